@@ -1,1 +1,54 @@
-// The scripted dialogs come here.
+#include "tests/support/scripted_ui.h"
+
+namespace quillo::test {
+
+std::vector<std::string> ScriptedUi::Texts(const std::string& kind) const {
+  std::vector<std::string> texts;
+  for (const Shown& item : shown)
+    if (item.kind == kind) texts.push_back(item.text);
+  return texts;
+}
+
+bool ScriptedUi::NextAnswer() {
+  if (answers.empty()) {
+    ++unanswered;
+    return false;
+  }
+  bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void ScriptedUi::PresentMessage(const std::string& text) { shown.push_back({"mess", text}); }
+void ScriptedUi::PresentInfo(const std::string& text) { shown.push_back({"info", text}); }
+void ScriptedUi::PresentAttention(const std::string& text) {
+  shown.push_back({"attention", text});
+}
+
+bool ScriptedUi::PresentConfirm(const std::string& text, bool no_is_default) {
+  shown.push_back({"confirm", text, no_is_default});
+  return NextAnswer();
+}
+
+bool ScriptedUi::PresentRetry(const std::string& text) {
+  shown.push_back({"retry", text});
+  return NextAnswer();
+}
+
+int ScriptedUi::PresentChoice(ChoiceSetup& setup) {
+  shown.push_back({"choice", setup.caption});
+  if (choices.empty()) {
+    ++unanswered;
+    return -1;
+  }
+  int choice = choices.front();
+  choices.pop_front();
+  return choice;
+}
+
+void ScriptedUi::PresentMeter(bool visible, int percent) {
+  meter_visible = visible;
+  last_percent = percent;
+}
+
+}  // namespace quillo::test

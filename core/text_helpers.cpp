@@ -1,0 +1,32 @@
+#include "core/text_helpers.h"
+
+namespace quillo {
+namespace {
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+}  // namespace
+
+std::string TrimLeadingBlanks(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  return text.substr(start);
+}
+
+std::string TrimTrailingBlanks(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+std::string TrimBlanks(const std::string& text) {
+  return TrimLeadingBlanks(TrimTrailingBlanks(text));
+}
+
+std::string StripLineBreaks(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char ch : text)
+    if (ch != '\r' && ch != '\n') result.push_back(ch);
+  return result;
+}
+
+}  // namespace quillo
