@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/file_lookup.h"
+#include "core/safe_replace.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+std::string Read(const std::filesystem::path& file) {
+  std::string text;
+  EXPECT_TRUE(ReadWholeFile(file, text));
+  return text;
+}
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(FileLookup, FindsAnyCaseButPrefersExact) {
+  test::TempDir dir;
+  Write(dir / "places.qlo", "x");
+  EXPECT_EQ(FindFileNoCase(dir.path(), "PLACES.QLO"), dir / "places.qlo");
+  EXPECT_EQ(FileInFolder(dir.path(), "MASTER.QLO"), dir / "MASTER.QLO");
+  EXPECT_FALSE(FindFileNoCase(dir.path(), "MASTER.QLO"));
+  EXPECT_FALSE(FindFileNoCase(dir / "nowhere", "X"));
+}
+
+TEST(SafeReplace, KeepsThePreviousCopyAsBackup) {
+  test::TempDir dir;
+  auto target = dir / "PLACES.QLO";
+  ASSERT_TRUE(ReplaceFileSafely(target, "first"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "PLACES.BKP"));
+  ASSERT_TRUE(ReplaceFileSafely(target, "second"));
+  EXPECT_EQ(Read(target), "second");
+  EXPECT_EQ(Read(dir / "PLACES.BKP"), "first");
+  ASSERT_TRUE(ReplaceFileSafely(target, "third"));
+  EXPECT_EQ(Read(dir / "PLACES.BKP"), "second");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(SafeReplace, AnAbandonedWriteLeavesTheOldFileAlone) {
+  test::TempDir dir;
+  auto target = dir / "MASTER.QLO";
+  Write(target, "old");
+  Write(dir / "MASTER.BKP", "older");
+  std::string error;
+  bool ok = ReplaceFileSafely(
+      target,
+      [](const ByteSink& sink) {
+        sink("half of the new");
+        return false;  // the writer met a fault half-way
+      },
+      &error);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("MASTER.QLO"), std::string::npos);
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_EQ(Read(dir / "MASTER.BKP"), "older");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(SafeReplace, AFolderThatCannotBeWrittenIsReportedByName) {
+  test::TempDir dir;
+  std::string error;
+  EXPECT_FALSE(ReplaceFileSafely(dir / "missing" / "TRIPS.QLO", "x", &error));
+  EXPECT_NE(error.find("TRIPS.QLO"), std::string::npos);
+}
+
+TEST(SafeReplace, AFailedBackupKeepsTheOldFile) {
+  test::TempDir dir;
+  auto target = dir / "PLACES.QLO";
+  Write(target, "old");
+  std::filesystem::create_directory(dir / "PLACES.BKP");  // a folder where the backup goes
+  Write(dir / "PLACES.BKP" / "inside", "x");
+  std::string error;
+  EXPECT_FALSE(ReplaceFileSafely(target, "new", &error));
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir / "PLACES.QLO.new~"));
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/scripted_ui.h"
+
+namespace quillo {
+namespace {
+
+using test::ScriptedUi;
+
+TEST(SharedDialogs, MessagesBeforeTheWindowsExistAreStillShown) {
+  ScriptedUi ui;
+  ui.ShowMess("Places file missing");
+  ui.answers = {false};
+  EXPECT_FALSE(ui.Confirm("Delete it?"));
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[0].kind, "info");
+  EXPECT_EQ(ui.shown[1].kind, "confirm");
+}
+
+TEST(SharedDialogs, MessageTakesTheBusyWindowDownAndPutsItBack) {
+  ScriptedUi ui;
+  ui.FormsReady = true;
+  ui.WaitOn();
+  ui.busy_history.clear();
+  ui.ShowMess("hello");
+  EXPECT_EQ(ui.busy_history, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(ui.BusyShown());
+  ui.busy_history.clear();
+  ui.ShowAttention("look");
+  ui.choices = {0};
+  ui.ShowChoice("t", "a", "b", "", "", "");
+  EXPECT_TRUE(ui.busy_history.empty());
+}
+
+TEST(SharedDialogs, NoDefaultIsOneShot) {
+  ScriptedUi ui;
+  ui.FormsReady = true;
+  ui.answers = {true, true};
+  ui.ConfirmNoDefault = true;
+  ui.Confirm("Delete?");
+  ui.Confirm("Save?");
+  EXPECT_TRUE(ui.shown[0].no_default);
+  EXPECT_FALSE(ui.shown[1].no_default);
+  EXPECT_FALSE(ui.ConfirmNoDefault);
+}
+
+TEST(ChoiceSetup, KeptThirdChoiceFallsBackWithoutAThirdItem) {
+  ChoiceSetup setup = MakeChoiceSetup("Export", "Append", "Replace", "", "", "Keep", 3, true, true);
+  EXPECT_EQ(setup.items, (std::vector<std::string>{"Append", "Replace"}));
+  EXPECT_EQ(setup.selected, 0);
+  EXPECT_EQ(setup.check1_caption, " Not used");
+  EXPECT_FALSE(setup.check1_enabled);
+  EXPECT_TRUE(setup.check1_checked);  // kept although disabled
+  EXPECT_TRUE(setup.check2_enabled);
+  EXPECT_TRUE(setup.check2_checked);
+  EXPECT_TRUE(setup.hint.empty());
+
+  ChoiceSetup palm = MakeChoiceSetup("Checklist Notations", "a", "b", "c", "x", "", 3, false, true);
+  EXPECT_EQ(palm.selected, 2);
+  EXPECT_FALSE(palm.check2_checked);  // disabled second box is unchecked
+  EXPECT_EQ(palm.hint.substr(0, 28), "For a Palm Checklist select:");
+}
+
+TEST(ChoiceSetup, ShowChoiceRemembersAndCancels) {
+  ScriptedUi ui;
+  ui.choices = {1, -1};
+  EXPECT_EQ(ui.ShowChoice("t", "a", "b", "c", "", ""), 2);
+  EXPECT_EQ(ui.ShowChoice("t", "a", "b", "c", "", ""), 0);
+  EXPECT_EQ(MakeChoiceSetup("t", "a", "b", "c", "", "", 2, false, false).selected, 1);
+}
+
+TEST(WaitMeter, PercentAndZeroTotal) {
+  EXPECT_EQ(WaitMeterPercent(0, 200), 1);
+  EXPECT_EQ(WaitMeterPercent(100, 200), 51);
+  EXPECT_EQ(WaitMeterPercent(200, 200), 101);
+  EXPECT_EQ(WaitMeterPercent(5, 0), 0);
+  EXPECT_EQ(WaitMeterPercent(3'000'000'000LL, 3'000'000'000LL), 101);
+  ScriptedUi ui;
+  ui.ShowWaitMeter(true);
+  ui.SetWaitMeter(10);  // total still 0
+  EXPECT_EQ(ui.last_percent, 0);
+}
+
+TEST(IOErrorText, KnownAndUnknownCodes) {
+  EXPECT_EQ(IOErrorText("MASTER.QLO", "Rename", 101).substr(0, 52),
+            "I/O Error: 101 on MASTER.QLO Rename Disk write error");
+  EXPECT_EQ(IOErrorText("X", "Open", 5), "I/O Error: 5 on X Open 5 Undefined I/O Error returned.");
+}
+
+}  // namespace
+}  // namespace quillo
