@@ -1,0 +1,40 @@
+#include "mainwin/dialogs/attention_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mainwin/dialogs/window_helpers.h"
+
+namespace quillo {
+
+TAttention::TAttention(QWidget* parent) : QDialog(parent) {
+  setObjectName("Attention");
+  setWindowTitle("Attention");
+  setMinimumSize(427, 273);
+  MessageLabel = new QLabel(this);
+  MessageLabel->setObjectName("MessageLabel");
+  MessageLabel->setTextFormat(Qt::PlainText);
+  MessageLabel->setAlignment(Qt::AlignCenter);
+  MessageLabel->setWordWrap(true);
+  MessageLabel->setMinimumSize(397, 197);
+  MessageLabel->setAutoFillBackground(true);
+  MessageLabel->setStyleSheet("background-color: #FFFFE1; color: black;");
+  OKBtn = new QPushButton("  &OK", this);
+  OKBtn->setObjectName("OKBtn");
+  OKBtn->setDefault(true);
+  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(MessageLabel);
+  layout->addWidget(OKBtn, 0, Qt::AlignHCenter);
+}
+
+void TAttention::Show(const QString& text, bool large_fonts) {
+  if (large_fonts) ApplyLargeFont(this);
+  MessageLabel->setText(text);
+  OKBtn->setFocus();
+  PointAt(OKBtn);
+  exec();
+}
+
+}  // namespace quillo

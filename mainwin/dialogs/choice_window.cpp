@@ -1,0 +1,82 @@
+#include "mainwin/dialogs/choice_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/ui_services.h"
+#include "mainwin/dialogs/window_helpers.h"
+
+namespace quillo {
+
+TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
+  setObjectName("ChoiceForm");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setMinimumSize(296, 366);
+  ChoiceRadio = new QGroupBox(" Select One ", this);
+  ChoiceRadio->setObjectName("ChoiceRadio");
+  new QVBoxLayout(ChoiceRadio);
+  group_ = new QButtonGroup(this);
+  CheckBox = new QCheckBox(this);
+  CheckBox->setObjectName("CheckBox");
+  CheckBox2 = new QCheckBox(this);
+  CheckBox2->setObjectName("CheckBox2");
+  auto* hint_panel = new QFrame(this);
+  hint_panel->setFrameShape(QFrame::StyledPanel);
+  PalmLabel = new QLabel(hint_panel);
+  PalmLabel->setObjectName("PalmLabel");
+  PalmLabel->setTextFormat(Qt::PlainText);
+  (new QVBoxLayout(hint_panel))->addWidget(PalmLabel);
+  OKBtn = new QPushButton("  &OK", this);
+  OKBtn->setObjectName("OKBtn");
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton(" &Cancel", this);
+  CancelBtn->setObjectName("CancelBtn");
+  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(ChoiceRadio);
+  layout->addWidget(CheckBox);
+  layout->addWidget(CheckBox2);
+  layout->addWidget(hint_panel);
+  layout->addLayout(buttons);
+}
+
+int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
+  if (large_fonts) ApplyLargeFont(this);
+  setWindowTitle(DisplayText(setup.caption));
+  PalmLabel->setText(DisplayText(setup.hint));
+  CheckBox->setText(DisplayText(setup.check1_caption));
+  CheckBox->setEnabled(setup.check1_enabled);
+  CheckBox->setChecked(setup.check1_checked);
+  CheckBox2->setText(DisplayText(setup.check2_caption));
+  CheckBox2->setEnabled(setup.check2_enabled);
+  CheckBox2->setChecked(setup.check2_checked);
+  for (QRadioButton* radio : radios_) delete radio;
+  radios_.clear();
+  for (size_t i = 0; i < setup.items.size(); ++i) {
+    auto* radio = new QRadioButton(DisplayText(setup.items[i]), ChoiceRadio);
+    radio->setObjectName(QString("ChoiceItem%1").arg(i + 1));
+    ChoiceRadio->layout()->addWidget(radio);
+    group_->addButton(radio, static_cast<int>(i));
+    radios_.push_back(radio);
+  }
+  if (setup.selected >= 0 && setup.selected < static_cast<int>(radios_.size()))
+    radios_[setup.selected]->setChecked(true);
+  OKBtn->setFocus();
+  bool accepted = exec() == QDialog::Accepted;
+  setup.check1_checked = CheckBox->isChecked();
+  setup.check2_checked = CheckBox2->isChecked();
+  return accepted ? group_->checkedId() : -1;
+}
+
+}  // namespace quillo

@@ -1,0 +1,106 @@
+#include "mainwin/dialogs/confirm_window.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mainwin/dialogs/window_helpers.h"
+
+namespace quillo {
+
+TConfirmMess::TConfirmMess(QWidget* parent) : QDialog(parent) {
+  setObjectName("ConfirmMess");
+  setWindowTitle("Please Confirm");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setMinimumSize(748, 89);
+  auto* panel = new QFrame(this);
+  panel->setFrameShape(QFrame::StyledPanel);
+  MessageLabel = new QLabel(panel);
+  MessageLabel->setObjectName("MessageLabel");
+  MessageLabel->setTextFormat(Qt::PlainText);
+  MessageLabel->setAlignment(Qt::AlignCenter);
+  MessageLabel->setWordWrap(true);
+  MessageLabel->setMinimumSize(705, 33);
+  auto* panel_layout = new QVBoxLayout(panel);
+  panel_layout->addWidget(MessageLabel);
+  YesButton = new QPushButton(" &Yes", this);
+  YesButton->setObjectName("YesButton");
+  NoButton = new QPushButton("  &No", this);
+  NoButton->setObjectName("NoButton");
+  for (QPushButton* button : {YesButton, NoButton}) {
+    button->setAutoDefault(false);
+    button->installEventFilter(this);
+  }
+  connect(YesButton, &QPushButton::clicked, this, &TConfirmMess::YesButtonClick);
+  connect(NoButton, &QPushButton::clicked, this, &TConfirmMess::NoButtonClick);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(YesButton);
+  buttons->addStretch();
+  buttons->addWidget(NoButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(panel);
+  layout->addLayout(buttons);
+}
+
+bool TConfirmMess::Ask(const QString& text, bool no_is_default, bool large_fonts) {
+  if (large_fonts) ApplyLargeFont(this);
+  ConfirmAnswer = false;
+  MessageLabel->setText(text);
+  QPushButton* first = no_is_default ? NoButton : YesButton;
+  YesButton->setDefault(!no_is_default);
+  NoButton->setDefault(no_is_default);
+  adjustSize();
+  first->setFocus();
+  PointAt(first);
+  exec();
+  bool answer = ConfirmAnswer;
+  ConfirmAnswer = false;
+  return answer;
+}
+
+void TConfirmMess::YesButtonClick() {
+  ConfirmAnswer = true;
+  accept();
+}
+
+void TConfirmMess::NoButtonClick() {
+  ConfirmAnswer = false;
+  reject();
+}
+
+bool TConfirmMess::HandleKey(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Escape || key == Qt::Key_N) {
+    NoButtonClick();
+    return true;
+  }
+  if (key == Qt::Key_Y) {
+    YesButtonClick();
+    return true;
+  }
+  // Tab and arrows move the focus; any other key typed answers with the
+  // button that has it.
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab || event->text().isEmpty()) return false;
+  if (focusWidget() == NoButton) {
+    NoButtonClick();
+  } else {
+    YesButtonClick();
+  }
+  return true;
+}
+
+bool TConfirmMess::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
+  return QDialog::eventFilter(watched, event);
+}
+
+void TConfirmMess::keyPressEvent(QKeyEvent* event) {
+  if (!HandleKey(event)) QDialog::keyPressEvent(event);
+}
+
+void TConfirmMess::mousePressEvent(QMouseEvent*) { NoButtonClick(); }
+
+}  // namespace quillo

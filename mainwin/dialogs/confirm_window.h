@@ -1,0 +1,35 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace quillo {
+
+// "Please Confirm": a Yes/No question. Y answers Yes and N or Esc answers No
+// whichever button has the focus; any other key typed answers with the
+// focused button; a click on the background answers No.
+class TConfirmMess : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TConfirmMess(QWidget* parent = nullptr);
+  bool Ask(const QString& text, bool no_is_default, bool large_fonts);
+
+  QLabel* MessageLabel;
+  QPushButton* YesButton;
+  QPushButton* NoButton;
+  bool ConfirmAnswer = false;
+
+  void YesButtonClick();
+  void NoButtonClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  bool HandleKey(QKeyEvent* event);
+};
+
+}  // namespace quillo

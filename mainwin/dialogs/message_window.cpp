@@ -1,0 +1,65 @@
+#include "mainwin/dialogs/message_window.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mainwin/dialogs/window_helpers.h"
+
+namespace quillo {
+
+TQloMess::TQloMess(QWidget* parent) : QDialog(parent) {
+  setObjectName("QloMess");
+  setWindowTitle("Message");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setMinimumSize(743, 89);
+  auto* panel = new QFrame(this);
+  panel->setObjectName("MessagePanel");
+  panel->setFrameShape(QFrame::StyledPanel);
+  MessageLabel = new QLabel(panel);
+  MessageLabel->setObjectName("MessageLabel");
+  MessageLabel->setTextFormat(Qt::PlainText);
+  MessageLabel->setAlignment(Qt::AlignCenter);
+  MessageLabel->setWordWrap(true);
+  MessageLabel->setMinimumSize(693, 33);
+  MessageLabel->installEventFilter(this);
+  auto* panel_layout = new QVBoxLayout(panel);
+  panel_layout->addWidget(MessageLabel);
+  MessOKBtn = new QPushButton(" &OK", this);
+  MessOKBtn->setObjectName("MessOKBtn");
+  MessOKBtn->setDefault(true);
+  MessOKBtn->installEventFilter(this);
+  connect(MessOKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(panel);
+  layout->addWidget(MessOKBtn, 0, Qt::AlignHCenter);
+}
+
+void TQloMess::Show(const QString& text, bool large_fonts) {
+  if (large_fonts) ApplyLargeFont(this);
+  MessageLabel->setText(text);
+  MessOKBtn->setFocus();
+  adjustSize();
+  PointAt(MessOKBtn);
+  exec();
+}
+
+bool TQloMess::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MessageLabel && event->type() == QEvent::MouseButtonPress) {
+    accept();
+    return true;
+  }
+  if (watched == MessOKBtn && event->type() == QEvent::KeyPress &&
+      !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+    accept();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TQloMess::mousePressEvent(QMouseEvent*) { accept(); }
+
+}  // namespace quillo

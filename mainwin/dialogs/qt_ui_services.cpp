@@ -1,0 +1,70 @@
+#include "mainwin/dialogs/qt_ui_services.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "mainwin/dialogs/attention_window.h"
+#include "mainwin/dialogs/busy_window.h"
+#include "mainwin/dialogs/choice_window.h"
+#include "mainwin/dialogs/confirm_window.h"
+#include "mainwin/dialogs/message_window.h"
+#include "mainwin/dialogs/window_helpers.h"
+
+namespace quillo {
+
+// The busy window comes first, as every later window may be shown under it.
+QtUiServices::QtUiServices()
+    : busy_(std::make_unique<TXWForm>()),
+      message_(std::make_unique<TQloMess>()),
+      confirm_(std::make_unique<TConfirmMess>()),
+      choice_(std::make_unique<TChoiceForm>()) {}
+
+QtUiServices::~QtUiServices() {
+  if (cursor_overridden_) QApplication::restoreOverrideCursor();
+}
+
+void QtUiServices::PresentMessage(const std::string& text) {
+  message_->Show(DisplayText(text), LargeFonts);
+}
+
+void QtUiServices::PresentInfo(const std::string& text) {
+  QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Quillo"),
+                           DisplayText(text));
+}
+
+bool QtUiServices::PresentConfirm(const std::string& text, bool no_is_default) {
+  return confirm_->Ask(DisplayText(text), no_is_default, LargeFonts);
+}
+
+void QtUiServices::PresentAttention(const std::string& text) {
+  TAttention attention(QApplication::activeWindow());
+  attention.Show(DisplayText(text), LargeFonts);
+}
+
+int QtUiServices::PresentChoice(ChoiceSetup& setup) { return choice_->Choose(setup, LargeFonts); }
+
+bool QtUiServices::PresentRetry(const std::string& text) {
+  return QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Quillo"),
+                              DisplayText(text), QMessageBox::Retry | QMessageBox::Cancel,
+                              QMessageBox::Retry) == QMessageBox::Retry;
+}
+
+void QtUiServices::PresentBusy(bool shown) {
+  if (shown) {
+    if (!cursor_overridden_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    cursor_overridden_ = true;
+    busy_->ShowBusy();
+  } else {
+    if (cursor_overridden_) QApplication::restoreOverrideCursor();
+    cursor_overridden_ = false;
+    busy_->HideBusy();
+  }
+}
+
+void QtUiServices::PresentMeter(bool visible, int percent) { busy_->SetMeter(visible, percent); }
+
+void QtUiServices::PumpEvents() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace quillo

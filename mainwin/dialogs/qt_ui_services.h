@@ -1,0 +1,45 @@
+#pragma once
+// The shared dialogs as real windows.
+#include <memory>
+
+#include "core/ui_services.h"
+
+class QWidget;
+
+namespace quillo {
+
+class TQloMess;
+class TConfirmMess;
+class TChoiceForm;
+class TXWForm;
+
+class QtUiServices : public UiServices {
+ public:
+  QtUiServices();
+  ~QtUiServices() override;
+
+  TConfirmMess* ConfirmWindow() const { return confirm_.get(); }
+  TQloMess* MessageWindow() const { return message_.get(); }
+  TChoiceForm* ChoiceWindow() const { return choice_.get(); }
+  TXWForm* BusyWindow() const { return busy_.get(); }
+
+ protected:
+  void PresentMessage(const std::string& text) override;
+  void PresentInfo(const std::string& text) override;
+  bool PresentConfirm(const std::string& text, bool no_is_default) override;
+  void PresentAttention(const std::string& text) override;
+  int PresentChoice(ChoiceSetup& setup) override;
+  bool PresentRetry(const std::string& text) override;
+  void PresentBusy(bool shown) override;
+  void PresentMeter(bool visible, int percent) override;
+  void PumpEvents() override;
+
+ private:
+  std::unique_ptr<TXWForm> busy_;
+  std::unique_ptr<TQloMess> message_;
+  std::unique_ptr<TConfirmMess> confirm_;
+  std::unique_ptr<TChoiceForm> choice_;
+  bool cursor_overridden_ = false;
+};
+
+}  // namespace quillo

@@ -1,0 +1,122 @@
+// The real shared windows, driven offscreen with keys and clicks.
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "mainwin/dialogs/busy_window.h"
+#include "mainwin/dialogs/confirm_window.h"
+#include "mainwin/dialogs/qt_ui_services.h"
+#include "tests/support/qt_app.h"
+
+namespace quillo {
+namespace {
+
+using test::EnsureQtApp;
+using test::WhenModalShows;
+
+class SharedWindows : public ::testing::Test {
+ protected:
+  void SetUp() override { ui.FormsReady = true; }
+  // Answers the next Yes/No window with one key typed.
+  void TypeKey(Qt::Key key, QString focus_on = QString()) {
+    WhenModalShows([key, focus_on](QWidget* window) {
+      if (!focus_on.isEmpty()) window->findChild<QPushButton*>(focus_on)->setFocus();
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, key);
+    });
+  }
+  QApplication& app_ = EnsureQtApp();
+  QtUiServices ui;
+};
+
+TEST_F(SharedWindows, YesNoKeys) {
+  struct Case {
+    const char* name;
+    bool no_default;
+    Qt::Key key;
+    const char* focus;
+    bool expected;
+  } cases[] = {
+      {"Enter answers Yes by default", false, Qt::Key_Return, "", true},
+      {"Enter answers No after ConfirmNoDefault", true, Qt::Key_Return, "", false},
+      {"y answers Yes on the No button", true, Qt::Key_Y, "NoButton", true},
+      {"n answers No on the Yes button", false, Qt::Key_N, "YesButton", false},
+      {"Esc answers No", false, Qt::Key_Escape, "", false},
+      {"Space on the focused No button answers No", false, Qt::Key_Space, "NoButton", false},
+      {"Space on the focused Yes button answers Yes", true, Qt::Key_Space, "YesButton", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.ConfirmNoDefault = c.no_default;
+    TypeKey(c.key, c.focus);
+    EXPECT_EQ(ui.Confirm("OK to delete the species?"), c.expected);
+    EXPECT_FALSE(ui.ConfirmNoDefault);
+  }
+}
+
+TEST_F(SharedWindows, ConfirmOpensWithTheRightDefaultAndText) {
+  ui.ConfirmNoDefault = true;
+  bool no_default = false, yes_default = true;
+  QString text;
+  WhenModalShows([&](QWidget* window) {
+    auto* confirm = static_cast<TConfirmMess*>(window);
+    no_default = confirm->NoButton->isDefault() && confirm->focusWidget() == confirm->NoButton;
+    yes_default = confirm->YesButton->isDefault();
+    text = confirm->MessageLabel->text();
+    QTest::mouseClick(confirm->YesButton, Qt::LeftButton);
+  });
+  EXPECT_TRUE(ui.Confirm("Delete it?\n\rAll records go."));
+  EXPECT_TRUE(no_default);
+  EXPECT_FALSE(yes_default);
+  EXPECT_EQ(text, "Delete it?\nAll records go.");
+}
+
+TEST_F(SharedWindows, MessageHidesTheBusyWindowAndBringsItBack) {
+  ui.WaitOn();
+  ASSERT_TRUE(ui.BusyWindow()->isVisible());
+  bool busy_while_message = true;
+  WhenModalShows([&](QWidget* window) {
+    busy_while_message = ui.BusyWindow()->isVisible();
+    QTest::keyClick(window->findChild<QPushButton*>("MessOKBtn"), Qt::Key_X);
+  });
+  ui.ShowMess("Done.");
+  EXPECT_FALSE(busy_while_message);
+  EXPECT_TRUE(ui.BusyWindow()->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  ui.WaitOff();
+  EXPECT_FALSE(ui.BusyWindow()->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SharedWindows, BusyMeterCopesWithOverflowAndNoTotal) {
+  ui.WaitOn();
+  ui.ShowWaitMeter(true);
+  ui.WaitMeterTotal = 10;
+  ui.SetWaitMeter(10);  // 101 percent
+  EXPECT_EQ(ui.BusyWindow()->WMeter->value(), 100);
+  ui.WaitMeterTotal = 0;
+  ui.SetWaitMeter(5);
+  EXPECT_EQ(ui.BusyWindow()->WMeter->value(), 0);
+  ui.ShowWaitMeter(false);
+  ui.WaitOff();
+}
+
+TEST_F(SharedWindows, ChoiceWindowAnswersAndKeepsTheChecks) {
+  WhenModalShows([](QWidget* window) {
+    window->findChild<QRadioButton*>("ChoiceItem2")->setChecked(true);
+    window->findChild<QCheckBox*>("CheckBox")->setChecked(true);
+    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(ui.ShowChoice("Stream", "Append", "Replace", "", "Confirm each", ""), 2);
+  EXPECT_TRUE(ui.ChoiceCheck1());
+  WhenModalShows([](QWidget* window) {
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(ui.ShowChoice("Stream", "Append", "Replace", "", "Confirm each", ""), 0);
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,33 @@
+#pragma once
+// One QApplication for the window tests of a test program (offscreen).
+#include <QApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+
+namespace quillo::test {
+
+inline QApplication& EnsureQtApp() {
+  static int argc = 1;
+  static char name[] = "quillo-tests";
+  static char* argv[] = {name, nullptr};
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Never destroyed: tearing Qt down in the exit handlers crashes.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Runs `step` once the next modal window is up (the caller then opens it).
+inline void WhenModalShows(std::function<void(QWidget*)> step) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [step, poll]() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+      step(modal);
+    } else {
+      QTimer::singleShot(5, *poll);
+    }
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+}  // namespace quillo::test
