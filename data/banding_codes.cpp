@@ -1,0 +1,40 @@
+#include "data/banding_codes.h"
+
+#include <cctype>
+
+namespace quillo::data {
+
+bool BandingCodesFromTable(const CsvTable& table, const std::string& source,
+                           std::vector<BandingCode>& codes, std::string* error) {
+  codes.clear();
+  if (!RequireColumns(table, {"SP", "SPEC", "COMMONNAME", "SCINAME"}, source, error)) return false;
+  const int sp = table.Column("SP");
+  const int spec = table.Column("SPEC");
+  const int common = table.Column("COMMONNAME");
+  const int scientific = table.Column("SCINAME");
+  for (const auto& row : table.rows) {
+    if (row[sp] == "+") continue;
+    BandingCode code;
+    for (unsigned char c : row[spec]) {
+      if (!std::isalpha(c)) break;
+      code.code += static_cast<char>(std::tolower(c));
+    }
+    // The program's band-code files hold four-letter codes only; the few
+    // shorter codes of the list (a two-letter name gives a two-letter code)
+    // cannot be searched there.
+    if (code.code.size() != 4 || row[spec].size() != 4) continue;
+    code.common = row[common];
+    code.scientific = row[scientific];
+    codes.push_back(std::move(code));
+  }
+  return true;
+}
+
+bool ReadBandingCodes(const std::filesystem::path& file, std::vector<BandingCode>& codes,
+                      std::string* error) {
+  CsvTable table;
+  if (!ReadCsvFile(file, table, error)) return false;
+  return BandingCodesFromTable(table, file.string(), codes, error);
+}
+
+}  // namespace quillo::data

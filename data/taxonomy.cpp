@@ -1,0 +1,133 @@
+#include "data/taxonomy.h"
+
+#include <QString>
+#include <charconv>
+
+#include "core/cp1252.h"
+
+namespace quillo::data {
+
+size_t Taxonomy::SpeciesCount() const {
+  size_t count = 0;
+  for (const auto& family : families) count += family.species.size();
+  return count;
+}
+
+void SplitFamilyName(const std::string& family, std::string& latin, std::string& english) {
+  auto open = family.find(" (");
+  if (open == std::string::npos || family.back() != ')') {
+    latin = english = family;
+    return;
+  }
+  latin = family.substr(0, open);
+  english = family.substr(open + 2, family.size() - open - 3);
+}
+
+namespace {
+
+// The widths of the master checklist's name fields.
+constexpr size_t kEnglishNameMax = 36;
+constexpr size_t kLatinNameMax = 24;
+
+std::string ToFileText(const std::string& utf8) {
+  return ToCp1252(QString::fromUtf8(utf8));
+}
+
+bool ParseTaxonOrder(const std::string& text, double& value) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && end == last && !text.empty();
+}
+
+}  // namespace
+
+bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonomy& taxonomy,
+                       std::string* error) {
+  taxonomy = Taxonomy{};
+  if (!RequireColumns(
+          table, {"TAXON_ORDER", "CATEGORY", "PRIMARY_COM_NAME", "SCI_NAME", "ORDER", "FAMILY"},
+          source, error)) {
+    return false;
+  }
+  const int order_column = table.Column("TAXON_ORDER");
+  const int category_column = table.Column("CATEGORY");
+  const int english_column = table.Column("PRIMARY_COM_NAME");
+  const int scientific_column = table.Column("SCI_NAME");
+  const int latin_order_column = table.Column("ORDER");
+  const int family_column = table.Column("FAMILY");
+
+  auto fail = [&](size_t row, const std::string& what) {
+    if (error) *error = source + ", line " + std::to_string(table.row_lines[row]) + ": " + what;
+    return false;
+  };
+
+  double previous_order = -1;
+  std::string previous_family;
+  for (size_t row = 0; row < table.rows.size(); ++row) {
+    const auto& fields = table.rows[row];
+    double taxon_order = 0;
+    if (!ParseTaxonOrder(fields[order_column], taxon_order)) {
+      return fail(row, "TAXON_ORDER \"" + fields[order_column] + "\" is not a number.");
+    }
+    if (taxon_order <= previous_order) {
+      return fail(row, "TAXON_ORDER " + fields[order_column] +
+                           " is not above the row before; the file must be in taxonomic order.");
+    }
+    previous_order = taxon_order;
+    if (fields[category_column] != "species") continue;
+
+    const std::string& scientific = fields[scientific_column];
+    auto blank = scientific.find(' ');
+    if (blank == std::string::npos || blank == 0 ||
+        scientific.find(' ', blank + 1) != std::string::npos || blank + 1 == scientific.size()) {
+      return fail(row, "SCI_NAME \"" + scientific + "\" is not a genus and a species epithet.");
+    }
+    TaxonomySpecies species;
+    species.scientific = scientific;
+    species.english = ToFileText(fields[english_column]);
+    species.genus = ToFileText(scientific.substr(0, blank));
+    species.epithet = ToFileText(scientific.substr(blank + 1));
+    if (species.english.empty()) return fail(row, "PRIMARY_COM_NAME is empty.");
+    if (species.english.size() > kEnglishNameMax) {
+      return fail(row, "PRIMARY_COM_NAME \"" + fields[english_column] + "\" is longer than " +
+                           std::to_string(kEnglishNameMax) + " characters.");
+    }
+    if (species.genus.size() > kLatinNameMax || species.epithet.size() > kLatinNameMax) {
+      return fail(row, "SCI_NAME \"" + scientific + "\" has a part longer than " +
+                           std::to_string(kLatinNameMax) + " characters.");
+    }
+
+    const std::string& family_field = fields[family_column];
+    if (family_field.empty()) return fail(row, "FAMILY is empty.");
+    if (taxonomy.families.empty() || family_field != previous_family) {
+      TaxonomyFamily family;
+      std::string latin, english;
+      SplitFamilyName(family_field, latin, english);
+      family.latin = ToFileText(latin);
+      family.english = ToFileText(english);
+      family.order = ToFileText(fields[latin_order_column]);
+      if (family.latin.size() > kLatinNameMax || family.order.size() > kLatinNameMax) {
+        return fail(row, "the family \"" + family_field + "\" or its order \"" +
+                             fields[latin_order_column] + "\" is longer than " +
+                             std::to_string(kLatinNameMax) + " characters.");
+      }
+      taxonomy.families.push_back(std::move(family));
+      previous_family = family_field;
+    }
+    taxonomy.families.back().species.push_back(std::move(species));
+  }
+  if (taxonomy.families.empty()) {
+    if (error) *error = source + ": no row of CATEGORY \"species\".";
+    return false;
+  }
+  return true;
+}
+
+bool ReadTaxonomy(const std::filesystem::path& file, Taxonomy& taxonomy, std::string* error) {
+  CsvTable table;
+  if (!ReadCsvFile(file, table, error)) return false;
+  return TaxonomyFromTable(table, file.string(), taxonomy, error);
+}
+
+}  // namespace quillo::data

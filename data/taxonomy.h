@@ -1,0 +1,48 @@
+#pragma once
+// A world bird taxonomy in eBird's published CSV layout (TAXON_ORDER,
+// CATEGORY, SPECIES_CODE, TAXON_CONCEPT_ID, PRIMARY_COM_NAME, SCI_NAME, ORDER,
+// FAMILY, SPECIES_GROUP, REPORT_AS), reduced to what a master checklist holds:
+// the species in taxonomic order, grouped under their families.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/csv_table.h"
+
+namespace quillo::data {
+
+// Names are Windows-1252 bytes, as the program's files hold them.
+struct TaxonomySpecies {
+  std::string english;
+  std::string genus;
+  std::string epithet;
+  std::string scientific;  // "Genus epithet", as in the file (UTF-8)
+};
+
+struct TaxonomyFamily {
+  std::string order;    // Latin order name, "Anseriformes"
+  std::string latin;    // Latin family name, "Anatidae"
+  std::string english;  // "Ducks, Geese, and Waterfowl"
+  std::vector<TaxonomySpecies> species;
+};
+
+struct Taxonomy {
+  std::vector<TaxonomyFamily> families;
+  size_t SpeciesCount() const;
+};
+
+// "Anatidae (Ducks, Geese, and Waterfowl)" -> "Anatidae" and the English
+// part; a family without the bracket gets its Latin name as English name.
+void SplitFamilyName(const std::string& family, std::string& latin, std::string& english);
+
+// Only rows of CATEGORY "species" are taken (slashes, spuhs, hybrids and
+// subspecies groups are not checklist entries). A new family heading starts
+// wherever FAMILY changes from the row before. False with a message naming
+// the file and line for a missing column, a TAXON_ORDER that is not a number
+// or goes backwards, a scientific name that is not two words, or a name too
+// long for the checklist's fields.
+bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonomy& taxonomy,
+                       std::string* error);
+bool ReadTaxonomy(const std::filesystem::path& file, Taxonomy& taxonomy, std::string* error);
+
+}  // namespace quillo::data

@@ -1,0 +1,126 @@
+#include "data/taxonomy.h"
+
+#include <gtest/gtest.h>
+
+namespace quillo::data {
+namespace {
+
+const char* const kHeader =
+    "TAXON_ORDER,CATEGORY,SPECIES_CODE,TAXON_CONCEPT_ID,PRIMARY_COM_NAME,SCI_NAME,ORDER,FAMILY,"
+    "SPECIES_GROUP,REPORT_AS\n";
+
+bool Parse(const std::string& rows, Taxonomy& taxonomy, std::string* error = nullptr) {
+  CsvTable table;
+  if (!ParseCsv(std::string(kHeader) + rows, "tax.csv", table, error)) return false;
+  return TaxonomyFromTable(table, "tax.csv", taxonomy, error);
+}
+
+TEST(Taxonomy, GroupsSpeciesUnderFamilyHeadingsAndSkipsOtherCategories) {
+  Taxonomy taxonomy;
+  std::string error;
+  ASSERT_TRUE(
+      Parse("10,species,snogoo,,Snow Goose,Anser caerulescens,Anseriformes,"
+            "\"Anatidae (Ducks, Geese, and Waterfowl)\",Waterfowl,\n"
+            "11,slash,y1,,Snow/Ross's Goose,Anser caerulescens/rossii,Anseriformes,"
+            "\"Anatidae (Ducks, Geese, and Waterfowl)\",Waterfowl,\n"
+            "12,species,mallar3,,Mallard,Anas platyrhynchos,Anseriformes,"
+            "\"Anatidae (Ducks, Geese, and Waterfowl)\",Waterfowl,\n"
+            "13,issf,mallar1,,Mallard (Northern),Anas platyrhynchos platyrhynchos,Anseriformes,"
+            "\"Anatidae (Ducks, Geese, and Waterfowl)\",Waterfowl,mallar3\n"
+            "20,species,rocpig,,Rock Pigeon,Columba livia,Columbiformes,"
+            "Columbidae (Pigeons and Doves),Pigeons and Doves,\n",
+            taxonomy, &error))
+      << error;
+  ASSERT_EQ(taxonomy.families.size(), 2u);
+  const auto& ducks = taxonomy.families[0];
+  EXPECT_EQ(ducks.order, "Anseriformes");
+  EXPECT_EQ(ducks.latin, "Anatidae");
+  EXPECT_EQ(ducks.english, "Ducks, Geese, and Waterfowl");
+  ASSERT_EQ(ducks.species.size(), 2u);
+  EXPECT_EQ(ducks.species[0].english, "Snow Goose");
+  EXPECT_EQ(ducks.species[1].genus, "Anas");
+  EXPECT_EQ(ducks.species[1].epithet, "platyrhynchos");
+  EXPECT_EQ(ducks.species[1].scientific, "Anas platyrhynchos");
+  EXPECT_EQ(taxonomy.families[1].english, "Pigeons and Doves");
+  EXPECT_EQ(taxonomy.SpeciesCount(), 3u);
+}
+
+TEST(Taxonomy, NamesBecomeWindows1252) {
+  Taxonomy taxonomy;
+  ASSERT_TRUE(
+      Parse("1,species,x,,R\xC3\xBCppell's Vulture,Gyps rueppelli,Accipitriformes,"
+            "\"Accipitridae (Hawks, Eagles, and Kites)\",,\n",
+            taxonomy));
+  EXPECT_EQ(taxonomy.families[0].species[0].english, "R\xFCppell's Vulture");
+}
+
+TEST(Taxonomy, AFamilyThatComesBackGetsAHeadingAgain) {
+  Taxonomy taxonomy;
+  ASSERT_TRUE(
+      Parse("1,species,a,,A Bird,Aa bb,O,F1 (One),,\n"
+            "2,species,b,,B Bird,Bb cc,O,F2 (Two),,\n"
+            "3,species,c,,C Bird,Cc dd,O,F1 (One),,\n",
+            taxonomy));
+  ASSERT_EQ(taxonomy.families.size(), 3u);
+  EXPECT_EQ(taxonomy.families[2].latin, "F1");
+}
+
+TEST(Taxonomy, SplitFamilyName) {
+  struct Case {
+    std::string field, latin, english;
+  } cases[] = {
+      {"Anatidae (Ducks, Geese, and Waterfowl)", "Anatidae", "Ducks, Geese, and Waterfowl"},
+      {"Sapayoidae", "Sapayoidae", "Sapayoidae"},
+      {"Odd (unclosed", "Odd (unclosed", "Odd (unclosed"},
+  };
+  for (const auto& c : cases) {
+    std::string latin, english;
+    SplitFamilyName(c.field, latin, english);
+    EXPECT_EQ(latin, c.latin) << c.field;
+    EXPECT_EQ(english, c.english) << c.field;
+  }
+}
+
+struct BadCase {
+  const char* name;
+  std::string rows;
+  std::string message_part;
+};
+
+class TaxonomyRefuses : public testing::TestWithParam<BadCase> {};
+
+TEST_P(TaxonomyRefuses, NamingTheLine) {
+  Taxonomy taxonomy;
+  std::string error;
+  EXPECT_FALSE(Parse(GetParam().rows, taxonomy, &error));
+  EXPECT_NE(error.find(GetParam().message_part), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaxonomyRefuses,
+    testing::Values(
+        BadCase{"OrderNotANumber", "x,species,a,,A,Aa bb,O,F,,\n", "line 2: TAXON_ORDER \"x\""},
+        BadCase{"OrderBackwards", "5,species,a,,A,Aa bb,O,F,,\n4,species,b,,B,Bb cc,O,F,,\n",
+                "line 3: TAXON_ORDER 4 is not above"},
+        BadCase{"OneWordName", "1,species,a,,A,Aa,O,F,,\n", "line 2: SCI_NAME \"Aa\""},
+        BadCase{"ThreeWordName", "1,species,a,,A,Aa bb cc,O,F,,\n", "SCI_NAME \"Aa bb cc\""},
+        BadCase{"LongEnglishName",
+                "1,species,a,,Abcdefghij Abcdefghij Abcdefghij Abcdefg,Aa bb,O,F,,\n",
+                "longer than 36"},
+        BadCase{"LongGenus", "1,species,a,,A,Abcdefghijabcdefghijabcde bb,O,F,,\n",
+                "longer than 24"},
+        BadCase{"EmptyFamily", "1,species,a,,A,Aa bb,O,,,\n", "line 2: FAMILY is empty"},
+        BadCase{"NoSpecies", "1,slash,a,,A/B,Aa bb/cc,O,F,,\n", "no row of CATEGORY"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Taxonomy, MissingColumnIsNamed) {
+  CsvTable table;
+  ASSERT_TRUE(ParseCsv("TAXON_ORDER,CATEGORY\n1,species\n", "tax.csv", table, nullptr));
+  Taxonomy taxonomy;
+  std::string error;
+  EXPECT_FALSE(TaxonomyFromTable(table, "tax.csv", taxonomy, &error));
+  EXPECT_EQ(error, "tax.csv: the column PRIMARY_COM_NAME is missing.");
+}
+
+}  // namespace
+}  // namespace quillo::data
