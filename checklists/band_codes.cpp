@@ -14,7 +14,9 @@ namespace {
 
 const char kNotice[] = "made by Quillo from the master checklist of this data set";
 
-bool IsSeparator(char ch) { return ch == ' ' || ch == '-'; }
+bool IsSeparator(char ch) {
+  return ch == ' ' || ch == '-';
+}
 
 std::string TrimBlanksAndTabs(const std::string& text) {
   size_t start = text.find_first_not_of(" \t");
@@ -132,7 +134,8 @@ WorldBandCodeLines MakeWorldBandCodeLines(const SpeciesList& world) {
       out.shared.push_back(out.codes[run_start]);
       for (size_t k = run_start + 1; k < i; ++k) {
         std::string line = out.codes[k];
-        line.replace(0, std::min<size_t>(4, line.size()), std::string(std::min<size_t>(4, line.size()), ' '));
+        line.replace(0, std::min<size_t>(4, line.size()),
+                     std::string(std::min<size_t>(4, line.size()), ' '));
         out.shared.push_back(line);
       }
       if (i < out.codes.size()) out.shared.push_back("-");

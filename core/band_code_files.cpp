@@ -11,7 +11,9 @@ namespace {
 
 constexpr size_t kLineMax = 45;  // a line is taken up to its 45th character
 
-bool IsLetter(char ch) { return ch >= 'a' && ch <= 'z'; }
+bool IsLetter(char ch) {
+  return ch >= 'a' && ch <= 'z';
+}
 
 enum class LineKind { kSkipped, kBad, kGood };
 
@@ -52,7 +54,8 @@ std::string SelectionName(const std::string& full_line) {
   return TrimBlanks(line).substr(0, 28);
 }
 
-std::optional<std::vector<std::string>> ReadLines(const std::optional<std::filesystem::path>& file) {
+std::optional<std::vector<std::string>> ReadLines(
+    const std::optional<std::filesystem::path>& file) {
   std::string contents;
   if (!file || !ReadWholeFile(*file, contents, nullptr)) return std::nullopt;
   return SplitLines(contents);

@@ -35,9 +35,10 @@ bool LoadChecklists(AppState& state, UiServices& ui) {
   std::string bytes;
   std::string error;
   if (!file) return WriteChecklists(state, ui, "Failed re-write CHKLIST.QLO");
-  if (!ReadWholeFile(*file, bytes, &error)) {
-    ui.ShowInfo("Failed reading CHKLIST.QLO " + error);
-    return true;
+  // An existing file that cannot be read is never taken for an empty one: a
+  // later save would overwrite the user's checklists.
+  while (!ReadWholeFile(*file, bytes, &error)) {
+    if (!ui.AskRetry("Failed reading CHKLIST.QLO " + error)) return false;
   }
   size_t records = bytes.size() / kCheckSlotSize;
   const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());

@@ -88,7 +88,9 @@ bool IniFile::Save(const std::filesystem::path& file, std::string* error) const 
   return ReplaceFileSafely(file, Text(), error);
 }
 
-std::string IniFile::Text() const { return JoinLinesCrlf(lines_); }
+std::string IniFile::Text() const {
+  return JoinLinesCrlf(lines_);
+}
 
 int IniFile::FindSection(const std::string& section) const {
   std::string name;

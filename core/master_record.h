@@ -11,8 +11,8 @@ constexpr size_t kEnglishNameMax = 36;
 constexpr size_t kLatinNameMax = 24;
 
 struct MasterRecType {
-  uint8_t seen_mark = ' ';       // '*' seen anywhere, blank not seen
-  uint16_t checklist_bits = 0;   // bit k: on checklist slot k; bit 0 the work bit
+  uint8_t seen_mark = ' ';      // '*' seen anywhere, blank not seen
+  uint16_t checklist_bits = 0;  // bit k: on checklist slot k; bit 0 the work bit
   uint16_t seen_in_checklist = 0;
   int16_t species_number = 0;    // 0: a family heading row
   std::string english_name;      // at most 36

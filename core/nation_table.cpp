@@ -7,9 +7,11 @@ namespace quillo {
 
 void CorrectNationNames(std::vector<NationRecType>& nations) {
   static const std::pair<const char*, const char*> kNames[] = {
-      {"GI", "Gibraltar"},         {"LA", "Laos"},          {"LI", "Liechtenstein"},
-      {"GW", "Guinea-Bissau"},     {"HV", "Burkina Faso"},  {"MU", "Mauritius"},
-      {"ZR", "Congo (Dem. Rep.)"}, {"KH", "Cambodia (Kampuch)"}, {"YU", "Yugo(Serb,Kos,Mon)"}};
+      {"GI", "Gibraltar"},         {"LA", "Laos"},
+      {"LI", "Liechtenstein"},     {"GW", "Guinea-Bissau"},
+      {"HV", "Burkina Faso"},      {"MU", "Mauritius"},
+      {"ZR", "Congo (Dem. Rep.)"}, {"KH", "Cambodia (Kampuch)"},
+      {"YU", "Yugo(Serb,Kos,Mon)"}};
   for (NationRecType& nation : nations) {
     for (const auto& [code, name] : kNames)
       if (nation.code == code) nation.name = name;

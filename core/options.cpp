@@ -140,7 +140,8 @@ void OptionsToIni(AppState& state) {
   i.QTYFocus = o.QTYFocus;
   i.ShowQty = o.ShowQty;
   i.ListBold = o.ListBold;
-  i.PlaceSelectPref = (o.PlaceSelectPage >= 1 && o.PlaceSelectPage <= 5) ? o.PlaceSelectPage + 1 : 1;
+  i.PlaceSelectPref =
+      (o.PlaceSelectPage >= 1 && o.PlaceSelectPage <= 5) ? o.PlaceSelectPage + 1 : 1;
   i.MainX = o.MainX;
   i.MainY = o.MainY;
   i.WriteJournalOnClose = o.WriteJournalOnClose;
@@ -188,6 +189,8 @@ void LoadOptions(AppState& state, UiServices& ui) {
   IniToOptions(state);
 }
 
-bool SaveOptions(AppState& state, UiServices& ui) { return WriteIniOptions(state, ui); }
+bool SaveOptions(AppState& state, UiServices& ui) {
+  return WriteIniOptions(state, ui);
+}
 
 }  // namespace quillo

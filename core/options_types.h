@@ -17,7 +17,7 @@ struct OptionsRecType {
   int16_t MainX = 50;
   int16_t MainY = 50;
   bool WriteJournalOnClose = false;
-  std::string DataSetOnImproperExit;  // at most 24
+  std::string DataSetOnImproperExit;         // at most 24
   std::string MasterGridFontName = "Arial";  // at most 24
   std::string ListFontName = "Arial";        // at most 20
   bool MainDisplaySci = false;

@@ -22,7 +22,9 @@ PlaceChainType MakePlaceChain(const PlaceTableType& places, int slot) {
   return chain;
 }
 
-void PlaceChain(AppState& state, int slot) { state.LinkChain = MakePlaceChain(state.Places, slot); }
+void PlaceChain(AppState& state, int slot) {
+  state.LinkChain = MakePlaceChain(state.Places, slot);
+}
 
 void ListPlaceChain(AppState& state, int slot) {
   state.ReportPlaceChain = MakePlaceChain(state.Places, slot);

@@ -24,10 +24,9 @@ void LevelSort(PlaceTableType& places, int first_slot, int last_slot) {
   first_slot = std::max(first_slot, 1);
   last_slot = std::min(last_slot, kPlaceSlots);
   if (first_slot >= last_slot) return;
-  std::stable_sort(places.begin() + first_slot, places.begin() + last_slot + 1,
-                   [](const PlaceRecType& a, const PlaceRecType& b) {
-                     return PlaceNameCompare(a, b) < 0;
-                   });
+  std::stable_sort(
+      places.begin() + first_slot, places.begin() + last_slot + 1,
+      [](const PlaceRecType& a, const PlaceRecType& b) { return PlaceNameCompare(a, b) < 0; });
 }
 
 void SortLevel(PlaceTableType& places, int level) {

@@ -39,6 +39,8 @@ void AppendPlaceList(PlaceList& head, const PlaceList& list) {
   head.insert(head.end(), list.begin(), list.end());
 }
 
-void FreePlaceList(AppState& state) { state.ColumnListHead.clear(); }
+void FreePlaceList(AppState& state) {
+  state.ColumnListHead.clear();
+}
 
 }  // namespace quillo

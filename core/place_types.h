@@ -19,8 +19,12 @@ constexpr size_t kOldPlaceRecSize = 27;
 constexpr size_t kOldPlacesFileSize = kPlaceSlots * kOldPlaceRecSize;  // 63,450
 
 // First and last slot of level 1 (sites) .. 6 (continents and areas).
-constexpr int LevelFirstSlot(int level) { return level >= 6 ? 2251 : (level - 1) * 450 + 1; }
-constexpr int LevelLastSlot(int level) { return level >= 6 ? 2350 : level * 450; }
+constexpr int LevelFirstSlot(int level) {
+  return level >= 6 ? 2251 : (level - 1) * 450 + 1;
+}
+constexpr int LevelLastSlot(int level) {
+  return level >= 6 ? 2350 : level * 450;
+}
 // The level a slot or place number belongs to; 0 outside 1..2350.
 constexpr int LevelOfSlot(int slot) {
   if (slot < 1 || slot > kPlaceSlots) return 0;

@@ -57,8 +57,7 @@ SpeciesNode* FindMasterRecord(AppState& state, UiServices& ui, int k) {
   } else if (k < first->record.species_number) {
     std::string text = (first->record.english_name + "\n\r").substr(0, 38);
     text = (text + "Passed ").substr(0, 45);
-    text += RightAligned(first->record.species_number, 4) + " - Looking for " +
-            RightAligned(k, 4);
+    text += RightAligned(first->record.species_number, 4) + " - Looking for " + RightAligned(k, 4);
     ui.ShowInfo(text);
     ui.ShowInfo("FindMasterRecord 1, Bird number 0 in Sighting File");
     ui.ShowInfo(
@@ -76,8 +75,8 @@ SpeciesNode* FindMasterRecord(AppState& state, UiServices& ui, int k) {
       }
       if (node == state.ListTail) break;
     }
-    std::string text = state.ListHead->record.english_name + " end = " +
-                       (above ? above->record.english_name : std::string());
+    std::string text = state.ListHead->record.english_name +
+                       " end = " + (above ? above->record.english_name : std::string());
     ui.ShowMess(text.substr(0, 79));
   }
   // The sighting file and the master checklist do not belong together: any
@@ -105,7 +104,9 @@ void MakeActive(AppState& state, SpeciesList& list, ListModeType mode) {
 
 }  // namespace
 
-void SetWorldMode(AppState& state) { MakeActive(state, state.WorldList, kWorldMode); }
+void SetWorldMode(AppState& state) {
+  MakeActive(state, state.WorldList, kWorldMode);
+}
 
 void SetChecklistMode(AppState& state) {
   if (state.CLList.empty()) return;

@@ -29,22 +29,22 @@ TEST(MakeBandCode, Examples) {
       {"greater white-fronted goose", "gwfg"},
       {"java green-pigeon", "jagp"},
       {"ostrich", "ostr"},
-      {"x ray bird", "xrbi"},          // S = 2: 'x', w = 'r', blank: w then "bi"
-      {"a bird", "a "},                // one-letter first word: the letter and the blank,
-      {"a big bird", "abbi"},          // and the separator is looked for from position 3
-      {"a-b", "a-"},                   // the separator before position 3 is not found
+      {"x ray bird", "xrbi"},  // S = 2: 'x', w = 'r', blank: w then "bi"
+      {"a bird", "a "},        // one-letter first word: the letter and the blank,
+      {"a big bird", "abbi"},  // and the separator is looked for from position 3
+      {"a-b", "a-"},           // the separator before position 3 is not found
       {"one two three four five", "ottf"},
       {"one two three four", "ottf"},
-      {"Great Blue Heron", "GBHe"},    // the letters keep their case
+      {"Great Blue Heron", "GBHe"},  // the letters keep their case
       {"  great blue heron\t", "gbhe"},
-      {"'akiapola'au", "akia"},        // both apostrophes go
+      {"'akiapola'au", "akia"},  // both apostrophes go
       {"'oma'o", "omao"},
-      {"'ou's bird", "oubi"},          // a possessive apostrophe stays
+      {"'ou's bird", "oubi"},  // a possessive apostrophe stays
       {"", ""},
       {"x", "x"},
-      {"crested  barbet", "c ba"},     // two blanks: two separators
+      {"crested  barbet", "c ba"},  // two blanks: two separators
       {"crested barbet", "crba"},
-      {"bird-", "bi"},                 // nothing after the separator
+      {"bird-", "bi"},  // nothing after the separator
   };
   for (const Case& c : cases) EXPECT_EQ(MakeBandCode(c.name), c.code) << c.name;
 }

@@ -1,6 +1,7 @@
+#include "core/band_code_files.h"
+
 #include <gtest/gtest.h>
 
-#include "core/band_code_files.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -45,8 +46,8 @@ TEST(BandCodeGrammar, CodeLines) {
       EXPECT_EQ(list[0].code, c.code);
       EXPECT_EQ(list[0].name, c.name) << c.line;
     }
-    EXPECT_EQ(ui.Texts("info"), c.bad ? std::vector<std::string>{"BAD " + c.line}
-                                      : std::vector<std::string>{})
+    EXPECT_EQ(ui.Texts("info"),
+              c.bad ? std::vector<std::string>{"BAD " + c.line} : std::vector<std::string>{})
         << c.line;
   }
 }
@@ -60,8 +61,8 @@ TEST(BandCodeGrammar, WorldCodesSkipTheirHeadingAndBadLinesSilently) {
 TEST(BandCodeGrammar, SelectionGroups) {
   test::ScriptedUi ui;
   std::vector<BandSelNodeType> list = ParseBandSelCodes(
-      {"- heading", "abcd First Name", "  Second Name  ", "-", "BADD Bad Line", "xyzw One",
-       "Two", "Three is a name longer than twenty-eight", "qrst Last", "Only"},
+      {"- heading", "abcd First Name", "  Second Name  ", "-", "BADD Bad Line", "xyzw One", "Two",
+       "Three is a name longer than twenty-eight", "qrst Last", "Only"},
       ui);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0], (BandSelNodeType{"abcd", "First Name", "Second Name", ""}));

@@ -50,7 +50,7 @@ class MasterTest : public ::testing::Test {
 
 TEST_F(MasterTest, LoadThenSaveGivesBackTheSameBytes) {
   std::string bytes = test::MasterBytes(SampleMaster());
-  bytes[7 + 1 + 9] = 'Z';  // a leftover byte behind the family row's name
+  bytes[7 + 1 + 9] = 'Z';                    // a leftover byte behind the family row's name
   bytes[kMasterRecSize + 52 + 1 + 5] = 'q';  // behind the genus of the first species
   WriteBytes(dir / "SET" / "MASTER.QLO", bytes);
   ASSERT_TRUE(LoadMaster(state, ui));

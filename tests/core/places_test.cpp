@@ -158,8 +158,8 @@ TEST_F(PlaceHelpersTest, FindPlace) {
   EXPECT_EQ(FindPlace(state.Places, 5), 1);
   EXPECT_EQ(FindPlace(state.Places, 1360), 1351);
   EXPECT_EQ(FindPlace(state.Places, 2260), 2251);
-  EXPECT_EQ(FindPlace(state.Places, 6), 0);      // in range, not present
-  EXPECT_EQ(FindPlace(state.Places, 3000), 0);   // beyond every range
+  EXPECT_EQ(FindPlace(state.Places, 6), 0);     // in range, not present
+  EXPECT_EQ(FindPlace(state.Places, 3000), 0);  // beyond every range
   EXPECT_EQ(FindPlace(state.Places, -4), 0);
 }
 
@@ -193,11 +193,9 @@ TEST_F(PlaceHelpersTest, NationCode) {
 }
 
 TEST_F(PlaceHelpersTest, PlaceListSortGivesEverythingBelowInNumberOrder) {
-  EXPECT_EQ(PlaceListSort(state.Places, 1805),
-            (PlaceList{5, 7, 453, 902, 1360, 1805}));
+  EXPECT_EQ(PlaceListSort(state.Places, 1805), (PlaceList{5, 7, 453, 902, 1360, 1805}));
   EXPECT_EQ(PlaceListSort(state.Places, 9), (PlaceList{9}));
-  EXPECT_EQ(PlaceListSort(state.Places, 2260),
-            (PlaceList{5, 7, 453, 902, 1360, 1805, 1810, 2260}));
+  EXPECT_EQ(PlaceListSort(state.Places, 2260), (PlaceList{5, 7, 453, 902, 1360, 1805, 1810, 2260}));
 }
 
 TEST_F(PlaceHelpersTest, BuildPlaceListChainsTheZListEntries) {

@@ -29,7 +29,8 @@ class StatesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ClearPlaces(state);
-    for (int k = 1; k <= kStateCount; ++k) state.StateNames[k] = std::string("State ") + StateCodes[k];
+    for (int k = 1; k <= kStateCount; ++k)
+      state.StateNames[k] = std::string("State ") + StateCodes[k];
     state.StateNames[55] = "Texas";
     SetPlace(state, 1, 5, "Backyard", 902);
     SetPlace(state, 2, 6, "Cancun Beach", 1810);
@@ -82,8 +83,8 @@ TEST(SplitBitIndex, BytesAndBits) {
   struct Case {
     int n, byte, bit;
   };
-  for (const Case& c : {Case{1, 1, 0}, Case{8, 1, 7}, Case{9, 2, 0}, Case{16, 2, 7},
-                        Case{64, 8, 7}}) {
+  for (const Case& c :
+       {Case{1, 1, 0}, Case{8, 1, 7}, Case{9, 2, 0}, Case{16, 2, 7}, Case{64, 8, 7}}) {
     int bit = -1, byte = -1;
     EXPECT_TRUE(SplitBitIndex(ui, c.n, bit, byte));
     EXPECT_EQ(byte, c.byte) << c.n;

@@ -115,7 +115,8 @@ TEST_F(OptionsTest, ValuesOutOfRangeAndCut) {
       EXPECT_EQ(text.find("usena"), std::string::npos) << text;
     } else {
       EXPECT_NE(text.find(std::string("\r\n") + c.expected + "\r\n"), std::string::npos)
-          << c.line << "\n" << text;
+          << c.line << "\n"
+          << text;
     }
   }
   WriteBytes(dir / "QUILLO.INI", "[Options]\r\nPlaceSelectPref=6\r\nDirPref=ABCDEFGHIJ\r\n");
@@ -131,8 +132,8 @@ TEST_F(OptionsTest, OtherSectionsAndKeysAreKept) {
   EXPECT_EQ(state.Options.MainX, 10);
   ASSERT_TRUE(SaveOptions(state, ui));
   std::string text = ReadBytes(dir / "QUILLO.INI");
-  EXPECT_EQ(text.rfind("[Palm]\r\nFolder=C:\\Palm\r\n[Options]\r\nExtra=keep me\r\nMainX=10\r\n", 0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("[Palm]\r\nFolder=C:\\Palm\r\n[Options]\r\nExtra=keep me\r\nMainX=10\r\n", 0), 0u)
       << text;
   EXPECT_TRUE(std::filesystem::exists(dir / "QUILLO.BKP"));
 }
