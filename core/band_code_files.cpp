@@ -178,6 +178,24 @@ std::vector<WorldSelNodeType> LoadWorldSelCodes(AppState& state, UiServices&) {
   return list;
 }
 
+bool SaveBandCodes(const std::filesystem::path& folder, const std::vector<BandCodeNodeType>& list,
+                   std::string* error) {
+  std::vector<std::string> lines;
+  for (const BandCodeNodeType& node : list) lines.push_back(node.code + " " + node.name);
+  return ReplaceFileSafely(FileInFolder(folder, "BANDCODE.QLO"), JoinLinesCrlf(lines), error);
+}
+
+bool SaveBandSelCodes(const std::filesystem::path& folder, const std::vector<BandSelNodeType>& list,
+                      std::string* error) {
+  std::vector<std::string> lines;
+  for (const BandSelNodeType& node : list) {
+    lines.push_back(node.code + " " + node.name1);
+    lines.push_back(node.name2.empty() ? "-" : node.name2);
+    lines.push_back(node.name3.empty() ? "-" : node.name3);
+  }
+  return ReplaceFileSafely(FileInFolder(folder, "BANDSEL.QLO"), JoinLinesCrlf(lines), error);
+}
+
 void LoadDataSetBandCodes(AppState& state, UiServices& ui, const ChecklistServices& checklists) {
   state.BandCodeList.clear();
   state.BandSelList.clear();

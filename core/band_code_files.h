@@ -31,6 +31,14 @@ std::vector<BandSelNodeType> LoadBandSelCodes(const AppState& state, UiServices&
 std::vector<BandCodeNodeType> LoadWorldBandCodes(AppState& state, UiServices& ui);
 std::vector<WorldSelNodeType> LoadWorldSelCodes(AppState& state, UiServices& ui);
 
+// Writers for a new program folder: "BANDCODE.QLO" (one "code name" line a
+// species) and "BANDSEL.QLO" (groups of a code line and two name lines, "-"
+// standing for no name), in `folder`.
+bool SaveBandCodes(const std::filesystem::path& folder, const std::vector<BandCodeNodeType>& list,
+                   std::string* error);
+bool SaveBandSelCodes(const std::filesystem::path& folder, const std::vector<BandSelNodeType>& list,
+                      std::string* error);
+
 // The band-code step of opening a data set: the North American lists when
 // the master checklist covers North America, then the world lists, built
 // first from the master checklist when either is missing or empty.

@@ -129,6 +129,24 @@ TEST_F(BandCodeFilesTest, NorthAmericanFilesAndTheirPlaces) {
   EXPECT_TRUE(quiet.shown.empty());
 }
 
+TEST_F(BandCodeFilesTest, NorthAmericanFilesRoundTrip) {
+  std::vector<BandCodeNodeType> codes = {{"amro", "American Robin"}, {"wodu", "Wood Duck"}};
+  std::vector<BandSelNodeType> shared = {{"abcd", "First", "Second", ""},
+                                         {"wxyz", "One", "Two", "Three"}};
+  ASSERT_TRUE(SaveBandCodes(dir.path(), codes, nullptr));
+  ASSERT_TRUE(SaveBandSelCodes(dir.path(), shared, nullptr));
+  std::string code_bytes = test::ReadBytes(dir / "BANDCODE.QLO");
+  std::string shared_bytes = test::ReadBytes(dir / "BANDSEL.QLO");
+  EXPECT_EQ(shared_bytes, "abcd First\r\nSecond\r\n-\r\nwxyz One\r\nTwo\r\nThree\r\n");
+  EXPECT_EQ(LoadBandCodes(state, ui), codes);
+  EXPECT_EQ(LoadBandSelCodes(state, ui), shared);
+  ASSERT_TRUE(SaveBandCodes(dir.path(), LoadBandCodes(state, ui), nullptr));
+  ASSERT_TRUE(SaveBandSelCodes(dir.path(), LoadBandSelCodes(state, ui), nullptr));
+  EXPECT_EQ(test::ReadBytes(dir / "BANDCODE.QLO"), code_bytes);
+  EXPECT_EQ(test::ReadBytes(dir / "BANDSEL.QLO"), shared_bytes);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(BandCodeFilesTest, MissingWorldFilesAreQuiet) {
   EXPECT_TRUE(LoadWorldBandCodes(state, ui).empty());
   EXPECT_TRUE(LoadWorldSelCodes(state, ui).empty());

@@ -125,6 +125,20 @@ TEST_F(OptionsTest, ValuesOutOfRangeAndCut) {
   EXPECT_EQ(state.Options.DirPref, "ABCDEFGH");
 }
 
+TEST_F(OptionsTest, LoadThenSaveGivesBackTheSameBytes) {
+  state.Options.DirPref = "BIRDS";
+  state.Options.EndemicsCharacter = 3;
+  state.Options.MainX = -20;
+  ASSERT_TRUE(SaveOptions(state, ui));
+  std::string bytes = ReadBytes(dir / "QUILLO.INI");
+  AppState fresh;
+  fresh.ProgDir = dir.path();
+  LoadOptions(fresh, ui);
+  EXPECT_EQ(fresh.Options, state.Options);
+  ASSERT_TRUE(SaveOptions(fresh, ui));
+  EXPECT_EQ(ReadBytes(dir / "QUILLO.INI"), bytes);
+}
+
 TEST_F(OptionsTest, OtherSectionsAndKeysAreKept) {
   WriteBytes(dir / "QUILLO.INI",
              "[Palm]\r\nFolder=C:\\Palm\r\n[Options]\r\nExtra=keep me\r\nMainX=10\r\n");
