@@ -113,6 +113,10 @@ void SetChecklistMode(AppState& state) {
   MakeActive(state, state.CLList, kChecklistMode);
 }
 
+void SetNorthAmericaMode(AppState& state) {
+  MakeActive(state, state.NAList, kNorthAmericaMode);
+}
+
 void UseWorldIndex(AppState& state) {
   if (state.ListMode == kWorldMode) return;
   state.SavedListHead = state.ListHead;

@@ -31,6 +31,8 @@ SpeciesNode* MoveBack(SpeciesNode* node, int count);
 // part; the main window redraws itself afterwards).
 void SetWorldMode(AppState& state);
 void SetChecklistMode(AppState& state);
+// The lists' part of the main window's Switch button.
+void SetNorthAmericaMode(AppState& state);
 // Bracket a scan that looks up World species numbers in any mode.
 void UseWorldIndex(AppState& state);
 void RestoreModeIndex(AppState& state);

@@ -257,6 +257,15 @@ TEST_F(MasterTest, ModesAndTheWorldIndexBracket) {
   EXPECT_EQ(state.ListHead, state.CLList.head());
   EXPECT_EQ(state.ActiveNodeCount, 2);
 
+  SetNorthAmericaMode(state);
+  EXPECT_EQ(state.ListMode, kNorthAmericaMode);
+  EXPECT_EQ(state.ActiveNodeCount, 3);
+  EXPECT_EQ(FindMasterRecord(state, ui, 40), state.NAList.tail());
+  UseWorldIndex(state);
+  EXPECT_EQ(FindMasterRecord(state, ui, 40), state.WorldList.tail()->prev);
+  RestoreModeIndex(state);
+  EXPECT_EQ(FindMasterRecord(state, ui, 40), state.NAList.tail());
+
   SetWorldMode(state);
   EXPECT_EQ(state.ListMode, kWorldMode);
   EXPECT_EQ(state.ListHead, state.WorldList.head());
