@@ -74,10 +74,13 @@ bool LoadPlaces(AppState& state, UiServices& ui) {
   std::optional<std::filesystem::path> found = FindFileNoCase(state.DataDir, kPlacesName);
   std::string bytes;
   std::string error;
-  if (!found || !ReadWholeFile(*found, bytes, &error)) {
+  bool read = found.has_value();
+  while (read && !ReadWholeFile(*found, bytes, &error)) {
+    read = ui.AskRetry("Failed reading PLACES.QLO\n\r" + error);
+  }
+  if (!read) {
     if (ui.BusyShown()) ui.WaitOff();
-    ui.ShowInfo("Required file " + state.DataDir.string() + "/ PLACES.QLO missing - terminating." +
-                (error.empty() ? "" : "\n\r" + error));
+    ui.ShowInfo("Required file " + state.DataDir.string() + "/ PLACES.QLO missing - terminating.");
     return false;
   }
   // A version-5 file is known by its exact size; anything else that is not a
