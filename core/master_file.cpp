@@ -15,7 +15,6 @@ const char kMasterName[] = "MASTER.QLO";
 }  // namespace
 
 bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>& progress) {
-  state.ListMode = kWorldMode;
   std::optional<std::filesystem::path> file = FindFileNoCase(state.DataDir, kMasterName);
   if (!file) {
     ui.ShowInfo("2 File MASTER.QLO doesn't exist or bad - terminating.");
@@ -55,6 +54,7 @@ bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>&
     return false;
   }
 
+  state.ListMode = kWorldMode;
   state.WorldList = std::move(world);
   state.NAList = std::move(north_america);
   state.ListHead = state.ListTop = state.WorldList.head();
