@@ -1,0 +1,114 @@
+#pragma once
+// The state the parts of the program hand to one another: folders, the
+// reference tables, the places, the species lists, the band codes and the
+// working options. One object, passed by reference; nothing hides in globals.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/band_code_types.h"
+#include "core/options_types.h"
+#include "core/place_types.h"
+#include "core/reference_types.h"
+#include "core/species_list.h"
+
+namespace quillo {
+
+constexpr size_t kPrintOptSize = 117;
+constexpr int kPageSize = 44;  // cells of the main grid
+
+enum ListModeType : uint8_t { kWorldMode = 0, kNorthAmericaMode = 1, kChecklistMode = 2 };
+
+struct AppState {
+  // Folders and the open data set.
+  std::filesystem::path ProgDir;
+  std::filesystem::path DataDir;
+  std::string DataSetName;
+
+  // Run state.
+  bool StartingUp = true;
+  bool SwitchingDataSet = false;
+  bool CloseWithoutQuestions = false;
+  // Set once the run must end after an impossible state; see program_end.h.
+  bool ProgramEnding = false;
+  // Installed by the program: closes the main window without saving.
+  std::function<void()> CloseProgram;
+
+  // Places.
+  PlaceTableType Places{};
+  bool PlacesChanged = false;
+  PlaceChainType LinkChain{};
+  PlaceChainType ReportPlaceChain{};
+  std::vector<ZListEntry> ZList;
+  // The place numbers a report's or listing's place criterion covers.
+  std::vector<int16_t> ColumnListHead;
+
+  // Reference tables.
+  StateNamesType StateNames{};
+  StatePlacesType StatePlaces{};
+  std::vector<NationRecType> NationTable;  // the records read, at most 253
+  RangeNationCodesType RangeNationCodes{};
+  CheckSlotsType CheckSlots{};
+
+  // Settings and print preferences.
+  OptionsRecType Options;
+  IniOptionsType IniOptions;
+  std::array<uint8_t, kPrintOptSize> PrintOpts{};
+  bool PrintPrefsChanged = false;
+
+  // Species lists. ListHead..ListTail is the active list.
+  SpeciesList WorldList;
+  SpeciesList NAList;
+  SpeciesList CLList;
+  ListModeType ListMode = kWorldMode;
+  SpeciesNode* ListHead = nullptr;
+  SpeciesNode* ListTail = nullptr;
+  SpeciesNode* ListTop = nullptr;
+  SpeciesNode* LastPageNode = nullptr;
+  SpeciesNode* CursorNode = nullptr;
+  SpeciesNode* SavedListHead = nullptr;
+  SpeciesNode* SavedListTail = nullptr;
+  // Species number to node of the active list (family rows are not in it).
+  std::unordered_map<int16_t, SpeciesNode*> MasterIndex;
+  int ActiveNodeCount = 0;
+  int WorldScrollMax = 0;
+  int NANodeCount = 0;
+  int16_t SpeciesCount = 0;
+  int16_t SeenCount = 0;
+  int16_t NASeenCount = 0;
+  int16_t NASpeciesCount = 0;
+  int16_t CLSpeciesCount = 0;
+  int16_t CLSeenCount = 0;
+  int16_t CLEndemicCount = 0;
+  bool MasterChanged = false;
+  bool MasterDirty = false;
+  // Released by every rebuild of the species index.
+  bool FixDate = false;
+
+  // The invoked checklist.
+  bool CLInvoked = false;
+  bool CLMarking = false;
+  int CLSlot = 0;
+  int CLBit = 0;
+  uint16_t CLBitWord = 0;
+  int CLListCount = 0;
+
+  // Checklist maintenance state read by the core.
+  bool RangeDataLoaded = false;
+  bool ScanRunning = false;
+  std::vector<std::string> ZListCodes;
+  uint8_t ZListKind = 255;
+
+  // Band codes.
+  std::vector<BandCodeNodeType> BandCodeList;
+  std::vector<BandSelNodeType> BandSelList;
+  std::vector<BandCodeNodeType> WorldCodeList;
+  std::vector<WorldSelNodeType> WorldSelList;
+  WorldSelIndexType WorldSelIndex{};
+  bool WorldCodesLoaded = false;
+  bool WorldSelLoaded = false;
+};
+
+}  // namespace quillo

@@ -1,0 +1,61 @@
+#pragma once
+// The small reference tables beside the places: states and provinces,
+// nations, the nations with range data and the checklist slots.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+constexpr int kStateCount = 64;
+constexpr size_t kStateNameMax = 17;
+
+// The 50 US states, the District of Columbia and 13 Canadian provinces and
+// territories, alphabetical by name except "NU"; entry 0 is never used.
+extern const std::array<const char*, kStateCount + 1> StateCodes;
+
+using StateNamesType = std::array<std::string, kStateCount + 1>;
+using StatePlacesType = std::array<int16_t, kStateCount + 1>;
+
+// One record of "ISONAT.DAT": a two-letter code and a name of up to 20.
+constexpr size_t kNationRecSize = 24;
+constexpr size_t kNationNameMax = 20;
+constexpr int kNationRecords = 253;
+struct NationRecType {
+  std::string code;  // "US"; ".." means none
+  std::string name;
+  std::array<uint8_t, kNationRecSize> image{};
+};
+NationRecType UnpackNation(const uint8_t* bytes);
+void PackNation(const NationRecType& nation, uint8_t* bytes);
+
+// "WMARRAY.QLO": 320 nation codes, 40 rows of 8; entry 0 is never used.
+constexpr int kRangeNationCodes = 320;
+using RangeNationCodesType = std::array<std::string, kRangeNationCodes + 1>;
+
+// One record of "CHKLIST.QLO".
+constexpr int kCheckSlotCount = 15;
+constexpr size_t kCheckSlotSize = 4;
+struct CheckSlotType {
+  int16_t place_number = 0;  // the checklist's area; 0 = empty slot
+  int16_t bit = 0;           // its bit in the checklist bit words
+  bool operator==(const CheckSlotType&) const = default;
+};
+// Indexed by slot 1..15; entry 0 is never used.
+using CheckSlotsType = std::array<CheckSlotType, kCheckSlotCount + 1>;
+
+// A place that lies in a state or province, with the state's index 1..64.
+struct StatePlaceNodeType {
+  int16_t slot = 0;
+  int16_t state_index = 0;
+  bool operator==(const StatePlaceNodeType&) const = default;
+};
+
+// An entry of the Z-LIST: the place name as it was when added, and its number.
+struct ZListEntry {
+  std::string name;
+  int16_t place_number = 0;
+};
+
+}  // namespace quillo

@@ -1,0 +1,16 @@
+#pragma once
+// Reading and writing the program's plain text files. Lines end in CR LF, as
+// every reader of these files (ours, older versions, other programs) expects;
+// reading also accepts a bare LF.
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+// The lines of `contents` without their line ends; a final line end does not
+// make an extra empty line.
+std::vector<std::string> SplitLines(const std::string& contents);
+// Each line followed by CR LF.
+std::string JoinLinesCrlf(const std::vector<std::string>& lines);
+
+}  // namespace quillo

@@ -1,0 +1,159 @@
+#include "checklists/band_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "checklists/checklist_services_impl.h"
+#include "core/band_code_files.h"
+#include "core/master_file.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+TEST(MakeBandCode, Examples) {
+  struct Case {
+    const char* name;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"common ground-dove", "cogd"},
+      {"green-winged teal", "gwte"},
+      {"black-bellied whistling-duck", "bbwd"},
+      {"ross's goose", "rogo"},
+      {"emu", "emu"},
+      {"great blue heron", "gbhe"},
+      {"greater white-fronted goose", "gwfg"},
+      {"java green-pigeon", "jagp"},
+      {"ostrich", "ostr"},
+      {"x ray bird", "xrbi"},  // S = 2: 'x', w = 'r', blank: w then "bi"
+      {"a bird", "a "},        // one-letter first word: the letter and the blank,
+      {"a big bird", "abbi"},  // and the separator is looked for from position 3
+      {"a-b", "a-"},           // the separator before position 3 is not found
+      {"one two three four five", "ottf"},
+      {"one two three four", "ottf"},
+      {"Great Blue Heron", "GBHe"},  // the letters keep their case
+      {"  great blue heron\t", "gbhe"},
+      {"'akiapola'au", "akia"},  // both apostrophes go
+      {"'oma'o", "omao"},
+      {"'ou's bird", "oubi"},  // a possessive apostrophe stays
+      {"", ""},
+      {"x", "x"},
+      {"crested  barbet", "c ba"},  // two blanks: two separators
+      {"crested barbet", "crba"},
+      {"bird-", "bi"},  // nothing after the separator
+  };
+  for (const Case& c : cases) EXPECT_EQ(MakeBandCode(c.name), c.code) << c.name;
+}
+
+MasterRecType Entry(int number, const std::string& name) {
+  MasterRecType record;
+  record.species_number = static_cast<int16_t>(number);
+  record.english_name = name;
+  record.aba_species = 1;
+  return record;
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class BuildBandCodeFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.ProgDir = dir.path();
+    state.DataDir = dir.path();
+    MasterRecType family;
+    family.english_name = "Pigeons";
+    for (const MasterRecType& record :
+         {family, Entry(1, "Great Blue Heron"), Entry(2, "Great Black Hawk"),
+          Entry(3, "Green-backed Heron"), Entry(4, "I'iwi"), Entry(5, "Crested  Barbet"),
+          Entry(6, "Emu"), Entry(7, "Gray-breasted Heron")}) {
+      state.WorldList.Append(record, static_cast<int16_t>(state.WorldList.size() + 2));
+    }
+    state.ListHead = state.WorldList.head();
+    state.ListTail = state.WorldList.tail();
+    state.NAList.Append(Node(5)->record, 1);
+  }
+  SpeciesNode* Node(int number) {
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (node->record.species_number == number) return node;
+    return nullptr;
+  }
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  AppState state;
+};
+
+TEST_F(BuildBandCodeFilesTest, WritesBothFilesAndLoadsThemAgain) {
+  ASSERT_TRUE(BuildBandCodeFiles(state, ui));
+  EXPECT_EQ(ReadBytes(dir / "WLDCODE.QLO"),
+            "World Band Code File - made by Quillo from the master checklist of this data set\r\n"
+            " \r\n"
+            "crba crested barbet\r\n"
+            "emu emu\r\n"
+            "gbha great black hawk\r\n"
+            "gbhe great blue heron\r\n"
+            "gbhe green-backed heron\r\n"
+            "gbhe gray-breasted heron\r\n"
+            "jagp java green-pigeon\r\n");
+  EXPECT_EQ(ReadBytes(dir / "WORLDSEL.QLO"),
+            "World Exception Band Code File\r\n"
+            "made by Quillo from the master checklist of this data set\r\n"
+            " \r\n"
+            "gbhe great blue heron\r\n"
+            "     green-backed heron\r\n"
+            "     gray-breasted heron\r\n"
+            "-\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "WCODE.QLO"));
+  EXPECT_EQ(state.WorldCodeList.size(), 6u);  // "emu emu" is no code line
+  ASSERT_EQ(state.WorldSelList.size(), 3u);
+  EXPECT_EQ(state.WorldSelList[0].count, 3);
+  EXPECT_EQ(state.WorldSelIndex['g' - 'a'], 0);
+  EXPECT_TRUE(state.WorldCodesLoaded && state.WorldSelLoaded);
+  EXPECT_FALSE(ui.BusyShown());
+}
+
+TEST_F(BuildBandCodeFilesTest, FixesCrestedBarbetAndSavesTheMaster) {
+  ASSERT_TRUE(BuildBandCodeFiles(state, ui));
+  EXPECT_EQ(Node(5)->record.english_name, "Crested Barbet");
+  EXPECT_EQ(state.NAList.head()->record.english_name, "Crested Barbet");
+  EXPECT_FALSE(state.MasterChanged);
+  EXPECT_NE(ReadBytes(dir / "MASTER.QLO").find("Crested Barbet"), std::string::npos);
+}
+
+TEST_F(BuildBandCodeFilesTest, RunsWhenTheOpeningFindsNoWorldFiles) {
+  LoadDataSetBandCodes(state, ui, MakeChecklistServices());
+  EXPECT_TRUE(std::filesystem::exists(dir / "WLDCODE.QLO"));
+  EXPECT_EQ(state.WorldCodeList.size(), 6u);
+  EXPECT_EQ(state.WorldSelList.size(), 3u);
+}
+
+TEST_F(BuildBandCodeFilesTest, FailedWriteKeepsTheFilesBefore) {
+  ASSERT_TRUE(BuildBandCodeFiles(state, ui));
+  std::string before = ReadBytes(dir / "WORLDSEL.QLO");
+  std::filesystem::create_directories(dir / "WORLDSEL.QLO.new~");
+  state.WorldList.tail()->record.english_name = "Great Blue Heron";
+  EXPECT_FALSE(BuildBandCodeFiles(state, ui));
+  EXPECT_EQ(ReadBytes(dir / "WORLDSEL.QLO"), before);
+  EXPECT_NE(ui.LastText().find("Failed writing WORLDSEL.QLO"), std::string::npos);
+  EXPECT_FALSE(ui.BusyShown());
+}
+
+TEST(BuildBandCodeFilesOfAMaster, CodesUsedOnceAreNotShared) {
+  SpeciesList world;
+  world.Append(Entry(1, "American Robin"), 2);
+  world.Append(Entry(2, "Zebra Finch"), 3);
+  WorldBandCodeLines lines = MakeWorldBandCodeLines(world);
+  EXPECT_EQ(lines.shared.size(), 3u);  // the heading only
+  EXPECT_EQ(lines.codes.size(), 5u);
+}
+
+}  // namespace
+}  // namespace quillo
