@@ -1,0 +1,203 @@
+#include "data/home_builder.h"
+
+#include <unistd.h>
+
+#include <set>
+#include <system_error>
+
+#include "checklists/band_codes.h"
+#include "core/checklist_slots.h"
+#include "core/file_lookup.h"
+#include "core/ini_file.h"
+#include "core/master_file.h"
+#include "core/nation_table.h"
+#include "core/options.h"
+#include "core/places_file.h"
+#include "core/range_nations.h"
+#include "core/safe_replace.h"
+#include "core/states.h"
+#include "core/text_lines.h"
+#include "data/banding_codes.h"
+#include "data/iso_codes.h"
+#include "data/jump_table_files.h"
+#include "data/master_builder.h"
+#include "data/nacc_list.h"
+#include "data/nation_codes.h"
+#include "data/north_american_band_codes.h"
+#include "data/place_builder.h"
+#include "data/state_names.h"
+#include "data/taxonomy.h"
+
+namespace quillo::data {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+bool WriteText(const fs::path& folder, const std::string& name,
+               const std::vector<std::string>& lines, std::string* error) {
+  return ReplaceFileSafely(FileInFolder(folder, name), JoinLinesCrlf(lines), error);
+}
+
+bool ValidDataSetName(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  const std::string allowed = "!#$%&'()-^_`{}~@";
+  for (char c : name) {
+    bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || allowed.find(c) != std::string::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The markers a data set carries once the program has opened it: a version 6
+// data set, whose one-time New Zealand relink and region scan are done (New
+// Zealand is already under the Pacific Ocean and there are no sightings yet).
+bool WriteDataSetMarkers(const fs::path& data_dir, std::string* error) {
+  return WriteText(data_dir, "SIXDATA.QLO", {"// SixData", "// 90990039"}, error) &&
+         WriteText(data_dir, "REGCHECK.CKA",
+                   {"function BuildConts(var InCont :ContSetType;\n\r"
+                    " PlaceNum :integer; var NationCode :NationCodeType;\n\r"
+                    " var Dir :CountryDirType) :boolean;"},
+                   error) &&
+         WriteText(data_dir, "ZFILE.QLO", {"NOCHG"}, error);
+}
+
+bool WriteSettings(const fs::path& prog_dir, const std::string& data_set, std::string* error) {
+  IniOptionsType options;  // the defaults of a first start
+  options.DirPref = data_set;
+  options.ProperExit = true;
+  IniFile ini;
+  IniOptionsInto(options, ini);
+  return ini.Save(FileInFolder(prog_dir, "QUILLO.INI"), error);
+}
+
+}  // namespace
+
+bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, HomeReport& report,
+                        std::string* error) {
+  if (!ValidDataSetName(sources.data_set)) {
+    return Fail(error, "The data-set name \"" + sources.data_set +
+                           "\" must have 1 to 8 capital letters, digits or ! # $ % & ' ( ) - ^ _ ` "
+                           "{ } ~ @.");
+  }
+  // Inputs first: nothing is written when one of them cannot be read.
+  Taxonomy taxonomy;
+  if (!ReadTaxonomy(sources.taxonomy, taxonomy, error)) return false;
+  std::set<std::string> north_american;
+  if (!sources.north_america.empty() &&
+      !ReadNorthAmericanList(sources.north_america, north_american, error)) {
+    return false;
+  }
+  std::vector<BandingCode> banding;
+  if (!sources.banding.empty() && !ReadBandingCodes(sources.banding, banding, error)) return false;
+  IsoCountries countries;
+  IsoSubdivisions subdivisions;
+  if (!ReadIsoCountries(sources.iso_codes / "iso_3166-1.json", countries, error) ||
+      !ReadIsoSubdivisions(sources.iso_codes / "iso_3166-2.json", subdivisions, error)) {
+    return false;
+  }
+
+  std::vector<NationName> nation_names;
+  std::vector<std::string> state_list;
+  if (!BuildNationNames(countries, nation_names, error) ||
+      !BuildStateNames(subdivisions, state_list, error)) {
+    return false;
+  }
+  SpeciesList world;
+  if (!BuildMasterList(taxonomy, north_american, world, error)) return false;
+  report.families = taxonomy.families.size();
+  report.species = taxonomy.SpeciesCount();
+  report.north_american = 0;
+  bool has_wood_duck_or_bald_eagle = false;
+  for (SpeciesNode* node = world.head(); node; node = node->next) {
+    if (node->record.IsFamily() || !node->record.aba_species) continue;
+    ++report.north_american;
+    const auto& name = node->record.english_name;
+    if (name == "Wood Duck" || name == "Bald Eagle") has_wood_duck_or_bald_eagle = true;
+  }
+  if (report.north_american == 0) {
+    return Fail(error, "No species of " + sources.taxonomy.string() +
+                           " is on the North American list; the program needs some. Give the "
+                           "North American checklist that goes with the taxonomy.");
+  }
+  if (!has_wood_duck_or_bald_eagle) {
+    report.notes.push_back(
+        "Neither Wood Duck nor Bald Eagle is on the North American list: the program will not "
+        "load the North American band codes.");
+  }
+  PlaceTableType places;
+  if (!BuildPlaces(nation_names, state_list, SampleLocalPlaces(), places, error)) return false;
+
+  // The program folder's reference files.
+  StateNamesType state_names{};
+  for (size_t k = 0; k < state_list.size(); ++k) state_names[k + 1] = state_list[k];
+  std::vector<NationRecType> nations;
+  RangeNationCodesType range_codes{};
+  for (size_t i = 0; i < nation_names.size(); ++i) {
+    NationRecType nation;
+    nation.code = nation_names[i].code;
+    nation.name = nation_names[i].name;
+    nations.push_back(nation);
+    range_codes[i + 1] = nation.code;
+  }
+  const auto band_lines = MakeNorthAmericanBandCodeLines(world, banding);
+  if (!SaveStateNames(prog_dir, state_names, error) || !SaveIsoNations(prog_dir, nations, error) ||
+      !SaveRangeNations(prog_dir, range_codes, error) ||
+      !SaveJumpTables(prog_dir, MakeJumpTables(world), error) ||
+      !WriteText(prog_dir, "BANDCODE.QLO", band_lines.codes, error) ||
+      !WriteText(prog_dir, "BANDSEL.QLO", band_lines.shared, error) ||
+      !WriteSettings(prog_dir, sources.data_set, error)) {
+    return false;
+  }
+
+  // The data set.
+  const fs::path data_dir = prog_dir / sources.data_set;
+  std::error_code ec;
+  fs::create_directories(data_dir, ec);
+  if (ec) return Fail(error, "Cannot make the folder " + data_dir.string() + ": " + ec.message());
+  const auto world_codes = MakeWorldBandCodeLines(world);
+  if (!ReplaceFileSafely(FileInFolder(data_dir, "MASTER.QLO"), MasterFileBytes(world), error) ||
+      !ReplaceFileSafely(FileInFolder(data_dir, "PLACES.QLO"), PlacesFileBytes(places), error) ||
+      !ReplaceFileSafely(FileInFolder(data_dir, "CHKLIST.QLO"), ChecklistsFileBytes({}), error) ||
+      !WriteText(data_dir, "WLDCODE.QLO", world_codes.codes, error) ||
+      !WriteText(data_dir, "WORLDSEL.QLO", world_codes.shared, error) ||
+      !WriteDataSetMarkers(data_dir, error)) {
+    return false;
+  }
+  return true;
+}
+
+bool MakeProgramFolder(const fs::path& home, const HomeSources& sources, HomeReport& report,
+                       std::string* error) {
+  std::error_code ec;
+  if (fs::exists(home, ec) && !(fs::is_directory(home, ec) && fs::is_empty(home, ec))) {
+    return Fail(error, home.string() + " already exists and is not empty; it is left as it is.");
+  }
+  fs::path parent = home.parent_path().empty() ? fs::path(".") : home.parent_path();
+  fs::create_directories(parent, ec);
+  if (ec) return Fail(error, "Cannot make the folder " + parent.string() + ": " + ec.message());
+  fs::path staging =
+      parent / (home.filename().string() + ".building-" + std::to_string(::getpid()));
+  fs::remove_all(staging, ec);
+  fs::create_directory(staging, ec);
+  if (ec) return Fail(error, "Cannot make the folder " + staging.string() + ": " + ec.message());
+
+  bool ok = WriteProgramFolder(staging, sources, report, error);
+  if (ok) {
+    if (fs::exists(home, ec)) fs::remove(home, ec);  // the empty folder checked above
+    fs::rename(staging, home, ec);
+    if (ec)
+      ok = Fail(error,
+                "Cannot rename " + staging.string() + " to " + home.string() + ": " + ec.message());
+  }
+  if (!ok) fs::remove_all(staging, ec);
+  return ok;
+}
+
+}  // namespace quillo::data

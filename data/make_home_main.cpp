@@ -1,0 +1,65 @@
+// quillo_make_home: writes a ready program folder for quillo.
+//
+//   quillo_make_home [options] FOLDER
+//     --taxonomy FILE       taxonomy CSV (eBird's layout); default: the bundled sample
+//     --north-america FILE  AOS North American checklist CSV; default: the sample's list
+//     --banding FILE        banding-code CSV (SP,SPEC,CONF,COMMONNAME,SCINAME,...)
+//     --iso-codes FOLDER    folder of iso_3166-1.json and iso_3166-2.json
+//     --data-set NAME       name of the data set (default SAMPLE)
+#include <cstring>
+#include <iostream>
+
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
+               "                        [--iso-codes FOLDER] [--data-set NAME] FOLDER\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quillo::data;
+  HomeSources sources;
+  sources.taxonomy = QUILLO_SAMPLE_DIR "/sample_checklist.csv";
+  sources.north_america = QUILLO_SAMPLE_DIR "/sample_north_america.csv";
+  sources.iso_codes = DefaultIsoCodesFolder();
+  std::filesystem::path home;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--taxonomy" && (v = value())) {
+      sources.taxonomy = v;
+    } else if (arg == "--north-america" && (v = value())) {
+      sources.north_america = v;
+    } else if (arg == "--banding" && (v = value())) {
+      sources.banding = v;
+    } else if (arg == "--iso-codes" && (v = value())) {
+      sources.iso_codes = v;
+    } else if (arg == "--data-set" && (v = value())) {
+      sources.data_set = v;
+    } else if (!arg.starts_with("--") && home.empty()) {
+      home = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (home.empty()) return Usage();
+
+  HomeReport report;
+  std::string error;
+  if (!MakeProgramFolder(home, sources, report, &error)) {
+    std::cerr << "quillo_make_home: " << error << "\n";
+    return 1;
+  }
+  std::cout << "Made " << home.string() << ": " << report.species << " species in "
+            << report.families << " families, " << report.north_american
+            << " on the North American list; data set " << sources.data_set << ".\n";
+  for (const auto& note : report.notes) std::cout << "Note: " << note << "\n";
+  return 0;
+}
