@@ -12,6 +12,7 @@
 // it. A file whose process died while it was open is therefore refused at the
 // next open with 10010, and the caller rebuilds it (RebuildIsamFile).
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/engine_state.h"
@@ -38,11 +39,13 @@ void DeleteIsamFile(const std::string& name);
 bool IsIsamFileOpen(IsamFile f);
 
 // Records are RecLen bytes; each begins with a 32-bit field the caller writes
-// as 0 (the engine keeps its free chain there in deleted records).
-void AddRec(IsamFile f, int32_t& ref_nr, void* buffer);
-void GetRec(IsamFile f, int32_t ref_nr, void* buffer, bool no_refresh = false);
+// as 0 (the engine keeps its free chain there in deleted records). A buffer
+// shorter than the file's record length is refused with 10215: the file is not
+// the one the caller expects.
+void AddRec(IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer);
+void GetRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer);
 // Rewrites a live record 1 to the last one allocated.
-void PutRec(IsamFile f, int32_t ref_nr, void* buffer, bool no_refresh = false);
+void PutRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer);
 // Puts a live record on the free chain; a deleted one is refused (10135).
 void DeleteRec(IsamFile f, int32_t ref_nr);
 int32_t UsedRecs(IsamFile f);

@@ -4,10 +4,20 @@
 #include "engine/isam.h"
 
 namespace quillo::engine {
+namespace {
 
-void AddRec(IsamFile f, int32_t& ref_nr, void* buffer) {
+bool FitsRecord(const IsamFileRec& f, std::span<uint8_t> buffer) {
+  if (buffer.size() >= static_cast<size_t>(f.RecLen())) return true;
+  SetIsamError(kErrDataHeaderMismatch);
+  return false;
+}
+
+}  // namespace
+
+void AddRec(IsamFile f, int32_t& ref_nr, std::span<uint8_t> span) {
   IsamFileRec* rec = IsamEnter(f, kEnterWrites);
-  if (rec != nullptr) {
+  if (rec != nullptr && FitsRecord(*rec, span)) {
+    uint8_t* buffer = span.data();
     rec->hook(buffer, rec->RecLen(), 0, rec->hook_user);
     AddRecord(*rec, ref_nr, buffer);
     if (!rec->default_hook) rec->hook(buffer, rec->RecLen(), 1, rec->hook_user);
@@ -15,17 +25,18 @@ void AddRec(IsamFile f, int32_t& ref_nr, void* buffer) {
   IsamLeave(rec);
 }
 
-void GetRec(IsamFile f, int32_t ref_nr, void* buffer, bool) {
+void GetRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> span) {
   IsamFileRec* rec = IsamEnter(f, 0);
-  if (rec != nullptr && GetRecord(*rec, ref_nr, buffer)) {
-    rec->hook(buffer, rec->RecLen(), 1, rec->hook_user);
+  if (rec != nullptr && FitsRecord(*rec, span) && GetRecord(*rec, ref_nr, span.data())) {
+    rec->hook(span.data(), rec->RecLen(), 1, rec->hook_user);
   }
   IsamLeave(rec);
 }
 
-void PutRec(IsamFile f, int32_t ref_nr, void* buffer, bool) {
+void PutRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> span) {
   IsamFileRec* rec = IsamEnter(f, kEnterWrites);
-  if (rec != nullptr) {
+  if (rec != nullptr && FitsRecord(*rec, span)) {
+    uint8_t* buffer = span.data();
     rec->hook(buffer, rec->RecLen(), 0, rec->hook_user);
     PutRecord(*rec, ref_nr, buffer);
     if (!rec->default_hook) rec->hook(buffer, rec->RecLen(), 1, rec->hook_user);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct TestRecord {
     std::memcpy(&v, bytes.data() + 4, 4);
     return v;
   }
-  void* data() { return bytes.data(); }
+  std::span<uint8_t> data() { return bytes; }
 };
 
 inline std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {

@@ -98,6 +98,24 @@ TEST_F(RecordCalls, RecordNumbersOutsideTheFileAreRefused) {
   CloseIsamFile(f);
 }
 
+TEST_F(RecordCalls, BufferShorterThanTheRecordIsRefused) {
+  IsamFile f = CreateOpen(kLen, {});
+  int32_t ref = Add(f, 1);
+  std::vector<uint8_t> small(kLen - 1, 0xAB);
+  GetRec(f, ref, small);
+  EXPECT_ISAM_ERROR(kErrDataHeaderMismatch);
+  EXPECT_EQ(small, std::vector<uint8_t>(kLen - 1, 0xAB));
+  AddRec(f, ref, small);
+  EXPECT_ISAM_ERROR(kErrDataHeaderMismatch);
+  PutRec(f, 1, small);
+  EXPECT_ISAM_ERROR(kErrDataHeaderMismatch);
+  EXPECT_EQ(UsedRecs(f), 1);
+  std::vector<uint8_t> large(kLen + 8, 0);
+  GetRec(f, ref, large);
+  EXPECT_ISAM_OK();
+  CloseIsamFile(f);
+}
+
 TEST_F(RecordCalls, ChangedFlagIsOnDiskFromTheFirstChangeUntilClose) {
   IsamFile f = CreateOpen(kLen, {});
   EXPECT_EQ(ChangedFlagOnDisk(), 0);
