@@ -98,6 +98,12 @@ struct AppState {
   // Checklist maintenance state read by the core.
   bool RangeDataLoaded = false;
   bool ScanRunning = false;
+  // A sighting is being entered (the nation of an unlinked place is not asked).
+  bool EntryBusy = false;
+  // The rebuild of every record's regions: the species of the record at hand
+  // (for the nation question) and whether the last call computed a set.
+  std::string ScanSpeciesName;
+  bool RebuildNationsAsked = false;
   std::vector<std::string> ZListCodes;
   uint8_t ZListKind = 255;
 

@@ -1,0 +1,184 @@
+#include "core/sighting_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+// Fails the engine call with the chosen number (1 = first call) with
+// `error`; the calls before and after it go through.
+class FailingCalls : public SightingEngineCalls {
+ public:
+  std::vector<int> fail_at;
+  int error = 10075;
+  int calls = 0;
+
+  void AddRec(engine::IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer) override {
+    if (!Fail()) SightingEngineCalls::AddRec(f, ref_nr, buffer);
+  }
+  void DeleteRec(engine::IsamFile f, int32_t ref_nr) override {
+    if (!Fail()) SightingEngineCalls::DeleteRec(f, ref_nr);
+  }
+  void AddKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) override {
+    if (!Fail()) SightingEngineCalls::AddKey(f, key_nr, ref_nr, key);
+  }
+  void DeleteKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) override {
+    if (!Fail()) SightingEngineCalls::DeleteKey(f, key_nr, ref_nr, key);
+  }
+
+ private:
+  bool Fail() {
+    ++calls;
+    if (std::find(fail_at.begin(), fail_at.end(), calls) == fail_at.end()) return false;
+    engine::IsamClearError();
+    engine::SetIsamError(error);
+    return true;
+  }
+};
+
+class SightingFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(engine::IsamStart(0, 24), 0);
+    ui.FormsReady = true;
+    ASSERT_TRUE(file.CreateSightingFile());
+  }
+  void TearDown() override {
+    file.CloseSF();
+    engine::IsamStop();
+  }
+
+  static SightingRecType Sighting(int species, int place, DateCodeType date) {
+    SightingRecType record;
+    record.species = static_cast<int16_t>(species);
+    record.place = static_cast<int16_t>(place);
+    record.date = date;
+    record.nation = "US";
+    record.comment = "two at the feeder";
+    record.quantity = 2;
+    return record;
+  }
+
+  // Records and entries per index, read through the engine.
+  std::array<int32_t, 4> Counts() {
+    EXPECT_TRUE(file.OpenSF());
+    std::array<int32_t, 4> counts{engine::UsedRecs(file.SightFile())};
+    for (int key_nr = 1; key_nr <= 3; ++key_nr)
+      counts[key_nr] = engine::UsedKeys(file.SightFile(), key_nr);
+    EXPECT_TRUE(file.CloseSF());
+    return counts;
+  }
+
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  SightingFile file{ui, (dir / "SIGHTING").string()};
+};
+
+TEST_F(SightingFileTest, AddsRecordsWithTheirThreeKeys) {
+  int32_t first = 0, second = 0;
+  ASSERT_TRUE(file.AddSightingRecord(Sighting(7, 45, 50101), first));
+  ASSERT_TRUE(file.AddSightingRecord(Sighting(7, 3, 750305), second));
+  EXPECT_EQ(Counts(), (std::array<int32_t, 4>{2, 2, 2, 2}));
+  EXPECT_FALSE(file.IsOpen());
+
+  ASSERT_TRUE(file.OpenSF());
+  int32_t ref = 0;
+  engine::FindKey(file.SightFile(), kDateKey, ref, " 50101");
+  ASSERT_TRUE(engine::IsamOK);
+  EXPECT_EQ(ref, first);
+  std::array<uint8_t, kSightingRecSize> bytes{};
+  engine::GetRec(file.SightFile(), second, bytes);
+  ASSERT_TRUE(engine::IsamOK);
+  EXPECT_EQ(UnpackSighting(bytes.data()), Sighting(7, 3, 750305));
+  // The meter's total is the file length in records, the header included.
+  EXPECT_EQ(file.CountSightingRecords(), 3);
+  EXPECT_EQ(ui.WaitMeterTotal, 3);
+  EXPECT_TRUE(file.CloseSF());
+  EXPECT_TRUE(file.CloseSF());  // closing a closed file is no error
+  EXPECT_EQ(file.CountSightingRecords(), 3);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(SightingFileTest, AFailedAddLeavesNothingBehind) {
+  // Steps: the record, then the species, place and date keys.
+  for (int step = 1; step <= 4; ++step) {
+    SCOPED_TRACE(step);
+    FailingCalls failing;
+    failing.fail_at = {step};
+    file.SetEngineCalls(&failing);
+    ui.shown.clear();
+    int32_t ref = 0;
+    EXPECT_FALSE(file.AddSightingRecord(Sighting(12, 8, 760101), ref));
+    EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Disk full -- can't add record."}));
+    file.SetEngineCalls(nullptr);
+    EXPECT_EQ(Counts(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+  }
+}
+
+TEST_F(SightingFileTest, AddFailureMessagesByError) {
+  const std::pair<int, const char*> cases[] = {
+      {9900, "Internal error adding sighting record."},
+      {9901, "Too many files open - adding - see DOS manual."},
+      {9903, "Sighting File missing -- see Quillo manual."},
+      {10230, "Unknown error adding sighting record. 10230"},
+      {55, "Unknown error adding sighting record.    55"},
+  };
+  for (const auto& [error, text] : cases) {
+    FailingCalls failing;
+    failing.fail_at = {3};
+    failing.error = error;
+    file.SetEngineCalls(&failing);
+    int32_t ref = 0;
+    EXPECT_FALSE(file.AddSightingRecord(Sighting(1, 1, 760101), ref));
+    EXPECT_EQ(ui.LastText(), text);
+  }
+}
+
+TEST_F(SightingFileTest, AnUndoThatFailsIsReported) {
+  FailingCalls failing;
+  failing.fail_at = {4, 5};  // the date key, then taking the species key back out
+  file.SetEngineCalls(&failing);
+  int32_t ref = 0;
+  EXPECT_FALSE(file.AddSightingRecord(Sighting(1, 1, 760101), ref));
+  ASSERT_EQ(ui.Texts("mess").size(), 2u);
+  EXPECT_NE(ui.Texts("mess")[0].find("rebuild the sighting file indexes"), std::string::npos);
+}
+
+TEST_F(SightingFileTest, DeleteIsAllOrNothing) {
+  int32_t ref = 0;
+  ASSERT_TRUE(file.AddSightingRecord(Sighting(5, 6, 770707), ref));
+  // Steps: species, date and place keys, then the record.
+  for (int step = 1; step <= 4; ++step) {
+    SCOPED_TRACE(step);
+    FailingCalls failing;
+    failing.fail_at = {step};
+    failing.error = 10220;
+    file.SetEngineCalls(&failing);
+    ASSERT_TRUE(file.OpenSF());
+    EXPECT_FALSE(file.DeleteSightingRecord(Sighting(5, 6, 770707), ref));
+    ASSERT_TRUE(file.CloseSF());
+    file.SetEngineCalls(nullptr);
+    EXPECT_EQ(Counts(), (std::array<int32_t, 4>{1, 1, 1, 1}));
+  }
+  EXPECT_EQ(ui.Texts("mess")[0], "Couldn't delete Species key 10220");
+  EXPECT_EQ(ui.Texts("mess")[3], "Record Delete Failed = 10220");
+  ASSERT_TRUE(file.OpenSF());
+  EXPECT_TRUE(file.DeleteSightingRecord(Sighting(5, 6, 770707), ref));
+  ASSERT_TRUE(file.CloseSF());
+  EXPECT_EQ(Counts(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(SightingFileTest, OpenFailureCancelsTheSighting) {
+  SightingFile missing(ui, (dir / "NOWHERE").string());
+  int32_t ref = 0;
+  EXPECT_FALSE(missing.AddSightingRecord(Sighting(1, 1, 760101), ref));
+  ASSERT_EQ(ui.Texts("mess").size(), 2u);
+  EXPECT_EQ(ui.Texts("mess")[0].substr(0, 27), "Failed OpenSF - Add record ");
+  EXPECT_EQ(ui.Texts("mess")[1], "Sighting cancelled");
+}
+
+}  // namespace
+}  // namespace quillo
