@@ -15,9 +15,11 @@
 #include "core/places_file.h"
 #include "core/range_nations.h"
 #include "core/safe_replace.h"
+#include "core/sighting_file.h"
 #include "core/states.h"
 #include "core/text_lines.h"
 #include "data/banding_codes.h"
+#include "data/collecting_ui.h"
 #include "data/iso_codes.h"
 #include "data/jump_table_files.h"
 #include "data/master_builder.h"
@@ -25,8 +27,10 @@
 #include "data/nation_codes.h"
 #include "data/north_american_band_codes.h"
 #include "data/place_builder.h"
+#include "data/sighting_generator.h"
 #include "data/state_names.h"
 #include "data/taxonomy.h"
+#include "engine/isam.h"
 
 namespace quillo::data {
 
@@ -77,6 +81,28 @@ bool WriteSettings(const fs::path& prog_dir, const std::string& data_set, std::s
   return ini.Save(FileInFolder(prog_dir, "QUILLO.INI"), error);
 }
 
+// An empty sighting file made by the engine, then the sample sightings
+// added one by one through the sighting file's own calls.
+bool WriteSightings(const fs::path& data_dir, const AppState& state, int outings,
+                    HomeReport& report, std::string* error) {
+  CollectingUi ui;
+  if (engine::IsamStart(0, 24) == 0) return Fail(error, "The record-file engine did not start.");
+  SightingFile file(ui, (data_dir / "SIGHTING").string());
+  bool ok = file.CreateSightingFile();
+  if (!ok) {
+    Fail(error, "Cannot make the sighting file in " + data_dir.string() + ": " + ui.Joined());
+  } else if (outings > 0) {
+    SightingPlan plan;
+    plan.outings = outings;
+    int added = 0;
+    ok = GenerateSightings(state, file, plan, added, error);
+    report.sightings = added;
+    if (!ok && error) *error += " " + ui.Joined();
+  }
+  engine::IsamStop();
+  return ok;
+}
+
 }  // namespace
 
 bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, HomeReport& report,
@@ -109,13 +135,13 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
       !BuildStateNames(subdivisions, state_list, error)) {
     return false;
   }
-  SpeciesList world;
-  if (!BuildMasterList(taxonomy, north_american, world, error)) return false;
+  SpeciesList built_world;
+  if (!BuildMasterList(taxonomy, north_american, built_world, error)) return false;
   report.families = taxonomy.families.size();
   report.species = taxonomy.SpeciesCount();
   report.north_american = 0;
   bool has_wood_duck_or_bald_eagle = false;
-  for (SpeciesNode* node = world.head(); node; node = node->next) {
+  for (SpeciesNode* node = built_world.head(); node; node = node->next) {
     if (node->record.IsFamily() || !node->record.aba_species) continue;
     ++report.north_american;
     const auto& name = node->record.english_name;
@@ -131,23 +157,27 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
         "Neither Wood Duck nor Bald Eagle is on the North American list: the program will not "
         "load the North American band codes.");
   }
-  PlaceTableType places;
-  if (!BuildPlaces(nation_names, state_list, SampleLocalPlaces(), places, error)) return false;
-
-  // The program folder's reference files.
-  StateNamesType state_names{};
-  for (size_t k = 0; k < state_list.size(); ++k) state_names[k + 1] = state_list[k];
-  std::vector<NationRecType> nations;
+  // What the program would hold in memory after loading these files.
+  AppState state;
+  if (!BuildPlaces(nation_names, state_list, SampleLocalPlaces(), state.Places, error)) {
+    return false;
+  }
+  for (size_t k = 0; k < state_list.size(); ++k) state.StateNames[k + 1] = state_list[k];
+  BuildStateIndex(state);
   RangeNationCodesType range_codes{};
   for (size_t i = 0; i < nation_names.size(); ++i) {
     NationRecType nation;
     nation.code = nation_names[i].code;
     nation.name = nation_names[i].name;
-    nations.push_back(nation);
+    state.NationTable.push_back(nation);
     range_codes[i + 1] = nation.code;
   }
+  const SpeciesList& world = state.WorldList = std::move(built_world);
+
+  // The program folder's reference files.
   const auto band_lines = MakeNorthAmericanBandCodeLines(world, banding);
-  if (!SaveStateNames(prog_dir, state_names, error) || !SaveIsoNations(prog_dir, nations, error) ||
+  if (!SaveStateNames(prog_dir, state.StateNames, error) ||
+      !SaveIsoNations(prog_dir, state.NationTable, error) ||
       !SaveRangeNations(prog_dir, range_codes, error) ||
       !SaveJumpTables(prog_dir, MakeJumpTables(world), error) ||
       !WriteText(prog_dir, "BANDCODE.QLO", band_lines.codes, error) ||
@@ -163,14 +193,15 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   if (ec) return Fail(error, "Cannot make the folder " + data_dir.string() + ": " + ec.message());
   const auto world_codes = MakeWorldBandCodeLines(world);
   if (!ReplaceFileSafely(FileInFolder(data_dir, "MASTER.QLO"), MasterFileBytes(world), error) ||
-      !ReplaceFileSafely(FileInFolder(data_dir, "PLACES.QLO"), PlacesFileBytes(places), error) ||
+      !ReplaceFileSafely(FileInFolder(data_dir, "PLACES.QLO"), PlacesFileBytes(state.Places),
+                         error) ||
       !ReplaceFileSafely(FileInFolder(data_dir, "CHKLIST.QLO"), ChecklistsFileBytes({}), error) ||
       !WriteText(data_dir, "WLDCODE.QLO", world_codes.codes, error) ||
       !WriteText(data_dir, "WORLDSEL.QLO", world_codes.shared, error) ||
       !WriteDataSetMarkers(data_dir, error)) {
     return false;
   }
-  return true;
+  return WriteSightings(data_dir, state, sources.outings, report, error);
 }
 
 bool MakeProgramFolder(const fs::path& home, const HomeSources& sources, HomeReport& report,

@@ -14,6 +14,7 @@ struct HomeSources {
   std::filesystem::path banding;        // optional: the banding-code CSV
   std::filesystem::path iso_codes;      // folder of iso_3166-1.json and iso_3166-2.json
   std::string data_set = "SAMPLE";      // 1 to 8 characters
+  int outings = 0;                      // outings of made-up sightings; 0 for none
 };
 
 // What the builder reports besides success: counts and what it left out.
@@ -21,6 +22,7 @@ struct HomeReport {
   size_t families = 0;
   size_t species = 0;
   size_t north_american = 0;
+  int sightings = 0;
   std::vector<std::string> notes;
 };
 

@@ -6,7 +6,8 @@
 //     --banding FILE        banding-code CSV (SP,SPEC,CONF,COMMONNAME,SCINAME,...)
 //     --iso-codes FOLDER    folder of iso_3166-1.json and iso_3166-2.json
 //     --data-set NAME       name of the data set (default SAMPLE)
-#include <cstring>
+//     --outings N           outings of made-up sightings to add (default 120, 0 for none)
+#include <cstdlib>
 #include <iostream>
 
 #include "data/home_builder.h"
@@ -15,8 +16,9 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
-               "                        [--iso-codes FOLDER] [--data-set NAME] FOLDER\n";
+  std::cerr
+      << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
+         "                        [--iso-codes FOLDER] [--data-set NAME] [--outings N] FOLDER\n";
   return 2;
 }
 
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
   sources.taxonomy = QUILLO_SAMPLE_DIR "/sample_checklist.csv";
   sources.north_america = QUILLO_SAMPLE_DIR "/sample_north_america.csv";
   sources.iso_codes = DefaultIsoCodesFolder();
+  sources.outings = 120;
   std::filesystem::path home;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
       sources.iso_codes = v;
     } else if (arg == "--data-set" && (v = value())) {
       sources.data_set = v;
+    } else if (arg == "--outings" && (v = value())) {
+      sources.outings = std::atoi(v);
     } else if (!arg.starts_with("--") && home.empty()) {
       home = arg;
     } else {
@@ -59,7 +64,8 @@ int main(int argc, char** argv) {
   }
   std::cout << "Made " << home.string() << ": " << report.species << " species in "
             << report.families << " families, " << report.north_american
-            << " on the North American list; data set " << sources.data_set << ".\n";
+            << " on the North American list; data set " << sources.data_set << " with "
+            << report.sightings << " sightings.\n";
   for (const auto& note : report.notes) std::cout << "Note: " << note << "\n";
   return 0;
 }

@@ -1,0 +1,303 @@
+#include "data/home_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/band_code_files.h"
+#include "core/checklist_slots.h"
+#include "core/master_file.h"
+#include "core/nation_table.h"
+#include "core/options.h"
+#include "core/place_helpers.h"
+#include "core/place_levels.h"
+#include "core/places_file.h"
+#include "core/range_nations.h"
+#include "core/regions.h"
+#include "core/sighting_file.h"
+#include "core/species_lists.h"
+#include "core/states.h"
+#include "data/iso_codes.h"
+#include "engine/isam.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo::data {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSampleDir = QUILLO_SAMPLE_DIR;
+const fs::path kPublicDataDir = QUILLO_PUBLIC_DATA_DIR;
+
+bool IsoCodesInstalled() {
+  return fs::exists(DefaultIsoCodesFolder() / "iso_3166-1.json") &&
+         fs::exists(DefaultIsoCodesFolder() / "iso_3166-2.json");
+}
+
+HomeSources SampleSources(int outings) {
+  HomeSources sources;
+  sources.taxonomy = kSampleDir / "sample_checklist.csv";
+  sources.north_america = kSampleDir / "sample_north_america.csv";
+  sources.iso_codes = DefaultIsoCodesFolder();
+  sources.outings = outings;
+  return sources;
+}
+
+// Everything the program loads at start-up, through our own readers, with
+// not one message shown.
+void LoadAsTheProgramDoes(const fs::path& home, const std::string& data_set, AppState& state) {
+  test::ScriptedUi ui;
+  state.ProgDir = home;
+  state.DataSetName = data_set;
+  state.DataDir = home / data_set;
+  LoadOptions(state, ui);
+  ASSERT_TRUE(LoadStateNames(state, ui));
+  ASSERT_TRUE(LoadPlaces(state, ui));
+  ASSERT_TRUE(LoadRangeNations(state, ui));
+  ASSERT_TRUE(LoadMaster(state, ui));
+  ASSERT_TRUE(LoadIsoNations(state, ui));
+  ASSERT_TRUE(LoadChecklists(state, ui));
+  BuildStateIndex(state);
+  state.BandCodeList = LoadBandCodes(state, ui);
+  state.BandSelList = LoadBandSelCodes(state, ui);
+  state.WorldCodeList = LoadWorldBandCodes(state, ui);
+  state.WorldSelList = LoadWorldSelCodes(state, ui);
+  for (const auto& shown : ui.shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+}
+
+void ExpectPlacesLinkedAndSorted(const AppState& state) {
+  for (int level = 1; level <= kPlaceLevels; ++level) {
+    int filled = FilledSlotCount(state.Places, level);
+    int first = LevelFirstSlot(level);
+    EXPECT_GT(filled, 0) << "level " << level;
+    for (int slot = first + filled; slot <= LevelLastSlot(level); ++slot) {
+      EXPECT_TRUE(state.Places[slot].Empty()) << "gap before slot " << slot;
+    }
+    for (int slot = first; slot < first + filled; ++slot) {
+      const auto& place = state.Places[slot];
+      EXPECT_EQ(LevelOfSlot(place.place_number), level) << place.name;
+      if (slot > first) {
+        EXPECT_LT(PlaceNameCompare(state.Places[slot - 1], place), 0) << place.name;
+      }
+      if (level == 6) continue;
+      int parent_slot = FindPlace(state.Places, place.parent);
+      EXPECT_NE(parent_slot, 0) << place.name << " is not linked";
+      EXPECT_GT(LevelOfSlot(parent_slot), level) << place.name;
+    }
+  }
+  // Nations are named as in the nation table, so every place finds its code.
+  for (int slot = 1801; slot <= 2250 && !state.Places[slot].Empty(); ++slot) {
+    bool named = false;
+    for (const auto& nation : state.NationTable) named |= nation.name == state.Places[slot].name;
+    EXPECT_TRUE(named) << state.Places[slot].name;
+  }
+  for (int k = 1; k <= kStateCount; ++k) {
+    EXPECT_NE(state.StatePlaces[k], 0) << "no place for state " << state.StateNames[k];
+  }
+  for (const char* continent : ContinentNames) {
+    bool found = false;
+    for (int slot = 2251; slot <= 2350; ++slot) found |= state.Places[slot].name == continent;
+    EXPECT_TRUE(found) << continent;
+  }
+}
+
+void ExpectMasterInOrder(const AppState& state) {
+  SpeciesNode* head = state.WorldList.head();
+  ASSERT_NE(head, nullptr);
+  EXPECT_TRUE(head->record.IsFamily()) << "the list starts with a family heading";
+  int previous = 0;
+  for (SpeciesNode* node = head; node; node = node->next) {
+    const auto& record = node->record;
+    if (record.IsFamily()) {
+      EXPECT_FALSE(record.english_name.empty());
+      EXPECT_FALSE(record.epithet.empty()) << record.english_name;
+      ASSERT_NE(node->next, nullptr) << "heading without species: " << record.english_name;
+      EXPECT_FALSE(node->next->record.IsFamily()) << "empty family " << record.english_name;
+      continue;
+    }
+    EXPECT_GT(record.species_number, previous) << record.english_name;
+    previous = record.species_number;
+    if (record.aba_species) {
+      EXPECT_TRUE(record.state_bits_low || record.state_bits_high) << record.english_name;
+    }
+  }
+  EXPECT_GT(state.NAList.size(), 0);
+  EXPECT_TRUE(MasterHasNASpecies(state));
+}
+
+void ExpectSightingFileOpensClean(const fs::path& data_dir, int64_t expected_records) {
+  test::ScriptedUi ui;
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  {
+    SightingFile file(ui, (data_dir / "SIGHTING").string());
+    ASSERT_TRUE(file.OpenSF()) << "engine error " << engine::IsamError;
+    EXPECT_EQ(engine::UsedRecs(file.SightFile()), expected_records);
+    for (int key = 1; key <= 3; ++key) {
+      EXPECT_EQ(engine::UsedKeys(file.SightFile(), key), engine::UsedRecs(file.SightFile()));
+    }
+    EXPECT_TRUE(file.CloseSF());
+  }
+  engine::IsamStop();
+  for (const auto& shown : ui.shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+}
+
+void ExpectCommonChecks(const fs::path& home, AppState& state) {
+  ASSERT_NO_FATAL_FAILURE(LoadAsTheProgramDoes(home, "SAMPLE", state));
+  EXPECT_EQ(state.Options.DirPref, "SAMPLE");
+  EXPECT_TRUE(state.Options.ProperExit);
+  EXPECT_EQ(state.NationTable.size(), 253u);
+  EXPECT_EQ(CountChecklists(state), 0);
+  EXPECT_FALSE(state.BandCodeList.empty());
+  EXPECT_FALSE(state.WorldCodeList.empty());
+  EXPECT_FALSE(state.WorldSelList.empty());
+  ExpectPlacesLinkedAndSorted(state);
+  ExpectMasterInOrder(state);
+  for (const char* name :
+       {"FAMFILE.QLO", "ALPHA.QLO", "WFAM.QLO", "WFAM2.QLO", "ALIAS.QLO", "WALIAS.QLO"}) {
+    EXPECT_TRUE(fs::exists(home / name)) << name;
+  }
+  for (const char* name : {"SIXDATA.QLO", "REGCHECK.CKA", "ZFILE.QLO"}) {
+    EXPECT_TRUE(fs::exists(home / "SAMPLE" / name)) << name;
+  }
+}
+
+TEST(HomeBuilder, SampleFolderLoadsWithoutAMessage) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", SampleSources(0), report, &error)) << error;
+  EXPECT_EQ(report.species, 612u);
+  AppState state;
+  ExpectCommonChecks(dir / "home", state);
+  ExpectSightingFileOpensClean(dir / "home" / "SAMPLE", 0);
+  // A home site lies in the Lower 48 of the United States.
+  int slot = 0;
+  for (int s = 1; s <= 450; ++s) {
+    if (state.Places[s].name == "Home Feeder") slot = s;
+  }
+  ASSERT_NE(slot, 0);
+  EXPECT_EQ(PlaceNationCode(state, slot), "US");
+  EXPECT_EQ(StateAbbrev(state, slot), "MA");
+}
+
+TEST(HomeBuilder, SampleSightingsAreIndexedAndShaped) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", SampleSources(6), report, &error)) << error;
+  EXPECT_GE(report.sightings, 6 * 15);
+  EXPECT_LE(report.sightings, 6 * 60);
+  ExpectSightingFileOpensClean(dir / "home" / "SAMPLE", report.sightings);
+
+  // Walk the date index: outings of one place and date, every species once.
+  AppState state;
+  ASSERT_NO_FATAL_FAILURE(LoadAsTheProgramDoes(dir / "home", "SAMPLE", state));
+  test::ScriptedUi ui;
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  {
+    SightingFile file(ui, (dir / "home" / "SAMPLE" / "SIGHTING").string());
+    ASSERT_TRUE(file.OpenSF());
+    engine::ClearKey(file.SightFile(), kDateKey);
+    std::map<std::pair<DateCodeType, int>, std::set<int>> outings;
+    int records = 0;
+    for (;;) {
+      int32_t ref_nr = 0;
+      engine::IsamKeyStr key;
+      engine::NextKey(file.SightFile(), kDateKey, ref_nr, key);
+      if (!engine::IsamOK) break;
+      std::vector<uint8_t> bytes(kSightingRecSize);
+      engine::GetRec(file.SightFile(), ref_nr, bytes);
+      ASSERT_TRUE(engine::IsamOK);
+      SightingRecType record = UnpackSighting(bytes.data());
+      ++records;
+      EXPECT_NE(FindPlace(state.Places, record.place), 0);
+      EXPECT_NE(record.regions, 0u);
+      auto& species = outings[std::make_pair(record.date, static_cast<int>(record.place))];
+      EXPECT_TRUE(species.insert(record.species).second) << "a species twice in one outing";
+    }
+    EXPECT_EQ(records, report.sightings);
+    EXPECT_LE(outings.size(), 6u);
+    EXPECT_TRUE(file.CloseSF());
+  }
+  engine::IsamStop();
+}
+
+TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
+  const fs::path taxonomy = kPublicDataDir / "eBird_taxonomy_v2024.csv";
+  if (!fs::exists(taxonomy)) GTEST_SKIP() << "the public data files are not here";
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeSources sources = SampleSources(0);
+  sources.taxonomy = taxonomy;
+  sources.north_america = kPublicDataDir / "NACC_list_species.csv";
+  sources.banding = kPublicDataDir / "IBP-AOS-LIST21.csv";
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", sources, report, &error)) << error;
+  EXPECT_GT(report.species, 10000u);
+  EXPECT_GT(report.north_american, 1500u);
+  AppState state;
+  ExpectCommonChecks(dir / "home", state);
+  ExpectSightingFileOpensClean(dir / "home" / "SAMPLE", 0);
+  EXPECT_GT(state.BandCodeList.size(), 1500u);
+}
+
+TEST(HomeBuilder, AnExistingFolderIsLeftAlone) {
+  test::TempDir dir;
+  fs::create_directories(dir / "home");
+  std::ofstream(dir / "home" / "mine.txt") << "keep";
+  HomeReport report;
+  std::string error;
+  EXPECT_FALSE(MakeProgramFolder(dir / "home", SampleSources(0), report, &error));
+  EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "home"), fs::directory_iterator()), 1);
+}
+
+struct BadInput {
+  const char* name;
+  std::string taxonomy;       // file contents; empty: no such file
+  std::string north_america;  // file contents
+  std::string message_part;
+};
+
+class HomeBuilderRefuses : public testing::TestWithParam<BadInput> {};
+
+TEST_P(HomeBuilderRefuses, AndLeavesNothingBehind) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeSources sources = SampleSources(0);
+  sources.taxonomy = dir / "tax.csv";
+  sources.north_america = dir / "na.csv";
+  if (!GetParam().taxonomy.empty()) std::ofstream(sources.taxonomy) << GetParam().taxonomy;
+  std::ofstream(sources.north_america) << GetParam().north_america;
+  HomeReport report;
+  std::string error;
+  EXPECT_FALSE(MakeProgramFolder(dir / "out" / "home", sources, report, &error));
+  EXPECT_NE(error.find(GetParam().message_part), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(dir / "out" / "home"));
+  EXPECT_TRUE(fs::is_empty(dir / "out")) << "a half-made folder was left";
+}
+
+const char kTaxonomyHeader[] =
+    "TAXON_ORDER,CATEGORY,SPECIES_CODE,TAXON_CONCEPT_ID,PRIMARY_COM_NAME,SCI_NAME,ORDER,FAMILY,"
+    "SPECIES_GROUP,REPORT_AS\n";
+const char kNaHeader[] = "rank,species,status_accidental,status_hawaiian\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeBuilderRefuses,
+    testing::Values(
+        BadInput{"MissingTaxonomy", "", kNaHeader, "tax.csv"},
+        BadInput{"BrokenTaxonomy", std::string(kTaxonomyHeader) + "1,species,a,,A,Aa,O,F,,\n",
+                 kNaHeader, "tax.csv, line 2"},
+        BadInput{"NoNorthAmericanSpecies",
+                 std::string(kTaxonomyHeader) + "1,species,a,,Wood Duck,Aix sponsa,O,F,,\n",
+                 std::string(kNaHeader) + "species,Anas nowhere,,\n", "North American list"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quillo::data
