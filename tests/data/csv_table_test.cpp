@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quillo::data {
 namespace {
 
@@ -10,6 +12,10 @@ struct ParseCase {
   std::string text;
   std::vector<std::vector<std::string>> rows;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CsvParses : public testing::TestWithParam<ParseCase> {};
 
@@ -44,6 +50,10 @@ struct FailCase {
   std::string text;
   std::string message_part;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CsvRefuses : public testing::TestWithParam<FailCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 
 #include "core/band_code_files.h"
@@ -264,6 +265,10 @@ struct BadInput {
   std::string north_america;  // file contents
   std::string message_part;
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HomeBuilderRefuses : public testing::TestWithParam<BadInput> {};
 

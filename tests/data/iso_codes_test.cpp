@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quillo::data {
 namespace {
 
@@ -35,6 +37,10 @@ struct BadJson {
   QByteArray json;
   std::string message_part;
 };
+
+void PrintTo(const BadJson& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class IsoCodesRefuse : public testing::TestWithParam<BadJson> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quillo::data {
 namespace {
 
@@ -86,6 +88,10 @@ struct BadCase {
   std::string rows;
   std::string message_part;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TaxonomyRefuses : public testing::TestWithParam<BadCase> {};
 
