@@ -87,17 +87,20 @@ bool WriteSightings(const fs::path& data_dir, const AppState& state, int outings
                     HomeReport& report, std::string* error) {
   CollectingUi ui;
   if (engine::IsamStart(0, 24) == 0) return Fail(error, "The record-file engine did not start.");
-  SightingFile file(ui, (data_dir / "SIGHTING").string());
-  bool ok = file.CreateSightingFile();
-  if (!ok) {
-    Fail(error, "Cannot make the sighting file in " + data_dir.string() + ": " + ui.Joined());
-  } else if (outings > 0) {
-    SightingPlan plan;
-    plan.outings = outings;
-    int added = 0;
-    ok = GenerateSightings(state, file, plan, added, error);
-    report.sightings = added;
-    if (!ok && error) *error += " " + ui.Joined();
+  bool ok = true;
+  {
+    SightingFile file(ui, (data_dir / "SIGHTING").string());
+    ok = file.CreateSightingFile();
+    if (!ok) {
+      Fail(error, "Cannot make the sighting file in " + data_dir.string() + ": " + ui.Joined());
+    } else if (outings > 0) {
+      SightingPlan plan;
+      plan.outings = outings;
+      int added = 0;
+      ok = GenerateSightings(state, file, plan, added, error);
+      report.sightings = added;
+      if (!ok && error) error->append(" ").append(ui.Joined());
+    }
   }
   engine::IsamStop();
   return ok;
