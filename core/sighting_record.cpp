@@ -59,10 +59,17 @@ SightingRecType UnpackSighting(const uint8_t* in) {
 
 void BuildSightingKey(const SightingRecType& r, int key_number, std::string& key) {
   switch (key_number) {
-    case kSpeciesKey: key = RightAligned(r.species, kSpeciesKeyLength); break;
-    case kPlaceKey: key = RightAligned(r.place, kPlaceKeyLength); break;
-    case kDateKey: key = RightAligned(r.date, kDateKeyLength); break;
-    default: break;
+    case kSpeciesKey:
+      key = RightAligned(r.species, kSpeciesKeyLength);
+      break;
+    case kPlaceKey:
+      key = RightAligned(r.place, kPlaceKeyLength);
+      break;
+    case kDateKey:
+      key = RightAligned(r.date, kDateKeyLength);
+      break;
+    default:
+      break;
   }
 }
 

@@ -43,7 +43,8 @@ TEST(RegionSet, ByNationStateAndPart) {
       {"an unknown code", "QQ", "..", kNoDir, 0},
       {"no nation", "..", "..", kNoDir, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(RegionSetOf(c.nation, c.state, c.dir), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(RegionSetOf(c.nation, c.state, c.dir), c.expected) << c.what;
 }
 
 TEST(RegionTables, PredicatesUseTheFirstTwoCharacters) {
