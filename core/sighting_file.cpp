@@ -1,10 +1,10 @@
 #include "core/sighting_file.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "core/text_helpers.h"
 #include "core/ui_services.h"
 
 namespace quillo {
@@ -13,12 +13,6 @@ using engine::IsamError;
 using engine::IsamOK;
 
 namespace {
-std::string Width5(int value) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%5d", value);
-  return buffer;
-}
-
 const int kKeyOrderOfAdd[3] = {kSpeciesKey, kPlaceKey, kDateKey};
 const int kKeyOrderOfDelete[3] = {kSpeciesKey, kDateKey, kPlaceKey};
 const char* KeyName(int key_nr) {
@@ -93,7 +87,7 @@ void SightingFile::ReportAddFailure(int error) {
       ui_.ShowMess("Disk full -- can't add record.");
       break;
     default:
-      ui_.ShowMess("Unknown error adding sighting record. " + Width5(error));
+      ui_.ShowMess("Unknown error adding sighting record. " + RightAligned(error, 5));
   }
 }
 

@@ -1,8 +1,7 @@
 #include "core/sighting_record.h"
 
-#include <cstdio>
-
 #include "core/bytes.h"
+#include "core/text_helpers.h"
 
 namespace quillo {
 namespace {
@@ -20,11 +19,6 @@ enum : size_t {
   kQuantity = 109,
 };
 
-std::string RightAligned(long value, int width) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
-  return buffer;
-}
 }  // namespace
 
 void PackSighting(const SightingRecType& r, uint8_t* out) {

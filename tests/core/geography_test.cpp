@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/region_bits.h"
+
 #include "core/states.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_nation_picker.h"
@@ -10,11 +12,7 @@
 namespace quillo {
 namespace {
 
-ContSetType Bits(std::initializer_list<int> regions) {
-  ContSetType set = 0;
-  for (int r : regions) Include(set, r);
-  return set;
-}
+using test::Bits;
 
 // A small world: two continents and an area, five nations (one whose name
 // the nation table lacks, one still called Kampuchea), four states, a county

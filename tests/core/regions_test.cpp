@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/region_bits.h"
+
 #include <initializer_list>
 
 namespace quillo {
 namespace {
 
-ContSetType Bits(std::initializer_list<int> regions) {
-  ContSetType set = 0;
-  for (int r : regions) Include(set, r);
-  return set;
-}
+using test::Bits;
 
 TEST(RegionSet, ByNationStateAndPart) {
   struct Case {
