@@ -35,6 +35,12 @@ struct AppState {
   bool ProgramEnding = false;
   // Installed by the program: closes the main window without saving.
   std::function<void()> CloseProgram;
+  // Installed by the main window: redraws the species list from ListTop.
+  std::function<void()> RedrawMainList;
+  // A listing holds the sighting file open; scans use it as it is.
+  bool ListingOpen = false;
+  // The marks are being recomputed at the first opening after an improper exit.
+  bool RemarkOnOpen = false;
 
   // Places.
   PlaceTableType Places{};

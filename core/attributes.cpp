@@ -4,7 +4,9 @@
 
 namespace quillo {
 
-bool IsCodeCharacter(char ch) { return ch >= '0' && ch <= 'z'; }
+bool IsCodeCharacter(char ch) {
+  return ch >= '0' && ch <= 'z';
+}
 
 int ExtractAttributes(AttributeCodeList& codes, const std::string& comment) {
   codes = AttributeCodeList();

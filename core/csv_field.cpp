@@ -1,18 +1,9 @@
 #include "core/csv_field.h"
 
-#include <cstdio>
-
+#include "core/text_helpers.h"
 #include "core/ui_services.h"
 
 namespace quillo {
-namespace {
-std::string Width4(long value) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%4ld", value);
-  return buffer;
-}
-}  // namespace
-
 bool GetCSVField(UiServices& ui, const std::string& line, int16_t& position, bool& quoted,
                  size_t capacity, std::string& text, int16_t& number) {
   const long length = static_cast<long>(line.size());
@@ -48,7 +39,7 @@ bool GetCSVField(UiServices& ui, const std::string& line, int16_t& position, boo
       }
     }
     field.push_back(ch);
-    if (i > 255) ui.ShowInfo("Exceeded 255, iteration " + Width4(i));
+    if (i > 255) ui.ShowInfo("Exceeded 255, iteration " + RightAligned(i, 4));
   }
   const long next = i + 1;
   position = static_cast<int16_t>(next > 32767 ? 32767 : next);
@@ -65,9 +56,10 @@ bool GetCSVField(UiServices& ui, const std::string& line, int16_t& position, boo
   for (size_t k = 0; k < field.size(); ++k) {
     char ch = field[k];
     if (ch >= '0' && ch <= '9') continue;
-    ui.ShowInfo("Non-numeric in N field, I = " + Width4(start_position + static_cast<long>(k)) +
-                " " + std::string(1, ch));
-    ui.ShowInfo("Length " + Width4(static_cast<long>(field.size())) + " contains !" + field + "!");
+    ui.ShowInfo("Non-numeric in N field, I = " +
+                RightAligned(start_position + static_cast<long>(k), 4) + " " + std::string(1, ch));
+    ui.ShowInfo("Length " + RightAligned(static_cast<long>(field.size()), 4) + " contains !" +
+                field + "!");
     ui.ShowInfo(line);
     if (ch == '\r') ui.ShowInfo("SX[N] = chr(13)");
     if (ch == '\n') ui.ShowInfo("SX[N] = chr(10)");

@@ -159,12 +159,18 @@ bool PlaceInArea(const AppState& state, int area, int place, const std::string& 
     std::string test = code == ".." ? PlaceNationCode(state, FindPlace(state.Places, place)) : code;
     if (test == "..") return false;
     switch (k) {
-      case 1: return IsAsiaNation(test);
-      case 2: return IsCentralAmericaNation(test);
-      case 3: return IsWestPalNation(test);
-      case 4: return IsOceanicNation(test);
-      case 5: return IsWestIndiesNation(test);
-      default: return false;
+      case 1:
+        return IsAsiaNation(test);
+      case 2:
+        return IsCentralAmericaNation(test);
+      case 3:
+        return IsWestPalNation(test);
+      case 4:
+        return IsOceanicNation(test);
+      case 5:
+        return IsWestIndiesNation(test);
+      default:
+        return false;
     }
   }
   PlaceList below = PlaceListSort(state.Places, area);

@@ -26,8 +26,8 @@ bool RecordMeetsCriteria(const SightingRecType& record, const ReportCritType& cr
   if (report_kind == kStateSummaryKind || report_kind == kCountySummaryKind) return true;
   if (criteria.region_set) {
     // Region code of the criteria dialog -> region of the record's set.
-    static const int kRegionOfCode[11] = {kAbaArea,  kAsia,    kCanada,   kCentralAmerica,
-                                          kWestPal,  kLower48, kMexico,   kOceanic,
+    static const int kRegionOfCode[11] = {kAbaArea,  kAsia,       kCanada, kCentralAmerica,
+                                          kWestPal,  kLower48,    kMexico, kOceanic,
                                           kUsStates, kWestIndies, kAouArea};
     if (criteria.region_code > 10) return false;
     return InSet(record.regions, kRegionOfCode[criteria.region_code]);

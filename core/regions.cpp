@@ -16,7 +16,8 @@ constexpr std::string_view AsiaCodes =
     "YE AI BD BT IB BN BU CN S_ TP SW KH HK IN ID LA MO MY NP PH SG LK TA TW TH VN AF BH CN N_ "
     "CY IR IQ IL JP JO KZ GZ KP KR KW LB MN OM PK QA RS E_ SA SY ZS TR TM AE BK GG ZB AM";
 constexpr std::string_view CentralAmericaCodes = "BZ CR SV GT HN NI PA";
-constexpr std::string_view WestIndiesCodes = "BS BB VG KY CU DM DO GD GP HT JM MS MQ PR LC VC TC VI";
+constexpr std::string_view WestIndiesCodes =
+    "BS BB VG KY CU DM DO GD GP HT JM MS MQ PR LC VC TC VI";
 constexpr std::string_view NorthAmericaCodes =
     "US CA BZ CR SV GT HN NI PA MX BS BB VG KY CU DM DO GD GP HT JM MS MQ PR LC VC TC VI PM GL";
 constexpr std::string_view SouthAmericaCodes = "AR AN BO BR CL CO EC GF GY PY PE SR TT UY VE";
@@ -59,22 +60,54 @@ const std::array<ContSetType, 19> ContBits = [] {
   return bits;
 }();
 
-bool IsWestPalNation(const std::string& code) { return CodeInList(code, WestPalCodes); }
-bool IsAsiaNation(const std::string& code) { return CodeInList(code, AsiaCodes); }
-bool IsCentralAmericaNation(const std::string& code) { return CodeInList(code, CentralAmericaCodes); }
-bool IsWestIndiesNation(const std::string& code) { return CodeInList(code, WestIndiesCodes); }
-bool IsNorthAmericaNation(const std::string& code) { return CodeInList(code, NorthAmericaCodes); }
-bool IsSouthAmericaNation(const std::string& code) { return CodeInList(code, SouthAmericaCodes); }
-bool IsAfricaNation(const std::string& code) { return CodeInList(code, AfricaCodes); }
-bool IsEurasiaNation(const std::string& code) { return CodeInList(code, EurasiaCodes); }
-bool IsAustralasiaNation(const std::string& code) { return CodeInList(code, AustralasiaCodes); }
-bool IsSouthPolarNation(const std::string& code) { return CodeInList(code, SouthPolarCodes); }
-bool IsAtlanticNation(const std::string& code) { return CodeInList(code, AtlanticCodes); }
-bool IsPacificNation(const std::string& code) { return CodeInList(code, PacificCodes); }
-bool IsIndianOceanNation(const std::string& code) { return CodeInList(code, IndianOceanCodes); }
-bool IsOceanicNation(const std::string& code) { return CodeInList(code, OceanicCodes); }
-bool IsAouNation(const std::string& code) { return CodeInList(code, AouCodes); }
-bool IsCanadianStateCode(const std::string& state) { return CodeInList(state, CanadianStateCodes); }
+bool IsWestPalNation(const std::string& code) {
+  return CodeInList(code, WestPalCodes);
+}
+bool IsAsiaNation(const std::string& code) {
+  return CodeInList(code, AsiaCodes);
+}
+bool IsCentralAmericaNation(const std::string& code) {
+  return CodeInList(code, CentralAmericaCodes);
+}
+bool IsWestIndiesNation(const std::string& code) {
+  return CodeInList(code, WestIndiesCodes);
+}
+bool IsNorthAmericaNation(const std::string& code) {
+  return CodeInList(code, NorthAmericaCodes);
+}
+bool IsSouthAmericaNation(const std::string& code) {
+  return CodeInList(code, SouthAmericaCodes);
+}
+bool IsAfricaNation(const std::string& code) {
+  return CodeInList(code, AfricaCodes);
+}
+bool IsEurasiaNation(const std::string& code) {
+  return CodeInList(code, EurasiaCodes);
+}
+bool IsAustralasiaNation(const std::string& code) {
+  return CodeInList(code, AustralasiaCodes);
+}
+bool IsSouthPolarNation(const std::string& code) {
+  return CodeInList(code, SouthPolarCodes);
+}
+bool IsAtlanticNation(const std::string& code) {
+  return CodeInList(code, AtlanticCodes);
+}
+bool IsPacificNation(const std::string& code) {
+  return CodeInList(code, PacificCodes);
+}
+bool IsIndianOceanNation(const std::string& code) {
+  return CodeInList(code, IndianOceanCodes);
+}
+bool IsOceanicNation(const std::string& code) {
+  return CodeInList(code, OceanicCodes);
+}
+bool IsAouNation(const std::string& code) {
+  return CodeInList(code, AouCodes);
+}
+bool IsCanadianStateCode(const std::string& state) {
+  return CodeInList(state, CanadianStateCodes);
+}
 
 ContSetType RegionSetOf(const std::string& code, const std::string& state, CountryDirType dir) {
   ContSetType set = 0;
@@ -105,16 +138,30 @@ ContSetType RegionSetOf(const std::string& code, const std::string& state, Count
   return set;
 }
 
-const std::array<const char*, 20> ContinentNames = {
-    "Africa",       "Atlantic Ocean", "Australasia",       "Eurasia",
-    "Indian Ocean", "North America",  "Pacific Ocean",     "South America",
-    "South Polar",  "[ABA Area]",     "[Asia]",            "[Canada]",
-    "[Central America]", "[Europe, West Pal]", "[Lower 48]", "[Mexico]",
-    "[Oceanic]",    "[US]",           "[West Indies]",     "[AOU]"};
+const std::array<const char*, 20> ContinentNames = {"Africa",
+                                                    "Atlantic Ocean",
+                                                    "Australasia",
+                                                    "Eurasia",
+                                                    "Indian Ocean",
+                                                    "North America",
+                                                    "Pacific Ocean",
+                                                    "South America",
+                                                    "South Polar",
+                                                    "[ABA Area]",
+                                                    "[Asia]",
+                                                    "[Canada]",
+                                                    "[Central America]",
+                                                    "[Europe, West Pal]",
+                                                    "[Lower 48]",
+                                                    "[Mexico]",
+                                                    "[Oceanic]",
+                                                    "[US]",
+                                                    "[West Indies]",
+                                                    "[AOU]"};
 
 const std::array<const char*, 19> AreaNames = {
-    "[Asia]",        "[Central America]", "[Europe, West Pal]", "[Oceanic]",  "[West Indies]",
-    "Africa",        "Atlantic Ocean",    "Australasia",        "Eurasia",    "Indian Ocean",
+    "[Asia]",        "[Central America]", "[Europe, West Pal]", "[Oceanic]",     "[West Indies]",
+    "Africa",        "Atlantic Ocean",    "Australasia",        "Eurasia",       "Indian Ocean",
     "Pacific Ocean", "South America",     "South Polar",        "North America", "[ABA Area]",
     "[US]",          "[Canada]",          "[Lower 48]",         "[AOU]"};
 
@@ -123,9 +170,17 @@ bool IsContinentName(const std::string& name) {
 }
 
 int AreaIndex(const std::string& name) {
-  static const char* const kAreas[11] = {
-      "[ABA Area]", "[Asia]", "[Canada]", "[Central America]", "[Europe, West Pal]", "[Lower 48]",
-      "[Mexico]",   "[Oceanic]", "[US]",  "[West Indies]",     "[AOU]"};
+  static const char* const kAreas[11] = {"[ABA Area]",
+                                         "[Asia]",
+                                         "[Canada]",
+                                         "[Central America]",
+                                         "[Europe, West Pal]",
+                                         "[Lower 48]",
+                                         "[Mexico]",
+                                         "[Oceanic]",
+                                         "[US]",
+                                         "[West Indies]",
+                                         "[AOU]"};
   for (int i = 0; i < 11; ++i)
     if (name == kAreas[i]) return i;
   return 11;

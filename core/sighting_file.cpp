@@ -1,10 +1,10 @@
 #include "core/sighting_file.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "core/text_helpers.h"
 #include "core/ui_services.h"
 
 namespace quillo {
@@ -13,19 +13,16 @@ using engine::IsamError;
 using engine::IsamOK;
 
 namespace {
-std::string Width5(int value) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%5d", value);
-  return buffer;
-}
-
 const int kKeyOrderOfAdd[3] = {kSpeciesKey, kPlaceKey, kDateKey};
 const int kKeyOrderOfDelete[3] = {kSpeciesKey, kDateKey, kPlaceKey};
 const char* KeyName(int key_nr) {
   switch (key_nr) {
-    case kSpeciesKey: return "Species";
-    case kPlaceKey: return "Place";
-    default: return "Date";
+    case kSpeciesKey:
+      return "Species";
+    case kPlaceKey:
+      return "Place";
+    default:
+      return "Date";
   }
 }
 }  // namespace
@@ -77,11 +74,20 @@ bool SightingFile::CreateSightingFile() {
 void SightingFile::ReportAddFailure(int error) {
   switch (error) {
     case 9900:
-    case 9904: ui_.ShowMess("Internal error adding sighting record."); break;
-    case 9901: ui_.ShowMess("Too many files open - adding - see DOS manual."); break;
-    case 9903: ui_.ShowMess("Sighting File missing -- see Quillo manual."); break;
-    case 10075: ui_.ShowMess("Disk full -- can't add record."); break;
-    default: ui_.ShowMess("Unknown error adding sighting record. " + Width5(error));
+    case 9904:
+      ui_.ShowMess("Internal error adding sighting record.");
+      break;
+    case 9901:
+      ui_.ShowMess("Too many files open - adding - see DOS manual.");
+      break;
+    case 9903:
+      ui_.ShowMess("Sighting File missing -- see Quillo manual.");
+      break;
+    case 10075:
+      ui_.ShowMess("Disk full -- can't add record.");
+      break;
+    default:
+      ui_.ShowMess("Unknown error adding sighting record. " + RightAligned(error, 5));
   }
 }
 
@@ -143,8 +149,9 @@ bool SightingFile::DeleteSightingRecord(const SightingRecType& record, int32_t r
       restored = restored && IsamOK;
     }
     if (!restored)
-      ui_.ShowMess("Could not restore the keys of the record.\n\rPlease rebuild the sighting file "
-                   "indexes.");
+      ui_.ShowMess(
+          "Could not restore the keys of the record.\n\rPlease rebuild the sighting file "
+          "indexes.");
   };
   for (int key_nr : kKeyOrderOfDelete) {
     calls_->DeleteKey(file_, key_nr, ref_nr, keys[key_nr]);

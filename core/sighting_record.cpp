@@ -1,8 +1,7 @@
 #include "core/sighting_record.h"
 
-#include <cstdio>
-
 #include "core/bytes.h"
+#include "core/text_helpers.h"
 
 namespace quillo {
 namespace {
@@ -20,11 +19,6 @@ enum : size_t {
   kQuantity = 109,
 };
 
-std::string RightAligned(long value, int width) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
-  return buffer;
-}
 }  // namespace
 
 void PackSighting(const SightingRecType& r, uint8_t* out) {
@@ -59,10 +53,17 @@ SightingRecType UnpackSighting(const uint8_t* in) {
 
 void BuildSightingKey(const SightingRecType& r, int key_number, std::string& key) {
   switch (key_number) {
-    case kSpeciesKey: key = RightAligned(r.species, kSpeciesKeyLength); break;
-    case kPlaceKey: key = RightAligned(r.place, kPlaceKeyLength); break;
-    case kDateKey: key = RightAligned(r.date, kDateKeyLength); break;
-    default: break;
+    case kSpeciesKey:
+      key = RightAligned(r.species, kSpeciesKeyLength);
+      break;
+    case kPlaceKey:
+      key = RightAligned(r.place, kPlaceKeyLength);
+      break;
+    case kDateKey:
+      key = RightAligned(r.date, kDateKeyLength);
+      break;
+    default:
+      break;
   }
 }
 

@@ -1,19 +1,11 @@
 #include "core/species_lists.h"
 
-#include <cstdio>
-
 #include "core/flag_words.h"
 #include "core/program_end.h"
 #include "core/text_helpers.h"
 
 namespace quillo {
 namespace {
-
-std::string RightAligned(int value, int width) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%*d", width, value);
-  return buffer;
-}
 
 SpeciesNode* FirstSpecies(const AppState& state) {
   for (SpeciesNode* node = state.ListHead; node; node = node->next) {

@@ -1,8 +1,12 @@
 #include "core/text_helpers.h"
 
+#include <cstdio>
+
 namespace quillo {
 namespace {
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsBlank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
 }  // namespace
 
 std::string TrimLeadingBlanks(const std::string& text) {
@@ -27,6 +31,12 @@ std::string StripLineBreaks(const std::string& text) {
   for (char ch : text)
     if (ch != '\r' && ch != '\n') result.push_back(ch);
   return result;
+}
+
+std::string RightAligned(long value, int width) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
+  return buffer;
 }
 
 }  // namespace quillo

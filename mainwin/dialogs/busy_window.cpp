@@ -43,7 +43,9 @@ void TXWForm::ShowBusy() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TXWForm::HideBusy() { hide(); }
+void TXWForm::HideBusy() {
+  hide();
+}
 
 void TXWForm::SetMeter(bool visible, int percent) {
   WMeter->setVisible(visible);
@@ -52,7 +54,9 @@ void TXWForm::SetMeter(bool visible, int percent) {
 }
 
 // Only the program closes the busy window.
-void TXWForm::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TXWForm::closeEvent(QCloseEvent* event) {
+  event->ignore();
+}
 void TXWForm::keyPressEvent(QKeyEvent*) {}
 
 }  // namespace quillo

@@ -101,6 +101,8 @@ void TConfirmMess::keyPressEvent(QKeyEvent* event) {
   if (!HandleKey(event)) QDialog::keyPressEvent(event);
 }
 
-void TConfirmMess::mousePressEvent(QMouseEvent*) { NoButtonClick(); }
+void TConfirmMess::mousePressEvent(QMouseEvent*) {
+  NoButtonClick();
+}
 
 }  // namespace quillo

@@ -60,6 +60,8 @@ bool TQloMess::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TQloMess::mousePressEvent(QMouseEvent*) { accept(); }
+void TQloMess::mousePressEvent(QMouseEvent*) {
+  accept();
+}
 
 }  // namespace quillo

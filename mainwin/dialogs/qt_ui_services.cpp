@@ -41,7 +41,9 @@ void QtUiServices::PresentAttention(const std::string& text) {
   attention.Show(DisplayText(text), LargeFonts);
 }
 
-int QtUiServices::PresentChoice(ChoiceSetup& setup) { return choice_->Choose(setup, LargeFonts); }
+int QtUiServices::PresentChoice(ChoiceSetup& setup) {
+  return choice_->Choose(setup, LargeFonts);
+}
 
 bool QtUiServices::PresentRetry(const std::string& text) {
   return QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Quillo"),
@@ -61,7 +63,9 @@ void QtUiServices::PresentBusy(bool shown) {
   }
 }
 
-void QtUiServices::PresentMeter(bool visible, int percent) { busy_->SetMeter(visible, percent); }
+void QtUiServices::PresentMeter(bool visible, int percent) {
+  busy_->SetMeter(visible, percent);
+}
 
 void QtUiServices::PumpEvents() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -26,9 +26,8 @@ void ApplyLargeFont(QWidget* window) {
 
 void PointAt(QAbstractButton* button) {
   // Once the window is laid out and shown, so the button's place is known.
-  QTimer::singleShot(0, button, [button] {
-    QCursor::setPos(button->mapToGlobal(button->rect().center()));
-  });
+  QTimer::singleShot(0, button,
+                     [button] { QCursor::setPos(button->mapToGlobal(button->rect().center())); });
 }
 
 }  // namespace quillo

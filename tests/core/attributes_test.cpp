@@ -84,22 +84,14 @@ TEST(MatchAttributes, Terms) {
     const char* comment;
     bool matches;
   } cases[] = {
-      {"/A", "heard /AB", true},
-      {"/AB", "heard /A", false},
-      {"/AB", "heard /AB", true},
-      {"/NO/AB", "no codes", true},
-      {"/AB", "no codes", false},
-      {"/NO/AB", "/AB", false},
-      {"/NO/AB", "/CD", true},
-      {"/AB/OR/CD", "/CD", true},
-      {"/AB/OR/CD", "/EF", false},
-      {"/AB/OR/CD/OR/EF", "/EF", true},
-      {"/AB/OR/CD/OR/EF", "/GH", false},
-      {"/AB/CD", "/CD /AB", true},
-      {"/AB/CD", "/AB", false},
-      {"/ab", "/AB", false},
-      {"/AB/OR/CD/EF", "/CD/EF", true},
-      {"/AB/OR/CD/EF", "/CD", false},
+      {"/A", "heard /AB", true},         {"/AB", "heard /A", false},
+      {"/AB", "heard /AB", true},        {"/NO/AB", "no codes", true},
+      {"/AB", "no codes", false},        {"/NO/AB", "/AB", false},
+      {"/NO/AB", "/CD", true},           {"/AB/OR/CD", "/CD", true},
+      {"/AB/OR/CD", "/EF", false},       {"/AB/OR/CD/OR/EF", "/EF", true},
+      {"/AB/OR/CD/OR/EF", "/GH", false}, {"/AB/CD", "/CD /AB", true},
+      {"/AB/CD", "/AB", false},          {"/ab", "/AB", false},
+      {"/AB/OR/CD/EF", "/CD/EF", true},  {"/AB/OR/CD/EF", "/CD", false},
   };
   for (const Case& c : cases) {
     test::ScriptedUi ui;
@@ -132,7 +124,8 @@ TEST(RecordMeetsCriteria, EachCriterion) {
 
   ReportCritType attributes;
   attributes.attributes_set = true;
-  ASSERT_TRUE(ParseAttributeCriteria(ui, attributes.attributes, "/NO/AB", attributes.attribute_count));
+  ASSERT_TRUE(
+      ParseAttributeCriteria(ui, attributes.attributes, "/NO/AB", attributes.attribute_count));
   EXPECT_FALSE(RecordMeetsCriteria(record, attributes, 6, {}));
 
   ReportCritType region;
@@ -187,11 +180,11 @@ TEST(GetCSVField, InnerQuotesBecomeApostrophesAndBadFieldsAreRefused) {
     const char* line;
     int16_t position;
   } refused[] = {
-      {"\"x\",", 5},        // past the end
-      {"\"x\",12a", 5},     // not a number
-      {"\"x\",", 4},        // empty number field
-      {"\"x\",99999", 5},   // too large for its field
-      {"\"open,5", 1},      // no closing quote
+      {"\"x\",", 5},       // past the end
+      {"\"x\",12a", 5},    // not a number
+      {"\"x\",", 4},       // empty number field
+      {"\"x\",99999", 5},  // too large for its field
+      {"\"open,5", 1},     // no closing quote
   };
   for (const auto& c : refused) {
     position = c.position;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/region_bits.h"
+
 #include "core/states.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_nation_picker.h"
@@ -10,11 +12,7 @@
 namespace quillo {
 namespace {
 
-ContSetType Bits(std::initializer_list<int> regions) {
-  ContSetType set = 0;
-  for (int r : regions) Include(set, r);
-  return set;
-}
+using test::Bits;
 
 // A small world: two continents and an area, five nations (one whose name
 // the nation table lacks, one still called Kampuchea), four states, a county
@@ -45,10 +43,13 @@ class Geography : public ::testing::Test {
     test::SetPlace(state, 3, 3, "County Pond", 902);
     test::SetPlace(state, 4, 4, "Tokyo Park", 1803);
     test::SetPlace(state, 5, 5, "Moscow Park", 1805);
-    state.NationTable = {{"CA", "Canada", {}},        {"JP", "Japan", {}}, {"RS", "Russia", {}},
-                         {"US", "United States", {}}, {"KE", "Kenya", {}}};
-    for (auto [code, name] : {std::pair{"AK", "Alaska"}, {"HI", "Hawaii"}, {"ON", "Ontario"},
-                              {"TX", "Texas"}})
+    state.NationTable = {{"CA", "Canada", {}},
+                         {"JP", "Japan", {}},
+                         {"RS", "Russia", {}},
+                         {"US", "United States", {}},
+                         {"KE", "Kenya", {}}};
+    for (auto [code, name] :
+         {std::pair{"AK", "Alaska"}, {"HI", "Hawaii"}, {"ON", "Ontario"}, {"TX", "Texas"}})
       state.StateNames[StateCodeIndex(code)] = name;
     BuildStateIndex(state);
     state.ProgDir = "/program";
@@ -70,7 +71,7 @@ TEST_F(Geography, LinkedPlacesTakeTheirNationAndRegions) {
     const char* code;
     ContSetType regions;
   } cases[] = {
-      {1, "US", Bits({0, 2, 3, 13, 19})},     // a site below a county in Texas
+      {1, "US", Bits({0, 2, 3, 13, 19})},      // a site below a county in Texas
       {1352, "US", Bits({0, 2, 10, 13, 19})},  // Hawaii
       {1351, "US", Bits({0, 2, 13, 19})},      // Alaska
       {1353, "CA", Bits({0, 1, 13, 19})},      // Ontario
@@ -209,10 +210,10 @@ TEST_F(Geography, PlaceInArea) {
     const char* code;
     bool inside;
   } cases[] = {
-      {901, 901, "..", true},   {2253, 4, "JP", true},  {2253, 4, "..", true},
-      {2253, 1, "US", false},   {2254, 1, "KE", false}, {901, 1, "..", true},
-      {1806, 1, "..", true},    {901, 4, "..", false},  {2253, 2, "..", false},
-      {2251, 4, "..", false},   {1354, 1351, "..", false},
+      {901, 901, "..", true}, {2253, 4, "JP", true},     {2253, 4, "..", true},
+      {2253, 1, "US", false}, {2254, 1, "KE", false},    {901, 1, "..", true},
+      {1806, 1, "..", true},  {901, 4, "..", false},     {2253, 2, "..", false},
+      {2251, 4, "..", false}, {1354, 1351, "..", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PlaceInArea(state, c.area, c.place, c.code), c.inside)
@@ -250,9 +251,9 @@ TEST(NationSelection, ListsAndChoices) {
   auto north_america = FillNationList("North America", nations);
   ASSERT_EQ(north_america.size(), 1u);
   EXPECT_FALSE(AcceptNationLine(ui, north_america[0]));
-  EXPECT_EQ(ui.Texts("mess"),
-            (std::vector<std::string>{"Assignments to Canada must include a Province",
-                                      "Please assign to a Province or a Place linked to a Province"}));
+  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{
+                                  "Assignments to Canada must include a Province",
+                                  "Please assign to a Province or a Place linked to a Province"}));
   EXPECT_TRUE(AcceptNationLine(ui, eurasia[0]));
   EXPECT_EQ(SelectableContinents().size(), 9u);
 }

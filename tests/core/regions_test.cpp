@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/region_bits.h"
+
 #include <initializer_list>
 
 namespace quillo {
 namespace {
 
-ContSetType Bits(std::initializer_list<int> regions) {
-  ContSetType set = 0;
-  for (int r : regions) Include(set, r);
-  return set;
-}
+using test::Bits;
 
 TEST(RegionSet, ByNationStateAndPart) {
   struct Case {
@@ -43,7 +41,8 @@ TEST(RegionSet, ByNationStateAndPart) {
       {"an unknown code", "QQ", "..", kNoDir, 0},
       {"no nation", "..", "..", kNoDir, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(RegionSetOf(c.nation, c.state, c.dir), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(RegionSetOf(c.nation, c.state, c.dir), c.expected) << c.what;
 }
 
 TEST(RegionTables, PredicatesUseTheFirstTwoCharacters) {

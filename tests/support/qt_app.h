@@ -19,15 +19,16 @@ inline QApplication& EnsureQtApp() {
 
 // Runs `step` once the next modal window is up (the caller then opens it).
 inline void WhenModalShows(std::function<void(QWidget*)> step) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [step, poll]() {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-      step(modal);
-    } else {
-      QTimer::singleShot(5, *poll);
-    }
-  };
-  QTimer::singleShot(0, *poll);
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(modal);
+  });
+  timer->start();
 }
 
 }  // namespace quillo::test
