@@ -216,8 +216,16 @@ TEST(HomeBuilder, SampleSightingsAreIndexedAndShaped) {
       ASSERT_TRUE(engine::IsamOK);
       SightingRecType record = UnpackSighting(bytes.data());
       ++records;
-      EXPECT_NE(FindPlace(state.Places, record.place), 0);
+      int slot = FindPlace(state.Places, record.place);
+      EXPECT_NE(slot, 0);
       EXPECT_NE(record.regions, 0u);
+      EXPECT_EQ(record.nation, PlaceNationCode(state, slot));
+      // North American places get North American species, places abroad the others.
+      bool north_american_place = record.nation == "US" || record.nation == "CA";
+      SpeciesNode* node = state.WorldList.head();
+      while (node && node->record.species_number != record.species) node = node->next;
+      ASSERT_NE(node, nullptr) << "species " << record.species << " is not in the checklist";
+      EXPECT_EQ(node->record.aba_species != 0, north_american_place) << node->record.english_name;
       auto& species = outings[std::make_pair(record.date, static_cast<int>(record.place))];
       EXPECT_TRUE(species.insert(record.species).second) << "a species twice in one outing";
     }
@@ -226,6 +234,25 @@ TEST(HomeBuilder, SampleSightingsAreIndexedAndShaped) {
     EXPECT_TRUE(file.CloseSF());
   }
   engine::IsamStop();
+}
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(HomeBuilder, TheSameSightingsEveryTime) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport first, second;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "one", SampleSources(1), first, &error)) << error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "two", SampleSources(1), second, &error)) << error;
+  EXPECT_EQ(first.sightings, second.sightings);
+  for (const char* name : {"SIGHTING.DAT", "MASTER.QLO", "PLACES.QLO"}) {
+    EXPECT_EQ(FileBytes(dir / "one" / "SAMPLE" / name), FileBytes(dir / "two" / "SAMPLE" / name))
+        << name;
+  }
 }
 
 TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
