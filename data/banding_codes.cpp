@@ -9,20 +9,20 @@ bool BandingCodesFromTable(const CsvTable& table, const std::string& source,
   codes.clear();
   if (!RequireColumns(table, {"SP", "SPEC", "COMMONNAME", "SCINAME"}, source, error)) return false;
   const int sp = table.Column("SP");
-  const int spec = table.Column("SPEC");
+  const int code_column = table.Column("SPEC");
   const int common = table.Column("COMMONNAME");
   const int scientific = table.Column("SCINAME");
   for (const auto& row : table.rows) {
     if (row[sp] == "+") continue;
     BandingCode code;
-    for (unsigned char c : row[spec]) {
+    for (unsigned char c : row[code_column]) {
       if (!std::isalpha(c)) break;
       code.code += static_cast<char>(std::tolower(c));
     }
     // The program's band-code files hold four-letter codes only; the few
     // shorter codes of the list (a two-letter name gives a two-letter code)
     // cannot be searched there.
-    if (code.code.size() != 4 || row[spec].size() != 4) continue;
+    if (code.code.size() != 4 || row[code_column].size() != 4) continue;
     code.common = row[common];
     code.scientific = row[scientific];
     codes.push_back(std::move(code));
