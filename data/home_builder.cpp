@@ -207,8 +207,15 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   return WriteSightings(data_dir, state, sources.outings, report, error);
 }
 
-bool MakeProgramFolder(const fs::path& home, const HomeSources& sources, HomeReport& report,
-                       std::string* error) {
+bool MakeProgramFolder(const fs::path& requested_home, const HomeSources& sources,
+                       HomeReport& report, std::string* error) {
+  // "/x/home/" names the folder "home" too.
+  fs::path home = requested_home.lexically_normal();
+  if (!home.has_filename() && home.has_parent_path()) home = home.parent_path();
+  if (home.empty() || home == home.root_path() || home.filename() == "." ||
+      home.filename() == "..") {
+    return Fail(error, "\"" + requested_home.string() + "\" does not name a new folder.");
+  }
   std::error_code ec;
   if (fs::exists(home, ec) && !(fs::is_directory(home, ec) && fs::is_empty(home, ec))) {
     return Fail(error, home.string() + " already exists and is not empty; it is left as it is.");

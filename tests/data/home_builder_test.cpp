@@ -275,6 +275,19 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
   EXPECT_GT(state.BandCodeList.size(), 1500u);
 }
 
+TEST(HomeBuilder, ATrailingSlashNamesTheSameFolder) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder((dir / "home").string() + "/", SampleSources(0), report, &error))
+      << error;
+  EXPECT_TRUE(fs::exists(dir / "home" / "STATES.QLO"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_FALSE(MakeProgramFolder("/", SampleSources(0), report, &error));
+  EXPECT_NE(error.find("does not name a new folder"), std::string::npos) << error;
+}
+
 TEST(HomeBuilder, AnExistingFolderIsLeftAlone) {
   test::TempDir dir;
   fs::create_directories(dir / "home");
