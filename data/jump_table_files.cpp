@@ -66,8 +66,26 @@ void SortUnique(std::vector<std::string>& names) {
   names.erase(std::unique(names.begin(), names.end()), names.end());
 }
 
-void Limit(std::vector<std::string>& names, size_t count) {
-  if (names.size() > count) names.resize(count);
+struct Family {
+  std::string heading;
+  int species = 0;
+  int north_american = 0;
+};
+
+// At most `count` families, those with the most species by `size` (the
+// earlier one of equal size), in their original order.
+std::vector<Family> KeepLargest(const std::vector<Family>& families, size_t count,
+                                int Family::*size) {
+  if (families.size() <= count) return families;
+  std::vector<size_t> order(families.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return families[a].*size > families[b].*size; });
+  order.resize(count);
+  std::sort(order.begin(), order.end());
+  std::vector<Family> kept;
+  for (size_t i : order) kept.push_back(families[i]);
+  return kept;
 }
 
 std::string AliasBytes(const std::vector<JumpAlias>& aliases, size_t picked_max,
@@ -85,34 +103,53 @@ std::string AliasBytes(const std::vector<JumpAlias>& aliases, size_t picked_max,
 }  // namespace
 
 JumpTables MakeJumpTables(const SpeciesList& world) {
-  JumpTables tables;
-  std::vector<std::string> world_families;
+  // Each family with its number of species, and of North American species.
+  std::vector<Family> families;
   for (SpeciesNode* node = world.head(); node; node = node->next) {
-    if (!node->record.IsFamily()) continue;
-    const std::string& heading = node->record.english_name;
-    world_families.push_back(heading);
-    if (node->record.aba_species) {
-      if (tables.taxonomic.size() < kTaxonomicCount) tables.taxonomic.push_back(heading);
-      tables.alphabetic.push_back(heading);
+    if (node->record.IsFamily()) {
+      families.push_back({node->record.english_name, 0, 0});
+    } else if (!families.empty()) {
+      ++families.back().species;
+      if (node->record.aba_species) ++families.back().north_american;
     }
   }
+  std::vector<Family> north_american;
+  for (const auto& family : families) {
+    if (family.north_american > 0) north_american.push_back(family);
+  }
+
+  JumpTables tables;
+  for (const auto& family : KeepLargest(north_american, kTaxonomicCount, &Family::north_american)) {
+    tables.taxonomic.push_back(family.heading);
+  }
   // The alphabetic table lists what the jump searches, so that names before
-  // a comma sort where the user looks for them.
-  for (auto& heading : tables.alphabetic) heading = JumpText(heading);
+  // a comma sort where the user looks for them; the group names that the
+  // alias table resolves come on top of the families.
+  size_t alias_names = 0;
+  for (const auto& alias : kNorthAmericanAliases) alias_names += alias.picked.empty() ? 0 : 1;
+  for (const auto& family :
+       KeepLargest(north_american, kTableCount - alias_names, &Family::north_american)) {
+    tables.alphabetic.push_back(JumpText(family.heading));
+  }
   for (const auto& alias : kNorthAmericanAliases) {
     if (!alias.picked.empty()) tables.alphabetic.push_back(alias.picked);
   }
   SortUnique(tables.alphabetic);
-  Limit(tables.alphabetic, kTableCount);
 
-  for (auto& heading : world_families) heading = JumpText(heading);
-  SortUnique(world_families);
-  for (const auto& name : world_families) {
-    char first = static_cast<char>(UpperCp1252(static_cast<unsigned char>(name[0])));
-    (first < 'M' ? tables.world_a_to_l : tables.world_m_to_z).push_back(name);
+  std::vector<Family> first_half, second_half;
+  for (auto family : families) {
+    family.heading = JumpText(family.heading);
+    char first = static_cast<char>(UpperCp1252(static_cast<unsigned char>(family.heading[0])));
+    (first < 'M' ? first_half : second_half).push_back(family);
   }
-  Limit(tables.world_a_to_l, kTableCount);
-  Limit(tables.world_m_to_z, kTableCount);
+  for (const auto& family : KeepLargest(first_half, kTableCount, &Family::species)) {
+    tables.world_a_to_l.push_back(family.heading);
+  }
+  for (const auto& family : KeepLargest(second_half, kTableCount, &Family::species)) {
+    tables.world_m_to_z.push_back(family.heading);
+  }
+  SortUnique(tables.world_a_to_l);
+  SortUnique(tables.world_m_to_z);
 
   tables.aliases.assign(std::begin(kNorthAmericanAliases), std::end(kNorthAmericanAliases));
   tables.world_aliases.assign(kWorldAliasCount, JumpAlias{});

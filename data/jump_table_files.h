@@ -28,7 +28,9 @@ struct JumpTables {
 
 // The tables for the family headings of `world`. The text before a heading's
 // first comma is what the jump searches, so every entry finds its own
-// heading. Families beyond a table's room are left out.
+// heading. Where a table has less room than there are families, the
+// families with the most species (North American species for the North
+// American tables) keep their place.
 JumpTables MakeJumpTables(const SpeciesList& world);
 
 // The alias files' records: 38 bytes (two short strings of 18) and 51 bytes

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "checklists/band_codes.h"
 #include "core/band_code_files.h"
 #include "core/place_helpers.h"
@@ -181,6 +184,37 @@ TEST(JumpTables, EveryEntryFindsItsFamilyAndTheAliasFilesHaveTheirSize) {
   EXPECT_EQ(bytes[0], 10);
   EXPECT_EQ(bytes.substr(1, 10), "Blackbirds");
   EXPECT_EQ(bytes.substr(19, 10), std::string("\x09Troupials"));
+}
+
+TEST(JumpTables, WhenTheyOverflowTheLargestFamiliesStay) {
+  // 120 families "Family 001".."Family 120"; family i has i species, all North American.
+  SpeciesList world;
+  for (int i = 1; i <= 120; ++i) {
+    MasterRecType heading;
+    char name[16];
+    std::snprintf(name, sizeof name, "Family %03d", i);
+    heading.english_name = name;
+    heading.aba_species = 1;
+    world.Append(heading, 1);
+    for (int k = 0; k < i; ++k) {
+      MasterRecType record;
+      record.species_number = 1;
+      record.english_name = "Bird";
+      record.aba_species = 1;
+      world.Append(record, 1);
+    }
+  }
+  JumpTables tables = MakeJumpTables(world);
+  ASSERT_EQ(tables.taxonomic.size(), 50u);
+  EXPECT_EQ(tables.taxonomic.front(), "Family 071");
+  EXPECT_EQ(tables.taxonomic.back(), "Family 120");
+  ASSERT_EQ(tables.alphabetic.size(), 100u);
+  EXPECT_EQ(std::count(tables.alphabetic.begin(), tables.alphabetic.end(), "Family 120"), 1);
+  EXPECT_EQ(std::count(tables.alphabetic.begin(), tables.alphabetic.end(), "Towhees"), 1);
+  EXPECT_EQ(std::count(tables.alphabetic.begin(), tables.alphabetic.end(), "Family 001"), 0);
+  ASSERT_EQ(tables.world_a_to_l.size(), 100u);
+  EXPECT_EQ(tables.world_a_to_l.front(), "Family 021");
+  EXPECT_TRUE(tables.world_m_to_z.empty());
 }
 
 }  // namespace
