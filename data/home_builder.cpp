@@ -214,7 +214,9 @@ bool MakeProgramFolder(const fs::path& requested_home, const HomeSources& source
   if (!home.has_filename() && home.has_parent_path()) home = home.parent_path();
   if (home.empty() || home == home.root_path() || home.filename() == "." ||
       home.filename() == "..") {
-    return Fail(error, "\"" + requested_home.string() + "\" does not name a new folder.");
+    std::string text = requested_home.string();
+    text.append(" does not name a new folder.");
+    return Fail(error, text);
   }
   std::error_code ec;
   if (fs::exists(home, ec) && !(fs::is_directory(home, ec) && fs::is_empty(home, ec))) {
