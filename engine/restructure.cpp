@@ -156,7 +156,9 @@ bool Restructure(const RestructureJob& job) {
     return false;
   }
   if (!RenameToSav(files)) return false;
-  CreateRecordFile(job.name, job.new_len, 0, IsamKeyDescr{}, "DAT");
+  // The new file is refused at open from its first write until the pass that
+  // finishes it (the reindex of a rebuild) has succeeded.
+  CreateRecordFile(job.name, job.new_len, 0, IsamKeyDescr{}, "DAT", true);
   if (!IsamOK) return false;  // the old records wait in Name.SAV
 
   auto give_up = [&](int error) {
@@ -166,15 +168,9 @@ bool Restructure(const RestructureJob& job) {
     return false;
   };
   IsamFile target = IsamFile::Nil;
-  OpenRecordFile(target, job.name, OpenChoices{false, false});
+  OpenRecordFile(target, job.name, OpenChoices{false, true});
   IsamFileRec* rec = FindOpenFile(target);
-  // The new file is refused at open from its first write until the pass that
-  // finishes it (the reindex of a rebuild) has succeeded.
-  if (rec == nullptr || !MarkFileChanged(*rec)) {
-    const int error = IsamError;
-    if (rec != nullptr) DiscardRecordFile(rec);
-    return give_up(error);
-  }
+  if (rec == nullptr) return give_up(IsamError);
   IsamFileBlock sav;
   SetBlockName(sav, files.sav);
   bool ok = OpenBlock(sav, false, true);

@@ -175,5 +175,23 @@ TEST_F(CrashRecovery, KilledWriterLosesNothingThatHadBeenAdded) {
   }
 }
 
+TEST_F(CrashRecovery, ProgramEndClosesTheFilesStillOpen) {
+  const std::set<int32_t> before = MakeStartingFile();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    IsamFile f = IsamFile::Nil;
+    OpenIsamFile(f, Name(), false);
+    std::exit(IsamOK && AddWithKeys(f, 5000) ? 0 : 1);  // no close, no IsamStop
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::set<int32_t> expected = before;
+  expected.insert(5000);
+  const std::multiset<int32_t> after = LiveValues();
+  EXPECT_EQ(std::set<int32_t>(after.begin(), after.end()), expected);
+}
+
 }  // namespace
 }  // namespace quillo::engine::test
