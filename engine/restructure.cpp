@@ -1,5 +1,6 @@
 // Copying a data file record by record into a new one through a callback,
 // with the old file kept as Name.SAV until the copy is complete.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,7 @@ bool DropDeletedRec(std::span<uint8_t> old_rec, std::span<uint8_t> new_rec, uint
   int32_t first_word = 0;
   std::memcpy(&first_word, old_rec.data(), 4);
   if (first_word != 0) return false;
+  len = static_cast<uint16_t>(std::min<size_t>({len, old_rec.size(), new_rec.size()}));
   std::memcpy(new_rec.data(), old_rec.data(), len);
   return true;
 }
