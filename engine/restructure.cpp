@@ -144,6 +144,11 @@ bool Restructure(const RestructureJob& job) {
     SetIsamError(kErrPassRecLen);
     return false;
   }
+  // Refused before the old file is moved aside: its create would fail later.
+  if (job.new_len < kMinRecLen) {
+    SetIsamError(kErrRecLenTooSmall);
+    return false;
+  }
   std::string data_name;
   std::string index_name;
   SplitName(job.name, data_name, index_name);
@@ -160,15 +165,16 @@ bool Restructure(const RestructureJob& job) {
   if (!RenameToSav(files)) return false;
   // The new file is refused at open from its first write until the pass that
   // finishes it (the reindex of a rebuild) has succeeded.
-  CreateRecordFile(job.name, job.new_len, 0, IsamKeyDescr{}, "DAT", true);
-  if (!IsamOK) return false;  // the old records wait in Name.SAV
-
   auto give_up = [&](int error) {
     DeleteFileNamed(files.data);
     RestoreFromSav(files);
     SetIsamError(error);
     return false;
   };
+  CreateRecordFile(job.name, job.new_len, 0, IsamKeyDescr{}, "DAT", true);
+  // Without a new file the old one goes back: a missing data file would be
+  // taken for a missing data set.
+  if (!IsamOK) return give_up(IsamError);
   IsamFile target = IsamFile::Nil;
   OpenRecordFile(target, job.name, OpenChoices{false, true});
   IsamFileRec* rec = FindOpenFile(target);

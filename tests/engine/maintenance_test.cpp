@@ -207,18 +207,34 @@ TEST_F(Maintenance, RestructureChangesTheRecordLength) {
   EXPECT_EQ(bytes[3 * 32 + 24], 0x5A);
 }
 
-TEST_F(Maintenance, StoppedRestructurePutsTheOldFileBack) {
+TEST_F(Maintenance, FailedRestructurePutsTheOldFileBack) {
+  struct Case {
+    const char* what;
+    int new_len;
+    bool stop_in_callback;
+    bool stop_in_progress;
+    int error;
+  } cases[] = {
+      {"change callback stops", kLen, true, false, kErrChangeStopped},
+      {"progress hook stops", kLen, false, true, kErrProgressStopped},
+      {"new record length too small", 20, false, false, kErrRecLenTooSmall},
+  };
   MakeFile({10, 20, 30});
   const auto before = ReadWholeFile(File("BIRDS.DAT"));
-  int calls = 0;
-  RestructureIsamFile(Name(), kLen, kLen, false, 0,
-                      [&](std::span<uint8_t> old_rec, std::span<uint8_t> new_rec, uint16_t& len) {
-                        if (++calls == 2) IsamOK = false;
-                        return DropDeletedRec(old_rec, new_rec, len);
-                      });
-  EXPECT_ISAM_ERROR(kErrChangeStopped);
-  EXPECT_EQ(ReadWholeFile(File("BIRDS.DAT")), before);
-  EXPECT_FALSE(std::filesystem::exists(File("BIRDS.SAV")));
+  for (const Case& c : cases) {
+    int calls = 0;
+    IsamProgressHook = [&](uint16_t, int32_t, int32_t, std::span<uint8_t>, uint16_t) {
+      if (c.stop_in_progress && calls == 2) IsamOK = false;
+    };
+    RestructureIsamFile(Name(), c.new_len, kLen, false, 0,
+                        [&](std::span<uint8_t> old_rec, std::span<uint8_t> new_rec, uint16_t& len) {
+                          if (++calls == 2 && c.stop_in_callback) IsamOK = false;
+                          return DropDeletedRec(old_rec, new_rec, len);
+                        });
+    EXPECT_EQ(IsamError, c.error) << c.what;
+    EXPECT_EQ(ReadWholeFile(File("BIRDS.DAT")), before) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(File("BIRDS.SAV"))) << c.what;
+  }
 }
 
 TEST_F(Maintenance, ReindexStoppedHalfWayLeavesAFileThatOpenRefuses) {
