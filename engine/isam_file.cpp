@@ -24,7 +24,8 @@ void CloseIfOpen(IsamFileBlock& block) {
   }
 }
 
-bool CreateFiles(IsamFileRec& f, int rec_len, int num_keys, const IsamKeyDescr& key_descr) {
+bool CreateFiles(IsamFileRec& f, int rec_len, int num_keys, const IsamKeyDescr& key_descr,
+                 bool mark_changed) {
   IsamIndexDescr& d = f.Data();
   d.first_free = -1;
   d.free_count = 0;
@@ -32,7 +33,8 @@ bool CreateFiles(IsamFileRec& f, int rec_len, int num_keys, const IsamKeyDescr& 
   d.length = rec_len;
   f.num_keys = num_keys;
   if (!CreateBlock(f.data)) return false;
-  if (!ZeroFill(f.data, 0, rec_len) || !WriteDataHeader(f, false) || !CloseBlock(f.data)) {
+  if (!ZeroFill(f.data, 0, rec_len) || !WriteDataHeader(f, mark_changed) ||
+      (mark_changed && !FlushBlock(f.data)) || !CloseBlock(f.data)) {
     return false;
   }
   if (num_keys == 0) return true;
@@ -195,9 +197,22 @@ bool CloseRecordFile(IsamFileRec* f, bool leave_changed) {
   return true;
 }
 
+void DiscardRecordFile(IsamFileRec* f) {
+  DropPages(*f);
+  CloseAll(*f);
+  UnregisterOpenFile(f);
+}
+
 void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
                     const IsamKeyDescr& key_descr) {
   if (!IsamEnterNoHandle()) return;
+  CreateRecordFile(name, rec_len, num_keys, key_descr, "DAT", false);
+  IsamLeave(nullptr);
+}
+
+void CreateRecordFile(const std::string& name, int rec_len, int num_keys,
+                      const IsamKeyDescr& key_descr, const std::string& data_ext,
+                      bool mark_changed) {
   if (rec_len < kMinRecLen) {
     SetIsamError(kErrRecLenTooSmall);
   } else if (num_keys > kMaxKeys || num_keys < 0) {
@@ -211,11 +226,8 @@ void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
   }
   std::unique_ptr<IsamFileRec> rec(IsamOK ? new (std::nothrow) IsamFileRec : nullptr);
   if (IsamOK && !rec) SetIsamError(kErrNoMemoryCreate);
-  if (!IsamOK) {
-    IsamLeave(nullptr);
-    return;
-  }
-  const RecordFileNames names = NamesOf(name);
+  if (!IsamOK) return;
+  const RecordFileNames names = NamesOf(name, data_ext);
   DeleteFileNamed(names.index);
   DeleteFileNamed(names.companion);
   DeleteFileNamed(names.data);
@@ -226,17 +238,15 @@ void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
     rec->descr.resize(static_cast<size_t>(num_keys) + 1);
   } catch (const std::bad_alloc&) {
     SetIsamError(kErrNoMemoryDescriptors);
-    IsamLeave(nullptr);
     return;
   }
-  if (!CreateFiles(*rec, rec_len, num_keys, key_descr)) {
+  if (!CreateFiles(*rec, rec_len, num_keys, key_descr, mark_changed)) {
     const int error = IsamError;
     CloseAll(*rec);
     DeleteFileNamed(names.index);
     DeleteFileNamed(names.data);
     SetIsamError(error);
   }
-  IsamLeave(nullptr);
 }
 
 void OpenIsamFile(IsamFile& f, const std::string& name, bool read_only) {
