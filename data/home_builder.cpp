@@ -150,6 +150,11 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
     const auto& name = node->record.english_name;
     if (name == "Wood Duck" || name == "Bald Eagle") has_wood_duck_or_bald_eagle = true;
   }
+  if (report.north_american < north_american.size()) {
+    report.notes.push_back(std::to_string(north_american.size() - report.north_american) +
+                           " species of the North American list are not in the taxonomy by "
+                           "their scientific names and were left out.");
+  }
   if (report.north_american == 0) {
     return Fail(error, "No species of " + sources.taxonomy.string() +
                            " is on the North American list; the program needs some. Give the "
