@@ -9,6 +9,7 @@
 
 #include "core/band_code_files.h"
 #include "core/checklist_slots.h"
+#include "core/geography.h"
 #include "core/master_file.h"
 #include "core/nation_table.h"
 #include "core/options.h"
@@ -105,6 +106,43 @@ void ExpectPlacesLinkedAndSorted(const AppState& state) {
   }
 }
 
+// A nation picker that must never be needed.
+class NoPicker : public NationPicker {
+ public:
+  int asked = 0;
+  bool SelectNation(std::string&, std::string& code, std::string&) override {
+    ++asked;
+    code = "..";
+    return false;
+  }
+  bool OpenNotice(const std::string&) override {
+    ++asked;
+    return false;
+  }
+};
+
+// Every place below the continents is usable for a sighting at once: its
+// nation is found, its regions are known, and nobody is asked anything.
+// Russia's places are left out: the program asks which side of the Urals.
+void ExpectEveryPlaceHasItsRegions(AppState& state) {
+  test::ScriptedUi ui;
+  NoPicker picker;
+  for (int slot = 1; slot <= 2250; ++slot) {
+    const auto& place = state.Places[slot];
+    if (place.Empty()) continue;
+    std::string nation = "..";
+    CountryDirType dir = kNoDir;
+    ContSetType regions = 0;
+    if (PlaceNationCode(state, slot) == "RS") continue;
+    EXPECT_TRUE(BuildConts(state, ui, picker, regions, place.place_number, nation, dir))
+        << place.name;
+    EXPECT_NE(nation, "..") << place.name;
+    EXPECT_NE(regions, 0u) << place.name;
+  }
+  EXPECT_EQ(picker.asked, 0);
+  for (const auto& shown : ui.shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+}
+
 void ExpectMasterInOrder(const AppState& state) {
   SpeciesNode* head = state.WorldList.head();
   ASSERT_NE(head, nullptr);
@@ -155,6 +193,7 @@ void ExpectCommonChecks(const fs::path& home, AppState& state) {
   EXPECT_FALSE(state.WorldCodeList.empty());
   EXPECT_FALSE(state.WorldSelList.empty());
   ExpectPlacesLinkedAndSorted(state);
+  ExpectEveryPlaceHasItsRegions(state);
   ExpectMasterInOrder(state);
   for (const char* name :
        {"FAMFILE.QLO", "ALPHA.QLO", "WFAM.QLO", "WFAM2.QLO", "ALIAS.QLO", "WALIAS.QLO"}) {
