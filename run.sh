@@ -10,6 +10,11 @@
 #   QUILLO_BANDING=FILE         a banding-code CSV (optional)
 # These only count when the folder is made; an existing folder is left as it is.
 set -euo pipefail
+# Paths given relative to where run.sh was started from stay that way.
+absolute() { case "$1" in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
+for name in QUILLO_HOME QUILLO_TAXONOMY QUILLO_NORTH_AMERICA QUILLO_BANDING; do
+  if [ -n "${!name:-}" ]; then export "$name=$(absolute "${!name}")"; fi
+done
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 build=build/release
