@@ -12,7 +12,7 @@
 #include "core/options_types.h"
 #include "core/place_types.h"
 #include "core/reference_types.h"
-#include "core/species_list.h"
+#include "core/taxon_list.h"
 
 namespace quillo {
 

@@ -2,7 +2,7 @@
 
 #include "core/file_lookup.h"
 #include "core/safe_replace.h"
-#include "core/species_lists.h"
+#include "core/taxon_lists.h"
 #include "core/text_helpers.h"
 #include "core/text_lines.h"
 

@@ -7,7 +7,7 @@
 #include "core/flag_words.h"
 #include "core/place_lists.h"
 #include "core/program_end.h"
-#include "core/species_lists.h"
+#include "core/taxon_lists.h"
 
 namespace quillo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/species_list.h"
+#include "core/taxon_list.h"
 #include "data/banding_codes.h"
 
 namespace quillo::data {

@@ -19,7 +19,7 @@
 #include "core/range_nations.h"
 #include "core/regions.h"
 #include "core/sighting_file.h"
-#include "core/species_lists.h"
+#include "core/taxon_lists.h"
 #include "core/states.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"

@@ -1,4 +1,4 @@
-#include "core/species_lists.h"
+#include "core/taxon_lists.h"
 
 #include "core/flag_words.h"
 #include "core/program_end.h"

@@ -1,4 +1,4 @@
-#include "core/species_list.h"
+#include "core/taxon_list.h"
 
 #include <utility>
 
