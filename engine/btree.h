@@ -1,0 +1,49 @@
+#pragma once
+// Inside the engine: the B-tree of one index. Entries (Key, RefNr) are ordered
+// by the key's bytes and, in an index that allows duplicates, then by RefNr.
+// Every page but the root holds half to all of items-per-page entries.
+//
+// Each index keeps a position (a path of up to 8 levels) for NextKey; adding
+// or removing an entry invalidates it, and the next step rebuilds it by a
+// search for the entry the caller last received.
+//
+// These return false only with an error in IsamError; a plain miss is a result.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/index_page.h"
+#include "engine/isam_file_rec.h"
+
+namespace quillo::engine {
+
+int CompareKeys(std::string_view a, std::string_view b);
+int CompareKeyRef(std::string_view a, std::string_view b, int32_t ref_a, bool use_ref,
+                  int32_t ref_b);
+
+struct PageSearch {
+  bool hit = false;
+  int mid = 0;  // the item hit
+  int hi = 0;   // otherwise the value lies after item hi (0 = before the first)
+};
+PageSearch SearchPage(const IndexPage& page, std::string_view key, int32_t ref_nr, bool use_ref);
+
+// Sets the position on the entry (Key, RefNr) when it exists (`hit`), else
+// just after the last entry smaller than it. A hit sets ref_nr.
+bool SearchPath(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string_view key, bool& hit);
+// Moves to the next entry; 10250 at the end (and the position goes back to
+// the start).
+bool StepNextKey(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key);
+// The first entry not less than (key, 0); 10210 when there is none.
+bool SearchKeyAfter(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key);
+void ClearPosition(IsamFileRec& f, int key_nr);
+// Whether the entry exists, without touching the position.
+bool FindEntry(IsamFileRec& f, int key_nr, int32_t ref_nr, bool use_ref, std::string_view key,
+               bool& hit);
+
+// `existed` when the entry is there already; nothing changes then.
+bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& existed);
+// `missing` when there is no such entry; nothing changes then.
+bool RemoveKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& missing);
+
+}  // namespace quillo::engine

@@ -1,0 +1,174 @@
+// Searching and walking an index.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/btree.h"
+#include "engine/engine_state.h"
+#include "engine/isam_errors.h"
+#include "engine/page_cache.h"
+
+namespace quillo::engine {
+
+int CompareKeys(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  int rc = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // unsigned bytes
+  if (rc != 0) return rc < 0 ? -1 : 1;
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+int CompareKeyRef(std::string_view a, std::string_view b, int32_t ref_a, bool use_ref,
+                  int32_t ref_b) {
+  int rc = CompareKeys(a, b);
+  if (rc != 0 || !use_ref) return rc;
+  return ref_a < ref_b ? -1 : (ref_a > ref_b ? 1 : 0);
+}
+
+PageSearch SearchPage(const IndexPage& page, std::string_view key, int32_t ref_nr, bool use_ref) {
+  PageSearch result;
+  int lo = 1;
+  int hi = page.count;
+  int mid = 0;
+  while (hi >= lo) {
+    mid = (lo + hi) / 2;
+    const PageItem& item = page.Item(mid);
+    int rc = CompareKeyRef(key, item.Key(), ref_nr, use_ref, item.ref_nr);
+    if (rc <= 0) hi = mid - 1;
+    if (rc >= 0) lo = mid + 1;
+  }
+  result.hit = lo - hi >= 2;
+  result.mid = mid;
+  result.hi = hi;
+  return result;
+}
+
+bool SearchPath(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string_view key, bool& hit) {
+  IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  d.position_valid = false;
+  d.depth = 0;
+  hit = false;
+  int32_t page_nr = d.root;
+  while (page_nr != 0 && !hit) {
+    if (d.depth == kMaxDepth) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    IndexPage* page = FetchPage(f, page_nr, key_nr);
+    if (page == nullptr) return false;
+    PathLevel& level = d.path[static_cast<size_t>(d.depth++)];
+    level.page = page_nr;
+    PageSearch s = SearchPage(*page, key, ref_nr, d.duplicates);
+    if (s.hit) {
+      hit = true;
+      ref_nr = page->Item(s.mid).ref_nr;
+      level.item = s.mid;
+    } else {
+      level.item = s.hi;
+      page_nr = page->Child(s.hi);
+    }
+  }
+  if (!hit) {
+    // The path ends at the last entry smaller than the one searched.
+    while (d.depth > 0 && d.path[static_cast<size_t>(d.depth - 1)].item == 0) --d.depth;
+  }
+  d.position_valid = true;
+  return true;
+}
+
+bool StepNextKey(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key) {
+  IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  if (!d.position_valid) {
+    // An entry was added or removed since: find the entry last returned (or
+    // where it was) and go on after it.
+    int32_t ref = ref_nr;
+    bool hit = false;
+    if (!SearchPath(f, key_nr, ref, key, hit)) return false;
+  }
+  d.position_valid = false;
+  int32_t child = d.root;
+  if (d.depth > 0) {
+    PathLevel& level = d.path[static_cast<size_t>(d.depth - 1)];
+    IndexPage* page = FetchPage(f, level.page, key_nr);
+    if (page == nullptr) return false;
+    if (level.item > page->count) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    child = page->Child(level.item);
+  }
+  while (child != 0) {
+    if (d.depth == kMaxDepth) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    d.path[static_cast<size_t>(d.depth++)] = PathLevel{child, 0};
+    IndexPage* page = FetchPage(f, child, key_nr);
+    if (page == nullptr) return false;
+    child = page->left;
+  }
+  IndexPage* page = nullptr;
+  if (d.depth > 0) {
+    page = FetchPage(f, d.path[static_cast<size_t>(d.depth - 1)].page, key_nr);
+    if (page == nullptr) return false;
+    while (d.depth > 1 && d.path[static_cast<size_t>(d.depth - 1)].item >= page->count) {
+      --d.depth;
+      page = FetchPage(f, d.path[static_cast<size_t>(d.depth - 1)].page, key_nr);
+      if (page == nullptr) return false;
+    }
+  }
+  if (page == nullptr || d.path[static_cast<size_t>(d.depth - 1)].item >= page->count) {
+    d.depth = 0;
+    d.position_valid = true;
+    SetIsamError(kErrNoNextKey);
+    return false;
+  }
+  PathLevel& level = d.path[static_cast<size_t>(d.depth - 1)];
+  level.item += 1;
+  const PageItem& item = page->Item(level.item);
+  ref_nr = item.ref_nr;
+  key.assign(item.Key());
+  d.position_valid = true;
+  return true;
+}
+
+bool SearchKeyAfter(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key) {
+  ref_nr = 0;
+  bool hit = false;
+  if (!SearchPath(f, key_nr, ref_nr, key, hit)) return false;
+  if (hit) return true;
+  if (!StepNextKey(f, key_nr, ref_nr, key)) {
+    if (IsamError == kErrNoNextKey) IsamError = kErrNoKeyAfter;
+    return false;
+  }
+  return true;
+}
+
+void ClearPosition(IsamFileRec& f, int key_nr) {
+  IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  d.depth = 0;
+  d.position_valid = true;
+}
+
+bool FindEntry(IsamFileRec& f, int key_nr, int32_t ref_nr, bool use_ref, std::string_view key,
+               bool& hit) {
+  IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  hit = false;
+  int32_t page_nr = d.root;
+  for (int depth = 0; page_nr != 0; ++depth) {
+    if (depth == kMaxDepth) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    IndexPage* page = FetchPage(f, page_nr, key_nr);
+    if (page == nullptr) return false;
+    PageSearch s = SearchPage(*page, key, ref_nr, use_ref);
+    if (s.hit) {
+      hit = true;
+      return true;
+    }
+    page_nr = page->Child(s.hi);
+  }
+  return true;
+}
+
+}  // namespace quillo::engine

@@ -1,0 +1,166 @@
+#include "engine/data_file.h"
+
+#include <cstring>
+
+#include "engine/byte_order.h"
+#include "engine/engine_state.h"
+#include "engine/isam_errors.h"
+
+namespace quillo::engine {
+
+bool ReadDataHeader(IsamFileRec& f, bool& changed) {
+  uint8_t h[kDataHeaderSize];
+  if (!ReadAt(f.data, 0, sizeof h, h)) return false;
+  IsamIndexDescr& d = f.Data();
+  d.first_free = LoadI32(h + 0);
+  d.free_count = LoadI32(h + 4);
+  d.last = LoadI32(h + 8);
+  d.length = LoadI32(h + 12);
+  f.num_keys = h[16];
+  changed = h[kChangedFlagOffset] != 0;
+  return true;
+}
+
+bool WriteDataHeader(IsamFileRec& f, bool changed) {
+  uint8_t h[kDataHeaderSize];
+  const IsamIndexDescr& d = f.Data();
+  StoreI32(h + 0, d.first_free);
+  StoreI32(h + 4, d.free_count);
+  StoreI32(h + 8, d.last);
+  StoreI32(h + 12, d.length);
+  StoreI32(h + 16, f.num_keys);
+  h[kChangedFlagOffset] = changed ? 1 : 0;
+  return WriteAt(f.data, 0, sizeof h, h);
+}
+
+bool MarkFileChanged(IsamFileRec& f) {
+  if (f.changed_since_open) return true;
+  const uint8_t one = 1;
+  if (!WriteAt(f.data, kChangedFlagOffset, 1, &one)) return false;
+  if (!FlushBlock(f.data)) return false;
+  f.changed_since_open = true;
+  return true;
+}
+
+int64_t SlotPosition(const IsamFileRec& f, int32_t nr, int key_nr) {
+  if (key_nr == 0) return static_cast<int64_t>(nr) * f.descr[0].length;
+  return static_cast<int64_t>(nr) * f.row_length + f.descr[static_cast<size_t>(key_nr)].offset;
+}
+
+static const IsamFileBlock& SlotFile(const IsamFileRec& f, int key_nr) {
+  return key_nr == 0 ? f.data : f.index;
+}
+
+bool AllocSlot(IsamFileRec& f, int32_t& nr, int key_nr) {
+  IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  d.header_dirty = true;
+  if (d.first_free == -1) {
+    d.from_chain = false;
+    int32_t candidate = d.last + 1;
+    if (key_nr > 0 && f.rows < candidate) {
+      if (!ZeroFill(f.index, static_cast<int64_t>(f.rows + 1) * f.row_length, f.row_length)) {
+        return false;
+      }
+      f.rows += 1;
+    }
+    d.last = candidate;
+    nr = candidate;
+    return true;
+  }
+  if (d.first_free < 1 || d.first_free > d.last) {
+    SetIsamError(kErrBrokenChain);
+    return false;
+  }
+  uint8_t link_bytes[4];
+  if (!ReadAt(SlotFile(f, key_nr), SlotPosition(f, d.first_free, key_nr), 4, link_bytes)) {
+    return false;
+  }
+  int32_t link = LoadI32(link_bytes);
+  // A link of 0 marks a live slot; a link to itself would hand the slot out twice.
+  if (link == 0 || link < -1 || link > d.last || link == d.first_free) {
+    SetIsamError(kErrBrokenChain);
+    return false;
+  }
+  nr = d.first_free;
+  d.first_free = link;
+  d.free_count -= 1;
+  d.from_chain = true;
+  return true;
+}
+
+bool FreeSlot(IsamFileRec& f, int32_t nr, int key_nr) {
+  IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  d.header_dirty = true;
+  if (nr == d.first_free) {  // freeing it twice would link the slot to itself
+    SetIsamError(kErrBrokenChain);
+    return false;
+  }
+  uint8_t link_bytes[4];
+  StoreI32(link_bytes, d.first_free);
+  if (!WriteAt(SlotFile(f, key_nr), SlotPosition(f, nr, key_nr), 4, link_bytes)) return false;
+  d.first_free = nr;
+  d.free_count += 1;
+  return true;
+}
+
+bool AddRecord(IsamFileRec& f, int32_t& ref_nr, const void* buffer) {
+  if (!MarkFileChanged(f)) return false;
+  IsamIndexDescr& d = f.Data();
+  const int32_t old_head = d.first_free;
+  int32_t nr = 0;
+  if (!AllocSlot(f, nr, 0)) return false;
+  if (!WriteAt(f.data, SlotPosition(f, nr, 0), static_cast<size_t>(d.length), buffer)) {
+    if (d.from_chain) {
+      d.first_free = old_head;
+      d.free_count += 1;
+    } else {
+      d.last -= 1;
+    }
+    return false;
+  }
+  ref_nr = nr;
+  return true;
+}
+
+bool DeleteRecord(IsamFileRec& f, int32_t ref_nr) {
+  if (ref_nr < 1 || ref_nr > f.Data().last) {
+    SetIsamError(kErrRecordOutOfRange);
+    return false;
+  }
+  if (!MarkFileChanged(f)) return false;
+  return FreeSlot(f, ref_nr, 0);
+}
+
+bool ReadRecordLink(IsamFileRec& f, int32_t ref_nr, int32_t& link) {
+  uint8_t bytes[4];
+  if (!ReadAt(f.data, SlotPosition(f, ref_nr, 0), 4, bytes)) return false;
+  link = LoadI32(bytes);
+  return true;
+}
+
+bool PutRecord(IsamFileRec& f, int32_t ref_nr, const void* buffer) {
+  if (ref_nr == 0) {
+    SetIsamError(kErrPutRecordZero);
+    return false;
+  }
+  // A slot past the last record, or on the free chain, is not the caller's to
+  // write: it would corrupt the file or the chain.
+  if (ref_nr < 1 || ref_nr > f.Data().last) {
+    SetIsamError(kErrRecordOutOfRange);
+    return false;
+  }
+  int32_t link = 0;
+  if (!ReadRecordLink(f, ref_nr, link)) return false;
+  if (link != 0) {
+    SetIsamError(kErrRecordOutOfRange);
+    return false;
+  }
+  return WriteAt(f.data, SlotPosition(f, ref_nr, 0), static_cast<size_t>(f.RecLen()), buffer);
+}
+
+bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer) {
+  if (!IsamOK) return false;
+  return ReadAt(f.data, SlotPosition(f, ref_nr, 0), static_cast<size_t>(f.RecLen()), buffer);
+}
+
+}  // namespace quillo::engine

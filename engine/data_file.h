@@ -1,0 +1,39 @@
+#pragma once
+// Inside the engine: the data file's header, its changed flag, the free chains
+// (of records, and of each index's pages) and the record bodies that the public
+// record calls, the variable-record layer and the maintenance passes share.
+// Callers hold a valid open file; each returns IsamOK.
+#include <cstdint>
+
+#include "engine/isam_file_rec.h"
+
+namespace quillo::engine {
+
+inline constexpr int kDataHeaderSize = 21;
+inline constexpr int kChangedFlagOffset = 20;
+
+// Reads the 21 header bytes into descriptor 0 and the number of indexes;
+// `changed` receives the changed flag.
+bool ReadDataHeader(IsamFileRec& f, bool& changed);
+bool WriteDataHeader(IsamFileRec& f, bool changed);
+// The first change after an open puts the changed flag on disk, synced, before
+// the change itself is made.
+bool MarkFileChanged(IsamFileRec& f);
+
+// Where slot nr lies: a data record (key_nr 0) or a page of index key_nr.
+int64_t SlotPosition(const IsamFileRec& f, int32_t nr, int key_nr);
+// A record number (key_nr 0) or page number of index key_nr: from the free
+// chain first, else appended. A damaged chain gives 10170.
+bool AllocSlot(IsamFileRec& f, int32_t& nr, int key_nr);
+bool FreeSlot(IsamFileRec& f, int32_t nr, int key_nr);
+
+bool AddRecord(IsamFileRec& f, int32_t& ref_nr, const void* buffer);
+bool DeleteRecord(IsamFileRec& f, int32_t ref_nr);
+// Only a live record 1 to last is rewritten.
+bool PutRecord(IsamFileRec& f, int32_t ref_nr, const void* buffer);
+// Does nothing when IsamOK is already false, so reads can be chained.
+bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer);
+// The first 32-bit word of a record: 0 in a live record.
+bool ReadRecordLink(IsamFileRec& f, int32_t ref_nr, int32_t& link);
+
+}  // namespace quillo::engine

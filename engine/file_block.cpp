@@ -1,0 +1,306 @@
+#include "engine/file_block.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/isam_errors.h"
+#include "engine/os_error_map.h"
+
+namespace quillo::engine {
+namespace {
+
+constexpr size_t kZeroChunk = 1024;
+
+bool Failed(FileOp op, FileStep step, int os_error, const std::string& name) {
+  LastIoFunction = static_cast<uint16_t>(op);
+  LastIoError = os_error;
+  SetIsamError(EngineErrorFor(step, os_error, name));
+  SaveFirstOsError();
+  return false;
+}
+
+bool IoFailed(FileOp op, const IsamFileBlock& block) {
+  return Failed(op, FileStep::kReadWrite, errno, block.name);
+}
+
+// Opens with the given flags and, when exclusive, takes the advisory lock.
+bool OpenWithLock(IsamFileBlock& block, int flags, bool exclusive, FileStep step) {
+  int fd = ::open(block.name.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed(FileOp::kOpen, step, errno, block.name);
+  if (exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    return Failed(FileOp::kLock, step, err, block.name);
+  }
+  block.handle = fd;
+  block.exclusive = exclusive;
+  return true;
+}
+
+}  // namespace
+
+void SetBlockName(IsamFileBlock& block, const std::string& name) {
+  block.name = name;
+  block.handle = -1;
+}
+
+bool OpenBlock(IsamFileBlock& block, bool shared, bool read_only) {
+  return OpenWithLock(block, read_only ? O_RDONLY : O_RDWR, !shared, FileStep::kOpen);
+}
+
+bool CreateBlock(IsamFileBlock& block) {
+  // Emptied only once the lock is held, so a file another program holds open
+  // is refused instead of cut short under it.
+  if (!OpenWithLock(block, O_RDWR | O_CREAT, true, FileStep::kCreate)) return false;
+  if (::ftruncate(block.handle, 0) != 0) {
+    int err = errno;
+    ::close(block.handle);
+    block.handle = -1;
+    return Failed(FileOp::kWrite, FileStep::kCreate, err, block.name);
+  }
+  return true;
+}
+
+bool CloseBlock(IsamFileBlock& block) {
+  if (::close(block.handle) != 0) return IoFailed(FileOp::kClose, block);
+  block.handle = -1;
+  return true;
+}
+
+// Deleting or renaming a file that another opener holds is refused, as the
+// lock promises: the holder would go on writing a file that is gone.
+static bool RefuseIfHeld(FileOp op, const std::string& name, int& fd) {
+  fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    fd = -1;
+    return Failed(op, FileStep::kDeleteOrRename, err, name);
+  }
+  return true;
+}
+
+bool DeleteFileNamed(const std::string& name) {
+  int fd = -1;
+  if (!RefuseIfHeld(FileOp::kDelete, name, fd)) return false;
+  int result = ::unlink(name.c_str());
+  int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (result != 0) return Failed(FileOp::kDelete, FileStep::kDeleteOrRename, err, name);
+  return true;
+}
+
+bool DeleteBlockFile(const IsamFileBlock& block) {
+  return DeleteFileNamed(block.name);
+}
+
+bool RenameBlockFile(const IsamFileBlock& block, const std::string& new_name) {
+  int fd = -1;
+  if (!RefuseIfHeld(FileOp::kRename, block.name, fd)) return false;
+  int result =
+      ::renameat2(AT_FDCWD, block.name.c_str(), AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && errno == EINVAL) {
+    // File systems without the no-replace rename: a hard link fails on an
+    // existing name just the same.
+    result = ::link(block.name.c_str(), new_name.c_str());
+    if (result == 0) result = ::unlink(block.name.c_str());
+  }
+  int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (result != 0) return Failed(FileOp::kRename, FileStep::kDeleteOrRename, err, block.name);
+  return true;
+}
+
+bool ReadAt(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
+  size_t done = 0;
+  auto* bytes = static_cast<uint8_t*>(buf);
+  while (done < len) {
+    ssize_t n = ::pread(block.handle, bytes + done, len - done, pos + static_cast<int64_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoFailed(FileOp::kRead, block);
+    }
+    if (n == 0) {
+      SetIsamError(kErrShortRead);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAt(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
+  if (len == 0) {
+    if (::ftruncate(block.handle, pos) != 0) return IoFailed(FileOp::kWrite, block);
+    return true;
+  }
+  size_t done = 0;
+  auto* bytes = static_cast<const uint8_t*>(buf);
+  while (done < len) {
+    ssize_t n = ::pwrite(block.handle, bytes + done, len - done, pos + static_cast<int64_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EFBIG) break;  // the disk is full: a short write
+      return IoFailed(FileOp::kWrite, block);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done < len) {
+    SetIsamError(kErrShortWrite);
+    return false;
+  }
+  return true;
+}
+
+bool ReadHere(const IsamFileBlock& block, void* buf, size_t len) {
+  size_t got = 0;
+  if (!ReadHereAvail(block, buf, len, got)) return false;
+  if (got < len) {
+    SetIsamError(kErrShortRead);
+    return false;
+  }
+  return true;
+}
+
+bool WriteHere(const IsamFileBlock& block, const void* buf, size_t len) {
+  size_t done = 0;
+  auto* bytes = static_cast<const uint8_t*>(buf);
+  while (done < len) {
+    ssize_t n = ::write(block.handle, bytes + done, len - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EFBIG) break;
+      return IoFailed(FileOp::kWrite, block);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done < len) {
+    SetIsamError(kErrShortWrite);
+    return false;
+  }
+  return true;
+}
+
+bool ReadHereAvail(const IsamFileBlock& block, void* buf, size_t len, size_t& got) {
+  got = 0;
+  auto* bytes = static_cast<uint8_t*>(buf);
+  while (got < len) {
+    ssize_t n = ::read(block.handle, bytes + got, len - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoFailed(FileOp::kRead, block);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool SeekBlock(const IsamFileBlock& block, int64_t pos) {
+  if (::lseek(block.handle, pos, SEEK_SET) < 0) return IoFailed(FileOp::kSeek, block);
+  return true;
+}
+
+bool BlockSize(const IsamFileBlock& block, int64_t& size) {
+  off_t end = ::lseek(block.handle, 0, SEEK_END);
+  if (end < 0) return IoFailed(FileOp::kSeekEnd, block);
+  size = end;
+  return true;
+}
+
+bool TruncateHere(const IsamFileBlock& block) {
+  off_t here = ::lseek(block.handle, 0, SEEK_CUR);
+  if (here < 0) return IoFailed(FileOp::kTell, block);
+  if (::ftruncate(block.handle, here) != 0) return IoFailed(FileOp::kWrite, block);
+  return true;
+}
+
+bool FlushBlock(const IsamFileBlock& block) {
+  if (::fdatasync(block.handle) != 0) return IoFailed(FileOp::kFlush, block);
+  return true;
+}
+
+bool ZeroFill(const IsamFileBlock& block, int64_t pos, int64_t len) {
+  if (len > static_cast<int64_t>(kZeroChunk)) {
+    std::vector<uint8_t> zeros;
+    bool allocated = true;
+    try {
+      zeros.assign(static_cast<size_t>(len), 0);
+    } catch (const std::bad_alloc&) {
+      allocated = false;
+    }
+    if (allocated) return WriteAt(block, pos, zeros.size(), zeros.data());
+  }
+  static const uint8_t kZeros[kZeroChunk] = {};
+  while (len > 0) {
+    size_t part = len > static_cast<int64_t>(kZeroChunk) ? kZeroChunk : static_cast<size_t>(len);
+    if (!WriteAt(block, pos, part, kZeros)) return false;
+    pos += static_cast<int64_t>(part);
+    len -= static_cast<int64_t>(part);
+  }
+  return true;
+}
+
+bool FileExists(const std::string& name) {
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) {
+    LastIoFunction = static_cast<uint16_t>(FileOp::kAttributes);
+    LastIoError = errno;
+    SaveFirstOsError();
+    return false;
+  }
+  return true;
+}
+
+bool CopyFileTo(const std::string& source, const std::string& dest, bool delete_source) {
+  bool copied = false;
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in >= 0) {
+    int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out >= 0) {
+      copied = true;
+      uint8_t chunk[65536];
+      for (;;) {
+        ssize_t n = ::read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          copied = n == 0;
+          break;
+        }
+        ssize_t off = 0;
+        while (off < n) {
+          ssize_t w = ::write(out, chunk + off, static_cast<size_t>(n - off));
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) break;
+          off += w;
+        }
+        if (off < n) {
+          copied = false;
+          break;
+        }
+      }
+      if (copied && ::fdatasync(out) != 0) copied = false;
+      if (::close(out) != 0) copied = false;
+      if (!copied) ::unlink(dest.c_str());
+    }
+    ::close(in);
+  }
+  if (!copied) {
+    SetIsamError(kErrShortWrite);
+    return false;
+  }
+  if (delete_source) return DeleteFileNamed(source);
+  return true;
+}
+
+}  // namespace quillo::engine

@@ -1,0 +1,78 @@
+#pragma once
+// The record-file engine: keyed record files made of a fixed-length data file
+// (".DAT", with a chain of deleted records that are reused first) and one
+// index file (".IX") holding up to 100 B-tree indexes over it.
+//
+// Every call starts by clearing IsamOK/IsamError and leaves them set; nothing
+// throws. A record file is opened exclusively: a second opener, in this or
+// another of our processes, is refused with 9908.
+//
+// While a file is open its headers live in memory and its data header carries
+// a changed flag on disk from the first change on; only a proper close clears
+// it. A file whose process died while it was open is therefore refused at the
+// next open with 10010, and the caller rebuilds it (RebuildIsamFile).
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/engine_state.h"
+#include "engine/isam_errors.h"
+#include "engine/isam_types.h"
+
+namespace quillo::engine {
+
+// Starts the engine with a page cache of `page_buffers` (at least 8) buffers;
+// returns the number allocated, 0 on failure. Only single-user mode (0) exists.
+int IsamStart(uint8_t net_mode, int page_buffers);
+// Closes every open record file and stops the engine.
+void IsamStop();
+
+// Name is the path of the record file without extension: the data file is
+// Name.DAT, the index file Name.IX. "A;B" names data file A.DAT and index B.IX.
+void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
+                    const IsamKeyDescr& key_descr);
+// F receives the handle only on success.
+void OpenIsamFile(IsamFile& f, const std::string& name, bool read_only);
+// Writes what is pending, clears the changed flag and closes; F := Nil.
+void CloseIsamFile(IsamFile& f);
+void DeleteIsamFile(const std::string& name);
+bool IsIsamFileOpen(IsamFile f);
+
+// Records are RecLen bytes; each begins with a 32-bit field the caller writes
+// as 0 (the engine keeps its free chain there in deleted records). A buffer
+// shorter than the file's record length is refused with 10215: the file is not
+// the one the caller expects.
+void AddRec(IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer);
+void GetRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer);
+// Rewrites a live record 1 to the last one allocated.
+void PutRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer);
+// Puts a live record on the free chain; a deleted one is refused (10135).
+void DeleteRec(IsamFile f, int32_t ref_nr);
+int32_t UsedRecs(IsamFile f);
+int32_t FileLen(IsamFile f);
+int32_t RecLen(IsamFile f);
+bool IsRecLocked(IsamFile f, int32_t ref_nr);
+
+// Key calls; key_nr is 1 to the file's number of indexes (else 10164).
+// Position before the first entry.
+void ClearKey(IsamFile f, int key_nr);
+// The next entry. Pass back the entry last received: after AddKey/DeleteKey on
+// the same index the walk goes on after it. 10250 at the end, and the next
+// call starts again at the first entry.
+void NextKey(IsamFile f, int key_nr, int32_t& ref_nr, IsamKeyStr& key);
+// The entry with exactly this key (the smallest RefNr in a duplicates index);
+// 10200 when there is none. Leaves the position on it for NextKey.
+void FindKey(IsamFile f, int key_nr, int32_t& ref_nr, const IsamKeyStr& key);
+// Whether the entry exists (RefNr compared too when the index allows
+// duplicates and ref_nr is not 0); does not touch the position.
+bool KeyExists(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);
+// The first entry with a key greater than `key`; 10240 when none.
+void NextDiffKey(IsamFile f, int key_nr, int32_t& ref_nr, IsamKeyStr& key);
+// 10125 when the key is longer than the index's key length, 10230 when the
+// entry exists.
+void AddKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);
+// 10220 when the entry is missing. A unique index ignores ref_nr.
+void DeleteKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);
+int32_t UsedKeys(IsamFile f, int key_nr);
+
+}  // namespace quillo::engine

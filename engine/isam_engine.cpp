@@ -1,0 +1,68 @@
+// Starting and stopping the engine.
+#include "engine/engine_frame.h"
+#include "engine/isam.h"
+#include "engine/isam_file_internal.h"
+#include "engine/page_cache.h"
+
+namespace quillo::engine {
+namespace {
+
+// Closes every file still open, in order of opening; the first error is kept.
+bool CloseAllOpenFiles() {
+  int first_error = 0;
+  for (IsamFileRec* rec : OpenFilesInOrder()) {
+    IsamOK = true;
+    IsamError = 0;
+    if (!CloseRecordFile(rec, false) && first_error == 0) first_error = IsamError;
+  }
+  if (first_error != 0) {
+    SetIsamError(first_error);
+    return false;
+  }
+  IsamOK = true;
+  IsamError = 0;
+  return true;
+}
+
+// At program end the files still open are closed, so their headers are written.
+struct CloseAtExit {
+  ~CloseAtExit() {
+    if (IsamStarted) CloseAllOpenFiles();
+  }
+} close_at_exit;
+
+}  // namespace
+
+int IsamStart(uint8_t net_mode, int page_buffers) {
+  IsamClearError();
+  if (IsamStarted) {
+    SetIsamError(kErrAlreadyStarted);
+    return 0;
+  }
+  if (page_buffers < kMinPageBuffers) {
+    SetIsamError(kErrTooFewBuffers);
+    return 0;
+  }
+  // Only the single-user mode exists; the network mode was never used.
+  if (net_mode != 0) {
+    SetIsamError(kErrNetStart);
+    return 0;
+  }
+  int made = AllocPageBuffers(page_buffers);
+  if (made == 0) return 0;
+  IsamStarted = true;
+  return made;
+}
+
+void IsamStop() {
+  IsamClearError();
+  if (!IsamStarted) {
+    SetIsamError(kErrNotStarted);
+    return;
+  }
+  if (!CloseAllOpenFiles()) return;
+  IsamStarted = false;
+  FreePageBuffers();
+}
+
+}  // namespace quillo::engine

@@ -1,0 +1,22 @@
+#pragma once
+// Inside the engine: the bodies of open and close, with the choices the
+// maintenance passes need and the public calls do not offer.
+#include <string>
+
+#include "engine/isam_file_rec.h"
+
+namespace quillo::engine {
+
+struct OpenChoices {
+  bool read_only = false;
+  // The maintenance passes open a file whose changed flag they set themselves.
+  bool accept_changed = false;
+};
+
+// Opens and registers the file; F receives the handle only on success.
+void OpenRecordFile(IsamFile& f, const std::string& name, const OpenChoices& choices);
+// Closes and frees f. With leave_changed the data header keeps its changed
+// flag, so the file is refused at open until a later pass finishes it.
+bool CloseRecordFile(IsamFileRec* f, bool leave_changed);
+
+}  // namespace quillo::engine

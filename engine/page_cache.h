@@ -1,0 +1,40 @@
+#pragma once
+// Inside the engine: the page cache. One ring of page buffers serves every
+// open record file, managed least-recently-used. Changed pages stay in the
+// cache until their buffer is needed for another page or their file is
+// flushed; a page whose write fails stays dirty and intact.
+//
+// A page pointer stays valid until a later fetch could reuse its buffer: with
+// at least 8 buffers, the B-tree steps hold at most three pages at once.
+#include <cstdint>
+
+#include "engine/index_page.h"
+#include "engine/isam_file_rec.h"
+
+namespace quillo::engine {
+
+inline constexpr int kMinPageBuffers = 8;
+
+// Returns the number of buffers made (at most count), or 0 with 10000 when
+// fewer than 8 could be had.
+int AllocPageBuffers(int count);
+void FreePageBuffers();
+
+// The buffer holding page page_nr of index key_nr; nullptr with the error set.
+// A page number outside the index or a damaged page gives 10170.
+IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr);
+// A buffer for a newly allocated page (from the index's free chain, else
+// appended); count and leftmost child are 0, the caller fills it.
+IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr);
+void MarkPageDirty(IndexPage* page);
+// Gives the page back to its index's free chain and frees its buffer.
+bool ReleasePage(IndexPage* page);
+// Writes f's changed pages (from the least recently used) and, when release,
+// frees their buffers.
+bool FlushPages(IsamFileRec& f, bool release);
+// FlushPages, then the changed index headers.
+bool FlushFile(IsamFileRec& f, bool release);
+// Forgets every buffer of f without writing.
+void DropPages(IsamFileRec& f);
+
+}  // namespace quillo::engine

@@ -1,0 +1,93 @@
+// The public record calls: each framed by the entry and exit steps.
+#include "engine/data_file.h"
+#include "engine/engine_frame.h"
+#include "engine/isam.h"
+
+namespace quillo::engine {
+namespace {
+
+bool FitsRecord(const IsamFileRec& f, std::span<uint8_t> buffer) {
+  if (buffer.size() >= static_cast<size_t>(f.RecLen())) return true;
+  SetIsamError(kErrDataHeaderMismatch);
+  return false;
+}
+
+}  // namespace
+
+void AddRec(IsamFile f, int32_t& ref_nr, std::span<uint8_t> span) {
+  IsamFileRec* rec = IsamEnter(f, kEnterWrites);
+  if (rec != nullptr && FitsRecord(*rec, span)) {
+    uint8_t* buffer = span.data();
+    rec->hook(buffer, rec->RecLen(), 0, rec->hook_user);
+    AddRecord(*rec, ref_nr, buffer);
+    if (!rec->default_hook) rec->hook(buffer, rec->RecLen(), 1, rec->hook_user);
+  }
+  IsamLeave(rec);
+}
+
+void GetRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> span) {
+  IsamFileRec* rec = IsamEnter(f, 0);
+  if (rec != nullptr && FitsRecord(*rec, span) && GetRecord(*rec, ref_nr, span.data())) {
+    rec->hook(span.data(), rec->RecLen(), 1, rec->hook_user);
+  }
+  IsamLeave(rec);
+}
+
+void PutRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> span) {
+  IsamFileRec* rec = IsamEnter(f, kEnterWrites);
+  if (rec != nullptr && FitsRecord(*rec, span)) {
+    uint8_t* buffer = span.data();
+    rec->hook(buffer, rec->RecLen(), 0, rec->hook_user);
+    PutRecord(*rec, ref_nr, buffer);
+    if (!rec->default_hook) rec->hook(buffer, rec->RecLen(), 1, rec->hook_user);
+  }
+  IsamLeave(rec);
+}
+
+void DeleteRec(IsamFile f, int32_t ref_nr) {
+  IsamFileRec* rec = IsamEnter(f, kEnterWrites);
+  if (rec != nullptr) {
+    if (ref_nr < 1 || ref_nr > rec->Data().last) {
+      SetIsamError(kErrRecordOutOfRange);
+    } else {
+      // A record already on the free chain is refused: freeing it again would
+      // link the chain into a loop and hand the slot out twice.
+      int32_t link = 0;
+      if (ReadRecordLink(*rec, ref_nr, link)) {
+        if (link != 0) {
+          SetIsamError(kErrRecordOutOfRange);
+        } else {
+          DeleteRecord(*rec, ref_nr);
+        }
+      }
+    }
+  }
+  IsamLeave(rec);
+}
+
+int32_t UsedRecs(IsamFile f) {
+  IsamFileRec* rec = IsamEnter(f, 0);
+  int32_t result = rec ? rec->Data().last - rec->Data().free_count : 0;
+  IsamLeave(rec);
+  return result;
+}
+
+int32_t FileLen(IsamFile f) {
+  IsamFileRec* rec = IsamEnter(f, 0);
+  int32_t result = rec ? rec->Data().last + 1 : 0;
+  IsamLeave(rec);
+  return result;
+}
+
+int32_t RecLen(IsamFile f) {
+  IsamFileRec* rec = IsamEnter(f, 0);
+  int32_t result = rec ? rec->RecLen() : 0;
+  IsamLeave(rec);
+  return result;
+}
+
+bool IsRecLocked(IsamFile, int32_t) {
+  return false;
+}
+
+}  // namespace quillo::engine

@@ -1,0 +1,169 @@
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/tree_checker.h"
+
+namespace quillo::engine::test {
+namespace {
+
+constexpr int kLen = 32;
+
+class RecordCalls : public EngineTest {
+ protected:
+  int32_t Add(IsamFile f, int32_t value) {
+    TestRecord rec(kLen, value);
+    int32_t ref = 0;
+    AddRec(f, ref, rec.data());
+    EXPECT_ISAM_OK();
+    return ref;
+  }
+  int32_t Get(IsamFile f, int32_t ref) {
+    TestRecord rec(kLen);
+    GetRec(f, ref, rec.data());
+    EXPECT_ISAM_OK();
+    return rec.Value();
+  }
+  uint8_t ChangedFlagOnDisk() { return ReadWholeFile(File("BIRDS.DAT")).at(20); }
+};
+
+TEST_F(RecordCalls, NumbersCountsAndReuseOfDeletedRecords) {
+  IsamFile f = CreateOpen(kLen, {});
+  EXPECT_EQ(Add(f, 10), 1);
+  EXPECT_EQ(Add(f, 20), 2);
+  EXPECT_EQ(Add(f, 30), 3);
+  EXPECT_EQ(FileLen(f), 4);
+  EXPECT_EQ(UsedRecs(f), 3);
+  EXPECT_EQ(RecLen(f), kLen);
+
+  DeleteRec(f, 3);
+  DeleteRec(f, 1);
+  EXPECT_ISAM_OK();
+  EXPECT_EQ(UsedRecs(f), 1);
+  EXPECT_EQ(CheckDataChain(f), "");
+  EXPECT_EQ(Add(f, 11), 1);
+  EXPECT_EQ(Add(f, 33), 3);
+  EXPECT_EQ(Add(f, 44), 4);
+  EXPECT_EQ(Get(f, 1), 11);
+  EXPECT_EQ(Get(f, 2), 20);
+  EXPECT_EQ(Get(f, 3), 33);
+  CloseIsamFile(f);
+
+  OpenIsamFile(f, Name(), false);
+  EXPECT_EQ(UsedRecs(f), 4);
+  EXPECT_EQ(Get(f, 4), 44);
+  CloseIsamFile(f);
+}
+
+TEST_F(RecordCalls, RecordNumbersOutsideTheFileAreRefused) {
+  IsamFile f = CreateOpen(kLen, {});
+  Add(f, 1);
+  Add(f, 2);
+  DeleteRec(f, 2);
+  TestRecord rec(kLen, 7);
+  struct Case {
+    const char* what;
+    int32_t ref;
+    bool put;
+    int error;
+  } cases[] = {
+      {"delete 0", 0, false, kErrRecordOutOfRange},
+      {"delete past last", 3, false, kErrRecordOutOfRange},
+      {"delete a deleted record", 2, false, kErrRecordOutOfRange},
+      {"put 0", 0, true, kErrPutRecordZero},
+      {"put past last", 3, true, kErrRecordOutOfRange},
+      {"put into a deleted record", 2, true, kErrRecordOutOfRange},
+  };
+  for (const Case& c : cases) {
+    if (c.put) {
+      PutRec(f, c.ref, rec.data());
+    } else {
+      DeleteRec(f, c.ref);
+    }
+    EXPECT_FALSE(IsamOK) << c.what;
+    EXPECT_EQ(IsamError, c.error) << c.what;
+  }
+  EXPECT_EQ(CheckDataChain(f), "");
+  EXPECT_EQ(UsedRecs(f), 1);
+  PutRec(f, 1, rec.data());
+  EXPECT_ISAM_OK();
+  EXPECT_EQ(Get(f, 1), 7);
+
+  TestRecord header(kLen);
+  GetRec(f, 0, header.data());
+  EXPECT_ISAM_OK();
+  // The header as last written: at create, with the changed flag since set.
+  EXPECT_EQ(header.bytes[8], 0);
+  EXPECT_EQ(header.bytes[12], kLen);
+  EXPECT_EQ(header.bytes[20], 1);
+  GetRec(f, 3, header.data());
+  EXPECT_ISAM_ERROR(kErrShortRead);
+  CloseIsamFile(f);
+}
+
+TEST_F(RecordCalls, BufferShorterThanTheRecordIsRefused) {
+  IsamFile f = CreateOpen(kLen, {});
+  int32_t ref = Add(f, 1);
+  std::vector<uint8_t> small(kLen - 1, 0xAB);
+  GetRec(f, ref, small);
+  EXPECT_ISAM_ERROR(kErrDataHeaderMismatch);
+  EXPECT_EQ(small, std::vector<uint8_t>(kLen - 1, 0xAB));
+  AddRec(f, ref, small);
+  EXPECT_ISAM_ERROR(kErrDataHeaderMismatch);
+  PutRec(f, 1, small);
+  EXPECT_ISAM_ERROR(kErrDataHeaderMismatch);
+  EXPECT_EQ(UsedRecs(f), 1);
+  std::vector<uint8_t> large(kLen + 8, 0);
+  GetRec(f, ref, large);
+  EXPECT_ISAM_OK();
+  CloseIsamFile(f);
+}
+
+TEST_F(RecordCalls, ChangedFlagIsOnDiskFromTheFirstChangeUntilClose) {
+  IsamFile f = CreateOpen(kLen, {});
+  EXPECT_EQ(ChangedFlagOnDisk(), 0);
+  int32_t ref = Add(f, 1);
+  EXPECT_EQ(ChangedFlagOnDisk(), 1);
+  CloseIsamFile(f);
+  EXPECT_EQ(ChangedFlagOnDisk(), 0);
+
+  OpenIsamFile(f, Name(), false);
+  TestRecord rec(kLen, 5);
+  PutRec(f, ref, rec.data());
+  EXPECT_ISAM_OK();
+  EXPECT_EQ(ChangedFlagOnDisk(), 0);  // a rewrite in place changes no header
+  DeleteRec(f, ref);
+  EXPECT_EQ(ChangedFlagOnDisk(), 1);
+  CloseIsamFile(f);
+  EXPECT_EQ(ChangedFlagOnDisk(), 0);
+}
+
+TEST_F(RecordCalls, DamagedFreeChainGivesBrokenChain) {
+  struct Case {
+    const char* what;
+    int32_t first_free;  // written into the header
+    int32_t link_of_1;   // written into record 1
+  } cases[] = {
+      {"head past the last record", 9, 0},
+      {"head holds a live record", 1, 0},
+      {"link to itself", 1, 1},
+      {"link past the last record", 1, 7},
+  };
+  for (const Case& c : cases) {
+    IsamFile f = CreateOpen(kLen, {});
+    Add(f, 1);
+    Add(f, 2);
+    CloseIsamFile(f);
+    PatchFile(File("BIRDS.DAT"), 0, Le32(c.first_free));
+    PatchFile(File("BIRDS.DAT"), 4, Le32(1));
+    PatchFile(File("BIRDS.DAT"), kLen, Le32(c.link_of_1));
+    OpenIsamFile(f, Name(), false);
+    ASSERT_ISAM_OK();
+    TestRecord rec(kLen);
+    int32_t ref = 0;
+    AddRec(f, ref, rec.data());
+    EXPECT_FALSE(IsamOK) << c.what;
+    EXPECT_EQ(IsamError, kErrBrokenChain) << c.what;
+    CloseIsamFile(f);
+  }
+}
+
+}  // namespace
+}  // namespace quillo::engine::test
