@@ -72,7 +72,7 @@ bool EngineStore::Close() {
 
 bool EngineStore::AddWithKeys(const SightingRow& row, int32_t& ref_nr) {
   std::array<uint8_t, kSightingRecSize> record = row.bytes;
-  AddRec(file_, ref_nr, record.data());
+  AddRec(file_, ref_nr, record);
   if (!IsamOK) return Fail("AddRec");
   for (int key_number : {kSpeciesKey, kPlaceKey, kDateKey}) {
     AddKey(file_, key_number, ref_nr, SightingKey(row, key_number));
@@ -106,7 +106,7 @@ int64_t EngineStore::FindSpecies(int16_t species) {
   int64_t count = 0;
   IsamKeyStr found = key;
   while (found == key) {
-    GetRec(file_, ref_nr, record.data());
+    GetRec(file_, ref_nr, record);
     if (!IsamOK) return Fail("GetRec"), -1;
     ++count;
     NextKey(file_, kSpeciesKey, ref_nr, found);
@@ -125,7 +125,7 @@ int64_t EngineStore::WalkIndex(int key_number, bool with_records) {
     NextKey(file_, key_number, ref_nr, key);
     if (!IsamOK) return IsamError == kErrNoNextKey ? count : (Fail("NextKey"), -1);
     if (with_records) {
-      GetRec(file_, ref_nr, record.data());
+      GetRec(file_, ref_nr, record);
       if (!IsamOK) return Fail("GetRec"), -1;
     }
     ++count;
@@ -143,7 +143,7 @@ int64_t EngineStore::DateRange(int32_t from, int32_t to) {
   if (!IsamOK) return IsamError == kErrNoGreaterKey ? 0 : (Fail("NextDiffKey"), -1);
   int64_t count = 0;
   while (key <= last) {
-    GetRec(file_, ref_nr, record.data());
+    GetRec(file_, ref_nr, record);
     if (!IsamOK) return Fail("GetRec"), -1;
     ++count;
     NextKey(file_, kDateKey, ref_nr, key);
