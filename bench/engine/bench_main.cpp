@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
   {
     quillo::bench::BenchContext context(options.records, root);
     quillo::bench::RegisterWorkloads(context);
-    quillo::bench::PairReporter reporter;
+    // Colours only on a terminal, so a saved run reads cleanly.
+    quillo::bench::PairReporter reporter(isatty(STDOUT_FILENO)
+                                             ? benchmark::ConsoleReporter::OO_Defaults
+                                             : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
   }

@@ -11,6 +11,7 @@ namespace quillo::bench {
 
 class PairReporter : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 

@@ -1,6 +1,7 @@
 #include "bench/engine/workloads.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <functional>
 #include <string>
@@ -15,16 +16,21 @@ using benchmark::State;
 using Workload = std::function<void(State&, BenchContext&, StoreKind)>;
 
 // Peak resident memory above what the process held when the workload began,
-// so the rows kept by the benchmark itself do not count.
+// so the rows kept by the benchmark itself do not count. Freed heap of earlier
+// workloads is handed back first, or reusing it would hide a store's needs.
 class PeakMeter {
  public:
-  PeakMeter() : start_kb_(ResidentKb()) { ResetPeakResident(); }
+  PeakMeter() {
+    malloc_trim(0);
+    start_kb_ = ResidentKb();
+    ResetPeakResident();
+  }
   void Report(State& state) const {
     state.counters["peak_kB"] = static_cast<double>(PeakResidentKb() - start_kb_);
   }
 
  private:
-  int64_t start_kb_;
+  int64_t start_kb_ = 0;
 };
 
 bool Check(State& state, SightingStore& store, int64_t got, int64_t expected) {
