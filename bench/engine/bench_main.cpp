@@ -1,9 +1,11 @@
 // Our record-file engine against SQLite on the sighting file's work.
 //
 //   quillo_engine_bench [--large | --records=N] [--dir=FOLDER] [--keep]
+//                       [--page-buffers=N]
 //                       [Google Benchmark flags, e.g. --benchmark_filter=walk]
 //
-// 100,000 records by default, 1,000,000 with --large. The stores are built in
+// 100,000 records by default, 1,000,000 with --large. The engine gets the
+// program's 24 page buffers unless --page-buffers says otherwise. The stores are built in
 // a new folder under $TMPDIR (or /tmp), removed at the end unless --keep.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -24,6 +26,7 @@ namespace {
 
 struct Options {
   int records = 100000;
+  int page_buffers = 24;
   std::filesystem::path dir;
   bool keep = false;
 };
@@ -38,6 +41,8 @@ Options ParseOwnFlags(int& argc, char** argv) {
       options.records = 1000000;
     } else if (arg.rfind("--records=", 0) == 0) {
       options.records = std::stoi(arg.substr(10));
+    } else if (arg.rfind("--page-buffers=", 0) == 0) {
+      options.page_buffers = std::stoi(arg.substr(15));
     } else if (arg.rfind("--dir=", 0) == 0) {
       options.dir = arg.substr(6);
     } else if (arg == "--keep") {
@@ -68,12 +73,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::filesystem::path root = NewFolder(options.dir);
-  if (root.empty() || !quillo::bench::StartEngine()) {
+  if (root.empty() || !quillo::bench::StartEngine(options.page_buffers)) {
     std::fprintf(stderr, "cannot make the bench folder or start the engine\n");
     return 1;
   }
-  std::printf("records: %d, folder: %s, SQLite %s (WAL, synchronous=FULL)\n", options.records,
-              root.c_str(), sqlite3_libversion());
+  std::printf(
+      "records: %d, engine page buffers: %d, SQLite %s (WAL, synchronous=FULL), folder: %s\n",
+      options.records, options.page_buffers, sqlite3_libversion(), root.c_str());
   {
     quillo::bench::BenchContext context(options.records, root);
     quillo::bench::RegisterWorkloads(context);

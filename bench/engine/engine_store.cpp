@@ -28,9 +28,9 @@ std::string KeyOf(int key_number, int32_t value) {
 
 }  // namespace
 
-bool StartEngine() {
+bool StartEngine(int page_buffers) {
   if (IsamStarted) return true;
-  return IsamStart(0, 24) > 0;
+  return IsamStart(0, page_buffers) > 0;
 }
 
 EngineStore::EngineStore(const std::filesystem::path& folder)

@@ -40,7 +40,8 @@ class EngineStore : public SightingStore {
   engine::IsamFile file_ = engine::IsamFile::Nil;
 };
 
-// Starts the engine with the program's 24 page buffers, once per process.
-bool StartEngine();
+// Starts the engine, once per process, with the program's 24 page buffers
+// unless told otherwise (to see what a larger cache would give).
+bool StartEngine(int page_buffers = 24);
 
 }  // namespace quillo::bench
