@@ -57,13 +57,15 @@ void ReadRecord(IsamFile f, int32_t ref_nr, std::vector<uint8_t>& record) {
   if (!record.empty()) GetRec(f, ref_nr, record);
 }
 
-void WalkIndex(IsamFile f, int key_nr, std::vector<uint8_t>& record, int& budget) {
+void WalkIndex(IsamFile f, int key_nr, std::vector<uint8_t>& record, int& budget,
+               WalkResult& result) {
   int32_t ref_nr = 0;
   IsamKeyStr key;
   ClearKey(f, key_nr);
   while (budget-- > 0) {
     NextKey(f, key_nr, ref_nr, key);
     if (!IsamOK) break;
+    ++result.entries;
     ReadRecord(f, ref_nr, record);
   }
   // Searches from what the walk met last, and from the empty key.
@@ -74,15 +76,16 @@ void WalkIndex(IsamFile f, int key_nr, std::vector<uint8_t>& record, int& budget
   if (IsamOK) NextKey(f, key_nr, ref_nr, after);
 }
 
-void WalkAll(IsamFile f) {
+void WalkAll(IsamFile f, WalkResult& result) {
   std::vector<uint8_t> record = RecordBuffer(f);
   int budget = kStepBudget;
   int keys = IndexCount(f);
-  for (int k = 1; k <= keys; ++k) WalkIndex(f, k, record, budget);
+  for (int k = 1; k <= keys; ++k) WalkIndex(f, k, record, budget, result);
   UsedRecs(f);
   int32_t last = FileLen(f);
-  for (int32_t ref_nr = 0; ref_nr <= last && budget-- > 0; ++ref_nr) {
+  for (int32_t ref_nr = 1; ref_nr < last && budget-- > 0; ++ref_nr) {
     ReadRecord(f, ref_nr, record);
+    if (IsamOK && !record.empty()) ++result.records;
   }
 }
 
@@ -95,12 +98,15 @@ void CloseForGood(IsamFile& f) {
   if (!IsamStarted) StartEngineForFuzzing();
 }
 
-void OpenWalkClose(const std::string& name, bool read_only) {
+WalkResult OpenWalkClose(const std::string& name, bool read_only) {
+  WalkResult result;
   IsamFile f = IsamFile::Nil;
   OpenIsamFile(f, name, read_only);
-  if (!IsamOK) return;
-  WalkAll(f);
+  if (!IsamOK) return result;
+  result.opened = true;
+  WalkAll(f, result);
   CloseForGood(f);
+  return result;
 }
 
 void RunScript(IsamFile f, Script& script) {
@@ -162,35 +168,36 @@ void StartEngineForFuzzing() {
   if (!IsamStarted) IsamStart(0, 8);
 }
 
-void OpenAndWalk(std::span<const uint8_t> input) {
+WalkResult OpenAndWalk(std::span<const uint8_t> input) {
   FuzzFiles files = SplitInput(input);
   std::string name = WriteRecordFile(ScratchFolder(), files);
   bool read_only = !files.script.empty() && (files.script[0] & 1);
-  OpenWalkClose(name, read_only);
+  return OpenWalkClose(name, read_only);
 }
 
-void OpenAndChange(std::span<const uint8_t> input) {
+WalkResult OpenAndChange(std::span<const uint8_t> input) {
   FuzzFiles files = SplitInput(input);
   std::string name = WriteRecordFile(ScratchFolder(), files);
   IsamFile f = IsamFile::Nil;
   OpenIsamFile(f, name, false);
-  if (!IsamOK) return;
+  if (!IsamOK) return {};
   Script script(files.script);
   RunScript(f, script);
   CloseForGood(f);
   // Whatever the engine left behind must open (or be refused) safely too.
-  OpenWalkClose(name, false);
+  return OpenWalkClose(name, false);
 }
 
-void ReplayCompanion(std::span<const uint8_t> input) {
+WalkResult ReplayCompanion(std::span<const uint8_t> input) {
   static const SampleFiles sample = MakeSightingSample(ScratchFolder() / "sample", 150, 0);
   FuzzFiles files;
   files.data = std::span<const uint8_t>(sample.data);
   files.index = std::span<const uint8_t>(sample.index);
   files.companion = input;
   std::string name = WriteRecordFile(ScratchFolder(), files);
+  WalkResult result = OpenWalkClose(name, false);
   OpenWalkClose(name, false);
-  OpenWalkClose(name, false);
+  return result;
 }
 
 }  // namespace quillo::fuzz

@@ -7,18 +7,26 @@
 
 namespace quillo::fuzz {
 
+// What a walk met, so a test can tell that the harness reaches the files.
+struct WalkResult {
+  bool opened = false;
+  int64_t entries = 0;  // index entries walked, all indexes together
+  int64_t records = 0;  // records read successfully by number
+};
+
 // Starts the engine with the smallest page cache, so pages are evicted and
 // read again as often as possible.
 void StartEngineForFuzzing();
 
 // Opens the data, index and companion files of the input and walks every
 // index, reading each record; then tries searches.
-void OpenAndWalk(std::span<const uint8_t> input);
+WalkResult OpenAndWalk(std::span<const uint8_t> input);
 // Opens the files of the input, runs the input's script of adds, deletes,
 // rewrites and searches on it, closes it, and opens and walks what the engine
-// wrote.
-void OpenAndChange(std::span<const uint8_t> input);
-// A good record file with the input as its companion file.
-void ReplayCompanion(std::span<const uint8_t> input);
+// wrote; the result is that of the second open.
+WalkResult OpenAndChange(std::span<const uint8_t> input);
+// A good record file with the input as its companion file; the result is
+// that of the first open, which replays the log.
+WalkResult ReplayCompanion(std::span<const uint8_t> input);
 
 }  // namespace quillo::fuzz

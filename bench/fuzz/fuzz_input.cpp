@@ -67,15 +67,24 @@ std::string WriteRecordFile(const std::filesystem::path& folder, const FuzzFiles
 }
 
 const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path base = std::filesystem::exists("/dev/shm")
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    auto path = base / ("quillo-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  // Removed when the process ends normally; a fuzzer that stops on a finding
+  // leaves it for a look at the files.
+  struct Scratch {
+    std::filesystem::path path;
+    Scratch() {
+      std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                       ? std::filesystem::path("/dev/shm")
+                                       : std::filesystem::temp_directory_path();
+      path = base / ("quillo-fuzz-" + std::to_string(::getpid()));
+      std::filesystem::create_directories(path);
+    }
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Scratch scratch;
+  return scratch.path;
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
