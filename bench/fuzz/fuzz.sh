@@ -7,6 +7,7 @@
 #   bench/fuzz/fuzz.sh all SECONDS           the three targets side by side, each going on
 #                                            after a finding (one worker process each)
 #   bench/fuzz/fuzz.sh replay TARGET FILE... run inputs once (a crash input, say)
+#   bench/fuzz/fuzz.sh triage                each finding kept, with the first report it gives
 #
 # Inputs found are kept in build/fuzz/corpus/TARGET, crashes, hangs and leaks
 # in build/fuzz/findings/TARGET, logs in build/fuzz/logs.
@@ -52,5 +53,15 @@ case "${1:-}" in
     tail -n 12 "$out"/logs/*.log
     ;;
   replay) build && "$out/fuzz_$2" "${@:3}" ;;
-  *) sed -n '2,12p' "$0" && exit 2 ;;
+  triage)
+    for target in "${targets[@]}"; do
+      for finding in "$out/findings/$target"/*; do
+        [ -f "$finding" ] || continue
+        report=$( ("$out/fuzz_$target" -timeout=10 "$finding" 2>&1 || true) |
+          grep -m1 -E 'runtime error|ERROR: (Address|Leak|libFuzzer)|SUMMARY' || true)
+        echo "$target $(basename "$finding"): ${report:-no report}"
+      done
+    done
+    ;;
+  *) sed -n '2,14p' "$0" && exit 2 ;;
 esac
