@@ -24,11 +24,11 @@ std::string MakeName(const std::string& base, const std::string& ext) {
   return base + "." + ext;
 }
 
-RecordFileNames NamesOf(const std::string& name) {
+RecordFileNames NamesOf(const std::string& name, const std::string& data_ext) {
   std::string data_name;
   std::string index_name;
   SplitName(name, data_name, index_name);
-  return RecordFileNames{MakeName(data_name, "DAT"), MakeName(index_name, "IX"),
+  return RecordFileNames{MakeName(data_name, data_ext), MakeName(index_name, "IX"),
                          MakeName(data_name, "DIA")};
 }
 

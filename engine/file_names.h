@@ -19,6 +19,8 @@ struct RecordFileNames {
   std::string index;      // index name + "IX"
   std::string companion;  // data name + "DIA"
 };
-RecordFileNames NamesOf(const std::string& name);
+// data_ext is "DAT" but for the empty index file a reindex makes, whose
+// throw-away data file takes the extension "MSG".
+RecordFileNames NamesOf(const std::string& name, const std::string& data_ext = "DAT");
 
 }  // namespace quillo::engine

@@ -195,9 +195,21 @@ bool CloseRecordFile(IsamFileRec* f, bool leave_changed) {
   return true;
 }
 
+void DiscardRecordFile(IsamFileRec* f) {
+  DropPages(*f);
+  CloseAll(*f);
+  UnregisterOpenFile(f);
+}
+
 void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
                     const IsamKeyDescr& key_descr) {
   if (!IsamEnterNoHandle()) return;
+  CreateRecordFile(name, rec_len, num_keys, key_descr, "DAT");
+  IsamLeave(nullptr);
+}
+
+void CreateRecordFile(const std::string& name, int rec_len, int num_keys,
+                      const IsamKeyDescr& key_descr, const std::string& data_ext) {
   if (rec_len < kMinRecLen) {
     SetIsamError(kErrRecLenTooSmall);
   } else if (num_keys > kMaxKeys || num_keys < 0) {
@@ -211,11 +223,8 @@ void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
   }
   std::unique_ptr<IsamFileRec> rec(IsamOK ? new (std::nothrow) IsamFileRec : nullptr);
   if (IsamOK && !rec) SetIsamError(kErrNoMemoryCreate);
-  if (!IsamOK) {
-    IsamLeave(nullptr);
-    return;
-  }
-  const RecordFileNames names = NamesOf(name);
+  if (!IsamOK) return;
+  const RecordFileNames names = NamesOf(name, data_ext);
   DeleteFileNamed(names.index);
   DeleteFileNamed(names.companion);
   DeleteFileNamed(names.data);
@@ -226,7 +235,6 @@ void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
     rec->descr.resize(static_cast<size_t>(num_keys) + 1);
   } catch (const std::bad_alloc&) {
     SetIsamError(kErrNoMemoryDescriptors);
-    IsamLeave(nullptr);
     return;
   }
   if (!CreateFiles(*rec, rec_len, num_keys, key_descr)) {
@@ -236,7 +244,6 @@ void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
     DeleteFileNamed(names.data);
     SetIsamError(error);
   }
-  IsamLeave(nullptr);
 }
 
 void OpenIsamFile(IsamFile& f, const std::string& name, bool read_only) {

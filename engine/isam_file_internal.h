@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/isam_file_rec.h"
+#include "engine/isam_types.h"
 
 namespace quillo::engine {
 
@@ -13,10 +14,15 @@ struct OpenChoices {
   bool accept_changed = false;
 };
 
+// CreateIsamFile with the data file's extension given.
+void CreateRecordFile(const std::string& name, int rec_len, int num_keys,
+                      const IsamKeyDescr& key_descr, const std::string& data_ext);
 // Opens and registers the file; F receives the handle only on success.
 void OpenRecordFile(IsamFile& f, const std::string& name, const OpenChoices& choices);
 // Closes and frees f. With leave_changed the data header keeps its changed
 // flag, so the file is refused at open until a later pass finishes it.
 bool CloseRecordFile(IsamFileRec* f, bool leave_changed);
+// Closes and frees f without writing anything, after a close that failed.
+void DiscardRecordFile(IsamFileRec* f);
 
 }  // namespace quillo::engine
