@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/maintenance.h"
+
 namespace quillo::bench {
 namespace {
 
@@ -24,6 +26,11 @@ std::string KeyOf(int key_number, int32_t value) {
   row.place = static_cast<int16_t>(value);
   row.date = value;
   return SightingKey(row, key_number);
+}
+
+// The build-key callback of the sighting file's reindex and rebuild.
+void BuildKey(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
+  BuildSightingKey(UnpackSighting(rec.data()), key_nr, key);
 }
 
 }  // namespace
@@ -187,13 +194,14 @@ bool EngineStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
 }
 
 bool EngineStore::Reindex() {
-  error = "reindex is not in the engine yet";
-  return false;
+  bool log_written = false;
+  ReindexIsamFile(name_, 3, SightingKeys(), false, BuildKey, false, log_written);
+  return IsamOK || Fail("ReindexIsamFile");
 }
 
 bool EngineStore::Rebuild() {
-  error = "rebuild is not in the engine yet";
-  return false;
+  RebuildIsamFile(name_, kRecLen, 3, SightingKeys(), BuildKey);
+  return IsamOK || Fail("RebuildIsamFile");
 }
 
 }  // namespace quillo::bench
