@@ -3,18 +3,20 @@
 #
 #   bench/fuzz/fuzz.sh build                 build the targets into build/fuzz
 #   bench/fuzz/fuzz.sh seeds                 (re)write the seed inputs
-#   bench/fuzz/fuzz.sh run TARGET SECONDS    fuzz one target (open_walk, changes, companion)
-#   bench/fuzz/fuzz.sh all SECONDS           the three targets side by side, each going on
+#   bench/fuzz/fuzz.sh run TARGET SECONDS    fuzz one target (open_walk, changes,
+#                                            companion, rebuild)
+#   bench/fuzz/fuzz.sh all SECONDS           the four targets side by side, each going on
 #                                            after a finding (one worker process each)
 #   bench/fuzz/fuzz.sh replay TARGET FILE... run inputs once (a crash input, say)
 #   bench/fuzz/fuzz.sh triage                each finding kept, with the first report it gives
 #
 # Inputs found are kept in build/fuzz/corpus/TARGET, crashes, hangs and leaks
-# in build/fuzz/findings/TARGET, logs in build/fuzz/logs.
+# in build/fuzz/findings/TARGET, logs in build/fuzz/logs ($QUILLO_FUZZ_OUT in
+# place of build/fuzz when set).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=build/fuzz
-targets=(open_walk changes companion)
+out=${QUILLO_FUZZ_OUT:-build/fuzz}
+targets=(open_walk changes companion rebuild)
 
 build() {
   cmake -S bench/fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
@@ -63,5 +65,5 @@ case "${1:-}" in
       done
     done
     ;;
-  *) sed -n '2,14p' "$0" && exit 2 ;;
+  *) sed -n '2,15p' "$0" && exit 2 ;;
 esac

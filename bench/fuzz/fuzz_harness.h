@@ -25,6 +25,12 @@ WalkResult OpenAndWalk(std::span<const uint8_t> input);
 // rewrites and searches on it, closes it, and opens and walks what the engine
 // wrote; the result is that of the second open.
 WalkResult OpenAndChange(std::span<const uint8_t> input);
+// Runs a maintenance pass over the files of the input, as the program does
+// for a file it refused: the script's first byte picks the rebuild or the
+// reindex, of the sighting file (fixed records) or of a field-note file
+// (variable records). Then opens and walks the result, reading every record
+// by its index and every section chain by number.
+WalkResult RebuildAndWalk(std::span<const uint8_t> input);
 // A good record file with the input as its companion file; the result is
 // that of the first open, which replays the log.
 WalkResult ReplayCompanion(std::span<const uint8_t> input);

@@ -63,6 +63,8 @@ std::string WriteRecordFile(const std::filesystem::path& folder, const FuzzFiles
   WriteOrRemove(name + ".DAT", files.data);
   WriteOrRemove(name + ".IX", files.index);
   WriteOrRemove(name + ".DIA", files.companion);
+  // What a maintenance pass of an earlier input may have left.
+  for (const char* extension : {".SAV", ".MSG"}) WriteOrRemove(name + extension, std::nullopt);
   return name;
 }
 

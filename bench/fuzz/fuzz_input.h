@@ -22,7 +22,7 @@ FuzzFiles SplitInput(std::span<const uint8_t> input);
 std::vector<uint8_t> JoinInput(const FuzzFiles& files);
 
 // Writes the files as Name.DAT, Name.IX and Name.DIA, removing those not
-// present; returns Name (without extension).
+// present and any Name.SAV and Name.MSG; returns Name (without extension).
 std::string WriteRecordFile(const std::filesystem::path& folder, const FuzzFiles& files);
 
 // A folder of this process for the files of one input (on a RAM disk when

@@ -1,5 +1,5 @@
 // Writes the fuzzers' seed inputs, made by our own engine, into
-// <folder>/open_walk, <folder>/changes and <folder>/companion.
+// <folder>/open_walk, <folder>/changes, <folder>/companion and <folder>/rebuild.
 //
 //   quillo_fuzz_seeds <folder>
 #include <cstdio>
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   WriteAll(out / "open_walk", seeds.open_walk);
   WriteAll(out / "changes", seeds.changes);
   WriteAll(out / "companion", seeds.companion);
+  WriteAll(out / "rebuild", seeds.rebuild);
   quillo::engine::IsamStop();
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "bench/fuzz/fuzz_input.h"
 #include "engine/isam.h"
+#include "engine/var_records.h"
 
 namespace quillo::fuzz {
 namespace {
@@ -79,6 +80,34 @@ SampleFiles MakeMixedSample(const std::filesystem::path& folder, int records) {
     if (k == 1) return std::string(1, static_cast<char>(i));
     return std::string(static_cast<size_t>(i % 31), static_cast<char>('A' + i % 7));
   });
+}
+
+SampleFiles MakeNoteSample(const std::filesystem::path& folder, int records, int delete_every) {
+  std::filesystem::create_directories(folder);
+  std::string name = (folder / "NOTES").string();
+  IsamKeyDescr descr;
+  descr[1] = {5, false};
+  CreateIsamFile(name, 512, 1, descr);
+  IsamFile f = IsamFile::Nil;
+  OpenIsamFile(f, name, false);
+  CreateVarRecBuffer(f);
+  std::vector<int32_t> refs;
+  for (int i = 1; i <= records; ++i) {
+    std::vector<uint8_t> note(static_cast<size_t>(10 + i * 397 % 3000));
+    for (size_t b = 4; b < note.size(); ++b) note[b] = static_cast<uint8_t>('a' + (i + b) % 26);
+    int32_t ref_nr = 0;
+    AddVarRec(f, ref_nr, note);
+    AddKey(f, 1, ref_nr, Number(i, 5));
+    refs.push_back(ref_nr);
+  }
+  for (int i = delete_every; delete_every > 0 && i <= records; i += delete_every) {
+    DeleteKey(f, 1, refs[static_cast<size_t>(i - 1)], Number(i, 5));
+    DeleteVarRec(f, refs[static_cast<size_t>(i - 1)]);
+  }
+  CloseIsamFile(f);
+  SampleFiles files{ReadWholeFile(name + ".DAT"), ReadWholeFile(name + ".IX")};
+  DeleteIsamFile(name);
+  return files;
 }
 
 SampleFiles MakeUnindexedSample(const std::filesystem::path& folder, int records) {

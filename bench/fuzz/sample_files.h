@@ -20,6 +20,10 @@ SampleFiles MakeSightingSample(const std::filesystem::path& folder, int records,
 // Short records (21 bytes) under a unique index of 1-character keys and a
 // duplicates index of 30-character keys.
 SampleFiles MakeMixedSample(const std::filesystem::path& folder, int records);
+// Field-note-shaped: records of 10 to 3,009 bytes kept as chains of 512-byte
+// sections under a unique index of 5-character keys; every
+// `delete_every`-th record (0: none) is deleted again.
+SampleFiles MakeNoteSample(const std::filesystem::path& folder, int records, int delete_every);
 // Records without any index.
 SampleFiles MakeUnindexedSample(const std::filesystem::path& folder, int records);
 

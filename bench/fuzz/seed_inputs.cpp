@@ -51,6 +51,24 @@ SeedInputs MakeSeedInputs(const std::filesystem::path& work) {
     seeds.open_walk.push_back({name, Input(sample.files, nullptr, script), sample.entries});
     seeds.changes.push_back({name, Input(sample.files, nullptr, script), sample.entries});
   }
+  // The rebuild target: a sighting file and a field-note file, each also as a
+  // crash leaves it (changed flag set); the script's first byte picks the pass
+  // (0 and 2 fixed rebuild and reindex, 1 and 3 variable, 4 restructure and
+  // reindex).
+  const SampleFiles notes = MakeNoteSample(work, 60, 7);
+  std::filesystem::remove_all(work);
+  for (bool crashed : {false, true}) {
+    for (uint8_t pass = 0; pass < 5; ++pass) {
+      SampleFiles files = pass % 2 == 1 ? notes : samples[3].files;
+      if (crashed) files.data[20] = 1;
+      // The fixed passes keep every live record's three keys; the unique note
+      // index loses the duplicates among keys taken from the notes' bytes.
+      int64_t entries = pass % 2 == 0 ? samples[3].entries : -1;
+      std::vector<uint8_t> script{pass};
+      auto name = "seed-pass-" + std::to_string(pass) + (crashed ? "-crashed" : "");
+      seeds.rebuild.push_back({name, Input(files, nullptr, script), entries});
+    }
+  }
   // The 150-record file with each companion log beside it; the logs rewrite
   // what the file holds already, so the entries stay as they are.
   const auto logs = MakeCompanionLogs(samples[2].files);

@@ -12,11 +12,11 @@ namespace quillo::fuzz {
 struct SeedInput {
   std::string name;
   std::vector<uint8_t> bytes;
-  int64_t entries = 0;  // index entries of its record file
+  int64_t entries = 0;  // index entries of its record file (-1: not known)
 };
 
 struct SeedInputs {
-  std::vector<SeedInput> open_walk, changes, companion;
+  std::vector<SeedInput> open_walk, changes, companion, rebuild;
 };
 
 // `work` is a folder for the files while they are made.

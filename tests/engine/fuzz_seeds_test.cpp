@@ -1,7 +1,8 @@
 // The fuzzers start from files our engine made; if their harness could not
 // open and walk those, every mutation would stop at the open and the fuzzing
 // would test nothing. Each seed must open, and its walk must reach every
-// index entry, also after the changes script and beside a companion log.
+// index entry, also after the changes script, beside a companion log and
+// after a maintenance pass.
 #include <gtest/gtest.h>
 
 #include "bench/fuzz/fuzz_harness.h"
@@ -37,6 +38,17 @@ TEST_F(FuzzSeeds, EverySeedOpensAndIsWalkedWhole) {
 TEST_F(FuzzSeeds, ChangedFilesOpenAgain) {
   for (const SeedInput& seed : seeds_.changes) {
     EXPECT_TRUE(OpenAndChange(seed.bytes).opened) << seed.name;
+  }
+}
+
+TEST_F(FuzzSeeds, EveryPassLeavesAFileThatOpens) {
+  ASSERT_FALSE(seeds_.rebuild.empty());
+  for (const SeedInput& seed : seeds_.rebuild) {
+    WalkResult walked = RebuildAndWalk(seed.bytes);
+    EXPECT_TRUE(walked.opened) << seed.name;
+    if (seed.entries >= 0) {
+      EXPECT_EQ(walked.entries, seed.entries) << seed.name;
+    }
   }
 }
 
