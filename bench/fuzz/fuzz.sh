@@ -19,6 +19,10 @@ out=${QUILLO_FUZZ_OUT:-build/fuzz}
 targets=(open_walk changes companion rebuild)
 
 build() {
+  if ! command -v clang++ >/dev/null; then
+    echo "fuzz.sh needs clang and libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
+    exit 1
+  fi
   cmake -S bench/fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$out" -j4
