@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +67,16 @@ std::filesystem::path NewFolder(std::filesystem::path parent) {
   return pattern;
 }
 
+// Our engine makes a system call for every record it reads or writes, so its
+// speed against SQLite depends on what one costs on the machine at hand.
+double SystemCallNanoseconds() {
+  constexpr int kCalls = 200000;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kCalls; ++i) getppid();
+  std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / kCalls;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +91,7 @@ int main(int argc, char** argv) {
   std::printf(
       "records: %d, engine page buffers: %d, SQLite %s (WAL, synchronous=FULL), folder: %s\n",
       options.records, options.page_buffers, sqlite3_libversion(), root.c_str());
+  std::printf("one system call (getppid): %.0f ns\n", SystemCallNanoseconds());
   {
     quillo::bench::BenchContext context(options.records, root);
     quillo::bench::RegisterWorkloads(context);
