@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -217,7 +218,10 @@ void RegisterWorkloads(BenchContext& context) {
             workload(state, context, kind);
           });
       bench->UseRealTime()->Unit(entry.unit);
-      if (entry.iterations > 0) bench->Iterations(entry.iterations);
+      // A million records take long enough that one pass of a slow workload tells.
+      int iterations =
+          context.records() >= 500000 ? std::min(entry.iterations, 1) : entry.iterations;
+      if (iterations > 0) bench->Iterations(iterations);
     }
   }
 }
