@@ -17,9 +17,10 @@ bool IsamStarted = false;
 
 namespace {
 
+std::vector<std::unique_ptr<IsamFileRec>> open_files;
+
 std::vector<std::unique_ptr<IsamFileRec>>& OpenFiles() {
-  static std::vector<std::unique_ptr<IsamFileRec>> files;
-  return files;
+  return open_files;
 }
 
 uint32_t next_file_id = 1;

@@ -15,7 +15,7 @@ void PageItem::SetKey(std::string_view text) {
 }
 
 void PackPage(const IndexPage& page, int key_len, std::vector<uint8_t>& out) {
-  out.assign(PackedPageSize(page.count, key_len), 0);
+  out.assign(PackedPageSize(page.count, key_len), 0);  // keeps its capacity
   uint8_t* p = out.data();
   StoreU16(p, static_cast<uint16_t>(page.count));
   StoreI32(p + 2, page.left);

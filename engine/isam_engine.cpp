@@ -1,4 +1,6 @@
 // Starting and stopping the engine.
+#include <cstdlib>
+
 #include "engine/engine_frame.h"
 #include "engine/isam.h"
 #include "engine/isam_file_internal.h"
@@ -24,12 +26,12 @@ bool CloseAllOpenFiles() {
   return true;
 }
 
-// At program end the files still open are closed, so their headers are written.
-struct CloseAtExit {
-  ~CloseAtExit() {
-    if (IsamStarted) CloseAllOpenFiles();
-  }
-} close_at_exit;
+// At program end the files still open are closed, so their headers are
+// written. Registered at the first start, so it runs before the engine's own
+// state is destroyed.
+void CloseAtExit() {
+  if (IsamStarted) CloseAllOpenFiles();
+}
 
 }  // namespace
 
@@ -50,6 +52,8 @@ int IsamStart(uint8_t net_mode, int page_buffers) {
   }
   int made = AllocPageBuffers(page_buffers);
   if (made == 0) return 0;
+  static const bool close_at_exit_registered = std::atexit(CloseAtExit) == 0;
+  (void)close_at_exit_registered;
   IsamStarted = true;
   return made;
 }

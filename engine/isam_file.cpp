@@ -24,7 +24,8 @@ void CloseIfOpen(IsamFileBlock& block) {
   }
 }
 
-bool CreateFiles(IsamFileRec& f, int rec_len, int num_keys, const IsamKeyDescr& key_descr) {
+bool CreateFiles(IsamFileRec& f, int rec_len, int num_keys, const IsamKeyDescr& key_descr,
+                 bool mark_changed) {
   IsamIndexDescr& d = f.Data();
   d.first_free = -1;
   d.free_count = 0;
@@ -32,7 +33,8 @@ bool CreateFiles(IsamFileRec& f, int rec_len, int num_keys, const IsamKeyDescr& 
   d.length = rec_len;
   f.num_keys = num_keys;
   if (!CreateBlock(f.data)) return false;
-  if (!ZeroFill(f.data, 0, rec_len) || !WriteDataHeader(f, false) || !CloseBlock(f.data)) {
+  if (!ZeroFill(f.data, 0, rec_len) || !WriteDataHeader(f, mark_changed) ||
+      (mark_changed && !FlushBlock(f.data)) || !CloseBlock(f.data)) {
     return false;
   }
   if (num_keys == 0) return true;
@@ -204,12 +206,13 @@ void DiscardRecordFile(IsamFileRec* f) {
 void CreateIsamFile(const std::string& name, int rec_len, int num_keys,
                     const IsamKeyDescr& key_descr) {
   if (!IsamEnterNoHandle()) return;
-  CreateRecordFile(name, rec_len, num_keys, key_descr, "DAT");
+  CreateRecordFile(name, rec_len, num_keys, key_descr, "DAT", false);
   IsamLeave(nullptr);
 }
 
 void CreateRecordFile(const std::string& name, int rec_len, int num_keys,
-                      const IsamKeyDescr& key_descr, const std::string& data_ext) {
+                      const IsamKeyDescr& key_descr, const std::string& data_ext,
+                      bool mark_changed) {
   if (rec_len < kMinRecLen) {
     SetIsamError(kErrRecLenTooSmall);
   } else if (num_keys > kMaxKeys || num_keys < 0) {
@@ -237,7 +240,7 @@ void CreateRecordFile(const std::string& name, int rec_len, int num_keys,
     SetIsamError(kErrNoMemoryDescriptors);
     return;
   }
-  if (!CreateFiles(*rec, rec_len, num_keys, key_descr)) {
+  if (!CreateFiles(*rec, rec_len, num_keys, key_descr, mark_changed)) {
     const int error = IsamError;
     CloseAll(*rec);
     DeleteFileNamed(names.index);

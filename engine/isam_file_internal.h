@@ -14,9 +14,11 @@ struct OpenChoices {
   bool accept_changed = false;
 };
 
-// CreateIsamFile with the data file's extension given.
+// CreateIsamFile with the data file's extension given; with mark_changed the
+// new data file carries the changed flag (on disk) from its first write.
 void CreateRecordFile(const std::string& name, int rec_len, int num_keys,
-                      const IsamKeyDescr& key_descr, const std::string& data_ext);
+                      const IsamKeyDescr& key_descr, const std::string& data_ext,
+                      bool mark_changed);
 // Opens and registers the file; F receives the handle only on success.
 void OpenRecordFile(IsamFile& f, const std::string& name, const OpenChoices& choices);
 // Closes and frees f. With leave_changed the data header keeps its changed

@@ -23,7 +23,8 @@ struct RingEntry {
 };
 
 std::vector<RingEntry> ring;
-int head = -1;  // least recently used; ring[head].prev is the most recent
+int head = -1;                // least recently used; ring[head].prev is the most recent
+std::vector<uint8_t> packed;  // a page as on disk, reused by every read and write
 
 int MostRecent() {
   return ring[static_cast<size_t>(head)].prev;
@@ -65,7 +66,6 @@ int64_t PagePosition(const IsamFileRec& f, int32_t page_nr, int key_nr) {
 bool WriteEntry(RingEntry& entry) {
   IsamFileRec& f = *entry.owner;
   const IsamIndexDescr& d = f.descr[static_cast<size_t>(entry.key_nr)];
-  std::vector<uint8_t> packed;
   PackPage(*entry.page, d.key_len, packed);
   if (!WriteAt(f.index, PagePosition(f, entry.page_nr, entry.key_nr), packed.size(),
                packed.data())) {
@@ -138,11 +138,11 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
   // failure never leaves a buffer that claims to hold a page it does not.
   entry.owner = nullptr;
   entry.dirty = false;
-  std::vector<uint8_t> bytes(PackedPageSize(d.items_per_page, d.key_len));
-  if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), bytes.size(), bytes.data())) {
+  packed.resize(PackedPageSize(d.items_per_page, d.key_len));
+  if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), packed.size(), packed.data())) {
     return nullptr;
   }
-  if (!UnpackPage(bytes.data(), d.key_len, d.items_per_page, d.last, *entry.page)) {
+  if (!UnpackPage(packed.data(), d.key_len, d.items_per_page, d.last, *entry.page)) {
     SetIsamError(kErrBrokenChain);
     return nullptr;
   }

@@ -232,14 +232,16 @@ void ReindexIsamFile(const std::string& name, int num_keys, const IsamKeyDescr& 
     SetIsamError(kErrNoMemoryPass);
     return;
   }
+  // The changed flag goes on first: from here until the indexes are complete
+  // a failure or a crash leaves a file that the next open refuses.
+  if (!ResetDataHeader(data_file, num_keys)) return;
   // An empty index file; its throw-away data file Name.MSG goes at once, and
   // an older log with it.
-  CreateRecordFile(data_name + ";" + index_name, r, num_keys, key_descr, "MSG");
+  CreateRecordFile(data_name + ";" + index_name, r, num_keys, key_descr, "MSG", false);
   if (!IsamOK) return;
   const std::string log_file = MakeName(data_name, "MSG");
   DeleteFileNamed(log_file);
   IsamClearError();
-  if (!ResetDataHeader(data_file, num_keys)) return;
 
   IsamFile handle = IsamFile::Nil;
   OpenRecordFile(handle, name, OpenChoices{false, true});

@@ -1,5 +1,6 @@
 // Copying a data file record by record into a new one through a callback,
 // with the old file kept as Name.SAV until the copy is complete.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,7 @@ bool DropDeletedRec(std::span<uint8_t> old_rec, std::span<uint8_t> new_rec, uint
   int32_t first_word = 0;
   std::memcpy(&first_word, old_rec.data(), 4);
   if (first_word != 0) return false;
+  len = static_cast<uint16_t>(std::min<size_t>({len, old_rec.size(), new_rec.size()}));
   std::memcpy(new_rec.data(), old_rec.data(), len);
   return true;
 }
@@ -142,6 +144,11 @@ bool Restructure(const RestructureJob& job) {
     SetIsamError(kErrPassRecLen);
     return false;
   }
+  // Refused before the old file is moved aside: its create would fail later.
+  if (job.new_len < kMinRecLen) {
+    SetIsamError(kErrRecLenTooSmall);
+    return false;
+  }
   std::string data_name;
   std::string index_name;
   SplitName(job.name, data_name, index_name);
@@ -156,25 +163,22 @@ bool Restructure(const RestructureJob& job) {
     return false;
   }
   if (!RenameToSav(files)) return false;
-  CreateRecordFile(job.name, job.new_len, 0, IsamKeyDescr{}, "DAT");
-  if (!IsamOK) return false;  // the old records wait in Name.SAV
-
+  // The new file is refused at open from its first write until the pass that
+  // finishes it (the reindex of a rebuild) has succeeded.
   auto give_up = [&](int error) {
     DeleteFileNamed(files.data);
     RestoreFromSav(files);
     SetIsamError(error);
     return false;
   };
+  CreateRecordFile(job.name, job.new_len, 0, IsamKeyDescr{}, "DAT", true);
+  // Without a new file the old one goes back: a missing data file would be
+  // taken for a missing data set.
+  if (!IsamOK) return give_up(IsamError);
   IsamFile target = IsamFile::Nil;
-  OpenRecordFile(target, job.name, OpenChoices{false, false});
+  OpenRecordFile(target, job.name, OpenChoices{false, true});
   IsamFileRec* rec = FindOpenFile(target);
-  // The new file is refused at open from its first write until the pass that
-  // finishes it (the reindex of a rebuild) has succeeded.
-  if (rec == nullptr || !MarkFileChanged(*rec)) {
-    const int error = IsamError;
-    if (rec != nullptr) DiscardRecordFile(rec);
-    return give_up(error);
-  }
+  if (rec == nullptr) return give_up(IsamError);
   IsamFileBlock sav;
   SetBlockName(sav, files.sav);
   bool ok = OpenBlock(sav, false, true);

@@ -30,7 +30,7 @@ class RandomTree : public EngineTest, public ::testing::WithParamInterface<int> 
   }
 
   void AddOne(IsamFile f) {
-    const std::array<std::string, 3> keys = {RandomKey("ABCDEFGH", 1, 8), RandomKey("xyz", 0, 2),
+    const std::array<std::string, 3> keys = {RandomKey("ABCDEFGH", 3, 8), RandomKey("xyz", 0, 2),
                                              RandomKey("ab\xFF", 0, 30)};
     TestRecord rec(32, static_cast<int32_t>(model_.records.size()));
     int32_t ref = 0;
@@ -157,8 +157,10 @@ class RandomTree : public EngineTest, public ::testing::WithParamInterface<int> 
 TEST_P(RandomTree, AddsAndDeletesMatchTheModel) {
   StartEngine(GetParam());
   IsamFile f = CreateOpen(32, {{8, false}, {2, true}, {30, true}});
-  ASSERT_NO_FATAL_FAILURE(Run(f, 4000, 75));
-  EXPECT_GE(TreeShape(f, 1).size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(Run(f, 7000, 85));
+  // Deep enough that splits, borrows and merges reach inner pages.
+  EXPECT_EQ(TreeShape(f, 1).size(), 3u);
+  EXPECT_EQ(TreeShape(f, 3).size(), 3u);
 
   CloseIsamFile(f);
   ASSERT_ISAM_OK();
@@ -166,7 +168,7 @@ TEST_P(RandomTree, AddsAndDeletesMatchTheModel) {
   ASSERT_ISAM_OK();
   ASSERT_NO_FATAL_FAILURE(CheckAll(f));
 
-  ASSERT_NO_FATAL_FAILURE(Run(f, 4000, 25));
+  ASSERT_NO_FATAL_FAILURE(Run(f, 6000, 25));
   ASSERT_NO_FATAL_FAILURE(CheckAll(f));
   while (!model_.records.empty()) ASSERT_NO_FATAL_FAILURE(DeleteOne(f));
   ASSERT_NO_FATAL_FAILURE(CheckAll(f));

@@ -207,18 +207,34 @@ TEST_F(Maintenance, RestructureChangesTheRecordLength) {
   EXPECT_EQ(bytes[3 * 32 + 24], 0x5A);
 }
 
-TEST_F(Maintenance, StoppedRestructurePutsTheOldFileBack) {
+TEST_F(Maintenance, FailedRestructurePutsTheOldFileBack) {
+  struct Case {
+    const char* what;
+    int new_len;
+    bool stop_in_callback;
+    bool stop_in_progress;
+    int error;
+  } cases[] = {
+      {"change callback stops", kLen, true, false, kErrChangeStopped},
+      {"progress hook stops", kLen, false, true, kErrProgressStopped},
+      {"new record length too small", 20, false, false, kErrRecLenTooSmall},
+  };
   MakeFile({10, 20, 30});
   const auto before = ReadWholeFile(File("BIRDS.DAT"));
-  int calls = 0;
-  RestructureIsamFile(Name(), kLen, kLen, false, 0,
-                      [&](std::span<uint8_t> old_rec, std::span<uint8_t> new_rec, uint16_t& len) {
-                        if (++calls == 2) IsamOK = false;
-                        return DropDeletedRec(old_rec, new_rec, len);
-                      });
-  EXPECT_ISAM_ERROR(kErrChangeStopped);
-  EXPECT_EQ(ReadWholeFile(File("BIRDS.DAT")), before);
-  EXPECT_FALSE(std::filesystem::exists(File("BIRDS.SAV")));
+  for (const Case& c : cases) {
+    int calls = 0;
+    IsamProgressHook = [&](uint16_t, int32_t, int32_t, std::span<uint8_t>, uint16_t) {
+      if (c.stop_in_progress && calls == 2) IsamOK = false;
+    };
+    RestructureIsamFile(Name(), c.new_len, kLen, false, 0,
+                        [&](std::span<uint8_t> old_rec, std::span<uint8_t> new_rec, uint16_t& len) {
+                          if (++calls == 2 && c.stop_in_callback) IsamOK = false;
+                          return DropDeletedRec(old_rec, new_rec, len);
+                        });
+    EXPECT_EQ(IsamError, c.error) << c.what;
+    EXPECT_EQ(ReadWholeFile(File("BIRDS.DAT")), before) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(File("BIRDS.SAV"))) << c.what;
+  }
 }
 
 TEST_F(Maintenance, ReindexStoppedHalfWayLeavesAFileThatOpenRefuses) {
@@ -306,6 +322,13 @@ TEST_F(Maintenance, VariableRecordsAreRebuiltWithoutDeletedRecordsAndStraySectio
       lengths[v] = note.size();
     }
   }
+  // A second note numbered 4: one of the two is deleted by the rebuild.
+  std::vector<uint8_t> twin(900, 0x44);
+  const int32_t four = 4;
+  std::memset(twin.data(), 0, 4);
+  std::memcpy(twin.data() + 4, &four, 4);
+  int32_t twin_ref = 0;
+  AddVarRec(f, twin_ref, twin);
   // A stray continuation section, as left by a failed write.
   std::vector<uint8_t> stray(512, 0);
   stray[0] = 1;
@@ -325,6 +348,7 @@ TEST_F(Maintenance, VariableRecordsAreRebuiltWithoutDeletedRecordsAndStraySectio
   EXPECT_EQ(UsedKeys(f, 1), 5);
   ASSERT_TRUE(CreateVarRecBuffer(f));
   int32_t sections = 0;
+  bool twin_survived = false;
   for (auto [v, len] : lengths) {
     char key[8];
     std::snprintf(key, sizeof key, "%05d", v);
@@ -335,12 +359,17 @@ TEST_F(Maintenance, VariableRecordsAreRebuiltWithoutDeletedRecordsAndStraySectio
     uint16_t got = 0;
     GetVarRec(f, ref, buf, got);
     ASSERT_ISAM_OK();
-    EXPECT_EQ(got, len);
-    EXPECT_EQ(buf[len - 1], v);
-    sections += len <= 506 ? 1 : 1 + static_cast<int32_t>((len - 506 + 504) / 505);
+    const bool twin_kept = v == 4 && got == twin.size();
+    twin_survived = twin_survived || twin_kept;
+    EXPECT_EQ(got, twin_kept ? twin.size() : len);
+    EXPECT_EQ(buf[got - 1], twin_kept ? 0x44 : v);
+    sections += got <= 506 ? 1 : 1 + static_cast<int32_t>((got - 506 + 504) / 505);
   }
+  EXPECT_NE(MessageFile().find(" not added\r\nData record deleted - Dump follows\r\n"),
+            std::string::npos);
   EXPECT_EQ(UsedRecs(f), sections);
-  EXPECT_EQ(FileLen(f), sections + 1);
+  // The deleted twin's sections wait on the free chain.
+  EXPECT_EQ(FileLen(f), sections + 1 + (twin_survived ? 4 : 2));
   CloseIsamFile(f);
 }
 

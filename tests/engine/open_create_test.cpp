@@ -143,8 +143,8 @@ TEST_F(OpenCreate, FileHeldByAnotherProcessIsRefused) {
     _exit(0);
   }
   ::close(fd);
-  // Wait until the child holds the lock.
-  for (int i = 0; i < 2000; ++i) {
+  // Wait (up to 20 s on a busy machine) until the child holds the lock.
+  for (int i = 0; i < 20000; ++i) {
     int probe = ::open(File("BIRDS.DAT").c_str(), O_RDONLY);
     bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
     if (!held) ::flock(probe, LOCK_UN);

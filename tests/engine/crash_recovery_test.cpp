@@ -1,0 +1,197 @@
+// A writer killed with SIGKILL at many different points while it adds records
+// with their keys: the file is refused at the next open, the rebuild succeeds,
+// and nothing whose add had returned is lost.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <set>
+
+#include "engine/maintenance.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/tree_checker.h"
+
+namespace quillo::engine::test {
+namespace {
+
+constexpr int kLen = 40;
+
+int32_t ValueOf(std::span<uint8_t> rec) {
+  int32_t v;
+  std::memcpy(&v, rec.data() + 4, 4);
+  return v;
+}
+
+// Like the sighting file: a unique key and two with many duplicates.
+void BuildKey(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
+  char text[16];
+  const int32_t v = ValueOf(rec);
+  if (key_nr == 1) std::snprintf(text, sizeof text, "%08d", v);
+  if (key_nr == 2) std::snprintf(text, sizeof text, "%d", v % 7);
+  if (key_nr == 3) std::snprintf(text, sizeof text, "%04d", v % 100);
+  key = text;
+}
+
+IsamKeyDescr SightingLikeKeys() {
+  return Keys({{8, false}, {1, true}, {4, true}});
+}
+
+bool AddWithKeys(IsamFile f, int32_t value) {
+  TestRecord rec(kLen, value);
+  int32_t ref = 0;
+  AddRec(f, ref, rec.data());
+  for (int16_t k = 1; IsamOK && k <= 3; ++k) {
+    IsamKeyStr key;
+    BuildKey(rec.data(), k, key);
+    AddKey(f, k, ref, key);
+  }
+  return IsamOK;
+}
+
+// The child: adds records 1000, 1001, ... and reports each value once its
+// add and keys have returned. It runs until it is killed.
+[[noreturn]] void Writer(const std::string& name, int report_fd) {
+  IsamFile f = IsamFile::Nil;
+  OpenIsamFile(f, name, false);
+  if (!IsamOK) _exit(2);
+  for (int32_t value = 1000;; ++value) {
+    if (!AddWithKeys(f, value)) _exit(3);
+    if (::write(report_fd, &value, sizeof value) != sizeof value) _exit(4);
+  }
+}
+
+class CrashRecovery : public EngineTest {
+ protected:
+  // Records 1 to 60 of which every third was deleted again, closed properly.
+  std::set<int32_t> MakeStartingFile() {
+    IsamFile f = IsamFile::Nil;
+    CreateIsamFile(Name(), kLen, 3, SightingLikeKeys());
+    OpenIsamFile(f, Name(), false);
+    std::set<int32_t> live;
+    for (int32_t v = 1; v <= 60; ++v) {
+      AddWithKeys(f, v);
+      live.insert(v);
+    }
+    for (int32_t ref = 3; ref <= 60; ref += 3) {
+      TestRecord rec(kLen);
+      GetRec(f, ref, rec.data());
+      for (int16_t k = 1; k <= 3; ++k) {
+        IsamKeyStr key;
+        BuildKey(rec.data(), k, key);
+        DeleteKey(f, k, ref, key);
+      }
+      DeleteRec(f, ref);
+      live.erase(rec.Value());
+    }
+    EXPECT_ISAM_OK();
+    CloseIsamFile(f);
+    EXPECT_ISAM_OK();
+    return live;
+  }
+
+  // Every live record's value, after checking that each index holds exactly
+  // the keys of the live records.
+  std::multiset<int32_t> LiveValues() {
+    IsamFile f = IsamFile::Nil;
+    OpenIsamFile(f, Name(), false);
+    EXPECT_ISAM_OK();
+    std::multiset<int32_t> values;
+    std::vector<std::multiset<std::pair<std::string, int32_t>>> expected(4);
+    for (int32_t ref = 1; ref < FileLen(f); ++ref) {
+      TestRecord rec(kLen);
+      GetRec(f, ref, rec.data());
+      int32_t link;
+      std::memcpy(&link, rec.bytes.data(), 4);
+      if (link != 0) continue;
+      values.insert(rec.Value());
+      for (int16_t k = 1; k <= 3; ++k) {
+        IsamKeyStr key;
+        BuildKey(rec.data(), k, key);
+        expected[static_cast<size_t>(k)].insert({key, ref});
+      }
+    }
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_EQ(CheckIndex(f, k), "");
+      std::multiset<std::pair<std::string, int32_t>> walked;
+      ClearKey(f, k);
+      int32_t ref = 0;
+      IsamKeyStr key;
+      for (NextKey(f, k, ref, key); IsamOK; NextKey(f, k, ref, key)) walked.insert({key, ref});
+      EXPECT_EQ(walked, expected[static_cast<size_t>(k)]) << "index " << k;
+    }
+    CloseIsamFile(f);
+    return values;
+  }
+};
+
+TEST_F(CrashRecovery, KilledWriterLosesNothingThatHadBeenAdded) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    const std::set<int32_t> before = MakeStartingFile();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      Writer(Name(), fds[1]);
+    }
+    ::close(fds[1]);
+    // Let the writer get through a random number of adds (some reusing the
+    // deleted records, some appending), then kill it mid-step.
+    const int target = std::uniform_int_distribution<int>(1, 300)(rng);
+    std::set<int32_t> reported;
+    int32_t value = 0;
+    while (static_cast<int>(reported.size()) < target &&
+           ::read(fds[0], &value, sizeof value) == sizeof value) {
+      reported.insert(value);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself: " << WEXITSTATUS(status);
+    while (::read(fds[0], &value, sizeof value) == sizeof value) reported.insert(value);
+    ::close(fds[0]);
+
+    IsamFile f = IsamFile::Nil;
+    OpenIsamFile(f, Name(), false);
+    EXPECT_ISAM_ERROR(kErrNotClosedProperly);
+    RebuildIsamFile(Name(), kLen, 3, SightingLikeKeys(), BuildKey);
+    ASSERT_TRUE(IsamOK) << IsamError;
+
+    const std::multiset<int32_t> after = LiveValues();
+    std::set<int32_t> must_have = before;
+    must_have.insert(reported.begin(), reported.end());
+    for (int32_t v : must_have) EXPECT_EQ(after.count(v), 1u) << "value " << v;
+    // At most the one add under way when the writer died comes on top.
+    EXPECT_LE(after.size(), must_have.size() + 1);
+    for (int32_t v : after) {
+      EXPECT_TRUE(must_have.count(v) || v == 1000 + static_cast<int32_t>(reported.size()))
+          << "value " << v;
+    }
+  }
+}
+
+TEST_F(CrashRecovery, ProgramEndClosesTheFilesStillOpen) {
+  const std::set<int32_t> before = MakeStartingFile();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    IsamFile f = IsamFile::Nil;
+    OpenIsamFile(f, Name(), false);
+    std::exit(IsamOK && AddWithKeys(f, 5000) ? 0 : 1);  // no close, no IsamStop
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::set<int32_t> expected = before;
+  expected.insert(5000);
+  const std::multiset<int32_t> after = LiveValues();
+  EXPECT_EQ(std::set<int32_t>(after.begin(), after.end()), expected);
+}
+
+}  // namespace
+}  // namespace quillo::engine::test
