@@ -1,0 +1,107 @@
+// Our record-file engine against SQLite on the sighting file's work.
+//
+//   quillo_engine_bench [--large | --records=N] [--dir=FOLDER] [--keep]
+//                       [--page-buffers=N]
+//                       [Google Benchmark flags, e.g. --benchmark_filter=walk]
+//
+// 100,000 records by default, 1,000,000 with --large. The engine gets the
+// program's 24 page buffers unless --page-buffers says otherwise. The stores are built in
+// a new folder under $TMPDIR (or /tmp), removed at the end unless --keep.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/engine/bench_context.h"
+#include "bench/engine/engine_store.h"
+#include "bench/engine/pair_reporter.h"
+#include "bench/engine/workloads.h"
+
+namespace {
+
+struct Options {
+  int records = 100000;
+  int page_buffers = 24;
+  std::filesystem::path dir;
+  bool keep = false;
+};
+
+// Takes our own flags out of argv, leaving Google Benchmark's.
+Options ParseOwnFlags(int& argc, char** argv) {
+  Options options;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--large") {
+      options.records = 1000000;
+    } else if (arg.rfind("--records=", 0) == 0) {
+      options.records = std::stoi(arg.substr(10));
+    } else if (arg.rfind("--page-buffers=", 0) == 0) {
+      options.page_buffers = std::stoi(arg.substr(15));
+    } else if (arg.rfind("--dir=", 0) == 0) {
+      options.dir = arg.substr(6);
+    } else if (arg == "--keep") {
+      options.keep = true;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  argc = static_cast<int>(rest.size());
+  for (int i = 0; i < argc; ++i) argv[i] = rest[static_cast<size_t>(i)];
+  return options;
+}
+
+std::filesystem::path NewFolder(std::filesystem::path parent) {
+  if (parent.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    parent = tmp ? tmp : "/tmp";
+  }
+  std::string pattern = (parent / "quillo-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+// Our engine makes a system call for every record it reads or writes, so its
+// speed against SQLite depends on what one costs on the machine at hand.
+double SystemCallNanoseconds() {
+  constexpr int kCalls = 200000;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kCalls; ++i) getppid();
+  std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / kCalls;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ParseOwnFlags(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::filesystem::path root = NewFolder(options.dir);
+  if (root.empty() || !quillo::bench::StartEngine(options.page_buffers)) {
+    std::fprintf(stderr, "cannot make the bench folder or start the engine\n");
+    return 1;
+  }
+  std::printf(
+      "records: %d, engine page buffers: %d, SQLite %s (WAL, synchronous=FULL), folder: %s\n",
+      options.records, options.page_buffers, sqlite3_libversion(), root.c_str());
+  std::printf("one system call (getppid): %.0f ns\n", SystemCallNanoseconds());
+  {
+    quillo::bench::BenchContext context(options.records, root);
+    quillo::bench::RegisterWorkloads(context);
+    // Colours only on a terminal, so a saved run reads cleanly.
+    quillo::bench::PairReporter reporter(isatty(STDOUT_FILENO)
+                                             ? benchmark::ConsoleReporter::OO_Defaults
+                                             : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+  }
+  if (!options.keep) std::filesystem::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,207 @@
+#include "bench/engine/engine_store.h"
+
+#include <array>
+
+#include "engine/maintenance.h"
+
+namespace quillo::bench {
+namespace {
+
+using namespace quillo::engine;
+
+constexpr int kRecLen = static_cast<int>(kSightingRecSize);
+
+IsamKeyDescr SightingKeys() {
+  IsamKeyDescr descr;
+  descr[kSpeciesKey] = {kSpeciesKeyLength, true};
+  descr[kPlaceKey] = {kPlaceKeyLength, true};
+  descr[kDateKey] = {kDateKeyLength, true};
+  return descr;
+}
+
+// The key of index `key_number` for a bare number, as BuildSightingKey makes it.
+std::string KeyOf(int key_number, int32_t value) {
+  SightingRow row;
+  row.species = static_cast<int16_t>(value);
+  row.place = static_cast<int16_t>(value);
+  row.date = value;
+  return SightingKey(row, key_number);
+}
+
+// The build-key callback of the sighting file's reindex and rebuild.
+void BuildKey(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
+  BuildSightingKey(UnpackSighting(rec.data()), key_nr, key);
+}
+
+}  // namespace
+
+bool StartEngine(int page_buffers) {
+  if (IsamStarted) return true;
+  return IsamStart(0, page_buffers) > 0;
+}
+
+EngineStore::EngineStore(const std::filesystem::path& folder)
+    : name_((folder / "SIGHTING").string()) {}
+
+EngineStore::~EngineStore() {
+  Close();
+}
+
+std::vector<std::filesystem::path> EngineStore::Files() const {
+  std::vector<std::filesystem::path> files{name_ + ".DAT", name_ + ".IX"};
+  if (std::filesystem::exists(name_ + ".DIA")) files.emplace_back(name_ + ".DIA");
+  return files;
+}
+
+bool EngineStore::Fail(const char* what) {
+  error = std::string(what) + ": engine error " + std::to_string(IsamError);
+  return false;
+}
+
+bool EngineStore::Create() {
+  Close();
+  locations.clear();
+  CreateIsamFile(name_, kRecLen, 3, SightingKeys());
+  return IsamOK || Fail("CreateIsamFile");
+}
+
+bool EngineStore::Open() {
+  if (file_ != IsamFile::Nil) return true;
+  OpenIsamFile(file_, name_, false);
+  return IsamOK || Fail("OpenIsamFile");
+}
+
+bool EngineStore::Close() {
+  if (file_ == IsamFile::Nil) return true;
+  CloseIsamFile(file_);
+  return IsamOK || Fail("CloseIsamFile");
+}
+
+bool EngineStore::AddWithKeys(const SightingRow& row, int32_t& ref_nr) {
+  std::array<uint8_t, kSightingRecSize> record = row.bytes;
+  AddRec(file_, ref_nr, record);
+  if (!IsamOK) return Fail("AddRec");
+  for (int key_number : {kSpeciesKey, kPlaceKey, kDateKey}) {
+    AddKey(file_, key_number, ref_nr, SightingKey(row, key_number));
+    if (!IsamOK) return Fail("AddKey");
+  }
+  return true;
+}
+
+bool EngineStore::BulkAdd(const std::vector<SightingRow>& rows) {
+  if (!Open()) return false;
+  locations.resize(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    int32_t ref_nr = 0;
+    if (!AddWithKeys(rows[i], ref_nr)) return false;
+    locations[i] = ref_nr;
+  }
+  return Close();
+}
+
+bool EngineStore::AddOne(const SightingRow& row) {
+  int32_t ref_nr = 0;
+  return Open() && AddWithKeys(row, ref_nr) && Close();
+}
+
+int64_t EngineStore::FindSpecies(int16_t species) {
+  const std::string key = KeyOf(kSpeciesKey, species);
+  std::array<uint8_t, kSightingRecSize> record;
+  int32_t ref_nr = 0;
+  FindKey(file_, kSpeciesKey, ref_nr, key);
+  if (!IsamOK) return IsamError == kErrKeyNotFound ? 0 : (Fail("FindKey"), -1);
+  int64_t count = 0;
+  IsamKeyStr found = key;
+  while (found == key) {
+    GetRec(file_, ref_nr, record);
+    if (!IsamOK) return Fail("GetRec"), -1;
+    ++count;
+    NextKey(file_, kSpeciesKey, ref_nr, found);
+    if (!IsamOK) return IsamError == kErrNoNextKey ? count : (Fail("NextKey"), -1);
+  }
+  return count;
+}
+
+int64_t EngineStore::WalkIndex(int key_number, bool with_records) {
+  std::array<uint8_t, kSightingRecSize> record;
+  int32_t ref_nr = 0;
+  IsamKeyStr key;
+  int64_t count = 0;
+  ClearKey(file_, key_number);
+  for (;;) {
+    NextKey(file_, key_number, ref_nr, key);
+    if (!IsamOK) return IsamError == kErrNoNextKey ? count : (Fail("NextKey"), -1);
+    if (with_records) {
+      GetRec(file_, ref_nr, record);
+      if (!IsamOK) return Fail("GetRec"), -1;
+    }
+    ++count;
+  }
+}
+
+int64_t EngineStore::DateRange(int32_t from, int32_t to) {
+  // Date keys all have six characters, so text order is date order: the first
+  // entry after the day before `from` starts the range.
+  const std::string last = KeyOf(kDateKey, to);
+  std::array<uint8_t, kSightingRecSize> record;
+  IsamKeyStr key = KeyOf(kDateKey, from - 1);
+  int32_t ref_nr = 0;
+  NextDiffKey(file_, kDateKey, ref_nr, key);
+  if (!IsamOK) return IsamError == kErrNoGreaterKey ? 0 : (Fail("NextDiffKey"), -1);
+  int64_t count = 0;
+  while (key <= last) {
+    GetRec(file_, ref_nr, record);
+    if (!IsamOK) return Fail("GetRec"), -1;
+    ++count;
+    NextKey(file_, kDateKey, ref_nr, key);
+    if (!IsamOK) return IsamError == kErrNoNextKey ? count : (Fail("NextKey"), -1);
+  }
+  return count;
+}
+
+int64_t EngineStore::DistinctSpecies() {
+  int32_t ref_nr = 0;
+  IsamKeyStr key;
+  ClearKey(file_, kSpeciesKey);
+  NextKey(file_, kSpeciesKey, ref_nr, key);
+  if (!IsamOK) return IsamError == kErrNoNextKey ? 0 : (Fail("NextKey"), -1);
+  int64_t count = 1;
+  for (;;) {
+    NextDiffKey(file_, kSpeciesKey, ref_nr, key);
+    if (!IsamOK) return IsamError == kErrNoGreaterKey ? count : (Fail("NextDiffKey"), -1);
+    ++count;
+  }
+}
+
+bool EngineStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
+                                    const std::vector<size_t>& victims) {
+  // Keys first, then the record, in the program's order: species, date, place.
+  for (size_t victim : victims) {
+    auto ref_nr = static_cast<int32_t>(locations[victim]);
+    for (int key_number : {kSpeciesKey, kDateKey, kPlaceKey}) {
+      DeleteKey(file_, key_number, ref_nr, SightingKey(rows[victim], key_number));
+      if (!IsamOK) return Fail("DeleteKey");
+    }
+    DeleteRec(file_, ref_nr);
+    if (!IsamOK) return Fail("DeleteRec");
+  }
+  for (size_t victim : victims) {
+    int32_t ref_nr = 0;
+    if (!AddWithKeys(rows[victim], ref_nr)) return false;
+    locations[victim] = ref_nr;
+  }
+  return true;
+}
+
+bool EngineStore::Reindex() {
+  bool log_written = false;
+  ReindexIsamFile(name_, 3, SightingKeys(), false, BuildKey, false, log_written);
+  return IsamOK || Fail("ReindexIsamFile");
+}
+
+bool EngineStore::Rebuild() {
+  RebuildIsamFile(name_, kRecLen, 3, SightingKeys(), BuildKey);
+  return IsamOK || Fail("RebuildIsamFile");
+}
+
+}  // namespace quillo::bench

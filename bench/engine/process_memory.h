@@ -1,0 +1,15 @@
+#pragma once
+// The process's resident memory, to tell how much a workload needed at its
+// peak. Linux keeps a high-water mark (VmHWM) that a process may reset.
+#include <cstdint>
+
+namespace quillo::bench {
+
+// Resident memory now, in kB (VmRSS).
+int64_t ResidentKb();
+// Highest resident memory since the last ResetPeakResident, in kB (VmHWM).
+int64_t PeakResidentKb();
+// Starts a new high-water mark at the present resident size.
+void ResetPeakResident();
+
+}  // namespace quillo::bench

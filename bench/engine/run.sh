@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the Release configuration and runs the engine-against-SQLite
+# benchmark; every argument goes to the benchmark program, e.g.
+#   bench/engine/run.sh                                   all workloads, 100,000 records
+#   bench/engine/run.sh --large                           all workloads, 1,000,000 records
+#   bench/engine/run.sh --benchmark_filter=find_species   one workload, both stores
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j4 --target quillo_engine_bench >/dev/null
+exec build/release/bench/engine/quillo_engine_bench "$@"

@@ -1,0 +1,57 @@
+#pragma once
+// One way of keeping the sighting rows: our record-file engine or SQLite. The
+// benchmark runs every workload through both with the same rows and the same
+// questions, so each method here does the same work in either store.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/engine/sighting_data.h"
+
+namespace quillo::bench {
+
+class SightingStore {
+ public:
+  virtual ~SightingStore() = default;
+
+  // Makes an empty store (files, three indexes) in the store's folder.
+  virtual bool Create() = 0;
+  virtual bool Open() = 0;
+  virtual bool Close() = 0;
+  // The files that make up the store, for sizes and copying.
+  virtual std::vector<std::filesystem::path> Files() const = 0;
+
+  // Adds the rows with their three keys in one open (opens and closes itself),
+  // remembering where each row went.
+  virtual bool BulkAdd(const std::vector<SightingRow>& rows) = 0;
+  // The program's own pattern: open, add one record with its keys, close.
+  virtual bool AddOne(const SightingRow& row) = 0;
+
+  // The store is open for these; each returns the number of entries it met,
+  // or -1 on a failure.
+  // Every sighting of one species, reading each record.
+  virtual int64_t FindSpecies(int16_t species) = 0;
+  // The whole index 1, 2 or 3 in key order, with or without the records.
+  virtual int64_t WalkIndex(int key_number, bool with_records) = 0;
+  // Every sighting dated from..to (date codes, inclusive), reading each record.
+  virtual int64_t DateRange(int32_t from, int32_t to) = 0;
+  // The number of different species.
+  virtual int64_t DistinctSpecies() = 0;
+  // Deletes the given rows (keys and records), then adds them again.
+  virtual bool DeleteAndAddAgain(const std::vector<SightingRow>& rows,
+                                 const std::vector<size_t>& victims) = 0;
+
+  // Closed store: rebuilds every index from the records.
+  virtual bool Reindex() = 0;
+  // Closed store: rewrites the whole store compacted, then its indexes.
+  virtual bool Rebuild() = 0;
+
+  // Where BulkAdd put each row (record number or row id); a store made by
+  // copying another's files takes over its locations.
+  std::vector<int64_t> locations;
+  // The last failure, for the benchmark's error line.
+  std::string error;
+};
+
+}  // namespace quillo::bench

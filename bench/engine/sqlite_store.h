@@ -1,0 +1,52 @@
+#pragma once
+// The sighting rows in SQLite, as a careful SQLite user would keep them: one
+// table with the record's 111 bytes and its three key columns, a secondary
+// index per key, prepared statements, one transaction for bulk work,
+// journal_mode=WAL and synchronous=FULL. FULL makes every commit durable
+// before it returns, as our engine's close does (it syncs the data and index
+// files before clearing the changed flag).
+#include <filesystem>
+#include <memory>
+
+#include "bench/engine/sighting_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillo::bench {
+
+class SqliteStore : public SightingStore {
+ public:
+  explicit SqliteStore(std::filesystem::path folder);
+  ~SqliteStore() override;
+
+  bool Create() override;
+  bool Open() override;
+  bool Close() override;
+  std::vector<std::filesystem::path> Files() const override;
+
+  bool BulkAdd(const std::vector<SightingRow>& rows) override;
+  bool AddOne(const SightingRow& row) override;
+  int64_t FindSpecies(int16_t species) override;
+  int64_t WalkIndex(int key_number, bool with_records) override;
+  int64_t DateRange(int32_t from, int32_t to) override;
+  int64_t DistinctSpecies() override;
+  bool DeleteAndAddAgain(const std::vector<SightingRow>& rows,
+                         const std::vector<size_t>& victims) override;
+  bool Reindex() override;
+  bool Rebuild() override;
+
+ private:
+  class Statement;
+  bool Exec(const char* sql);
+  bool Fail(const char* what);
+  bool Insert(Statement& insert, const SightingRow& row, int64_t& rowid);
+  int64_t CountRows(Statement& query, bool read_blob);
+  Statement& Prepared(int which, const char* sql);
+
+  std::filesystem::path file_;
+  sqlite3* db_ = nullptr;
+  std::vector<std::unique_ptr<Statement>> statements_;
+};
+
+}  // namespace quillo::bench

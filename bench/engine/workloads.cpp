@@ -1,0 +1,231 @@
+#include "bench/engine/workloads.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "bench/engine/bench_files.h"
+#include "bench/engine/process_memory.h"
+
+namespace quillo::bench {
+namespace {
+
+using benchmark::State;
+using Workload = std::function<void(State&, BenchContext&, StoreKind)>;
+
+// Peak resident memory above what the process held when the workload began,
+// so the rows kept by the benchmark itself do not count. Freed heap of earlier
+// workloads is handed back first, or reusing it would hide a store's needs.
+class PeakMeter {
+ public:
+  PeakMeter() {
+    malloc_trim(0);
+    start_kb_ = ResidentKb();
+    ResetPeakResident();
+  }
+  void Report(State& state) const {
+    state.counters["peak_kB"] = static_cast<double>(PeakResidentKb() - start_kb_);
+  }
+
+ private:
+  int64_t start_kb_ = 0;
+};
+
+bool Check(State& state, SightingStore& store, int64_t got, int64_t expected) {
+  if (got == expected) return true;
+  std::string message = "wrong count " + std::to_string(got) + ", expected " +
+                        std::to_string(expected) + " " + store.error;
+  state.SkipWithError(message.c_str());
+  return false;
+}
+
+// Runs `body` with the base store open; the store stays the same for every
+// iteration, as a user's file does between questions.
+void WithOpenBase(State& state, BenchContext& context, StoreKind kind,
+                  const std::function<bool(SightingStore&, int64_t iteration)>& body) {
+  std::string error;
+  SightingStore* store = context.Base(kind, error);
+  if (!store || !store->Open()) {
+    state.SkipWithError((store ? store->error : error).c_str());
+    return;
+  }
+  PeakMeter meter;
+  int64_t iteration = 0;
+  for (auto _ : state) {
+    if (!body(*store, iteration++)) break;
+  }
+  meter.Report(state);
+  store->Close();
+}
+
+void BulkAdd(State& state, BenchContext& context, StoreKind kind) {
+  auto store = context.NewStore(kind, "bulk");
+  // Where the rows went is the benchmark's bookkeeping, not the store's
+  // memory: its pages are touched before the meter starts (Create keeps them).
+  store->locations.assign(context.rows().size(), 0);
+  PeakMeter meter;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool created = store->Create();
+    state.ResumeTiming();
+    if (!created || !store->BulkAdd(context.rows())) {
+      state.SkipWithError(store->error.c_str());
+      break;
+    }
+  }
+  meter.Report(state);
+  state.counters["file_bytes"] = static_cast<double>(TotalSize(store->Files()));
+  state.SetItemsProcessed(state.iterations() * context.records());
+}
+
+void AddOne(State& state, BenchContext& context, StoreKind kind) {
+  std::string error;
+  auto store = context.CopyOfBase(kind, "add_one", error);
+  if (!store) return state.SkipWithError(error.c_str());
+  PeakMeter meter;
+  size_t next = 0;
+  for (auto _ : state) {
+    if (!store->AddOne(context.rows()[next++ % context.rows().size()])) {
+      state.SkipWithError(store->error.c_str());
+      break;
+    }
+  }
+  meter.Report(state);
+}
+
+void FindSpecies(State& state, BenchContext& context, StoreKind kind) {
+  const auto& queries = context.species_queries();
+  WithOpenBase(state, context, kind, [&](SightingStore& store, int64_t i) {
+    int16_t species = queries[static_cast<size_t>(i) % queries.size()];
+    return Check(state, store, store.FindSpecies(species), context.SightingsOf(species));
+  });
+}
+
+Workload Walk(int key_number, bool with_records) {
+  return [=](State& state, BenchContext& context, StoreKind kind) {
+    WithOpenBase(state, context, kind, [&](SightingStore& store, int64_t) {
+      return Check(state, store, store.WalkIndex(key_number, with_records), context.records());
+    });
+    state.SetItemsProcessed(state.iterations() * context.records());
+  };
+}
+
+void DateRange(State& state, BenchContext& context, StoreKind kind) {
+  WithOpenBase(state, context, kind, [&](SightingStore& store, int64_t i) {
+    // A different year each time, spread over the century.
+    int year = kFirstYear + static_cast<int>((i * 37) % (kLastYear - kFirstYear + 1));
+    int64_t got = store.DateRange(DateCode(year, 1, 1), DateCode(year, 12, 31));
+    return Check(state, store, got, context.SightingsInYear(year));
+  });
+}
+
+void DistinctSpecies(State& state, BenchContext& context, StoreKind kind) {
+  WithOpenBase(state, context, kind, [&](SightingStore& store, int64_t) {
+    return Check(state, store, store.DistinctSpecies(), context.DistinctSpecies());
+  });
+}
+
+void DeleteAndAddAgain(State& state, BenchContext& context, StoreKind kind) {
+  std::string error;
+  auto store = context.CopyOfBase(kind, "delete", error);
+  if (!store || !store->Open()) {
+    return state.SkipWithError((store ? store->error : error).c_str());
+  }
+  PeakMeter meter;
+  for (auto _ : state) {
+    if (!store->DeleteAndAddAgain(context.rows(), context.victims())) {
+      state.SkipWithError(store->error.c_str());
+      break;
+    }
+  }
+  meter.Report(state);
+  if (!store->Close()) state.SkipWithError(store->error.c_str());
+}
+
+// Reindex or rebuild of a closed copy of the base store.
+Workload Maintenance(bool rebuild) {
+  return [=](State& state, BenchContext& context, StoreKind kind) {
+    std::string error;
+    auto store = context.CopyOfBase(kind, rebuild ? "rebuild" : "reindex", error);
+    if (!store) return state.SkipWithError(error.c_str());
+    PeakMeter meter;
+    for (auto _ : state) {
+      if (!(rebuild ? store->Rebuild() : store->Reindex())) {
+        state.SkipWithError(store->error.c_str());
+        break;
+      }
+    }
+    meter.Report(state);
+    state.counters["file_bytes"] = static_cast<double>(TotalSize(store->Files()));
+  };
+}
+
+// Open with nothing of the files in memory, one species lookup, close.
+void ColdOpen(State& state, BenchContext& context, StoreKind kind) {
+  std::string error;
+  SightingStore* store = context.Base(kind, error);
+  if (!store) return state.SkipWithError(error.c_str());
+  const int16_t species = context.species_queries().front();
+  PeakMeter meter;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EvictFromCache(store->Files());
+    state.ResumeTiming();
+    bool done = store->Open() &&
+                Check(state, *store, store->FindSpecies(species), context.SightingsOf(species)) &&
+                store->Close();
+    if (!done) {
+      if (!state.error_occurred()) state.SkipWithError(store->error.c_str());
+      break;
+    }
+  }
+  meter.Report(state);
+}
+
+struct Entry {
+  const char* name;
+  Workload workload;
+  int iterations;  // 0: as many as Google Benchmark wants
+  benchmark::TimeUnit unit;
+};
+
+}  // namespace
+
+void RegisterWorkloads(BenchContext& context) {
+  const Entry entries[] = {
+      {"bulk_add", BulkAdd, 3, benchmark::kMillisecond},
+      {"add_one_open_close", AddOne, 0, benchmark::kMicrosecond},
+      {"find_species", FindSpecies, 0, benchmark::kMicrosecond},
+      {"walk_keys_species", Walk(1, false), 0, benchmark::kMillisecond},
+      {"walk_keys_place", Walk(2, false), 0, benchmark::kMillisecond},
+      {"walk_keys_date", Walk(3, false), 0, benchmark::kMillisecond},
+      {"walk_records_species", Walk(1, true), 0, benchmark::kMillisecond},
+      {"walk_records_place", Walk(2, true), 0, benchmark::kMillisecond},
+      {"walk_records_date", Walk(3, true), 0, benchmark::kMillisecond},
+      {"date_range_year", DateRange, 0, benchmark::kMicrosecond},
+      {"distinct_species", DistinctSpecies, 0, benchmark::kMillisecond},
+      {"delete_add_10pct", DeleteAndAddAgain, 3, benchmark::kMillisecond},
+      {"reindex", Maintenance(false), 3, benchmark::kMillisecond},
+      {"rebuild", Maintenance(true), 3, benchmark::kMillisecond},
+      {"cold_open", ColdOpen, 0, benchmark::kMicrosecond},
+  };
+  for (const Entry& entry : entries) {
+    for (StoreKind kind : {StoreKind::kEngine, StoreKind::kSqlite}) {
+      std::string name = std::string(entry.name) + "/" + NameOf(kind);
+      auto* bench = benchmark::RegisterBenchmark(
+          name.c_str(), [&context, workload = entry.workload, kind](State& state) {
+            workload(state, context, kind);
+          });
+      bench->UseRealTime()->Unit(entry.unit);
+      // A million records take long enough that one pass of a slow workload tells.
+      int iterations =
+          context.records() >= 500000 ? std::min(entry.iterations, 1) : entry.iterations;
+      if (iterations > 0) bench->Iterations(iterations);
+    }
+  }
+}
+
+}  // namespace quillo::bench

@@ -1,0 +1,16 @@
+// libFuzzer target: Changes a record file made of the fuzzer's bytes, then reopens what was
+// written.
+#include <cstddef>
+#include <cstdint>
+
+#include "bench/fuzz/fuzz_harness.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  quillo::fuzz::StartEngineForFuzzing();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quillo::fuzz::OpenAndChange({data, size});
+  return 0;
+}
