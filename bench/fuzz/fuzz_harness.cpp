@@ -28,7 +28,10 @@ class Script {
   explicit Script(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   bool done() const { return next_ >= bytes_.size(); }
   uint8_t Byte() { return done() ? 0 : bytes_[next_++]; }
-  uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
+  uint16_t Word() {
+    uint8_t low = Byte();  // in this order, whatever the compiler
+    return static_cast<uint16_t>(low | Byte() << 8);
+  }
   // 0 to 31 characters, so keys longer than any index allows occur too.
   std::string Key() {
     std::string key(Byte() % 32, '\0');
