@@ -1,7 +1,10 @@
 #include "bench/fuzz/fuzz_input.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 
 namespace quillo::fuzz {
@@ -38,6 +41,20 @@ void WriteOrRemove(const std::filesystem::path& path,
             static_cast<std::streamsize>(bytes->size()));
 }
 
+const std::string kScratchPrefix = "quillo-fuzz-";
+
+void RemoveFoldersOfEndedProcesses(const std::filesystem::path& base) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + kScratchPrefix.size()));
+    if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
+  }
+}
+
 }  // namespace
 
 FuzzFiles SplitInput(std::span<const uint8_t> input) {
@@ -69,15 +86,16 @@ std::string WriteRecordFile(const std::filesystem::path& folder, const FuzzFiles
 }
 
 const std::filesystem::path& ScratchFolder() {
-  // Removed when the process ends normally; a fuzzer that stops on a finding
-  // leaves it for a look at the files.
+  // Removed when the process ends normally. A fuzzer's worker that is stopped
+  // leaves its folder behind; the next process clears those of the dead.
   struct Scratch {
     std::filesystem::path path;
     Scratch() {
       std::filesystem::path base = std::filesystem::exists("/dev/shm")
                                        ? std::filesystem::path("/dev/shm")
                                        : std::filesystem::temp_directory_path();
-      path = base / ("quillo-fuzz-" + std::to_string(::getpid()));
+      RemoveFoldersOfEndedProcesses(base);
+      path = base / (kScratchPrefix + std::to_string(::getpid()));
       std::filesystem::create_directories(path);
     }
     ~Scratch() {
