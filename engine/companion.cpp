@@ -35,7 +35,7 @@ bool ReplayPageImage(IsamFileRec& f, int count) {
   const int32_t left = LoadI32(record.data() + items_size + 4);
   int64_t index_size = 0;
   if (!BlockSize(f.index, index_size)) return false;
-  if (page_nr < 1 || static_cast<int64_t>(page_nr + 1) * f.row_length > index_size) {
+  if (page_nr < 1 || (static_cast<int64_t>(page_nr) + 1) * f.row_length > index_size) {
     return ReplayFailed();
   }
   std::vector<uint8_t> page(6 + items_size);
@@ -69,6 +69,8 @@ bool ReplayHeaderImage(IsamFileRec& f) {
     if (replayed.length != d.length) return ReplayFailed();
   }
   if (replayed.last < 0 || replayed.root < 0 || replayed.root > replayed.last ||
+      replayed.free_count < 0 || replayed.free_count > replayed.last ||
+      (key_nr > 0 && replayed.keys < 0) ||
       (replayed.first_free != -1 &&
        (replayed.first_free < 1 || replayed.first_free > replayed.last))) {
     return ReplayFailed();

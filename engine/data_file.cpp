@@ -1,6 +1,7 @@
 #include "engine/data_file.h"
 
 #include <cstring>
+#include <limits>
 
 #include "engine/byte_order.h"
 #include "engine/engine_state.h"
@@ -56,6 +57,11 @@ bool AllocSlot(IsamFileRec& f, int32_t& nr, int key_nr) {
   d.header_dirty = true;
   if (d.first_free == -1) {
     d.from_chain = false;
+    // FileLen is last + 1: the last number must leave room for it.
+    if (d.last >= std::numeric_limits<int32_t>::max() - 1) {
+      SetIsamError(kErrShortWrite);
+      return false;
+    }
     int32_t candidate = d.last + 1;
     if (key_nr > 0 && f.rows < candidate) {
       if (!ZeroFill(f.index, static_cast<int64_t>(f.rows + 1) * f.row_length, f.row_length)) {

@@ -1,4 +1,5 @@
 // Creating, opening, closing and deleting record files.
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -98,6 +99,14 @@ bool OpenFiles(IsamFileRec& f, const RecordFileNames& names, const OpenChoices& 
   }
   if (f.RecLen() < kMinRecLen) {
     SetIsamError(kErrDataHeaderMismatch);
+    return false;
+  }
+  // The record counters become record numbers and counts later on (FileLen
+  // is last + 1). A bad head of the free chain is found when it is used.
+  const IsamIndexDescr& data = f.Data();
+  if (data.last < 0 || data.last == std::numeric_limits<int32_t>::max() || data.free_count < 0 ||
+      data.free_count > data.last) {
+    SetIsamError(kErrBrokenChain);
     return false;
   }
   try {
