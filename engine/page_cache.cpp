@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/data_file.h"
@@ -25,6 +26,22 @@ struct RingEntry {
 std::vector<RingEntry> ring;
 int head = -1;                // least recently used; ring[head].prev is the most recent
 std::vector<uint8_t> packed;  // a page as on disk, reused by every read and write
+
+// Which entry holds which page, so a fetch need not walk the whole ring.
+struct PageId {
+  const IsamFileRec* owner;
+  int32_t page_nr;
+  int key_nr;
+  bool operator==(const PageId&) const = default;
+};
+struct PageIdHash {
+  size_t operator()(const PageId& id) const {
+    return std::hash<const void*>()(id.owner) ^
+           (static_cast<size_t>(id.page_nr) * 0x9E3779B97F4A7C15ull) ^
+           static_cast<size_t>(id.key_nr);
+  }
+};
+std::unordered_map<PageId, int, PageIdHash> held;
 
 int MostRecent() {
   return ring[static_cast<size_t>(head)].prev;
@@ -57,6 +74,22 @@ void GatherFreeEntries() {
   for (int e : order) {
     if (At(e).owner != nullptr) Touch(e);
   }
+}
+
+// The entry stops holding its page.
+void Forget(int e) {
+  RingEntry& entry = At(e);
+  if (entry.owner != nullptr) held.erase(PageId{entry.owner, entry.page_nr, entry.key_nr});
+  entry.owner = nullptr;
+}
+
+void Own(int e, IsamFileRec* owner, int32_t page_nr, int key_nr) {
+  Forget(e);
+  RingEntry& entry = At(e);
+  entry.owner = owner;
+  entry.page_nr = page_nr;
+  entry.key_nr = key_nr;
+  held[PageId{owner, page_nr, key_nr}] = e;
 }
 
 int64_t PagePosition(const IsamFileRec& f, int32_t page_nr, int key_nr) {
@@ -112,6 +145,7 @@ int AllocPageBuffers(int count) {
 }
 
 void FreePageBuffers() {
+  held.clear();
   ring.clear();
   ring.shrink_to_fit();
   head = -1;
@@ -119,13 +153,9 @@ void FreePageBuffers() {
 
 IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
   const IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
-  for (int e = MostRecent();; e = At(e).prev) {
-    RingEntry& entry = At(e);
-    if (entry.owner == &f && entry.page_nr == page_nr && entry.key_nr == key_nr) {
-      Touch(e);
-      return entry.page.get();
-    }
-    if (e == head) break;
+  if (auto it = held.find(PageId{&f, page_nr, key_nr}); it != held.end()) {
+    Touch(it->second);
+    return At(it->second).page.get();
   }
   if (page_nr < 1 || page_nr > d.last) {
     SetIsamError(kErrBrokenChain);
@@ -136,7 +166,7 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
   RingEntry& entry = At(e);
   // Until the page is read and checked the buffer belongs to nobody, so a
   // failure never leaves a buffer that claims to hold a page it does not.
-  entry.owner = nullptr;
+  Forget(e);
   entry.dirty = false;
   packed.resize(PackedPageSize(d.items_per_page, d.key_len));
   if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), packed.size(), packed.data())) {
@@ -146,9 +176,7 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
     SetIsamError(kErrBrokenChain);
     return nullptr;
   }
-  entry.owner = &f;
-  entry.page_nr = page_nr;
-  entry.key_nr = key_nr;
+  Own(e, &f, page_nr, key_nr);
   Touch(e);
   return entry.page.get();
 }
@@ -159,9 +187,7 @@ IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {
   int32_t nr = 0;
   if (!AllocSlot(f, nr, key_nr)) return nullptr;
   RingEntry& entry = At(e);
-  entry.owner = &f;
-  entry.page_nr = nr;
-  entry.key_nr = key_nr;
+  Own(e, &f, nr, key_nr);
   entry.dirty = false;
   entry.page->count = 0;
   entry.page->left = 0;
@@ -177,7 +203,7 @@ void MarkPageDirty(IndexPage* page) {
 bool ReleasePage(IndexPage* page) {
   RingEntry& entry = At(page->entry);
   if (!FreeSlot(*entry.owner, entry.page_nr, entry.key_nr)) return false;
-  entry.owner = nullptr;
+  Forget(page->entry);
   entry.dirty = false;
   GatherFreeEntries();
   return true;
@@ -193,7 +219,7 @@ bool FlushPages(IsamFileRec& f, bool release) {
       ok = false;
       break;
     }
-    if (release) entry.owner = nullptr;
+    if (release) Forget(e);
   }
   if (release) GatherFreeEntries();
   return ok;
@@ -211,9 +237,10 @@ bool FlushFile(IsamFileRec& f, bool release) {
 }
 
 void DropPages(IsamFileRec& f) {
-  for (RingEntry& entry : ring) {
+  for (int e = 0; e < static_cast<int>(ring.size()); ++e) {
+    RingEntry& entry = At(e);
     if (entry.owner != &f) continue;
-    entry.owner = nullptr;
+    Forget(e);
     entry.dirty = false;
   }
 }
