@@ -7,9 +7,10 @@ namespace quillo::data {
 bool BandingCodesFromTable(const CsvTable& table, const std::string& source,
                            std::vector<BandingCode>& codes, std::string* error) {
   codes.clear();
-  if (!RequireColumns(table, {"SP", "SPEC", "COMMONNAME", "SCINAME"}, source, error)) return false;
+  if (!RequireColumns(table, {"SP", kFourLetterCodeColumn, "COMMONNAME", "SCINAME"}, source, error))
+    return false;
   const int sp = table.Column("SP");
-  const int code_column = table.Column("SPEC");
+  const int code_column = table.Column(kFourLetterCodeColumn);
   const int common = table.Column("COMMONNAME");
   const int scientific = table.Column("SCINAME");
   for (const auto& row : table.rows) {

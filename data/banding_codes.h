@@ -1,7 +1,8 @@
 #pragma once
-// Four-letter banding codes in the bird-banding lab's CSV layout
-// (SP, SPEC, CONF, COMMONNAME, SCINAME, SPEC6, CONF6). A "+" in SP marks a
-// row that is not a species (a hybrid, a form, an unidentified bird).
+// Four-letter banding codes in the bird-banding lab's CSV layout: a marker
+// column SP, the four-letter code, CONF, COMMONNAME, SCINAME, then the
+// six-letter code and its CONF6. A "+" in SP marks a row that is not a
+// species (a hybrid, a form, an unidentified bird).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,13 +11,16 @@
 
 namespace quillo::data {
 
+// The heading of the four-letter code column, spelled as the lab's file has it.
+inline constexpr const char* kFourLetterCodeColumn = "SPEC";
+
 struct BandingCode {
   std::string code;        // four letters, lower case, as the band-code files hold them
   std::string common;      // the file's English name (UTF-8)
   std::string scientific;  // "Genus epithet"
 };
 
-// The species rows in file order. Rows whose SPEC is not four letters are
+// The species rows in file order. Rows whose code is not four letters are
 // left out: the band-code files hold four-letter codes only.
 bool BandingCodesFromTable(const CsvTable& table, const std::string& source,
                            std::vector<BandingCode>& codes, std::string* error);

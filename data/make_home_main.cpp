@@ -3,7 +3,7 @@
 //   quillo_make_home [options] FOLDER
 //     --taxonomy FILE       taxonomy CSV (eBird's layout); default: the bundled sample
 //     --north-america FILE  AOS North American checklist CSV; default: the sample's list
-//     --banding FILE        banding-code CSV (SP,SPEC,CONF,COMMONNAME,SCINAME,...)
+//     --banding FILE        banding-code CSV in the bird-banding lab's layout
 //     --iso-codes FOLDER    folder of iso_3166-1.json and iso_3166-2.json
 //     --data-set NAME       name of the data set (default SAMPLE)
 //     --outings N           outings of made-up sightings to add (default 120, 0 for none)

@@ -36,13 +36,13 @@ TEST(NorthAmericanList, MissingStatusColumnIsNamed) {
 
 TEST(BandingCodes, SpeciesRowsWithFourLetterCodesInLowerCase) {
   CsvTable table;
-  ASSERT_TRUE(
-      ParseCsv("SP,SPEC,CONF,COMMONNAME,SCINAME,SPEC6,CONF6\r\n"
-               ",WODU,,Wood Duck,Aix sponsa,AIXSPO,\r\n"
-               "+,UNDU,,unidentified duck,Anatinae sp.,ANATSP\r\n"
-               ",OU,,Ou,Psittirostra psittacea,PSIPSI\r\n"
-               ",BAEA,*,Bald Eagle,Haliaeetus leucocephalus,HALLEU,\r\n",
-               "band.csv", table, nullptr));
+  ASSERT_TRUE(ParseCsv(std::string("SP,") + kFourLetterCodeColumn +
+                           ",CONF,COMMONNAME,SCINAME,SPEC6,CONF6\r\n"
+                           ",WODU,,Wood Duck,Aix sponsa,AIXSPO,\r\n"
+                           "+,UNDU,,unidentified duck,Anatinae sp.,ANATSP\r\n"
+                           ",OU,,Ou,Psittirostra psittacea,PSIPSI\r\n"
+                           ",BAEA,*,Bald Eagle,Haliaeetus leucocephalus,HALLEU,\r\n",
+                       "band.csv", table, nullptr));
   std::vector<BandingCode> codes;
   std::string error;
   ASSERT_TRUE(BandingCodesFromTable(table, "band.csv", codes, &error)) << error;
