@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kLen = 40;
 
-int32_t ValueOf(std::span<uint8_t> rec) {
-  int32_t v;
-  std::memcpy(&v, rec.data() + 4, 4);
-  return v;
-}
-
 // Like the sighting file: a unique key and two with many duplicates.
 void BuildKey(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
   char text[16];

@@ -30,17 +30,20 @@ inline IsamKeyDescr Keys(std::initializer_list<IsamKeyDef> defs) {
   return descr;
 }
 
+// The number a test record carries after the engine's link.
+inline int32_t ValueOf(std::span<const uint8_t> rec) {
+  int32_t v;
+  std::memcpy(&v, rec.data() + 4, 4);
+  return v;
+}
+
 // A test record: the engine's 32-bit link (0), then a number and some text.
 struct TestRecord {
   std::vector<uint8_t> bytes;
   explicit TestRecord(int rec_len, int32_t value = 0) : bytes(static_cast<size_t>(rec_len), 0) {
     std::memcpy(bytes.data() + 4, &value, 4);
   }
-  int32_t Value() const {
-    int32_t v;
-    std::memcpy(&v, bytes.data() + 4, 4);
-    return v;
-  }
+  int32_t Value() const { return ValueOf(bytes); }
   std::span<uint8_t> data() { return bytes; }
 };
 

@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kLen = 24;
 
-int32_t ValueOf(std::span<uint8_t> rec) {
-  int32_t v;
-  std::memcpy(&v, rec.data() + 4, 4);
-  return v;
-}
-
 // Index 1: the value, unique; index 2: its last digit, duplicates.
 void BuildKey(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
   char text[16];
