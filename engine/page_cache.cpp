@@ -43,11 +43,43 @@ struct PageIdHash {
 };
 std::unordered_map<PageId, int, PageIdHash> held;
 
+// Behind the ring: pages that lost their buffer, kept packed as on disk (a
+// page of a short key takes a third of a buffer) within a byte budget. A page
+// is held either by a ring entry or here, never by both. A changed page keeps
+// its mark here and is written when it leaves the store or its file is
+// flushed; the data file's changed flag covers it exactly as it covers a
+// changed page in the ring.
+struct StoredPage {
+  IsamFileRec* owner = nullptr;
+  int32_t page_nr = 0;
+  int key_nr = 0;
+  bool dirty = false;
+  int prev = -1;
+  int next = -1;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<StoredPage> store;
+std::vector<int> store_unused;  // slots of `store` holding no page
+int store_oldest = -1;          // stored longest ago; store[store_oldest].prev is the newest
+size_t store_bytes = 0;
+size_t store_budget = kDefaultPageStoreBytes;
+std::unordered_map<PageId, int, PageIdHash> stored;
+
 int MostRecent() {
   return ring[static_cast<size_t>(head)].prev;
 }
 RingEntry& At(int e) {
   return ring[static_cast<size_t>(e)];
+}
+StoredPage& Slot(int s) {
+  return store[static_cast<size_t>(s)];
+}
+
+// What a stored page costs: its bytes and about what the slot and its entry
+// in the lookup table take besides.
+size_t StoredCost(const StoredPage& slot) {
+  return slot.bytes.capacity() + 96;
 }
 
 void Touch(int e) {
@@ -96,6 +128,114 @@ int64_t PagePosition(const IsamFileRec& f, int32_t page_nr, int key_nr) {
   return SlotPosition(f, page_nr, key_nr);
 }
 
+// --- the store behind the ring ---
+
+void Unlink(int s) {
+  StoredPage& slot = Slot(s);
+  if (slot.next == s) {
+    store_oldest = -1;
+  } else {
+    Slot(slot.prev).next = slot.next;
+    Slot(slot.next).prev = slot.prev;
+    if (store_oldest == s) store_oldest = slot.next;
+  }
+  slot.prev = slot.next = -1;
+}
+
+void LinkNewest(int s) {
+  StoredPage& slot = Slot(s);
+  if (store_oldest < 0) {
+    slot.prev = slot.next = s;
+    store_oldest = s;
+    return;
+  }
+  const int newest = Slot(store_oldest).prev;
+  slot.prev = newest;
+  slot.next = store_oldest;
+  Slot(newest).next = s;
+  Slot(store_oldest).prev = s;
+}
+
+// The slot stops holding its page; its bytes stay allocated for the next one.
+void Unstore(int s) {
+  StoredPage& slot = Slot(s);
+  stored.erase(PageId{slot.owner, slot.page_nr, slot.key_nr});
+  Unlink(s);
+  store_bytes -= StoredCost(slot);
+  slot.owner = nullptr;
+  slot.dirty = false;
+  store_unused.push_back(s);
+}
+
+bool WriteStored(StoredPage& slot) {
+  if (!WriteAt(slot.owner->index, PagePosition(*slot.owner, slot.page_nr, slot.key_nr),
+               slot.bytes.size(), slot.bytes.data())) {
+    return false;  // still changed and still stored
+  }
+  slot.dirty = false;
+  return true;
+}
+
+bool WritePackedNow(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty) {
+  return !dirty ||
+         WriteAt(owner->index, PagePosition(*owner, page_nr, key_nr), packed.size(), packed.data());
+}
+
+// Keeps a packed page (the contents of `packed`) in the store, making room by
+// writing out the pages stored longest ago. False with the error set when such
+// a write fails; the page is then not stored and the caller keeps it.
+bool StorePacked(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty) {
+  const size_t cost = packed.size() + 96;
+  if (cost > store_budget) return WritePackedNow(owner, page_nr, key_nr, dirty);
+  while (store_bytes + cost > store_budget && store_oldest >= 0) {
+    StoredPage& oldest = Slot(store_oldest);
+    if (oldest.dirty && !WriteStored(oldest)) return false;
+    Unstore(store_oldest);
+  }
+  int s = -1;
+  try {
+    if (store_unused.empty()) {
+      store.emplace_back();
+      store_unused.push_back(static_cast<int>(store.size()) - 1);
+    }
+    s = store_unused.back();
+    Slot(s).bytes.assign(packed.begin(), packed.end());
+    stored.emplace(PageId{owner, page_nr, key_nr}, s);
+  } catch (const std::bad_alloc&) {
+    // No room after all: the page goes to disk as the ring alone would do.
+    return WritePackedNow(owner, page_nr, key_nr, dirty);
+  }
+  store_unused.pop_back();
+  StoredPage& slot = Slot(s);
+  slot.owner = owner;
+  slot.page_nr = page_nr;
+  slot.key_nr = key_nr;
+  slot.dirty = dirty;
+  store_bytes += StoredCost(slot);
+  LinkNewest(s);
+  return true;
+}
+
+int FindStored(const IsamFileRec& f, int32_t page_nr, int key_nr) {
+  if (stored.empty()) return -1;
+  auto it = stored.find(PageId{&f, page_nr, key_nr});
+  return it == stored.end() ? -1 : it->second;
+}
+
+// Makes the least recently used entry ready for another page: its page moves
+// to the store behind the ring.
+int TakeLeastRecent() {
+  RingEntry& entry = At(head);
+  if (entry.owner != nullptr) {
+    const IsamIndexDescr& d = entry.owner->descr[static_cast<size_t>(entry.key_nr)];
+    PackPage(*entry.page, d.key_len, packed);
+    if (!StorePacked(entry.owner, entry.page_nr, entry.key_nr, entry.dirty)) return -1;
+    entry.dirty = false;
+    Forget(head);
+  }
+  return head;
+}
+
 bool WriteEntry(RingEntry& entry) {
   IsamFileRec& f = *entry.owner;
   const IsamIndexDescr& d = f.descr[static_cast<size_t>(entry.key_nr)];
@@ -108,18 +248,23 @@ bool WriteEntry(RingEntry& entry) {
   return true;
 }
 
-// Makes the least recently used entry ready for another page.
-int TakeLeastRecent() {
-  RingEntry& entry = At(head);
-  if (entry.owner != nullptr && entry.dirty && !WriteEntry(entry)) return -1;
-  return head;
-}
-
 }  // namespace
 
+void SetPageStoreBytes(size_t bytes) {
+  store_budget = bytes;
+  while (store_bytes > store_budget && store_oldest >= 0) {
+    StoredPage& oldest = Slot(store_oldest);
+    if (oldest.dirty && !WriteStored(oldest)) return;
+    Unstore(store_oldest);
+  }
+}
+
+size_t PageStoreBytes() {
+  return store_bytes;
+}
+
 int AllocPageBuffers(int count) {
-  ring.clear();
-  head = -1;
+  FreePageBuffers();
   try {
     ring.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -149,9 +294,22 @@ void FreePageBuffers() {
   ring.clear();
   ring.shrink_to_fit();
   head = -1;
+  stored.clear();
+  store.clear();
+  store.shrink_to_fit();
+  store_unused.clear();
+  store_unused.shrink_to_fit();
+  store_oldest = -1;
+  store_bytes = 0;
 }
 
 IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
+  // The B-tree steps mostly ask again for the page they used last.
+  const int recent = MostRecent();
+  if (RingEntry& last = At(recent);
+      last.owner == &f && last.page_nr == page_nr && last.key_nr == key_nr) {
+    return last.page.get();
+  }
   const IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
   if (auto it = held.find(PageId{&f, page_nr, key_nr}); it != held.end()) {
     Touch(it->second);
@@ -161,20 +319,38 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
     SetIsamError(kErrBrokenChain);
     return nullptr;
   }
+  int s = FindStored(f, page_nr, key_nr);
+  if (s >= 0) {
+    // Newest, so that making room in the ring cannot push it out first.
+    Unlink(s);
+    LinkNewest(s);
+  }
   int e = TakeLeastRecent();
   if (e < 0) return nullptr;
+  // Making room may have written it out after all (a store of a page or two).
+  if (s >= 0) s = FindStored(f, page_nr, key_nr);
   RingEntry& entry = At(e);
   // Until the page is read and checked the buffer belongs to nobody, so a
   // failure never leaves a buffer that claims to hold a page it does not.
   Forget(e);
   entry.dirty = false;
-  packed.resize(PackedPageSize(d.items_per_page, d.key_len));
-  if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), packed.size(), packed.data())) {
-    return nullptr;
-  }
-  if (!UnpackPage(packed.data(), d.key_len, d.items_per_page, d.last, *entry.page)) {
-    SetIsamError(kErrBrokenChain);
-    return nullptr;
+  if (s >= 0) {
+    StoredPage& slot = Slot(s);
+    if (!UnpackPage(slot.bytes.data(), d.key_len, d.items_per_page, d.last, *entry.page)) {
+      SetIsamError(kErrBrokenChain);
+      return nullptr;
+    }
+    entry.dirty = slot.dirty;
+    Unstore(s);
+  } else {
+    packed.resize(PackedPageSize(d.items_per_page, d.key_len));
+    if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), packed.size(), packed.data())) {
+      return nullptr;
+    }
+    if (!UnpackPage(packed.data(), d.key_len, d.items_per_page, d.last, *entry.page)) {
+      SetIsamError(kErrBrokenChain);
+      return nullptr;
+    }
   }
   Own(e, &f, page_nr, key_nr);
   Touch(e);
@@ -186,6 +362,9 @@ IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {
   if (e < 0) return nullptr;
   int32_t nr = 0;
   if (!AllocSlot(f, nr, key_nr)) return nullptr;
+  // A page number handed out again was given back while in the ring, so the
+  // store cannot hold it; make sure no old image could come back.
+  if (int s = FindStored(f, nr, key_nr); s >= 0) Unstore(s);
   RingEntry& entry = At(e);
   Own(e, &f, nr, key_nr);
   entry.dirty = false;
@@ -222,7 +401,14 @@ bool FlushPages(IsamFileRec& f, bool release) {
     if (release) Forget(e);
   }
   if (release) GatherFreeEntries();
-  return ok;
+  if (!ok) return false;
+  for (int s = 0; s < static_cast<int>(store.size()); ++s) {
+    StoredPage& slot = Slot(s);
+    if (slot.owner != &f) continue;
+    if (slot.dirty && !WriteStored(slot)) return false;
+    if (release) Unstore(s);
+  }
+  return true;
 }
 
 bool FlushFile(IsamFileRec& f, bool release) {
@@ -242,6 +428,9 @@ void DropPages(IsamFileRec& f) {
     if (entry.owner != &f) continue;
     Forget(e);
     entry.dirty = false;
+  }
+  for (int s = 0; s < static_cast<int>(store.size()); ++s) {
+    if (Slot(s).owner == &f) Unstore(s);
   }
 }
 

@@ -6,6 +6,7 @@
 //
 // A page pointer stays valid until a later fetch could reuse its buffer: with
 // at least 8 buffers, the B-tree steps hold at most three pages at once.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/index_page.h"
@@ -14,6 +15,15 @@
 namespace quillo::engine {
 
 inline constexpr int kMinPageBuffers = 8;
+// The store behind the ring: 4 MB holds any one index of a 100,000-record
+// sighting file whole (about 2 MB each), and two thirds of all three.
+inline constexpr size_t kDefaultPageStoreBytes = size_t{4} << 20;
+
+// Sets the store's budget (0: no store, every page goes straight to disk when
+// its buffer is needed); pages above it are written out at once.
+void SetPageStoreBytes(size_t bytes);
+// Bytes the store holds now.
+size_t PageStoreBytes();
 
 // Returns the number of buffers made (at most count), or 0 with 10000 when
 // fewer than 8 could be had.

@@ -19,7 +19,13 @@ struct Model {
   std::map<int32_t, std::array<std::string, 3>> records;
 };
 
-class RandomTree : public EngineTest, public ::testing::WithParamInterface<int> {
+// Page buffers, and the bytes of the store behind them (0: none).
+struct CacheSize {
+  int buffers;
+  size_t store_bytes;
+};
+
+class RandomTree : public EngineTest, public ::testing::WithParamInterface<CacheSize> {
  protected:
   std::string RandomKey(const char* alphabet, int min_len, int max_len) {
     std::uniform_int_distribution<int> length(min_len, max_len);
@@ -155,7 +161,8 @@ class RandomTree : public EngineTest, public ::testing::WithParamInterface<int> 
 };
 
 TEST_P(RandomTree, AddsAndDeletesMatchTheModel) {
-  StartEngine(GetParam());
+  StartEngine(GetParam().buffers);
+  SetPageStoreBytes(GetParam().store_bytes);
   IsamFile f = CreateOpen(32, {{8, false}, {2, true}, {30, true}});
   ASSERT_NO_FATAL_FAILURE(Run(f, 7000, 85));
   // Deep enough that splits, borrows and merges reach inner pages.
@@ -177,7 +184,16 @@ TEST_P(RandomTree, AddsAndDeletesMatchTheModel) {
   ASSERT_ISAM_OK();
 }
 
-INSTANTIATE_TEST_SUITE_P(PageBuffers, RandomTree, ::testing::Values(8, 24));
+// A store of 16 KB holds a handful of pages, so changed pages keep moving
+// between the ring, the store and the disk.
+INSTANTIATE_TEST_SUITE_P(PageBuffers, RandomTree,
+                         ::testing::Values(CacheSize{8, 0}, CacheSize{24, 0},
+                                           CacheSize{8, 16 * 1024},
+                                           CacheSize{24, kDefaultPageStoreBytes}),
+                         [](const ::testing::TestParamInfo<CacheSize>& info) {
+                           return "Buffers" + std::to_string(info.param.buffers) + "Store" +
+                                  std::to_string(info.param.store_bytes / 1024) + "K";
+                         });
 
 }  // namespace
 }  // namespace quillo::engine::test

@@ -117,6 +117,37 @@ TEST_F(DamagedFile, FailedPageWriteKeepsThePageDirtyInTheCache) {
   CloseIsamFile(f);
 }
 
+// With 8 buffers and a store of a few pages, walking the index moves changed
+// pages out of the store; when their write fails the walk stops with the
+// error, the pages stay changed, and they reach the disk once writes work.
+TEST_F(DamagedFile, ChangedPageLeavingTheStoreKeepsItsChangesWhenTheWriteFails) {
+  StartEngine(8);
+  SetPageStoreBytes(4 * 1024);
+  IsamFile f = CreateOpen(24, {{5, false}});
+  for (int i = 1; i <= 600; ++i) AddKey(f, 1, i, Key(i * 7 % 600 + 1));
+  ASSERT_ISAM_OK();
+  BreakIndexWrites(f);
+  int32_t ref = 0;
+  IsamKeyStr key;
+  ClearKey(f, 1);
+  int walked = 0;
+  for (NextKey(f, 1, ref, key); IsamOK; NextKey(f, 1, ref, key)) ++walked;
+  EXPECT_LT(walked, 600);
+  EXPECT_NE(IsamError, kErrNoNextKey);
+  RepairIndexWrites(f);
+  CloseIsamFile(f);
+  ASSERT_ISAM_OK();
+  OpenIsamFile(f, Name(), false);
+  ASSERT_ISAM_OK();
+  EXPECT_EQ(CheckIndex(f, 1), "");
+  EXPECT_EQ(UsedKeys(f, 1), 600);
+  for (int i = 1; i <= 600; ++i) {
+    ASSERT_TRUE(KeyExists(f, 1, 0, Key(i))) << i;
+  }
+  CloseIsamFile(f);
+  ASSERT_ISAM_OK();
+}
+
 TEST_F(DamagedFile, IndexChangeFailingOnWriteLeavesTheFileForARebuild) {
   StartEngine(8);
   IsamFile f = CreateOpen(24, {{5, false}});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/isam.h"
+#include "engine/page_cache.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillo::engine::test {
@@ -75,6 +76,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override { StartEngine(24); }
   void TearDown() override {
     if (IsamStarted) IsamStop();
+    SetPageStoreBytes(kDefaultPageStoreBytes);
   }
   void StartEngine(int buffers) {
     if (IsamStarted) IsamStop();
