@@ -15,7 +15,7 @@ void PageItem::SetKey(std::string_view text) {
 }
 
 void PackPage(const IndexPage& page, int key_len, std::vector<uint8_t>& out) {
-  out.assign(PackedPageSize(page.count, key_len), 0);  // keeps its capacity
+  out.resize(PackedPageSize(page.count, key_len));  // every byte is written below
   uint8_t* p = out.data();
   StoreU16(p, static_cast<uint16_t>(page.count));
   StoreI32(p + 2, page.left);
@@ -44,8 +44,9 @@ bool UnpackPage(const uint8_t* bytes, int key_len, int items_per_page, int32_t l
     item.child = LoadI32(p + 4);
     uint8_t len = p[8];
     if (len > key_len || item.child < 0 || item.child > last_page) return false;
-    item.key.fill(0);
-    std::memcpy(item.key.data(), p + 9, len);
+    // The whole key field, as packing writes it back; only the first len
+    // bytes are the key.
+    std::memcpy(item.key.data(), p + 9, static_cast<size_t>(key_len));
     item.key_len = len;
     p += key_len + 9;
   }

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/data_file.h"
@@ -34,14 +33,99 @@ struct PageId {
   int key_nr;
   bool operator==(const PageId&) const = default;
 };
-struct PageIdHash {
-  size_t operator()(const PageId& id) const {
-    return std::hash<const void*>()(id.owner) ^
-           (static_cast<size_t>(id.page_nr) * 0x9E3779B97F4A7C15ull) ^
-           static_cast<size_t>(id.key_nr);
+
+// Where each page is: an open-addressing table (linear probing, deletion by
+// shifting back), so finding, adding and removing a page allocate nothing.
+class PageTable {
+ public:
+  // -1 when the page is not in the table.
+  int Find(const PageId& id) const {
+    if (count_ == 0) return -1;
+    for (size_t i = Home(id);; i = (i + 1) & mask_) {
+      const Cell& cell = cells_[i];
+      if (cell.value < 0) return -1;
+      if (cell.id == id) return cell.value;
+    }
   }
+  // May throw std::bad_alloc when the table grows; it is unchanged then.
+  void Put(const PageId& id, int value) {
+    if ((count_ + 1) * 2 > cells_.size()) Grow();
+    for (size_t i = Home(id);; i = (i + 1) & mask_) {
+      Cell& cell = cells_[i];
+      if (cell.value < 0) {
+        cell = Cell{id, value};
+        ++count_;
+        return;
+      }
+      if (cell.id == id) {
+        cell.value = value;
+        return;
+      }
+    }
+  }
+  void Erase(const PageId& id) {
+    if (count_ == 0) return;
+    size_t i = Home(id);
+    for (;; i = (i + 1) & mask_) {
+      if (cells_[i].value < 0) return;
+      if (cells_[i].id == id) break;
+    }
+    // Moves back every later cell of the run that may sit in the hole.
+    for (size_t j = (i + 1) & mask_; cells_[j].value >= 0; j = (j + 1) & mask_) {
+      const size_t home = Home(cells_[j].id);
+      const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (stays) continue;
+      cells_[i] = cells_[j];
+      i = j;
+    }
+    cells_[i].value = -1;
+    --count_;
+  }
+  bool Empty() const { return count_ == 0; }
+  void Clear() {
+    cells_.clear();
+    cells_.shrink_to_fit();
+    count_ = 0;
+    mask_ = 0;
+  }
+  void Reserve(size_t n) {
+    while (n * 2 > cells_.size()) Grow();
+  }
+
+ private:
+  struct Cell {
+    PageId id{nullptr, 0, 0};
+    int value = -1;  // -1: empty
+  };
+  size_t Home(const PageId& id) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(id.owner) ^
+                 (static_cast<uint64_t>(static_cast<uint32_t>(id.page_nr)) << 8) ^
+                 static_cast<uint64_t>(id.key_nr);
+    h ^= h >> 31;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h) & mask_;
+  }
+  void Grow() {
+    std::vector<Cell> old = std::move(cells_);
+    try {
+      cells_.assign(old.empty() ? 64 : old.size() * 2, Cell{});
+    } catch (...) {
+      cells_ = std::move(old);
+      throw;
+    }
+    mask_ = cells_.size() - 1;
+    count_ = 0;
+    for (const Cell& cell : old) {
+      if (cell.value >= 0) Put(cell.id, cell.value);
+    }
+  }
+  std::vector<Cell> cells_;
+  size_t count_ = 0;
+  size_t mask_ = 0;
 };
-std::unordered_map<PageId, int, PageIdHash> held;
+
+PageTable held;
 
 // Behind the ring: pages that lost their buffer, kept packed as on disk (a
 // page of a short key takes a third of a buffer) within a byte budget. A page
@@ -64,7 +148,7 @@ std::vector<int> store_unused;  // slots of `store` holding no page
 int store_oldest = -1;          // stored longest ago; store[store_oldest].prev is the newest
 size_t store_bytes = 0;
 size_t store_budget = kDefaultPageStoreBytes;
-std::unordered_map<PageId, int, PageIdHash> stored;
+PageTable stored;
 
 int MostRecent() {
   return ring[static_cast<size_t>(head)].prev;
@@ -111,7 +195,7 @@ void GatherFreeEntries() {
 // The entry stops holding its page.
 void Forget(int e) {
   RingEntry& entry = At(e);
-  if (entry.owner != nullptr) held.erase(PageId{entry.owner, entry.page_nr, entry.key_nr});
+  if (entry.owner != nullptr) held.Erase(PageId{entry.owner, entry.page_nr, entry.key_nr});
   entry.owner = nullptr;
 }
 
@@ -121,7 +205,7 @@ void Own(int e, IsamFileRec* owner, int32_t page_nr, int key_nr) {
   entry.owner = owner;
   entry.page_nr = page_nr;
   entry.key_nr = key_nr;
-  held[PageId{owner, page_nr, key_nr}] = e;
+  held.Put(PageId{owner, page_nr, key_nr}, e);  // room was reserved with the ring
 }
 
 int64_t PagePosition(const IsamFileRec& f, int32_t page_nr, int key_nr) {
@@ -159,7 +243,7 @@ void LinkNewest(int s) {
 // The slot stops holding its page; its bytes stay allocated for the next one.
 void Unstore(int s) {
   StoredPage& slot = Slot(s);
-  stored.erase(PageId{slot.owner, slot.page_nr, slot.key_nr});
+  stored.Erase(PageId{slot.owner, slot.page_nr, slot.key_nr});
   Unlink(s);
   store_bytes -= StoredCost(slot);
   slot.owner = nullptr;
@@ -200,7 +284,7 @@ bool StorePacked(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty) {
     }
     s = store_unused.back();
     Slot(s).bytes.assign(packed.begin(), packed.end());
-    stored.emplace(PageId{owner, page_nr, key_nr}, s);
+    stored.Put(PageId{owner, page_nr, key_nr}, s);
   } catch (const std::bad_alloc&) {
     // No room after all: the page goes to disk as the ring alone would do.
     return WritePackedNow(owner, page_nr, key_nr, dirty);
@@ -217,9 +301,7 @@ bool StorePacked(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty) {
 }
 
 int FindStored(const IsamFileRec& f, int32_t page_nr, int key_nr) {
-  if (stored.empty()) return -1;
-  auto it = stored.find(PageId{&f, page_nr, key_nr});
-  return it == stored.end() ? -1 : it->second;
+  return stored.Find(PageId{&f, page_nr, key_nr});
 }
 
 // Makes the least recently used entry ready for another page: its page moves
@@ -275,6 +357,11 @@ int AllocPageBuffers(int count) {
     }
   } catch (const std::bad_alloc&) {
   }
+  try {
+    held.Reserve(ring.size());
+  } catch (const std::bad_alloc&) {
+    ring.clear();
+  }
   if (static_cast<int>(ring.size()) < kMinPageBuffers) {
     FreePageBuffers();
     SetIsamError(kErrNoPageBuffers);
@@ -290,11 +377,11 @@ int AllocPageBuffers(int count) {
 }
 
 void FreePageBuffers() {
-  held.clear();
+  held.Clear();
   ring.clear();
   ring.shrink_to_fit();
   head = -1;
-  stored.clear();
+  stored.Clear();
   store.clear();
   store.shrink_to_fit();
   store_unused.clear();
@@ -311,9 +398,9 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
     return last.page.get();
   }
   const IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
-  if (auto it = held.find(PageId{&f, page_nr, key_nr}); it != held.end()) {
-    Touch(it->second);
-    return At(it->second).page.get();
+  if (int e = held.Find(PageId{&f, page_nr, key_nr}); e >= 0) {
+    Touch(e);
+    return At(e).page.get();
   }
   if (page_nr < 1 || page_nr > d.last) {
     SetIsamError(kErrBrokenChain);
