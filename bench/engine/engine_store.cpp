@@ -35,9 +35,22 @@ void BuildKey(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
 
 }  // namespace
 
+namespace {
+int started_buffers = 24;
+}  // namespace
+
 bool StartEngine(int page_buffers) {
+  started_buffers = page_buffers;
   if (IsamStarted) return true;
   return IsamStart(0, page_buffers) > 0;
+}
+
+bool RestartEngine() {
+  if (IsamStarted) {
+    IsamStop();
+    if (!IsamOK) return false;
+  }
+  return IsamStart(0, started_buffers) > 0;
 }
 
 EngineStore::EngineStore(const std::filesystem::path& folder)

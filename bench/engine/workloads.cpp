@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/engine/bench_files.h"
+#include "bench/engine/engine_store.h"
 #include "bench/engine/process_memory.h"
 
 namespace quillo::bench {
@@ -217,6 +218,11 @@ void RegisterWorkloads(BenchContext& context) {
       std::string name = std::string(entry.name) + "/" + NameOf(kind);
       auto* bench = benchmark::RegisterBenchmark(
           name.c_str(), [&context, workload = entry.workload, kind](State& state) {
+            // The engine's caches start empty for every workload, so its
+            // memory figure is what this workload made them hold.
+            if (kind == StoreKind::kEngine && !RestartEngine()) {
+              return state.SkipWithError("the engine did not start again");
+            }
             workload(state, context, kind);
           });
       bench->UseRealTime()->Unit(entry.unit);
