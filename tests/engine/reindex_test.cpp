@@ -322,8 +322,8 @@ TEST_F(Reindex, StoppedPassLeavesAFileThatOpenRefuses) {
     int error;
   } stops[] = {
       {"build-key callback, early", 5, false, false, true, kErrBuildKeyStopped},
-      {"build-key callback, late", 10000, false, false, true, kErrBuildKeyStopped},
-      {"key longer than the index's", 7000, false, true, true, kErrKeyTooLong},
+      {"build-key callback, late", 10000, false, false, false, kErrBuildKeyStopped},
+      {"key longer than the index's", 7000, false, true, false, kErrKeyTooLong},
       {"progress hook, last index", 9000, true, false, false, kErrProgressStopped},
       // Last: records deleted before the stop stay deleted.
       {"progress hook, first index, deleting", 2000, true, false, true, kErrProgressStopped},
@@ -343,8 +343,8 @@ TEST_F(Reindex, StoppedPassLeavesAFileThatOpenRefuses) {
           if (s.by_progress || ++calls < s.after) return;
           if (!s.too_long) {
             if (calls == s.after) IsamOK = false;
-          } else if (key_nr == 1 && calls < s.after + kKeys) {
-            key = "two";  // index 1 takes one byte
+          } else if (key_nr == 4) {
+            key = "two";  // index 4 takes one byte
           }
         },
         s.delete_duplicates, log_written);
