@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -14,10 +15,84 @@
 namespace quillo::engine {
 namespace {
 
+// Pages go to the index file through a window of whole rows when a row is
+// not much longer than a page: the rows are read (with the pages of other
+// indexes in them), this index's pages placed, and the rows written back in
+// one piece, instead of a write for every page.
+class RowWindow {
+ public:
+  RowWindow(IsamFileRec& f, int key_nr)
+      : f_(f), key_nr_(key_nr), page_len_(static_cast<size_t>(f.descr[static_cast<size_t>(key_nr)].length)),
+        offset_(static_cast<size_t>(f.descr[static_cast<size_t>(key_nr)].offset)) {}
+
+  bool Start() {
+    const size_t row = static_cast<size_t>(f_.row_length);
+    if (row > kShortRowPages * page_len_) return true;
+    rows_ = std::max<size_t>(1, kWindowBytes / row);
+    try {
+      buffer_.resize(rows_ * row);
+    } catch (const std::bad_alloc&) {
+      rows_ = 0;  // a write for every page
+      return true;
+    }
+    return BlockSize(f_.index, file_size_);
+  }
+
+  bool Put(int32_t nr, const std::vector<uint8_t>& page) {
+    if (rows_ == 0) return WriteAt(f_.index, SlotPosition(f_, nr, key_nr_), page.size(), page.data());
+    if (first_ == 0 || nr < first_ || nr >= first_ + static_cast<int32_t>(rows_)) {
+      if (!Flush() || !Load(nr)) return false;
+    }
+    const size_t at = static_cast<size_t>(nr - first_) * static_cast<size_t>(f_.row_length) + offset_;
+    std::memcpy(buffer_.data() + at, page.data(), page.size());
+    last_ = nr;
+    return true;
+  }
+
+  bool Flush() {
+    if (first_ == 0 || last_ < first_) return true;
+    const int64_t start = int64_t{first_} * f_.row_length;
+    const size_t len =
+        static_cast<size_t>(last_ - first_) * static_cast<size_t>(f_.row_length) + offset_ + page_len_;
+    if (!WriteAt(f_.index, start, len, buffer_.data())) return false;
+    file_size_ = std::max(file_size_, start + static_cast<int64_t>(len));
+    first_ = 0;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kShortRowPages = 8;
+  static constexpr size_t kWindowBytes = 262144;
+
+  bool Load(int32_t nr) {
+    first_ = nr;
+    last_ = nr - 1;
+    std::fill(buffer_.begin(), buffer_.end(), 0);
+    const int64_t start = int64_t{nr} * f_.row_length;
+    const int64_t there = std::min<int64_t>(file_size_ - start, static_cast<int64_t>(buffer_.size()));
+    return there <= 0 || ReadAt(f_.index, start, static_cast<size_t>(there), buffer_.data());
+  }
+
+  IsamFileRec& f_;
+  int key_nr_;
+  size_t page_len_;
+  size_t offset_;
+  size_t rows_ = 0;
+  std::vector<uint8_t> buffer_;
+  int64_t file_size_ = 0;
+  int32_t first_ = 0;  // the window's first row; 0 = none loaded
+  int32_t last_ = 0;   // the last row holding a page of this index
+};
+
 class Loader {
  public:
   Loader(IsamFileRec& f, int key_nr, const NextEntry& next, const LoadPacer& pace)
-      : f_(f), key_nr_(key_nr), d_(f.descr[static_cast<size_t>(key_nr)]), next_(next), pace_(pace) {
+      : f_(f),
+        key_nr_(key_nr),
+        d_(f.descr[static_cast<size_t>(key_nr)]),
+        next_(next),
+        pace_(pace),
+        window_(f, key_nr) {
     most_[1] = d_.items_per_page;
     least_[1] = d_.items_per_page / 2;
     for (int h = 2; h <= kMaxDepth; ++h) {
@@ -40,7 +115,9 @@ class Loader {
       return false;
     }
     int32_t root = 0;
+    if (!window_.Start()) return false;
     if (count > 0 && !Build(height, count, true, root)) return false;
+    if (!window_.Flush()) return false;
     d_.root = root;
     d_.keys = static_cast<int32_t>(count);
     d_.first_free = -1;
@@ -97,9 +174,7 @@ class Loader {
     PackPage(page, d_.key_len, packed_);
     packed_.resize(static_cast<size_t>(d_.length), 0);
     const int32_t nr = d_.last + 1;
-    if (!WriteAt(f_.index, SlotPosition(f_, nr, key_nr_), packed_.size(), packed_.data())) {
-      return false;
-    }
+    if (!window_.Put(nr, packed_)) return false;
     d_.last = nr;
     if (f_.rows < nr) f_.rows = nr;
     page_nr = nr;
@@ -115,6 +190,7 @@ class Loader {
   std::array<int64_t, kMaxDepth + 1> least_{};
   std::unique_ptr<std::array<IndexPage, kMaxDepth + 1>> pages_;
   std::vector<uint8_t> packed_;
+  RowWindow window_;
   int64_t placed_ = 0;
 };
 
