@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <numeric>
 
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
@@ -80,11 +80,10 @@ EntrySorter::EntrySorter(size_t item_len, size_t budget, size_t merge_budget, So
     : item_len_(item_len), budget_(budget), merge_budget_(merge_budget), spill_(spill) {}
 
 bool EntrySorter::Grow() {
-  const size_t most = std::max(kMinItems, budget_ / (item_len_ + sizeof(uint32_t)));
+  const size_t most = std::max(kMinItems, budget_ / item_len_);
   if (capacity_ >= most) return false;
   const size_t want = std::min(most, std::max(kFirstItems, capacity_ * 2));
   if (!Allocate(arena_, want * item_len_)) return false;
-  if (!Allocate(order_, want)) return false;
   capacity_ = want;
   return true;
 }
@@ -100,36 +99,77 @@ bool EntrySorter::Add(const uint8_t* item) {
   return true;
 }
 
+// Sorts n items of len bytes in place by their bytes: a radix sort on one
+// byte at a time from the first (each bucket sorted on by the next byte),
+// with insertion sort for small buckets.
+static void SortItems(uint8_t* base, size_t n, size_t len) {
+  struct Part {
+    size_t first;
+    size_t count;
+    size_t depth;
+  };
+  std::vector<Part> todo;
+  todo.push_back({0, n, 0});
+  uint8_t held[256];
+  std::array<size_t, 256> count{};
+  std::array<size_t, 256> next{};
+  std::array<size_t, 256> end{};
+  while (!todo.empty()) {
+    Part part = todo.back();
+    todo.pop_back();
+    uint8_t* items = base + part.first * len;
+    if (part.depth >= len) continue;  // equal items
+    if (part.count < 24) {
+      const size_t rest = len - part.depth;
+      for (size_t i = 1; i < part.count; ++i) {
+        std::memcpy(held, items + i * len, len);
+        size_t j = i;
+        for (; j > 0 && std::memcmp(items + (j - 1) * len + part.depth, held + part.depth, rest) > 0;
+             --j) {
+        }
+        if (j == i) continue;
+        std::memmove(items + (j + 1) * len, items + j * len, (i - j) * len);
+        std::memcpy(items + j * len, held, len);
+      }
+      continue;
+    }
+    count.fill(0);
+    for (size_t i = 0; i < part.count; ++i) ++count[items[i * len + part.depth]];
+    size_t at = 0;
+    for (size_t b = 0; b < 256; ++b) {
+      next[b] = at;
+      at += count[b];
+      end[b] = at;
+    }
+    for (size_t b = 0; b < 256; ++b) {
+      while (next[b] < end[b]) {
+        uint8_t* item = items + next[b] * len;
+        const uint8_t c = item[part.depth];
+        if (c == b) {
+          ++next[b];
+          continue;
+        }
+        uint8_t* there = items + next[c]++ * len;
+        std::memcpy(held, there, len);
+        std::memcpy(there, item, len);
+        std::memcpy(item, held, len);
+      }
+    }
+    for (size_t b = 0; b < 256; ++b) {
+      if (count[b] > 1) todo.push_back({part.first + end[b] - count[b], count[b], part.depth + 1});
+    }
+  }
+}
+
 void EntrySorter::SortHeld() {
-  std::iota(order_.begin(), order_.begin() + static_cast<ptrdiff_t>(held_), 0u);
-  const uint8_t* base = arena_.data();
-  const size_t len = item_len_;
-  std::sort(order_.begin(), order_.begin() + static_cast<ptrdiff_t>(held_),
-            [base, len](uint32_t a, uint32_t b) {
-              return std::memcmp(base + a * len, base + b * len, len) < 0;
-            });
+  SortItems(arena_.data(), held_, item_len_);
 }
 
 bool EntrySorter::SpillHeld() {
   SortHeld();
-  std::vector<uint8_t> out;
-  const size_t per_chunk = std::max<size_t>(1, kOutBytes / item_len_);
-  if (!Allocate(out, std::min(per_chunk, held_) * item_len_)) return NoMemory();
   Run run;
   run.count = static_cast<int64_t>(held_);
-  bool first = true;
-  for (size_t i = 0; i < held_;) {
-    const size_t n = std::min(per_chunk, held_ - i);
-    for (size_t j = 0; j < n; ++j) {
-      std::memcpy(out.data() + j * item_len_, arena_.data() + order_[i + j] * item_len_,
-                  item_len_);
-    }
-    int64_t pos = 0;
-    if (!spill_.Append(out.data(), n * item_len_, pos)) return false;
-    if (first) run.pos = pos;
-    first = false;
-    i += n;
-  }
+  if (!spill_.Append(arena_.data(), held_ * item_len_, run.pos)) return false;
   runs_.push_back(run);
   held_ = 0;
   return true;
@@ -146,7 +186,6 @@ bool EntrySorter::Finish() {
   }
   if (held_ > 0 && !SpillHeld()) return false;
   arena_ = {};
-  order_ = {};
   capacity_ = 0;
   const size_t fan_in = FanIn();
   while (runs_.size() > fan_in) {
@@ -274,7 +313,7 @@ bool EntrySorter::StartReading() {
 
 bool EntrySorter::Next(const uint8_t*& item) {
   if (runs_.empty()) {
-    item = next_held_ < held_ ? arena_.data() + order_[next_held_++] * item_len_ : nullptr;
+    item = next_held_ < held_ ? arena_.data() + next_held_++ * item_len_ : nullptr;
     return true;
   }
   return Pop(item);
@@ -282,7 +321,6 @@ bool EntrySorter::Next(const uint8_t*& item) {
 
 void EntrySorter::Release() {
   arena_ = {};
-  order_ = {};
   capacity_ = 0;
   held_ = 0;
   cursors_ = {};

@@ -34,7 +34,7 @@ class SortSpill {
 
 class EntrySorter {
  public:
-  // budget: the bytes the sorter may hold in memory (items and their order)
+  // budget: the bytes of items the sorter may hold in memory
   // while items come in; merge_budget: the bytes its run buffers may take
   // while it is read.
   EntrySorter(size_t item_len, size_t budget, size_t merge_budget, SortSpill& spill);
@@ -85,7 +85,6 @@ class EntrySorter {
   SortSpill& spill_;
   std::vector<uint8_t> arena_;
   size_t capacity_ = 0;  // items the arena holds
-  std::vector<uint32_t> order_;
   size_t held_ = 0;
   int64_t count_ = 0;
   std::vector<Run> runs_;
