@@ -124,7 +124,8 @@ static void SortItems(uint8_t* base, size_t n, size_t len) {
       for (size_t i = 1; i < part.count; ++i) {
         std::memcpy(held, items + i * len, len);
         size_t j = i;
-        for (; j > 0 && std::memcmp(items + (j - 1) * len + part.depth, held + part.depth, rest) > 0;
+        for (;
+             j > 0 && std::memcmp(items + (j - 1) * len + part.depth, held + part.depth, rest) > 0;
              --j) {
         }
         if (j == i) continue;
@@ -216,8 +217,8 @@ bool EntrySorter::OpenCursors(size_t first, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     Cursor& c = cursors_[i];
     c.run = runs_[first + i];
-    const size_t items = static_cast<size_t>(std::min<int64_t>(
-        static_cast<int64_t>(per_cursor), std::max<int64_t>(1, c.run.count)));
+    const size_t items = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(per_cursor), std::max<int64_t>(1, c.run.count)));
     if (!Allocate(c.buffer, items * item_len_)) return NoMemory();
     if (!Fill(c)) return false;
     if (c.held > 0) heap_.push_back(static_cast<uint32_t>(i));
@@ -234,8 +235,8 @@ bool EntrySorter::OpenCursors(size_t first, size_t count) {
 
 bool EntrySorter::Fill(Cursor& c) {
   const int64_t left = c.run.count - c.taken;
-  const size_t n =
-      static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(c.buffer.size() / item_len_)));
+  const size_t n = static_cast<size_t>(
+      std::min<int64_t>(left, static_cast<int64_t>(c.buffer.size() / item_len_)));
   c.held = n;
   c.at = 0;
   if (n == 0) return true;

@@ -227,7 +227,7 @@ struct IndexWork {
 //     record of every index as before.
 class Reindex {
  public:
-  Reindex(ReindexJob& job) : job_(job), spill_(job.folder) {}
+  explicit Reindex(ReindexJob& job) : job_(job), spill_(job.folder) {}
 
   bool Run() {
     if (job_.num_keys == 0) return true;
@@ -372,8 +372,9 @@ class Reindex {
     return true;
   }
 
-  // Logs the current lost key of index k, whose record is in rec_ when
-  // `record` is given, and with delete_duplicates deletes the record.
+  // Logs the current lost key of index k and, with delete_duplicates,
+  // deletes its record (in rec_, len bytes, when have_record; read here
+  // otherwise, for the log's dump).
   bool HandleLoser(int k, RecordWalk& walk, bool have_record, uint16_t len) {
     if (job_.delete_duplicates && !have_record) {
       if (!walk.ReadOne(loser_ref_, len)) return false;
@@ -481,7 +482,7 @@ class Reindex {
   std::vector<IndexWork> work_;
   std::vector<EntrySorter> sorters_;
   std::optional<EntrySorter> losers_;  // the lost keys by index, then RefNr
-  std::vector<uint64_t> deleted_;    // records deleted for a lost unique key
+  std::vector<uint64_t> deleted_;      // records deleted for a lost unique key
   int64_t records_ = 0;
   int64_t deleted_total_ = 0;
   int loser_key_nr_ = 0;
@@ -543,7 +544,7 @@ void ReindexIsamFile(const std::string& name, int num_keys, const IsamKeyDescr& 
                              : slash == 0               ? std::string("/")
                                                         : data_file.substr(0, slash);
   ReindexJob job{*f,          handle, num_keys,  is_var, build_key, delete_duplicates,
-                 log_written, hook,   hook_user, log,  folder};
+                 log_written, hook,   hook_user, log,    folder};
   const bool built = Reindex(job).Run();
   log.Close();
   if (!built) {

@@ -22,7 +22,9 @@ namespace {
 class RowWindow {
  public:
   RowWindow(IsamFileRec& f, int key_nr)
-      : f_(f), key_nr_(key_nr), page_len_(static_cast<size_t>(f.descr[static_cast<size_t>(key_nr)].length)),
+      : f_(f),
+        key_nr_(key_nr),
+        page_len_(static_cast<size_t>(f.descr[static_cast<size_t>(key_nr)].length)),
         offset_(static_cast<size_t>(f.descr[static_cast<size_t>(key_nr)].offset)) {}
 
   bool Start() {
@@ -39,11 +41,13 @@ class RowWindow {
   }
 
   bool Put(int32_t nr, const std::vector<uint8_t>& page) {
-    if (rows_ == 0) return WriteAt(f_.index, SlotPosition(f_, nr, key_nr_), page.size(), page.data());
+    if (rows_ == 0)
+      return WriteAt(f_.index, SlotPosition(f_, nr, key_nr_), page.size(), page.data());
     if (first_ == 0 || nr < first_ || nr >= first_ + static_cast<int32_t>(rows_)) {
       if (!Flush() || !Load(nr)) return false;
     }
-    const size_t at = static_cast<size_t>(nr - first_) * static_cast<size_t>(f_.row_length) + offset_;
+    const size_t at =
+        static_cast<size_t>(nr - first_) * static_cast<size_t>(f_.row_length) + offset_;
     std::memcpy(buffer_.data() + at, page.data(), page.size());
     last_ = nr;
     return true;
@@ -52,8 +56,8 @@ class RowWindow {
   bool Flush() {
     if (first_ == 0 || last_ < first_) return true;
     const int64_t start = int64_t{first_} * f_.row_length;
-    const size_t len =
-        static_cast<size_t>(last_ - first_) * static_cast<size_t>(f_.row_length) + offset_ + page_len_;
+    const size_t len = static_cast<size_t>(last_ - first_) * static_cast<size_t>(f_.row_length) +
+                       offset_ + page_len_;
     if (!WriteAt(f_.index, start, len, buffer_.data())) return false;
     file_size_ = std::max(file_size_, start + static_cast<int64_t>(len));
     first_ = 0;
@@ -69,7 +73,8 @@ class RowWindow {
     last_ = nr - 1;
     std::fill(buffer_.begin(), buffer_.end(), 0);
     const int64_t start = int64_t{nr} * f_.row_length;
-    const int64_t there = std::min<int64_t>(file_size_ - start, static_cast<int64_t>(buffer_.size()));
+    const int64_t there =
+        std::min<int64_t>(file_size_ - start, static_cast<int64_t>(buffer_.size()));
     return there <= 0 || ReadAt(f_.index, start, static_cast<size_t>(there), buffer_.data());
   }
 

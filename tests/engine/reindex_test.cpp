@@ -54,7 +54,7 @@ std::vector<uint8_t> MakeRecord(int32_t id, const std::array<std::string, kKeys>
 struct Expected {
   std::array<std::set<Entry>, kKeys + 1> entries;
   std::string log;
-  std::vector<int32_t> deleted;  // in the order the pass deletes them
+  std::vector<int32_t> deleted;                  // in the order the pass deletes them
   std::vector<std::array<int32_t, 4>> progress;  // key_nr, read, added, record id
 };
 
@@ -122,16 +122,15 @@ class Reindex : public EngineTest {
   void MakeFile(int count, bool var) {
     const std::string high("A\x80\xE9\xFF", 4);
     const std::string with_zero("ab\0\xC4", 4);
-    IsamFile f = CreateOpen(var ? kSection : kFixedLen,
-                            {{1, false}, {30, true}, {30, false}, {1, true}});
+    IsamFile f =
+        CreateOpen(var ? kSection : kFixedLen, {{1, false}, {30, true}, {30, false}, {1, true}});
     if (var) ASSERT_TRUE(CreateVarRecBuffer(f));
     std::vector<int32_t> doomed;
     for (int32_t id = 1; id <= count; ++id) {
       const std::array<std::string, kKeys> keys = {
           RandomKey(high + "BCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 1), RandomKey(with_zero, 0, 30),
           RandomKey(high, 12, 30), RandomKey("xyz\xF0", 0, 1)};
-      const size_t filler =
-          var ? std::uniform_int_distribution<size_t>(0, 700)(rng_) : size_t{0};
+      const size_t filler = var ? std::uniform_int_distribution<size_t>(0, 700)(rng_) : size_t{0};
       std::vector<uint8_t> rec = MakeRecord(id, keys, filler);
       int32_t ref = 0;
       if (var) {
@@ -269,8 +268,8 @@ TEST_F(Reindex, MatchesTheOneKeyAtATimePass) {
     ASSERT_ISAM_OK() << c.what;
     EXPECT_TRUE(log_written) << c.what;
     EXPECT_TRUE(MessageFile() == x.log) << c.what;
-    EXPECT_TRUE(progress == x.progress) << c.what << ": " << progress.size() << " calls, "
-                                        << x.progress.size() << " expected";
+    EXPECT_TRUE(progress == x.progress)
+        << c.what << ": " << progress.size() << " calls, " << x.progress.size() << " expected";
     ExpectNoStrayFiles(c.what);
     IsamProgressHook = nullptr;
     CheckFile(x, c.var, c.what);
@@ -306,7 +305,8 @@ TEST_F(Reindex, TreesOfEverySize) {
     for (const auto& level : TreeShape(f, 1)) reached += static_cast<int32_t>(level.size());
     EXPECT_EQ(reached, pages) << count;
     const int64_t row = 6 + 62 * (6 + 9);
-    EXPECT_EQ(std::filesystem::file_size(File("BIRDS.IX")), static_cast<uint64_t>((pages + 1) * row))
+    EXPECT_EQ(std::filesystem::file_size(File("BIRDS.IX")),
+              static_cast<uint64_t>((pages + 1) * row))
         << count;
     CloseIsamFile(f);
   }
