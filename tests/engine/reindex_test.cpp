@@ -124,7 +124,9 @@ class Reindex : public EngineTest {
     const std::string with_zero("ab\0\xC4", 4);
     IsamFile f =
         CreateOpen(var ? kSection : kFixedLen, {{1, false}, {30, true}, {30, false}, {1, true}});
-    if (var) ASSERT_TRUE(CreateVarRecBuffer(f));
+    if (var) {
+      ASSERT_TRUE(CreateVarRecBuffer(f));
+    }
     std::vector<int32_t> doomed;
     for (int32_t id = 1; id <= count; ++id) {
       const std::array<std::string, kKeys> keys = {
