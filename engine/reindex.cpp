@@ -2,12 +2,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
 
 #include "engine/byte_order.h"
 #include "engine/data_file.h"
 #include "engine/engine_frame.h"
+#include "engine/entry_sorter.h"
 #include "engine/file_names.h"
 #include "engine/isam.h"
 #include "engine/isam_file_internal.h"
@@ -15,10 +20,14 @@
 #include "engine/maintenance_internal.h"
 #include "engine/pass_buffers.h"
 #include "engine/section_buffer.h"
+#include "engine/tree_loader.h"
 #include "engine/var_records.h"
 
 namespace quillo::engine {
 namespace {
+
+constexpr size_t kDefaultSortBudget = size_t{3} << 20;
+size_t sort_budget = kDefaultSortBudget;
 
 // Name.MSG: one line for each key that could not be added. It is read by the
 // user in a text editor, so lines end in CR LF.
@@ -122,95 +131,377 @@ struct ReindexJob {
   IsamConversionHook hook;
   void* hook_user;
   DuplicateLog& log;
+  std::string folder;
 };
 
-bool BuildIndexes(ReindexJob& job) {
-  const int r = job.f.RecLen();
-  ReadAhead reader(job.f.data, r);
-  std::vector<uint8_t> rec;
-  if (!GrowPassBuffer(rec, static_cast<size_t>(r))) return false;
-  for (int key_nr = 1; key_nr <= job.num_keys; ++key_nr) {
-    reader.Rewind();
-    int32_t ref = 0;
-    int32_t read = 0;
-    int32_t added = 0;
+// The live records of the data file in record order, as every pass reads
+// them: deleted records and damaged chains of variable records are passed
+// over.
+class RecordWalk {
+ public:
+  RecordWalk(const ReindexJob& job, std::vector<uint8_t>& rec)
+      : reader_(job.f.data, job.f.RecLen()), rec_(rec), r_(job.f.RecLen()), is_var_(job.is_var) {}
+
+  void Restart() {
+    reader_.Rewind();
+    ref_ = 0;
+  }
+  // len 0 after the last record.
+  bool Next(uint16_t& len) {
     for (;;) {
-      uint16_t len = static_cast<uint16_t>(r);
-      if (!job.is_var) {
-        ++ref;
-        if (!reader.Read(int64_t{ref} * r, static_cast<size_t>(r), rec.data())) {
+      len = static_cast<uint16_t>(r_);
+      if (!is_var_) {
+        ++ref_;
+        if (!reader_.Read(int64_t{ref_} * r_, static_cast<size_t>(r_), rec_.data())) {
           if (IsamError != kErrShortRead) return false;
           IsamClearError();
-          break;
+          len = 0;
+          return true;
         }
         int32_t first_word = 0;
-        std::memcpy(&first_word, rec.data(), 4);
-        if (first_word != 0) continue;
-      } else {
-        bool complete = false;
-        if (!ReadNextVarRecord(reader, r, ref, len, complete, rec)) {
-          if (IsamError != kErrBadSectionChain && IsamError != kErrShortRead) return false;
-          IsamClearError();
-          continue;
-        }
-        if (len == 0) break;
-        if (!complete) {
-          if (!GrowPassBuffer(rec, len)) return false;
-          continue;
-        }
+        std::memcpy(&first_word, rec_.data(), 4);
+        if (first_word == 0) return true;
+        continue;
       }
-      ++read;
-      std::span<uint8_t> record(rec.data(), len);
-      job.hook(rec.data(), len, 1, job.hook_user);
-      IsamKeyStr key;
-      job.build_key(record, static_cast<int16_t>(key_nr), key);
-      if (!IsamOK) {
-        SetIsamError(kErrBuildKeyStopped);
+      bool complete = false;
+      if (!ReadNextVarRecord(reader_, r_, ref_, len, complete, rec_)) {
+        if (IsamError != kErrBadSectionChain && IsamError != kErrShortRead) return false;
+        IsamClearError();
+        continue;
+      }
+      if (len == 0 || complete) return true;
+      if (!GrowPassBuffer(rec_, len)) return false;
+    }
+  }
+  // Record ref_nr, known to be live; len receives its length.
+  bool ReadOne(int32_t ref_nr, uint16_t& len) {
+    ref_ = ref_nr - 1;
+    if (!Next(len)) return false;
+    if (len == 0 || ref_ != ref_nr) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    return true;
+  }
+  int32_t Ref() const { return ref_; }
+  void MarkDeleted(int32_t ref_nr) { reader_.MarkDeleted(ref_nr); }
+
+ private:
+  ReadAhead reader_;
+  std::vector<uint8_t>& rec_;
+  int r_;
+  bool is_var_;
+  int32_t ref_ = 0;
+};
+
+// An index entry as the sorter holds it: the key padded with zeros to the
+// index's key length, the key's length, the RefNr big-endian. Their bytes
+// sort as the tree orders the entries (by key, shorter first on a tie, then
+// by RefNr).
+constexpr size_t kLoserLen = 2 + 4 + 1 + kMaxKeyLen;
+
+void StoreBigEndian(uint8_t* p, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i, v >>= 8) p[i] = static_cast<uint8_t>(v);
+}
+uint32_t LoadBigEndian(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+struct IndexWork {
+  int key_len = 0;
+  bool unique = false;
+  int64_t losers = 0;   // keys not added
+  int64_t visited = 0;  // records the old one-index-at-a-time pass would see
+};
+
+// The pass. Each index's entries are sorted within the memory budget, then:
+//  1. the unique indexes, in order, find the keys taken by a record that
+//     comes first, and with delete_duplicates which records go (a record
+//     deleted for index k has no entries in the indexes before or after k);
+//  2. each index is written bottom-up from its entries, and its lost keys
+//     are logged (and their records deleted) in record order, as the pass
+//     that added the entries one at a time did. With a progress hook the
+//     records are walked again alongside, so the hook hears of every
+//     record of every index as before.
+class Reindex {
+ public:
+  explicit Reindex(ReindexJob& job) : job_(job), spill_(job.folder) {}
+
+  bool Run() {
+    if (job_.num_keys == 0) return true;
+    if (!GrowPassBuffer(rec_, static_cast<size_t>(job_.f.RecLen()))) return false;
+    if (!SortEntries()) return false;
+    if (!FindLosers()) return false;
+    if (!losers_->Finish() || !losers_->StartReading() || !NextLoser()) return false;
+    for (int k = 1; k <= job_.num_keys; ++k) {
+      if (!LoadOne(k)) return false;
+    }
+    return CompleteIndexRows(job_.f);
+  }
+
+ private:
+  IndexWork& Work(int k) { return work_[static_cast<size_t>(k)]; }
+  EntrySorter& Sorter(int k) { return sorters_[static_cast<size_t>(k - 1)]; }
+  size_t EntryLen(int k) { return static_cast<size_t>(Work(k).key_len) + 5; }
+
+  bool IsDeleted(int32_t ref) const {
+    const size_t i = static_cast<size_t>(ref) / 64;
+    return i < deleted_.size() && (deleted_[i] >> (ref % 64) & 1) != 0;
+  }
+  bool SetDeleted(int32_t ref) {
+    const size_t i = static_cast<size_t>(ref) / 64;
+    if (deleted_.empty()) {
+      try {
+        deleted_.assign(static_cast<size_t>(job_.f.Data().last) / 64 + 1, 0);
+      } catch (const std::bad_alloc&) {
+        SetIsamError(kErrNoMemoryPass);
         return false;
       }
-      AddKey(job.handle, key_nr, ref, key);
-      if (IsamOK) {
-        ++added;
-      } else if (IsamError == kErrKeyExists) {
-        const int err = job.log.Write(key_nr, ref, key.substr(0, kMaxKeyLen), job.delete_duplicates,
-                                      record, job.log_written);
-        if (err != 0) {
-          SetIsamError(kErrMessageFileBase + err);
-          return false;
-        }
-        IsamClearError();
-        if (job.delete_duplicates) {
-          for (int lower = 1; lower < key_nr; ++lower) {
-            IsamKeyStr lower_key;
-            job.build_key(record, static_cast<int16_t>(lower), lower_key);
-            DeleteKey(job.handle, lower, ref, lower_key);
-            if (!IsamOK && IsamError != kErrDeleteKeyMissing) return false;
-          }
-          if (job.is_var) {
-            DeleteVarRec(job.handle, ref);
-          } else {
-            DeleteRec(job.handle, ref);
-          }
-          if (!IsamOK) return false;
-          reader.MarkDeleted(ref);
-        }
-        IsamClearError();
-      } else {
-        return false;
-      }
-      if (IsamProgressHook) {
-        IsamProgressHook(static_cast<uint16_t>(key_nr), read, added, record, len);
+    }
+    if (i >= deleted_.size()) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    deleted_[i] |= uint64_t{1} << (ref % 64);
+    return true;
+  }
+
+  // One read of the data file: every live record's key of every index.
+  bool SortEntries() {
+    const int n = job_.num_keys;
+    work_.resize(static_cast<size_t>(n) + 1);
+    const size_t budget = ReindexSortBudget();
+    sorters_.reserve(static_cast<size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+      const IsamIndexDescr& d = job_.f.descr[static_cast<size_t>(k)];
+      Work(k).key_len = d.key_len;
+      Work(k).unique = !d.duplicates;
+      sorters_.emplace_back(EntryLen(k), budget / static_cast<size_t>(n), budget, spill_);
+    }
+    losers_.emplace(kLoserLen, budget / 4, budget, spill_);
+    std::vector<uint8_t> entry(kMaxKeyLen + 5);
+    RecordWalk walk(job_, rec_);
+    IsamKeyStr key;
+    for (;;) {
+      uint16_t len = 0;
+      if (!walk.Next(len)) return false;
+      if (len == 0) break;
+      ++records_;
+      const int32_t ref = walk.Ref();
+      job_.hook(rec_.data(), len, 1, job_.hook_user);
+      std::span<uint8_t> record(rec_.data(), len);
+      for (int k = 1; k <= n; ++k) {
+        key.clear();
+        job_.build_key(record, static_cast<int16_t>(k), key);
         if (!IsamOK) {
-          SetIsamError(kErrProgressStopped);
+          SetIsamError(kErrBuildKeyStopped);
           return false;
+        }
+        const size_t used = std::min<size_t>(key.size(), kMaxKeyLen);
+        const size_t key_len = static_cast<size_t>(Work(k).key_len);
+        if (used > key_len) {
+          SetIsamError(kErrKeyTooLong);
+          return false;
+        }
+        std::memset(entry.data(), 0, key_len);
+        std::memcpy(entry.data(), key.data(), used);
+        entry[key_len] = static_cast<uint8_t>(used);
+        StoreBigEndian(entry.data() + key_len + 1, static_cast<uint32_t>(ref), 4);
+        if (!Sorter(k).Add(entry.data())) return false;
+      }
+    }
+    for (EntrySorter& sorter : sorters_) {
+      if (!sorter.Finish()) return false;
+    }
+    return true;
+  }
+
+  // The keys of unique indexes that a record earlier in the file holds
+  // already, index by index as the old pass met them.
+  bool FindLosers() {
+    int64_t deleted = 0;
+    std::vector<uint8_t> held(kMaxKeyLen + 1);
+    for (int k = 1; k <= job_.num_keys; ++k) {
+      IndexWork& w = Work(k);
+      w.visited = records_ - deleted;
+      if (!w.unique) continue;
+      const size_t key_bytes = static_cast<size_t>(w.key_len) + 1;
+      EntrySorter& sorter = Sorter(k);
+      if (!sorter.StartReading()) return false;
+      bool have = false;
+      for (;;) {
+        const uint8_t* item = nullptr;
+        if (!sorter.Next(item)) return false;
+        if (item == nullptr) break;
+        const int32_t ref = static_cast<int32_t>(LoadBigEndian(item + key_bytes, 4));
+        if (IsDeleted(ref)) continue;
+        if (!have || std::memcmp(held.data(), item, key_bytes) != 0) {
+          std::memcpy(held.data(), item, key_bytes);
+          have = true;
+          continue;
+        }
+        uint8_t loser[kLoserLen] = {};
+        StoreBigEndian(loser, static_cast<uint32_t>(k), 2);
+        StoreBigEndian(loser + 2, static_cast<uint32_t>(ref), 4);
+        loser[6] = item[w.key_len];
+        std::memcpy(loser + 7, item, static_cast<size_t>(w.key_len));
+        if (!losers_->Add(loser)) return false;
+        ++w.losers;
+        if (job_.delete_duplicates) {
+          if (!SetDeleted(ref)) return false;
+          ++deleted;
         }
       }
     }
+    deleted_total_ = deleted;
+    return true;
   }
-  return true;
-}
+
+  bool NextLoser() {
+    const uint8_t* item = nullptr;
+    if (!losers_->Next(item)) return false;
+    if (item == nullptr) {
+      loser_key_nr_ = 0;
+      return true;
+    }
+    loser_key_nr_ = static_cast<int>(LoadBigEndian(item, 2));
+    loser_ref_ = static_cast<int32_t>(LoadBigEndian(item + 2, 4));
+    loser_key_.assign(reinterpret_cast<const char*>(item + 7), item[6]);
+    return true;
+  }
+
+  // Logs the current lost key of index k and, with delete_duplicates,
+  // deletes its record (in rec_, len bytes, when have_record; read here
+  // otherwise, for the log's dump).
+  bool HandleLoser(int k, RecordWalk& walk, bool have_record, uint16_t len) {
+    if (job_.delete_duplicates && !have_record) {
+      if (!walk.ReadOne(loser_ref_, len)) return false;
+      job_.hook(rec_.data(), len, 1, job_.hook_user);
+    }
+    std::span<const uint8_t> record(rec_.data(), job_.delete_duplicates ? len : 0);
+    const int err =
+        job_.log.Write(k, loser_ref_, loser_key_, job_.delete_duplicates, record, job_.log_written);
+    if (err != 0) {
+      SetIsamError(kErrMessageFileBase + err);
+      return false;
+    }
+    if (job_.delete_duplicates) {
+      if (job_.is_var) {
+        DeleteVarRec(job_.handle, loser_ref_);
+      } else {
+        DeleteRec(job_.handle, loser_ref_);
+      }
+      if (!IsamOK) return false;
+      walk.MarkDeleted(loser_ref_);
+    }
+    IsamClearError();
+    return NextLoser();
+  }
+
+  // The records index k's pass used to walk, with the progress hook told of
+  // each; stops once `upto` records are walked.
+  bool Replay(int k, RecordWalk& walk, int64_t upto) {
+    while (replay_read_ < upto && !replay_done_) {
+      uint16_t len = 0;
+      if (!walk.Next(len)) return false;
+      if (len == 0) {
+        replay_done_ = true;
+        break;
+      }
+      ++replay_read_;
+      job_.hook(rec_.data(), len, 1, job_.hook_user);
+      if (loser_key_nr_ == k && loser_ref_ == walk.Ref()) {
+        if (!HandleLoser(k, walk, true, len)) return false;
+      } else {
+        ++replay_added_;
+      }
+      IsamProgressHook(static_cast<uint16_t>(k), static_cast<int32_t>(replay_read_),
+                       static_cast<int32_t>(replay_added_), std::span<uint8_t>(rec_.data(), len),
+                       len);
+      if (!IsamOK) {
+        SetIsamError(kErrProgressStopped);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool LoadOne(int k) {
+    IndexWork& w = Work(k);
+    const int64_t count = job_.delete_duplicates ? records_ - deleted_total_ : records_ - w.losers;
+    const size_t key_bytes = static_cast<size_t>(w.key_len) + 1;
+    EntrySorter& sorter = Sorter(k);
+    if (!sorter.StartReading()) return false;
+    std::vector<uint8_t> held(key_bytes);
+    bool have = false;
+    const NextEntry next = [&](PageItem& item) {
+      for (;;) {
+        const uint8_t* entry = nullptr;
+        if (!sorter.Next(entry)) return false;
+        if (entry == nullptr) {
+          SetIsamError(kErrBrokenChain);
+          return false;
+        }
+        const int32_t ref = static_cast<int32_t>(LoadBigEndian(entry + key_bytes, 4));
+        if (IsDeleted(ref)) continue;
+        if (w.unique) {
+          if (have && std::memcmp(held.data(), entry, key_bytes) == 0) continue;
+          std::memcpy(held.data(), entry, key_bytes);
+          have = true;
+        }
+        item.ref_nr = ref;
+        item.key_len = entry[w.key_len];
+        item.key.fill(0);
+        std::memcpy(item.key.data(), entry, static_cast<size_t>(w.key_len));
+        return true;
+      }
+    };
+    const bool replay = static_cast<bool>(IsamProgressHook);
+    RecordWalk walk(job_, rec_);
+    replay_read_ = 0;
+    replay_added_ = 0;
+    replay_done_ = false;
+    LoadPacer pace;
+    if (replay && count > 0) {
+      pace = [&](int64_t placed) { return Replay(k, walk, placed * w.visited / count); };
+    }
+    if (!LoadIndex(job_.f, k, count, next, pace)) return false;
+    sorter.Release();
+    if (replay && !Replay(k, walk, w.visited + 1)) return false;
+    while (loser_key_nr_ == k) {
+      if (!HandleLoser(k, walk, false, 0)) return false;
+    }
+    return true;
+  }
+
+  ReindexJob& job_;
+  SortSpill spill_;
+  std::vector<uint8_t> rec_;
+  std::vector<IndexWork> work_;
+  std::vector<EntrySorter> sorters_;
+  std::optional<EntrySorter> losers_;  // the lost keys by index, then RefNr
+  std::vector<uint64_t> deleted_;      // records deleted for a lost unique key
+  int64_t records_ = 0;
+  int64_t deleted_total_ = 0;
+  int loser_key_nr_ = 0;
+  int32_t loser_ref_ = 0;
+  std::string loser_key_;
+  int64_t replay_read_ = 0;
+  int64_t replay_added_ = 0;
+  bool replay_done_ = false;
+};
 
 }  // namespace
+
+void SetReindexSortBudget(size_t bytes) {
+  sort_budget = bytes == 0 ? kDefaultSortBudget : bytes;
+}
+
+size_t ReindexSortBudget() {
+  return sort_budget;
+}
 
 void ReindexIsamFile(const std::string& name, int num_keys, const IsamKeyDescr& key_descr,
                      bool is_var, const IsamBuildKey& build_key, bool delete_duplicates,
@@ -248,9 +539,13 @@ void ReindexIsamFile(const std::string& name, int num_keys, const IsamKeyDescr& 
   IsamFileRec* f = FindOpenFile(handle);
   if (f == nullptr) return;
   DuplicateLog log(log_file);
+  const size_t slash = data_file.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : data_file.substr(0, slash);
   ReindexJob job{*f,          handle, num_keys,  is_var, build_key, delete_duplicates,
-                 log_written, hook,   hook_user, log};
-  const bool built = BuildIndexes(job);
+                 log_written, hook,   hook_user, log,    folder};
+  const bool built = Reindex(job).Run();
   log.Close();
   if (!built) {
     // The indexes are incomplete: the file keeps its changed flag, so the next
