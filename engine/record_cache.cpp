@@ -13,11 +13,14 @@
 namespace quillo::engine {
 namespace {
 
-// The most blocks one miss reads, and the largest stride between two reads
-// (in bytes) that still counts as walking forward densely: a read of the
-// largest size then brings in about three records that will be asked for.
-constexpr int kMaxAheadBytes = 32768;
+// The most bytes (and blocks) one miss reads, and the largest stride between
+// two reads (in bytes) that still counts as walking forward densely: a read of
+// the largest size then brings in about five records that will be asked for,
+// which pays for the larger copy. Measured on the sighting file's lookups.
+constexpr size_t kMaxAheadBytes = 65536;
+constexpr int64_t kDenseStride = 12288;
 constexpr int kMaxAheadBlocks = 64;
+constexpr size_t kChunkBlocks = 16;
 
 struct Slot {
   uint64_t file = 0;  // 0: free
@@ -32,7 +35,11 @@ struct Cache {
   size_t block_bytes = kRecordCacheBlockBytes;
   int shift = 12;
   size_t blocks = kRecordCacheBlocks;
-  std::unique_ptr<uint8_t[]> memory;
+  // The blocks' bytes, in chunks of kChunkBlocks made when first used, so a
+  // file that reads little costs little memory.
+  std::vector<std::unique_ptr<uint8_t[]>> chunks;
+  size_t allocated = 0;
+  bool ready = false;
   std::vector<Slot> slots;
   std::vector<int32_t> buckets;
   int bucket_shift = 64;
@@ -44,7 +51,7 @@ struct Cache {
   RecordCacheCounters counts;
 
   bool Ready() {
-    if (memory) return true;
+    if (ready) return true;
     if (allocation_failed) return false;
     size_t bucket_count = 1;
     int bits = 0;
@@ -53,7 +60,7 @@ struct Cache {
       ++bits;
     }
     try {
-      memory.reset(new uint8_t[block_bytes * blocks]);
+      chunks.resize((blocks + kChunkBlocks - 1) / kChunkBlocks);
       slots.assign(blocks, Slot{});
       buckets.assign(bucket_count, -1);
     } catch (const std::bad_alloc&) {
@@ -64,11 +71,14 @@ struct Cache {
     bucket_shift = 64 - bits;
     hand = 0;
     held = 0;
+    ready = true;
     return true;
   }
 
   void Free() {
-    memory.reset();
+    ready = false;
+    std::vector<std::unique_ptr<uint8_t[]>>().swap(chunks);
+    allocated = 0;
     std::vector<Slot>().swap(slots);
     std::vector<int32_t>().swap(buckets);
     held = 0;
@@ -133,7 +143,21 @@ struct Cache {
     }
   }
 
-  uint8_t* Bytes(int32_t s) { return memory.get() + static_cast<size_t>(s) * block_bytes; }
+  uint8_t* Bytes(int32_t s) {
+    const auto i = static_cast<size_t>(s);
+    return chunks[i / kChunkBlocks].get() + (i % kChunkBlocks) * block_bytes;
+  }
+
+  bool HaveBytes(int32_t s) {
+    std::unique_ptr<uint8_t[]>& chunk = chunks[static_cast<size_t>(s) / kChunkBlocks];
+    if (chunk) return true;
+    const size_t first = static_cast<size_t>(s) / kChunkBlocks * kChunkBlocks;
+    const size_t bytes = (std::min(blocks, first + kChunkBlocks) - first) * block_bytes;
+    chunk.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!chunk) return false;
+    allocated += bytes;
+    return true;
+  }
 
   // Reads block (and, walking forward densely, the blocks after it that are
   // not held) from the file; existing is the slot holding it short, or -1.
@@ -142,8 +166,8 @@ struct Cache {
   int32_t Fill(const IsamFileBlock& file, int64_t block, int32_t existing, int64_t pos) {
     int ahead = 1;
     const int64_t stride = pos - file.cache_last_pos;
-    if (file.cache_last_pos >= 0 && stride > 0 && stride <= kMaxAheadBytes / 3) {
-      ahead = static_cast<int>(std::max<size_t>(1, kMaxAheadBytes / block_bytes));
+    if (file.cache_last_pos >= 0 && stride > 0 && stride <= kDenseStride) {
+      ahead = static_cast<int>(std::clamp<size_t>(kMaxAheadBytes / block_bytes, 1, kMaxAheadBlocks));
       ahead = std::min({ahead, kMaxAheadBlocks, static_cast<int>(std::max<size_t>(1, blocks / 4))});
     }
     int32_t taken[kMaxAheadBlocks];
@@ -158,13 +182,18 @@ struct Cache {
       }
       slots[static_cast<size_t>(s)].pinned = true;
       taken[count] = s;
+      if (!HaveBytes(s)) {  // no memory: the file is read directly
+        for (int i = 0; i <= count; ++i) slots[static_cast<size_t>(taken[i])].pinned = false;
+        return -1;
+      }
       parts[count].iov_base = Bytes(s);
       parts[count].iov_len = block_bytes;
     }
     const int64_t start = block << shift;
     ssize_t got;
     do {
-      got = ::preadv(file.handle, parts, count, start);
+      got = count == 1 ? ::pread(file.handle, parts[0].iov_base, block_bytes, start)
+                       : ::preadv(file.handle, parts, count, start);
     } while (got < 0 && errno == EINTR);
     ++counts.reads;
     int32_t result = -1;
@@ -183,11 +212,10 @@ struct Cache {
     return result;
   }
 
-  // Calls visit(slot, offset of the block in the range's start) for every held
-  // block of file overlapping [pos, pos + len).
+  // Calls visit(slot) for every held block of file overlapping [pos, pos + len).
   template <typename Visit>
   void ForRange(uint64_t file, int64_t pos, size_t len, Visit visit) {
-    if (!memory || held == 0 || len == 0) return;
+    if (!ready || held == 0 || len == 0) return;
     const int64_t first = pos >> shift;
     const int64_t last = (pos + static_cast<int64_t>(len) - 1) >> shift;
     if (static_cast<uint64_t>(last - first) < blocks) {
@@ -291,7 +319,7 @@ void CacheForgetRange(const IsamFileBlock& block, int64_t pos, size_t len) {
 
 void CacheTruncated(const IsamFileBlock& block, int64_t size) {
   Cache& c = TheCache();
-  if (!c.memory) return;
+  if (!c.ready) return;
   for (size_t i = 0; i < c.slots.size(); ++i) {
     Slot& slot = c.slots[i];
     if (slot.file != block.cache_id) continue;
@@ -308,7 +336,7 @@ void CacheForgetFile(const IsamFileBlock& block) {
   if (block.cache_id == 0) return;
   Cache& c = TheCache();
   block.cache_last_pos = -1;
-  if (!c.memory) return;
+  if (!c.ready) return;
   for (size_t i = 0; i < c.slots.size(); ++i) {
     if (c.slots[i].file == block.cache_id) c.Release(static_cast<int32_t>(i));
   }
@@ -332,7 +360,7 @@ RecordCacheCounters RecordCacheCounts() {
   Cache& c = TheCache();
   RecordCacheCounters counts = c.counts;
   counts.held = c.held;
-  counts.memory = c.memory ? c.block_bytes * c.blocks : 0;
+  counts.memory = c.allocated;
   return counts;
 }
 

@@ -15,7 +15,9 @@
 // read) goes to the file as before and fails there with the usual error.
 //
 // When reads walk forward through the file with small strides (the records of
-// a common species), a miss reads the next several blocks in the same call.
+// a common species), a miss reads the next blocks too, up to 64 KB in one call.
+// The memory is taken in steps as blocks are first used, up to the budget, and
+// given back when the last data file closes.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +26,7 @@
 namespace quillo::engine {
 
 inline constexpr size_t kRecordCacheBlockBytes = 4096;
-inline constexpr size_t kRecordCacheBlocks = 512;  // 2 MB in all
+inline constexpr size_t kRecordCacheBlocks = 512;  // 2 MB in all, for every open file
 
 // Gives the open block a cache identity; its bytes are cached from now on.
 void AttachRecordCache(IsamFileBlock& block);
