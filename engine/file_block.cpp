@@ -13,6 +13,7 @@
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
 #include "engine/os_error_map.h"
+#include "engine/record_cache.h"
 
 namespace quillo::engine {
 namespace {
@@ -48,6 +49,7 @@ bool OpenWithLock(IsamFileBlock& block, int flags, bool exclusive, FileStep step
 }  // namespace
 
 void SetBlockName(IsamFileBlock& block, const std::string& name) {
+  DetachRecordCache(block);
   block.name = name;
   block.handle = -1;
 }
@@ -70,6 +72,7 @@ bool CreateBlock(IsamFileBlock& block) {
 }
 
 bool CloseBlock(IsamFileBlock& block) {
+  DetachRecordCache(block);
   if (::close(block.handle) != 0) return IoFailed(FileOp::kClose, block);
   block.handle = -1;
   return true;
@@ -120,6 +123,7 @@ bool RenameBlockFile(const IsamFileBlock& block, const std::string& new_name) {
 }
 
 bool ReadAt(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
+  if (block.cache_id != 0 && ReadCached(block, pos, len, buf)) return true;
   size_t done = 0;
   auto* bytes = static_cast<uint8_t*>(buf);
   while (done < len) {
@@ -137,7 +141,8 @@ bool ReadAt(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
   return true;
 }
 
-bool WriteAt(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
+// The write itself; WriteAt keeps the cached bytes in step with its outcome.
+static bool WriteToFile(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
   if (len == 0) {
     if (::ftruncate(block.handle, pos) != 0) return IoFailed(FileOp::kWrite, block);
     return true;
@@ -161,6 +166,24 @@ bool WriteAt(const IsamFileBlock& block, int64_t pos, size_t len, const void* bu
   return true;
 }
 
+bool WriteAt(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
+  const bool written = WriteToFile(block, pos, len, buf);
+  if (block.cache_id != 0) {
+    if (len == 0) {
+      if (written) {
+        CacheTruncated(block, pos);
+      } else {
+        CacheForgetFile(block);
+      }
+    } else if (written) {
+      CacheWritten(block, pos, len, buf);
+    } else {
+      CacheForgetRange(block, pos, len);
+    }
+  }
+  return written;
+}
+
 bool ReadHere(const IsamFileBlock& block, void* buf, size_t len) {
   size_t got = 0;
   if (!ReadHereAvail(block, buf, len, got)) return false;
@@ -172,6 +195,8 @@ bool ReadHere(const IsamFileBlock& block, void* buf, size_t len) {
 }
 
 bool WriteHere(const IsamFileBlock& block, const void* buf, size_t len) {
+  // Where the position lies is not known here: nothing cached is kept.
+  CacheForgetFile(block);
   size_t done = 0;
   auto* bytes = static_cast<const uint8_t*>(buf);
   while (done < len) {
@@ -219,6 +244,7 @@ bool BlockSize(const IsamFileBlock& block, int64_t& size) {
 }
 
 bool TruncateHere(const IsamFileBlock& block) {
+  CacheForgetFile(block);
   off_t here = ::lseek(block.handle, 0, SEEK_CUR);
   if (here < 0) return IoFailed(FileOp::kTell, block);
   if (::ftruncate(block.handle, here) != 0) return IoFailed(FileOp::kWrite, block);

@@ -33,6 +33,9 @@ struct IsamFileBlock {
   int handle = -1;
   std::string name;  // the full path, never shortened
   bool exclusive = false;
+  // The data file's read cache (record_cache.h): 0 when reads go to the file.
+  uint64_t cache_id = 0;
+  mutable int64_t cache_last_pos = -1;  // where the latest cached read began
 };
 
 void SetBlockName(IsamFileBlock& block, const std::string& name);

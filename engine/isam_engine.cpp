@@ -5,6 +5,7 @@
 #include "engine/isam.h"
 #include "engine/isam_file_internal.h"
 #include "engine/page_cache.h"
+#include "engine/record_cache.h"
 
 namespace quillo::engine {
 namespace {
@@ -67,6 +68,7 @@ void IsamStop() {
   if (!CloseAllOpenFiles()) return;
   IsamStarted = false;
   FreePageBuffers();
+  FreeRecordCache();
 }
 
 }  // namespace quillo::engine

@@ -11,6 +11,7 @@
 #include "engine/isam.h"
 #include "engine/isam_file_internal.h"
 #include "engine/page_cache.h"
+#include "engine/record_cache.h"
 
 namespace quillo::engine {
 namespace {
@@ -90,6 +91,7 @@ bool OpenFiles(IsamFileRec& f, const RecordFileNames& names, const OpenChoices& 
   SetBlockName(f.data, names.data);
   SetBlockName(f.index, names.index);
   if (!OpenBlock(f.data, false, choices.read_only)) return false;
+  AttachRecordCache(f.data);
   f.descr.resize(1);
   bool changed = false;
   if (!ReadDataHeader(f, changed)) return false;

@@ -1,0 +1,367 @@
+#include "engine/record_cache.h"
+
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace quillo::engine {
+namespace {
+
+// The most bytes (and blocks) one miss reads, and the largest stride between
+// two reads (in bytes) that still counts as walking forward densely: a read of
+// the largest size then brings in about five records that will be asked for,
+// which pays for the larger copy. Measured on the sighting file's lookups.
+constexpr size_t kMaxAheadBytes = 65536;
+constexpr int64_t kDenseStride = 12288;
+constexpr int kMaxAheadBlocks = 64;
+constexpr size_t kChunkBlocks = 16;
+
+struct Slot {
+  uint64_t file = 0;  // 0: free
+  int64_t block = 0;
+  size_t valid = 0;  // bytes held, from the block's start
+  int32_t next = -1;  // the hash chain
+  bool referenced = false;
+  bool pinned = false;  // being filled
+};
+
+struct Cache {
+  size_t block_bytes = kRecordCacheBlockBytes;
+  int shift = 12;
+  size_t blocks = kRecordCacheBlocks;
+  // The blocks' bytes, in chunks of kChunkBlocks made when first used, so a
+  // file that reads little costs little memory.
+  std::vector<std::unique_ptr<uint8_t[]>> chunks;
+  size_t allocated = 0;
+  bool ready = false;
+  std::vector<Slot> slots;
+  std::vector<int32_t> buckets;
+  int bucket_shift = 64;
+  size_t hand = 0;
+  size_t held = 0;
+  bool allocation_failed = false;
+  int attached = 0;
+  uint64_t next_id = 1;
+  RecordCacheCounters counts;
+
+  bool Ready() {
+    if (ready) return true;
+    if (allocation_failed) return false;
+    size_t bucket_count = 1;
+    int bits = 0;
+    while (bucket_count < 2 * blocks) {
+      bucket_count *= 2;
+      ++bits;
+    }
+    try {
+      chunks.resize((blocks + kChunkBlocks - 1) / kChunkBlocks);
+      slots.assign(blocks, Slot{});
+      buckets.assign(bucket_count, -1);
+    } catch (const std::bad_alloc&) {
+      Free();
+      allocation_failed = true;
+      return false;
+    }
+    bucket_shift = 64 - bits;
+    hand = 0;
+    held = 0;
+    ready = true;
+    return true;
+  }
+
+  void Free() {
+    ready = false;
+    std::vector<std::unique_ptr<uint8_t[]>>().swap(chunks);
+    allocated = 0;
+    std::vector<Slot>().swap(slots);
+    std::vector<int32_t>().swap(buckets);
+    held = 0;
+    hand = 0;
+    allocation_failed = false;
+  }
+
+  size_t Bucket(uint64_t file, int64_t block) const {
+    if (bucket_shift >= 64) return 0;
+    uint64_t h = file * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(block) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h >> bucket_shift);
+  }
+
+  int32_t Find(uint64_t file, int64_t block) const {
+    for (int32_t s = buckets[Bucket(file, block)]; s >= 0; s = slots[static_cast<size_t>(s)].next) {
+      const Slot& slot = slots[static_cast<size_t>(s)];
+      if (slot.file == file && slot.block == block) return s;
+    }
+    return -1;
+  }
+
+  void Link(int32_t s) {
+    Slot& slot = slots[static_cast<size_t>(s)];
+    int32_t& head = buckets[Bucket(slot.file, slot.block)];
+    slot.next = head;
+    head = s;
+    ++held;
+  }
+
+  // Takes a held slot out of the table; it becomes free.
+  void Release(int32_t s) {
+    Slot& slot = slots[static_cast<size_t>(s)];
+    if (slot.file == 0) return;
+    int32_t* link = &buckets[Bucket(slot.file, slot.block)];
+    while (*link != s) link = &slots[static_cast<size_t>(*link)].next;
+    *link = slot.next;
+    slot.file = 0;
+    slot.valid = 0;
+    slot.next = -1;
+    slot.referenced = false;
+    --held;
+  }
+
+  // A free slot, by the clock: a block used since the hand last passed gets
+  // another round. Pinned slots (at most half) are passed over.
+  int32_t Victim() {
+    for (;;) {
+      const auto s = static_cast<int32_t>(hand);
+      Slot& slot = slots[hand];
+      hand = hand + 1 == slots.size() ? 0 : hand + 1;
+      if (slot.pinned) continue;
+      if (slot.file == 0) return s;
+      if (slot.referenced) {
+        slot.referenced = false;
+        continue;
+      }
+      Release(s);
+      ++counts.evictions;
+      return s;
+    }
+  }
+
+  uint8_t* Bytes(int32_t s) {
+    const auto i = static_cast<size_t>(s);
+    return chunks[i / kChunkBlocks].get() + (i % kChunkBlocks) * block_bytes;
+  }
+
+  bool HaveBytes(int32_t s) {
+    std::unique_ptr<uint8_t[]>& chunk = chunks[static_cast<size_t>(s) / kChunkBlocks];
+    if (chunk) return true;
+    const size_t first = static_cast<size_t>(s) / kChunkBlocks * kChunkBlocks;
+    const size_t bytes = (std::min(blocks, first + kChunkBlocks) - first) * block_bytes;
+    chunk.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!chunk) return false;
+    allocated += bytes;
+    return true;
+  }
+
+  // Reads block (and, walking forward densely, the blocks after it that are
+  // not held) from the file; existing is the slot holding it short, or -1.
+  // Returns the slot now holding block, or -1 when the read failed or found
+  // nothing; a failed read leaves nothing cached.
+  int32_t Fill(const IsamFileBlock& file, int64_t block, int32_t existing, int64_t pos) {
+    int ahead = 1;
+    const int64_t stride = pos - file.cache_last_pos;
+    if (file.cache_last_pos >= 0 && stride > 0 && stride <= kDenseStride) {
+      ahead = static_cast<int>(std::clamp<size_t>(kMaxAheadBytes / block_bytes, 1, kMaxAheadBlocks));
+      ahead = std::min({ahead, kMaxAheadBlocks, static_cast<int>(std::max<size_t>(1, blocks / 4))});
+    }
+    int32_t taken[kMaxAheadBlocks];
+    iovec parts[kMaxAheadBlocks];
+    int count = 0;
+    if (existing >= 0) Release(existing);
+    for (; count < ahead; ++count) {
+      int32_t s = existing;
+      if (count > 0 || s < 0) {
+        if (count > 0 && Find(file.cache_id, block + count) >= 0) break;
+        s = Victim();
+      }
+      slots[static_cast<size_t>(s)].pinned = true;
+      taken[count] = s;
+      if (!HaveBytes(s)) {  // no memory: the file is read directly
+        for (int i = 0; i <= count; ++i) slots[static_cast<size_t>(taken[i])].pinned = false;
+        return -1;
+      }
+      parts[count].iov_base = Bytes(s);
+      parts[count].iov_len = block_bytes;
+    }
+    const int64_t start = block << shift;
+    ssize_t got;
+    do {
+      got = count == 1 ? ::pread(file.handle, parts[0].iov_base, block_bytes, start)
+                       : ::preadv(file.handle, parts, count, start);
+    } while (got < 0 && errno == EINTR);
+    ++counts.reads;
+    int32_t result = -1;
+    for (int i = 0; i < count; ++i) {
+      Slot& slot = slots[static_cast<size_t>(taken[i])];
+      slot.pinned = false;
+      const int64_t here = static_cast<int64_t>(i) * static_cast<int64_t>(block_bytes);
+      if (got <= here) continue;  // nothing read: the slot stays free
+      slot.file = file.cache_id;
+      slot.block = block + i;
+      slot.valid = static_cast<size_t>(std::min<int64_t>(got - here, static_cast<int64_t>(block_bytes)));
+      slot.referenced = false;
+      Link(taken[i]);
+      if (i == 0) result = taken[i];
+    }
+    return result;
+  }
+
+  // Calls visit(slot) for every held block of file overlapping [pos, pos + len).
+  template <typename Visit>
+  void ForRange(uint64_t file, int64_t pos, size_t len, Visit visit) {
+    if (!ready || held == 0 || len == 0) return;
+    const int64_t first = pos >> shift;
+    const int64_t last = (pos + static_cast<int64_t>(len) - 1) >> shift;
+    if (static_cast<uint64_t>(last - first) < blocks) {
+      for (int64_t b = first; b <= last; ++b) {
+        int32_t s = Find(file, b);
+        if (s >= 0) visit(s);
+      }
+      return;
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const Slot& slot = slots[i];
+      if (slot.file == file && slot.block >= first && slot.block <= last) {
+        visit(static_cast<int32_t>(i));
+      }
+    }
+  }
+};
+
+// Never destroyed: files still open at program end are closed by an exit
+// handler that may run after the statics made later are gone.
+Cache& TheCache() {
+  static Cache* const cache = new Cache;
+  return *cache;
+}
+
+}  // namespace
+
+void AttachRecordCache(IsamFileBlock& block) {
+  if (block.cache_id != 0) return;
+  Cache& c = TheCache();
+  block.cache_id = c.next_id++;
+  block.cache_last_pos = -1;
+  ++c.attached;
+}
+
+void DetachRecordCache(IsamFileBlock& block) {
+  if (block.cache_id == 0) return;
+  Cache& c = TheCache();
+  CacheForgetFile(block);
+  block.cache_id = 0;
+  if (--c.attached <= 0) {
+    c.attached = 0;
+    c.Free();
+  }
+}
+
+bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
+  if (pos < 0 || len == 0 || block.handle < 0) return false;
+  if (static_cast<uint64_t>(pos) > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - len) {
+    return false;
+  }
+  Cache& c = TheCache();
+  if (!c.Ready()) return false;
+  auto* out = static_cast<uint8_t*>(buf);
+  const int64_t end = pos + static_cast<int64_t>(len);
+  for (int64_t at = pos; at < end;) {
+    const int64_t b = at >> c.shift;
+    const size_t offset = static_cast<size_t>(at - (b << c.shift));
+    const size_t want = static_cast<size_t>(std::min<int64_t>(end - at, static_cast<int64_t>(c.block_bytes - offset)));
+    int32_t s = c.Find(block.cache_id, b);
+    if (s >= 0 && c.slots[static_cast<size_t>(s)].valid >= offset + want) {
+      c.slots[static_cast<size_t>(s)].referenced = true;
+      ++c.counts.hits;
+    } else {
+      s = c.Fill(block, b, s, at);
+      if (s < 0 || c.slots[static_cast<size_t>(s)].valid < offset + want) {
+        block.cache_last_pos = pos;
+        return false;
+      }
+    }
+    std::memcpy(out, c.Bytes(s) + offset, want);
+    out += want;
+    at += static_cast<int64_t>(want);
+  }
+  block.cache_last_pos = pos;
+  return true;
+}
+
+void CacheWritten(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
+  Cache& c = TheCache();
+  const auto* in = static_cast<const uint8_t*>(buf);
+  const int64_t end = pos + static_cast<int64_t>(len);
+  c.ForRange(block.cache_id, pos, len, [&](int32_t s) {
+    Slot& slot = c.slots[static_cast<size_t>(s)];
+    const int64_t start = slot.block << c.shift;
+    const int64_t from = std::max(pos, start);
+    const int64_t to = std::min(end, start + static_cast<int64_t>(c.block_bytes));
+    const auto offset = static_cast<size_t>(from - start);
+    // Bytes past a gap after the held ones would leave a hole of unknown
+    // bytes; the held part stays as it is (the write did not touch it).
+    if (offset > slot.valid) return;
+    std::memcpy(c.Bytes(s) + offset, in + (from - pos), static_cast<size_t>(to - from));
+    slot.valid = std::max(slot.valid, static_cast<size_t>(to - start));
+  });
+}
+
+void CacheForgetRange(const IsamFileBlock& block, int64_t pos, size_t len) {
+  Cache& c = TheCache();
+  c.ForRange(block.cache_id, pos, len, [&](int32_t s) { c.Release(s); });
+}
+
+void CacheTruncated(const IsamFileBlock& block, int64_t size) {
+  Cache& c = TheCache();
+  if (!c.ready) return;
+  for (size_t i = 0; i < c.slots.size(); ++i) {
+    Slot& slot = c.slots[i];
+    if (slot.file != block.cache_id) continue;
+    const int64_t start = slot.block << c.shift;
+    if (start >= size) {
+      c.Release(static_cast<int32_t>(i));
+    } else if (start + static_cast<int64_t>(slot.valid) > size) {
+      slot.valid = static_cast<size_t>(size - start);
+    }
+  }
+}
+
+void CacheForgetFile(const IsamFileBlock& block) {
+  if (block.cache_id == 0) return;
+  Cache& c = TheCache();
+  block.cache_last_pos = -1;
+  if (!c.ready) return;
+  for (size_t i = 0; i < c.slots.size(); ++i) {
+    if (c.slots[i].file == block.cache_id) c.Release(static_cast<int32_t>(i));
+  }
+}
+
+void FreeRecordCache() {
+  TheCache().Free();
+}
+
+void SetRecordCacheShape(size_t block_bytes, size_t blocks) {
+  Cache& c = TheCache();
+  c.Free();
+  int shift = 4;
+  while ((size_t{1} << shift) < block_bytes) ++shift;
+  c.shift = shift;
+  c.block_bytes = size_t{1} << shift;
+  c.blocks = std::max<size_t>(1, blocks);
+}
+
+RecordCacheCounters RecordCacheCounts() {
+  Cache& c = TheCache();
+  RecordCacheCounters counts = c.counts;
+  counts.held = c.held;
+  counts.memory = c.allocated;
+  return counts;
+}
+
+}  // namespace quillo::engine

@@ -1,0 +1,64 @@
+#pragma once
+// Inside the engine: the read cache of the data files. Reading a record is one
+// system call, which costs about as much as the rest of a lookup; the cache
+// keeps aligned blocks of the open data files in one fixed budget shared by
+// all of them (clock eviction, hashed lookup), so most record reads are a copy.
+//
+// It only ever holds bytes as they are in the file: every write goes to the
+// file first, exactly as without the cache, and then updates the cached bytes
+// (or drops them when the write failed). The file layer (file_block.cpp) calls
+// it from ReadAt, WriteAt, WriteHere, TruncateHere and CloseBlock of a block
+// that has the cache attached; nothing else needs to know about it.
+//
+// A block at the end of the file may be held short: only the bytes the read
+// returned count. A read the cache cannot serve whole (past the end, a failing
+// read) goes to the file as before and fails there with the usual error.
+//
+// When reads walk forward through the file with small strides (the records of
+// a common species), a miss reads the next blocks too, up to 64 KB in one call.
+// The memory is taken in steps as blocks are first used, up to the budget, and
+// given back when the last data file closes.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/file_block.h"
+
+namespace quillo::engine {
+
+inline constexpr size_t kRecordCacheBlockBytes = 4096;
+inline constexpr size_t kRecordCacheBlocks = 512;  // 2 MB in all, for every open file
+
+// Gives the open block a cache identity; its bytes are cached from now on.
+void AttachRecordCache(IsamFileBlock& block);
+// Forgets the block's cached bytes and its identity; the memory goes back when
+// no attached block is left.
+void DetachRecordCache(IsamFileBlock& block);
+
+// The whole range from the cache (reading missing blocks from the file);
+// false when it cannot be served, without an error: the caller reads the file.
+bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf);
+// After a write that reached the file whole.
+void CacheWritten(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf);
+// After a write that failed: the range may hold anything now.
+void CacheForgetRange(const IsamFileBlock& block, int64_t pos, size_t len);
+// After the file's end was set at size.
+void CacheTruncated(const IsamFileBlock& block, int64_t size);
+// Every cached byte of the block's file.
+void CacheForgetFile(const IsamFileBlock& block);
+
+// Frees the cache's memory (at IsamStop); attached blocks read the file again.
+void FreeRecordCache();
+// Block size (a power of two, at least 16) and number of blocks; drops
+// everything cached. For tests and measurements.
+void SetRecordCacheShape(size_t block_bytes, size_t blocks);
+
+struct RecordCacheCounters {
+  uint64_t hits = 0;       // blocks served from memory
+  uint64_t reads = 0;      // reads from the file into the cache
+  uint64_t evictions = 0;  // held blocks given up for others
+  size_t held = 0;         // blocks held now
+  size_t memory = 0;       // bytes allocated now
+};
+RecordCacheCounters RecordCacheCounts();
+
+}  // namespace quillo::engine

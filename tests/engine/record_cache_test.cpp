@@ -1,0 +1,399 @@
+// The data files' read cache: what a read returns is always what the file
+// holds, whatever was written, failed, closed or rebuilt in between, and a
+// read the file cannot serve fails as it does without the cache.
+#include "engine/record_cache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+
+#include "engine/engine_frame.h"
+#include "engine/maintenance.h"
+#include "engine/var_records.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace quillo::engine::test {
+namespace {
+
+constexpr int kLen = 37;  // odd, so records straddle the cache's blocks
+constexpr int kSection = 40;
+
+using Bytes = std::vector<uint8_t>;
+
+class RecordCache : public EngineTest {
+ protected:
+  void TearDown() override {
+    SetRecordCacheShape(kRecordCacheBlockBytes, kRecordCacheBlocks);
+    EngineTest::TearDown();
+  }
+  // Record ref of the data file as it is on disk now (empty past its end).
+  Bytes OnDisk(const std::string& base, int32_t ref, int len) {
+    return RecordIn(ReadWholeFile(File(base + ".DAT")), ref, len);
+  }
+  static Bytes RecordIn(const Bytes& file, int32_t ref, int len) {
+    const size_t at = static_cast<size_t>(ref) * static_cast<size_t>(len);
+    if (at + static_cast<size_t>(len) > file.size()) return {};
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(at),
+                 file.begin() + static_cast<std::ptrdiff_t>(at) + len);
+  }
+  Bytes Get(IsamFile f, int32_t ref, int len = kLen) {
+    Bytes rec(static_cast<size_t>(len));
+    GetRec(f, ref, rec);
+    EXPECT_ISAM_OK() << "record " << ref;
+    return rec;
+  }
+  static Bytes RandomRecord(std::mt19937& random, size_t len) {
+    Bytes rec(len);
+    for (uint8_t& b : rec) b = static_cast<uint8_t>(random());
+    for (size_t i = 0; i < std::min<size_t>(4, len); ++i) rec[i] = 0;  // the live record's link
+    return rec;
+  }
+  // Swaps the data file's descriptor for one that refuses writes, and back.
+  void BreakDataWrites(IsamFile f) {
+    IsamFileRec* rec = FindOpenFile(f);
+    saved_fd_ = ::dup(rec->data.handle);
+    const int read_only = ::open(File("BIRDS.DAT").c_str(), O_RDONLY);
+    ::dup2(read_only, rec->data.handle);
+    ::close(read_only);
+  }
+  void RepairDataWrites(IsamFile f) {
+    ::dup2(saved_fd_, FindOpenFile(f)->data.handle);
+    ::close(saved_fd_);
+  }
+  int saved_fd_ = -1;
+};
+
+struct Shape {
+  size_t block_bytes;
+  size_t blocks;
+};
+
+class RecordCacheShapes : public RecordCache, public ::testing::WithParamInterface<Shape> {};
+
+// Fixed records in one file and variable records in another, sharing the
+// cache, against an in-memory model; a tiny budget evicts all the time.
+TEST_P(RecordCacheShapes, RandomChangesMatchTheModelAndTheFile) {
+  SetRecordCacheShape(GetParam().block_bytes, GetParam().blocks);
+  const RecordCacheCounters before = RecordCacheCounts();
+  std::mt19937 random(20261212);
+  IsamFile f = CreateOpen(kLen, {});
+  IsamFile notes = CreateOpen(kSection, {}, "NOTES");
+  ASSERT_TRUE(CreateVarRecBuffer(notes));
+  std::map<int32_t, Bytes> fixed;
+  std::map<int32_t, Bytes> var;
+  auto pick = [&](const std::map<int32_t, Bytes>& model) {
+    auto it = model.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(random() % model.size()));
+    return it->first;
+  };
+  auto check_against_file = [&](const std::string& what) {
+    const Bytes file = ReadWholeFile(File("BIRDS.DAT"));
+    for (const auto& [ref, rec] : fixed) {
+      ASSERT_EQ(RecordIn(file, ref, kLen), rec) << what << ", record " << ref;
+      ASSERT_EQ(Get(f, ref), rec) << what << ", record " << ref;
+    }
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned op = random() % 100;
+    if (op < 25 || fixed.empty()) {
+      Bytes rec = RandomRecord(random, kLen);
+      int32_t ref = 0;
+      AddRec(f, ref, rec);
+      ASSERT_ISAM_OK();
+      fixed[ref] = rec;
+    } else if (op < 40) {
+      const int32_t ref = pick(fixed);
+      Bytes rec = RandomRecord(random, kLen);
+      PutRec(f, ref, rec);
+      ASSERT_ISAM_OK();
+      fixed[ref] = rec;
+    } else if (op < 50) {
+      const int32_t ref = pick(fixed);
+      DeleteRec(f, ref);
+      ASSERT_ISAM_OK();
+      fixed.erase(ref);
+    } else if (op < 70) {
+      const int32_t ref = pick(fixed);
+      ASSERT_EQ(Get(f, ref), fixed[ref]) << "step " << step << ", record " << ref;
+    } else if (op < 72) {
+      // Every record in file order: the forward walk that reads ahead.
+      for (const auto& [ref, rec] : fixed) ASSERT_EQ(Get(f, ref), rec) << "walk, record " << ref;
+    } else if (op < 80 || var.empty()) {
+      Bytes note = RandomRecord(random, 1 + random() % 300);
+      int32_t ref = 0;
+      AddVarRec(notes, ref, note);
+      ASSERT_ISAM_OK();
+      var[ref] = note;
+    } else if (op < 86) {
+      const int32_t ref = pick(var);
+      Bytes note = RandomRecord(random, 1 + random() % 300);
+      PutVarRec(notes, ref, note);
+      ASSERT_ISAM_OK();
+      var[ref] = note;
+    } else if (op < 90) {
+      const int32_t ref = pick(var);
+      DeleteVarRec(notes, ref);
+      ASSERT_ISAM_OK();
+      var.erase(ref);
+    } else if (op < 99) {
+      const int32_t ref = pick(var);
+      Bytes buf(kMaxVarRecLen);
+      uint16_t len = 0;
+      GetVarRec(notes, ref, buf, len);
+      ASSERT_ISAM_OK();
+      buf.resize(len);
+      ASSERT_EQ(buf, var[ref]) << "step " << step << ", note " << ref;
+    } else {
+      ASSERT_NO_FATAL_FAILURE(check_against_file("before reopening"));
+      CloseIsamFile(f);
+      CloseIsamFile(notes);
+      ASSERT_ISAM_OK();
+      OpenIsamFile(f, Name(), false);
+      OpenIsamFile(notes, Name("NOTES"), false);
+      ASSERT_ISAM_OK();
+      ASSERT_TRUE(CreateVarRecBuffer(notes));
+    }
+    if (step % 500 == 499) {
+      ASSERT_NO_FATAL_FAILURE(check_against_file("step " + std::to_string(step)));
+    }
+  }
+  EXPECT_EQ(UsedRecs(f), static_cast<int32_t>(fixed.size()));
+  const RecordCacheCounters after = RecordCacheCounts();
+  EXPECT_GT(after.hits, before.hits);
+  if (GetParam().blocks < 64) {
+    EXPECT_GT(after.evictions, before.evictions);
+  }
+  EXPECT_LE(after.held, GetParam().blocks);
+  EXPECT_LE(after.memory, GetParam().block_bytes * GetParam().blocks);
+  CloseIsamFile(f);
+  CloseIsamFile(notes);
+  EXPECT_ISAM_OK();
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, RecordCacheShapes,
+                         ::testing::Values(Shape{16, 1}, Shape{64, 6}, Shape{256, 16},
+                                           Shape{kRecordCacheBlockBytes, kRecordCacheBlocks}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.block_bytes) + "x" +
+                                  std::to_string(info.param.blocks);
+                         });
+
+// Reads the file cannot serve give the same error, operating-system failure
+// included, as a read that bypasses the cache; a record added after the end
+// was read is seen.
+TEST_F(RecordCache, ReadsAtTheEndFailAsWithoutTheCache) {
+  SetRecordCacheShape(256, 8);
+  IsamFile f = CreateOpen(kLen, {});
+  std::mt19937 random(7);
+  for (int i = 0; i < 10; ++i) {
+    Bytes rec = RandomRecord(random, kLen);
+    int32_t ref = 0;
+    AddRec(f, ref, rec);
+  }
+  ASSERT_ISAM_OK();
+  IsamFileRec* rec = FindOpenFile(f);
+  struct Case {
+    const char* what;
+    int32_t ref;
+  } cases[] = {
+      {"the first record past the end", 11},
+      {"far past the end", 100000},
+      {"a negative record number", -3},
+      {"the largest record number", 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    for (int32_t warm = 1; warm <= 10; ++warm) Get(f, warm);  // the end block held short
+    Bytes cached(kLen);
+    IsamClearError();
+    GetRec(f, c.ref, cached);
+    const bool ok = IsamOK;
+    const int error = IsamError;
+    const uint16_t os_function = IsamOsFunction;
+    const int os_error = IsamOsError;
+    DetachRecordCache(rec->data);
+    Bytes direct(kLen);
+    GetRec(f, c.ref, direct);
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_EQ(error, IsamError) << c.what;
+    EXPECT_EQ(os_function, IsamOsFunction) << c.what;
+    EXPECT_EQ(os_error, IsamOsError) << c.what;
+    AttachRecordCache(rec->data);
+  }
+  // A record half cut off by a damaged file: a short read, as before.
+  CloseIsamFile(f);
+  std::filesystem::resize_file(File("BIRDS.DAT"), 10 * kLen + kLen / 2);
+  OpenIsamFile(f, Name(), false);
+  ASSERT_ISAM_OK();
+  Bytes buf(kLen);
+  GetRec(f, 10, buf);
+  EXPECT_ISAM_ERROR(kErrShortRead);
+  DeleteRec(f, 9);  // mends nothing, but writes through the end block
+  EXPECT_ISAM_OK();
+  GetRec(f, 10, buf);
+  EXPECT_ISAM_ERROR(kErrShortRead);
+  Bytes added = RandomRecord(random, kLen);
+  int32_t ref = 0;
+  AddRec(f, ref, added);  // record 9 again, from the free chain
+  ASSERT_ISAM_OK();
+  EXPECT_EQ(Get(f, ref), added);
+  CloseIsamFile(f);
+}
+
+// Records appended after the cache held the file's short last block are read
+// whole, including across a block boundary.
+TEST_F(RecordCache, RecordsAddedAfterTheEndWasReadAreSeen) {
+  SetRecordCacheShape(64, 4);
+  IsamFile f = CreateOpen(kLen, {});
+  std::mt19937 random(11);
+  std::map<int32_t, Bytes> model;
+  for (int i = 0; i < 12; ++i) {
+    Bytes rec = RandomRecord(random, kLen);
+    int32_t ref = 0;
+    AddRec(f, ref, rec);
+    ASSERT_ISAM_OK();
+    model[ref] = rec;
+    Bytes past(kLen);
+    GetRec(f, ref + 1, past);  // past the end: fails, the end block stays short
+    EXPECT_ISAM_ERROR(kErrShortRead);
+    for (const auto& [r, bytes] : model) ASSERT_EQ(Get(f, r), bytes) << "record " << r;
+  }
+  CloseIsamFile(f);
+}
+
+// A write that fails leaves the cache holding what the file holds: the old
+// record, not the one that was refused.
+TEST_F(RecordCache, FailedWritesLeaveTheCacheAsTheFile) {
+  SetRecordCacheShape(64, 8);
+  IsamFile f = CreateOpen(kLen, {});
+  std::mt19937 random(3);
+  std::map<int32_t, Bytes> model;
+  for (int i = 0; i < 20; ++i) {
+    Bytes rec = RandomRecord(random, kLen);
+    int32_t ref = 0;
+    AddRec(f, ref, rec);
+    model[ref] = rec;
+  }
+  ASSERT_ISAM_OK();
+  for (const auto& [ref, rec] : model) Get(f, ref);
+  BreakDataWrites(f);
+  Bytes refused = RandomRecord(random, kLen);
+  PutRec(f, 5, refused);
+  EXPECT_FALSE(IsamOK);
+  int32_t ref = 0;
+  AddRec(f, ref, refused);
+  EXPECT_FALSE(IsamOK);
+  DeleteRec(f, 6);
+  EXPECT_FALSE(IsamOK);
+  for (const auto& [r, rec] : model) {
+    EXPECT_EQ(Get(f, r), rec) << "record " << r;
+    EXPECT_EQ(OnDisk("BIRDS", r, kLen), rec) << "record " << r;
+  }
+  RepairDataWrites(f);
+  PutRec(f, 5, refused);
+  ASSERT_ISAM_OK();
+  model[5] = refused;
+  for (const auto& [r, rec] : model) EXPECT_EQ(Get(f, r), rec) << "record " << r;
+  CloseIsamFile(f);
+  EXPECT_ISAM_OK();
+}
+
+void BuildKey(std::span<uint8_t> rec, int16_t, IsamKeyStr& key) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%05d", ValueOf(rec) % 100000);
+  key = text;
+}
+
+// A file read (and so cached) before a maintenance pass is read as the pass
+// left it afterwards.
+TEST_F(RecordCache, MaintenancePassesAreSeenAfterReopening) {
+  SetRecordCacheShape(128, 16);
+  struct Case {
+    const char* what;
+    void (*pass)(const std::string& name);
+  } cases[] = {
+      {"rebuild",
+       [](const std::string& name) {
+         RebuildIsamFile(name, kLen, 1, Keys({{5, true}}), BuildKey);
+       }},
+      {"reindex dropping duplicates",
+       [](const std::string& name) {
+         bool log_written = false;
+         ReindexIsamFile(name, 1, Keys({{5, false}}), false, BuildKey, true, log_written);
+       }},
+      {"restructure and reindex",
+       [](const std::string& name) {
+         RestructureIsamFile(name, kLen, kLen, false, 0, DropDeletedRec);
+         bool log_written = false;
+         ReindexIsamFile(name, 1, Keys({{5, true}}), false, BuildKey, false, log_written);
+       }},
+  };
+  for (const Case& c : cases) {
+    IsamFile f = CreateOpen(kLen, {{5, true}});
+    for (int32_t i = 1; i <= 60; ++i) {
+      TestRecord rec(kLen, i % 25);  // duplicates for the reindex to drop
+      int32_t ref = 0;
+      AddRec(f, ref, rec.data());
+      IsamKeyStr key;
+      BuildKey(rec.data(), 1, key);
+      AddKey(f, 1, ref, key);
+    }
+    for (int32_t ref = 3; ref <= 60; ref += 7) DeleteRec(f, ref);
+    for (int32_t ref = 1; ref < FileLen(f); ++ref) {
+      Bytes buf(kLen);
+      GetRec(f, ref, buf);
+    }
+    ASSERT_ISAM_OK() << c.what;
+    CloseIsamFile(f);
+    c.pass(Name());
+    ASSERT_ISAM_OK() << c.what;
+    OpenIsamFile(f, Name(), false);
+    ASSERT_ISAM_OK() << c.what;
+    ASSERT_GT(FileLen(f), 1) << c.what;
+    for (int32_t ref = FileLen(f) - 1; ref >= 1; --ref) {
+      EXPECT_EQ(Get(f, ref), OnDisk("BIRDS", ref, kLen)) << c.what << ", record " << ref;
+    }
+    CloseIsamFile(f);
+    ASSERT_ISAM_OK() << c.what;
+  }
+}
+
+// The cache never holds more than its budget, however large the file, and
+// gives its memory back when the last data file closes and at IsamStop.
+TEST_F(RecordCache, MemoryStaysWithinTheBudgetAndIsGivenBack) {
+  constexpr int kBig = 100;
+  const size_t budget = kRecordCacheBlockBytes * kRecordCacheBlocks;
+  IsamFile f = CreateOpen(kBig, {});
+  IsamFile other = CreateOpen(kLen, {}, "OTHER");
+  const int32_t records = static_cast<int32_t>(3 * budget / kBig);
+  for (int32_t i = 0; i < records; ++i) {
+    TestRecord rec(kBig, i);
+    int32_t ref = 0;
+    AddRec(f, ref, rec.data());
+  }
+  ASSERT_ISAM_OK();
+  for (int32_t ref = 1; ref <= records; ref += 3) {
+    TestRecord rec(kBig);
+    GetRec(f, ref, rec.data());
+    ASSERT_EQ(rec.Value(), ref - 1);
+  }
+  Get(other, 0);
+  EXPECT_LE(RecordCacheCounts().memory, budget);
+  EXPECT_GT(RecordCacheCounts().memory, budget / 2);
+  EXPECT_LE(RecordCacheCounts().held, kRecordCacheBlocks);
+  CloseIsamFile(f);
+  EXPECT_GT(RecordCacheCounts().memory, 0u);  // the other file is still open
+  CloseIsamFile(other);
+  EXPECT_EQ(RecordCacheCounts().memory, 0u);
+  EXPECT_EQ(RecordCacheCounts().held, 0u);
+
+  OpenIsamFile(f, Name(), false);
+  Get(f, 1, kBig);
+  EXPECT_GT(RecordCacheCounts().memory, 0u);
+  IsamStop();
+  EXPECT_EQ(RecordCacheCounts().memory, 0u);
+}
+
+}  // namespace
+}  // namespace quillo::engine::test
