@@ -1,6 +1,7 @@
 #include "engine/index_page.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/byte_order.h"
@@ -14,9 +15,26 @@ void PageItem::SetKey(std::string_view text) {
   key_len = static_cast<uint8_t>(n);
 }
 
+namespace {
+
+// Copies one item's key field. Where the packed bytes go on for a whole
+// longest key, a fixed 30 bytes are copied (a few moves instead of a call);
+// what lands beyond the field is the next item's room, written after it when
+// packing and never read as key when unpacking.
+inline void CopyKeyField(void* to, const void* from, size_t key_len, ptrdiff_t room) {
+  if (room >= static_cast<ptrdiff_t>(kMaxKeyLen)) {
+    std::memcpy(to, from, kMaxKeyLen);
+  } else {
+    std::memcpy(to, from, key_len);
+  }
+}
+
+}  // namespace
+
 void PackPage(const IndexPage& page, int key_len, std::vector<uint8_t>& out) {
   out.resize(PackedPageSize(page.count, key_len));  // every byte is written below
   uint8_t* p = out.data();
+  const uint8_t* end = out.data() + out.size();
   StoreU16(p, static_cast<uint16_t>(page.count));
   StoreI32(p + 2, page.left);
   p += 6;
@@ -25,7 +43,7 @@ void PackPage(const IndexPage& page, int key_len, std::vector<uint8_t>& out) {
     StoreI32(p, item.ref_nr);
     StoreI32(p + 4, item.child);
     p[8] = item.key_len;
-    std::memcpy(p + 9, item.key.data(), static_cast<size_t>(key_len));
+    CopyKeyField(p + 9, item.key.data(), static_cast<size_t>(key_len), end - (p + 9));
     p += key_len + 9;
   }
 }
@@ -38,6 +56,7 @@ bool UnpackPage(const uint8_t* bytes, int key_len, int items_per_page, int32_t l
   page.count = count;
   page.left = left;
   const uint8_t* p = bytes + 6;
+  const uint8_t* end = bytes + PackedPageSize(count, key_len);
   for (int i = 1; i <= count; ++i) {
     PageItem& item = page.Item(i);
     item.ref_nr = LoadI32(p);
@@ -45,8 +64,8 @@ bool UnpackPage(const uint8_t* bytes, int key_len, int items_per_page, int32_t l
     uint8_t len = p[8];
     if (len > key_len || item.child < 0 || item.child > last_page) return false;
     // The whole key field, as packing writes it back; only the first len
-    // bytes are the key.
-    std::memcpy(item.key.data(), p + 9, static_cast<size_t>(key_len));
+    // bytes are the key, and bytes past the field may follow.
+    CopyKeyField(item.key.data(), p + 9, static_cast<size_t>(key_len), end - (p + 9));
     item.key_len = len;
     p += key_len + 9;
   }

@@ -20,11 +20,14 @@ struct RingEntry {
   int key_nr = 0;
   bool dirty = false;
   std::unique_ptr<IndexPage> page;
+  // The page as on disk while `image_current`: kept from the read, so a page
+  // that leaves the ring unchanged needs no packing.
+  std::vector<uint8_t> image;
+  bool image_current = false;
 };
 
 std::vector<RingEntry> ring;
-int head = -1;                // least recently used; ring[head].prev is the most recent
-std::vector<uint8_t> packed;  // a page as on disk, reused by every read and write
+int head = -1;  // least recently used; ring[head].prev is the most recent
 
 // Which entry holds which page, so a fetch need not walk the whole ring.
 struct PageId {
@@ -162,8 +165,9 @@ StoredPage& Slot(int s) {
 
 // What a stored page costs: its bytes and about what the slot and its entry
 // in the lookup table take besides.
+constexpr size_t kSlotOverhead = 160;
 size_t StoredCost(const StoredPage& slot) {
-  return slot.bytes.capacity() + 96;
+  return slot.bytes.capacity() + kSlotOverhead;
 }
 
 void Touch(int e) {
@@ -197,6 +201,7 @@ void Forget(int e) {
   RingEntry& entry = At(e);
   if (entry.owner != nullptr) held.Erase(PageId{entry.owner, entry.page_nr, entry.key_nr});
   entry.owner = nullptr;
+  entry.image_current = false;
 }
 
 void Own(int e, IsamFileRec* owner, int32_t page_nr, int key_nr) {
@@ -260,17 +265,20 @@ bool WriteStored(StoredPage& slot) {
   return true;
 }
 
-bool WritePackedNow(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty) {
+bool WriteImageNow(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty,
+                   const std::vector<uint8_t>& image) {
   return !dirty ||
-         WriteAt(owner->index, PagePosition(*owner, page_nr, key_nr), packed.size(), packed.data());
+         WriteAt(owner->index, PagePosition(*owner, page_nr, key_nr), image.size(), image.data());
 }
 
-// Keeps a packed page (the contents of `packed`) in the store, making room by
-// writing out the pages stored longest ago. False with the error set when such
-// a write fails; the page is then not stored and the caller keeps it.
-bool StorePacked(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty) {
-  const size_t cost = packed.size() + 96;
-  if (cost > store_budget) return WritePackedNow(owner, page_nr, key_nr, dirty);
+// Keeps a page's image in the store (taking the vector's bytes and leaving it
+// others to reuse), making room by writing out the pages stored longest ago.
+// False with the error set when such a write fails; the page is then not
+// stored and the caller keeps it.
+bool StoreImage(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty,
+                std::vector<uint8_t>& image) {
+  const size_t cost = image.capacity() + kSlotOverhead;
+  if (cost > store_budget) return WriteImageNow(owner, page_nr, key_nr, dirty, image);
   while (store_bytes + cost > store_budget && store_oldest >= 0) {
     StoredPage& oldest = Slot(store_oldest);
     if (oldest.dirty && !WriteStored(oldest)) return false;
@@ -283,14 +291,14 @@ bool StorePacked(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty) {
       store_unused.push_back(static_cast<int>(store.size()) - 1);
     }
     s = store_unused.back();
-    Slot(s).bytes.assign(packed.begin(), packed.end());
     stored.Put(PageId{owner, page_nr, key_nr}, s);
   } catch (const std::bad_alloc&) {
     // No room after all: the page goes to disk as the ring alone would do.
-    return WritePackedNow(owner, page_nr, key_nr, dirty);
+    return WriteImageNow(owner, page_nr, key_nr, dirty, image);
   }
   store_unused.pop_back();
   StoredPage& slot = Slot(s);
+  slot.bytes.swap(image);
   slot.owner = owner;
   slot.page_nr = page_nr;
   slot.key_nr = key_nr;
@@ -309,9 +317,14 @@ int FindStored(const IsamFileRec& f, int32_t page_nr, int key_nr) {
 int TakeLeastRecent() {
   RingEntry& entry = At(head);
   if (entry.owner != nullptr) {
-    const IsamIndexDescr& d = entry.owner->descr[static_cast<size_t>(entry.key_nr)];
-    PackPage(*entry.page, d.key_len, packed);
-    if (!StorePacked(entry.owner, entry.page_nr, entry.key_nr, entry.dirty)) return -1;
+    if (!entry.image_current) {
+      const IsamIndexDescr& d = entry.owner->descr[static_cast<size_t>(entry.key_nr)];
+      PackPage(*entry.page, d.key_len, entry.image);
+      entry.image_current = true;
+    }
+    if (!StoreImage(entry.owner, entry.page_nr, entry.key_nr, entry.dirty, entry.image)) {
+      return -1;
+    }
     entry.dirty = false;
     Forget(head);
   }
@@ -320,10 +333,13 @@ int TakeLeastRecent() {
 
 bool WriteEntry(RingEntry& entry) {
   IsamFileRec& f = *entry.owner;
-  const IsamIndexDescr& d = f.descr[static_cast<size_t>(entry.key_nr)];
-  PackPage(*entry.page, d.key_len, packed);
-  if (!WriteAt(f.index, PagePosition(f, entry.page_nr, entry.key_nr), packed.size(),
-               packed.data())) {
+  if (!entry.image_current) {
+    const IsamIndexDescr& d = f.descr[static_cast<size_t>(entry.key_nr)];
+    PackPage(*entry.page, d.key_len, entry.image);
+    entry.image_current = true;
+  }
+  if (!WriteAt(f.index, PagePosition(f, entry.page_nr, entry.key_nr), entry.image.size(),
+               entry.image.data())) {
     return false;  // still dirty: the page is written again later or dropped
   }
   entry.dirty = false;
@@ -429,16 +445,19 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
     }
     entry.dirty = slot.dirty;
     Unstore(s);
+    entry.image.swap(slot.bytes);
   } else {
-    packed.resize(PackedPageSize(d.items_per_page, d.key_len));
-    if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), packed.size(), packed.data())) {
+    entry.image.resize(PackedPageSize(d.items_per_page, d.key_len));
+    if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), entry.image.size(),
+                entry.image.data())) {
       return nullptr;
     }
-    if (!UnpackPage(packed.data(), d.key_len, d.items_per_page, d.last, *entry.page)) {
+    if (!UnpackPage(entry.image.data(), d.key_len, d.items_per_page, d.last, *entry.page)) {
       SetIsamError(kErrBrokenChain);
       return nullptr;
     }
   }
+  entry.image_current = true;
   Own(e, &f, page_nr, key_nr);
   Touch(e);
   return entry.page.get();
@@ -455,6 +474,7 @@ IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {
   RingEntry& entry = At(e);
   Own(e, &f, nr, key_nr);
   entry.dirty = false;
+  entry.image_current = false;
   entry.page->count = 0;
   entry.page->left = 0;
   Touch(e);
@@ -463,7 +483,9 @@ IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {
 }
 
 void MarkPageDirty(IndexPage* page) {
-  At(page->entry).dirty = true;
+  RingEntry& entry = At(page->entry);
+  entry.dirty = true;
+  entry.image_current = false;
 }
 
 bool ReleasePage(IndexPage* page) {

@@ -1,11 +1,14 @@
 // Our record-file engine against SQLite on the sighting file's work.
 //
 //   quillo_engine_bench [--large | --records=N] [--dir=FOLDER] [--keep]
-//                       [--page-buffers=N]
+//                       [--page-buffers=N] [--page-store-kb=N] [--record-cache-kb=N]
 //                       [Google Benchmark flags, e.g. --benchmark_filter=walk]
 //
 // 100,000 records by default, 1,000,000 with --large. The engine gets the
-// program's 24 page buffers unless --page-buffers says otherwise. The stores are built in
+// program's 24 page buffers unless --page-buffers says otherwise, and its usual
+// page store and record cache unless their flags give other sizes (a page
+// store of 0 is none; the record cache keeps at least one 4 KB block).
+// The stores are built in
 // a new folder under $TMPDIR (or /tmp), removed at the end unless --keep.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,12 +25,16 @@
 #include "bench/engine/engine_store.h"
 #include "bench/engine/pair_reporter.h"
 #include "bench/engine/workloads.h"
+#include "engine/page_cache.h"
+#include "engine/record_cache.h"
 
 namespace {
 
 struct Options {
   int records = 100000;
   int page_buffers = 24;
+  long page_store_kb = -1;  // -1: the engine's own
+  long record_cache_kb = -1;
   std::filesystem::path dir;
   bool keep = false;
 };
@@ -44,6 +51,10 @@ Options ParseOwnFlags(int& argc, char** argv) {
       options.records = std::stoi(arg.substr(10));
     } else if (arg.rfind("--page-buffers=", 0) == 0) {
       options.page_buffers = std::stoi(arg.substr(15));
+    } else if (arg.rfind("--page-store-kb=", 0) == 0) {
+      options.page_store_kb = std::stol(arg.substr(16));
+    } else if (arg.rfind("--record-cache-kb=", 0) == 0) {
+      options.record_cache_kb = std::stol(arg.substr(18));
     } else if (arg.rfind("--dir=", 0) == 0) {
       options.dir = arg.substr(6);
     } else if (arg == "--keep") {
@@ -88,9 +99,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot make the bench folder or start the engine\n");
     return 1;
   }
+  if (options.page_store_kb >= 0) {
+    quillo::engine::SetPageStoreBytes(static_cast<size_t>(options.page_store_kb) * 1024);
+  }
+  if (options.record_cache_kb >= 0) {
+    quillo::engine::SetRecordCacheShape(quillo::engine::kRecordCacheBlockBytes,
+                                        static_cast<size_t>(options.record_cache_kb) * 1024 /
+                                            quillo::engine::kRecordCacheBlockBytes);
+  }
   std::printf(
-      "records: %d, engine page buffers: %d, SQLite %s (WAL, synchronous=FULL), folder: %s\n",
-      options.records, options.page_buffers, sqlite3_libversion(), root.c_str());
+      "records: %d, engine page buffers: %d, page store: %ld kB, record cache: %ld kB, SQLite %s "
+      "(WAL, synchronous=FULL), folder: %s\n",
+      options.records, options.page_buffers,
+      options.page_store_kb >= 0 ? options.page_store_kb
+                                 : static_cast<long>(quillo::engine::kDefaultPageStoreBytes / 1024),
+      options.record_cache_kb >= 0 ? options.record_cache_kb
+                                   : static_cast<long>(quillo::engine::kRecordCacheBlockBytes *
+                                                       quillo::engine::kRecordCacheBlocks / 1024),
+      sqlite3_libversion(), root.c_str());
   std::printf("one system call (getppid): %.0f ns\n", SystemCallNanoseconds());
   {
     quillo::bench::BenchContext context(options.records, root);
