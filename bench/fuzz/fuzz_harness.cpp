@@ -7,6 +7,9 @@
 #include "bench/fuzz/fuzz_walk.h"
 #include "bench/fuzz/sample_files.h"
 #include "engine/isam.h"
+#include "engine/maintenance_internal.h"
+#include "engine/page_cache.h"
+#include "engine/record_cache.h"
 
 namespace quillo::fuzz {
 namespace {
@@ -91,7 +94,13 @@ void RunScript(IsamFile f, Script& script) {
 }  // namespace
 
 void StartEngineForFuzzing() {
-  if (!IsamStarted) IsamStart(0, 8);
+  if (IsamStarted) return;
+  IsamStart(0, 8);
+  // Caches and the reindex sorter this small make the fuzzer's small files
+  // go through every eviction, spill and merge path.
+  SetPageStoreBytes(4 * 1024);
+  SetRecordCacheShape(64, 8);
+  SetReindexSortBudget(2 * 1024);
 }
 
 WalkResult OpenAndWalk(std::span<const uint8_t> input) {
