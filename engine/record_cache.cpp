@@ -21,11 +21,13 @@ constexpr size_t kMaxAheadBytes = 65536;
 constexpr int64_t kDenseStride = 12288;
 constexpr int kMaxAheadBlocks = 64;
 constexpr size_t kChunkBlocks = 16;
+constexpr size_t kMaxCachedReadBlocks = 2;
+constexpr size_t kMaxCachedReadBytes = 8192;
 
 struct Slot {
   uint64_t file = 0;  // 0: free
   int64_t block = 0;
-  size_t valid = 0;  // bytes held, from the block's start
+  size_t valid = 0;   // bytes held, from the block's start
   int32_t next = -1;  // the hash chain
   bool referenced = false;
   bool pinned = false;  // being filled
@@ -88,7 +90,8 @@ struct Cache {
 
   size_t Bucket(uint64_t file, int64_t block) const {
     if (bucket_shift >= 64) return 0;
-    uint64_t h = file * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(block) * 0xC2B2AE3D27D4EB4Full;
+    uint64_t h =
+        file * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(block) * 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     return static_cast<size_t>(h >> bucket_shift);
@@ -167,7 +170,8 @@ struct Cache {
     int ahead = 1;
     const int64_t stride = pos - file.cache_last_pos;
     if (file.cache_last_pos >= 0 && stride > 0 && stride <= kDenseStride) {
-      ahead = static_cast<int>(std::clamp<size_t>(kMaxAheadBytes / block_bytes, 1, kMaxAheadBlocks));
+      ahead =
+          static_cast<int>(std::clamp<size_t>(kMaxAheadBytes / block_bytes, 1, kMaxAheadBlocks));
       ahead = std::min({ahead, kMaxAheadBlocks, static_cast<int>(std::max<size_t>(1, blocks / 4))});
     }
     int32_t taken[kMaxAheadBlocks];
@@ -204,7 +208,8 @@ struct Cache {
       if (got <= here) continue;  // nothing read: the slot stays free
       slot.file = file.cache_id;
       slot.block = block + i;
-      slot.valid = static_cast<size_t>(std::min<int64_t>(got - here, static_cast<int64_t>(block_bytes)));
+      slot.valid =
+          static_cast<size_t>(std::min<int64_t>(got - here, static_cast<int64_t>(block_bytes)));
       slot.referenced = false;
       Link(taken[i]);
       if (i == 0) result = taken[i];
@@ -264,17 +269,24 @@ void DetachRecordCache(IsamFileBlock& block) {
 
 bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
   if (pos < 0 || len == 0 || block.handle < 0) return false;
-  if (static_cast<uint64_t>(pos) > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - len) {
+  if (static_cast<uint64_t>(pos) >
+      static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - len) {
     return false;
   }
   Cache& c = TheCache();
+  // The cache is for records; a read over more than a few blocks (a long
+  // record, a maintenance pass) is one system call either way, and going
+  // through the cache would only break it into many and push out the blocks
+  // that are worth keeping.
+  if (len > std::max(kMaxCachedReadBlocks * c.block_bytes, kMaxCachedReadBytes)) return false;
   if (!c.Ready()) return false;
   auto* out = static_cast<uint8_t*>(buf);
   const int64_t end = pos + static_cast<int64_t>(len);
   for (int64_t at = pos; at < end;) {
     const int64_t b = at >> c.shift;
     const size_t offset = static_cast<size_t>(at - (b << c.shift));
-    const size_t want = static_cast<size_t>(std::min<int64_t>(end - at, static_cast<int64_t>(c.block_bytes - offset)));
+    const size_t want = static_cast<size_t>(
+        std::min<int64_t>(end - at, static_cast<int64_t>(c.block_bytes - offset)));
     int32_t s = c.Find(block.cache_id, b);
     if (s >= 0 && c.slots[static_cast<size_t>(s)].valid >= offset + want) {
       c.slots[static_cast<size_t>(s)].referenced = true;

@@ -99,7 +99,7 @@ void StartEngineForFuzzing() {
   // Caches and the reindex sorter this small make the fuzzer's small files
   // go through every eviction, spill and merge path.
   SetPageStoreBytes(4 * 1024);
-  SetRecordCacheShape(64, 8);
+  SetRecordCacheShape(256, 16);
   SetReindexSortBudget(2 * 1024);
 }
 

@@ -395,5 +395,37 @@ TEST_F(RecordCache, MemoryStaysWithinTheBudgetAndIsGivenBack) {
   EXPECT_EQ(RecordCacheCounts().memory, 0u);
 }
 
+// A record longer than a few blocks is read from the file in one call: going
+// through a small cache block by block made each such read hundreds of calls
+// (a damaged file with a huge record length took seconds to walk). Changes to
+// it still reach what later reads see.
+TEST_F(RecordCache, LongRecordsAreReadPastTheCache) {
+  SetRecordCacheShape(64, 8);
+  constexpr int kLong = 20000;
+  IsamFile f = CreateOpen(kLong, {});
+  for (int32_t i = 0; i < 3; ++i) {
+    TestRecord rec(kLong, i);
+    int32_t ref = 0;
+    AddRec(f, ref, rec.data());
+  }
+  ASSERT_ISAM_OK();
+  const uint64_t reads_before = RecordCacheCounts().reads;
+  for (int32_t ref = 1; ref <= 3; ++ref) {
+    TestRecord rec(kLong);
+    GetRec(f, ref, rec.data());
+    ASSERT_ISAM_OK();
+    EXPECT_EQ(rec.Value(), ref - 1);
+  }
+  EXPECT_EQ(RecordCacheCounts().reads, reads_before);
+  TestRecord changed(kLong, 77);
+  PutRec(f, 2, changed.data());
+  ASSERT_ISAM_OK();
+  TestRecord back(kLong);
+  GetRec(f, 2, back.data());
+  EXPECT_EQ(back.Value(), 77);
+  CloseIsamFile(f);
+  ASSERT_ISAM_OK();
+}
+
 }  // namespace
 }  // namespace quillo::engine::test
