@@ -26,7 +26,9 @@
 namespace quillo::engine {
 
 inline constexpr size_t kRecordCacheBlockBytes = 4096;
-inline constexpr size_t kRecordCacheBlocks = 512;  // 2 MB in all, for every open file
+// 3 MB in all, for every open file: with the page store, the engine holds
+// about 8 MB at most whatever the size of its files.
+inline constexpr size_t kRecordCacheBlocks = 768;
 
 // Gives the open block a cache identity; its bytes are cached from now on.
 void AttachRecordCache(IsamFileBlock& block);
