@@ -88,7 +88,7 @@ bool StepNextKey(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key) 
   int32_t child = d.root;
   if (d.depth > 0) {
     PathLevel& level = d.path[static_cast<size_t>(d.depth - 1)];
-    IndexPage* page = FetchPage(f, level.page, key_nr);
+    IndexPage* page = FetchPage(f, level.page, key_nr, true);
     if (page == nullptr) return false;
     if (level.item > page->count) {
       SetIsamError(kErrBrokenChain);
@@ -102,17 +102,17 @@ bool StepNextKey(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key) 
       return false;
     }
     d.path[static_cast<size_t>(d.depth++)] = PathLevel{child, 0};
-    IndexPage* page = FetchPage(f, child, key_nr);
+    IndexPage* page = FetchPage(f, child, key_nr, true);
     if (page == nullptr) return false;
     child = page->left;
   }
   IndexPage* page = nullptr;
   if (d.depth > 0) {
-    page = FetchPage(f, d.path[static_cast<size_t>(d.depth - 1)].page, key_nr);
+    page = FetchPage(f, d.path[static_cast<size_t>(d.depth - 1)].page, key_nr, true);
     if (page == nullptr) return false;
     while (d.depth > 1 && d.path[static_cast<size_t>(d.depth - 1)].item >= page->count) {
       --d.depth;
-      page = FetchPage(f, d.path[static_cast<size_t>(d.depth - 1)].page, key_nr);
+      page = FetchPage(f, d.path[static_cast<size_t>(d.depth - 1)].page, key_nr, true);
       if (page == nullptr) return false;
     }
   }

@@ -24,6 +24,7 @@ struct RingEntry {
   // that leaves the ring unchanged needs no packing.
   std::vector<uint8_t> image;
   bool image_current = false;
+  bool walked = false;  // last fetched by a walk
 };
 
 std::vector<RingEntry> ring;
@@ -317,6 +318,11 @@ int FindStored(const IsamFileRec& f, int32_t page_nr, int key_nr) {
 int TakeLeastRecent() {
   RingEntry& entry = At(head);
   if (entry.owner != nullptr) {
+    if (entry.walked && !entry.dirty &&
+        store_bytes + entry.image.capacity() + kSlotOverhead > store_budget) {
+      Forget(head);  // on disk as it is; a walk seldom comes back
+      return head;
+    }
     if (!entry.image_current) {
       const IsamIndexDescr& d = entry.owner->descr[static_cast<size_t>(entry.key_nr)];
       PackPage(*entry.page, d.key_len, entry.image);
@@ -406,16 +412,18 @@ void FreePageBuffers() {
   store_bytes = 0;
 }
 
-IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
+IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking) {
   // The B-tree steps mostly ask again for the page they used last.
   const int recent = MostRecent();
   if (RingEntry& last = At(recent);
       last.owner == &f && last.page_nr == page_nr && last.key_nr == key_nr) {
+    last.walked = last.walked && walking;
     return last.page.get();
   }
   const IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
   if (int e = held.Find(PageId{&f, page_nr, key_nr}); e >= 0) {
     Touch(e);
+    At(e).walked = At(e).walked && walking;
     return At(e).page.get();
   }
   if (page_nr < 1 || page_nr > d.last) {
@@ -458,6 +466,7 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr) {
     }
   }
   entry.image_current = true;
+  entry.walked = walking;
   Own(e, &f, page_nr, key_nr);
   Touch(e);
   return entry.page.get();
@@ -475,6 +484,7 @@ IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {
   Own(e, &f, nr, key_nr);
   entry.dirty = false;
   entry.image_current = false;
+  entry.walked = false;
   entry.page->count = 0;
   entry.page->left = 0;
   Touch(e);

@@ -32,7 +32,11 @@ void FreePageBuffers();
 
 // The buffer holding page page_nr of index key_nr; nullptr with the error set.
 // A page number outside the index or a damaged page gives 10170.
-IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr);
+// `walking`: the page is fetched by a walk through the index, which seldom
+// comes back to it; when the store is full such a page, unchanged, is not
+// kept once it leaves the ring, so a walk over an index larger than the store
+// does not push out the pages worth keeping.
+IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking = false);
 // A buffer for a newly allocated page (from the index's free chain, else
 // appended); count and leftmost child are 0, the caller fills it.
 IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr);
