@@ -1,6 +1,8 @@
 #include "bench/engine/engine_store.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/maintenance.h"
 
@@ -206,13 +208,35 @@ bool EngineStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
   return true;
 }
 
+namespace {
+
+// The program always watches its passes: its progress hook moves the busy
+// window's meter and keeps the last record it was given for its error
+// report. This one does the same work without a window.
+struct PassWatch {
+  PassWatch() {
+    IsamProgressHook = [this](uint16_t, int32_t records_read, int32_t, std::span<uint8_t> rec,
+                              uint16_t len) {
+      last_count = records_read;
+      std::memcpy(last_record.data(), rec.data(), std::min<size_t>(len, last_record.size()));
+    };
+  }
+  ~PassWatch() { IsamProgressHook = nullptr; }
+  int32_t last_count = 0;
+  std::array<uint8_t, kSightingRecSize> last_record{};
+};
+
+}  // namespace
+
 bool EngineStore::Reindex() {
+  PassWatch watch;
   bool log_written = false;
   ReindexIsamFile(name_, 3, SightingKeys(), false, BuildKey, false, log_written);
   return IsamOK || Fail("ReindexIsamFile");
 }
 
 bool EngineStore::Rebuild() {
+  PassWatch watch;
   RebuildIsamFile(name_, kRecLen, 3, SightingKeys(), BuildKey);
   return IsamOK || Fail("RebuildIsamFile");
 }
