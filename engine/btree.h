@@ -27,6 +27,10 @@ struct PageSearch {
   int hi = 0;   // otherwise the value lies after item hi (0 = before the first)
 };
 PageSearch SearchPage(const IndexPage& page, std::string_view key, int32_t ref_nr, bool use_ref);
+// The same search in a page's packed image (as the page store keeps it);
+// child receives the child the search goes on to.
+PageSearch SearchPackedPage(const uint8_t* bytes, int key_len, std::string_view key, int32_t ref_nr,
+                            bool use_ref, int32_t& child);
 
 // Sets the position on the entry (Key, RefNr) when it exists (`hit`), else
 // just after the last entry smaller than it. A hit sets ref_nr.

@@ -88,21 +88,37 @@ bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key,
   int32_t page_nr = d.root;
   while (page_nr != 0) {
     if (depth == kMaxDepth) return Damaged();
-    IndexPage* page = FetchPage(f, page_nr, key_nr);
-    if (page == nullptr) return false;
-    PageSearch s = SearchPage(*page, key, ref_nr, d.duplicates);
+    // A page in the store is searched where it is: only the pages that
+    // change need a buffer.
+    PageSearch s;
+    int32_t next = 0;
+    if (const uint8_t* packed = PeekStoredPage(f, page_nr, key_nr)) {
+      s = SearchPackedPage(packed, d.key_len, key, ref_nr, d.duplicates, next);
+    } else {
+      IndexPage* page = FetchPage(f, page_nr, key_nr);
+      if (page == nullptr) return false;
+      s = SearchPage(*page, key, ref_nr, d.duplicates);
+      next = page->Child(s.hi);
+    }
     if (s.hit) {
       existed = true;
       return true;
     }
     path[depth++] = PathLevel{page_nr, s.hi};
-    page_nr = page->Child(s.hi);
+    page_nr = next;
   }
 
   PageItem pending;
   pending.ref_nr = ref_nr;
   pending.child = 0;
   pending.SetKey(key);
+  // A leaf with room that waits in the store takes the entry where it is.
+  if (depth > 0 &&
+      InsertIntoStoredLeaf(f, path[depth - 1].page, key_nr, path[depth - 1].item + 1, pending)) {
+    d.keys += 1;
+    d.header_dirty = true;
+    return true;
+  }
   bool has_pending = true;
   for (int level = depth - 1; level >= 0 && has_pending; --level) {
     IndexPage* page = FetchPage(f, path[level].page, key_nr);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/btree.h"
+#include "engine/byte_order.h"
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
 #include "engine/page_cache.h"
@@ -39,6 +40,29 @@ PageSearch SearchPage(const IndexPage& page, std::string_view key, int32_t ref_n
   result.hit = lo - hi >= 2;
   result.mid = mid;
   result.hi = hi;
+  return result;
+}
+
+PageSearch SearchPackedPage(const uint8_t* bytes, int key_len, std::string_view key, int32_t ref_nr,
+                            bool use_ref, int32_t& child) {
+  const size_t item_len = static_cast<size_t>(key_len) + 9;
+  auto item = [&](int i) { return bytes + 6 + static_cast<size_t>(i - 1) * item_len; };
+  PageSearch result;
+  int lo = 1;
+  int hi = LoadU16(bytes);
+  int mid = 0;
+  while (hi >= lo) {
+    mid = (lo + hi) / 2;
+    const uint8_t* at = item(mid);
+    const std::string_view item_key(reinterpret_cast<const char*>(at + 9), at[8]);
+    int rc = CompareKeyRef(key, item_key, ref_nr, use_ref, LoadI32(at));
+    if (rc <= 0) hi = mid - 1;
+    if (rc >= 0) lo = mid + 1;
+  }
+  result.hit = lo - hi >= 2;
+  result.mid = mid;
+  result.hi = hi;
+  child = hi == 0 ? LoadI32(bytes + 2) : LoadI32(item(hi) + 4);
   return result;
 }
 

@@ -1,9 +1,11 @@
 #include "engine/page_cache.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/data_file.h"
 #include "engine/engine_state.h"
 #include "engine/index_header.h"
@@ -470,6 +472,50 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking) 
   Own(e, &f, page_nr, key_nr);
   Touch(e);
   return entry.page.get();
+}
+
+const uint8_t* PeekStoredPage(const IsamFileRec& f, int32_t page_nr, int key_nr) {
+  if (stored.Empty()) return nullptr;
+  const RingEntry& last = At(MostRecent());
+  if (last.owner == &f && last.page_nr == page_nr && last.key_nr == key_nr) return nullptr;
+  const int s = FindStored(f, page_nr, key_nr);
+  if (s < 0) return nullptr;  // in a buffer, or on disk only
+  Unlink(s);
+  LinkNewest(s);
+  return Slot(s).bytes.data();
+}
+
+bool InsertIntoStoredLeaf(const IsamFileRec& f, int32_t page_nr, int key_nr, int position,
+                          const PageItem& item) {
+  const int s = FindStored(f, page_nr, key_nr);
+  if (s < 0) return false;
+  StoredPage& slot = Slot(s);
+  const IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  const int count = LoadU16(slot.bytes.data());
+  if (count >= d.items_per_page || position < 1 || position > count + 1 ||
+      LoadI32(slot.bytes.data() + 2) != 0) {
+    return false;
+  }
+  const size_t item_len = static_cast<size_t>(d.key_len) + 9;
+  const size_t needed = PackedPageSize(count + 1, d.key_len);
+  const size_t old_cost = StoredCost(slot);
+  if (slot.bytes.size() < needed) {
+    try {
+      slot.bytes.resize(needed);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  store_bytes = store_bytes - old_cost + StoredCost(slot);
+  uint8_t* at = slot.bytes.data() + 6 + static_cast<size_t>(position - 1) * item_len;
+  std::memmove(at + item_len, at, static_cast<size_t>(count - position + 1) * item_len);
+  StoreI32(at, item.ref_nr);
+  StoreI32(at + 4, item.child);
+  at[8] = item.key_len;
+  std::memcpy(at + 9, item.key.data(), static_cast<size_t>(d.key_len));
+  StoreU16(slot.bytes.data(), static_cast<uint16_t>(count + 1));
+  slot.dirty = true;
+  return true;
 }
 
 IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {

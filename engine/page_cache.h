@@ -37,6 +37,17 @@ void FreePageBuffers();
 // kept once it leaves the ring, so a walk over an index larger than the store
 // does not push out the pages worth keeping.
 IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking = false);
+// The page's packed image when it is in the store behind the ring (and not in
+// a buffer), for a search that need not bring it into the ring; nullptr
+// otherwise. The bytes were checked when the page was read, and stay valid
+// until the next call of the page cache.
+const uint8_t* PeekStoredPage(const IsamFileRec& f, int32_t page_nr, int key_nr);
+// Puts item at position (1 = first) of a leaf held in the store, in its packed
+// image, and marks it changed. False, with nothing changed and no error, when
+// the page is not in the store, is full, or no memory could be had; the
+// caller then goes through a buffer.
+bool InsertIntoStoredLeaf(const IsamFileRec& f, int32_t page_nr, int key_nr, int position,
+                          const PageItem& item);
 // A buffer for a newly allocated page (from the index's free chain, else
 // appended); count and leftmost child are 0, the caller fills it.
 IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr);
