@@ -144,6 +144,7 @@ struct StoredPage {
   int32_t page_nr = 0;
   int key_nr = 0;
   bool dirty = false;
+  bool referenced = false;  // searched where it is since it was stored
   int prev = -1;
   int next = -1;
   std::vector<uint8_t> bytes;
@@ -284,6 +285,12 @@ bool StoreImage(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty,
   if (cost > store_budget) return WriteImageNow(owner, page_nr, key_nr, dirty, image);
   while (store_bytes + cost > store_budget && store_oldest >= 0) {
     StoredPage& oldest = Slot(store_oldest);
+    if (oldest.referenced) {
+      // A second chance: it becomes the newest (the list is a ring).
+      oldest.referenced = false;
+      store_oldest = oldest.next;
+      continue;
+    }
     if (oldest.dirty && !WriteStored(oldest)) return false;
     Unstore(store_oldest);
   }
@@ -306,6 +313,7 @@ bool StoreImage(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty,
   slot.page_nr = page_nr;
   slot.key_nr = key_nr;
   slot.dirty = dirty;
+  slot.referenced = false;
   store_bytes += StoredCost(slot);
   LinkNewest(s);
   return true;
@@ -480,8 +488,7 @@ const uint8_t* PeekStoredPage(const IsamFileRec& f, int32_t page_nr, int key_nr)
   if (last.owner == &f && last.page_nr == page_nr && last.key_nr == key_nr) return nullptr;
   const int s = FindStored(f, page_nr, key_nr);
   if (s < 0) return nullptr;  // in a buffer, or on disk only
-  Unlink(s);
-  LinkNewest(s);
+  Slot(s).referenced = true;
   return Slot(s).bytes.data();
 }
 
