@@ -1,6 +1,7 @@
 // Searching and walking an index.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/btree.h"
 #include "engine/byte_order.h"
@@ -25,15 +26,20 @@ int CompareKeyRef(std::string_view a, std::string_view b, int32_t ref_a, bool us
   return ref_a < ref_b ? -1 : (ref_a > ref_b ? 1 : 0);
 }
 
-PageSearch SearchPage(const IndexPage& page, std::string_view key, int32_t ref_nr, bool use_ref) {
+namespace {
+
+// Binary search over items 1..count; item(i) gives item i's key and RefNr.
+template <typename ItemAt>
+PageSearch SearchItems(int count, std::string_view key, int32_t ref_nr, bool use_ref,
+                       const ItemAt& item) {
   PageSearch result;
   int lo = 1;
-  int hi = page.count;
+  int hi = count;
   int mid = 0;
   while (hi >= lo) {
     mid = (lo + hi) / 2;
-    const PageItem& item = page.Item(mid);
-    int rc = CompareKeyRef(key, item.Key(), ref_nr, use_ref, item.ref_nr);
+    const auto [item_key, item_ref] = item(mid);
+    int rc = CompareKeyRef(key, item_key, ref_nr, use_ref, item_ref);
     if (rc <= 0) hi = mid - 1;
     if (rc >= 0) lo = mid + 1;
   }
@@ -43,26 +49,25 @@ PageSearch SearchPage(const IndexPage& page, std::string_view key, int32_t ref_n
   return result;
 }
 
+}  // namespace
+
+PageSearch SearchPage(const IndexPage& page, std::string_view key, int32_t ref_nr, bool use_ref) {
+  return SearchItems(page.count, key, ref_nr, use_ref, [&](int i) {
+    const PageItem& item = page.Item(i);
+    return std::pair<std::string_view, int32_t>(item.Key(), item.ref_nr);
+  });
+}
+
 PageSearch SearchPackedPage(const uint8_t* bytes, int key_len, std::string_view key, int32_t ref_nr,
                             bool use_ref, int32_t& child) {
   const size_t item_len = static_cast<size_t>(key_len) + 9;
-  auto item = [&](int i) { return bytes + 6 + static_cast<size_t>(i - 1) * item_len; };
-  PageSearch result;
-  int lo = 1;
-  int hi = LoadU16(bytes);
-  int mid = 0;
-  while (hi >= lo) {
-    mid = (lo + hi) / 2;
-    const uint8_t* at = item(mid);
-    const std::string_view item_key(reinterpret_cast<const char*>(at + 9), at[8]);
-    int rc = CompareKeyRef(key, item_key, ref_nr, use_ref, LoadI32(at));
-    if (rc <= 0) hi = mid - 1;
-    if (rc >= 0) lo = mid + 1;
-  }
-  result.hit = lo - hi >= 2;
-  result.mid = mid;
-  result.hi = hi;
-  child = hi == 0 ? LoadI32(bytes + 2) : LoadI32(item(hi) + 4);
+  auto item_at = [&](int i) { return bytes + 6 + static_cast<size_t>(i - 1) * item_len; };
+  PageSearch result = SearchItems(LoadU16(bytes), key, ref_nr, use_ref, [&](int i) {
+    const uint8_t* at = item_at(i);
+    return std::pair<std::string_view, int32_t>(
+        std::string_view(reinterpret_cast<const char*>(at + 9), at[8]), LoadI32(at));
+  });
+  child = result.hi == 0 ? LoadI32(bytes + 2) : LoadI32(item_at(result.hi) + 4);
   return result;
 }
 
