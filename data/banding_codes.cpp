@@ -7,10 +7,13 @@ namespace quillo::data {
 bool BandingCodesFromTable(const CsvTable& table, const std::string& source,
                            std::vector<BandingCode>& codes, std::string* error) {
   codes.clear();
-  if (!RequireColumns(table, {"SP", kFourLetterCodeColumn, "COMMONNAME", "SCINAME"}, source, error))
-    return false;
+  if (!RequireColumns(table, {"SP", "COMMONNAME", "SCINAME"}, source, error)) return false;
   const int sp = table.Column("SP");
-  const int code_column = table.Column(kFourLetterCodeColumn);
+  const int code_column = sp + 1;
+  if (code_column >= static_cast<int>(table.header.size())) {
+    if (error) *error = source + ": no four-letter code column follows the column SP.";
+    return false;
+  }
   const int common = table.Column("COMMONNAME");
   const int scientific = table.Column("SCINAME");
   for (const auto& row : table.rows) {

@@ -2,7 +2,8 @@
 // Four-letter banding codes in the bird-banding lab's CSV layout: a marker
 // column SP, the four-letter code, CONF, COMMONNAME, SCINAME, then the
 // six-letter code and its CONF6. A "+" in SP marks a row that is not a
-// species (a hybrid, a form, an unidentified bird).
+// species (a hybrid, a form, an unidentified bird). The four-letter code is
+// found as the column right after SP, whatever its heading says.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,9 +11,6 @@
 #include "data/csv_table.h"
 
 namespace quillo::data {
-
-// The heading of the four-letter code column, spelled as the lab's file has it.
-inline constexpr const char* kFourLetterCodeColumn = "SPEC";
 
 struct BandingCode {
   std::string code;        // four letters, lower case, as the band-code files hold them

@@ -36,13 +36,14 @@ TEST(NorthAmericanList, MissingStatusColumnIsNamed) {
 
 TEST(BandingCodes, SpeciesRowsWithFourLetterCodesInLowerCase) {
   CsvTable table;
-  ASSERT_TRUE(ParseCsv(std::string("SP,") + kFourLetterCodeColumn +
-                           ",CONF,COMMONNAME,SCINAME,SPEC6,CONF6\r\n"
-                           ",WODU,,Wood Duck,Aix sponsa,AIXSPO,\r\n"
-                           "+,UNDU,,unidentified duck,Anatinae sp.,ANATSP\r\n"
-                           ",OU,,Ou,Psittirostra psittacea,PSIPSI\r\n"
-                           ",BAEA,*,Bald Eagle,Haliaeetus leucocephalus,HALLEU,\r\n",
-                       "band.csv", table, nullptr));
+  // The code is the column after SP; its heading is not read.
+  ASSERT_TRUE(
+      ParseCsv("SP,CODE,CONF,COMMONNAME,SCINAME,CODE6,CONF6\r\n"
+               ",WODU,,Wood Duck,Aix sponsa,AIXSPO,\r\n"
+               "+,UNDU,,unidentified duck,Anatinae sp.,ANATSP\r\n"
+               ",OU,,Ou,Psittirostra psittacea,PSIPSI\r\n"
+               ",BAEA,*,Bald Eagle,Haliaeetus leucocephalus,HALLEU,\r\n",
+               "band.csv", table, nullptr));
   std::vector<BandingCode> codes;
   std::string error;
   ASSERT_TRUE(BandingCodesFromTable(table, "band.csv", codes, &error)) << error;
@@ -51,6 +52,16 @@ TEST(BandingCodes, SpeciesRowsWithFourLetterCodesInLowerCase) {
   EXPECT_EQ(codes[0].common, "Wood Duck");
   EXPECT_EQ(codes[0].scientific, "Aix sponsa");
   EXPECT_EQ(codes[1].code, "baea");
+}
+
+TEST(BandingCodes, MarkerColumnWithNothingAfterItIsRefused) {
+  CsvTable table;
+  ASSERT_TRUE(
+      ParseCsv("COMMONNAME,SCINAME,SP\r\nWood Duck,Aix sponsa,\r\n", "band.csv", table, nullptr));
+  std::vector<BandingCode> codes;
+  std::string error;
+  EXPECT_FALSE(BandingCodesFromTable(table, "band.csv", codes, &error));
+  EXPECT_EQ(error, "band.csv: no four-letter code column follows the column SP.");
 }
 
 }  // namespace
