@@ -32,6 +32,12 @@ PageSearch SearchPage(const IndexPage& page, std::string_view key, int32_t ref_n
 PageSearch SearchPackedPage(const uint8_t* bytes, int key_len, std::string_view key, int32_t ref_nr,
                             bool use_ref, int32_t& child);
 
+// Searches page page_nr wherever the page cache holds it: a page waiting in
+// the store is searched packed, where it is; only pages that change need a
+// buffer. next receives the child the search goes on to.
+bool SearchHeldPage(IsamFileRec& f, int key_nr, int32_t page_nr, std::string_view key,
+                    int32_t ref_nr, bool use_ref, PageSearch& s, int32_t& next);
+
 // Sets the position on the entry (Key, RefNr) when it exists (`hit`), else
 // just after the last entry smaller than it. A hit sets ref_nr.
 bool SearchPath(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string_view key, bool& hit);

@@ -88,18 +88,9 @@ bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key,
   int32_t page_nr = d.root;
   while (page_nr != 0) {
     if (depth == kMaxDepth) return Damaged();
-    // A page in the store is searched where it is: only the pages that
-    // change need a buffer.
     PageSearch s;
     int32_t next = 0;
-    if (const uint8_t* packed = PeekStoredPage(f, page_nr, key_nr)) {
-      s = SearchPackedPage(packed, d.key_len, key, ref_nr, d.duplicates, next);
-    } else {
-      IndexPage* page = FetchPage(f, page_nr, key_nr);
-      if (page == nullptr) return false;
-      s = SearchPage(*page, key, ref_nr, d.duplicates);
-      next = page->Child(s.hi);
-    }
+    if (!SearchHeldPage(f, key_nr, page_nr, key, ref_nr, d.duplicates, s, next)) return false;
     if (s.hit) {
       existed = true;
       return true;

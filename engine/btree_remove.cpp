@@ -73,9 +73,9 @@ bool RemoveKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key,
   int32_t page_nr = d.root;
   while (page_nr != 0) {
     if (depth == kMaxDepth) return Damaged();
-    IndexPage* page = FetchPage(f, page_nr, key_nr);
-    if (page == nullptr) return false;
-    PageSearch s = SearchPage(*page, key, ref_nr, d.duplicates);
+    PageSearch s;
+    int32_t next = 0;
+    if (!SearchHeldPage(f, key_nr, page_nr, key, ref_nr, d.duplicates, s, next)) return false;
     if (s.hit) {
       hit_level = depth;
       hit_item = s.mid;
@@ -83,7 +83,7 @@ bool RemoveKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key,
       break;
     }
     path[depth++] = PathLevel{page_nr, s.hi};
-    page_nr = page->Child(s.hi);
+    page_nr = next;
   }
   if (hit_level < 0) {
     missing = true;

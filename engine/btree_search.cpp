@@ -71,6 +71,20 @@ PageSearch SearchPackedPage(const uint8_t* bytes, int key_len, std::string_view 
   return result;
 }
 
+bool SearchHeldPage(IsamFileRec& f, int key_nr, int32_t page_nr, std::string_view key,
+                    int32_t ref_nr, bool use_ref, PageSearch& s, int32_t& next) {
+  if (const uint8_t* packed = PeekStoredPage(f, page_nr, key_nr)) {
+    s = SearchPackedPage(packed, f.descr[static_cast<size_t>(key_nr)].key_len, key, ref_nr, use_ref,
+                         next);
+    return true;
+  }
+  IndexPage* page = FetchPage(f, page_nr, key_nr);
+  if (page == nullptr) return false;
+  s = SearchPage(*page, key, ref_nr, use_ref);
+  next = page->Child(s.hi);
+  return true;
+}
+
 bool SearchPath(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string_view key, bool& hit) {
   IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
   d.position_valid = false;
@@ -188,14 +202,12 @@ bool FindEntry(IsamFileRec& f, int key_nr, int32_t ref_nr, bool use_ref, std::st
       SetIsamError(kErrBrokenChain);
       return false;
     }
-    IndexPage* page = FetchPage(f, page_nr, key_nr);
-    if (page == nullptr) return false;
-    PageSearch s = SearchPage(*page, key, ref_nr, use_ref);
+    PageSearch s;
+    if (!SearchHeldPage(f, key_nr, page_nr, key, ref_nr, use_ref, s, page_nr)) return false;
     if (s.hit) {
       hit = true;
       return true;
     }
-    page_nr = page->Child(s.hi);
   }
   return true;
 }
