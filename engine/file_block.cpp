@@ -142,18 +142,18 @@ bool ReadAt(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
 }
 
 // The write itself; WriteAt keeps the cached bytes in step with its outcome.
-static bool WriteToFile(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
-  if (len == 0) {
-    if (::ftruncate(block.handle, pos) != 0) return IoFailed(FileOp::kWrite, block);
-    return true;
-  }
+// Writes len bytes through write_some(bytes, count, done), which writes part
+// of them and answers like write(2). A full disk counts as a short write.
+template <typename WriteSome>
+static bool WriteAll(const IsamFileBlock& block, const void* buf, size_t len,
+                     const WriteSome& write_some) {
   size_t done = 0;
   auto* bytes = static_cast<const uint8_t*>(buf);
   while (done < len) {
-    ssize_t n = ::pwrite(block.handle, bytes + done, len - done, pos + static_cast<int64_t>(done));
+    ssize_t n = write_some(bytes + done, len - done, done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EFBIG) break;  // the disk is full: a short write
+      if (errno == ENOSPC || errno == EFBIG) break;
       return IoFailed(FileOp::kWrite, block);
     }
     if (n == 0) break;
@@ -164,6 +164,16 @@ static bool WriteToFile(const IsamFileBlock& block, int64_t pos, size_t len, con
     return false;
   }
   return true;
+}
+
+static bool WriteToFile(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
+  if (len == 0) {
+    if (::ftruncate(block.handle, pos) != 0) return IoFailed(FileOp::kWrite, block);
+    return true;
+  }
+  return WriteAll(block, buf, len, [&](const uint8_t* bytes, size_t count, size_t done) {
+    return ::pwrite(block.handle, bytes, count, pos + static_cast<int64_t>(done));
+  });
 }
 
 bool WriteAt(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
@@ -197,23 +207,9 @@ bool ReadHere(const IsamFileBlock& block, void* buf, size_t len) {
 bool WriteHere(const IsamFileBlock& block, const void* buf, size_t len) {
   // Where the position lies is not known here: nothing cached is kept.
   CacheForgetFile(block);
-  size_t done = 0;
-  auto* bytes = static_cast<const uint8_t*>(buf);
-  while (done < len) {
-    ssize_t n = ::write(block.handle, bytes + done, len - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EFBIG) break;
-      return IoFailed(FileOp::kWrite, block);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  if (done < len) {
-    SetIsamError(kErrShortWrite);
-    return false;
-  }
-  return true;
+  return WriteAll(block, buf, len, [&](const uint8_t* bytes, size_t count, size_t) {
+    return ::write(block.handle, bytes, count);
+  });
 }
 
 bool ReadHereAvail(const IsamFileBlock& block, void* buf, size_t len, size_t& got) {
