@@ -1,6 +1,6 @@
 #pragma once
 // The checklist and master-checklist maintenance services built so far.
-#include "core/checklist_services.h"
+#include "core/ui/checklist_services.h"
 
 namespace quillo {
 

@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/band_code_types.h"
-#include "core/options_types.h"
-#include "core/place_types.h"
-#include "core/reference_types.h"
-#include "core/taxon_list.h"
+#include "core/files/band_code_types.h"
+#include "core/files/options_types.h"
+#include "core/files/place_types.h"
+#include "core/files/reference_types.h"
+#include "core/rules/taxon_list.h"
 
 namespace quillo {
 

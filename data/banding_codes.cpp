@@ -1,6 +1,6 @@
 #include "data/banding_codes.h"
 
-#include <cctype>
+#include "core/text/text_helpers.h"
 
 namespace quillo::data {
 
@@ -19,10 +19,11 @@ bool BandingCodesFromTable(const CsvTable& table, const std::string& source,
   for (const auto& row : table.rows) {
     if (row[sp] == "+") continue;
     BandingCode code;
-    for (unsigned char c : row[code_column]) {
-      if (!std::isalpha(c)) break;
-      code.code += static_cast<char>(std::tolower(c));
+    for (char c : row[code_column]) {
+      if (!IsAsciiLetter(c)) break;
+      code.code += c;
     }
+    code.code = AsciiLower(code.code);
     // The program's band-code files hold four-letter codes only; the few
     // shorter codes of the list (a two-letter name gives a two-letter code)
     // cannot be searched there.

@@ -1,6 +1,6 @@
 #include "data/csv_table.h"
 
-#include "core/safe_replace.h"
+#include "core/io/safe_replace.h"
 
 namespace quillo::data {
 

@@ -6,18 +6,20 @@
 #include <system_error>
 
 #include "checklists/band_codes.h"
-#include "core/checklist_slots.h"
-#include "core/file_lookup.h"
-#include "core/ini_file.h"
-#include "core/master_file.h"
-#include "core/nation_table.h"
-#include "core/options.h"
-#include "core/places_file.h"
-#include "core/range_nations.h"
-#include "core/safe_replace.h"
-#include "core/sighting_file.h"
-#include "core/states.h"
-#include "core/text_lines.h"
+#include "core/files/band_code_files.h"
+#include "core/files/checklist_slots.h"
+#include "core/files/master_file.h"
+#include "core/files/nation_table.h"
+#include "core/files/options.h"
+#include "core/files/places_file.h"
+#include "core/files/range_nations.h"
+#include "core/files/sighting_file.h"
+#include "core/files/states.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/ini_file.h"
+#include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
 #include "data/banding_codes.h"
 #include "data/collecting_ui.h"
 #include "data/iso_codes.h"
@@ -43,11 +45,6 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-bool WriteText(const fs::path& folder, const std::string& name,
-               const std::vector<std::string>& lines, std::string* error) {
-  return ReplaceFileSafely(FileInFolder(folder, name), JoinLinesCrlf(lines), error);
-}
-
 bool ValidDataSetName(const std::string& name) {
   if (name.empty() || name.size() > 8) return false;
   const std::string allowed = "!#$%&'()-^_`{}~@";
@@ -63,13 +60,13 @@ bool ValidDataSetName(const std::string& name) {
 // data set, whose one-time New Zealand relink and region scan are done (New
 // Zealand is already under the Pacific Ocean and there are no sightings yet).
 bool WriteDataSetMarkers(const fs::path& data_dir, std::string* error) {
-  return WriteText(data_dir, "SIXDATA.QLO", {"// SixData", "// 90990039"}, error) &&
-         WriteText(data_dir, "REGCHECK.CKA",
-                   {"function BuildConts(var InCont :ContSetType;\n\r"
-                    " PlaceNum :integer; var NationCode :NationCodeType;\n\r"
-                    " var Dir :CountryDirType) :boolean;"},
-                   error) &&
-         WriteText(data_dir, "ZFILE.QLO", {"NOCHG"}, error);
+  return SaveTextLines(data_dir, file_names::kSixData, {"// SixData", "// 90990039"}, error) &&
+         SaveTextLines(data_dir, file_names::kRegionCheck,
+                       {"function BuildConts(var InCont :ContSetType;\n\r"
+                        " PlaceNum :integer; var NationCode :NationCodeType;\n\r"
+                        " var Dir :CountryDirType) :boolean;"},
+                       error) &&
+         SaveTextLines(data_dir, file_names::kZFile, {"NOCHG"}, error);
 }
 
 bool WriteSettings(const fs::path& prog_dir, const std::string& data_set, std::string* error) {
@@ -78,7 +75,7 @@ bool WriteSettings(const fs::path& prog_dir, const std::string& data_set, std::s
   options.ProperExit = true;
   IniFile ini;
   IniOptionsInto(options, ini);
-  return ini.Save(FileInFolder(prog_dir, "QUILLO.INI"), error);
+  return ini.Save(FileInFolder(prog_dir, file_names::kSettings), error);
 }
 
 // An empty sighting file made by the engine, then the sample sightings
@@ -89,7 +86,7 @@ bool WriteSightings(const fs::path& data_dir, const AppState& state, int outings
   if (engine::IsamStart(0, 24) == 0) return Fail(error, "The record-file engine did not start.");
   bool ok = true;
   {
-    SightingFile file(ui, (data_dir / "SIGHTING").string());
+    SightingFile file(ui, (data_dir / file_names::kSightings).string());
     ok = file.CreateSightingFile();
     if (!ok) {
       Fail(error, "Cannot make the sighting file in " + data_dir.string() + ": " + ui.Joined());
@@ -188,8 +185,7 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
       !SaveIsoNations(prog_dir, state.NationTable, error) ||
       !SaveRangeNations(prog_dir, range_codes, error) ||
       !SaveJumpTables(prog_dir, MakeJumpTables(world), error) ||
-      !WriteText(prog_dir, "BANDCODE.QLO", band_lines.codes, error) ||
-      !WriteText(prog_dir, "BANDSEL.QLO", band_lines.shared, error) ||
+      !SaveNorthAmericanBandCodeFiles(prog_dir, band_lines, error) ||
       !WriteSettings(prog_dir, sources.data_set, error)) {
     return false;
   }
@@ -200,12 +196,9 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   fs::create_directories(data_dir, ec);
   if (ec) return Fail(error, "Cannot make the folder " + data_dir.string() + ": " + ec.message());
   const auto world_codes = MakeWorldBandCodeLines(world);
-  if (!ReplaceFileSafely(FileInFolder(data_dir, "MASTER.QLO"), MasterFileBytes(world), error) ||
-      !ReplaceFileSafely(FileInFolder(data_dir, "PLACES.QLO"), PlacesFileBytes(state.Places),
-                         error) ||
-      !ReplaceFileSafely(FileInFolder(data_dir, "CHKLIST.QLO"), ChecklistsFileBytes({}), error) ||
-      !WriteText(data_dir, "WLDCODE.QLO", world_codes.codes, error) ||
-      !WriteText(data_dir, "WORLDSEL.QLO", world_codes.shared, error) ||
+  if (!WriteMasterFile(data_dir, world, error) || !WritePlacesFile(data_dir, state.Places, error) ||
+      !WriteChecklistsFile(data_dir, {}, error) ||
+      !SaveWorldBandCodeFiles(data_dir, world_codes, error) ||
       !WriteDataSetMarkers(data_dir, error)) {
     return false;
   }

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/safe_replace.h"
+#include "core/io/safe_replace.h"
 
 namespace quillo::data {
 

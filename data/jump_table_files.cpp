@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <set>
 
-#include "core/bytes.h"
-#include "core/cp1252.h"
-#include "core/file_lookup.h"
-#include "core/safe_replace.h"
-#include "core/text_lines.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
+#include "core/text/bytes.h"
+#include "core/text/cp1252.h"
 
 namespace quillo::data {
 
@@ -167,12 +168,12 @@ std::string WorldAliasFileBytes(const std::vector<JumpAlias>& aliases) {
 bool SaveJumpTables(const std::filesystem::path& prog_dir, const JumpTables& tables,
                     std::string* error) {
   const std::pair<const char*, std::string> files[] = {
-      {"FAMFILE.QLO", JoinLinesCrlf(tables.taxonomic)},
-      {"ALPHA.QLO", JoinLinesCrlf(tables.alphabetic)},
-      {"WFAM.QLO", JoinLinesCrlf(tables.world_a_to_l)},
-      {"WFAM2.QLO", JoinLinesCrlf(tables.world_m_to_z)},
-      {"ALIAS.QLO", AliasFileBytes(tables.aliases)},
-      {"WALIAS.QLO", WorldAliasFileBytes(tables.world_aliases)},
+      {file_names::kFamilies, JoinLinesCrlf(tables.taxonomic)},
+      {file_names::kFamiliesAlphabetic, JoinLinesCrlf(tables.alphabetic)},
+      {file_names::kWorldFamiliesAToL, JoinLinesCrlf(tables.world_a_to_l)},
+      {file_names::kWorldFamiliesMToZ, JoinLinesCrlf(tables.world_m_to_z)},
+      {file_names::kAliases, AliasFileBytes(tables.aliases)},
+      {file_names::kWorldAliases, WorldAliasFileBytes(tables.world_aliases)},
   };
   for (const auto& [name, contents] : files) {
     if (!ReplaceFileSafely(FileInFolder(prog_dir, name), contents, error)) return false;

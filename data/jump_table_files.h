@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/taxon_list.h"
+#include "core/rules/taxon_list.h"
 
 namespace quillo::data {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/taxon_list.h"
+#include "core/rules/taxon_list.h"
 #include "data/taxonomy.h"
 
 namespace quillo::data {

@@ -6,23 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/taxon_list.h"
+#include "core/files/band_code_files.h"
+#include "core/rules/taxon_list.h"
 #include "data/banding_codes.h"
 
 namespace quillo::data {
 
-struct NorthAmericanBandCodeLines {
-  std::vector<std::string> codes;
-  std::vector<std::string> shared;
-};
+using NorthAmericanBandCodeLines = BandCodeLines;
 
-// For the species of `world` with the North American flag. A species takes
-// its code from `banding` (joined by scientific name) when listed there,
-// else the code the program forms from its English name. Codes that are not
-// four plain letters are left out (the program would report such a line as
-// bad). Codes held by two or three species go to the shared file as well;
-// names longer than that file's 28 characters cannot be found from it and
-// are left out of it.
+// The band-code files for `world`, each species with its code from the
+// banding list (joined by scientific name) where it is listed there; the
+// rules are those of quillo::MakeNorthAmericanBandCodeLines.
 NorthAmericanBandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
                                                           const std::vector<BandingCode>& banding);
 

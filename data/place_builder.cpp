@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/place_levels.h"
-#include "core/regions.h"
+#include "core/rules/place_levels.h"
+#include "core/rules/regions.h"
 #include "data/state_names.h"
 
 namespace quillo::data {

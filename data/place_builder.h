@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/place_types.h"
+#include "core/files/place_types.h"
 #include "data/nation_codes.h"
 
 namespace quillo::data {

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "core/place_helpers.h"
-#include "core/regions.h"
-#include "core/states.h"
+#include "core/files/states.h"
+#include "core/rules/place_helpers.h"
+#include "core/rules/regions.h"
 
 namespace quillo::data {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/app_state.h"
-#include "core/sighting_file.h"
+#include "core/files/sighting_file.h"
 
 namespace quillo::data {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <map>
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 
 namespace quillo::data {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <charconv>
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 
 namespace quillo::data {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sighting_record.h"
+#include "core/files/sighting_record.h"
 
 namespace quillo::bench {
 

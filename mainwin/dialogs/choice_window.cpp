@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/ui_services.h"
+#include "core/ui/ui_services.h"
 #include "mainwin/dialogs/window_helpers.h"
 
 namespace quillo {

@@ -11,8 +11,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/cp1252.h"
-#include "core/ui_services.h"
+#include "core/text/cp1252.h"
+#include "core/ui/ui_services.h"
 #include "mainwin/dialogs/window_helpers.h"
 
 namespace quillo {

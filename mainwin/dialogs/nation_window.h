@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/nation_selection.h"
+#include "core/ui/nation_selection.h"
 
 class QComboBox;
 class QLabel;

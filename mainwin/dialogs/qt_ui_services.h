@@ -2,7 +2,7 @@
 // The shared dialogs as real windows.
 #include <memory>
 
-#include "core/ui_services.h"
+#include "core/ui/ui_services.h"
 
 class QWidget;
 

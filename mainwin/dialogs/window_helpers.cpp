@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 
 namespace quillo {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "checklists/checklist_services_impl.h"
-#include "core/band_code_files.h"
-#include "core/master_file.h"
+#include "core/files/band_code_files.h"
+#include "core/files/master_file.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,9 +1,9 @@
-#include "core/attributes.h"
+#include "core/rules/attributes.h"
 
 #include <gtest/gtest.h>
 
-#include "core/csv_field.h"
-#include "core/record_criteria.h"
+#include "core/rules/record_criteria.h"
+#include "core/text/csv_field.h"
 #include "tests/support/scripted_ui.h"
 
 namespace quillo {

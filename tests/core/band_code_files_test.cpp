@@ -1,4 +1,4 @@
-#include "core/band_code_files.h"
+#include "core/files/band_code_files.h"
 
 #include <gtest/gtest.h>
 

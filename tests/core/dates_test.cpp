@@ -1,4 +1,4 @@
-#include "core/dates.h"
+#include "core/rules/dates.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +49,14 @@ TEST(DateRec, PacksToTheExactFortyEightBytes) {
   std::fill(std::begin(bytes), std::end(bytes), 0xAA);
   PackDateRec(r, bytes);
   const std::vector<uint8_t> expected = {
-      1, '3', 0,                                          // month text
-      1, '5', 0,                                          // day text
-      2, '0', '5',                                        // two-digit year
-      4, '2', '0', '0', '5',                              // four-digit year
-      8, '3', '/', '5', '/', '2', '0', '0', '5', 0, 0,    // 3/5/2005
-      6, '3', '/', '5', '/', '0', '5', 0, 0,              // 3/5/05
-      3, 0, 5, 0, 5, 0, 0xD5, 0x07, 75, 0,                // month, day, yy, year, YY
-      0xE1, 0x72, 0x0B, 0x00,                             // 750305
+      1,    '3',  0,                                            // month text
+      1,    '5',  0,                                            // day text
+      2,    '0',  '5',                                          // two-digit year
+      4,    '2',  '0',  '0',  '5',                              // four-digit year
+      8,    '3',  '/',  '5',  '/', '2', '0',  '0',  '5', 0, 0,  // 3/5/2005
+      6,    '3',  '/',  '5',  '/', '0', '5',  0,    0,          // 3/5/05
+      3,    0,    5,    0,    5,   0,   0xD5, 0x07, 75,  0,     // month, day, yy, year, YY
+      0xE1, 0x72, 0x0B, 0x00,                                   // 750305
   };
   ASSERT_EQ(expected.size(), kDateRecSize);
   EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kDateRecSize), expected);
@@ -75,8 +75,8 @@ TEST(NextDay, CrossesMonthAndYearEnds) {
   struct Case {
     int y, m, d, ny, nm, nd;
   } cases[] = {
-      {2000, 2, 28, 2000, 2, 29}, {2000, 2, 29, 2000, 3, 1},   {1999, 2, 28, 1999, 3, 1},
-      {1999, 12, 31, 2000, 1, 1}, {2004, 4, 30, 2004, 5, 1},   {1930, 1, 31, 1930, 2, 1},
+      {2000, 2, 28, 2000, 2, 29}, {2000, 2, 29, 2000, 3, 1},    {1999, 2, 28, 1999, 3, 1},
+      {1999, 12, 31, 2000, 1, 1}, {2004, 4, 30, 2004, 5, 1},    {1930, 1, 31, 1930, 2, 1},
       {1996, 2, 28, 1996, 2, 29}, {2029, 12, 30, 2029, 12, 31},
   };
   for (const Case& c : cases) {
@@ -96,8 +96,8 @@ TEST(NextDay, YearEndMovesTwoDigitYearAndCode) {
 TEST(FormatLongDate, IsAlwaysTwelveCharacters) {
   const std::pair<DateCodeType, const char*> cases[] = {
       {750305, "Mar  5, 2005"}, {981228, "Dec 28, 2028"}, {690101, "Jan  1, 1999"},
-      {850610, "Jun 10, 2015"}, {101, "Jan  1, 1930"},     {991231, "Dec 31, 2029"},
-      {751305, "???  5, 2005"}, {750005, "???  5, 2005"},  {-5, "???  0, 1930"},
+      {850610, "Jun 10, 2015"}, {101, "Jan  1, 1930"},    {991231, "Dec 31, 2029"},
+      {751305, "???  5, 2005"}, {750005, "???  5, 2005"}, {-5, "???  0, 1930"},
   };
   for (const auto& [code, text] : cases) {
     EXPECT_EQ(FormatLongDate(code), text) << code;

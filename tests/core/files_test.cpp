@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "core/file_lookup.h"
-#include "core/safe_replace.h"
+#include "core/io/file_lookup.h"
+#include "core/io/safe_replace.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillo {

@@ -1,11 +1,10 @@
-#include "core/geography.h"
+#include "core/rules/geography.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/region_bits.h"
-
-#include "core/states.h"
+#include "core/files/states.h"
 #include "tests/core/reference_fixtures.h"
+#include "tests/support/region_bits.h"
 #include "tests/support/scripted_nation_picker.h"
 #include "tests/support/scripted_ui.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/cp1252.h"
-#include "core/flag_words.h"
-#include "core/text_helpers.h"
+#include "core/text/cp1252.h"
+#include "core/text/flag_words.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 namespace {
@@ -57,7 +57,8 @@ TEST(Cp1252, TheRowOfPrintingCharacters) {
 
 TEST(Cp1252, UpperCase) {
   EXPECT_EQ(UpperCp1252(std::string("abc xyz")), "ABC XYZ");
-  EXPECT_EQ(UpperCp1252(std::string("\xE9\xF6\xFE\xFF\x9A\x9C\x9E")), "\xC9\xD6\xDE\x9F\x8A\x8C\x8E");
+  EXPECT_EQ(UpperCp1252(std::string("\xE9\xF6\xFE\xFF\x9A\x9C\x9E")),
+            "\xC9\xD6\xDE\x9F\x8A\x8C\x8E");
   // Division sign, sharp s and micro sign have no capital here.
   EXPECT_EQ(UpperCp1252(std::string("\xF7\xDF\xB5")), "\xF7\xDF\xB5");
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/master_file.h"
-#include "core/taxon_lists.h"
+#include "core/files/master_file.h"
+#include "core/rules/taxon_lists.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"

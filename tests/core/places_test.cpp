@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/bytes.h"
-#include "core/place_helpers.h"
-#include "core/place_levels.h"
-#include "core/place_lists.h"
-#include "core/places_file.h"
+#include "core/files/places_file.h"
+#include "core/rules/place_helpers.h"
+#include "core/rules/place_levels.h"
+#include "core/rules/place_lists.h"
+#include "core/text/bytes.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/place_types.h"
+#include "core/files/place_types.h"
 
 namespace quillo::test {
 

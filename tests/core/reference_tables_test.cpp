@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/bytes.h"
-#include "core/checklist_slots.h"
-#include "core/nation_table.h"
-#include "core/range_nations.h"
-#include "core/states.h"
+#include "core/files/checklist_slots.h"
+#include "core/files/nation_table.h"
+#include "core/files/range_nations.h"
+#include "core/files/states.h"
+#include "core/text/bytes.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"

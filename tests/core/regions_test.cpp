@@ -1,10 +1,10 @@
-#include "core/regions.h"
+#include "core/rules/regions.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/region_bits.h"
-
 #include <initializer_list>
+
+#include "tests/support/region_bits.h"
 
 namespace quillo {
 namespace {

@@ -1,8 +1,8 @@
-#include "core/seen_marks.h"
+#include "core/rules/seen_marks.h"
 
 #include <gtest/gtest.h>
 
-#include "core/taxon_lists.h"
+#include "core/rules/taxon_lists.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"

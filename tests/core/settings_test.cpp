@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/ini_file.h"
-#include "core/options.h"
-#include "core/print_prefs.h"
+#include "core/files/options.h"
+#include "core/files/print_prefs.h"
+#include "core/io/ini_file.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"

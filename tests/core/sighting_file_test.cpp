@@ -1,4 +1,4 @@
-#include "core/sighting_file.h"
+#include "core/files/sighting_file.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "checklists/band_codes.h"
-#include "core/band_code_files.h"
-#include "core/place_helpers.h"
+#include "core/files/band_code_files.h"
+#include "core/rules/place_helpers.h"
 #include "data/jump_table_files.h"
 #include "data/master_builder.h"
 #include "data/north_american_band_codes.h"

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "core/cp1252.h"
-#include "core/regions.h"
+#include "core/rules/regions.h"
+#include "core/text/cp1252.h"
 #include "data/state_names.h"
 
 namespace quillo::data {

@@ -1,7 +1,7 @@
 #pragma once
 #include <initializer_list>
 
-#include "core/regions.h"
+#include "core/rules/regions.h"
 
 namespace quillo::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/nation_selection.h"
+#include "core/ui/nation_selection.h"
 
 namespace quillo::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ui_services.h"
+#include "core/ui/ui_services.h"
 
 namespace quillo::test {
 

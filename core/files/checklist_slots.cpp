@@ -1,0 +1,71 @@
+#include "core/files/checklist_slots.h"
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/text/bytes.h"
+
+namespace quillo {
+namespace {
+
+bool WriteChecklists(AppState& state, UiServices& ui, const std::string& failure_text) {
+  std::filesystem::path file = FileInFolder(state.DataDir, file_names::kChecklists);
+  std::string bytes = ChecklistsFileBytes(state.CheckSlots);
+  std::string error;
+  while (!ReplaceFileSafely(file, bytes, &error)) {
+    if (!ui.AskRetry(failure_text + "\n\r" + error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ChecklistsFileBytes(const CheckSlotsType& slots) {
+  std::string bytes(kCheckSlotCount * kCheckSlotSize, '\0');
+  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+  for (int slot = 1; slot <= kCheckSlotCount; ++slot) {
+    PutI16(out + (slot - 1) * kCheckSlotSize, slots[slot].place_number);
+    PutI16(out + (slot - 1) * kCheckSlotSize + 2, slots[slot].bit);
+  }
+  return bytes;
+}
+
+bool LoadChecklists(AppState& state, UiServices& ui) {
+  state.CheckSlots = CheckSlotsType{};
+  std::optional<std::filesystem::path> file =
+      FindFileNoCase(state.DataDir, file_names::kChecklists);
+  std::string bytes;
+  std::string error;
+  if (!file) return WriteChecklists(state, ui, "Failed re-write CHKLIST.QLO");
+  // An existing file that cannot be read is never taken for an empty one: a
+  // later save would overwrite the user's checklists.
+  while (!ReadWholeFile(*file, bytes, &error)) {
+    if (!ui.AskRetry("Failed reading CHKLIST.QLO " + error)) return false;
+  }
+  size_t records = bytes.size() / kCheckSlotSize;
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+  // Never more than the 15 slots there are, whatever the file holds.
+  for (size_t i = 0; i < records && i < static_cast<size_t>(kCheckSlotCount); ++i) {
+    state.CheckSlots[i + 1].place_number = GetI16(in + i * kCheckSlotSize);
+    state.CheckSlots[i + 1].bit = GetI16(in + i * kCheckSlotSize + 2);
+  }
+  if (bytes.size() % kCheckSlotSize != 0) {
+    ui.ShowInfo("Failed reading CHKLIST.QLO: the file ends in part of a record.");
+  }
+  if (records != static_cast<size_t>(kCheckSlotCount)) {
+    ui.ShowInfo("Failure reading checklist file " + std::to_string(records + 1));
+  }
+  return true;
+}
+
+bool SaveChecklists(AppState& state, UiServices& ui) {
+  return WriteChecklists(state, ui, "Failed re-write open CHKLIST.QLO");
+}
+
+bool WriteChecklistsFile(const std::filesystem::path& folder, const CheckSlotsType& slots,
+                         std::string* error) {
+  return ReplaceFileSafely(FileInFolder(folder, file_names::kChecklists),
+                           ChecklistsFileBytes(slots), error);
+}
+
+}  // namespace quillo

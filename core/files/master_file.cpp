@@ -1,0 +1,152 @@
+#include "core/files/master_file.h"
+
+#include <system_error>
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
+#include "core/rules/taxon_lists.h"
+
+namespace quillo {
+namespace {}  // namespace
+
+bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>& progress) {
+  std::optional<std::filesystem::path> file = FindFileNoCase(state.DataDir, file_names::kMaster);
+  if (!file) {
+    ui.ShowInfo("2 File MASTER.QLO doesn't exist or bad - terminating.");
+    return false;
+  }
+  std::string bytes;
+  std::string error;
+  while (!ReadWholeFile(*file, bytes, &error)) {
+    if (!ui.AskRetry("Hard drive error reading MASTER.QLO " + error)) {
+      ui.ShowInfo(error + " File MASTER.QLO doesn't exist or bad - terminating.");
+      return false;
+    }
+  }
+  size_t count = bytes.size() / kMasterRecSize;
+  if (count == 0) {
+    ui.ShowInfo("MASTER.QLO holds no species - terminating.");
+    return false;
+  }
+  if (bytes.size() % kMasterRecSize != 0) {
+    ui.ShowInfo("MASTER.QLO ends in part of a record; the " + std::to_string(count) +
+                " whole records are used.");
+  }
+
+  SpeciesList world;
+  SpeciesList north_america;
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t i = 1; i <= count; ++i) {
+    MasterRecType record = UnpackMasterRec(in + (i - 1) * kMasterRecSize);
+    world.Append(record, static_cast<int16_t>(i + 1));
+    if (record.aba_species) {
+      north_america.Append(record, static_cast<int16_t>(north_america.size() + 1));
+    }
+    if (progress && i % 100 == 0) progress(static_cast<int>(i * 100 / count + 1));
+  }
+  if (north_america.empty()) {
+    ui.ShowInfo("MASTER.QLO holds no North American species - terminating.");
+    return false;
+  }
+
+  state.ListMode = kWorldMode;
+  state.WorldList = std::move(world);
+  state.NAList = std::move(north_america);
+  state.ListHead = state.ListTop = state.WorldList.head();
+  state.ListTail = state.WorldList.tail();
+  state.CursorNode = nullptr;
+  state.LastPageNode = MoveBack(state.ListTail, kPageSize - 1);
+  BuildMasterIndex(state);
+  state.SpeciesCount = static_cast<int16_t>(WriteFamilyTrack(state, ui));
+  state.WorldScrollMax = static_cast<int>(count) + 1;
+  state.NANodeCount = state.NAList.size();
+  return true;
+}
+
+std::string MasterFileBytes(const SpeciesList& world) {
+  std::string bytes(static_cast<size_t>(world.size()) * kMasterRecSize, '\0');
+  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+  for (SpeciesNode* node = world.head(); node; node = node->next) {
+    PackMasterRec(node->record, out);
+    out += kMasterRecSize;
+  }
+  return bytes;
+}
+
+bool WriteMasterFile(const std::filesystem::path& folder, const SpeciesList& world,
+                     std::string* error) {
+  return ReplaceFileSafely(FileInFolder(folder, file_names::kMaster), MasterFileBytes(world),
+                           error);
+}
+
+bool SaveMaster(AppState& state, UiServices& ui) {
+  std::filesystem::path file = FileInFolder(state.DataDir, file_names::kMaster);
+  ReplaceOptions options;
+  options.backup = file.parent_path() / file_names::kMasterBackup;
+  std::string bytes = MasterFileBytes(state.WorldList);
+  std::string error;
+  while (!ReplaceFileSafely(file, bytes, &error, options)) {
+    if (!ui.AskRetry("Failed Rewrite Master Checklist\n\r" + error)) return false;
+  }
+  return true;
+}
+
+bool SaveMasterIfChanged(AppState& state, UiServices& ui) {
+  if (!state.MasterChanged || !state.MasterDirty) return true;
+  ui.WaitOn();
+  BuildMasterIndex(state);
+  bool saved = SaveMaster(state, ui);
+  if (saved) state.MasterChanged = state.MasterDirty = false;
+  ui.WaitOff();
+  return saved;
+}
+
+namespace {
+
+// Writes the family names of a list as lines and counts families and species.
+void TrackList(const SpeciesList& list, std::vector<std::string>& lines, int& families,
+               int& species) {
+  families = species = 0;
+  for (SpeciesNode* node = list.head(); node; node = node->next) {
+    if (!node->record.IsFamily()) {
+      ++species;
+    } else if (!IsSubfamilyHeader(node->record.epithet)) {
+      ++families;
+      lines.push_back(node->record.english_name);
+    }
+  }
+}
+
+}  // namespace
+
+int WriteFamilyTrack(AppState& state, UiServices& ui) {
+  std::error_code ignored;
+  if (auto old = FindFileNoCase(state.ProgDir, file_names::kFamilyTrack);
+      old && !state.ProgDir.empty())
+    std::filesystem::remove(*old, ignored);
+
+  std::vector<std::string> lines = {"", "Data Set = " + state.DataDir.string(), ""};
+  int families = 0;
+  int world_species = 0;
+  TrackList(state.WorldList, lines, families, world_species);
+  lines.insert(lines.end(), {"", "World family count = " + std::to_string(families),
+                             "World species count = " + std::to_string(world_species), ""});
+  int na_species = 0;
+  TrackList(state.NAList, lines, families, na_species);
+  lines.insert(lines.end(), {"", "ABA family count = " + std::to_string(families),
+                             "ABA species count = " + std::to_string(na_species)});
+  state.NASpeciesCount = static_cast<int16_t>(na_species);
+
+  ReplaceOptions no_backup;
+  no_backup.keep_backup = false;  // a report made again at every opening
+  std::string error;
+  if (!ReplaceFileSafely(FileInFolder(state.DataDir, file_names::kFamilyTrack),
+                         JoinLinesCrlf(lines), &error, no_backup)) {
+    ui.ShowInfo("Failed writing FAMILYTRACK.TXT\n\r" + error);
+  }
+  return world_species;
+}
+
+}  // namespace quillo

@@ -1,0 +1,37 @@
+#pragma once
+// "MASTER.QLO" of the data-set folder: the master checklist, 110-byte
+// records in checklist order, no header.
+#include <functional>
+#include <string>
+
+#include "core/app_state.h"
+#include "core/ui/ui_services.h"
+
+namespace quillo {
+
+// Reads the file into the World and North America lists, makes the World
+// list active and builds the index. False (after a message, lists left as
+// they were) when the file is missing or unreadable, holds no record, or no
+// North American species; the caller then ends the program. `progress` gets
+// a percentage every 100 records (the splash window's gauge).
+bool LoadMaster(AppState& state, UiServices& ui,
+                const std::function<void(int percent)>& progress = {});
+
+// Writes the World list, keeping the previous file as "MASTER.BKP". False
+// when it was not saved (the user cancelled after a failure); the file on
+// disk is then the one before.
+bool SaveMaster(AppState& state, UiServices& ui);
+// Saves when MasterChanged and MasterDirty are both set, and clears them
+// only after a successful save.
+bool SaveMasterIfChanged(AppState& state, UiServices& ui);
+
+std::string MasterFileBytes(const SpeciesList& world);
+// Writes `world` as "MASTER.QLO" into `folder` (a new data set).
+bool WriteMasterFile(const std::filesystem::path& folder, const SpeciesList& world,
+                     std::string* error);
+
+// Writes "FAMILYTRACK.TXT" into the data-set folder (families and species of
+// the World and North America lists) and returns the World species count.
+int WriteFamilyTrack(AppState& state, UiServices& ui);
+
+}  // namespace quillo

@@ -1,0 +1,27 @@
+#pragma once
+// The settings of the main program: section "Options" of "QUILLO.INI" in the
+// program folder, read once at start into state.Options and written back at
+// every data-set opening and at the close.
+#include "core/app_state.h"
+#include "core/io/ini_file.h"
+#include "core/ui/ui_services.h"
+
+namespace quillo {
+
+void LoadOptions(AppState& state, UiServices& ui);
+// False when the file could not be written and the user gave up.
+bool SaveOptions(AppState& state, UiServices& ui);
+
+// The file side: every key with its default into state.IniOptions, and every
+// key in table order into the section, keeping the rest of the file.
+void ReadIniOptions(AppState& state, UiServices& ui);
+bool WriteIniOptions(AppState& state, UiServices& ui);
+// The copies between the section's image and the working options.
+void IniToOptions(AppState& state);
+void OptionsToIni(AppState& state);
+
+// The section's image from an INI file and into one.
+IniOptionsType IniOptionsFrom(const IniFile& ini);
+void IniOptionsInto(const IniOptionsType& options, IniFile& ini);
+
+}  // namespace quillo

@@ -1,0 +1,194 @@
+#include "core/files/sighting_file.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/io/file_names.h"
+#include "core/text/text_helpers.h"
+#include "core/ui/ui_services.h"
+
+namespace quillo {
+
+using engine::IsamError;
+using engine::IsamOK;
+
+namespace {
+const int kKeyOrderOfAdd[3] = {kSpeciesKey, kPlaceKey, kDateKey};
+const int kKeyOrderOfDelete[3] = {kSpeciesKey, kDateKey, kPlaceKey};
+const char* KeyName(int key_nr) {
+  switch (key_nr) {
+    case kSpeciesKey:
+      return "Species";
+    case kPlaceKey:
+      return "Place";
+    default:
+      return "Date";
+  }
+}
+}  // namespace
+
+engine::IsamKeyDescr SightKeyDescr() {
+  engine::IsamKeyDescr descr;
+  descr[kSpeciesKey] = {kSpeciesKeyLength, true};
+  descr[kPlaceKey] = {kPlaceKeyLength, true};
+  descr[kDateKey] = {kDateKeyLength, true};
+  return descr;
+}
+
+SightingFile::SightingFile(UiServices& ui, std::string name) : ui_(ui), name_(std::move(name)) {}
+
+SightingFile::~SightingFile() {
+  if (IsOpen()) engine::CloseIsamFile(file_);
+}
+
+bool SightingFile::OpenSF() {
+  if (IsOpen()) return true;
+  engine::OpenIsamFile(file_, name_, false);
+  return IsamOK;
+}
+
+bool SightingFile::CloseSF() {
+  IsamError = 0;
+  if (!IsOpen()) return true;
+  engine::CloseIsamFile(file_);
+  if (!IsamOK) {
+    ui_.ShowMess("Failed Close SF ISAMError = " + std::to_string(IsamError));
+    // The engine has let go of the handle either way; a changed flag left on
+    // disk makes the next opening ask for a rebuild.
+    file_ = engine::IsamFile::Nil;
+    return false;
+  }
+  return true;
+}
+
+bool SightingFile::CreateSightingFile() {
+  engine::CreateIsamFile(name_, static_cast<int>(kSightingRecSize), 3, SightKeyDescr());
+  if (!IsamOK) {
+    ui_.ShowMess("Failed making new SIGHTING.DAT - terminating.\n\rError Code " +
+                 std::to_string(IsamError) + " " + std::to_string(engine::IsamOsError));
+    return false;
+  }
+  return true;
+}
+
+void SightingFile::ReportAddFailure(int error) {
+  switch (error) {
+    case 9900:
+    case 9904:
+      ui_.ShowMess("Internal error adding sighting record.");
+      break;
+    case 9901:
+      ui_.ShowMess("Too many files open - adding - see DOS manual.");
+      break;
+    case 9903:
+      ui_.ShowMess("Sighting File missing -- see Quillo manual.");
+      break;
+    case 10075:
+      ui_.ShowMess("Disk full -- can't add record.");
+      break;
+    default:
+      ui_.ShowMess("Unknown error adding sighting record. " + RightAligned(error, 5));
+  }
+}
+
+bool SightingFile::AddSightingRecord(const SightingRecType& record, int32_t& ref_nr) {
+  if (!OpenSF()) {
+    ui_.ShowMess("Failed OpenSF - Add record " + std::to_string(IsamError));
+    ui_.ShowMess("Sighting cancelled");
+    return false;
+  }
+  SightingRecType copy = record;
+  copy.link = 0;
+  std::string keys[4];
+  for (int key_nr : kKeyOrderOfAdd) BuildSightingKey(copy, key_nr, keys[key_nr]);
+  uint8_t bytes[kSightingRecSize];
+  PackSighting(copy, bytes);
+
+  int error = 0;
+  calls_->AddRec(file_, ref_nr, bytes);
+  if (!IsamOK) error = IsamError;
+  // Keys already stored are taken out again when a later one fails, so no
+  // index ever points at a record that is not there.
+  std::vector<int> added;
+  for (int key_nr : kKeyOrderOfAdd) {
+    if (error != 0) break;
+    calls_->AddKey(file_, key_nr, ref_nr, keys[key_nr]);
+    if (IsamOK) {
+      added.push_back(key_nr);
+      continue;
+    }
+    error = IsamError;
+    bool undone = true;
+    for (int done : added) {
+      calls_->DeleteKey(file_, done, ref_nr, keys[done]);
+      undone = undone && IsamOK;
+    }
+    calls_->DeleteRec(file_, ref_nr);
+    undone = undone && IsamOK;
+    if (!undone) {
+      // The file may now hold a key without its record: say so, so the user
+      // rebuilds the indexes instead of trusting them.
+      ui_.ShowMess("Could not undo a failed sighting add (error " + std::to_string(IsamError) +
+                   ").\n\rPlease rebuild the sighting file indexes.");
+    }
+  }
+  IsamError = 0;
+  if (error != 0) ReportAddFailure(error);
+  if (!CloseSF()) ui_.ShowMess("Failed to close SF, adding record.");
+  return error == 0;
+}
+
+bool SightingFile::DeleteSightingRecord(const SightingRecType& record, int32_t ref_nr) {
+  std::string keys[4];
+  for (int key_nr : kKeyOrderOfDelete) BuildSightingKey(record, key_nr, keys[key_nr]);
+  std::vector<int> removed;
+  auto put_back = [&] {
+    bool restored = true;
+    for (int key_nr : removed) {
+      calls_->AddKey(file_, key_nr, ref_nr, keys[key_nr]);
+      restored = restored && IsamOK;
+    }
+    if (!restored)
+      ui_.ShowMess(
+          "Could not restore the keys of the record.\n\rPlease rebuild the sighting file "
+          "indexes.");
+  };
+  for (int key_nr : kKeyOrderOfDelete) {
+    calls_->DeleteKey(file_, key_nr, ref_nr, keys[key_nr]);
+    if (IsamOK) {
+      removed.push_back(key_nr);
+      continue;
+    }
+    int error = IsamError;
+    ui_.ShowMess(std::string("Couldn't delete ") + KeyName(key_nr) + " key " +
+                 std::to_string(error));
+    put_back();
+    IsamError = error;
+    return false;
+  }
+  calls_->DeleteRec(file_, ref_nr);
+  if (!IsamOK) {
+    int error = IsamError;
+    ui_.ShowMess("Record Delete Failed = " + std::to_string(error));
+    put_back();
+    IsamError = error;
+    return false;
+  }
+  return true;
+}
+
+int64_t SightingFile::CountSightingRecords() {
+  int64_t count = 0;
+  if (IsOpen()) {
+    count = engine::FileLen(file_);
+  } else {
+    std::error_code error;
+    auto size = std::filesystem::file_size(name_ + file_names::kDataExtension, error);
+    count = error ? 0 : static_cast<int64_t>(size / kSightingRecSize);
+  }
+  ui_.WaitMeterTotal = count;
+  return count;
+}
+
+}  // namespace quillo

@@ -1,0 +1,73 @@
+#pragma once
+// The data set's sighting file: "SIGHTING.DAT" with its three indexes in
+// "SIGHTING.IX" (species, place, date; all allow duplicates). The file is
+// opened for one operation and closed at its end.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/files/sighting_record.h"
+#include "engine/isam.h"
+
+namespace quillo {
+
+class UiServices;
+
+// The engine calls through which the sighting file changes records and keys.
+// Tests put a wrapper here that fails a chosen step.
+class SightingEngineCalls {
+ public:
+  virtual ~SightingEngineCalls() = default;
+  virtual void AddRec(engine::IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer) {
+    engine::AddRec(f, ref_nr, buffer);
+  }
+  virtual void DeleteRec(engine::IsamFile f, int32_t ref_nr) { engine::DeleteRec(f, ref_nr); }
+  virtual void AddKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) {
+    engine::AddKey(f, key_nr, ref_nr, key);
+  }
+  virtual void DeleteKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) {
+    engine::DeleteKey(f, key_nr, ref_nr, key);
+  }
+};
+
+// The index definitions of the sighting file: {5, dup} {4, dup} {6, dup}.
+engine::IsamKeyDescr SightKeyDescr();
+
+class SightingFile {
+ public:
+  // `name` is the data-set folder followed by "SIGHTING" (the engine adds the
+  // extensions).
+  SightingFile(UiServices& ui, std::string name);
+  ~SightingFile();
+  SightingFile(const SightingFile&) = delete;
+  SightingFile& operator=(const SightingFile&) = delete;
+
+  const std::string& SightFileName() const { return name_; }
+  engine::IsamFile SightFile() const { return file_; }
+  bool IsOpen() const { return file_ != engine::IsamFile::Nil; }
+  void SetEngineCalls(SightingEngineCalls* calls) { calls_ = calls ? calls : &default_calls_; }
+
+  bool OpenSF();
+  bool CloseSF();
+  // An empty sighting file. False after a message (the caller ends the run).
+  bool CreateSightingFile();
+  // Stores the record with its three keys, all or nothing; `ref_nr` gets the
+  // new record's number. Opens and closes the file itself.
+  bool AddSightingRecord(const SightingRecType& record, int32_t& ref_nr);
+  // Removes the record's three keys and the record, all or nothing: a step
+  // that fails puts back what was already removed. The caller has the file open.
+  bool DeleteSightingRecord(const SightingRecType& record, int32_t ref_nr);
+  // The number of records, for the busy meter; also sets ui.WaitMeterTotal.
+  int64_t CountSightingRecords();
+
+ private:
+  void ReportAddFailure(int error);
+
+  UiServices& ui_;
+  std::string name_;
+  engine::IsamFile file_ = engine::IsamFile::Nil;
+  SightingEngineCalls default_calls_;
+  SightingEngineCalls* calls_ = &default_calls_;
+};
+
+}  // namespace quillo

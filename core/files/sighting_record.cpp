@@ -1,0 +1,70 @@
+#include "core/files/sighting_record.h"
+
+#include "core/text/bytes.h"
+#include "core/text/text_helpers.h"
+
+namespace quillo {
+namespace {
+enum : size_t {
+  kLink = 0,
+  kSpecies = 4,
+  kNote = 6,
+  kDate = 10,
+  kPlace = 14,
+  kNation = 16,
+  kDir = 19,
+  kRegions = 20,
+  kReserved = 24,
+  kComment = 28,
+  kQuantity = 109,
+};
+
+}  // namespace
+
+void PackSighting(const SightingRecType& r, uint8_t* out) {
+  PutI32(out + kLink, r.link);
+  PutI16(out + kSpecies, r.species);
+  PutI32(out + kNote, r.note_number);
+  PutI32(out + kDate, r.date);
+  PutI16(out + kPlace, r.place);
+  PutShortString(out + kNation, 2, r.nation);
+  out[kDir] = r.dir;
+  PutU32(out + kRegions, r.regions);
+  PutI32(out + kReserved, r.reserved);
+  PutShortString(out + kComment, kCommentMax, r.comment);
+  PutU16(out + kQuantity, r.quantity);
+}
+
+SightingRecType UnpackSighting(const uint8_t* in) {
+  SightingRecType r;
+  r.link = GetI32(in + kLink);
+  r.species = GetI16(in + kSpecies);
+  r.note_number = GetI32(in + kNote);
+  r.date = GetI32(in + kDate);
+  r.place = GetI16(in + kPlace);
+  r.nation = GetShortString(in + kNation, 2);
+  r.dir = static_cast<CountryDirType>(in[kDir]);
+  r.regions = GetU32(in + kRegions);
+  r.reserved = GetI32(in + kReserved);
+  r.comment = GetShortString(in + kComment, kCommentMax);
+  r.quantity = GetU16(in + kQuantity);
+  return r;
+}
+
+void BuildSightingKey(const SightingRecType& r, int key_number, std::string& key) {
+  switch (key_number) {
+    case kSpeciesKey:
+      key = RightAligned(r.species, kSpeciesKeyLength);
+      break;
+    case kPlaceKey:
+      key = RightAligned(r.place, kPlaceKeyLength);
+      break;
+    case kDateKey:
+      key = RightAligned(r.date, kDateKeyLength);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace quillo

@@ -1,0 +1,42 @@
+#pragma once
+// One sighting: the 111-byte record of "SIGHTING.DAT".
+#include <cstdint>
+#include <string>
+
+#include "core/rules/dates.h"
+#include "core/rules/regions.h"
+
+namespace quillo {
+
+constexpr size_t kSightingRecSize = 111;
+constexpr size_t kCommentMax = 80;
+
+struct SightingRecType {
+  int32_t link = 0;  // the engine's free-chain link; 0 in every live record
+  int16_t species = 0;
+  int32_t note_number = 0;  // field note, 0 = none
+  DateCodeType date = 0;
+  int16_t place = 0;
+  std::string nation = "..";  // NationCodeType, at most 2 characters
+  CountryDirType dir = kNoDir;
+  ContSetType regions = 0;
+  int32_t reserved = 0;
+  std::string comment;  // at most 80 characters
+  uint16_t quantity = 0;
+
+  bool operator==(const SightingRecType&) const = default;
+};
+
+void PackSighting(const SightingRecType& record, uint8_t* out);
+SightingRecType UnpackSighting(const uint8_t* in);
+
+// The three keys of the sighting file.
+enum SightingKey : int { kSpeciesKey = 1, kPlaceKey = 2, kDateKey = 3 };
+constexpr int kSpeciesKeyLength = 5, kPlaceKeyLength = 4, kDateKeyLength = 6;
+
+// The key text of index 1 (species, 5 characters), 2 (place, 4) or 3 (date,
+// 6), right-aligned with blanks so byte order is numeric order. Any other
+// index leaves `key` as it is.
+void BuildSightingKey(const SightingRecType& record, int key_number, std::string& key);
+
+}  // namespace quillo

@@ -1,0 +1,49 @@
+#pragma once
+// Every file the programs read or write in the program folder or a data-set
+// folder, by the name the programs write it with. Files that came from
+// elsewhere are looked up whatever their case (file_lookup.h).
+namespace quillo::file_names {
+
+// The program folder.
+inline constexpr char kSettings[] = "QUILLO.INI";
+inline constexpr char kStates[] = "STATES.QLO";
+inline constexpr char kIsoNations[] = "ISONAT.DAT";  // also looked for in the data set
+inline constexpr char kRangeNations[] = "WMARRAY.QLO";
+inline constexpr char kBandCodes[] = "BANDCODE.QLO";  // also looked for in the data set
+inline constexpr char kBandSel[] = "BANDSEL.QLO";
+// The family jump tables and their aliases.
+inline constexpr char kFamilies[] = "FAMFILE.QLO";
+inline constexpr char kFamiliesAlphabetic[] = "ALPHA.QLO";
+inline constexpr char kWorldFamiliesAToL[] = "WFAM.QLO";
+inline constexpr char kWorldFamiliesMToZ[] = "WFAM2.QLO";
+inline constexpr char kAliases[] = "ALIAS.QLO";
+inline constexpr char kWorldAliases[] = "WALIAS.QLO";
+// Kept beside the program by older versions; looked for in both folders.
+inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
+inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
+
+// A data-set folder.
+inline constexpr char kMaster[] = "MASTER.QLO";
+inline constexpr char kMasterBackup[] = "MASTER.BKP";
+inline constexpr char kPlaces[] = "PLACES.QLO";
+inline constexpr char kPlacesBackup[] = "PLACES.BKP";
+inline constexpr char kOldPlaces[] =
+    "OLDPLACE.QLO";  // a version-5 places file, kept once converted
+inline constexpr char kChecklists[] = "CHKLIST.QLO";
+inline constexpr char kPrintPrefs[] = "PRTPREF.QLO";
+inline constexpr char kWorldCodes[] = "WLDCODE.QLO";
+inline constexpr char kWorldSel[] = "WORLDSEL.QLO";
+inline constexpr char kWorldCodesWork[] = "WCODE.QLO";  // an older build's work file
+// The sighting file: the record file "SIGHTING.DAT" with "SIGHTING.IX".
+inline constexpr char kSightings[] = "SIGHTING";
+inline constexpr char kDataExtension[] = ".DAT";
+inline constexpr char kIndexExtension[] = ".IX";
+// Markers of the one-time fixes a version-6 data set has had.
+inline constexpr char kSixData[] = "SIXDATA.QLO";
+inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
+inline constexpr char kZFile[] = "ZFILE.QLO";
+
+// Every file rewritten whole keeps its previous contents under this extension.
+inline constexpr char kBackupExtension[] = ".BKP";
+
+}  // namespace quillo::file_names

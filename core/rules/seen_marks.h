@@ -1,0 +1,35 @@
+#pragma once
+// The seen marks of the master checklist are not stored with the sightings:
+// they are recomputed from the sighting file's species index, which runs in
+// the same ascending order as the World list, in one pass.
+#include "core/app_state.h"
+#include "core/files/sighting_file.h"
+#include "core/ui/ui_services.h"
+
+namespace quillo {
+
+// The "*" seen mark of every species. A sighting whose species the World
+// list lacks is reported and skipped. False when the sighting file could not
+// be opened or closed (the program then ends).
+bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings);
+
+// The seen-in-checklist bit of checklist slot `k` (1..15), or of every
+// defined slot (16 and above), and the seen-in-ABA-area byte of every species.
+bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings, int k);
+
+// The ABA-area flag of every World and North America node from its state
+// and province bits; `without_hawaii`: Hawaii's bit does not count. A family
+// row gets the flag when a species of the family has it.
+void RecomputeAbaFlags(AppState& state, bool without_hawaii);
+
+// Bit 0 of the seen-in-checklist and endemic words := the invoked
+// checklist's bit, in all three lists.
+void SelectChecklistBits(AppState& state);
+
+// The work bit (bit 0 of the checklist-slot word) of the active list.
+void ClearSelectBits(AppState& state);
+// Flips it; with `invoked_only`, species off the invoked checklist lose it.
+void InvertSelectBits(AppState& state, bool invoked_only);
+void SelectABAOnly(AppState& state);
+
+}  // namespace quillo

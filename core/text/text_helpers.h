@@ -1,0 +1,19 @@
+#pragma once
+// Trimming of short strings (blanks and tab characters) and ASCII case.
+#include <string>
+
+namespace quillo {
+
+std::string TrimLeadingBlanks(const std::string& text);
+std::string TrimTrailingBlanks(const std::string& text);
+std::string TrimBlanks(const std::string& text);
+// A-Z to a-z; every other byte, Windows-1252 letters included, as it is.
+std::string AsciiLower(std::string text);
+bool IsAsciiLetter(char ch);
+// Removes every CR and LF wherever it stands.
+std::string StripLineBreaks(const std::string& text);
+// A number in decimal, padded on the left with blanks to `width` characters
+// (wider numbers are not cut), as keys and messages write numbers.
+std::string RightAligned(long value, int width);
+
+}  // namespace quillo

@@ -1,0 +1,165 @@
+#include "core/ui/ui_services.h"
+
+namespace quillo {
+
+class UiServices::BusyPause {
+ public:
+  explicit BusyPause(UiServices& ui) : ui_(ui), was_busy_(ui.busy_shown_) {
+    if (was_busy_) ui_.WaitOff();
+  }
+  ~BusyPause() {
+    if (was_busy_) ui_.WaitOn();
+  }
+
+ private:
+  UiServices& ui_;
+  bool was_busy_;
+};
+
+ChoiceSetup MakeChoiceSetup(const std::string& title, const std::string& item1,
+                            const std::string& item2, const std::string& item3,
+                            const std::string& check1, const std::string& check2,
+                            int previous_choice, bool check1_was_checked, bool check2_was_checked) {
+  ChoiceSetup setup;
+  setup.caption = title;
+  if (title == "Checklist Notations") {
+    setup.hint =
+        "For a Palm Checklist select:\n\r   No Checkmark Boxes\n\r   No Sighted Markers\n\r"
+        "   No Endemic Markers";
+  }
+  setup.check1_enabled = !check1.empty();
+  setup.check1_caption = setup.check1_enabled ? check1 : " Not used";
+  setup.check1_checked = check1_was_checked;
+  setup.check2_enabled = !check2.empty();
+  setup.check2_caption = setup.check2_enabled ? check2 : " Not used";
+  setup.check2_checked = setup.check2_enabled && check2_was_checked;
+
+  for (const std::string* item : {&item1, &item2, &item3})
+    if (!item->empty()) setup.items.push_back(*item);
+  // The window keeps its radio position from last time; without a third item
+  // a kept third position falls back to the first.
+  int choice = previous_choice;
+  if (item3.empty() && choice == 3) choice = 1;
+  if (choice < 1 || choice > static_cast<int>(setup.items.size())) choice = 1;
+  setup.selected = choice - 1;
+  return setup;
+}
+
+int WaitMeterPercent(int64_t count, int64_t total) {
+  if (total <= 0) return 0;
+  return static_cast<int>(count * 100 / total + 1);
+}
+
+std::string IOErrorText(const std::string& file, const std::string& operation, int code) {
+  std::string description;
+  switch (code) {
+    case 100:
+      description =
+          "Disk read error. Reported by Read on a typed file if you attempt to read past the end "
+          "of the file.";
+      break;
+    case 101:
+      description =
+          "Disk write error. Reported by CloseFile, Write, WriteIn, or Flush if the disk becomes "
+          "full.";
+      break;
+    case 102:
+      description =
+          "File not assigned. Reported by Reset, Rewrite, Append, Rename, or Erase if the file "
+          "variable has not been assigned a name through a call to Assign or AssignFile.";
+      break;
+    case 103:
+      description =
+          "File not open. Reported by CloseFile, Read Write, Seek, Eof, FilePos, FileSize, Flush, "
+          "BlockRead, or BlockWrite if the file is not open.";
+      break;
+    case 104:
+      description =
+          "File not open for input. Reported by Read, Readln, Eof, Eoln, SeekEof, or SeekEoln on "
+          "a text file if the file is not open for input.";
+      break;
+    case 105:
+      description =
+          "File not open for output. Reported by Write or Writeln on a text file if you do not "
+          "generate a Console application.";
+      break;
+    case 106:
+      description =
+          "Invalid numeric format. Reported by Read or Readln if a numeric value read from a text "
+          "file does not conform to the proper numeric format.";
+      break;
+    default:
+      description = std::to_string(code) + " Undefined I/O Error returned.";
+  }
+  return "I/O Error: " + std::to_string(code) + " on " + file + " " + operation + " " + description;
+}
+
+// Before the windows exist a message is still shown (as an information box)
+// and a question is still asked: answering Yes unseen could destroy data.
+void UiServices::ShowMess(const std::string& text) {
+  BusyPause pause(*this);
+  if (FormsReady) {
+    PresentMessage(text);
+  } else {
+    PresentInfo(text);
+  }
+}
+
+void UiServices::ShowInfo(const std::string& text) {
+  BusyPause pause(*this);
+  PresentInfo(text);
+}
+
+bool UiServices::Confirm(const std::string& text) {
+  BusyPause pause(*this);
+  bool no_is_default = ConfirmNoDefault;
+  ConfirmNoDefault = false;
+  return PresentConfirm(text, no_is_default);
+}
+
+void UiServices::ShowAttention(const std::string& text) {
+  PresentAttention(text);
+}
+
+int UiServices::ShowChoice(const std::string& title, const std::string& item1,
+                           const std::string& item2, const std::string& item3,
+                           const std::string& check1, const std::string& check2) {
+  ChoiceSetup setup = MakeChoiceSetup(title, item1, item2, item3, check1, check2, last_choice_,
+                                      check1_checked_, check2_checked_);
+  int chosen = PresentChoice(setup);
+  check1_checked_ = setup.check1_checked;
+  check2_checked_ = setup.check2_enabled && setup.check2_checked;
+  if (chosen < 0 || chosen >= static_cast<int>(setup.items.size())) return 0;
+  last_choice_ = chosen + 1;
+  return last_choice_;
+}
+
+bool UiServices::AskRetry(const std::string& text) {
+  BusyPause pause(*this);
+  return PresentRetry(text);
+}
+
+void UiServices::IOErrorReport(const std::string& file, const std::string& operation, int code) {
+  ShowInfo(IOErrorText(file, operation, code));
+}
+
+void UiServices::WaitOn() {
+  busy_shown_ = true;
+  PresentBusy(true);
+}
+
+void UiServices::WaitOff() {
+  busy_shown_ = false;
+  PresentBusy(false);
+}
+
+void UiServices::ShowWaitMeter(bool visible) {
+  meter_visible_ = visible;
+  PresentMeter(visible, 0);
+}
+
+void UiServices::SetWaitMeter(int64_t count) {
+  PresentMeter(meter_visible_, WaitMeterPercent(count, WaitMeterTotal));
+}
+
+}  // namespace quillo

@@ -1,0 +1,103 @@
+#pragma once
+// The shared dialogs every part of the program reports and asks through:
+// message, information, Yes/No, attention, three-way choice, retry, and the
+// busy window with its meter. The rules (busy window taken down while a
+// message shows, the one-shot No default, the choice window's memory) live
+// here; a window layer or a test script supplies the Present* primitives.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+// What the choice window shows for one call of ShowChoice.
+struct ChoiceSetup {
+  std::string caption;
+  std::string hint;  // the hint panel's text, empty for most callers
+  std::vector<std::string> items;
+  std::string check1_caption, check2_caption;
+  bool check1_enabled = false, check2_enabled = false;
+  bool check1_checked = false, check2_checked = false;
+  int selected = 0;  // 0-based index into items
+};
+
+// Builds the choice window's contents from the caller's texts and what the
+// window held last time (`previous_choice` 1..3, 0 when none).
+ChoiceSetup MakeChoiceSetup(const std::string& title, const std::string& item1,
+                            const std::string& item2, const std::string& item3,
+                            const std::string& check1, const std::string& check2,
+                            int previous_choice, bool check1_was_checked, bool check2_was_checked);
+
+// The meter's percent for `count` of `total`: count * 100 / total + 1, as the
+// busy window always showed it. A total of 0 or less gives 0 instead of a
+// division by zero; 64-bit arithmetic so large counts do not overflow.
+int WaitMeterPercent(int64_t count, int64_t total);
+
+// "I/O Error: <code> on <file> <operation> <description>".
+std::string IOErrorText(const std::string& file, const std::string& operation, int code);
+
+// Texts are Windows-1252, as stored; a line break is LF followed by CR.
+class UiServices {
+ public:
+  virtual ~UiServices() = default;
+
+  // All long-lived windows exist (set once during start-up).
+  bool FormsReady = false;
+  // One-shot: the next Confirm opens with No as its default button.
+  bool ConfirmNoDefault = false;
+  // The screen is not at 96 dots per inch; dialogs use the larger fallback font.
+  bool LargeFonts = false;
+  // The count that stands for a full meter in the busy window.
+  int64_t WaitMeterTotal = 0;
+
+  bool BusyShown() const { return busy_shown_; }
+
+  void ShowMess(const std::string& text);
+  void ShowInfo(const std::string& text);
+  bool Confirm(const std::string& text);
+  void ShowAttention(const std::string& text);
+  // 1..3, the position of the chosen item among those shown; 0 when cancelled. The check boxes'
+  // states are read afterwards with ChoiceCheck1/ChoiceCheck2.
+  int ShowChoice(const std::string& title, const std::string& item1, const std::string& item2,
+                 const std::string& item3, const std::string& check1, const std::string& check2);
+  bool ChoiceCheck1() const { return check1_checked_; }
+  bool ChoiceCheck2() const { return check2_checked_; }
+  // A failed step that may succeed when tried again: true to retry, false to
+  // cancel. Takes the busy window down like ShowMess.
+  bool AskRetry(const std::string& text);
+  void IOErrorReport(const std::string& file, const std::string& operation, int code);
+
+  void WaitOn();
+  void WaitOff();
+  // Callers show the meter before a long loop and hide it afterwards.
+  void ShowWaitMeter(bool visible);
+  void SetWaitMeter(int64_t count);
+  // Lets pending repaints and timers run during long work on this thread;
+  // user input waits until the work is done.
+  void ProcessPendingEvents() { PumpEvents(); }
+
+ protected:
+  virtual void PresentMessage(const std::string& text) = 0;
+  virtual void PresentInfo(const std::string& text) = 0;
+  virtual bool PresentConfirm(const std::string& text, bool no_is_default) = 0;
+  virtual void PresentAttention(const std::string& text) = 0;
+  // Returns the 0-based item chosen, or -1 when cancelled; updates the check
+  // states in `setup`.
+  virtual int PresentChoice(ChoiceSetup& setup) = 0;
+  virtual bool PresentRetry(const std::string& text) = 0;
+  virtual void PresentBusy(bool shown) = 0;
+  virtual void PresentMeter(bool visible, int percent) = 0;
+  virtual void PumpEvents() {}
+
+ private:
+  // Takes the busy window down for the life of a modal message.
+  class BusyPause;
+
+  bool busy_shown_ = false;
+  bool meter_visible_ = false;
+  int last_choice_ = 0;
+  bool check1_checked_ = false;
+  bool check2_checked_ = false;
+};
+
+}  // namespace quillo
