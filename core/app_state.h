@@ -13,11 +13,11 @@
 #include "core/files/place_types.h"
 #include "core/files/reference_types.h"
 #include "core/rules/taxon_list.h"
+#include "core/ui/species_list_events.h"
 
 namespace quillo {
 
 constexpr size_t kPrintOptSize = 117;
-constexpr int kPageSize = 44;  // cells of the main grid
 
 enum ListModeType : uint8_t { kWorldMode = 0, kNorthAmericaMode = 1, kChecklistMode = 2 };
 
@@ -35,8 +35,8 @@ struct AppState {
   bool ProgramEnding = false;
   // Installed by the program: closes the main window without saving.
   std::function<void()> CloseProgram;
-  // Installed by the main window: redraws the species list from ListTop.
-  std::function<void()> RedrawMainList;
+  // The main window's view of the species list, told when the list changes.
+  SpeciesListEvents* ListEvents = nullptr;
   // A listing holds the sighting file open; scans use it as it is.
   bool ListingOpen = false;
   // The marks are being recomputed at the first opening after an improper exit.
@@ -71,15 +71,11 @@ struct AppState {
   ListModeType ListMode = kWorldMode;
   SpeciesNode* ListHead = nullptr;
   SpeciesNode* ListTail = nullptr;
-  SpeciesNode* ListTop = nullptr;
-  SpeciesNode* LastPageNode = nullptr;
-  SpeciesNode* CursorNode = nullptr;
   SpeciesNode* SavedListHead = nullptr;
   SpeciesNode* SavedListTail = nullptr;
   // Species number to node of the active list (family rows are not in it).
   std::unordered_map<int16_t, SpeciesNode*> MasterIndex;
   int ActiveNodeCount = 0;
-  int WorldScrollMax = 0;
   int NANodeCount = 0;
   int16_t SpeciesCount = 0;
   int16_t SeenCount = 0;

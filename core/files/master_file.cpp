@@ -54,14 +54,12 @@ bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>&
   state.ListMode = kWorldMode;
   state.WorldList = std::move(world);
   state.NAList = std::move(north_america);
-  state.ListHead = state.ListTop = state.WorldList.head();
+  state.ListHead = state.WorldList.head();
   state.ListTail = state.WorldList.tail();
-  state.CursorNode = nullptr;
-  state.LastPageNode = MoveBack(state.ListTail, kPageSize - 1);
   BuildMasterIndex(state);
   state.SpeciesCount = static_cast<int16_t>(WriteFamilyTrack(state, ui));
-  state.WorldScrollMax = static_cast<int>(count) + 1;
   state.NANodeCount = state.NAList.size();
+  if (state.ListEvents) state.ListEvents->MasterLoaded();
   return true;
 }
 

@@ -55,7 +55,7 @@ void CopyFromWorld(AppState& state, UiServices& ui, const SpeciesList& list,
 }
 
 void Redraw(AppState& state) {
-  if (state.RedrawMainList) state.RedrawMainList();
+  if (state.ListEvents) state.ListEvents->RedrawList();
 }
 
 // The cursor moves forward only: the species index and the World list are

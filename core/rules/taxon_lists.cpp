@@ -90,8 +90,7 @@ void MakeActive(AppState& state, SpeciesList& list, ListModeType mode) {
   state.ListMode = mode;
   BuildMasterIndex(state);
   RefreshCounts(state);
-  state.LastPageNode = MoveBack(state.ListTail, kPageSize - 1);
-  state.ListTop = state.ListHead;
+  if (state.ListEvents) state.ListEvents->ActiveListChanged();
 }
 
 }  // namespace

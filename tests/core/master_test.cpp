@@ -88,8 +88,6 @@ TEST_F(MasterTest, ListsAndLineNumbers) {
   EXPECT_EQ(state.NAList.tail()->line_number, 3);
   EXPECT_EQ(state.ListHead, state.WorldList.head());
   EXPECT_EQ(state.ListTail, state.WorldList.tail());
-  EXPECT_EQ(state.LastPageNode, state.ListHead);  // fewer nodes than a page
-  EXPECT_EQ(state.WorldScrollMax, 9);
   EXPECT_EQ(state.NANodeCount, 3);
   EXPECT_EQ(state.SpeciesCount, 5);
   EXPECT_EQ(state.NASpeciesCount, 3);
@@ -238,6 +236,24 @@ TEST_F(FindMasterRecordTest, WorksForListsOfAnyLength) {
   }
 }
 
+// Records what the core tells the main window's list view.
+struct RecordingListEvents : SpeciesListEvents {
+  std::vector<std::string> told;
+  void MasterLoaded() override { told.push_back("loaded"); }
+  void ActiveListChanged() override { told.push_back("changed"); }
+  void RedrawList() override { told.push_back("redraw"); }
+};
+
+TEST_F(MasterTest, TheListViewIsToldWhenTheActiveListChanges) {
+  RecordingListEvents events;
+  state.ListEvents = &events;
+  WriteMaster(SampleMaster());
+  ASSERT_TRUE(LoadMaster(state, ui));
+  SetNorthAmericaMode(state);
+  SetWorldMode(state);
+  EXPECT_EQ(events.told, (std::vector<std::string>{"loaded", "changed", "changed"}));
+}
+
 TEST_F(MasterTest, ModesAndTheWorldIndexBracket) {
   WriteMaster(SampleMaster());
   ASSERT_TRUE(LoadMaster(state, ui));
@@ -269,7 +285,6 @@ TEST_F(MasterTest, ModesAndTheWorldIndexBracket) {
   SetWorldMode(state);
   EXPECT_EQ(state.ListMode, kWorldMode);
   EXPECT_EQ(state.ListHead, state.WorldList.head());
-  EXPECT_EQ(state.ListTop, state.ListHead);
   EXPECT_TRUE(ui.shown.empty());
 }
 

@@ -1,0 +1,89 @@
+#include "mainwin/species_list_view.h"
+
+#include <gtest/gtest.h>
+
+#include "core/rules/taxon_lists.h"
+
+namespace quillo {
+namespace {
+
+MasterRecType Species(int16_t number, bool north_american = true) {
+  MasterRecType record;
+  record.species_number = number;
+  record.english_name = "Species " + std::to_string(number);
+  record.aba_species = north_american ? 1 : 0;
+  return record;
+}
+
+// A World list of `count` species with every third one North American,
+// made active as LoadMaster leaves it.
+void MakeLists(AppState& state, int count) {
+  for (int i = 1; i <= count; ++i) {
+    state.WorldList.Append(Species(static_cast<int16_t>(i * 10), i % 3 == 0),
+                           static_cast<int16_t>(i));
+    if (i % 3 == 0)
+      state.NAList.Append(Species(static_cast<int16_t>(i * 10)),
+                          static_cast<int16_t>(state.NAList.size() + 1));
+  }
+  state.ListHead = state.WorldList.head();
+  state.ListTail = state.WorldList.tail();
+}
+
+TEST(SpeciesListView, RegistersWithTheStateForItsLifetime) {
+  AppState state;
+  {
+    SpeciesListView view(state);
+    EXPECT_EQ(state.ListEvents, &view);
+  }
+  EXPECT_EQ(state.ListEvents, nullptr);
+}
+
+TEST(SpeciesListView, LoadingStartsAtTheHeadWithTheLastPageAPageBeforeTheTail) {
+  AppState state;
+  SpeciesListView view(state, 4);
+  MakeLists(state, 10);
+  view.SetCursor(state.WorldList.head()->next);
+  view.MasterLoaded();
+  EXPECT_EQ(view.Top(), state.WorldList.head());
+  EXPECT_EQ(view.Cursor(), nullptr);
+  EXPECT_EQ(view.LastPage()->record.species_number, 70);  // rows 7..10 fill the last page
+  EXPECT_EQ(view.WorldScrollMax(), 11);
+}
+
+TEST(SpeciesListView, AListShorterThanAPageHasItsHeadAsTheLastPage) {
+  AppState state;
+  SpeciesListView view(state);
+  MakeLists(state, 8);
+  view.MasterLoaded();
+  EXPECT_EQ(view.LastPage(), state.ListHead);
+  EXPECT_EQ(view.WorldScrollMax(), 9);
+}
+
+TEST(SpeciesListView, SwitchingListsShowsTheNewListFromItsHeadAndKeepsTheCursor) {
+  AppState state;
+  SpeciesListView view(state, 2);
+  MakeLists(state, 9);
+  view.MasterLoaded();
+  view.SetTop(state.WorldList.tail());
+  view.SetCursor(state.WorldList.tail());
+  state.ListHead = state.NAList.head();
+  state.ListTail = state.NAList.tail();
+  view.ActiveListChanged();
+  EXPECT_EQ(view.Top(), state.NAList.head());
+  EXPECT_EQ(view.LastPage(), state.NAList.tail()->prev);
+  EXPECT_EQ(view.Cursor(), state.WorldList.tail());
+  EXPECT_EQ(view.WorldScrollMax(), 10);
+}
+
+TEST(SpeciesListView, RedrawCallsTheWindowWhenItHasOne) {
+  AppState state;
+  SpeciesListView view(state);
+  view.RedrawList();  // no window yet: nothing to call
+  int drawn = 0;
+  view.Redraw = [&] { ++drawn; };
+  view.RedrawList();
+  EXPECT_EQ(drawn, 1);
+}
+
+}  // namespace
+}  // namespace quillo
