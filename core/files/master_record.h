@@ -1,5 +1,22 @@
 #pragma once
 // One record of "MASTER.QLO" (110 bytes): a species or a family heading.
+// Little-endian, packed; short strings are a length byte and their room.
+//
+//   offset  size  field
+//        0     1  seen_mark          '*' seen anywhere, blank not seen
+//        1     2  checklist_bits     bit k: on checklist slot k
+//        3     2  seen_in_checklist
+//        5     2  species_number     0 on a family heading row
+//        7    37  english_name       length byte + 36
+//       44     4  state_bits_low     states and provinces 1..32
+//       48     4  state_bits_high    33..64
+//       52    25  genus              length byte + 24 (family row: order)
+//       77    25  epithet            length byte + 24 (family row: family)
+//      102     1  aba_species        on the North America list
+//      103     1  aba_seen           seen in the ABA area
+//      104     2  endemic_bits
+//      106     2  reserved           written as 0
+//      108     2  work_number        written as 0
 #include <array>
 #include <cstdint>
 #include <string>

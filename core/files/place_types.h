@@ -31,7 +31,17 @@ constexpr int LevelOfSlot(int slot) {
   return slot > 2250 ? 6 : (slot - 1) / 450 + 1;
 }
 
-// One slot of the table and one record of "PLACES.QLO".
+// One slot of the table and one record of "PLACES.QLO", little-endian,
+// packed; the file is the 2350 records in slot order, no header.
+//
+//   offset  size  field
+//        0     2  place_number  0: the slot is empty
+//        2     4  note_number   field note, 0 = none
+//        6    31  name          length byte + 30 characters
+//       37     2  parent        parent place number, 0 = not linked
+//
+// A version-5 record (27 bytes) has the same fields with an 18-character
+// name: number at 0, note at 2, name at 6 (19 bytes), parent at 25.
 struct PlaceRecType {
   int16_t place_number = 0;  // 0: the slot is empty
   int32_t note_number = 0;   // field note of the place, 0 = none

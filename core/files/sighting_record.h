@@ -1,5 +1,18 @@
 #pragma once
-// One sighting: the 111-byte record of "SIGHTING.DAT".
+// One sighting: the 111-byte record of "SIGHTING.DAT", little-endian, packed.
+//
+//   offset  size  field
+//        0     4  link         engine's free-chain link; 0 in a live record
+//        4     2  species      species number of the master checklist
+//        6     4  note_number  field note, 0 = none
+//       10     4  date         date code (dates.h)
+//       14     2  place        place number
+//       16     3  nation       short string: length byte + 2 characters
+//       19     1  dir          direction within the nation (CountryDirType)
+//       20     4  regions      region set (ContSetType bits)
+//       24     4  reserved     kept as read
+//       28    81  comment      short string: length byte + 80 characters
+//      109     2  quantity     unsigned
 #include <cstdint>
 #include <string>
 
