@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mainwin/dialogs/window_helpers.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/ui_services.h"
-#include "mainwin/dialogs/window_helpers.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 

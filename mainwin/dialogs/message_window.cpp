@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mainwin/dialogs/window_helpers.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 

@@ -13,7 +13,7 @@
 
 #include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
-#include "mainwin/dialogs/window_helpers.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 

@@ -8,7 +8,7 @@
 #include "mainwin/dialogs/choice_window.h"
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/message_window.h"
-#include "mainwin/dialogs/window_helpers.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 

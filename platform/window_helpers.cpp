@@ -1,4 +1,4 @@
-#include "mainwin/dialogs/window_helpers.h"
+#include "platform/window_helpers.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
