@@ -364,21 +364,13 @@ bool WriteEntry(RingEntry& entry) {
 
 }  // namespace
 
-void SetPageStoreBytes(size_t bytes) {
-  store_budget = bytes;
-  while (store_bytes > store_budget && store_oldest >= 0) {
-    StoredPage& oldest = Slot(store_oldest);
-    if (oldest.dirty && !WriteStored(oldest)) return;
-    Unstore(store_oldest);
-  }
-}
-
 size_t PageStoreBytes() {
   return store_bytes;
 }
 
-int AllocPageBuffers(int count) {
+int AllocPageBuffers(int count, size_t store_bytes) {
   FreePageBuffers();
+  store_budget = store_bytes;
   try {
     ring.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -358,7 +358,7 @@ void FreeRecordCache() {
   TheCache().Free();
 }
 
-void SetRecordCacheShape(size_t block_bytes, size_t blocks) {
+void StartRecordCache(size_t block_bytes, size_t blocks) {
   Cache& c = TheCache();
   c.Free();
   int shift = 4;
