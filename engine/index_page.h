@@ -1,8 +1,23 @@
 #pragma once
 // Inside the engine: an index page as held in the page cache, unpacked (every
-// item in a slot of the longest key), and its packed form on disk:
-//   0 u16 item count n, 2 i32 leftmost child (0 in a leaf), 6 n items of
-//   KeyLen + 9 bytes: i32 RefNr, i32 right child, key length byte, KeyLen chars.
+// item in a slot of the longest key), and its packed form on disk.
+//
+// A page of an index with key length KeyLen, in its PageLen bytes of a row of
+// the index file (index_header.h):
+//   offset                    size      meaning
+//   0                         2         u16 item count n, at most items per page
+//   2                         4         i32 leftmost child page (0 in a leaf)
+//   6 + (i - 1) × (KeyLen+9)  KeyLen+9  item i (1 to n), in key order:
+//     +0                      4           i32 RefNr, the record of the entry
+//     +4                      4           i32 right child page, holding the
+//                                         entries after this one (0 in a leaf)
+//     +8                      1           key length, at most KeyLen
+//     +9                      KeyLen      the key in its first (key length)
+//                                         bytes; the rest is never read as key
+//   6 + n × (KeyLen+9)        the rest  unused: a page is written only up to
+//                                       its last item
+// A page on the index's free chain holds instead, at offset 0, the i32 number
+// of the next free page (-1 ends the chain).
 #include <array>
 #include <cstdint>
 #include <string_view>

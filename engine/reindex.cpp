@@ -114,10 +114,12 @@ bool ResetDataHeader(const std::string& data_name, int num_keys) {
   IsamFileBlock block;
   SetBlockName(block, data_name);
   if (!OpenBlock(block, false, false)) return false;
+  // The number of indexes and the changed flag right after it, in one write.
+  static_assert(kChangedFlagOffset == kIndexCountOffset + 4);
   uint8_t fields[5];
   StoreI32(fields, num_keys);
   fields[4] = 1;
-  bool ok = WriteAt(block, 16, sizeof fields, fields) && FlushBlock(block);
+  bool ok = WriteAt(block, kIndexCountOffset, sizeof fields, fields) && FlushBlock(block);
   const int error = IsamError;
   const bool closed = CloseBlock(block);
   if (!ok) SetIsamError(error);
