@@ -19,6 +19,7 @@
 // A page on the index's free chain holds instead, at offset 0, the i32 number
 // of the next free page (-1 ends the chain).
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,14 @@ struct IndexPage {
   int entry = -1;  // the cache entry holding this buffer
 
   // Items are numbered from 1, as the search positions count them.
-  PageItem& Item(int i) { return items[static_cast<size_t>(i - 1)]; }
-  const PageItem& Item(int i) const { return items[static_cast<size_t>(i - 1)]; }
+  PageItem& Item(int i) {
+    assert(i >= 1 && i <= kItemsPerPage);
+    return items[static_cast<size_t>(i - 1)];
+  }
+  const PageItem& Item(int i) const {
+    assert(i >= 1 && i <= kItemsPerPage);
+    return items[static_cast<size_t>(i - 1)];
+  }
   // Child 0 is the leftmost child, child i the right child of item i.
   int32_t Child(int i) const { return i == 0 ? left : Item(i).child; }
   void SetChild(int i, int32_t child) {
