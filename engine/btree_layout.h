@@ -2,6 +2,7 @@
 // Inside the engine: moving entries between two neighbour pages through their
 // parent's separator, shared by insertion (shift, split) and deletion (borrow,
 // merge).
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,8 @@ inline std::vector<PageItem> ItemsOf(const IndexPage& page) {
 }
 
 inline void SetItems(IndexPage& page, const std::vector<PageItem>& items, size_t from, size_t to) {
+  assert(from <= to && to <= items.size());
+  assert(to - from <= static_cast<size_t>(kItemsPerPage));
   page.count = static_cast<int>(to - from);
   for (size_t i = from; i < to; ++i) page.items[i - from] = items[i];
 }
@@ -36,6 +39,7 @@ inline std::vector<PageItem> JoinThroughSeparator(const std::vector<PageItem>& l
 // the child of the entry going up as its leftmost child.
 inline void Divide(const std::vector<PageItem>& all, int32_t left_child, size_t left_count,
                    IndexPage& left, IndexPage& right, int32_t right_nr, PageItem& up) {
+  assert(left_count < all.size());  // the separator going up exists
   left.left = left_child;
   SetItems(left, all, 0, left_count);
   up = all[left_count];
@@ -44,13 +48,17 @@ inline void Divide(const std::vector<PageItem>& all, int32_t left_child, size_t 
   SetItems(right, all, left_count + 1, all.size());
 }
 
+// The caller has made sure the page has room.
 inline void InsertItem(IndexPage& page, int position, const PageItem& item) {
+  assert(page.count < kItemsPerPage);
+  assert(position >= 1 && position <= page.count + 1);
   for (int i = page.count; i >= position; --i) page.Item(i + 1) = page.Item(i);
   page.Item(position) = item;
   page.count += 1;
 }
 
 inline void RemoveItem(IndexPage& page, int position) {
+  assert(position >= 1 && position <= page.count);
   for (int i = position; i < page.count; ++i) page.Item(i) = page.Item(i + 1);
   page.count -= 1;
 }

@@ -1,5 +1,6 @@
 // Searching and walking an index.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -128,6 +129,7 @@ bool StepNextKey(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key) 
     if (!SearchPath(f, key_nr, ref, key, hit)) return false;
   }
   d.position_valid = false;
+  assert(d.depth >= 0 && d.depth <= kMaxDepth);
   int32_t child = d.root;
   if (d.depth > 0) {
     PathLevel& level = d.path[static_cast<size_t>(d.depth - 1)];

@@ -17,7 +17,7 @@ bool ReadDataHeader(IsamFileRec& f, bool& changed) {
   d.free_count = LoadI32(h + 4);
   d.last = LoadI32(h + 8);
   d.length = LoadI32(h + 12);
-  f.num_keys = h[16];
+  f.num_keys = h[kIndexCountOffset];
   changed = h[kChangedFlagOffset] != 0;
   return true;
 }
@@ -29,7 +29,7 @@ bool WriteDataHeader(IsamFileRec& f, bool changed) {
   StoreI32(h + 4, d.free_count);
   StoreI32(h + 8, d.last);
   StoreI32(h + 12, d.length);
-  StoreI32(h + 16, f.num_keys);
+  StoreI32(h + kIndexCountOffset, f.num_keys);
   h[kChangedFlagOffset] = changed ? 1 : 0;
   return WriteAt(f.data, 0, sizeof h, h);
 }

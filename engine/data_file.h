@@ -3,6 +3,25 @@
 // (of records, and of each index's pages) and the record bodies that the public
 // record calls, the variable-record layer and the maintenance passes share.
 // Callers hold a valid open file; each returns IsamOK.
+//
+// The data file (Name.DAT) is a row of RecLen-byte records: record 0 holds the
+// header below (the rest of it is zero when the file is made), record n
+// (1 to last) lies at n × RecLen, so the file is (last + 1) × RecLen bytes.
+// A live record's first i32 is 0; a deleted record's first i32 links to the
+// next deleted one (-1 ends the chain), the last deleted being the head.
+//
+// The header, 21 bytes at offset 0:
+//   offset  size  meaning
+//        0     4  i32 first free record: head of the chain of deleted records
+//                 (-1: none)
+//        4     4  i32 number of deleted records on the chain
+//        8     4  i32 last record number in use (0: no records)
+//       12     4  i32 RecLen, at least 21
+//       16     4  i32 number of indexes, 0 to 100 (written whole, read from
+//                 byte 16 alone)
+//       20     1  changed flag: 1 from the first change after an open until a
+//                 proper close; an ordinary open refuses a file where it is
+//                 not 0 (10010)
 #include <cstdint>
 
 #include "engine/isam_file_rec.h"
@@ -10,6 +29,7 @@
 namespace quillo::engine {
 
 inline constexpr int kDataHeaderSize = 21;
+inline constexpr int kIndexCountOffset = 16;
 inline constexpr int kChangedFlagOffset = 20;
 
 // Reads the 21 header bytes into descriptor 0 and the number of indexes;

@@ -5,9 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/isam.h"
 #include "engine/isam_file_rec.h"
 
 namespace quillo::engine {
+
+// The options the engine was started with (the defaults before the first
+// start); the calls that need a budget read it here.
+const IsamOptions& RunningOptions();
 
 inline constexpr uint16_t kEnterWrites = 0x0800;
 inline constexpr uint16_t kEnterKeyNr = 0x0400;

@@ -1,6 +1,7 @@
 #include "engine/index_page.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -32,6 +33,8 @@ inline void CopyKeyField(void* to, const void* from, size_t key_len, ptrdiff_t r
 }  // namespace
 
 void PackPage(const IndexPage& page, int key_len, std::vector<uint8_t>& out) {
+  assert(page.count >= 0 && page.count <= kItemsPerPage);
+  assert(key_len >= 1 && key_len <= kMaxKeyLen);
   out.resize(PackedPageSize(page.count, key_len));  // every byte is written below
   uint8_t* p = out.data();
   const uint8_t* end = out.data() + out.size();
@@ -50,6 +53,9 @@ void PackPage(const IndexPage& page, int key_len, std::vector<uint8_t>& out) {
 
 bool UnpackPage(const uint8_t* bytes, int key_len, int items_per_page, int32_t last_page,
                 IndexPage& page) {
+  // Both come from an index header that the open checked, not from the page.
+  assert(items_per_page >= 2 && items_per_page <= kItemsPerPage);
+  assert(key_len >= 1 && key_len <= kMaxKeyLen);
   int count = LoadU16(bytes);
   int32_t left = LoadI32(bytes + 2);
   if (count > items_per_page || left < 0 || left > last_page) return false;

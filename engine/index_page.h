@@ -1,9 +1,25 @@
 #pragma once
 // Inside the engine: an index page as held in the page cache, unpacked (every
-// item in a slot of the longest key), and its packed form on disk:
-//   0 u16 item count n, 2 i32 leftmost child (0 in a leaf), 6 n items of
-//   KeyLen + 9 bytes: i32 RefNr, i32 right child, key length byte, KeyLen chars.
+// item in a slot of the longest key), and its packed form on disk.
+//
+// A page of an index with key length KeyLen, in its PageLen bytes of a row of
+// the index file (index_header.h):
+//   offset                    size      meaning
+//   0                         2         u16 item count n, at most items per page
+//   2                         4         i32 leftmost child page (0 in a leaf)
+//   6 + (i - 1) × (KeyLen+9)  KeyLen+9  item i (1 to n), in key order:
+//     +0                      4           i32 RefNr, the record of the entry
+//     +4                      4           i32 right child page, holding the
+//                                         entries after this one (0 in a leaf)
+//     +8                      1           key length, at most KeyLen
+//     +9                      KeyLen      the key in its first (key length)
+//                                         bytes; the rest is never read as key
+//   6 + n × (KeyLen+9)        the rest  unused: a page is written only up to
+//                                       its last item
+// A page on the index's free chain holds instead, at offset 0, the i32 number
+// of the next free page (-1 ends the chain).
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -29,8 +45,14 @@ struct IndexPage {
   int entry = -1;  // the cache entry holding this buffer
 
   // Items are numbered from 1, as the search positions count them.
-  PageItem& Item(int i) { return items[static_cast<size_t>(i - 1)]; }
-  const PageItem& Item(int i) const { return items[static_cast<size_t>(i - 1)]; }
+  PageItem& Item(int i) {
+    assert(i >= 1 && i <= kItemsPerPage);
+    return items[static_cast<size_t>(i - 1)];
+  }
+  const PageItem& Item(int i) const {
+    assert(i >= 1 && i <= kItemsPerPage);
+    return items[static_cast<size_t>(i - 1)];
+  }
   // Child 0 is the leftmost child, child i the right child of item i.
   int32_t Child(int i) const { return i == 0 ? left : Item(i).child; }
   void SetChild(int i, int32_t child) {

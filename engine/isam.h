@@ -11,6 +11,7 @@
 // a changed flag on disk from the first change on; only a proper close clears
 // it. A file whose process died while it was open is therefore refused at the
 // next open with 10010, and the caller rebuilds it (RebuildIsamFile).
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,9 +22,28 @@
 
 namespace quillo::engine {
 
+// The engine's memory, fixed from IsamStart to IsamStop. The defaults are the
+// program's: with them the engine holds about 8 MB at most whatever the size
+// of its files. Tests and measurements give smaller ones.
+struct IsamOptions {
+  // The store behind the page buffers, holding pages packed as on disk: 4 MB
+  // holds any one index of a 100,000-record sighting file whole (about 2 MB
+  // each), and two thirds of all three. 0: no store, every page goes straight
+  // to disk when its buffer is needed.
+  size_t page_store_bytes = size_t{4} << 20;
+  // The read cache of the data files, shared by all of them: its block size
+  // (rounded up to a power of two, at least 16) and number of blocks (at
+  // least 1); 3 MB in all.
+  size_t record_cache_block_bytes = 4096;
+  size_t record_cache_blocks = 768;
+  // The memory the reindex pass sorts index entries in, all indexes together;
+  // entries beyond it go through a temporary file. 0: the default, 3 MB.
+  size_t sort_budget_bytes = size_t{3} << 20;
+};
+
 // Starts the engine with a page cache of `page_buffers` (at least 8) buffers;
 // returns the number allocated, 0 on failure. Only single-user mode (0) exists.
-int IsamStart(uint8_t net_mode, int page_buffers);
+int IsamStart(uint8_t net_mode, int page_buffers, const IsamOptions& options = {});
 // Closes every open record file and stops the engine.
 void IsamStop();
 

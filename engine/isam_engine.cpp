@@ -10,6 +10,8 @@
 namespace quillo::engine {
 namespace {
 
+IsamOptions running_options;
+
 // Closes every file still open, in order of opening; the first error is kept.
 bool CloseAllOpenFiles() {
   int first_error = 0;
@@ -36,7 +38,11 @@ void CloseAtExit() {
 
 }  // namespace
 
-int IsamStart(uint8_t net_mode, int page_buffers) {
+const IsamOptions& RunningOptions() {
+  return running_options;
+}
+
+int IsamStart(uint8_t net_mode, int page_buffers, const IsamOptions& options) {
   IsamClearError();
   if (IsamStarted) {
     SetIsamError(kErrAlreadyStarted);
@@ -51,8 +57,10 @@ int IsamStart(uint8_t net_mode, int page_buffers) {
     SetIsamError(kErrNetStart);
     return 0;
   }
-  int made = AllocPageBuffers(page_buffers);
+  int made = AllocPageBuffers(page_buffers, options.page_store_bytes);
   if (made == 0) return 0;
+  StartRecordCache(options.record_cache_block_bytes, options.record_cache_blocks);
+  running_options = options;
   static const bool close_at_exit_registered = std::atexit(CloseAtExit) == 0;
   (void)close_at_exit_registered;
   IsamStarted = true;

@@ -1,6 +1,5 @@
 #pragma once
 // Inside the engine: the passes with the choices a rebuild needs.
-#include <cstddef>
 #include <string>
 
 #include "engine/maintenance.h"
@@ -23,11 +22,5 @@ struct RestructureJob {
   bool leave_changed;
 };
 bool Restructure(const RestructureJob& job);
-
-// The memory the reindex pass sorts index entries in, all indexes together
-// (3 MB unless set); entries beyond it go through a temporary file. 0
-// restores the default. Tests lower it to make the pass use the file.
-void SetReindexSortBudget(size_t bytes);
-size_t ReindexSortBudget();
 
 }  // namespace quillo::engine

@@ -1,5 +1,6 @@
 #include "engine/page_cache.h"
 
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -158,12 +159,15 @@ size_t store_budget = kDefaultPageStoreBytes;
 PageTable stored;
 
 int MostRecent() {
+  assert(head >= 0 && static_cast<size_t>(head) < ring.size());
   return ring[static_cast<size_t>(head)].prev;
 }
 RingEntry& At(int e) {
+  assert(e >= 0 && static_cast<size_t>(e) < ring.size());
   return ring[static_cast<size_t>(e)];
 }
 StoredPage& Slot(int s) {
+  assert(s >= 0 && static_cast<size_t>(s) < store.size());
   return store[static_cast<size_t>(s)];
 }
 
@@ -208,7 +212,13 @@ void Forget(int e) {
   entry.image_current = false;
 }
 
+int FindStored(const IsamFileRec& f, int32_t page_nr, int key_nr) {
+  return stored.Find(PageId{&f, page_nr, key_nr});
+}
+
 void Own(int e, IsamFileRec* owner, int32_t page_nr, int key_nr) {
+  // A page comes into the ring only once it has left the store.
+  assert(FindStored(*owner, page_nr, key_nr) < 0);
   Forget(e);
   RingEntry& entry = At(e);
   entry.owner = owner;
@@ -252,6 +262,8 @@ void LinkNewest(int s) {
 // The slot stops holding its page; its bytes stay allocated for the next one.
 void Unstore(int s) {
   StoredPage& slot = Slot(s);
+  assert(slot.owner != nullptr);
+  assert(store_bytes >= StoredCost(slot));
   stored.Erase(PageId{slot.owner, slot.page_nr, slot.key_nr});
   Unlink(s);
   store_bytes -= StoredCost(slot);
@@ -315,12 +327,9 @@ bool StoreImage(IsamFileRec* owner, int32_t page_nr, int key_nr, bool dirty,
   slot.dirty = dirty;
   slot.referenced = false;
   store_bytes += StoredCost(slot);
+  assert(store_bytes <= store_budget);
   LinkNewest(s);
   return true;
-}
-
-int FindStored(const IsamFileRec& f, int32_t page_nr, int key_nr) {
-  return stored.Find(PageId{&f, page_nr, key_nr});
 }
 
 // Makes the least recently used entry ready for another page: its page moves
@@ -364,21 +373,13 @@ bool WriteEntry(RingEntry& entry) {
 
 }  // namespace
 
-void SetPageStoreBytes(size_t bytes) {
-  store_budget = bytes;
-  while (store_bytes > store_budget && store_oldest >= 0) {
-    StoredPage& oldest = Slot(store_oldest);
-    if (oldest.dirty && !WriteStored(oldest)) return;
-    Unstore(store_oldest);
-  }
-}
-
 size_t PageStoreBytes() {
   return store_bytes;
 }
 
-int AllocPageBuffers(int count) {
+int AllocPageBuffers(int count, size_t store_bytes) {
   FreePageBuffers();
+  store_budget = store_bytes;
   try {
     ring.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -547,12 +548,14 @@ IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {
 
 void MarkPageDirty(IndexPage* page) {
   RingEntry& entry = At(page->entry);
+  assert(entry.page.get() == page && entry.owner != nullptr);
   entry.dirty = true;
   entry.image_current = false;
 }
 
 bool ReleasePage(IndexPage* page) {
   RingEntry& entry = At(page->entry);
+  assert(entry.page.get() == page && entry.owner != nullptr);
   if (!FreeSlot(*entry.owner, entry.page_nr, entry.key_nr)) return false;
   Forget(page->entry);
   entry.dirty = false;

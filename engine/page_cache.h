@@ -10,24 +10,21 @@
 #include <cstdint>
 
 #include "engine/index_page.h"
+#include "engine/isam.h"
 #include "engine/isam_file_rec.h"
 
 namespace quillo::engine {
 
 inline constexpr int kMinPageBuffers = 8;
-// The store behind the ring: 4 MB holds any one index of a 100,000-record
-// sighting file whole (about 2 MB each), and two thirds of all three.
-inline constexpr size_t kDefaultPageStoreBytes = size_t{4} << 20;
+inline constexpr size_t kDefaultPageStoreBytes = IsamOptions{}.page_store_bytes;
 
-// Sets the store's budget (0: no store, every page goes straight to disk when
-// its buffer is needed); pages above it are written out at once.
-void SetPageStoreBytes(size_t bytes);
-// Bytes the store holds now.
+// Bytes the store behind the ring holds now.
 size_t PageStoreBytes();
 
-// Returns the number of buffers made (at most count), or 0 with 10000 when
-// fewer than 8 could be had.
-int AllocPageBuffers(int count);
+// Makes the ring of count buffers and an empty store of store_bytes (0: none)
+// behind it. Returns the number of buffers made (at most count), or 0 with
+// 10000 when fewer than 8 could be had.
+int AllocPageBuffers(int count, size_t store_bytes);
 void FreePageBuffers();
 
 // The buffer holding page page_nr of index key_nr; nullptr with the error set.

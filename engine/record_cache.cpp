@@ -3,6 +3,7 @@
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -106,6 +107,8 @@ struct Cache {
   }
 
   void Link(int32_t s) {
+    assert(s >= 0 && static_cast<size_t>(s) < slots.size());
+    assert(held < slots.size());
     Slot& slot = slots[static_cast<size_t>(s)];
     int32_t& head = buckets[Bucket(slot.file, slot.block)];
     slot.next = head;
@@ -118,7 +121,10 @@ struct Cache {
     Slot& slot = slots[static_cast<size_t>(s)];
     if (slot.file == 0) return;
     int32_t* link = &buckets[Bucket(slot.file, slot.block)];
-    while (*link != s) link = &slots[static_cast<size_t>(*link)].next;
+    while (*link != s) {
+      assert(*link >= 0);  // a held slot is on its bucket's chain
+      link = &slots[static_cast<size_t>(*link)].next;
+    }
     *link = slot.next;
     slot.file = 0;
     slot.valid = 0;
@@ -147,7 +153,9 @@ struct Cache {
   }
 
   uint8_t* Bytes(int32_t s) {
+    assert(s >= 0 && static_cast<size_t>(s) < slots.size());
     const auto i = static_cast<size_t>(s);
+    assert(chunks[i / kChunkBlocks]);
     return chunks[i / kChunkBlocks].get() + (i % kChunkBlocks) * block_bytes;
   }
 
@@ -174,6 +182,7 @@ struct Cache {
           static_cast<int>(std::clamp<size_t>(kMaxAheadBytes / block_bytes, 1, kMaxAheadBlocks));
       ahead = std::min({ahead, kMaxAheadBlocks, static_cast<int>(std::max<size_t>(1, blocks / 4))});
     }
+    assert(ahead >= 1 && ahead <= kMaxAheadBlocks);
     int32_t taken[kMaxAheadBlocks];
     iovec parts[kMaxAheadBlocks];
     int count = 0;
@@ -358,7 +367,7 @@ void FreeRecordCache() {
   TheCache().Free();
 }
 
-void SetRecordCacheShape(size_t block_bytes, size_t blocks) {
+void StartRecordCache(size_t block_bytes, size_t blocks) {
   Cache& c = TheCache();
   c.Free();
   int shift = 4;

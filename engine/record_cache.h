@@ -22,13 +22,17 @@
 #include <cstdint>
 
 #include "engine/file_block.h"
+#include "engine/isam.h"
 
 namespace quillo::engine {
 
-inline constexpr size_t kRecordCacheBlockBytes = 4096;
-// 3 MB in all, for every open file: with the page store, the engine holds
-// about 8 MB at most whatever the size of its files.
-inline constexpr size_t kRecordCacheBlocks = 768;
+inline constexpr size_t kRecordCacheBlockBytes = IsamOptions{}.record_cache_block_bytes;
+inline constexpr size_t kRecordCacheBlocks = IsamOptions{}.record_cache_blocks;
+
+// At IsamStart: drops everything cached and gives the cache its block size
+// (rounded up to a power of two, at least 16) and number of blocks (at least 1)
+// until the next start.
+void StartRecordCache(size_t block_bytes, size_t blocks);
 
 // Gives the open block a cache identity; its bytes are cached from now on.
 void AttachRecordCache(IsamFileBlock& block);
@@ -50,9 +54,6 @@ void CacheForgetFile(const IsamFileBlock& block);
 
 // Frees the cache's memory (at IsamStop); attached blocks read the file again.
 void FreeRecordCache();
-// Block size (a power of two, at least 16) and number of blocks; drops
-// everything cached. For tests and measurements.
-void SetRecordCacheShape(size_t block_bytes, size_t blocks);
 
 struct RecordCacheCounters {
   uint64_t hits = 0;       // blocks served from memory

@@ -26,8 +26,12 @@
 namespace quillo::engine {
 namespace {
 
-constexpr size_t kDefaultSortBudget = size_t{3} << 20;
-size_t sort_budget = kDefaultSortBudget;
+constexpr size_t kDefaultSortBudget = IsamOptions{}.sort_budget_bytes;
+
+size_t SortBudget() {
+  const size_t bytes = RunningOptions().sort_budget_bytes;
+  return bytes == 0 ? kDefaultSortBudget : bytes;
+}
 
 // Name.MSG: one line for each key that could not be added. It is read by the
 // user in a text editor, so lines end in CR LF.
@@ -110,10 +114,12 @@ bool ResetDataHeader(const std::string& data_name, int num_keys) {
   IsamFileBlock block;
   SetBlockName(block, data_name);
   if (!OpenBlock(block, false, false)) return false;
+  // The number of indexes and the changed flag right after it, in one write.
+  static_assert(kChangedFlagOffset == kIndexCountOffset + 4);
   uint8_t fields[5];
   StoreI32(fields, num_keys);
   fields[4] = 1;
-  bool ok = WriteAt(block, 16, sizeof fields, fields) && FlushBlock(block);
+  bool ok = WriteAt(block, kIndexCountOffset, sizeof fields, fields) && FlushBlock(block);
   const int error = IsamError;
   const bool closed = CloseBlock(block);
   if (!ok) SetIsamError(error);
@@ -272,7 +278,7 @@ class Reindex {
   bool SortEntries() {
     const int n = job_.num_keys;
     work_.resize(static_cast<size_t>(n) + 1);
-    const size_t budget = ReindexSortBudget();
+    const size_t budget = SortBudget();
     sorters_.reserve(static_cast<size_t>(n));
     for (int k = 1; k <= n; ++k) {
       const IsamIndexDescr& d = job_.f.descr[static_cast<size_t>(k)];
@@ -494,14 +500,6 @@ class Reindex {
 };
 
 }  // namespace
-
-void SetReindexSortBudget(size_t bytes) {
-  sort_budget = bytes == 0 ? kDefaultSortBudget : bytes;
-}
-
-size_t ReindexSortBudget() {
-  return sort_budget;
-}
 
 void ReindexIsamFile(const std::string& name, int num_keys, const IsamKeyDescr& key_descr,
                      bool is_var, const IsamBuildKey& build_key, bool delete_duplicates,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -144,6 +145,8 @@ class Loader {
   }
 
   bool Build(int h, int64_t n, bool is_root, int32_t& page_nr) {
+    assert(h >= 1 && h <= kMaxDepth);
+    assert(n <= most_[h] && (is_root || n >= least_[h]));
     IndexPage& page = (*pages_)[static_cast<size_t>(h)];
     if (h == 1) {
       page.left = 0;
@@ -157,6 +160,7 @@ class Loader {
       return !pace_ || pace_(placed_);
     }
     const int64_t items = InnerItems(h, n, is_root);
+    assert(items >= 1 && items <= most_[1]);
     const int64_t children = items + 1;
     const int64_t below = n - items;
     const int64_t base = below / children;

@@ -1,11 +1,23 @@
 #pragma once
 // Variable-length records, up to 65,520 bytes, stored as chains of the file's
-// fixed-length records ("sections"). With section length S:
-//   first section:        0 the record's first S-6 bytes
-//   continuation section: 0 the byte 1, 1 up to S-7 further bytes
-//   both:                 S-6 u16 bytes held here, S-4 i32 next section (0 = none)
-// The indexes point at a record's first section, as for fixed records; the
-// record's own first 32 bits must be 0, like every record's.
+// fixed-length records ("sections"), the section length S being the file's
+// RecLen. A record's bytes fill its first section, then continuation sections
+// in order; bytes a section does not use are zero.
+//
+// The first section:
+//   offset  size  meaning
+//        0   S-6  the record's first bytes, up to S-6 (the record's own first
+//                 32 bits are 0, like every live record's)
+//      S-6     2  u16 bytes held here, at most S-6
+//      S-4     4  i32 next section: the first continuation (0: none)
+// A continuation section:
+//   offset  size  meaning
+//        0     1  the byte 1, so that a continuation is never taken for the
+//                 first section of a record
+//        1   S-7  further bytes of the record, up to S-7
+//      S-6     2  u16 bytes held here, at most S-7
+//      S-4     4  i32 next section (0: the last)
+// The indexes point at a record's first section, as for fixed records.
 //
 // Chains read from the file are checked: at most the number of sections the
 // longest record needs, section numbers within the file, byte counts within a

@@ -25,8 +25,6 @@
 #include "bench/engine/engine_store.h"
 #include "bench/engine/pair_reporter.h"
 #include "bench/engine/workloads.h"
-#include "engine/page_cache.h"
-#include "engine/record_cache.h"
 
 namespace {
 
@@ -94,28 +92,28 @@ int main(int argc, char** argv) {
   Options options = ParseOwnFlags(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::filesystem::path root = NewFolder(options.dir);
-  if (root.empty() || !quillo::bench::StartEngine(options.page_buffers)) {
-    std::fprintf(stderr, "cannot make the bench folder or start the engine\n");
-    return 1;
-  }
+  quillo::engine::IsamOptions budgets;
   if (options.page_store_kb >= 0) {
-    quillo::engine::SetPageStoreBytes(static_cast<size_t>(options.page_store_kb) * 1024);
+    budgets.page_store_bytes = static_cast<size_t>(options.page_store_kb) * 1024;
   }
   if (options.record_cache_kb >= 0) {
-    quillo::engine::SetRecordCacheShape(quillo::engine::kRecordCacheBlockBytes,
-                                        static_cast<size_t>(options.record_cache_kb) * 1024 /
-                                            quillo::engine::kRecordCacheBlockBytes);
+    budgets.record_cache_blocks =
+        static_cast<size_t>(options.record_cache_kb) * 1024 / budgets.record_cache_block_bytes;
+  }
+  std::filesystem::path root = NewFolder(options.dir);
+  if (root.empty() || !quillo::bench::StartEngine(options.page_buffers, budgets)) {
+    std::fprintf(stderr, "cannot make the bench folder or start the engine\n");
+    return 1;
   }
   std::printf(
       "records: %d, engine page buffers: %d, page store: %ld kB, record cache: %ld kB, SQLite %s "
       "(WAL, synchronous=FULL), folder: %s\n",
       options.records, options.page_buffers,
       options.page_store_kb >= 0 ? options.page_store_kb
-                                 : static_cast<long>(quillo::engine::kDefaultPageStoreBytes / 1024),
+                                 : static_cast<long>(budgets.page_store_bytes / 1024),
       options.record_cache_kb >= 0 ? options.record_cache_kb
-                                   : static_cast<long>(quillo::engine::kRecordCacheBlockBytes *
-                                                       quillo::engine::kRecordCacheBlocks / 1024),
+                                   : static_cast<long>(budgets.record_cache_block_bytes *
+                                                       budgets.record_cache_blocks / 1024),
       sqlite3_libversion(), root.c_str());
   std::printf("one system call (getppid): %.0f ns\n", SystemCallNanoseconds());
   {

@@ -39,12 +39,14 @@ void BuildKey(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
 
 namespace {
 int started_buffers = 24;
+IsamOptions started_options;
 }  // namespace
 
-bool StartEngine(int page_buffers) {
+bool StartEngine(int page_buffers, const IsamOptions& options) {
   started_buffers = page_buffers;
+  started_options = options;
   if (IsamStarted) return true;
-  return IsamStart(0, page_buffers) > 0;
+  return IsamStart(0, page_buffers, options) > 0;
 }
 
 bool RestartEngine() {
@@ -52,7 +54,7 @@ bool RestartEngine() {
     IsamStop();
     if (!IsamOK) return false;
   }
-  return IsamStart(0, started_buffers) > 0;
+  return IsamStart(0, started_buffers, started_options) > 0;
 }
 
 EngineStore::EngineStore(const std::filesystem::path& folder)

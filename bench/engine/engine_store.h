@@ -40,11 +40,12 @@ class EngineStore : public SightingStore {
   engine::IsamFile file_ = engine::IsamFile::Nil;
 };
 
-// Starts the engine, once per process, with the program's 24 page buffers
-// unless told otherwise (to see what a larger cache would give).
-bool StartEngine(int page_buffers = 24);
-// Stops and starts the engine again with the same buffers (no file may be
-// open), so that a workload's memory counts what the engine's caches take.
+// Starts the engine, once per process, with the program's 24 page buffers and
+// budgets unless told otherwise (to see what a larger cache would give).
+bool StartEngine(int page_buffers = 24, const engine::IsamOptions& options = {});
+// Stops and starts the engine again with the same buffers and budgets (no file
+// may be open), so that a workload's memory counts what the engine's caches
+// take.
 bool RestartEngine();
 
 }  // namespace quillo::bench

@@ -7,9 +7,6 @@
 #include "bench/fuzz/fuzz_walk.h"
 #include "bench/fuzz/sample_files.h"
 #include "engine/isam.h"
-#include "engine/maintenance_internal.h"
-#include "engine/page_cache.h"
-#include "engine/record_cache.h"
 
 namespace quillo::fuzz {
 namespace {
@@ -95,12 +92,13 @@ void RunScript(IsamFile f, Script& script) {
 
 void StartEngineForFuzzing() {
   if (IsamStarted) return;
-  IsamStart(0, 8);
   // Caches and the reindex sorter this small make the fuzzer's small files
   // go through every eviction, spill and merge path.
-  SetPageStoreBytes(4 * 1024);
-  SetRecordCacheShape(256, 16);
-  SetReindexSortBudget(2 * 1024);
+  IsamStart(0, 8,
+            IsamOptions{.page_store_bytes = 4 * 1024,
+                        .record_cache_block_bytes = 256,
+                        .record_cache_blocks = 16,
+                        .sort_budget_bytes = 2 * 1024});
 }
 
 WalkResult OpenAndWalk(std::span<const uint8_t> input) {

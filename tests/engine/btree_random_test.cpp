@@ -161,8 +161,7 @@ class RandomTree : public EngineTest, public ::testing::WithParamInterface<Cache
 };
 
 TEST_P(RandomTree, AddsAndDeletesMatchTheModel) {
-  StartEngine(GetParam().buffers);
-  SetPageStoreBytes(GetParam().store_bytes);
+  StartEngine(GetParam().buffers, IsamOptions{.page_store_bytes = GetParam().store_bytes});
   IsamFile f = CreateOpen(32, {{8, false}, {2, true}, {30, true}});
   ASSERT_NO_FATAL_FAILURE(Run(f, 7000, 85));
   // Deep enough that splits, borrows and merges reach inner pages.

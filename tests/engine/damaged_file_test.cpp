@@ -121,8 +121,7 @@ TEST_F(DamagedFile, FailedPageWriteKeepsThePageDirtyInTheCache) {
 // pages out of the store; when their write fails the walk stops with the
 // error, the pages stay changed, and they reach the disk once writes work.
 TEST_F(DamagedFile, ChangedPageLeavingTheStoreKeepsItsChangesWhenTheWriteFails) {
-  StartEngine(8);
-  SetPageStoreBytes(4 * 1024);
+  StartEngine(8, IsamOptions{.page_store_bytes = 4 * 1024});
   IsamFile f = CreateOpen(24, {{5, false}});
   for (int i = 1; i <= 600; ++i) AddKey(f, 1, i, Key(i * 7 % 600 + 1));
   ASSERT_ISAM_OK();

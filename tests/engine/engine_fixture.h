@@ -76,11 +76,11 @@ class EngineTest : public ::testing::Test {
   void SetUp() override { StartEngine(24); }
   void TearDown() override {
     if (IsamStarted) IsamStop();
-    SetPageStoreBytes(kDefaultPageStoreBytes);
   }
-  void StartEngine(int buffers) {
+  // Starts the engine again, with other budgets when given.
+  void StartEngine(int buffers, const IsamOptions& options = {}) {
     if (IsamStarted) IsamStop();
-    ASSERT_EQ(IsamStart(0, buffers), buffers);
+    ASSERT_EQ(IsamStart(0, buffers, options), buffers);
   }
   std::string Name(const std::string& base = "BIRDS") const { return (dir_ / base).string(); }
   std::filesystem::path File(const std::string& file) const { return dir_ / file; }

@@ -24,9 +24,10 @@ using Bytes = std::vector<uint8_t>;
 
 class RecordCache : public EngineTest {
  protected:
-  void TearDown() override {
-    SetRecordCacheShape(kRecordCacheBlockBytes, kRecordCacheBlocks);
-    EngineTest::TearDown();
+  // Starts the engine again with this cache shape.
+  void StartWithCacheShape(size_t block_bytes, size_t blocks) {
+    StartEngine(
+        24, IsamOptions{.record_cache_block_bytes = block_bytes, .record_cache_blocks = blocks});
   }
   // Record ref of the data file as it is on disk now (empty past its end).
   Bytes OnDisk(const std::string& base, int32_t ref, int len) {
@@ -75,7 +76,7 @@ class RecordCacheShapes : public RecordCache, public ::testing::WithParamInterfa
 // Fixed records in one file and variable records in another, sharing the
 // cache, against an in-memory model; a tiny budget evicts all the time.
 TEST_P(RecordCacheShapes, RandomChangesMatchTheModelAndTheFile) {
-  SetRecordCacheShape(GetParam().block_bytes, GetParam().blocks);
+  StartWithCacheShape(GetParam().block_bytes, GetParam().blocks);
   const RecordCacheCounters before = RecordCacheCounts();
   std::mt19937 random(20261212);
   IsamFile f = CreateOpen(kLen, {});
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Budgets, RecordCacheShapes,
 // included, as a read that bypasses the cache; a record added after the end
 // was read is seen.
 TEST_F(RecordCache, ReadsAtTheEndFailAsWithoutTheCache) {
-  SetRecordCacheShape(256, 8);
+  StartWithCacheShape(256, 8);
   IsamFile f = CreateOpen(kLen, {});
   std::mt19937 random(7);
   for (int i = 0; i < 10; ++i) {
@@ -244,7 +245,7 @@ TEST_F(RecordCache, ReadsAtTheEndFailAsWithoutTheCache) {
 // Records appended after the cache held the file's short last block are read
 // whole, including across a block boundary.
 TEST_F(RecordCache, RecordsAddedAfterTheEndWasReadAreSeen) {
-  SetRecordCacheShape(64, 4);
+  StartWithCacheShape(64, 4);
   IsamFile f = CreateOpen(kLen, {});
   std::mt19937 random(11);
   std::map<int32_t, Bytes> model;
@@ -265,7 +266,7 @@ TEST_F(RecordCache, RecordsAddedAfterTheEndWasReadAreSeen) {
 // A write that fails leaves the cache holding what the file holds: the old
 // record, not the one that was refused.
 TEST_F(RecordCache, FailedWritesLeaveTheCacheAsTheFile) {
-  SetRecordCacheShape(64, 8);
+  StartWithCacheShape(64, 8);
   IsamFile f = CreateOpen(kLen, {});
   std::mt19937 random(3);
   std::map<int32_t, Bytes> model;
@@ -308,7 +309,7 @@ void BuildKey(std::span<uint8_t> rec, int16_t, IsamKeyStr& key) {
 // A file read (and so cached) before a maintenance pass is read as the pass
 // left it afterwards.
 TEST_F(RecordCache, MaintenancePassesAreSeenAfterReopening) {
-  SetRecordCacheShape(128, 16);
+  StartWithCacheShape(128, 16);
   struct Case {
     const char* what;
     void (*pass)(const std::string& name);
@@ -400,7 +401,7 @@ TEST_F(RecordCache, MemoryStaysWithinTheBudgetAndIsGivenBack) {
 // (a damaged file with a huge record length took seconds to walk). Changes to
 // it still reach what later reads see.
 TEST_F(RecordCache, LongRecordsAreReadPastTheCache) {
-  SetRecordCacheShape(64, 8);
+  StartWithCacheShape(64, 8);
   constexpr int kLong = 20000;
   IsamFile f = CreateOpen(kLong, {});
   for (int32_t i = 0; i < 3; ++i) {

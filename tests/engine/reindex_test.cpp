@@ -9,7 +9,6 @@
 #include <set>
 
 #include "engine/maintenance.h"
-#include "engine/maintenance_internal.h"
 #include "engine/var_records.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/tree_checker.h"
@@ -104,7 +103,6 @@ class Reindex : public EngineTest {
  protected:
   void TearDown() override {
     IsamProgressHook = nullptr;
-    SetReindexSortBudget(0);
     EngineTest::TearDown();
   }
 
@@ -258,7 +256,7 @@ TEST_F(Reindex, MatchesTheOneKeyAtATimePass) {
     MakeFile(c.var ? 1200 : 3000, c.var);
     const Expected x = Model(live_, c.delete_duplicates);
     ASSERT_FALSE(x.log.empty());
-    SetReindexSortBudget(c.budget);
+    StartEngine(24, IsamOptions{.sort_budget_bytes = c.budget});
     std::vector<std::array<int32_t, 4>> progress;
     IsamProgressHook = [&](uint16_t key_nr, int32_t read, int32_t added, std::span<uint8_t> rec,
                            uint16_t len) {
@@ -332,7 +330,7 @@ TEST_F(Reindex, StoppedPassLeavesAFileThatOpenRefuses) {
   };
   MakeFile(3000, false);
   for (const Stop& s : stops) {
-    SetReindexSortBudget(2048);
+    StartEngine(24, IsamOptions{.sort_budget_bytes = 2048});
     int calls = 0;
     IsamProgressHook = [&](uint16_t, int32_t, int32_t, std::span<uint8_t>, uint16_t) {
       if (s.by_progress && ++calls == s.after) IsamOK = false;
