@@ -101,7 +101,7 @@ TEST_F(MasterTest, FamilyTrackLeavesOutSubfamilyHeadings) {
   ASSERT_TRUE(LoadMaster(state, ui));
   EXPECT_FALSE(std::filesystem::exists(dir / "FAMILYTRACK.TXT"));
   EXPECT_EQ(ReadBytes(dir / "SET" / "FAMILYTRACK.TXT"),
-            "\r\nData Set = " + state.DataDir.string() +
+            "\r\nData Set = " + state.DataDir.string() + "/" +
                 "\r\n\r\nDucks\r\nHawks\r\n\r\nWorld family count = 2\r\n"
                 "World species count = 5\r\n\r\n\r\nABA family count = 0\r\n"
                 "ABA species count = 3\r\n");
