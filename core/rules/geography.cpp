@@ -179,6 +179,7 @@ bool BuildContsForRebuild(AppState& state, UiServices& ui, NationPicker& picker,
 }
 
 bool IsStateName(const AppState& state, const std::string& name) {
+  if (name.empty()) return false;  // a table not filled yet names no state
   for (int k = 1; k <= kStateCount; ++k)
     if (state.StateNames[k] == name) return true;
   return false;
