@@ -21,6 +21,7 @@ inline constexpr char kWorldAliases[] = "WALIAS.QLO";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
+inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
 
 // A data-set folder.
 inline constexpr char kMaster[] = "MASTER.QLO";
@@ -42,6 +43,9 @@ inline constexpr char kIndexExtension[] = ".IX";
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
 inline constexpr char kZFile[] = "ZFILE.QLO";
+// Left by a master-checklist update for the next opening: the checklist bit
+// words to give back to the species of the updated checklist.
+inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
 
 // Every file rewritten whole keeps its previous contents under this extension.
 inline constexpr char kBackupExtension[] = ".BKP";

@@ -20,6 +20,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_levels.h"
 #include "core/rules/regions.h"
+#include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"
@@ -273,6 +274,51 @@ TEST(HomeBuilder, SampleSightingsAreIndexedAndShaped) {
     EXPECT_TRUE(file.CloseSF());
   }
   engine::IsamStop();
+}
+
+// Seen mark, ABA-area seen mark and ABA-area flag of every World row.
+std::vector<std::string> MarksOf(const SpeciesList& list) {
+  std::vector<std::string> marks;
+  for (SpeciesNode* node = list.head(); node; node = node->next) {
+    const auto& r = node->record;
+    marks.push_back(r.english_name + " " + static_cast<char>(r.seen_mark) +
+                    std::to_string(r.aba_seen) + std::to_string(r.aba_species));
+  }
+  return marks;
+}
+
+TEST(HomeBuilder, TheChecklistCarriesTheMarksOfItsSightings) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", SampleSources(6), report, &error)) << error;
+  ASSERT_GT(report.sightings, 0);
+  EXPECT_TRUE(fs::exists(dir / "home" / "Kampuchea.txt"));
+  AppState state;
+  ASSERT_NO_FATAL_FAILURE(LoadAsTheProgramDoes(dir / "home", "SAMPLE", state));
+  const std::vector<std::string> stored = MarksOf(state.WorldList);
+  int seen = 0, aba_seen = 0;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    seen += node->record.seen_mark == '*';
+    aba_seen += node->record.aba_seen;
+  }
+  EXPECT_GT(seen, 0);
+  EXPECT_GT(aba_seen, 0);
+
+  // What the program computes from the sighting file after an improper exit.
+  test::ScriptedUi ui;
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  {
+    SightingFile file(ui, (dir / "home" / "SAMPLE" / "SIGHTING").string());
+    EXPECT_TRUE(SetSighted(state, ui, file));
+    EXPECT_TRUE(SetSubListSighted(state, ui, file, 16));
+  }
+  engine::IsamStop();
+  EXPECT_EQ(MarksOf(state.WorldList), stored);
+  EXPECT_EQ(state.SeenCount, seen);
+  EXPECT_EQ(state.NASeenCount, aba_seen);
+  for (const auto& shown : ui.shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
 }
 
 std::string FileBytes(const fs::path& file) {
