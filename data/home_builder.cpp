@@ -31,6 +31,7 @@
 #include "data/place_builder.h"
 #include "data/sighting_generator.h"
 #include "data/state_names.h"
+#include "data/subspecies_builder.h"
 #include "data/taxonomy.h"
 #include "engine/isam.h"
 
@@ -202,6 +203,8 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
       !WriteDataSetMarkers(data_dir, error)) {
     return false;
   }
+  if (!WriteSubspeciesData(prog_dir, data_dir, taxonomy, state, report.subspecies, error))
+    return false;
   return WriteSightings(data_dir, state, sources.outings, report, error);
 }
 
