@@ -46,10 +46,15 @@ void RemoveNewNoteFiles(const fs::path& data_dir) {
 
 }  // namespace
 
-bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui) {
+bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui, NoteEngineCalls* calls) {
   ui.ShowMess("It's time to convert your old Field Note file");
   const fs::path old_file = FileInFolder(data_dir, file_names::kOldFieldNotes);
   std::string contents, error;
+  std::error_code ec;
+  if (!fs::is_regular_file(old_file, ec)) {
+    ui.ShowMess("Failed Read Old Note File: " + old_file.string() + " is not a readable file.");
+    return false;
+  }
   if (!ReadWholeFile(old_file, contents, &error)) {
     ui.ShowMess("Failed Read Old Note File: " + error);
     return false;
@@ -58,6 +63,7 @@ bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui) {
 
   NoteFile notes(ui, data_dir);
   notes.ConvertingNotes = true;
+  notes.SetEngineCalls(calls);
   if (!notes.CreateNoteFile()) {
     ui.ShowMess("Failed Create Note File - convert");
     RemoveNewNoteFiles(data_dir);
@@ -95,7 +101,6 @@ bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui) {
     return false;
   }
   // A rename replaces an "OLDNOTES.QLO" left by an earlier conversion.
-  std::error_code ec;
   const fs::path kept = data_dir / file_names::kConvertedOldNotes;
   if (auto other = FindFileNoCase(data_dir, file_names::kConvertedOldNotes);
       other && *other != kept)

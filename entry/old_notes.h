@@ -18,6 +18,7 @@
 namespace quillo {
 
 struct AppState;
+class NoteEngineCalls;
 struct NoteRecType;
 class UiServices;
 
@@ -35,7 +36,9 @@ void OldRecordToNote(std::span<const uint8_t, kOldNoteRecSize> old_record, int32
 // number and keeps the old file as "OLDNOTES.QLO" (replacing one that is
 // there). On any failure the new note files are removed again and the old
 // file keeps its name, so the next attempt starts afresh; false then.
-bool ConvertOldNotes(const std::filesystem::path& data_dir, UiServices& ui);
+// `calls` (tests) replaces the engine calls that store the notes.
+bool ConvertOldNotes(const std::filesystem::path& data_dir, UiServices& ui,
+                     NoteEngineCalls* calls = nullptr);
 
 // What the note editor does while AppState::CheckOldNotes is set: nothing
 // when there is no old file; a warning when both note files exist; else the
