@@ -124,8 +124,11 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   SSBtn = new QPushButton("&SS", this);
   SSBtn->setObjectName("SSBtn");
   SSBtn->setToolTip("Insert subspecies at cursor");
-  for (QPushButton* button : {CancelBtn, OKBtn, DeleteBtn, PrintBtn, SSBtn})
+  for (QPushButton* button : {CancelBtn, OKBtn, DeleteBtn, PrintBtn, SSBtn}) {
     button->setAutoDefault(false);
+    button->setMinimumWidth(72);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  }
   RowPanel = new QLabel(this);
   RowPanel->setObjectName("RowPanel");
   NumPanel = new QLabel(this);
@@ -133,12 +136,12 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   for (QLabel* panel : {RowPanel, NumPanel}) {
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignCenter);
-    panel->setMinimumWidth(64);
+    panel->setMinimumWidth(56);
   }
 
   auto* layout = new QVBoxLayout(this);
   layout->setMenuBar(menu_bar);
-  layout->setContentsMargins(16, 8, 16, 10);
+  layout->setContentsMargins(12, 8, 12, 10);
   layout->addWidget(FieldNote, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(OKBtn);
@@ -197,7 +200,8 @@ void TFieldNoteForm::FormActivate() {
   QStringList lines;
   for (const auto& line : editor_.ShownLines()) lines << FromCp1252(line);
   FieldNote->setPlainText(lines.join(QChar('\n')));
-  FieldNote->moveCursor(QTextCursor::Start);
+  // A full note opens at its top; any other after its last line, ready to type.
+  FieldNote->moveCursor(editor_.NoteLines() >= kNoteLines ? QTextCursor::Start : QTextCursor::End);
   FieldNote->setUpdatesEnabled(true);
   FieldNote->document()->setModified(false);
   CursorRow = 1;
