@@ -7,7 +7,15 @@
 namespace quillo::bench {
 
 const char* NameOf(StoreKind kind) {
-  return kind == StoreKind::kEngine ? "engine" : "sqlite";
+  switch (kind) {
+    case StoreKind::kEngine:
+      return "engine";
+    case StoreKind::kSqlite:
+      return "sqlite";
+    case StoreKind::kSqliteDesktop:
+      return "sqlite_desktop";
+  }
+  return "?";
 }
 
 BenchContext::BenchContext(int records, std::filesystem::path root)
@@ -36,7 +44,8 @@ std::unique_ptr<SightingStore> BenchContext::NewStore(StoreKind kind, const std:
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   if (kind == StoreKind::kEngine) return std::make_unique<EngineStore>(folder);
-  return std::make_unique<SqliteStore>(folder);
+  return std::make_unique<SqliteStore>(
+      folder, kind == StoreKind::kSqlite ? SqliteTuning::kDefaults : SqliteTuning::kDesktop);
 }
 
 SightingStore* BenchContext::Base(StoreKind kind, std::string& error) {

@@ -14,7 +14,8 @@
 
 namespace quillo::bench {
 
-enum class StoreKind { kEngine, kSqlite };
+// SQLite twice: with its defaults, and set up as for a desktop program.
+enum class StoreKind { kEngine, kSqlite, kSqliteDesktop };
 const char* NameOf(StoreKind kind);
 
 class BenchContext {

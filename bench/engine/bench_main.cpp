@@ -1,10 +1,12 @@
 // Our record-file engine against SQLite on the sighting file's work.
 //
-//   quillo_engine_bench [--large | --records=N] [--dir=FOLDER] [--keep]
+//   quillo_engine_bench [--large | --records=N] [--alternate[=ROUNDS]] [--dir=FOLDER] [--keep]
 //                       [--page-buffers=N] [--page-store-kb=N] [--record-cache-kb=N]
 //                       [Google Benchmark flags, e.g. --benchmark_filter=walk]
 //
-// 100,000 records by default, 1,000,000 with --large. The engine gets the
+// 100,000 records by default, 1,000,000 with --large. --alternate runs every
+// workload 3 (or ROUNDS) times per store, the stores taking turns, and reports
+// the median speed-up with its spread. The engine gets the
 // program's 24 page buffers unless --page-buffers says otherwise, and its usual
 // page store and record cache unless their flags give other sizes (a page
 // store of 0 is none; the record cache keeps at least one 4 KB block).
@@ -14,6 +16,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@ namespace {
 struct Options {
   int records = 100000;
   int page_buffers = 24;
+  int rounds = 1;
   long page_store_kb = -1;  // -1: the engine's own
   long record_cache_kb = -1;
   std::filesystem::path dir;
@@ -45,6 +49,10 @@ Options ParseOwnFlags(int& argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--large") {
       options.records = 1000000;
+    } else if (arg == "--alternate") {
+      options.rounds = 3;
+    } else if (arg.rfind("--alternate=", 0) == 0) {
+      options.rounds = std::max(1, std::stoi(arg.substr(12)));
     } else if (arg.rfind("--records=", 0) == 0) {
       options.records = std::stoi(arg.substr(10));
     } else if (arg.rfind("--page-buffers=", 0) == 0) {
@@ -106,9 +114,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf(
-      "records: %d, engine page buffers: %d, page store: %ld kB, record cache: %ld kB, SQLite %s "
-      "(WAL, synchronous=FULL), folder: %s\n",
-      options.records, options.page_buffers,
+      "records: %d, rounds: %d, engine page buffers: %d, page store: %ld kB, record cache: %ld "
+      "kB, SQLite %s (WAL, synchronous=FULL; desktop: also locking_mode=EXCLUSIVE, cache_size "
+      "8 MB, mmap_size 256 MB), folder: %s\n",
+      options.records, options.rounds, options.page_buffers,
       options.page_store_kb >= 0 ? options.page_store_kb
                                  : static_cast<long>(budgets.page_store_bytes / 1024),
       options.record_cache_kb >= 0 ? options.record_cache_kb
@@ -118,7 +127,7 @@ int main(int argc, char** argv) {
   std::printf("one system call (getppid): %.0f ns\n", SystemCallNanoseconds());
   {
     quillo::bench::BenchContext context(options.records, root);
-    quillo::bench::RegisterWorkloads(context);
+    quillo::bench::RegisterWorkloads(context, options.rounds);
     // Colours only on a terminal, so a saved run reads cleanly.
     quillo::bench::PairReporter reporter(isatty(STDOUT_FILENO)
                                              ? benchmark::ConsoleReporter::OO_Defaults

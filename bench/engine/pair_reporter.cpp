@@ -1,6 +1,9 @@
 #include "bench/engine/pair_reporter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace quillo::bench {
 namespace {
@@ -36,6 +39,13 @@ double CounterOr(const benchmark::BenchmarkReporter::Run& run, const char* name,
   return it == run.counters.end() ? fallback : static_cast<double>(it->second);
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 }  // namespace
 
 double GoalFor(const std::string& workload) {
@@ -54,9 +64,15 @@ void PairReporter::ReportRuns(const std::vector<Run>& runs) {
                                                              : run.run_type == Run::RT_Iteration);
     if (!wanted) continue;
     const std::string& name = run.run_name.function_name;
-    auto slash = name.rfind('/');
+    auto slash = name.find('/');
     if (slash == std::string::npos) continue;
-    Figure& figure = figures_[name.substr(0, slash)][name.substr(slash + 1)];
+    std::string store = name.substr(slash + 1);
+    int round = 1;
+    if (auto second = store.find('/'); second != std::string::npos) {
+      round = std::atoi(store.c_str() + second + 1);
+      store.resize(second);
+    }
+    Figure& figure = figures_[name.substr(0, slash)][store][round];
     figure.error = run.error_occurred ? run.error_message : "";
     figure.seconds = run.GetAdjustedRealTime() * SecondsPerUnit(run.time_unit);
     figure.peak_kb = CounterOr(run, "peak_kB", -1);
@@ -66,42 +82,91 @@ void PairReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void PairReporter::Finalize() {
   ConsoleReporter::Finalize();
-  std::printf("\n%-22s %12s %12s %9s %6s %4s %14s %14s\n", "workload", "engine", "sqlite",
-              "speed-up", "goal", "met", "engine peak", "sqlite peak");
+  std::printf("\n%-22s %11s %11s %11s %8s %13s %5s %4s %11s %11s\n", "workload", "engine", "sqlite",
+              "sqlite_dsk", "speed-up", "spread", "goal", "met", "engine peak", "sqlite peak");
   for (const auto& [workload, stores] : figures_) {
-    auto engine = stores.find("engine");
-    auto sqlite = stores.find("sqlite");
-    auto time_of = [&](auto it) -> std::string {
-      if (it == stores.end()) return "-";
-      if (!it->second.error.empty()) return "failed";
-      return Readable(it->second.seconds);
+    // Per store: the median time and peak over its rounds, "failed" if any failed.
+    struct Summary {
+      bool present = false, failed = false;
+      double seconds = -1, peak_kb = -1;
     };
-    auto peak_of = [&](auto it) -> std::string {
-      if (it == stores.end() || it->second.peak_kb < 0) return "-";
-      return std::to_string(static_cast<long long>(it->second.peak_kb)) + " kB";
+    auto summary_of = [&](const char* store) {
+      Summary summary;
+      auto it = stores.find(store);
+      if (it == stores.end()) return summary;
+      summary.present = true;
+      std::vector<double> seconds, peaks;
+      for (const auto& [round, figure] : it->second) {
+        if (!figure.error.empty()) summary.failed = true;
+        seconds.push_back(figure.seconds);
+        if (figure.peak_kb >= 0) peaks.push_back(figure.peak_kb);
+      }
+      summary.seconds = Median(seconds);
+      summary.peak_kb = Median(peaks);
+      return summary;
     };
-    std::string ratio = "-", met = "-";
-    double goal = GoalFor(workload);
-    if (engine != stores.end() && sqlite != stores.end() && engine->second.error.empty() &&
-        sqlite->second.error.empty() && engine->second.seconds > 0) {
-      double speed_up = sqlite->second.seconds / engine->second.seconds;
-      char text[16];
-      std::snprintf(text, sizeof text, "%.2fx", speed_up);
-      ratio = text;
-      met = speed_up >= goal ? "yes" : "NO";
+    Summary engine = summary_of("engine"), sqlite = summary_of("sqlite"),
+            desktop = summary_of("sqlite_desktop");
+    auto time_of = [](const Summary& s) -> std::string {
+      if (!s.present) return "-";
+      if (s.failed) return "failed";
+      return Readable(s.seconds);
+    };
+    // Each round's speed-up against the faster SQLite of that round.
+    std::vector<double> speed_ups;
+    auto engine_rounds = stores.find("engine");
+    if (engine_rounds != stores.end() && !engine.failed) {
+      for (const auto& [round, figure] : engine_rounds->second) {
+        double best = -1;
+        for (const char* other : {"sqlite", "sqlite_desktop"}) {
+          auto it = stores.find(other);
+          if (it == stores.end()) continue;
+          auto same_round = it->second.find(round);
+          if (same_round == it->second.end() || !same_round->second.error.empty()) continue;
+          if (best < 0 || same_round->second.seconds < best) best = same_round->second.seconds;
+        }
+        if (best > 0 && figure.seconds > 0) speed_ups.push_back(best / figure.seconds);
+      }
     }
-    std::printf("%-22s %12s %12s %9s %5.1fx %4s %14s %14s\n", workload.c_str(),
-                time_of(engine).c_str(), time_of(sqlite).c_str(), ratio.c_str(), goal, met.c_str(),
-                peak_of(engine).c_str(), peak_of(sqlite).c_str());
+    std::string ratio = "-", spread = "-", met = "-";
+    double goal = GoalFor(workload);
+    if (!speed_ups.empty()) {
+      double median = Median(speed_ups);
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2fx", median);
+      ratio = text;
+      auto [low, high] = std::minmax_element(speed_ups.begin(), speed_ups.end());
+      std::snprintf(text, sizeof text, "%.2f-%.2fx", *low, *high);
+      spread = speed_ups.size() > 1 ? text : "-";
+      met = median >= goal ? "yes" : "NO";
+    }
+    const Summary& faster =
+        desktop.present && !desktop.failed &&
+                (!sqlite.present || sqlite.failed || desktop.seconds < sqlite.seconds)
+            ? desktop
+            : sqlite;
+    auto peak_of = [](const Summary& s) -> std::string {
+      if (!s.present || s.peak_kb < 0) return "-";
+      return std::to_string(static_cast<long long>(s.peak_kb)) + " kB";
+    };
+    std::printf("%-22s %11s %11s %11s %8s %13s %4.1fx %4s %11s %11s\n", workload.c_str(),
+                time_of(engine).c_str(), time_of(sqlite).c_str(), time_of(desktop).c_str(),
+                ratio.c_str(), spread.c_str(), goal, met.c_str(), peak_of(engine).c_str(),
+                peak_of(faster).c_str());
   }
   for (const auto& [workload, stores] : figures_) {
-    for (const auto& [store, figure] : stores) {
-      if (!figure.error.empty()) {
-        std::printf("%s/%s failed: %s\n", workload.c_str(), store.c_str(), figure.error.c_str());
+    for (const auto& [store, rounds] : stores) {
+      for (const auto& [round, figure] : rounds) {
+        if (!figure.error.empty()) {
+          std::printf("%s/%s/%d failed: %s\n", workload.c_str(), store.c_str(), round,
+                      figure.error.c_str());
+        }
       }
-      if (figure.file_bytes >= 0) {
+      // The size after the last round.
+      const Figure& last = rounds.rbegin()->second;
+      if (last.file_bytes >= 0) {
         std::printf("%s file size after %s: %.0f bytes (%.1f MB)\n", store.c_str(),
-                    workload.c_str(), figure.file_bytes, figure.file_bytes / 1e6);
+                    workload.c_str(), last.file_bytes, last.file_bytes / 1e6);
       }
     }
   }

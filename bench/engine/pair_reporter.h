@@ -1,7 +1,10 @@
 #pragma once
 // Prints Google Benchmark's usual lines, then one table that sets each
-// workload's engine figure beside SQLite's: time per operation, how many
-// times faster the engine is, the goal, and the peak memory of each side.
+// workload's engine figure beside SQLite's two configurations: time per
+// operation, how many times faster the engine is than the faster of them, the
+// goal, and the peak memory of each side. With several rounds every figure is
+// the median of the rounds, the speed-up the median of the rounds' speed-ups
+// with their lowest and highest beside it.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -22,8 +25,9 @@ class PairReporter : public benchmark::ConsoleReporter {
     double file_bytes = -1;
     std::string error;
   };
-  // workload -> store -> figure; names are "workload/store".
-  std::map<std::string, std::map<std::string, Figure>> figures_;
+  // workload -> store -> round -> figure; names are "workload/store" or
+  // "workload/store/round".
+  std::map<std::string, std::map<std::string, std::map<int, Figure>>> figures_;
 };
 
 // The speed the engine should reach against SQLite for a workload: 1.5 times

@@ -3,7 +3,10 @@
 # benchmark; every argument goes to the benchmark program, e.g.
 #   bench/engine/run.sh                                   all workloads, 100,000 records
 #   bench/engine/run.sh --large                           all workloads, 1,000,000 records
-#   bench/engine/run.sh --benchmark_filter=find_species   one workload, both stores
+#   bench/engine/run.sh --benchmark_filter=find_species   one workload, every store
+#   bench/engine/run.sh --alternate                       3 rounds, the stores taking turns:
+#                                                         median speed-up and its spread
+#   bench/engine/run.sh --large --alternate=5             5 rounds at 1,000,000 records
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/install-deps.sh

@@ -56,8 +56,8 @@ constexpr const char* kWalkRecordsSql[] = {
 
 }  // namespace
 
-SqliteStore::SqliteStore(std::filesystem::path folder)
-    : file_(std::move(folder) / "sighting.db"), statements_(kStatementCount) {}
+SqliteStore::SqliteStore(std::filesystem::path folder, SqliteTuning tuning)
+    : file_(std::move(folder) / "sighting.db"), tuning_(tuning), statements_(kStatementCount) {}
 
 SqliteStore::~SqliteStore() {
   Close();
@@ -97,7 +97,13 @@ bool SqliteStore::Open() {
     Close();
     return false;
   }
-  // WAL is kept in the file; synchronous is per connection.
+  // WAL is kept in the file; the rest is per connection. Exclusive locking is
+  // set first, so WAL keeps its index in memory instead of a -shm file.
+  if (tuning_ == SqliteTuning::kDesktop &&
+      !(Exec("PRAGMA locking_mode=EXCLUSIVE") && Exec("PRAGMA cache_size=-8192") &&
+        Exec("PRAGMA mmap_size=268435456"))) {
+    return false;
+  }
   return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL");
 }
 

@@ -5,6 +5,10 @@
 // journal_mode=WAL and synchronous=FULL. FULL makes every commit durable
 // before it returns, as our engine's close does (it syncs the data and index
 // files before clearing the changed flag).
+//
+// Two configurations: the defaults above, and the one a developer picking
+// SQLite for a single-user desktop program would set on top of them
+// (exclusive locking, an 8 MB page cache, a 256 MB memory map).
 #include <filesystem>
 #include <memory>
 
@@ -15,9 +19,14 @@ struct sqlite3_stmt;
 
 namespace quillo::bench {
 
+enum class SqliteTuning {
+  kDefaults,  // WAL, synchronous=FULL, SQLite's own cache (2 MB)
+  kDesktop,   // also locking_mode=EXCLUSIVE, cache_size 8 MB, mmap_size 256 MB
+};
+
 class SqliteStore : public SightingStore {
  public:
-  explicit SqliteStore(std::filesystem::path folder);
+  SqliteStore(std::filesystem::path folder, SqliteTuning tuning);
   ~SqliteStore() override;
 
   bool Create() override;
@@ -45,6 +54,7 @@ class SqliteStore : public SightingStore {
   Statement& Prepared(int which, const char* sql);
 
   std::filesystem::path file_;
+  SqliteTuning tuning_;
   sqlite3* db_ = nullptr;
   std::vector<std::unique_ptr<Statement>> statements_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "bench/engine/bench_files.h"
@@ -195,7 +196,7 @@ struct Entry {
 
 }  // namespace
 
-void RegisterWorkloads(BenchContext& context) {
+void RegisterWorkloads(BenchContext& context, int rounds) {
   const Entry entries[] = {
       {"bulk_add", BulkAdd, 3, benchmark::kMillisecond},
       {"add_one_open_close", AddOne, 0, benchmark::kMicrosecond},
@@ -213,23 +214,28 @@ void RegisterWorkloads(BenchContext& context) {
       {"rebuild", Maintenance(true), 3, benchmark::kMillisecond},
       {"cold_open", ColdOpen, 0, benchmark::kMicrosecond},
   };
+  const StoreKind kinds[] = {StoreKind::kEngine, StoreKind::kSqlite, StoreKind::kSqliteDesktop};
   for (const Entry& entry : entries) {
-    for (StoreKind kind : {StoreKind::kEngine, StoreKind::kSqlite}) {
-      std::string name = std::string(entry.name) + "/" + NameOf(kind);
-      auto* bench = benchmark::RegisterBenchmark(
-          name.c_str(), [&context, workload = entry.workload, kind](State& state) {
-            // The engine's caches start empty for every workload, so its
-            // memory figure is what this workload made them hold.
-            if (kind == StoreKind::kEngine && !RestartEngine()) {
-              return state.SkipWithError("the engine did not start again");
-            }
-            workload(state, context, kind);
-          });
-      bench->UseRealTime()->Unit(entry.unit);
-      // A million records take long enough that one pass of a slow workload tells.
-      int iterations =
-          context.records() >= 500000 ? std::min(entry.iterations, 1) : entry.iterations;
-      if (iterations > 0) bench->Iterations(iterations);
+    for (int round = 1; round <= rounds; ++round) {
+      for (size_t k = 0; k < std::size(kinds); ++k) {
+        StoreKind kind = kinds[round % 2 == 1 ? k : std::size(kinds) - 1 - k];
+        std::string name = std::string(entry.name) + "/" + NameOf(kind);
+        if (rounds > 1) name.append("/").append(std::to_string(round));
+        auto* bench = benchmark::RegisterBenchmark(
+            name.c_str(), [&context, workload = entry.workload, kind](State& state) {
+              // The engine's caches start empty for every workload, so its
+              // memory figure is what this workload made them hold.
+              if (kind == StoreKind::kEngine && !RestartEngine()) {
+                return state.SkipWithError("the engine did not start again");
+              }
+              workload(state, context, kind);
+            });
+        bench->UseRealTime()->Unit(entry.unit);
+        // A million records take long enough that one pass of a slow workload tells.
+        int iterations =
+            context.records() >= 500000 ? std::min(entry.iterations, 1) : entry.iterations;
+        if (iterations > 0) bench->Iterations(iterations);
+      }
     }
   }
 }
