@@ -111,7 +111,7 @@ bool MarkSeenSpecies(AppState& state, SightingFile& file, CollectingUi& ui, std:
 }
 
 // An empty sighting file made by the engine, then the sample sightings
-// added one by one through the sighting file's own calls; then the seen marks
+// added in one open of it through the sighting file's own calls; then the seen marks
 // of the master checklist from them.
 bool WriteSightings(const fs::path& data_dir, AppState& state, int outings, HomeReport& report,
                     std::string* error) {

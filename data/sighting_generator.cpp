@@ -108,6 +108,17 @@ bool GenerateSightings(const AppState& state, SightingFile& file, const Sighting
   std::stable_sort(outings.begin(), outings.end(),
                    [](const Outing& a, const Outing& b) { return a.date < b.date; });
 
+  // One open of the file for the whole run: each record is stored as the
+  // program stores one, without a close and its syncs after every record.
+  if (!file.BeginSightingAdds()) {
+    if (error) *error = "The sighting file could not be opened for adding.";
+    return false;
+  }
+  auto stop = [&](const std::string& why) {
+    if (error) *error = why;
+    file.CloseSF();
+    return false;
+  };
   for (const auto& outing : outings) {
     const Site& site = sites[outing.site];
     const SpeciesPool& pool = pools[site.north_american ? 1 : 0];
@@ -133,13 +144,13 @@ bool GenerateSightings(const AppState& state, SightingFile& file, const Sighting
       record.comment = kComments[pick_comment(random)];
       record.quantity = static_cast<uint16_t>(1 + extra_birds(random));
       int32_t ref_nr = 0;
-      if (!file.AddSightingRecord(record, ref_nr)) {
-        if (error) *error = "Adding sighting " + std::to_string(added + 1) + " failed.";
-        return false;
+      if (!file.AddOpenSightingRecord(record, ref_nr)) {
+        return stop("Adding sighting " + std::to_string(added + 1) + " failed.");
       }
       ++added;
     }
   }
+  if (!file.CloseSF()) return stop("Closing the sighting file failed.");
   return true;
 }
 

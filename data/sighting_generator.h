@@ -19,8 +19,8 @@ struct SightingPlan {
 };
 
 // Adds the records through the sighting file's own calls, so that every
-// index is right. `state` holds the places (with the state index built), the
-// World list and the nation table. North American places draw from the
+// index is right, in one open of the file (the kept-open add path). `state` holds the places (with
+// the state index built), the World list and the nation table. North American places draw from the
 // North American species, places elsewhere from the others. False with a
 // message when a record could not be added; `added` counts those that were.
 bool GenerateSightings(const AppState& state, SightingFile& file, const SightingPlan& plan,

@@ -92,12 +92,21 @@ void SightingFile::ReportAddFailure(int error) {
   }
 }
 
+bool SightingFile::BeginSightingAdds() {
+  if (OpenSF()) return true;
+  ui_.ShowMess("Failed OpenSF - Add record " + std::to_string(IsamError));
+  ui_.ShowMess("Sighting cancelled");
+  return false;
+}
+
 bool SightingFile::AddSightingRecord(const SightingRecType& record, int32_t& ref_nr) {
-  if (!OpenSF()) {
-    ui_.ShowMess("Failed OpenSF - Add record " + std::to_string(IsamError));
-    ui_.ShowMess("Sighting cancelled");
-    return false;
-  }
+  if (!BeginSightingAdds()) return false;
+  bool added = AddOpenSightingRecord(record, ref_nr);
+  if (!CloseSF()) ui_.ShowMess("Failed to close SF, adding record.");
+  return added;
+}
+
+bool SightingFile::AddOpenSightingRecord(const SightingRecType& record, int32_t& ref_nr) {
   SightingRecType copy = record;
   copy.link = 0;
   std::string keys[4];
@@ -135,7 +144,6 @@ bool SightingFile::AddSightingRecord(const SightingRecType& record, int32_t& ref
   }
   IsamError = 0;
   if (error != 0) ReportAddFailure(error);
-  if (!CloseSF()) ui_.ShowMess("Failed to close SF, adding record.");
   return error == 0;
 }
 

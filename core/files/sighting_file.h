@@ -1,7 +1,8 @@
 #pragma once
 // The data set's sighting file: "SIGHTING.DAT" with its three indexes in
 // "SIGHTING.IX" (species, place, date; all allow duplicates). The file is
-// opened for one operation and closed at its end.
+// opened for one operation and closed at its end; bulk work (imports, the
+// program-folder builder) adds many records in one open instead.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -54,6 +55,16 @@ class SightingFile {
   // Stores the record with its three keys, all or nothing; `ref_nr` gets the
   // new record's number. Opens and closes the file itself.
   bool AddSightingRecord(const SightingRecType& record, int32_t& ref_nr);
+
+  // The kept-open add path, for many records at once: BeginSightingAdds opens
+  // the file (the same messages as AddSightingRecord when it cannot),
+  // AddOpenSightingRecord stores one record exactly as AddSightingRecord does
+  // (same keys, same undo and messages on a failure) without closing, and
+  // CloseSF ends the run. Each record is with the operating system when its
+  // add returns; a run that dies before CloseSF leaves the file's changed
+  // flag set, so the next opening asks for a rebuild, as after any crash.
+  bool BeginSightingAdds();
+  bool AddOpenSightingRecord(const SightingRecType& record, int32_t& ref_nr);
   // Removes the record's three keys and the record, all or nothing: a step
   // that fails puts back what was already removed. The caller has the file open.
   bool DeleteSightingRecord(const SightingRecType& record, int32_t ref_nr);

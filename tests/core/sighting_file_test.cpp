@@ -1,6 +1,13 @@
 #include "core/files/sighting_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -178,6 +185,137 @@ TEST_F(SightingFileTest, OpenFailureCancelsTheSighting) {
   ASSERT_EQ(ui.Texts("mess").size(), 2u);
   EXPECT_EQ(ui.Texts("mess")[0].substr(0, 27), "Failed OpenSF - Add record ");
   EXPECT_EQ(ui.Texts("mess")[1], "Sighting cancelled");
+}
+
+// Every entry of every index, and every record, of a closed sighting file.
+std::vector<std::tuple<int, int32_t, std::string, SightingRecType>> Contents(SightingFile& file) {
+  std::vector<std::tuple<int, int32_t, std::string, SightingRecType>> entries;
+  EXPECT_TRUE(file.OpenSF());
+  for (int key_nr = 1; key_nr <= 3; ++key_nr) {
+    engine::ClearKey(file.SightFile(), key_nr);
+    int32_t ref = 0;
+    engine::IsamKeyStr key;
+    for (engine::NextKey(file.SightFile(), key_nr, ref, key); engine::IsamOK;
+         engine::NextKey(file.SightFile(), key_nr, ref, key)) {
+      std::array<uint8_t, kSightingRecSize> bytes{};
+      engine::GetRec(file.SightFile(), ref, bytes);
+      EXPECT_TRUE(engine::IsamOK);
+      entries.emplace_back(key_nr, ref, key, UnpackSighting(bytes.data()));
+    }
+  }
+  EXPECT_TRUE(file.CloseSF());
+  return entries;
+}
+
+TEST_F(SightingFileTest, KeptOpenAddsStoreWhatOneByOneAddsStore) {
+  std::vector<SightingRecType> records;
+  for (int i = 0; i < 150; ++i) {
+    SightingRecType record = Sighting(1 + (i * 37) % 50, 1 + i % 7, 100 * (i % 12 + 1) + i % 28);
+    record.link = 99;  // stored as 0 either way
+    records.push_back(record);
+  }
+  SightingFile one_by_one(ui, (dir / "ONEBYONE").string());
+  ASSERT_TRUE(one_by_one.CreateSightingFile());
+  for (const auto& record : records) {
+    int32_t ref = 0;
+    ASSERT_TRUE(one_by_one.AddSightingRecord(record, ref));
+  }
+
+  ASSERT_TRUE(file.BeginSightingAdds());
+  for (size_t i = 0; i < records.size(); ++i) {
+    int32_t ref = 0;
+    ASSERT_TRUE(file.AddOpenSightingRecord(records[i], ref));
+    EXPECT_EQ(ref, static_cast<int32_t>(i + 1));
+    EXPECT_TRUE(file.IsOpen());
+  }
+  ASSERT_TRUE(file.CloseSF());
+  EXPECT_EQ(Contents(file), Contents(one_by_one));
+  EXPECT_EQ(Counts(), (std::array<int32_t, 4>{150, 150, 150, 150}));
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(SightingFileTest, AFailedKeptOpenAddLeavesTheOthersAndTheFileOpen) {
+  ASSERT_TRUE(file.BeginSightingAdds());
+  int32_t ref = 0;
+  ASSERT_TRUE(file.AddOpenSightingRecord(Sighting(3, 4, 760101), ref));
+  FailingCalls failing;
+  failing.fail_at = {3};  // the place key of the next record
+  file.SetEngineCalls(&failing);
+  EXPECT_FALSE(file.AddOpenSightingRecord(Sighting(5, 6, 760102), ref));
+  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Disk full -- can't add record."}));
+  EXPECT_TRUE(file.IsOpen());
+  file.SetEngineCalls(nullptr);
+  ASSERT_TRUE(file.AddOpenSightingRecord(Sighting(7, 8, 760103), ref));
+  ASSERT_TRUE(file.CloseSF());
+  EXPECT_EQ(Counts(), (std::array<int32_t, 4>{2, 2, 2, 2}));
+}
+
+TEST_F(SightingFileTest, KeptOpenAddsCannotBeginOnAMissingFile) {
+  SightingFile missing(ui, (dir / "NOWHERE").string());
+  EXPECT_FALSE(missing.BeginSightingAdds());
+  EXPECT_FALSE(missing.IsOpen());
+  ASSERT_EQ(ui.Texts("mess").size(), 2u);
+  EXPECT_EQ(ui.Texts("mess")[0].substr(0, 27), "Failed OpenSF - Add record ");
+  EXPECT_EQ(ui.Texts("mess")[1], "Sighting cancelled");
+}
+
+// The rebuild's key callback, as the engine calls it.
+void BuildKeyOfBytes(std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
+  std::string text;
+  BuildSightingKey(UnpackSighting(rec.data()), key_nr, text);
+  key = text;
+}
+
+// A bulk add killed half-way: every record it had been told was stored is
+// there after the rebuild the next opening asks for.
+TEST_F(SightingFileTest, AKilledKeptOpenRunLeavesTheFileToBeRebuilt) {
+  int32_t ref = 0;
+  ASSERT_TRUE(file.AddSightingRecord(Sighting(1, 1, 750101), ref));
+  for (int target : {1, 40, 250}) {
+    SCOPED_TRACE(target);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      if (!file.BeginSightingAdds()) _exit(2);
+      for (int16_t species = 1000;; ++species) {
+        if (!file.AddOpenSightingRecord(Sighting(species, 2, 760101), ref)) _exit(3);
+        if (::write(fds[1], &species, sizeof species) != sizeof species) _exit(4);
+      }
+    }
+    ::close(fds[1]);
+    std::set<int16_t> reported;
+    int16_t species = 0;
+    while (static_cast<int>(reported.size()) < target &&
+           ::read(fds[0], &species, sizeof species) == sizeof species) {
+      reported.insert(species);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the adding child ended by itself";
+    while (::read(fds[0], &species, sizeof species) == sizeof species) reported.insert(species);
+    ::close(fds[0]);
+
+    EXPECT_FALSE(file.OpenSF());
+    EXPECT_EQ(engine::IsamError, 10010);
+    engine::RebuildIsamFile(file.SightFileName(), static_cast<int>(kSightingRecSize), 3,
+                            SightKeyDescr(), BuildKeyOfBytes);
+    ASSERT_TRUE(engine::IsamOK) << engine::IsamError;
+    std::multiset<int16_t> stored;
+    for (const auto& [key_nr, ref_nr, key, record] : Contents(file)) {
+      if (key_nr == kSpeciesKey) stored.insert(record.species);
+    }
+    EXPECT_EQ(stored.count(1), 1u);
+    for (int16_t added : reported) EXPECT_EQ(stored.count(added), 1u) << added;
+    // At most the add under way when the child died comes on top.
+    EXPECT_LE(stored.size(), reported.size() + 2);
+    // Start the next round from the first record alone.
+    ASSERT_TRUE(file.CreateSightingFile());
+    ASSERT_TRUE(file.AddSightingRecord(Sighting(1, 1, 750101), ref));
+  }
 }
 
 }  // namespace
