@@ -41,6 +41,11 @@ struct IsamOptions {
   // The memory the reindex pass sorts index entries in, all indexes together;
   // entries beyond it go through a temporary file. 0: the default, 3 MB.
   size_t sort_budget_bytes = size_t{3} << 20;
+  // Records are read through a read-only memory map of each open data file,
+  // up to this many bytes of it: a copy instead of a system call, from pages
+  // the operating system's file cache holds anyway. Bytes past it (and every
+  // read when mapping fails) go through the read cache. 0: no maps.
+  size_t data_map_bytes = size_t{1} << 30;
 };
 
 // Starts the engine with a page cache of `page_buffers` (at least 8) buffers;

@@ -1,6 +1,9 @@
 #include "engine/record_cache.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -255,6 +258,140 @@ Cache& TheCache() {
   return *cache;
 }
 
+constexpr int kSeenShift = 12;  // pages of 4 KB
+
+// The read-only map of one attached data file.
+struct FileMap {
+  uint64_t file = 0;
+  uint8_t* base = nullptr;
+  size_t length = 0;    // bytes of address space mapped
+  size_t valid = 0;     // bytes known to lie in the file (never past length)
+  bool stale = true;    // the file's length must be looked up before use
+  bool failed = false;  // mapping failed: the blocks serve this file
+  // The file's pages a read or write has been through, one bit each: those
+  // are in the operating system's cache, where a copy from the map is cheap.
+  // A page not yet touched is read with the blocks' read-ahead instead, since
+  // a fault on the map would wait for the disk one page cluster at a time.
+  std::vector<uint64_t> seen;
+
+  bool AllSeen(uint64_t from, uint64_t to) const {
+    for (uint64_t p = from >> kSeenShift; p <= (to - 1) >> kSeenShift; ++p) {
+      if (p / 64 >= seen.size() || !(seen[p / 64] >> (p % 64) & 1)) return false;
+    }
+    return true;
+  }
+  void MarkSeen(uint64_t from, uint64_t to) {
+    for (uint64_t p = from >> kSeenShift; p <= (to - 1) >> kSeenShift; ++p) {
+      if (p / 64 >= seen.size()) return;
+      seen[p / 64] |= uint64_t{1} << (p % 64);
+    }
+  }
+};
+
+struct Maps {
+  size_t limit = 0;  // the most of one file that is mapped; 0: no maps
+  std::vector<FileMap> files;
+  uint64_t reads = 0;
+
+  FileMap* Of(uint64_t file) {
+    for (FileMap& m : files) {
+      if (m.file == file) return &m;
+    }
+    return nullptr;
+  }
+
+  static void Unmap(FileMap& m) {
+    if (m.base) ::munmap(m.base, m.length);
+    m.base = nullptr;
+    m.length = 0;
+    m.valid = 0;
+    m.stale = true;
+  }
+
+  void Drop(uint64_t file) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i].file != file) continue;
+      Unmap(files[i]);
+      files[i] = files.back();
+      files.pop_back();
+      return;
+    }
+  }
+
+  void DropAll() {
+    for (FileMap& m : files) Unmap(m);
+    files.clear();
+  }
+
+  size_t Mapped() const {
+    size_t total = 0;
+    for (const FileMap& m : files) total += m.length;
+    return total;
+  }
+
+  // Looks up the file's length and maps it, with room for it to grow, when
+  // the map is missing or too short. False when the file cannot be mapped.
+  bool Refresh(int handle, FileMap& m) {
+    struct stat st;
+    if (::fstat(handle, &st) != 0 || st.st_size < 0) return false;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (!m.base || (size > m.length && m.length < limit)) {
+      const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+      uint64_t want = size + std::max<uint64_t>(size / 2, uint64_t{1} << 20);
+      want = std::min<uint64_t>((want + page - 1) / page * page, limit);
+      if (want == 0) return false;
+      Unmap(m);
+      void* base = ::mmap(nullptr, static_cast<size_t>(want), PROT_READ, MAP_SHARED, handle, 0);
+      if (base == MAP_FAILED) {
+        m.failed = true;
+        return false;
+      }
+      m.base = static_cast<uint8_t*>(base);
+      m.length = static_cast<size_t>(want);
+    }
+    m.valid = static_cast<size_t>(std::min<uint64_t>(size, m.length));
+    m.stale = false;
+    m.seen.resize(((m.length >> kSeenShift) + 64) / 64);
+    return true;
+  }
+
+  // The whole range from the file's map, or false (the blocks try next).
+  bool Read(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
+    if (limit == 0) return false;
+    FileMap* m = Of(block.cache_id);
+    if (!m) {
+      files.emplace_back();
+      m = &files.back();
+      m->file = block.cache_id;
+    }
+    if (m->failed) return false;
+    const uint64_t end = static_cast<uint64_t>(pos) + len;
+    if (end > m->valid) {
+      // Past the known end: look again only when the length is unknown or
+      // the file has grown past a map that may still grow.
+      if (!m->stale && (end <= m->length || m->length >= limit)) return false;
+      if (!Refresh(block.handle, *m) || end > m->valid) return false;
+    }
+    if (!m->AllSeen(static_cast<uint64_t>(pos), end)) return false;
+    std::memcpy(buf, m->base + pos, len);
+    ++reads;
+    return true;
+  }
+
+  // After the blocks served a read or a write reached the file.
+  void Seen(const IsamFileBlock& block, int64_t pos, size_t len) {
+    if (limit == 0 || len == 0) return;
+    if (FileMap* m = Of(block.cache_id)) {
+      m->MarkSeen(static_cast<uint64_t>(pos), static_cast<uint64_t>(pos) + len);
+    }
+  }
+};
+
+Maps& TheMaps() {
+  static Maps* const maps = new Maps;
+  return *maps;
+}
+
 }  // namespace
 
 void AttachRecordCache(IsamFileBlock& block) {
@@ -269,6 +406,7 @@ void DetachRecordCache(IsamFileBlock& block) {
   if (block.cache_id == 0) return;
   Cache& c = TheCache();
   CacheForgetFile(block);
+  TheMaps().Drop(block.cache_id);
   block.cache_id = 0;
   if (--c.attached <= 0) {
     c.attached = 0;
@@ -282,6 +420,7 @@ bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) 
       static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - len) {
     return false;
   }
+  if (TheMaps().Read(block, pos, len, buf)) return true;
   Cache& c = TheCache();
   // The cache is for records; a read over more than a few blocks (a long
   // record, a maintenance pass) is one system call either way, and going
@@ -312,10 +451,17 @@ bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) 
     at += static_cast<int64_t>(want);
   }
   block.cache_last_pos = pos;
+  TheMaps().Seen(block, pos, len);
   return true;
 }
 
 void CacheWritten(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
+  // The map shows the written bytes already; the file is at least this long.
+  if (FileMap* m = TheMaps().Of(block.cache_id); m && !m->stale) {
+    m->valid = std::max(m->valid, static_cast<size_t>(std::min<uint64_t>(
+                                      static_cast<uint64_t>(pos) + len, m->length)));
+  }
+  TheMaps().Seen(block, pos, len);
   Cache& c = TheCache();
   const auto* in = static_cast<const uint8_t*>(buf);
   const int64_t end = pos + static_cast<int64_t>(len);
@@ -339,6 +485,9 @@ void CacheForgetRange(const IsamFileBlock& block, int64_t pos, size_t len) {
 }
 
 void CacheTruncated(const IsamFileBlock& block, int64_t size) {
+  if (FileMap* m = TheMaps().Of(block.cache_id)) {
+    m->valid = std::min(m->valid, static_cast<size_t>(std::max<int64_t>(size, 0)));
+  }
   Cache& c = TheCache();
   if (!c.ready) return;
   for (size_t i = 0; i < c.slots.size(); ++i) {
@@ -357,6 +506,11 @@ void CacheForgetFile(const IsamFileBlock& block) {
   if (block.cache_id == 0) return;
   Cache& c = TheCache();
   block.cache_last_pos = -1;
+  // The file may be cut short next: its length is looked up again first.
+  if (FileMap* m = TheMaps().Of(block.cache_id)) {
+    m->valid = 0;
+    m->stale = true;
+  }
   if (!c.ready) return;
   for (size_t i = 0; i < c.slots.size(); ++i) {
     if (c.slots[i].file == block.cache_id) c.Release(static_cast<int32_t>(i));
@@ -365,11 +519,14 @@ void CacheForgetFile(const IsamFileBlock& block) {
 
 void FreeRecordCache() {
   TheCache().Free();
+  TheMaps().DropAll();
 }
 
-void StartRecordCache(size_t block_bytes, size_t blocks) {
+void StartRecordCache(size_t block_bytes, size_t blocks, size_t map_bytes) {
   Cache& c = TheCache();
   c.Free();
+  TheMaps().DropAll();
+  TheMaps().limit = map_bytes;
   int shift = 4;
   while ((size_t{1} << shift) < block_bytes) ++shift;
   c.shift = shift;
@@ -382,6 +539,8 @@ RecordCacheCounters RecordCacheCounts() {
   RecordCacheCounters counts = c.counts;
   counts.held = c.held;
   counts.memory = c.allocated;
+  counts.mapped_reads = TheMaps().reads;
+  counts.mapped = TheMaps().Mapped();
   return counts;
 }
 

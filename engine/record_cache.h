@@ -18,6 +18,13 @@
 // a common species), a miss reads the next blocks too, up to 64 KB in one call.
 // The memory is taken in steps as blocks are first used, up to the budget, and
 // given back when the last data file closes.
+//
+// Before the blocks, a read is served from a read-only shared memory map of
+// the file when one can be had: the map shows the file's bytes as the
+// operating system holds them, so writes made with pwrite are seen at once and
+// nothing needs updating; only the file's length is tracked (raised by
+// writes, lowered by truncation, looked up again after CacheForgetFile), and
+// no byte at or past the known end is ever touched through the map.
 #include <cstddef>
 #include <cstdint>
 
@@ -32,7 +39,8 @@ inline constexpr size_t kRecordCacheBlocks = IsamOptions{}.record_cache_blocks;
 // At IsamStart: drops everything cached and gives the cache its block size
 // (rounded up to a power of two, at least 16) and number of blocks (at least 1)
 // until the next start.
-void StartRecordCache(size_t block_bytes, size_t blocks);
+// `map_bytes` is the most of one file that is read through its map (0: none).
+void StartRecordCache(size_t block_bytes, size_t blocks, size_t map_bytes = 0);
 
 // Gives the open block a cache identity; its bytes are cached from now on.
 void AttachRecordCache(IsamFileBlock& block);
@@ -56,11 +64,13 @@ void CacheForgetFile(const IsamFileBlock& block);
 void FreeRecordCache();
 
 struct RecordCacheCounters {
-  uint64_t hits = 0;       // blocks served from memory
-  uint64_t reads = 0;      // reads from the file into the cache
-  uint64_t evictions = 0;  // held blocks given up for others
-  size_t held = 0;         // blocks held now
-  size_t memory = 0;       // bytes allocated now
+  uint64_t hits = 0;          // blocks served from memory
+  uint64_t reads = 0;         // reads from the file into the cache
+  uint64_t evictions = 0;     // held blocks given up for others
+  size_t held = 0;            // blocks held now
+  size_t memory = 0;          // bytes allocated now
+  uint64_t mapped_reads = 0;  // reads served from a file's map
+  size_t mapped = 0;          // bytes of address space mapped now
 };
 RecordCacheCounters RecordCacheCounts();
 

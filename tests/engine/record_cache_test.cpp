@@ -24,10 +24,12 @@ using Bytes = std::vector<uint8_t>;
 
 class RecordCache : public EngineTest {
  protected:
-  // Starts the engine again with this cache shape.
+  // Starts the engine again with this cache shape; data files are mapped up
+  // to map_bytes_ (0: every read goes through the blocks).
   void StartWithCacheShape(size_t block_bytes, size_t blocks) {
-    StartEngine(
-        24, IsamOptions{.record_cache_block_bytes = block_bytes, .record_cache_blocks = blocks});
+    StartEngine(24, IsamOptions{.record_cache_block_bytes = block_bytes,
+                                .record_cache_blocks = blocks,
+                                .data_map_bytes = map_bytes_});
   }
   // Record ref of the data file as it is on disk now (empty past its end).
   Bytes OnDisk(const std::string& base, int32_t ref, int len) {
@@ -64,11 +66,31 @@ class RecordCache : public EngineTest {
     ::close(saved_fd_);
   }
   int saved_fd_ = -1;
+  size_t map_bytes_ = 0;
 };
+
+// The same cases with reads through the blocks only, through a map that
+// covers the first bytes of the file and the blocks past it, and through a
+// map of the whole file.
+class RecordCacheMaps : public RecordCache, public ::testing::WithParamInterface<size_t> {
+ protected:
+  void SetUp() override {
+    map_bytes_ = GetParam();
+    RecordCache::SetUp();
+  }
+};
+
+constexpr size_t kMapSettings[] = {0, 100, IsamOptions{}.data_map_bytes};
+INSTANTIATE_TEST_SUITE_P(Reads, RecordCacheMaps, ::testing::ValuesIn(kMapSettings),
+                         [](const auto& info) {
+                           return info.param == 0 ? std::string("Blocks")
+                                                  : "Map" + std::to_string(info.param);
+                         });
 
 struct Shape {
   size_t block_bytes;
   size_t blocks;
+  size_t map_bytes = 0;
 };
 
 class RecordCacheShapes : public RecordCache, public ::testing::WithParamInterface<Shape> {};
@@ -76,6 +98,7 @@ class RecordCacheShapes : public RecordCache, public ::testing::WithParamInterfa
 // Fixed records in one file and variable records in another, sharing the
 // cache, against an in-memory model; a tiny budget evicts all the time.
 TEST_P(RecordCacheShapes, RandomChangesMatchTheModelAndTheFile) {
+  map_bytes_ = GetParam().map_bytes;
   StartWithCacheShape(GetParam().block_bytes, GetParam().blocks);
   const RecordCacheCounters before = RecordCacheCounts();
   std::mt19937 random(20261212);
@@ -162,9 +185,15 @@ TEST_P(RecordCacheShapes, RandomChangesMatchTheModelAndTheFile) {
   }
   EXPECT_EQ(UsedRecs(f), static_cast<int32_t>(fixed.size()));
   const RecordCacheCounters after = RecordCacheCounts();
-  EXPECT_GT(after.hits, before.hits);
-  if (GetParam().blocks < 64) {
-    EXPECT_GT(after.evictions, before.evictions);
+  if (GetParam().map_bytes > 0) {
+    EXPECT_GT(after.mapped_reads, before.mapped_reads);
+  }
+  // A map of the whole file leaves the blocks nothing to serve.
+  if (GetParam().map_bytes < 65536) {
+    EXPECT_GT(after.hits, before.hits);
+    if (GetParam().blocks < 64) {
+      EXPECT_GT(after.evictions, before.evictions);
+    }
   }
   EXPECT_LE(after.held, GetParam().blocks);
   EXPECT_LE(after.memory, GetParam().block_bytes * GetParam().blocks);
@@ -175,16 +204,20 @@ TEST_P(RecordCacheShapes, RandomChangesMatchTheModelAndTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Budgets, RecordCacheShapes,
                          ::testing::Values(Shape{16, 1}, Shape{64, 6}, Shape{256, 16},
-                                           Shape{kRecordCacheBlockBytes, kRecordCacheBlocks}),
+                                           Shape{kRecordCacheBlockBytes, kRecordCacheBlocks},
+                                           Shape{16, 1, 5000}, Shape{64, 6, 1 << 20}),
                          [](const auto& info) {
                            return std::to_string(info.param.block_bytes) + "x" +
-                                  std::to_string(info.param.blocks);
+                                  std::to_string(info.param.blocks) +
+                                  (info.param.map_bytes
+                                       ? "Map" + std::to_string(info.param.map_bytes)
+                                       : "");
                          });
 
 // Reads the file cannot serve give the same error, operating-system failure
 // included, as a read that bypasses the cache; a record added after the end
 // was read is seen.
-TEST_F(RecordCache, ReadsAtTheEndFailAsWithoutTheCache) {
+TEST_P(RecordCacheMaps, ReadsAtTheEndFailAsWithoutTheCache) {
   StartWithCacheShape(256, 8);
   IsamFile f = CreateOpen(kLen, {});
   std::mt19937 random(7);
@@ -244,7 +277,7 @@ TEST_F(RecordCache, ReadsAtTheEndFailAsWithoutTheCache) {
 
 // Records appended after the cache held the file's short last block are read
 // whole, including across a block boundary.
-TEST_F(RecordCache, RecordsAddedAfterTheEndWasReadAreSeen) {
+TEST_P(RecordCacheMaps, RecordsAddedAfterTheEndWasReadAreSeen) {
   StartWithCacheShape(64, 4);
   IsamFile f = CreateOpen(kLen, {});
   std::mt19937 random(11);
@@ -265,7 +298,7 @@ TEST_F(RecordCache, RecordsAddedAfterTheEndWasReadAreSeen) {
 
 // A write that fails leaves the cache holding what the file holds: the old
 // record, not the one that was refused.
-TEST_F(RecordCache, FailedWritesLeaveTheCacheAsTheFile) {
+TEST_P(RecordCacheMaps, FailedWritesLeaveTheCacheAsTheFile) {
   StartWithCacheShape(64, 8);
   IsamFile f = CreateOpen(kLen, {});
   std::mt19937 random(3);
@@ -308,7 +341,7 @@ void BuildKey(std::span<uint8_t> rec, int16_t, IsamKeyStr& key) {
 
 // A file read (and so cached) before a maintenance pass is read as the pass
 // left it afterwards.
-TEST_F(RecordCache, MaintenancePassesAreSeenAfterReopening) {
+TEST_P(RecordCacheMaps, MaintenancePassesAreSeenAfterReopening) {
   StartWithCacheShape(128, 16);
   struct Case {
     const char* what;
