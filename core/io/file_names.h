@@ -42,6 +42,10 @@ inline constexpr char kIndexExtension[] = ".IX";
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
 inline constexpr char kZFile[] = "ZFILE.QLO";
+// The trip log.
+inline constexpr char kTrips[] = "TRIPS.QLO";
+// A saved Z-LIST: any name the user gives, with this extension.
+inline constexpr char kZListExtension[] = ".ZLF";
 
 // Every file rewritten whole keeps its previous contents under this extension.
 inline constexpr char kBackupExtension[] = ".BKP";

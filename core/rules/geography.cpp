@@ -143,6 +143,20 @@ bool BuildContsForRebuild(AppState& state, UiServices& ui, NationPicker& picker,
   return true;
 }
 
+bool IsStateName(const AppState& state, const std::string& name) {
+  for (int k = 1; k <= kStateCount; ++k)
+    if (state.StateNames[k] == name) return true;
+  return false;
+}
+
+bool IsNationPlace(const AppState& state, const std::string& name) {
+  for (int slot = 1801; slot <= 2250; ++slot) {
+    const PlaceRecType& place = state.Places[slot];
+    if (!place.Empty() && place.name == name) return true;
+  }
+  return false;
+}
+
 bool PlaceInArea(const AppState& state, int area, int place, const std::string& nation_code) {
   if (area == place) return true;
   const std::string code = nation_code.substr(0, 2);
