@@ -37,6 +37,17 @@ bool IsStatesOnlyNation(const std::string& name) {
   return name == "United States" || name == "US-Hawaii" || name == "Canada";
 }
 
+std::string LinkTargetRefusal(const PlaceRecType& target, int target_slot, int link_level) {
+  // Links go upward only, whatever page the target was chosen on.
+  if (LevelOfSlot(target_slot) <= link_level) return kLinkUpward;
+  if (!target.name.empty() && target.name[0] == '[')
+    return "Can't link to special \"[xxxx]\" type continents";
+  if (target.name == kZListPlaceName) return "Can't link to Z-LIST special Place";
+  // Only states may hang directly under these nations.
+  if (link_level != 4 && IsStatesOnlyNation(target.name)) return kStateRequired;
+  return std::string();
+}
+
 PlacesEditor::PlacesEditor(AppState& state, UiServices& ui, NationPicker& nations,
                            PlacesEditorHooks hooks)
     : state_(state), ui_(ui), nations_(nations), hooks_(std::move(hooks)), cells_(450) {
@@ -519,15 +530,9 @@ void PlacesEditor::StartLink() {
 void PlacesEditor::ChooseLinkTarget(int slot) {
   const PlaceRecType& target = state_.Places[slot];
   state_.CurPlace = target.place_number;
-  // Links go upward only, whatever page the target was chosen on.
-  if (LevelOfSlot(slot) <= link_level_) {
-    ui_.ShowMess(kLinkUpward);
-  } else if (!target.name.empty() && target.name[0] == '[') {
-    ui_.ShowMess("Can't link to special \"[xxxx]\" type continents");
-  } else if (target.name == kZListPlaceName) {
-    ui_.ShowMess("Can't link to Z-LIST special Place");
-  } else if (link_level_ != 4 && IsStatesOnlyNation(target.name)) {
-    ui_.ShowMess(kStateRequired);
+  const std::string refusal = LinkTargetRefusal(target, slot, link_level_);
+  if (!refusal.empty()) {
+    ui_.ShowMess(refusal);  // the link goes on: another target may be chosen
   } else {
     CompleteLink();
   }

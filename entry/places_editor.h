@@ -154,4 +154,8 @@ class PlacesEditor {
 // state must go to one of their states, never to the nation itself.
 bool IsStatesOnlyNation(const std::string& name);
 
+// Why the place in `target_slot` cannot be the parent of a place of
+// `link_level`; empty when it can.
+std::string LinkTargetRefusal(const PlaceRecType& target, int target_slot, int link_level);
+
 }  // namespace quillo
