@@ -50,8 +50,9 @@ TEST(ZList, ACheckAfterTheTableChangedClearsTheList) {
   f.ui.answers = {true};
   f.Editor().Delete();
   EXPECT_FALSE(CheckZList(f.state, f.ui));
-  EXPECT_EQ(f.ui.LastText(),
-            "Requested Z-LIST now invalid due to\n\rPlaces Table changes. Z-LIST has been cleared.");
+  EXPECT_EQ(
+      f.ui.LastText(),
+      "Requested Z-LIST now invalid due to\n\rPlaces Table changes. Z-LIST has been cleared.");
   EXPECT_TRUE(f.state.ZList.empty());
   EXPECT_TRUE(CheckZList(f.state, f.ui));  // an empty list is valid
 }
@@ -91,9 +92,9 @@ TEST(ZListFile, SavedBytesFollowTheLayoutAndLoadBackTheSame) {
   ASSERT_EQ(f.state.ZList.size(), 2u);
   EXPECT_EQ(f.state.ZList[1].name, "Fran\xE7oise Land");
   EXPECT_EQ(f.state.ZList[1].place_number, nation);
-  EXPECT_EQ(ZListFileBytes(f.state.ZList), Record("Essex", static_cast<int16_t>(county)) +
-                                               Record("Fran\xE7oise Land",
-                                                      static_cast<int16_t>(nation)));
+  EXPECT_EQ(ZListFileBytes(f.state.ZList),
+            Record("Essex", static_cast<int16_t>(county)) +
+                Record("Fran\xE7oise Land", static_cast<int16_t>(nation)));
 }
 
 TEST(ZListFile, AnEmptyListIsNotSavedAndAnEmptyFileLoadsEmpty) {
