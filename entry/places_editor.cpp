@@ -11,6 +11,7 @@
 #include "core/rules/regions.h"
 #include "core/rules/zlist.h"
 #include "core/text/cp1252.h"
+#include "entry/field_note_editor.h"
 
 namespace quillo {
 
@@ -32,6 +33,18 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 }
 
 }  // namespace
+
+std::function<void(int32_t&, bool&, const std::string&)> PlaceNoteEditor(AppState& state,
+                                                                        UiServices& ui,
+                                                                        FieldNoteView& view) {
+  return [&state, &ui, &view](int32_t& note_number, bool& deleted, const std::string& title) {
+    bool clear = false, created = false;
+    int32_t number = note_number;
+    EditFieldNote(state, ui, view, number, clear, created, title, std::string());
+    deleted = clear;
+    if (!clear) note_number = number;
+  };
+}
 
 bool IsStatesOnlyNation(const std::string& name) {
   return name == "United States" || name == "US-Hawaii" || name == "Canada";
@@ -418,6 +431,7 @@ void PlacesEditor::Note() {
   if (!hooks_.EditFieldNote) return;
   PlaceRecType& place = state_.Places[slot];
   state_.CurPlace = place.place_number;
+  state_.NotePlace = 0;  // a place's note has no species
   int32_t note = place.note_number;
   bool deleted = false;
   hooks_.EditFieldNote(note, deleted, place.name);

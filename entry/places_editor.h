@@ -32,6 +32,12 @@ struct PlacesEditorHooks {
   std::function<PlaceUse(int place_number)> SightingsNamePlace;
 };
 
+class FieldNoteView;
+
+// The place-note hook over the field-note editor shown by `view`.
+std::function<void(int32_t& note_number, bool& deleted, const std::string& title)> PlaceNoteEditor(
+    AppState& state, UiServices& ui, FieldNoteView& view);
+
 // What a click or key leaves the window to do.
 enum class PlacesOutcome { kStay, kCloseOk, kCloseCancel };
 

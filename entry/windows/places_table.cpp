@@ -19,6 +19,7 @@
 
 #include "core/rules/place_levels.h"
 #include "core/text/cp1252.h"
+#include "entry/windows/field_note_window.h"
 #include "entry/windows/see_form.h"
 #include "platform/window_helpers.h"
 
@@ -89,6 +90,10 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
           hooks.ShowPlaceLinkage = [this, shared = &ui] {
             ShowPlaceLinkage(state_, *shared, this);
           };
+        if (!hooks.EditFieldNote) {
+          note_view_ = std::make_unique<QtFieldNoteView>(state, ui, nullptr);
+          hooks.EditFieldNote = PlaceNoteEditor(state, ui, *note_view_);
+        }
         return hooks;
       }()) {
   setObjectName("PlacesTable");

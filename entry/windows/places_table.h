@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 
 #include "entry/places_editor.h"
 
@@ -10,6 +11,7 @@ class QTableView;
 
 namespace quillo {
 
+class FieldNoteView;
 class PlacesGridModel;
 
 // "Places": the six level pages of the places table and the program's one
@@ -20,7 +22,8 @@ class PlacesGridModel;
 class TPlacesTable : public QDialog {
   Q_OBJECT
  public:
-  // An unset ShowPlaceLinkage hook shows the window's own linkage view.
+  // Unset hooks for the linkage view and the place's field note show the
+  // windows of this library.
   TPlacesTable(AppState& state, UiServices& ui, NationPicker& nations, PlacesEditorHooks hooks,
                QWidget* parent = nullptr);
   ~TPlacesTable() override;
@@ -72,6 +75,7 @@ class TPlacesTable : public QDialog {
   void PointAtGrid();
 
   AppState& state_;
+  std::unique_ptr<FieldNoteView> note_view_;
   PlacesEditor editor_;
   PlacesGridModel* model_;
   uint64_t shown_revision_ = ~uint64_t{0};
