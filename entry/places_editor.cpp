@@ -35,8 +35,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 }  // namespace
 
 std::function<void(int32_t&, bool&, const std::string&)> PlaceNoteEditor(AppState& state,
-                                                                        UiServices& ui,
-                                                                        FieldNoteView& view) {
+                                                                         UiServices& ui,
+                                                                         FieldNoteView& view) {
   return [&state, &ui, &view](int32_t& note_number, bool& deleted, const std::string& title) {
     bool clear = false, created = false;
     int32_t number = note_number;
