@@ -56,6 +56,10 @@ inline constexpr char kSubspeciesMissed[] = "SSMISS.TXT";
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
 inline constexpr char kZFile[] = "ZFILE.QLO";
+// The trip log.
+inline constexpr char kTrips[] = "TRIPS.QLO";
+// A saved Z-LIST: any name the user gives, with this extension.
+inline constexpr char kZListExtension[] = ".ZLF";
 // Left by a master-checklist update for the next opening: the checklist bit
 // words to give back to the species of the updated checklist.
 inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
