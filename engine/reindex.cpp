@@ -43,7 +43,7 @@ class DuplicateLog {
   int Write(int key_nr, int32_t ref_nr, const std::string& key, bool dumped,
             std::span<const uint8_t> record, bool& log_written) {
     if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
       if (fd_ < 0) return errno;
       log_written = true;
     }
@@ -114,12 +114,14 @@ bool ResetDataHeader(const std::string& data_name, int num_keys) {
   IsamFileBlock block;
   SetBlockName(block, data_name);
   if (!OpenBlock(block, false, false)) return false;
-  // The number of indexes and the changed flag right after it, in one write.
+  // The number of indexes and, four bytes on, the changed flag, in one write;
+  // the bytes between them are not ours and stay as they are.
   static_assert(kChangedFlagOffset == kIndexCountOffset + 4);
   uint8_t fields[5];
-  StoreI32(fields, num_keys);
+  bool ok = ReadAt(block, kIndexCountOffset, sizeof fields, fields);
+  fields[0] = static_cast<uint8_t>(num_keys);
   fields[4] = 1;
-  bool ok = WriteAt(block, kIndexCountOffset, sizeof fields, fields) && FlushBlock(block);
+  ok = ok && WriteAt(block, kIndexCountOffset, sizeof fields, fields) && FlushBlock(block);
   const int error = IsamError;
   const bool closed = CloseBlock(block);
   if (!ok) SetIsamError(error);
