@@ -351,4 +351,32 @@ bool CopyFileTo(const std::string& source, const std::string& dest, bool delete_
   return true;
 }
 
+void SyncFolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : name.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+bool WriteDurableFile(const std::string& name, const std::string& text) {
+  IsamFileBlock block;
+  SetBlockName(block, name);
+  if (!CreateBlock(block)) return false;
+  bool ok = WriteAt(block, 0, text.size(), text.data()) && FlushBlock(block);
+  const int error = IsamError;
+  const bool closed = CloseBlock(block);
+  if (!ok) {
+    SetIsamError(error);
+    return false;
+  }
+  if (!closed) return false;
+  SyncFolderOf(name);
+  return true;
+}
+
 }  // namespace quillo::engine

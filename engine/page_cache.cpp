@@ -536,8 +536,8 @@ IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {
   // A freed page leaves the cache when it is given back, so a page from the
   // free chain that a buffer or the store still holds is live: a damaged
   // chain. Handing it out would give one page two buffers.
-  if (d.from_chain && (held.Find(PageId{&f, nr, key_nr}) >= 0 || FindStored(f, nr, key_nr) >= 0 ||
-                       nr == d.root)) {
+  if (d.from_chain &&
+      (held.Find(PageId{&f, nr, key_nr}) >= 0 || FindStored(f, nr, key_nr) >= 0 || nr == d.root)) {
     d.first_free = old_head;
     d.free_count += 1;
     SetIsamError(kErrBrokenChain);

@@ -142,9 +142,9 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& contents, std
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
     if (error) {
-      *error = "Cannot read " + file.string() +
-               (S_ISDIR(info.st_mode) ? ": it is a folder, not a file"
-                                      : ": it is not a regular file");
+      *error =
+          "Cannot read " + file.string() +
+          (S_ISDIR(info.st_mode) ? ": it is a folder, not a file" : ": it is not a regular file");
     }
     return false;
   }
