@@ -116,37 +116,7 @@ class CrashRecovery : public EngineTest {
 
   // Every live record's value, after checking that each index holds exactly
   // the keys of the live records.
-  std::multiset<int32_t> LiveValues() {
-    IsamFile f = IsamFile::Nil;
-    OpenIsamFile(f, Name(), false);
-    EXPECT_ISAM_OK();
-    std::multiset<int32_t> values;
-    std::vector<std::multiset<std::pair<std::string, int32_t>>> expected(4);
-    for (int32_t ref = 1; ref < FileLen(f); ++ref) {
-      TestRecord rec(kLen);
-      GetRec(f, ref, rec.data());
-      int32_t link;
-      std::memcpy(&link, rec.bytes.data(), 4);
-      if (link != 0) continue;
-      values.insert(rec.Value());
-      for (int16_t k = 1; k <= 3; ++k) {
-        IsamKeyStr key;
-        BuildKey(rec.data(), k, key);
-        expected[static_cast<size_t>(k)].insert({key, ref});
-      }
-    }
-    for (int k = 1; k <= 3; ++k) {
-      EXPECT_EQ(CheckIndex(f, k), "");
-      std::multiset<std::pair<std::string, int32_t>> walked;
-      ClearKey(f, k);
-      int32_t ref = 0;
-      IsamKeyStr key;
-      for (NextKey(f, k, ref, key); IsamOK; NextKey(f, k, ref, key)) walked.insert({key, ref});
-      EXPECT_EQ(walked, expected[static_cast<size_t>(k)]) << "index " << k;
-    }
-    CloseIsamFile(f);
-    return values;
-  }
+  std::multiset<int32_t> LiveValues() { return CheckedLiveValues(Name(), kLen, 3, BuildKey); }
 };
 
 TEST_F(CrashRecovery, KilledWriterLosesNothingThatHadBeenAdded) {

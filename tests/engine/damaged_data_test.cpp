@@ -70,36 +70,9 @@ class DamagedData : public EngineTest {
   // The values of the live records, each counted, after checking that the
   // file opens and every index holds exactly the keys of the live records.
   std::map<int32_t, int> LiveValues() {
-    std::map<int32_t, int> values;
-    IsamFile f = IsamFile::Nil;
-    OpenIsamFile(f, Name(), false);
-    EXPECT_ISAM_OK();
-    if (!IsamOK) return values;
-    std::vector<std::multiset<std::pair<std::string, int32_t>>> expected(4);
-    for (int32_t ref = 1; ref < FileLen(f); ++ref) {
-      TestRecord rec(kLen);
-      GetRec(f, ref, rec.data());
-      int32_t link;
-      std::memcpy(&link, rec.bytes.data(), 4);
-      if (link != 0) continue;
-      values[rec.Value()] += 1;
-      for (int16_t k = 1; k <= 3; ++k) {
-        IsamKeyStr key;
-        BuildKey(rec.data(), k, key);
-        expected[static_cast<size_t>(k)].insert({key, ref});
-      }
-    }
-    for (int k = 1; k <= 3; ++k) {
-      EXPECT_EQ(CheckIndex(f, k), "");
-      std::multiset<std::pair<std::string, int32_t>> walked;
-      ClearKey(f, k);
-      int32_t ref = 0;
-      IsamKeyStr key;
-      for (NextKey(f, k, ref, key); IsamOK; NextKey(f, k, ref, key)) walked.insert({key, ref});
-      EXPECT_EQ(walked, expected[static_cast<size_t>(k)]) << "index " << k;
-    }
-    CloseIsamFile(f);
-    return values;
+    std::map<int32_t, int> counted;
+    for (int32_t v : CheckedLiveValues(Name(), kLen, 3, BuildKey)) counted[v] += 1;
+    return counted;
   }
   static std::map<int32_t, int> OnceEach(int n, const std::set<int32_t>& except = {}) {
     std::map<int32_t, int> values;
