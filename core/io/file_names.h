@@ -57,6 +57,13 @@ inline constexpr char kConvertedOldNotes[] = "OLDNOTES.QLO";
 inline constexpr char kSubspeciesText[] = "SSDATA.SSD";
 inline constexpr char kSubspecies[] = "SSDATA";
 inline constexpr char kSubspeciesMissed[] = "SSMISS.TXT";
+// Made by the engine during a rebuild: the old data file ("SIGHTING.SAV")
+// while the copy runs, the marker that lets a killed rebuild be taken up
+// again ("SIGHTING.RBD"), and the log of what it could not index or kept
+// ("SIGHTING.MSG").
+inline constexpr char kSavedExtension[] = ".SAV";
+inline constexpr char kRebuildMarkerExtension[] = ".RBD";
+inline constexpr char kRebuildLogExtension[] = ".MSG";
 // Markers of the one-time fixes a version-6 data set has had.
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
