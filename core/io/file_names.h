@@ -21,6 +21,8 @@ inline constexpr char kWorldAliases[] = "WALIAS.QLO";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
+// The special characters the comment entry offers, one a line (optional).
+inline constexpr char kSpecialCharacters[] = "CharFile.QLO";
 
 // A data-set folder.
 inline constexpr char kMaster[] = "MASTER.QLO";
@@ -42,6 +44,11 @@ inline constexpr char kIndexExtension[] = ".IX";
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
 inline constexpr char kZFile[] = "ZFILE.QLO";
+// The attribute and key-word tables and their long lists.
+inline constexpr char kAttributes[] = "ATTRIBUT.QLO";
+inline constexpr char kAttributeList[] = "ATTRLIST.QLO";
+inline constexpr char kKeyWords[] = "KEYWORD.QLO";
+inline constexpr char kKeyWordList[] = "KEYLIST.QLO";
 
 // Every file rewritten whole keeps its previous contents under this extension.
 inline constexpr char kBackupExtension[] = ".BKP";

@@ -13,7 +13,7 @@
 
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/up_down_button.h"
-#include "tests/support/qt_app.h"
+#include "tests/entry/window_steps.h"
 #include "tests/support/scripted_ui.h"
 
 namespace quillo {
@@ -217,12 +217,6 @@ TEST(DateEntryModel, WhatTheCallerGetsBack) {
   EXPECT_EQ(code, 750507);
 }
 
-// Key presses and focus changes reach a window only once it is active.
-void Activate(QWidget* window) {
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-}
-
 class DateWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -240,7 +234,7 @@ class DateWindow : public ::testing::Test {
 
 TEST_F(DateWindow, KeysTabAndOK) {
   test::WhenModalShows([](QWidget* window) {
-    Activate(window);
+    test::Activate(window);
     auto* month = window->findChild<QLineEdit*>("MonthEdit");
     auto* day = window->findChild<QLineEdit*>("DayEdit");
     auto* status = window->findChild<QLabel*>("BadDatePanel");
@@ -273,7 +267,7 @@ TEST_F(DateWindow, KeysTabAndOK) {
 
 TEST_F(DateWindow, SpinsButtonsAndEnterFromYear) {
   test::WhenModalShows([](QWidget* window) {
-    Activate(window);
+    test::Activate(window);
     auto* year = window->findChild<QLineEdit*>("YearEdit");
     QTest::mouseClick(window->findChild<QToolButton*>("SpeedButton11"), Qt::LeftButton);
     auto* spin = window->findChild<UpDownButton*>("YearSpin");
@@ -301,7 +295,7 @@ TEST_F(DateWindow, SpinsButtonsAndEnterFromYear) {
 
 TEST_F(DateWindow, EscapeAndDitto) {
   test::WhenModalShows([](QWidget* window) {
-    Activate(window);
+    test::Activate(window);
     QTest::keyClicks(window->findChild<QLineEdit*>("MonthEdit"), "4");
     QTest::keyClick(window->findChild<QLineEdit*>("MonthEdit"), Qt::Key_Escape);
   });
@@ -313,7 +307,7 @@ TEST_F(DateWindow, EscapeAndDitto) {
   EXPECT_EQ(code, 5);
 
   test::WhenModalShows([](QWidget* window) {
-    Activate(window);
+    test::Activate(window);
     auto* ditto = window->findChild<QPushButton*>("DittoBtn");
     EXPECT_TRUE(ditto->isVisible());
     QTest::mouseClick(ditto, Qt::LeftButton);
@@ -326,7 +320,7 @@ TEST_F(DateWindow, EscapeAndDitto) {
 TEST_F(DateWindow, EnterWithTheOkOptionAcceptsTheTypedDay) {
   ok_focus = true;
   test::WhenModalShows([](QWidget* window) {
-    Activate(window);
+    test::Activate(window);
     auto* day = window->findChild<QLineEdit*>("DayEdit");
     QTest::keyClick(window->findChild<QLineEdit*>("MonthEdit"), Qt::Key_Tab);
     QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
