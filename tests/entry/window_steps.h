@@ -15,6 +15,7 @@ namespace quillo::test {
 inline void Activate(QWidget* window) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QCoreApplication::processEvents();  // what the window does once it has the focus
 }
 
 // Runs `step` once a modal window other than `opener` is up: the dialog a
