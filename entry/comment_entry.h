@@ -56,7 +56,8 @@ CommentInsert AppendSubspeciesText(const std::string& comment, const std::string
 std::vector<std::string> ReadSpecialCharacters(const std::filesystem::path& prog_dir);
 
 // Picks a subspecies of a species for the comment; empty when cancelled.
-using SubspeciesPicker = std::function<std::string(int16_t species)>;
+// The program wires it to SelectSubspecies with the selection window.
+using SubspeciesAsker = std::function<std::string(int16_t species)>;
 
 class CommentEntry {
  public:

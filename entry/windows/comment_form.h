@@ -21,7 +21,7 @@ class UpDownButton;
 struct CommentPickers {
   AttributePicker* attributes = nullptr;
   KeyWordPicker* key_words = nullptr;
-  SubspeciesPicker subspecies;
+  SubspeciesAsker subspecies;
 };
 
 // "Enter Comments"; its rules are CommentEntry, this class only shows them.
