@@ -17,6 +17,8 @@
 
 namespace quillo {
 
+class ReplaceFileCalls;
+
 constexpr size_t kPrintOptSize = 117;
 
 enum ListModeType : uint8_t { kWorldMode = 0, kNorthAmericaMode = 1, kChecklistMode = 2 };
@@ -37,6 +39,9 @@ struct AppState {
   std::function<void()> CloseProgram;
   // The main window's view of the species list, told when the list changes.
   SpeciesListEvents* ListEvents = nullptr;
+  // The file calls that whole-file saves make; null for the real ones (tests
+  // fail chosen steps through it).
+  const ReplaceFileCalls* SaveFileCalls = nullptr;
   // A listing holds the sighting file open; scans use it as it is.
   bool ListingOpen = false;
   // The marks are being recomputed at the first opening after an improper exit.
@@ -48,6 +53,17 @@ struct AppState {
   PlaceChainType LinkChain{};
   PlaceChainType ReportPlaceChain{};
   std::vector<ZListEntry> ZList;
+  // The place the places table handed back; 0 when it was cancelled.
+  int16_t CurPlace = 0;
+  // The record editor is choosing a place (the places table then applies a
+  // sighting's rules, as during EntryBusy).
+  bool PlacesFromEditor = false;
+  // The Initialize command has the places table open.
+  bool InitializeMode = false;
+  // The places table's filter: the place whose places are bold (0 = none) and
+  // the caption part naming it. Kept from one opening to the next.
+  int16_t PlaceFindNumber = 0;
+  std::string PlaceFindText;
   // The place numbers a report's or listing's place criterion covers.
   std::vector<int16_t> ColumnListHead;
 
@@ -63,6 +79,25 @@ struct AppState {
   IniOptionsType IniOptions;
   std::array<uint8_t, kPrintOptSize> PrintOpts{};
   bool PrintPrefsChanged = false;
+
+  // Field notes. The old note file is looked for until a check finds no
+  // conflict; NotePlace is the species of the sighting whose note is edited
+  // (0 for trips and places); the stream import sets StreamNoteImport around
+  // the notes it adds; NoteFromListing is set while a listing shows notes.
+  bool CheckOldNotes = true;
+  bool StreamNoteImport = false;
+  int16_t NotePlace = 0;
+  bool NoteFromListing = false;
+  // The main window's ordinary close, which saves what has changed; a step
+  // that cannot go on asks for it instead of ending the program abruptly.
+  std::function<void()> CloseNormally;
+
+  // Subspecies: support on, a failure seen since the data set opened, the
+  // plain text removed after a build, and the dialog's button reading "OK".
+  bool SubspeciesOK = true;
+  bool SubspeciesFailed = false;
+  bool DeleteSsdAfterBuild = true;
+  bool PickSubspecies = false;
 
   // Species lists. ListHead..ListTail is the active list.
   SpeciesList WorldList;
@@ -89,9 +124,11 @@ struct AppState {
   // Released by every rebuild of the species index.
   bool FixDate = false;
 
-  // The invoked checklist.
+  // The invoked checklist: its area place's name and number (0 when none).
   bool CLInvoked = false;
   bool CLMarking = false;
+  std::string CLName;
+  int16_t CLPlace = 0;
   int CLSlot = 0;
   int CLBit = 0;
   uint16_t CLBitWord = 0;
@@ -99,6 +136,17 @@ struct AppState {
 
   // Checklist maintenance state read by the core.
   bool RangeDataLoaded = false;
+  // The master checklist was updated from an update file; the program closes.
+  bool MasterUpdated = false;
+  // The nation checklist certification wrote "INMASTER.TXT" / "INRANGES.TXT".
+  bool InMasterMismatch = false;
+  bool InRangesMismatch = false;
+  // The species endemic to the ABA area, read from "EABA.QLO" when the range
+  // data are loaded; AbaAreaCount entries are in use.
+  AbaAreaListType AbaAreaList{};
+  int AbaAreaCount = 0;
+  // The checklist status window changed a nation list.
+  bool NatListChanged = false;
   bool ScanRunning = false;
   // A sighting is being entered (the nation of an unlinked place is not asked).
   bool EntryBusy = false;

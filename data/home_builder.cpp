@@ -20,6 +20,8 @@
 #include "core/io/ini_file.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/rules/seen_marks.h"
+#include "core/rules/taxon_lists.h"
 #include "data/banding_codes.h"
 #include "data/collecting_ui.h"
 #include "data/iso_codes.h"
@@ -31,6 +33,7 @@
 #include "data/place_builder.h"
 #include "data/sighting_generator.h"
 #include "data/state_names.h"
+#include "data/subspecies_builder.h"
 #include "data/taxonomy.h"
 #include "engine/isam.h"
 
@@ -92,10 +95,40 @@ bool WriteSettings(const fs::path& prog_dir, const std::string& data_set, std::s
   return ini.Save(FileInFolder(prog_dir, file_names::kSettings), error);
 }
 
+// The notice shown when a sighting's nation place is still called
+// "Kampuchea", a name the nation table no longer has.
+bool WriteKampucheaNote(const fs::path& prog_dir, std::string* error) {
+  return SaveTextLines(
+      prog_dir, file_names::kKampucheaNote,
+      {"Kampuchea is now called Cambodia", "",
+       "Your places table has a nation place named \"Kampuchea\". The nation table names that",
+       "nation \"Cambodia (Kampuch)\", so Quillo cannot tell which nation code and regions a",
+       "sighting there belongs to, and it stopped the step you were taking.", "",
+       "To mend it: open the places table, go to the Nations page, and rename \"Kampuchea\"",
+       "to \"Cambodia (Kampuch)\" exactly as the nation table spells it. Every place linked",
+       "below it keeps its link. Then take the step again.", "",
+       "Sightings already recorded there keep their records; after the rename, rebuilding",
+       "the nation and region data of the sighting file brings them up to date."},
+      error);
+}
+
+// The seen marks and the ABA-area seen marks of the master checklist, from
+// the sightings just written, as the program itself computes them.
+bool MarkSeenSpecies(AppState& state, SightingFile& file, CollectingUi& ui, std::string* error) {
+  state.ListHead = state.WorldList.head();
+  state.ListTail = state.WorldList.tail();
+  BuildMasterIndex(state);
+  if (!SetSighted(state, ui, file) || !SetSubListSighted(state, ui, file, 16)) {
+    return Fail(error, "Cannot mark the species seen in the sample sightings: " + ui.Joined());
+  }
+  return true;
+}
+
 // An empty sighting file made by the engine, then the sample sightings
-// added one by one through the sighting file's own calls.
-bool WriteSightings(const fs::path& data_dir, const AppState& state, int outings,
-                    HomeReport& report, std::string* error) {
+// added one by one through the sighting file's own calls; then the seen marks
+// of the master checklist from them.
+bool WriteSightings(const fs::path& data_dir, AppState& state, int outings, HomeReport& report,
+                    std::string* error) {
   CollectingUi ui;
   if (engine::IsamStart(0, 24) == 0) return Fail(error, "The record-file engine did not start.");
   bool ok = true;
@@ -111,6 +144,7 @@ bool WriteSightings(const fs::path& data_dir, const AppState& state, int outings
       ok = GenerateSightings(state, file, plan, added, error);
       report.sightings = added;
       if (!ok && error) error->append(" ").append(ui.Joined());
+      if (ok) ok = MarkSeenSpecies(state, file, ui, error);
     }
   }
   engine::IsamStop();
@@ -200,7 +234,7 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
       !SaveRangeNations(prog_dir, range_codes, error) ||
       !SaveJumpTables(prog_dir, MakeJumpTables(world), error) ||
       !SaveNorthAmericanBandCodeFiles(prog_dir, band_lines, error) ||
-      !WriteSettings(prog_dir, sources.data_set, error)) {
+      !WriteSettings(prog_dir, sources.data_set, error) || !WriteKampucheaNote(prog_dir, error)) {
     return false;
   }
 
@@ -210,13 +244,17 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   fs::create_directories(data_dir, ec);
   if (ec) return Fail(error, "Cannot make the folder " + data_dir.string() + ": " + ec.message());
   const auto world_codes = MakeWorldBandCodeLines(world);
-  if (!WriteMasterFile(data_dir, world, error) || !WritePlacesFile(data_dir, state.Places, error) ||
+  if (!WritePlacesFile(data_dir, state.Places, error) ||
       !WriteChecklistsFile(data_dir, {}, error) ||
       !SaveWorldBandCodeFiles(data_dir, world_codes, error) ||
       !WriteDataSetMarkers(data_dir, error) || !WriteStarterTables(data_dir, error)) {
     return false;
   }
-  return WriteSightings(data_dir, state, sources.outings, report, error);
+  if (!WriteSubspeciesData(prog_dir, data_dir, taxonomy, state, report.subspecies, error))
+    return false;
+  // The sightings first: the master checklist carries the marks they give.
+  return WriteSightings(data_dir, state, sources.outings, report, error) &&
+         WriteMasterFile(data_dir, world, error);
 }
 
 bool MakeProgramFolder(const fs::path& requested_home, const HomeSources& sources,

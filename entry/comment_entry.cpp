@@ -1,10 +1,12 @@
 #include "entry/comment_entry.h"
 
+#include "core/app_state.h"
 #include "core/io/file_names.h"
 #include "core/rules/attributes.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
+#include "entry/subspecies_file.h"
 
 namespace quillo {
 
@@ -136,6 +138,13 @@ CommentInsert AppendSubspeciesText(const std::string& comment, const std::string
   result.text = comment.empty() ? subspecies : comment + " " + subspecies;
   result.text = result.text.substr(0, kCommentLength);
   return result;
+}
+
+SubspeciesAsker SubspeciesFromDataSet(AppState& state, UiServices& ui, SubspeciesPicker& picker) {
+  return [&state, &ui, &picker](int16_t species) {
+    state.PickSubspecies = true;
+    return SelectSubspecies(state, ui, picker, species);
+  };
 }
 
 std::vector<std::string> ReadSpecialCharacters(const std::filesystem::path& prog_dir) {

@@ -10,6 +10,8 @@
 
 namespace quillo {
 
+struct AppState;
+class SubspeciesPicker;
 class UiServices;
 
 constexpr size_t kCommentLength = 80;
@@ -58,6 +60,9 @@ std::vector<std::string> ReadSpecialCharacters(const std::filesystem::path& prog
 // Picks a subspecies of a species for the comment; empty when cancelled.
 // The program wires it to SelectSubspecies with the selection window.
 using SubspeciesAsker = std::function<std::string(int16_t species)>;
+// The data set's subspecies through `picker`, with its Select button reading
+// OK as it does for the comment; the references must outlive the result.
+SubspeciesAsker SubspeciesFromDataSet(AppState& state, UiServices& ui, SubspeciesPicker& picker);
 
 class CommentEntry {
  public:

@@ -99,7 +99,8 @@ std::vector<BandCodeNodeType> ParseBandCodes(const std::vector<std::string>& lin
     BandCodeNodeType node;
     LineKind kind = ParseCodeLine(line, false, node.code, node.name);
     if (kind == LineKind::kGood) list.push_back(node);
-    if (kind == LineKind::kBad && report_bad_lines) report_bad_lines->ShowInfo("BAD " + line);
+    if (kind == LineKind::kBad && report_bad_lines)
+      report_bad_lines->ShowInfo("BAD " + line.substr(0, kLineMax));
   }
   return list;
 }
@@ -110,7 +111,7 @@ std::vector<BandSelNodeType> ParseBandSelCodes(const std::vector<std::string>& l
   for (size_t i = 0; i < lines.size(); ++i) {
     BandSelNodeType node;
     LineKind kind = ParseCodeLine(lines[i], true, node.code, node.name1);
-    if (kind == LineKind::kBad) ui.ShowInfo("BAD " + lines[i]);
+    if (kind == LineKind::kBad) ui.ShowInfo("BAD " + lines[i].substr(0, kLineMax));
     if (kind != LineKind::kGood) continue;
     // The two lines after a good code line are its other names in any case.
     if (++i < lines.size()) node.name2 = SelectionName(lines[i]);
@@ -382,8 +383,8 @@ bool SaveWorldBandCodeFiles(const std::filesystem::path& folder, const BandCodeL
 }
 
 void LoadDataSetBandCodes(AppState& state, UiServices& ui, const ChecklistServices& checklists) {
-  state.BandCodeList.clear();
-  state.BandSelList.clear();
+  // A master without North American species keeps the lists it had: they
+  // are loaded only when there is something to look up in them.
   if (MasterHasNASpecies(state)) {
     state.BandCodeList = LoadBandCodes(state, ui);
     state.BandSelList = LoadBandSelCodes(state, ui);

@@ -8,14 +8,22 @@
 namespace quillo {
 namespace {
 
-bool WriteChecklists(AppState& state, UiServices& ui, const std::string& failure_text) {
+// `create_text` is what a failure to make the file tells the user; a failed
+// write says "Failed writing CHKLIST.QLO". Either is followed by the cause.
+bool WriteChecklists(AppState& state, UiServices& ui, const std::string& create_text) {
   std::filesystem::path file = FileInFolder(state.DataDir, file_names::kChecklists);
   std::string bytes = ChecklistsFileBytes(state.CheckSlots);
-  std::string error;
-  while (!ReplaceFileSafely(file, bytes, &error)) {
-    if (!ui.AskRetry(failure_text + "\n\r" + error)) return false;
+  ReplaceOptions options;
+  options.calls = state.SaveFileCalls;
+  for (;;) {
+    ReplaceResult result = ReplaceFile(file, bytes, options);
+    if (result.saved) return true;
+    bool writing =
+        result.failed_step == ReplaceStep::kWrite || result.failed_step == ReplaceStep::kClose;
+    if (!ui.AskRetry((writing ? std::string("Failed writing CHKLIST.QLO") : create_text) + "\n\r" +
+                     result.error))
+      return false;
   }
-  return true;
 }
 
 }  // namespace

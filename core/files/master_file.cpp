@@ -9,8 +9,6 @@
 #include "core/rules/taxon_lists.h"
 
 namespace quillo {
-namespace {}  // namespace
-
 bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>& progress) {
   std::optional<std::filesystem::path> file = FindFileNoCase(state.DataDir, file_names::kMaster);
   if (!file) {
@@ -21,7 +19,7 @@ bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>&
   std::string error;
   while (!ReadWholeFile(*file, bytes, &error)) {
     if (!ui.AskRetry("Hard drive error reading MASTER.QLO " + error)) {
-      ui.ShowInfo(error + " File MASTER.QLO doesn't exist or bad - terminating.");
+      ui.ShowInfo("MASTER.QLO cannot be read - terminating.\n\r" + error);
       return false;
     }
   }
@@ -37,16 +35,26 @@ bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>&
 
   SpeciesList world;
   SpeciesList north_america;
+  bool has_species = false;
+  bool has_na_species = false;
   const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
   for (size_t i = 1; i <= count; ++i) {
     MasterRecType record = UnpackMasterRec(in + (i - 1) * kMasterRecSize);
     world.Append(record, static_cast<int16_t>(i + 1));
+    has_species |= !record.IsFamily();
     if (record.aba_species) {
+      has_na_species |= !record.IsFamily();
       north_america.Append(record, static_cast<int16_t>(north_america.size() + 1));
     }
     if (progress && i % 100 == 0) progress(static_cast<int>(i * 100 / count + 1));
   }
-  if (north_america.empty()) {
+  // Family rows alone are no checklist: every species lookup in that list
+  // would fail.
+  if (!has_species) {
+    ui.ShowInfo("MASTER.QLO holds no species - terminating.");
+    return false;
+  }
+  if (!has_na_species) {
     ui.ShowInfo("MASTER.QLO holds no North American species - terminating.");
     return false;
   }
@@ -79,16 +87,36 @@ bool WriteMasterFile(const std::filesystem::path& folder, const SpeciesList& wor
                            error);
 }
 
+namespace {
+
+// What each failed step of a save tells the user, before the cause.
+std::string MasterSaveFailure(const ReplaceResult& result) {
+  switch (result.failed_step) {
+    case ReplaceStep::kWrite:
+      return "Disk error - Failed Writing Master Checklist";
+    case ReplaceStep::kClose:
+      return "Failed Close Master Checklist";
+    default:
+      return "Failed Rewrite Master Checklist";
+  }
+}
+
+}  // namespace
+
 bool SaveMaster(AppState& state, UiServices& ui) {
   std::filesystem::path file = FileInFolder(state.DataDir, file_names::kMaster);
   ReplaceOptions options;
   options.backup = file.parent_path() / file_names::kMasterBackup;
+  options.save_without_backup = true;  // reported, and the checklist is saved all the same
+  options.calls = state.SaveFileCalls;
   std::string bytes = MasterFileBytes(state.WorldList);
-  std::string error;
-  while (!ReplaceFileSafely(file, bytes, &error, options)) {
-    if (!ui.AskRetry("Failed Rewrite Master Checklist\n\r" + error)) return false;
+  for (;;) {
+    ReplaceResult result = ReplaceFile(file, bytes, options);
+    if (result.backup_failed)
+      ui.ShowInfo("Failed ReName Master Checklist Bkp\n\r" + result.backup_error);
+    if (result.saved) return true;
+    if (!ui.AskRetry(MasterSaveFailure(result) + "\n\r" + result.error)) return false;
   }
-  return true;
 }
 
 bool SaveMasterIfChanged(AppState& state, UiServices& ui) {
@@ -125,7 +153,8 @@ int WriteFamilyTrack(AppState& state, UiServices& ui) {
       old && !state.ProgDir.empty())
     std::filesystem::remove(*old, ignored);
 
-  std::vector<std::string> lines = {"", "Data Set = " + state.DataDir.string(), ""};
+  // The folder as the program names it: with its trailing separator.
+  std::vector<std::string> lines = {"", "Data Set = " + (state.DataDir / "").string(), ""};
   int families = 0;
   int world_species = 0;
   TrackList(state.WorldList, lines, families, world_species);

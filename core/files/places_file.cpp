@@ -1,5 +1,6 @@
 #include "core/files/places_file.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "core/io/file_lookup.h"
@@ -72,14 +73,19 @@ bool LoadPlaces(AppState& state, UiServices& ui) {
   std::optional<std::filesystem::path> found = FindFileNoCase(state.DataDir, file_names::kPlaces);
   std::string bytes;
   std::string error;
-  bool read = found.has_value();
-  while (read && !ReadWholeFile(*found, bytes, &error)) {
-    read = ui.AskRetry("Failed reading PLACES.QLO\n\r" + error);
-  }
-  if (!read) {
+  if (!found) {
     if (ui.BusyShown()) ui.WaitOff();
     ui.ShowInfo("Required file " + state.DataDir.string() + "/ PLACES.QLO missing - terminating.");
     return false;
+  }
+  // A file that is there but cannot be read is reported as such: telling the
+  // user it is missing would send them looking for the wrong fault.
+  while (!ReadWholeFile(*found, bytes, &error)) {
+    if (!ui.AskRetry("Failed reading PLACES.QLO\n\r" + error)) {
+      if (ui.BusyShown()) ui.WaitOff();
+      ui.ShowInfo("PLACES.QLO cannot be read - terminating.\n\r" + error);
+      return false;
+    }
   }
   // A version-5 file is known by its exact size; anything else that is not a
   // whole version-6 file is damaged and is reported, never converted.
@@ -105,16 +111,39 @@ bool WritePlacesFile(const std::filesystem::path& folder, const PlaceTableType& 
                            error);
 }
 
+namespace {
+
+// What each failed step of a save tells the user, before the cause.
+std::string PlacesSaveFailure(const ReplaceResult& result) {
+  switch (result.failed_step) {
+    case ReplaceStep::kWrite:
+      // A disk that fills up stops the write short of the whole table.
+      if (result.cause == ENOSPC || result.cause == EDQUOT || result.cause == EFBIG)
+        return "Fatal error writing Places file";
+      return "Failed writing PLACES.QLO";
+    case ReplaceStep::kClose:
+      return "Failed writing PLACES.QLO";
+    default:
+      return "Failed Rewrite - Places";
+  }
+}
+
+}  // namespace
+
 bool SavePlaces(AppState& state, UiServices& ui) {
   std::filesystem::path file = FileInFolder(state.DataDir, file_names::kPlaces);
   ReplaceOptions options;
   options.backup = file.parent_path() / file_names::kPlacesBackup;
+  options.save_without_backup = true;  // reported, and the places are saved all the same
+  options.calls = state.SaveFileCalls;
   std::string bytes = PlacesFileBytes(state.Places);
-  std::string error;
-  while (!ReplaceFileSafely(file, bytes, &error, options)) {
-    if (!ui.AskRetry("Failed writing PLACES.QLO\n\r" + error)) return false;
+  for (;;) {
+    ReplaceResult result = ReplaceFile(file, bytes, options);
+    if (result.backup_failed)
+      ui.ShowMess("Failed ReName PLACES.QLO - BKP\n\r" + result.backup_error);
+    if (result.saved) return true;
+    if (!ui.AskRetry(PlacesSaveFailure(result) + "\n\r" + result.error)) return false;
   }
-  return true;
 }
 
 }  // namespace quillo

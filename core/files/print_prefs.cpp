@@ -45,13 +45,28 @@ bool LoadPrintPrefs(AppState& state, UiServices& ui) {
 bool SavePrintPrefs(AppState& state, UiServices& ui) {
   std::filesystem::path file = FileInFolder(state.DataDir, file_names::kPrintPrefs);
   std::string bytes(state.PrintOpts.begin(), state.PrintOpts.end());
-  std::string error;
-  if (!ReplaceFileSafely(file, bytes, &error)) {
-    ui.ShowMess("Failed writing PRTPREF.QLO\n\r" + error);
-    return false;
+  ReplaceOptions options;
+  options.calls = state.SaveFileCalls;
+  ReplaceResult result = ReplaceFile(file, bytes, options);
+  if (result.saved) {
+    state.PrintPrefsChanged = false;
+    return true;
   }
-  state.PrintPrefsChanged = false;
-  return true;
+  // Each step is reported as it ends: a file that could not be made was not
+  // written either; a file that was not made needs no closing.
+  switch (result.failed_step) {
+    case ReplaceStep::kWrite:
+      ui.ShowMess("Failed writing PRTPREF.QLO\n\r" + result.error);
+      break;
+    case ReplaceStep::kClose:
+      ui.ShowMess("Failure closing PrintPref file\n\r" + result.error);
+      break;
+    default:
+      ui.ShowMess("Failed re-write PrintPref file.\n\r" + result.error);
+      ui.ShowMess("Failed writing PRTPREF.QLO\n\rThe print preferences were not saved.");
+      break;
+  }
+  return false;
 }
 
 }  // namespace quillo

@@ -52,6 +52,19 @@ struct StatePlaceNodeType {
   bool operator==(const StatePlaceNodeType&) const = default;
 };
 
+// One entry of the ABA-area endemics table ("EABA.QLO"): a species name of
+// up to 30 characters and the three markers of its line.
+constexpr int kAbaAreaEntries = 80;
+constexpr size_t kAbaAreaNameMax = 30;
+struct AbaAreaEntry {
+  std::string name;
+  bool california = false;     // "=": endemic to California
+  bool hawaii = false;         // "*": endemic to Hawaii (so not to the ABA area)
+  bool united_states = false;  // ";": endemic to the United States
+};
+// Indexed 1..80; entry 0 is never used.
+using AbaAreaListType = std::array<AbaAreaEntry, kAbaAreaEntries + 1>;
+
 // An entry of the Z-LIST: the place name as it was when added, and its number.
 struct ZListEntry {
   std::string name;

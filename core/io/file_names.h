@@ -23,6 +23,9 @@ inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
 // The special characters the comment entry offers, one a line (optional).
 inline constexpr char kSpecialCharacters[] = "CharFile.QLO";
+inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
+// The subspecies source every data set's subspecies file is built from.
+inline constexpr char kSubspeciesSource[] = "SSDATA.QLO";
 
 // A data-set folder.
 inline constexpr char kMaster[] = "MASTER.QLO";
@@ -40,6 +43,17 @@ inline constexpr char kWorldCodesWork[] = "WCODE.QLO";  // an older build's work
 inline constexpr char kSightings[] = "SIGHTING";
 inline constexpr char kDataExtension[] = ".DAT";
 inline constexpr char kIndexExtension[] = ".IX";
+// The field notes: the record file "FNOTES.DAT" with "FNOTES.IX"; the
+// older plain note file, kept under a second name once converted.
+inline constexpr char kFieldNotes[] = "FNOTES";
+inline constexpr char kOldFieldNotes[] = "FLDNOTES.QLO";
+inline constexpr char kConvertedOldNotes[] = "OLDNOTES.QLO";
+// The subspecies: the plain text made from the source, the record file
+// "SSDATA.DAT" with "SSDATA.IX" built from it, and the list of species lines
+// the master checklist lacks.
+inline constexpr char kSubspeciesText[] = "SSDATA.SSD";
+inline constexpr char kSubspecies[] = "SSDATA";
+inline constexpr char kSubspeciesMissed[] = "SSMISS.TXT";
 // Markers of the one-time fixes a version-6 data set has had.
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
@@ -49,6 +63,32 @@ inline constexpr char kAttributes[] = "ATTRIBUT.QLO";
 inline constexpr char kAttributeList[] = "ATTRLIST.QLO";
 inline constexpr char kKeyWords[] = "KEYWORD.QLO";
 inline constexpr char kKeyWordList[] = "KEYLIST.QLO";
+// The trip log.
+inline constexpr char kTrips[] = "TRIPS.QLO";
+// A saved Z-LIST: any name the user gives, with this extension.
+inline constexpr char kZListExtension[] = ".ZLF";
+// Left by a master-checklist update for the next opening: the checklist bit
+// words to give back to the species of the updated checklist.
+inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
+// Left by a restore or a master-checklist update: the next opening rebuilds
+// the sighting file's indexes.
+inline constexpr char kRebuildNow[] = "REBUILD.NOW";
+inline constexpr char kReportPageFile[] = "RPTFILE.TMP";
+inline constexpr char kRunningJournal[] = "RUNNING JOURNAL.TXT";
+inline constexpr char kChecklistBackupExtension[] = ".CLB";
+inline constexpr char kStoredSetupExtension[] = ".STO";
+
+// Backups. Archives are named after the data-set folder with this extension.
+inline constexpr char kArchiveExtension[] = ".QLZ";
+inline constexpr char kBackupSettings[] = "QLOBACKUP.INI";  // the in-program backup
+inline constexpr char kBackupHelpMarker[] = "BUH.QLO";
+inline constexpr char kArchiverSettings[] = "ARCHIVE.INI";
+inline constexpr char kRestorerSettings[] = "RESTORER.INI";
+// A restore extracts into this folder inside the data set and moves the files
+// into place only when the whole archive was sound.
+inline constexpr char kRestoreStaging[] = "QLZ-RESTORE.TMP";
+// The restore program, looked for beside quillo and in the program folder.
+inline constexpr char kRestorerProgram[] = "restorer";
 
 // Every file rewritten whole keeps its previous contents under this extension.
 inline constexpr char kBackupExtension[] = ".BKP";

@@ -19,9 +19,9 @@ void SetError(std::string* error, const std::string& what, const std::filesystem
   if (error) *error = what + " " + file.string() + ": " + std::strerror(code);
 }
 
-bool WriteAll(int fd, std::string_view data) {
+bool WriteAll(const ReplaceFileCalls& calls, int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t written = ::write(fd, data.data(), data.size());
+    ssize_t written = calls.Write(fd, data.data(), data.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -40,13 +40,56 @@ void SyncFolder(const std::filesystem::path& folder) {
   }
 }
 
-bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code code;
-  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
-                                    code);
+ReplaceResult Failed(ReplaceResult result, ReplaceStep step, const std::string& what,
+                     const std::filesystem::path& file, int cause) {
+  result.saved = false;
+  result.failed_step = step;
+  result.cause = cause;
+  SetError(&result.error, what, file, cause);
+  return result;
+}
+
+// The temporary name a file is made under before it is renamed into place.
+std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
+  std::filesystem::path temp = file;
+  temp += ".new~";
+  return temp;
 }
 
 }  // namespace
+
+int ReplaceFileCalls::Create(const std::filesystem::path& file) const {
+  return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+ssize_t ReplaceFileCalls::Write(int fd, const char* data, size_t size) const {
+  return ::write(fd, data, size);
+}
+
+int ReplaceFileCalls::Sync(int fd) const {
+  return ::fsync(fd);
+}
+
+int ReplaceFileCalls::Close(int fd) const {
+  return ::close(fd);
+}
+
+bool ReplaceFileCalls::Duplicate(const std::filesystem::path& file,
+                                 const std::filesystem::path& copy) const {
+  // A hard link costs nothing; a copy serves where links are refused.
+  if (::link(file.c_str(), copy.c_str()) == 0) return true;
+  std::error_code code;
+  if (std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing,
+                                 code))
+    return true;
+  errno = code.value() ? code.value() : EIO;
+  return false;
+}
+
+int ReplaceFileCalls::Rename(const std::filesystem::path& from,
+                             const std::filesystem::path& to) const {
+  return ::rename(from.c_str(), to.c_str());
+}
 
 std::filesystem::path BackupPathFor(const std::filesystem::path& target) {
   std::filesystem::path backup = target;
@@ -54,75 +97,91 @@ std::filesystem::path BackupPathFor(const std::filesystem::path& target) {
   return backup;
 }
 
-bool ReplaceFileSafely(const std::filesystem::path& target, std::string_view contents,
-                       std::string* error, const ReplaceOptions& options) {
-  return ReplaceFileSafely(
+ReplaceResult ReplaceFile(const std::filesystem::path& target, std::string_view contents,
+                          const ReplaceOptions& options) {
+  return ReplaceFile(
       target,
       [&](const ByteSink& sink) {
         sink(contents);
         return true;
       },
-      error, options);
+      options);
 }
 
-bool ReplaceFileSafely(const std::filesystem::path& target,
-                       const std::function<bool(const ByteSink&)>& write, std::string* error,
-                       const ReplaceOptions& options) {
-  std::filesystem::path temp = target;
-  temp += ".new~";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    SetError(error, "Cannot create", temp, errno);
-    return false;
-  }
-  bool ok = true;
+ReplaceResult ReplaceFile(const std::filesystem::path& target,
+                          const std::function<bool(const ByteSink&)>& write,
+                          const ReplaceOptions& options) {
+  static const ReplaceFileCalls real_calls;
+  const ReplaceFileCalls& calls = options.calls ? *options.calls : real_calls;
+  ReplaceResult result;
+  const std::filesystem::path temp = TemporaryFor(target);
+  int fd = calls.Create(temp);
+  if (fd < 0) return Failed(result, ReplaceStep::kCreate, "Cannot create", temp, errno);
+
   int failure = 0;
   ByteSink sink = [&](std::string_view bytes) {
-    if (ok && !WriteAll(fd, bytes)) {
-      ok = false;
-      failure = errno;
-    }
+    if (failure == 0 && !WriteAll(calls, fd, bytes)) failure = errno ? errno : EIO;
   };
   bool wanted = write(sink);
-  if (ok && wanted && ::fsync(fd) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  if (!ok || !wanted) {
+  if (failure == 0 && wanted && calls.Sync(fd) != 0) failure = errno ? errno : EIO;
+  int close_failure = calls.Close(fd) != 0 ? (errno ? errno : EIO) : 0;
+  if (failure != 0 || !wanted || close_failure != 0) {
     ::unlink(temp.c_str());
+    if (failure != 0) return Failed(result, ReplaceStep::kWrite, "Cannot write", temp, failure);
     if (!wanted) {
-      if (error) *error = "Saving " + target.string() + " was abandoned";
-    } else {
-      SetError(error, "Cannot write", temp, failure);
+      result.failed_step = ReplaceStep::kAbandoned;
+      result.error = "Saving " + target.string() + " was abandoned";
+      return result;
     }
-    return false;
+    return Failed(result, ReplaceStep::kClose, "Cannot close", temp, close_failure);
   }
 
   std::error_code code;
   if (options.keep_backup && std::filesystem::exists(target, code)) {
     std::filesystem::path backup = options.backup.empty() ? BackupPathFor(target) : options.backup;
-    // A hard link keeps the old file under the real name until the rename
-    // below replaces it in one step; a copy serves where links are refused.
-    ::unlink(backup.c_str());
-    if (::link(target.c_str(), backup.c_str()) != 0 && !CopyFile(target, backup)) {
-      int cause = errno;
-      ::unlink(temp.c_str());
-      SetError(error, "Cannot keep the backup copy", backup, cause);
-      return false;
+    // The new backup copy is complete under its own name before it replaces
+    // the old one, so a failure here never costs the old backup.
+    std::filesystem::path new_backup = TemporaryFor(backup);
+    ::unlink(new_backup.c_str());
+    int cause = 0;
+    if (!calls.Duplicate(target, new_backup)) {
+      cause = errno ? errno : EIO;
+    } else if (calls.Rename(new_backup, backup) != 0) {
+      cause = errno ? errno : EIO;
+      ::unlink(new_backup.c_str());
+    }
+    if (cause != 0) {
+      if (!options.save_without_backup) {
+        ::unlink(temp.c_str());
+        return Failed(result, ReplaceStep::kBackup, "Cannot keep the backup copy", backup, cause);
+      }
+      result.backup_failed = true;
+      SetError(&result.backup_error, "Cannot keep the backup copy", backup, cause);
     }
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int cause = errno;
+  if (calls.Rename(temp, target) != 0) {
+    int cause = errno ? errno : EIO;
     ::unlink(temp.c_str());
-    SetError(error, "Cannot replace", target, cause);
-    return false;
+    return Failed(result, ReplaceStep::kReplace, "Cannot replace", target, cause);
   }
   SyncFolder(target.parent_path());
-  return true;
+  result.saved = true;
+  return result;
+}
+
+bool ReplaceFileSafely(const std::filesystem::path& target, std::string_view contents,
+                       std::string* error, const ReplaceOptions& options) {
+  ReplaceResult result = ReplaceFile(target, contents, options);
+  if (!result.saved && error) *error = result.error;
+  return result.saved;
+}
+
+bool ReplaceFileSafely(const std::filesystem::path& target,
+                       const std::function<bool(const ByteSink&)>& write, std::string* error,
+                       const ReplaceOptions& options) {
+  ReplaceResult result = ReplaceFile(target, write, options);
+  if (!result.saved && error) *error = result.error;
+  return result.saved;
 }
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& contents, std::string* error) {

@@ -1,8 +1,11 @@
 #include "core/rules/geography.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/files/states.h"
+#include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_lists.h"
@@ -30,12 +33,30 @@ PlaceChainFacts ChainOf(AppState& state, int place_number) {
 // A nation place still named "Kampuchea" is never in the nation table; the
 // user is shown the notice about it and the operation stops.
 bool ShowKampucheaNotice(AppState& state, UiServices& ui, NationPicker& picker) {
-  std::string path = (state.ProgDir / file_names::kKampucheaNote).string();
-  if (!picker.OpenNotice(path)) ui.ShowInfo("NOTEPAD.EXE failed to execute Kampuchea.txt 0");
-  ui.ShowInfo(std::string("An important document - Kampuchea.txt -") + kLineBreak +
-              "was loaded in Windows NotePad" + kLineBreak +
-              "If you didn't see it, it's on your task bar -- click it.");
+  std::filesystem::path path = FileInFolder(state.ProgDir, file_names::kKampucheaNote);
+  if (picker.OpenNotice(path.string())) {
+    ui.ShowInfo(std::string("An important document - Kampuchea.txt -") + kLineBreak +
+                "was opened in a window of its own." + kLineBreak + "If you don't see it, it is " +
+                path.string());
+    return false;
+  }
+  std::error_code ignored;
+  std::string why = std::filesystem::exists(path, ignored)
+                        ? "no program on this system would show it"
+                        : "it is not in the program folder " + state.ProgDir.string();
+  ui.ShowInfo(std::string("An important document - Kampuchea.txt - could not be opened:") +
+              kLineBreak + why + "." + kLineBreak +
+              "The nation place \"Kampuchea\" is not in the nation table, which names it "
+              "\"Cambodia (Kampuch)\". Rename the place, then try again.");
   return false;
+}
+
+// The refusal of a place whose nation place has a name the nation table
+// lacks: the chain is linked, the nation's name is what needs correcting.
+std::string UnknownNationText(const AppState& state, const std::string& name, int nation_slot,
+                              const std::string& advice) {
+  return name + " is under the Nation " + state.Places[nation_slot].name + "," + kLineBreak +
+         "whose name is not in the nation table. " + advice;
 }
 
 ContSetType RegionsOfSlot(const AppState& state, int slot, const std::string& code,
@@ -64,6 +85,9 @@ bool BuildConts(AppState& state, UiServices& ui, NationPicker& picker, ContSetTy
   PlaceChainFacts facts = ChainOf(state, place_number);
   const std::string name = facts.slot > 0 ? state.Places[facts.slot].name : std::string();
   bool has_nation = facts.nation_slot != 0;
+  // A nation place whose name is not in the nation table: the code the
+  // caller came in with belongs to some earlier place, so it is not used.
+  bool unknown_nation = false;
   if (has_nation) {
     std::string found;
     if (NationCodeOfPlace(state, facts.nation_slot, found)) {
@@ -71,14 +95,15 @@ bool BuildConts(AppState& state, UiServices& ui, NationPicker& picker, ContSetTy
     } else if (state.Places[facts.nation_slot].name == "Kampuchea") {
       return ShowKampucheaNotice(state, ui, picker);
     } else {
-      // A nation place whose name is not in the nation table: the code the
-      // caller came in with belongs to some earlier place, so ask instead.
       has_nation = false;
+      unknown_nation = true;
     }
   }
   if (!has_nation) {
     if (state.EntryBusy && facts.slot > 0 && facts.slot < 1801) {
-      if (state.Places[facts.slot].parent == 0) {
+      if (unknown_nation) {
+        ui.ShowMess(UnknownNationText(state, name, facts.nation_slot, "Please correct first."));
+      } else if (state.Places[facts.slot].parent == 0) {
         ui.ShowMess(name + " not linked." + kLineBreak + "Link it before using for sightings.");
       } else {
         ui.ShowMess(name + " not linked through" + kLineBreak +
@@ -87,8 +112,15 @@ bool BuildConts(AppState& state, UiServices& ui, NationPicker& picker, ContSetTy
       return false;
     }
     if (state.ScanRunning) {
-      ui.ShowInfo("You have the Place " + name +
-                  " not linked to a Nation.  Please correct and re-run this facility.");
+      if (unknown_nation) {
+        ui.ShowInfo("You have the Place " + name + " under the Nation " +
+                    state.Places[facts.nation_slot].name +
+                    ", whose name is not in the nation table.  Please correct and re-run this "
+                    "facility.");
+      } else {
+        ui.ShowInfo("You have the Place " + name +
+                    " not linked to a Nation.  Please correct and re-run this facility.");
+      }
     } else if (!AskNationForPlace(state, picker, nation_code, facts.continent_slot)) {
       return false;
     }
@@ -121,7 +153,10 @@ bool BuildContsForRebuild(AppState& state, UiServices& ui, NationPicker& picker,
   }
   if (!has_nation) {
     if (facts.slot > 0 && facts.slot < 1801) {
-      if (state.Places[facts.slot].parent == 0) {
+      if (facts.nation_slot != 0) {
+        ui.ShowInfo(
+            UnknownNationText(state, name, facts.nation_slot, "Please correct, then rebuild."));
+      } else if (state.Places[facts.slot].parent == 0) {
         ui.ShowInfo(name + " not linked." + kLineBreak + "Link it and repeat rebuild.");
       } else {
         ui.ShowInfo(name + " not linked through" + kLineBreak +
@@ -141,6 +176,21 @@ bool BuildContsForRebuild(AppState& state, UiServices& ui, NationPicker& picker,
   if (in_cont == 0) ui.ShowInfo("No Continent for " + nation_code + "! Call us!!");
   state.RebuildNationsAsked = true;
   return true;
+}
+
+bool IsStateName(const AppState& state, const std::string& name) {
+  if (name.empty()) return false;  // a table not filled yet names no state
+  for (int k = 1; k <= kStateCount; ++k)
+    if (state.StateNames[k] == name) return true;
+  return false;
+}
+
+bool IsNationPlace(const AppState& state, const std::string& name) {
+  for (int slot = 1801; slot <= 2250; ++slot) {
+    const PlaceRecType& place = state.Places[slot];
+    if (!place.Empty() && place.name == name) return true;
+  }
+  return false;
 }
 
 bool PlaceInArea(const AppState& state, int area, int place, const std::string& nation_code) {

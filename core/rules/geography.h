@@ -28,6 +28,12 @@ bool BuildContsForRebuild(AppState& state, UiServices& ui, NationPicker& picker,
                           ContSetType& in_cont, int place_number, std::string nation_code,
                           CountryDirType& dir);
 
+// Whether `name` is exactly one of the 64 state and province names.
+bool IsStateName(const AppState& state, const std::string& name);
+// Whether a nation place (a filled slot of the nations level) has exactly
+// this name.
+bool IsNationPlace(const AppState& state, const std::string& name);
+
 // Whether place `place` lies inside area place `area` (itself included).
 bool PlaceInArea(const AppState& state, int area, int place, const std::string& nation_code);
 

@@ -23,8 +23,11 @@ struct ChecklistServices {
   // Number of used checklist slots (from slot 1 up to the first empty one).
   std::function<int(const AppState&)> ChecklistCount;
   // The name window: modes 0 new species, 1 new family, 2 edit species,
-  // 3 edit family; true when confirmed, and only then are the texts changed.
-  std::function<bool(std::string& english, std::string& genus, std::string& epithet, int mode)>
+  // 3 edit family; each text with the most characters it may hold (36 for
+  // the English name, 24 for each Latin name). True when confirmed, and only
+  // then are the texts changed.
+  std::function<bool(std::string& english, int english_max, std::string& genus, int mode,
+                     int genus_max, std::string& epithet, int epithet_max)>
       EditBirdName;
   // Invokes checklist slot 1..15 as the current checklist.
   std::function<void(AppState&, UiServices&, int slot)> InvokeChecklist;

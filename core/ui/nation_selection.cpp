@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/rules/regions.h"
+#include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 
@@ -41,8 +42,11 @@ std::vector<NationLine> FillNationList(const std::string& continent,
     line.name = TrimBlanks(nation.name.substr(0, 18));
     lines.push_back(line);
   }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const NationLine& a, const NationLine& b) { return a.text < b.text; });
+  // Sorted as a list box sorts: without regard to case, so "United States"
+  // comes before "US Virgin Islands".
+  std::stable_sort(lines.begin(), lines.end(), [](const NationLine& a, const NationLine& b) {
+    return UpperCp1252(a.text) < UpperCp1252(b.text);
+  });
   return lines;
 }
 

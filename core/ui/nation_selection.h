@@ -20,7 +20,8 @@ struct NationLine {
   std::string code;
   std::string name;  // cut to 18 characters, trimmed
 };
-// The nations of `continent`, sorted by their line text; empty for a text
+// The nations of `continent`, sorted by their line text without regard to
+// case (Windows-1252 capitals); empty for a text
 // that is no continent.
 std::vector<NationLine> FillNationList(const std::string& continent,
                                        const std::vector<NationRecType>& nations);

@@ -52,6 +52,27 @@ TEST(BandCodeGrammar, CodeLines) {
   }
 }
 
+TEST(BandCodeGrammar, ABadLineIsShownCutAtItsFortyFifthCharacter) {
+  const std::string long_bad = "AMRO American Robin, with a remark that runs far past the end";
+  struct Case {
+    std::string line;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {long_bad, "BAD " + long_bad.substr(0, 45)},
+      {long_bad.substr(0, 45), "BAD " + long_bad.substr(0, 45)},
+      {long_bad.substr(0, 44), "BAD " + long_bad.substr(0, 44)},
+  };
+  for (const Case& c : cases) {
+    test::ScriptedUi codes_ui;
+    ParseBandCodes({c.line}, &codes_ui);
+    EXPECT_EQ(codes_ui.Texts("info"), std::vector<std::string>{c.shown}) << c.line.size();
+    test::ScriptedUi shared_ui;
+    ParseBandSelCodes({c.line}, shared_ui);
+    EXPECT_EQ(shared_ui.Texts("info"), std::vector<std::string>{c.shown}) << c.line.size();
+  }
+}
+
 TEST(BandCodeGrammar, WorldCodesSkipTheirHeadingAndBadLinesSilently) {
   std::vector<BandCodeNodeType> list =
       ParseWorldBandCodes({"World Band Code File - notice", " ", "emu emu", "amro american robin"});
@@ -153,6 +174,25 @@ TEST_F(BandCodeFilesTest, MissingWorldFilesAreQuiet) {
   EXPECT_FALSE(state.WorldCodesLoaded);
   EXPECT_FALSE(state.WorldSelLoaded);
   EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(BandCodeFilesTest, NorthAmericanListsAreLoadedOnlyForANorthAmericanMaster) {
+  WriteBytes(dir / "BANDCODE.QLO", "wodu Wood Duck\r\n");
+  WriteBytes(dir / "BANDSEL.QLO", "abcd First\r\nSecond\r\n-\r\n");
+  const std::vector<BandCodeNodeType> before = {{"amro", "American Robin"}};
+  const std::vector<BandSelNodeType> before_shared = {{"wxyz", "One", "Two", ""}};
+  state.BandCodeList = before;
+  state.BandSelList = before_shared;
+  // No Wood Duck or Bald Eagle: the lists of the data set before stay.
+  state.WorldList.Append(test::Species(10, "Emu", false), 2);
+  LoadDataSetBandCodes(state, ui, ChecklistServices{});
+  EXPECT_EQ(state.BandCodeList, before);
+  EXPECT_EQ(state.BandSelList, before_shared);
+
+  state.WorldList.Append(test::Species(20, "Wood Duck"), 3);
+  LoadDataSetBandCodes(state, ui, ChecklistServices{});
+  EXPECT_EQ(state.BandCodeList, (std::vector<BandCodeNodeType>{{"wodu", "Wood Duck"}}));
+  EXPECT_EQ(state.BandSelList, (std::vector<BandSelNodeType>{{"abcd", "First", "Second", ""}}));
 }
 
 TEST_F(BandCodeFilesTest, OpeningWithoutABuilderLeavesTheWorldListsEmpty) {

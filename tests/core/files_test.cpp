@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/files/subfile_update.h"
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
 #include "tests/support/temp_dir.h"
@@ -78,6 +79,21 @@ TEST(SafeReplace, AFailedBackupKeepsTheOldFile) {
   EXPECT_FALSE(ReplaceFileSafely(target, "new", &error));
   EXPECT_EQ(Read(target), "old");
   EXPECT_FALSE(std::filesystem::exists(dir / "PLACES.QLO.new~"));
+}
+
+TEST(SubFileUpdate, RecordsAreThirtyNineBytesAndRoundTrip) {
+  std::vector<SubFileRecType> records = {{"Wood Duck", 0x0102}, {std::string(36, 'x'), 0xFFFF}};
+  std::string bytes = SubFileBytes(records);
+  ASSERT_EQ(bytes.size(), 2 * kSubFileRecSize);
+  EXPECT_EQ(bytes.substr(0, 10), std::string("\x09Wood Duck", 10));
+  EXPECT_EQ(bytes[37], '\x02');  // the bit word, little-endian, behind the 37-byte name
+  EXPECT_EQ(bytes[38], '\x01');
+  EXPECT_EQ(SubFileRecords(bytes), records);
+  EXPECT_EQ(SubFileRecords(bytes + "part"), records);  // a part record is left out
+
+  test::TempDir dir;
+  ASSERT_TRUE(WriteSubFile(dir.path(), records, nullptr));
+  EXPECT_EQ(Read(dir / "SUBFILE.UPD"), bytes);
 }
 
 }  // namespace

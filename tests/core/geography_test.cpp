@@ -7,6 +7,7 @@
 #include "tests/support/region_bits.h"
 #include "tests/support/scripted_nation_picker.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillo {
 namespace {
@@ -122,6 +123,55 @@ TEST_F(Geography, UnlinkedPlacesDuringEntryAreRefused) {
   EXPECT_TRUE(picker.asked_continents.empty());
 }
 
+TEST_F(Geography, APlaceUnderANationTheTableLacksIsToldSo) {
+  test::SetPlace(state, 6, 6, "Atlantis Beach", 1801);
+  struct Case {
+    bool entry, scan;
+    const char* kind;
+    std::string text;
+  } cases[] = {
+      {true, false, "mess",
+       "Atlantis Beach is under the Nation Atlantis,\n\rwhose name is not in the nation table. "
+       "Please correct first."},
+      {false, true, "info",
+       "You have the Place Atlantis Beach under the Nation Atlantis, whose name is not in the "
+       "nation table.  Please correct and re-run this facility."},
+  };
+  for (const Case& c : cases) {
+    state.EntryBusy = c.entry;
+    state.ScanRunning = c.scan;
+    test::ScriptedUi case_ui;
+    case_ui.FormsReady = true;
+    std::string code = "JP";
+    CountryDirType dir = kNoDir;
+    ContSetType set = 0;
+    EXPECT_EQ(BuildConts(state, case_ui, picker, set, 6, code, dir), c.scan);
+    ASSERT_FALSE(case_ui.shown.empty());
+    EXPECT_EQ(case_ui.shown.front().kind, c.kind);
+    EXPECT_EQ(case_ui.shown.front().text, c.text);
+  }
+  state.ScanRunning = false;
+  ContSetType set = 0;
+  CountryDirType dir = kNoDir;
+  EXPECT_FALSE(BuildContsForRebuild(state, ui, picker, set, 6, "..", dir));
+  EXPECT_EQ(ui.LastText(),
+            "Atlantis Beach is under the Nation Atlantis,\n\rwhose name is not in the nation "
+            "table. Please correct, then rebuild.");
+  EXPECT_TRUE(picker.asked_continents.empty());
+}
+
+TEST_F(Geography, StateNamesAndNationPlaces) {
+  EXPECT_TRUE(IsStateName(state, "Texas"));
+  EXPECT_FALSE(IsStateName(state, "texas"));
+  EXPECT_FALSE(IsStateName(state, "Harris"));
+  EXPECT_FALSE(IsStateName(state, ""));  // unused entries of the table are no name
+  EXPECT_TRUE(IsNationPlace(state, "Atlantis"));
+  EXPECT_TRUE(IsNationPlace(state, "Japan"));
+  EXPECT_FALSE(IsNationPlace(state, "Kenya"));  // in the nation table, not a place
+  EXPECT_FALSE(IsNationPlace(state, "Texas"));  // a place, not a nation
+  EXPECT_FALSE(IsNationPlace(state, "Eurasia"));
+}
+
 TEST_F(Geography, WithoutANationTheUserIsAsked) {
   // Outside an entry (the record editor), the nation question opens under
   // the place's continent, or North America when it has none.
@@ -154,6 +204,30 @@ TEST_F(Geography, KampucheaShowsTheNoticeAndCancels) {
   EXPECT_FALSE(Build(1804, code, dir, set));
   EXPECT_EQ(picker.notices, (std::vector<std::string>{"/program/Kampuchea.txt"}));
   EXPECT_EQ(ui.LastText().substr(0, 39), "An important document - Kampuchea.txt -");
+  EXPECT_EQ(ui.Texts("info").size(), 1u);
+}
+
+TEST_F(Geography, KampucheaNoticeThatCannotBeOpenedSaysWhy) {
+  test::TempDir dir;
+  state.ProgDir = dir.path();
+  picker.notice_opens = false;
+  for (bool present : {false, true}) {
+    if (present) test::WriteBytes(dir / "Kampuchea.txt", "notice");
+    test::ScriptedUi case_ui;
+    std::string code = "US";
+    CountryDirType part = kNoDir;
+    ContSetType set = 0;
+    EXPECT_FALSE(BuildConts(state, case_ui, picker, set, 1804, code, part));
+    ASSERT_EQ(case_ui.shown.size(), 1u);
+    const std::string& text = case_ui.shown[0].text;
+    EXPECT_NE(text.find(present ? "no program on this system would show it"
+                                : "it is not in the program folder " + dir.path().string()),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Cambodia (Kampuch)"), std::string::npos) << text;
+    for (const char* stale : {"NOTEPAD", "task bar", "Windows"})
+      EXPECT_EQ(text.find(stale), std::string::npos) << text;
+  }
 }
 
 TEST_F(Geography, ANationInNoTableGetsAnEmptySetAndAMessage) {
@@ -255,6 +329,20 @@ TEST(NationSelection, ListsAndChoices) {
                                   "Please assign to a Province or a Place linked to a Province"}));
   EXPECT_TRUE(AcceptNationLine(ui, eurasia[0]));
   EXPECT_EQ(SelectableContinents().size(), 9u);
+}
+
+TEST(NationSelection, ListedAsAListBoxSortsWithoutRegardToCase) {
+  std::vector<NationRecType> nations = {{"VI", "US Virgin Islands", {}},
+                                        {"US", "United States", {}},
+                                        {"CU", "cuba", {}},
+                                        {"CA", "Canada", {}},
+                                        {"MQ", "Martinique", {}},
+                                        {"MX", "M\xe9xico", {}},  // e acute, Windows-1252
+                                        {"BZ", "Belize", {}}};
+  std::vector<std::string> codes;
+  for (const NationLine& line : FillNationList("North America", nations))
+    codes.push_back(line.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"BZ", "CA", "CU", "MQ", "MX", "US", "VI"}));
 }
 
 }  // namespace

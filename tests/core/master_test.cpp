@@ -101,10 +101,18 @@ TEST_F(MasterTest, FamilyTrackLeavesOutSubfamilyHeadings) {
   ASSERT_TRUE(LoadMaster(state, ui));
   EXPECT_FALSE(std::filesystem::exists(dir / "FAMILYTRACK.TXT"));
   EXPECT_EQ(ReadBytes(dir / "SET" / "FAMILYTRACK.TXT"),
-            "\r\nData Set = " + state.DataDir.string() +
+            "\r\nData Set = " + state.DataDir.string() + "/" +
                 "\r\n\r\nDucks\r\nHawks\r\n\r\nWorld family count = 2\r\n"
                 "World species count = 5\r\n\r\n\r\nABA family count = 0\r\n"
                 "ABA species count = 3\r\n");
+}
+
+// A family heading on the North America list, without a species under it
+// that is.
+MasterRecType NorthAmericanFamily() {
+  MasterRecType family = Family("Ducks", "ANSERIFORMES", "ANATIDAE");
+  family.aba_species = 1;
+  return family;
 }
 
 TEST_F(MasterTest, RefusedFiles) {
@@ -115,6 +123,12 @@ TEST_F(MasterTest, RefusedFiles) {
   const Case cases[] = {
       {"", "MASTER.QLO holds no species - terminating."},
       {test::MasterBytes({Species(1, "Emu", false)}),
+       "MASTER.QLO holds no North American species - terminating."},
+      // Family rows alone: no lookup by species number could ever succeed.
+      {test::MasterBytes({Family("Ducks", "ANSERIFORMES", "ANATIDAE"),
+                          Family("Hawks", "ACCIPITRIFORMES", "ACCIPITRIDAE")}),
+       "MASTER.QLO holds no species - terminating."},
+      {test::MasterBytes({NorthAmericanFamily(), Species(1, "Emu", false)}),
        "MASTER.QLO holds no North American species - terminating."},
   };
   for (const Case& c : cases) {
@@ -128,6 +142,21 @@ TEST_F(MasterTest, RefusedFiles) {
   EXPECT_FALSE(LoadMaster(state, ui));
   EXPECT_NE(ui.LastText().find("File MASTER.QLO doesn't exist or bad - terminating."),
             std::string::npos);
+}
+
+TEST_F(MasterTest, AFileThatCannotBeReadIsNotCalledMissing) {
+  // A link to itself: the name is there, reading it fails whoever runs the test.
+  std::filesystem::create_symlink("MASTER.QLO", dir / "SET" / "MASTER.QLO");
+  EXPECT_FALSE(LoadMaster(state, ui));
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[0].kind, "retry");
+  EXPECT_EQ(ui.shown[0].text.substr(0, 35), "Hard drive error reading MASTER.QLO");
+  EXPECT_EQ(ui.shown[1].text.substr(0, 40), "MASTER.QLO cannot be read - terminating.");
+  for (const auto& shown : ui.shown) {
+    EXPECT_EQ(shown.text.find("doesn't exist"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find("missing"), std::string::npos) << shown.text;
+  }
+  EXPECT_EQ(state.ListHead, nullptr);
 }
 
 TEST_F(MasterTest, PartialLastRecordIsReportedAndTheRestUsed) {

@@ -117,6 +117,18 @@ TEST_F(PlacesFileTest, MissingFileIsReported) {
   EXPECT_NE(ui.LastText().find("PLACES.QLO missing - terminating."), std::string::npos);
 }
 
+TEST_F(PlacesFileTest, AFileThatCannotBeReadIsNotCalledMissing) {
+  // A link to itself: the name is there, reading it fails whoever runs the test.
+  std::filesystem::create_symlink("PLACES.QLO", dir / "PLACES.QLO");
+  EXPECT_FALSE(LoadPlaces(state, ui));
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[0].kind, "retry");
+  EXPECT_EQ(ui.shown[0].text.substr(0, 25), "Failed reading PLACES.QLO");
+  EXPECT_EQ(ui.shown[1].text.substr(0, 40), "PLACES.QLO cannot be read - terminating.");
+  EXPECT_NE(ui.shown[1].text.find("symbolic links"), std::string::npos) << ui.shown[1].text;
+  for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find("missing"), std::string::npos);
+}
+
 TEST_F(PlacesFileTest, FailedSaveLeavesTheOldFileAndCanBeCancelled) {
   std::string original = SamplePlacesFile();
   WriteBytes(dir / "PLACES.QLO", original);

@@ -21,11 +21,13 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_levels.h"
 #include "core/rules/regions.h"
+#include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/attribute_table.h"
 #include "entry/key_words.h"
+#include "entry/subspecies_file.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -289,6 +291,51 @@ TEST(HomeBuilder, SampleSightingsAreIndexedAndShaped) {
   engine::IsamStop();
 }
 
+// Seen mark, ABA-area seen mark and ABA-area flag of every World row.
+std::vector<std::string> MarksOf(const SpeciesList& list) {
+  std::vector<std::string> marks;
+  for (SpeciesNode* node = list.head(); node; node = node->next) {
+    const auto& r = node->record;
+    marks.push_back(r.english_name + " " + static_cast<char>(r.seen_mark) +
+                    std::to_string(r.aba_seen) + std::to_string(r.aba_species));
+  }
+  return marks;
+}
+
+TEST(HomeBuilder, TheChecklistCarriesTheMarksOfItsSightings) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", SampleSources(6), report, &error)) << error;
+  ASSERT_GT(report.sightings, 0);
+  EXPECT_TRUE(fs::exists(dir / "home" / "Kampuchea.txt"));
+  AppState state;
+  ASSERT_NO_FATAL_FAILURE(LoadAsTheProgramDoes(dir / "home", "SAMPLE", state));
+  const std::vector<std::string> stored = MarksOf(state.WorldList);
+  int seen = 0, aba_seen = 0;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    seen += node->record.seen_mark == '*';
+    aba_seen += node->record.aba_seen;
+  }
+  EXPECT_GT(seen, 0);
+  EXPECT_GT(aba_seen, 0);
+
+  // What the program computes from the sighting file after an improper exit.
+  test::ScriptedUi ui;
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  {
+    SightingFile file(ui, (dir / "home" / "SAMPLE" / "SIGHTING").string());
+    EXPECT_TRUE(SetSighted(state, ui, file));
+    EXPECT_TRUE(SetSubListSighted(state, ui, file, 16));
+  }
+  engine::IsamStop();
+  EXPECT_EQ(MarksOf(state.WorldList), stored);
+  EXPECT_EQ(state.SeenCount, seen);
+  EXPECT_EQ(state.NASeenCount, aba_seen);
+  for (const auto& shown : ui.shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+}
+
 std::string FileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -326,6 +373,65 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
   ExpectCommonChecks(dir / "home", state);
   ExpectSightingFileOpensClean(dir / "home" / "SAMPLE", 0);
   EXPECT_GT(state.BandCodeList.size(), 1500u);
+}
+
+// The subspecies file of a made data set opens as the program opens it, with
+// no message at all, and lists the subspecies of `species`.
+class ListingPicker : public SubspeciesPicker {
+ public:
+  std::vector<std::string> lines;
+  bool PickLine(const std::string&, const std::vector<std::string>& shown, bool,
+                std::string&) override {
+    lines = shown;
+    return false;
+  }
+};
+
+void ExpectSubspeciesOpenQuietly(const fs::path& home, const std::string& species,
+                                 size_t subspecies) {
+  AppState state;
+  ASSERT_NO_FATAL_FAILURE(LoadAsTheProgramDoes(home, "SAMPLE", state));
+  test::ScriptedUi ui;
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  {
+    SubspeciesData data(state, ui);
+    EXPECT_TRUE(data.PrepareSubspeciesData());
+  }
+  int16_t number = 0;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (node->record.english_name == species) number = node->record.species_number;
+  ASSERT_NE(number, 0) << species;
+  ListingPicker picker;
+  SelectSubspecies(state, ui, picker, number);
+  EXPECT_EQ(picker.lines.size(), subspecies) << species;
+  for (const auto& shown : ui.shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+  engine::IsamStop();
+}
+
+TEST(HomeBuilder, SampleFolderHasSubspecies) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", SampleSources(0), report, &error)) << error;
+  EXPECT_EQ(report.subspecies, 24u);
+  EXPECT_TRUE(fs::exists(dir / "home" / "SSDATA.QLO"));
+  ExpectSubspeciesOpenQuietly(dir / "home", "Dark-eyed Junco", 5);
+}
+
+TEST(HomeBuilder, FullTaxonomyFolderHasSubspecies) {
+  const fs::path taxonomy = kPublicDataDir / "eBird_taxonomy_v2024.csv";
+  if (!fs::exists(taxonomy)) GTEST_SKIP() << "the public data files are not here";
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeSources sources = SampleSources(0);
+  sources.taxonomy = taxonomy;
+  sources.north_america = kPublicDataDir / "NACC_list_species.csv";
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", sources, report, &error)) << error;
+  EXPECT_GT(report.subspecies, 3000u);
+  ExpectSubspeciesOpenQuietly(dir / "home", "Southern Brown Kiwi", 2);
 }
 
 TEST(HomeBuilder, ATrailingSlashNamesTheSameFolder) {
