@@ -57,4 +57,22 @@ bool SaveLongList(UiServices& ui, const std::filesystem::path& folder, const std
   return false;
 }
 
+void LongList::Load() {
+  LoadTextFileLines(folder_, name_, lines_);
+  std::stable_sort(lines_.begin(), lines_.end(), LongListLess);
+}
+
+int LongList::Add(const std::string& line) {
+  size_t at = InsertSorted(lines_, line);
+  SaveLongList(ui_, folder_, name_, lines_);
+  return static_cast<int>(at);
+}
+
+int LongList::Delete(int row) {
+  if (row < 0 || row >= static_cast<int>(lines_.size())) return row;
+  lines_.erase(lines_.begin() + row);
+  SaveLongList(ui_, folder_, name_, lines_);
+  return SelectionAfterDelete(row, lines_.size());
+}
+
 }  // namespace quillo

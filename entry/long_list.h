@@ -31,4 +31,26 @@ int SelectionAfterDelete(int deleted, size_t count);
 bool SaveLongList(UiServices& ui, const std::filesystem::path& folder, const std::string& name,
                   const std::vector<std::string>& lines);
 
+// One long list file as a dialog keeps it: loaded sorted, and saved again
+// after every change.
+class LongList {
+ public:
+  LongList(UiServices& ui, std::filesystem::path folder, std::string name)
+      : ui_(ui), folder_(std::move(folder)), name_(std::move(name)) {}
+  // The file's lines, sorted; empty when the file is missing.
+  void Load();
+  // Adds a line and saves; returns its position.
+  int Add(const std::string& line);
+  // Deletes line `row` (when there is one) and saves; returns the line to
+  // select next, -1 when the list is empty.
+  int Delete(int row);
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  UiServices& ui_;
+  std::filesystem::path folder_;
+  std::string name_;
+  std::vector<std::string> lines_;
+};
+
 }  // namespace quillo

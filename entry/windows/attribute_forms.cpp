@@ -20,21 +20,6 @@ namespace quillo {
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
-                        const char* hint = nullptr) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  if (hint) button->setToolTip(hint);
-  return button;
-}
-
-bool IsEnter(QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  int key = static_cast<QKeyEvent*>(event)->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 QHBoxLayout* CentredButtons(std::initializer_list<QPushButton*> buttons) {
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -65,15 +50,16 @@ TAttrForm::TAttrForm(UiServices& ui, const std::filesystem::path& data_dir,
   AttrPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   AttrPanel->setAutoFillBackground(true);
   AttrPanel->setMinimumWidth(160);
-  SelectBtn = MakeButton(this, "SelectBtn", "&Select",
-                         "Insert the highlighted Attribute - you can also double-click it");
-  ManualBtn = MakeButton(this, "ManualBtn", "&Manual", "Manually type an attribute");
-  AddBtn = MakeButton(this, "AddBtn", "&Add", "Add a new Attribute after the highlighted one");
-  EditBtn = MakeButton(this, "EditBtn", "&Edit", "Edit the highlighted attribute");
-  DeleteBtn = MakeButton(this, "DeleteBtn", "&Del", "Delete the highlighted Attribute");
-  ListBtn = MakeButton(this, "ListBtn", "&List", "Get up to 5,000 more Attributes");
-  OKBtn = MakeButton(this, "OKBtn", "&Return", "Return to the calling function");
-  CancelBtn = MakeButton(this, "CancelBtn", "&Canc", "Cancel this operation");
+  SelectBtn = MakeDialogButton(this, "SelectBtn", "&Select",
+                               "Insert the highlighted Attribute - you can also double-click it");
+  ManualBtn = MakeDialogButton(this, "ManualBtn", "&Manual", "Manually type an attribute");
+  AddBtn =
+      MakeDialogButton(this, "AddBtn", "&Add", "Add a new Attribute after the highlighted one");
+  EditBtn = MakeDialogButton(this, "EditBtn", "&Edit", "Edit the highlighted attribute");
+  DeleteBtn = MakeDialogButton(this, "DeleteBtn", "&Del", "Delete the highlighted Attribute");
+  ListBtn = MakeDialogButton(this, "ListBtn", "&List", "Get up to 5,000 more Attributes");
+  OKBtn = MakeDialogButton(this, "OKBtn", "&Return", "Return to the calling function");
+  CancelBtn = MakeDialogButton(this, "CancelBtn", "&Canc", "Cancel this operation");
   connect(AttrGrid, &QTableWidget::cellDoubleClicked, this, [this] { SelectBtnClick(); });
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
   connect(ManualBtn, &QPushButton::clicked, this, [this] { ManualBtnClick(); });
@@ -184,7 +170,7 @@ void TAttrForm::CancelBtnClick() {
 }
 
 bool TAttrForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == AttrGrid && IsEnter(event)) {
+  if (watched == AttrGrid && IsEnterKey(event)) {
     SelectBtnClick();
     return true;
   }
@@ -202,9 +188,9 @@ TAttEnter::TAttEnter(UiServices& ui, QWidget* parent) : QDialog(parent) {
   AttEdit->setMaxLength(18);
   AttEdit->setMinimumWidth(180);
   AttEdit->end(false);
-  OKBtn = MakeButton(this, "OKBtn", " &OK");
+  OKBtn = MakeDialogButton(this, "OKBtn", " &OK");
   OKBtn->setDefault(true);
-  BitBtn2 = MakeButton(this, "BitBtn2", "&Cancel");
+  BitBtn2 = MakeDialogButton(this, "BitBtn2", "&Cancel");
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
   auto* layout = new QVBoxLayout(this);
@@ -243,9 +229,9 @@ TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, 
   NewEdit->setMinimumWidth(200);
   if (editing) NewEdit->setText(FromCp1252(text.substr(0, 20)));
   NewEdit->setModified(false);
-  OKBtn = MakeButton(this, "OKBtn", "  OK");
+  OKBtn = MakeDialogButton(this, "OKBtn", "  OK");
   OKBtn->setDefault(true);
-  CancelBtn = MakeButton(this, "CancelBtn", "Cancel");
+  CancelBtn = MakeDialogButton(this, "CancelBtn", "Cancel");
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
   auto* layout = new QVBoxLayout(this);
@@ -273,7 +259,10 @@ bool GetNewAttribute(UiServices& ui, std::string& text, size_t capacity, bool ed
 
 TAttList::TAttList(UiServices& ui, const std::filesystem::path& data_dir, const NameAsker& ask_name,
                    QWidget* parent)
-    : QDialog(parent), ui_(ui), data_dir_(data_dir), ask_name_(ask_name) {
+    : QDialog(parent),
+      ui_(ui),
+      ask_name_(ask_name),
+      list_(ui, data_dir, file_names::kAttributeList) {
   setObjectName("AttList");
   setWindowTitle("Attribute List");
   resize(360, 440);
@@ -284,13 +273,14 @@ TAttList::TAttList(UiServices& ui, const std::filesystem::path& data_dir, const 
   AttrLabel = new QLabel(this);
   AttrLabel->setObjectName("AttrLabel");
   AttrLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  SelectBtn = MakeButton(this, "SelectBtn", "&Select");
+  SelectBtn = MakeDialogButton(this, "SelectBtn", "&Select");
   SelectBtn->setDefault(true);
-  AddBtn = MakeButton(this, "AddBtn", "&Add", "Add a new Attribute to the list");
+  AddBtn = MakeDialogButton(this, "AddBtn", "&Add", "Add a new Attribute to the list");
   AddBtn->setEnabled(static_cast<bool>(ask_name_));
-  DeleteBtn = MakeButton(this, "DeleteBtn", "&Delete", "Delete the highlighted Attribute");
-  ReturnBtn = MakeButton(this, "ReturnBtn", "&Return", "Return with the selected  Attributes");
-  CancelBtn = MakeButton(this, "CancelBtn", "&Cancel", "Cancel this operation");
+  DeleteBtn = MakeDialogButton(this, "DeleteBtn", "&Delete", "Delete the highlighted Attribute");
+  ReturnBtn =
+      MakeDialogButton(this, "ReturnBtn", "&Return", "Return with the selected  Attributes");
+  CancelBtn = MakeDialogButton(this, "CancelBtn", "&Cancel", "Cancel this operation");
   connect(AList, &QListWidget::itemDoubleClicked, this, [this] { SelectBtnClick(); });
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
   connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
@@ -313,17 +303,9 @@ void TAttList::FormActivate(const std::string& codes, int count) {
   codes_ = codes.substr(0, 20);
   count_ = count;
   AttrLabel->setText(FromCp1252(codes_));
-  LoadTextFileLines(data_dir_, file_names::kAttributeList, lines_);
-  std::sort(lines_.begin(), lines_.end(), LongListLess);
-  Show(0);
-  if (lines_.empty()) ui_.ShowMess("Attribute list empty -- use \"Add\" to populate.");
-}
-
-void TAttList::Show(int select) {
-  AList->clear();
-  for (const std::string& line : lines_) AList->addItem(FromCp1252(line));
-  AList->setCurrentRow(select);
-  AList->setFocus();
+  list_.Load();
+  ShowLines(AList, list_.lines(), 0);
+  if (list_.lines().empty()) ui_.ShowMess("Attribute list empty -- use \"Add\" to populate.");
 }
 
 void TAttList::SelectBtnClick() {
@@ -332,11 +314,11 @@ void TAttList::SelectBtnClick() {
     ui_.ShowMess("6 Attributes (the maximum) already selected.");
     return;
   }
-  if (row < 0 || row >= static_cast<int>(lines_.size())) {
+  if (row < 0 || row >= static_cast<int>(list_.lines().size())) {
     ui_.ShowMess("No Attribute selected");
     return;
   }
-  PickListAttribute(ui_, codes_, count_, lines_[static_cast<size_t>(row)]);
+  PickListAttribute(ui_, codes_, count_, list_.lines()[static_cast<size_t>(row)]);
   AttrLabel->setText(FromCp1252(codes_));
 }
 
@@ -344,17 +326,13 @@ void TAttList::AddBtnClick() {
   if (!ask_name_) return;
   std::string text = ask_name_(std::string(), kAttributeNameEntryMode).substr(0, 20);
   if (text.empty()) return;
-  size_t at = InsertSorted(lines_, text);
-  SaveLongList(ui_, data_dir_, file_names::kAttributeList, lines_);
-  Show(static_cast<int>(at));
+  ShowLines(AList, list_.lines(), list_.Add(text));
 }
 
 void TAttList::DeleteBtnClick() {
   int row = AList->currentRow();
-  if (row < 0 || row >= static_cast<int>(lines_.size())) return;
-  lines_.erase(lines_.begin() + row);
-  SaveLongList(ui_, data_dir_, file_names::kAttributeList, lines_);
-  Show(SelectionAfterDelete(row, lines_.size()));
+  if (row < 0 || row >= static_cast<int>(list_.lines().size())) return;
+  ShowLines(AList, list_.lines(), list_.Delete(row));
 }
 
 void TAttList::CancelBtnClick() {

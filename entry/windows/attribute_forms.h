@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entry/attribute_table.h"
+#include "entry/long_list.h"
 
 class QLabel;
 class QLineEdit;
@@ -132,12 +133,9 @@ class TAttList : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Show(int select);
-
   UiServices& ui_;
-  std::filesystem::path data_dir_;
   const NameAsker& ask_name_;
-  std::vector<std::string> lines_;
+  LongList list_;
   std::string codes_;
   int count_ = 0;
   bool cancelled_ = false;

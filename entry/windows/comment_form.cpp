@@ -15,20 +15,13 @@
 #include "core/ui/ui_services.h"
 #include "entry/attribute_table.h"
 #include "entry/key_words.h"
+#include "entry/windows/entry_grid.h"
 #include "entry/windows/up_down_button.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
 
 namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  button->setToolTip(hint);
-  return button;
-}
 
 QLabel* MakePanel(QWidget* parent, const char* name) {
   auto* panel = new QLabel(parent);
@@ -60,7 +53,7 @@ TCommentForm::TCommentForm(UiServices& ui, CommentEntry& entry, const CommentEnt
   qty_label->setBuddy(QTYEdit);
   SpinButton1 = new UpDownButton("SpinButton1", this);
   SpinButton1->setToolTip("Increment/decrement quantity");
-  DittoBtn = MakeButton(this, "DittoBtn", "\"", "Repeat the prior comment");
+  DittoBtn = MakeDialogButton(this, "DittoBtn", "\"", "Repeat the prior comment");
   DittoBtn->setFocusPolicy(Qt::NoFocus);
   DittoBtn->setFixedWidth(32);
   auto* ditto_label = new QLabel("Ditto", this);
@@ -78,14 +71,14 @@ TCommentForm::TCommentForm(UiServices& ui, CommentEntry& entry, const CommentEnt
   CharBox = new QComboBox(this);
   CharBox->setObjectName("CharBox");
   CharBox->setMinimumWidth(50);
-  SSBtn = MakeButton(this, "SSBtn", "&SS", "Insert subspecies");
-  AttributeButton = MakeButton(this, "AttributeButton", "&Attributes", "Insert Attributes");
+  SSBtn = MakeDialogButton(this, "SSBtn", "&SS", "Insert subspecies");
+  AttributeButton = MakeDialogButton(this, "AttributeButton", "&Attributes", "Insert Attributes");
   AttributePanel = MakePanel(this, "AttributePanel");
-  KeyWordButton = MakeButton(this, "KeyWordButton", "&Key Word", "Insert Key Words");
+  KeyWordButton = MakeDialogButton(this, "KeyWordButton", "&Key Word", "Insert Key Words");
   KeyWordPanel = MakePanel(this, "KeyWordPanel");
-  OKButton = MakeButton(this, "OKButton", " &OK", "");
+  OKButton = MakeDialogButton(this, "OKButton", " &OK", "");
   OKButton->setDefault(true);
-  CancelButton = MakeButton(this, "CancelButton", "&Cancel", "Cancel this comment");
+  CancelButton = MakeDialogButton(this, "CancelButton", "&Cancel", "Cancel this comment");
   SSBtn->setEnabled(static_cast<bool>(pickers_.subspecies));
   AttributeButton->setEnabled(pickers_.attributes != nullptr);
   KeyWordButton->setEnabled(pickers_.key_words != nullptr);

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 
 #include "core/text/cp1252.h"
@@ -81,6 +82,28 @@ bool SelectByTypedLetter(QObject* watched, QEvent* event) {
   int line = FirstLineStartingWith(lines, static_cast<char>('A' + (key->key() - Qt::Key_A)));
   if (line >= 0) list->setCurrentRow(line);
   return true;
+}
+
+QPushButton* MakeDialogButton(QWidget* parent, const char* name, const char* caption,
+                              const char* hint) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  if (hint) button->setToolTip(hint);
+  return button;
+}
+
+bool IsEnterKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  int key = static_cast<QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void ShowLines(QListWidget* list, const std::vector<std::string>& lines, int select) {
+  list->clear();
+  for (const std::string& line : lines) list->addItem(FromCp1252(line));
+  list->setCurrentRow(select);
+  list->setFocus();
 }
 
 }  // namespace quillo

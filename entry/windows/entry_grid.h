@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+class QListWidget;
+class QPushButton;
+
 namespace quillo {
 
 class EntryGrid : public QTableWidget {
@@ -24,6 +27,14 @@ class EntryGrid : public QTableWidget {
   void SetCellWidth(int width);
   int cell_width_;
 };
+
+// A button of the entry dialogs: never pressed by Enter unless made the default.
+QPushButton* MakeDialogButton(QWidget* parent, const char* name, const char* caption,
+                              const char* hint = nullptr);
+// Return or Enter pressed.
+bool IsEnterKey(QEvent* event);
+// Shows `lines` in `list` and selects line `select`.
+void ShowLines(QListWidget* list, const std::vector<std::string>& lines, int select);
 
 // A list of the long attribute or key-word list: the letter typed (without
 // Alt) selects the first line that begins with it.

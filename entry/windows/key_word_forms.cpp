@@ -17,25 +17,6 @@
 
 namespace quillo {
 
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
-                        const char* hint = nullptr) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  if (hint) button->setToolTip(hint);
-  return button;
-}
-
-bool IsEnter(QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  int key = static_cast<QKeyEvent*>(event)->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-}  // namespace
-
 TKeyListForm::TKeyListForm(UiServices& ui, const std::filesystem::path& data_dir,
                            KeyWordTableType& table, QWidget* parent)
     : QDialog(parent), ui_(ui), data_dir_(data_dir), table_(table), editor_(ui, data_dir, table) {
@@ -44,13 +25,13 @@ TKeyListForm::TKeyListForm(UiServices& ui, const std::filesystem::path& data_dir
   KeyListGrid = new EntryGrid("KeyListGrid", 136, this);
   KeyListGrid->setToolTip("Double-click the Key Word you want");
   KeyListGrid->installEventFilter(this);
-  SelectBtn = MakeButton(this, "SelectBtn", "&Select");
-  ManualBtn = MakeButton(this, "ManualBtn", "&Manual");
-  AddBtn = MakeButton(this, "AddBtn", "&Add");
-  EditBtn = MakeButton(this, "EditBtn", "&Edit");
-  DeleteBtn = MakeButton(this, "DeleteBtn", "&Delete");
-  ListBtn = MakeButton(this, "ListBtn", "&List");
-  CancelBtn = MakeButton(this, "CancelBtn", "&Cancel");
+  SelectBtn = MakeDialogButton(this, "SelectBtn", "&Select");
+  ManualBtn = MakeDialogButton(this, "ManualBtn", "&Manual");
+  AddBtn = MakeDialogButton(this, "AddBtn", "&Add");
+  EditBtn = MakeDialogButton(this, "EditBtn", "&Edit");
+  DeleteBtn = MakeDialogButton(this, "DeleteBtn", "&Delete");
+  ListBtn = MakeDialogButton(this, "ListBtn", "&List");
+  CancelBtn = MakeDialogButton(this, "CancelBtn", "&Cancel");
   connect(KeyListGrid, &QTableWidget::cellDoubleClicked, this, [this] { SelectBtnClick(); });
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
   connect(ManualBtn, &QPushButton::clicked, this, [this] { ManualBtnClick(); });
@@ -149,7 +130,7 @@ void TKeyListForm::CancelBtnClick() {
 }
 
 bool TKeyListForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == KeyListGrid && IsEnter(event)) {
+  if (watched == KeyListGrid && IsEnterKey(event)) {
     SelectBtnClick();
     return true;
   }
@@ -169,9 +150,9 @@ TKeyWordForm::TKeyWordForm(UiServices& ui, const std::string& word, int edit_lim
   KeyWordEdit->setText(FromCp1252(word));
   KeyWordEdit->selectAll();
   KeyWordEdit->setMinimumWidth(edit_limit > 20 ? 300 : 180);
-  OKBtn = MakeButton(this, "OKBtn", "  &OK");
+  OKBtn = MakeDialogButton(this, "OKBtn", "  &OK");
   OKBtn->setDefault(true);
-  CancelBtn = MakeButton(this, "CancelBtn", " &Cancel");
+  CancelBtn = MakeDialogButton(this, "CancelBtn", " &Cancel");
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
   auto* buttons = new QHBoxLayout;
@@ -201,7 +182,7 @@ bool GetKeyWord(UiServices& ui, std::string& word, int storage_length, int edit_
 }
 
 TBigKeyForm::TBigKeyForm(UiServices& ui, const std::filesystem::path& data_dir, QWidget* parent)
-    : QDialog(parent), ui_(ui), data_dir_(data_dir) {
+    : QDialog(parent), ui_(ui), list_(ui, data_dir, file_names::kKeyWordList) {
   setObjectName("BigKeyForm");
   setWindowTitle("Key Word List");
   resize(330, 420);
@@ -209,11 +190,11 @@ TBigKeyForm::TBigKeyForm(UiServices& ui, const std::filesystem::path& data_dir, 
   AList->setObjectName("AList");
   AList->setToolTip("Double-click a Key Word to select it");
   AList->installEventFilter(this);
-  SelectBtn = MakeButton(this, "SelectBtn", "&Select", "Select the highlighted Key Word");
+  SelectBtn = MakeDialogButton(this, "SelectBtn", "&Select", "Select the highlighted Key Word");
   SelectBtn->setDefault(true);
-  AddBtn = MakeButton(this, "AddBtn", "  &Add", "Add a new Key Word to the list");
-  DeleteBtn = MakeButton(this, "DeleteBtn", " &Delete", "Delete the highlighted Key Word");
-  CancelBtn = MakeButton(this, "CancelBtn", "&Cancel", "Cancel this operation");
+  AddBtn = MakeDialogButton(this, "AddBtn", "  &Add", "Add a new Key Word to the list");
+  DeleteBtn = MakeDialogButton(this, "DeleteBtn", " &Delete", "Delete the highlighted Key Word");
+  CancelBtn = MakeDialogButton(this, "CancelBtn", "&Cancel", "Cancel this operation");
   connect(AList, &QListWidget::itemDoubleClicked, this, [this] { SelectBtnClick(); });
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
   connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
@@ -230,43 +211,31 @@ void TBigKeyForm::FormActivate() {
   if (ui_.LargeFonts) ApplyLargeFont(this);
   cancelled_ = false;
   picked_.clear();
-  LoadTextFileLines(data_dir_, file_names::kKeyWordList, lines_);
-  std::sort(lines_.begin(), lines_.end(), LongListLess);
-  Show(0);
-  if (lines_.empty()) ui_.ShowMess("Key Word list empty -- use \"Add\" to populate.");
-}
-
-void TBigKeyForm::Show(int select) {
-  AList->clear();
-  for (const std::string& line : lines_) AList->addItem(FromCp1252(line));
-  AList->setCurrentRow(select);
-  AList->setFocus();
+  list_.Load();
+  ShowLines(AList, list_.lines(), 0);
+  if (list_.lines().empty()) ui_.ShowMess("Key Word list empty -- use \"Add\" to populate.");
 }
 
 void TBigKeyForm::SelectBtnClick() {
   int row = AList->currentRow();
-  if (row < 0 || row >= static_cast<int>(lines_.size())) {
+  if (row < 0 || row >= static_cast<int>(list_.lines().size())) {
     ui_.ShowMess("No Key Word selected");
     return;
   }
-  picked_ = lines_[static_cast<size_t>(row)].substr(0, kLongKeyWordLimit);
+  picked_ = list_.lines()[static_cast<size_t>(row)].substr(0, kLongKeyWordLimit);
   accept();
 }
 
 void TBigKeyForm::AddBtnClick() {
   std::string word;
   if (!GetKeyWord(ui_, word, 255, kLongKeyWordLimit, this)) return;
-  size_t at = InsertSorted(lines_, word);
-  SaveLongList(ui_, data_dir_, file_names::kKeyWordList, lines_);
-  Show(static_cast<int>(at));
+  ShowLines(AList, list_.lines(), list_.Add(word));
 }
 
 void TBigKeyForm::DeleteBtnClick() {
   int row = AList->currentRow();
-  if (row < 0 || row >= static_cast<int>(lines_.size())) return;
-  lines_.erase(lines_.begin() + row);
-  SaveLongList(ui_, data_dir_, file_names::kKeyWordList, lines_);
-  Show(SelectionAfterDelete(row, lines_.size()));
+  if (row < 0 || row >= static_cast<int>(list_.lines().size())) return;
+  ShowLines(AList, list_.lines(), list_.Delete(row));
 }
 
 void TBigKeyForm::CancelBtnClick() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entry/key_words.h"
+#include "entry/long_list.h"
 
 class QLabel;
 class QLineEdit;
@@ -109,11 +110,8 @@ class TBigKeyForm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Show(int select);
-
   UiServices& ui_;
-  std::filesystem::path data_dir_;
-  std::vector<std::string> lines_;
+  LongList list_;
   std::string picked_;
   bool cancelled_ = false;
 };

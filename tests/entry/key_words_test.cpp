@@ -119,6 +119,17 @@ TEST(LongList, SortedInsertLettersAndSelection) {
   EXPECT_EQ(SelectionAfterDelete(0, 0), -1);
 }
 
+TEST_F(KeyWords, LongListFileKeptSorted) {
+  WriteFile(file_names::kKeyWordList, "pelagic\r\nAtlas\r\n");
+  LongList list(ui, dir.path(), file_names::kKeyWordList);
+  list.Load();
+  EXPECT_EQ(list.lines(), (std::vector<std::string>{"Atlas", "pelagic"}));
+  EXPECT_EQ(list.Add("Big Day"), 1);
+  EXPECT_EQ(list.Delete(2), 1);  // the last line went: its predecessor is selected
+  EXPECT_EQ(FileText(file_names::kKeyWordList), "Atlas\r\nBig Day\r\n");
+  EXPECT_TRUE(ui.shown.empty());
+}
+
 class KeyWordWindows : public KeyWords {
  protected:
   QApplication& app_ = test::EnsureQtApp();
