@@ -26,6 +26,8 @@ inline constexpr char kRunningLock[] = "QUILLO.LCK";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
+// The special characters the comment entry offers, one a line (optional).
+inline constexpr char kSpecialCharacters[] = "CharFile.QLO";
 inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
 // The subspecies source every data set's subspecies file is built from.
 inline constexpr char kSubspeciesSource[] = "SSDATA.QLO";
@@ -68,6 +70,11 @@ inline constexpr char kRebuildLogExtension[] = ".MSG";
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
 inline constexpr char kZFile[] = "ZFILE.QLO";
+// The attribute and key-word tables and their long lists.
+inline constexpr char kAttributes[] = "ATTRIBUT.QLO";
+inline constexpr char kAttributeList[] = "ATTRLIST.QLO";
+inline constexpr char kKeyWords[] = "KEYWORD.QLO";
+inline constexpr char kKeyWordList[] = "KEYLIST.QLO";
 // The trip log.
 inline constexpr char kTrips[] = "TRIPS.QLO";
 // A saved Z-LIST: any name the user gives, with this extension.
