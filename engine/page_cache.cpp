@@ -11,6 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/index_header.h"
 #include "engine/isam_errors.h"
+#include "engine/record_cache.h"
 
 namespace quillo::engine {
 namespace {
@@ -467,6 +468,8 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking) 
     entry.image.swap(slot.bytes);
   } else {
     entry.image.resize(PackedPageSize(d.items_per_page, d.key_len));
+    // Pages the OS holds are copied from a map of the index file.
+    if (f.index.cache_id == 0) AttachFileMap(f.index);
     if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), entry.image.size(),
                 entry.image.data())) {
       return nullptr;

@@ -264,10 +264,11 @@ constexpr int kSeenShift = 12;  // pages of 4 KB
 struct FileMap {
   uint64_t file = 0;
   uint8_t* base = nullptr;
-  size_t length = 0;    // bytes of address space mapped
-  size_t valid = 0;     // bytes known to lie in the file (never past length)
-  bool stale = true;    // the file's length must be looked up before use
-  bool failed = false;  // mapping failed: the blocks serve this file
+  size_t length = 0;      // bytes of address space mapped
+  size_t valid = 0;       // bytes known to lie in the file (never past length)
+  bool stale = true;      // the file's length must be looked up before use
+  bool failed = false;    // mapping failed: the blocks serve this file
+  bool map_only = false;  // reads the map cannot serve go to the file
   // The file's pages a read or write has been through, one bit each: those
   // are in the operating system's cache, where a copy from the map is cheap.
   // A page not yet touched is read with the blocks' read-ahead instead, since
@@ -352,18 +353,36 @@ struct Maps {
     m.valid = static_cast<size_t>(std::min<uint64_t>(size, m.length));
     m.stale = false;
     m.seen.resize(((m.length >> kSeenShift) + 64) / 64);
+    MarkResident(m);
     return true;
   }
 
-  // The whole range from the file's map, or false (the blocks try next).
-  bool Read(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
-    if (limit == 0) return false;
+  // The pages of the file the OS holds now count as seen: a file opened warm
+  // is read through its map from the first read on.
+  static void MarkResident(FileMap& m) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    if (m.valid == 0 || page != (size_t{1} << kSeenShift)) return;
+    std::vector<unsigned char> resident((m.valid + page - 1) / page);
+    if (::mincore(m.base, m.valid, resident.data()) != 0) return;
+    for (size_t p = 0; p < resident.size(); ++p) {
+      if (resident[p] & 1) m.seen[p / 64] |= uint64_t{1} << (p % 64);
+    }
+  }
+
+  FileMap* Entry(const IsamFileBlock& block) {
     FileMap* m = Of(block.cache_id);
     if (!m) {
       files.emplace_back();
       m = &files.back();
       m->file = block.cache_id;
     }
+    return m;
+  }
+
+  // The whole range from the file's map, or false (the blocks try next).
+  bool Read(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
+    if (limit == 0) return false;
+    FileMap* m = Entry(block);
     if (m->failed) return false;
     const uint64_t end = static_cast<uint64_t>(pos) + len;
     if (end > m->valid) {
@@ -376,6 +395,28 @@ struct Maps {
     std::memcpy(buf, m->base + pos, len);
     ++reads;
     return true;
+  }
+
+  // For a file read through its map only: the range straight from the file,
+  // its pages then counting as seen. False on any failure; the caller reads
+  // again and reports the failure as it always has.
+  bool ReadThrough(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
+    size_t done = 0;
+    auto* bytes = static_cast<uint8_t*>(buf);
+    while (done < len) {
+      const ssize_t n =
+          ::pread(block.handle, bytes + done, len - done, pos + static_cast<int64_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    Seen(block, pos, len);
+    return true;
+  }
+
+  bool MapOnly(const IsamFileBlock& block) {
+    const FileMap* m = Of(block.cache_id);
+    return m && m->map_only;
   }
 
   // After the blocks served a read or a write reached the file.
@@ -402,6 +443,12 @@ void AttachRecordCache(IsamFileBlock& block) {
   ++c.attached;
 }
 
+void AttachFileMap(IsamFileBlock& block) {
+  if (block.cache_id != 0 || TheMaps().limit == 0) return;
+  AttachRecordCache(block);
+  TheMaps().Entry(block)->map_only = true;
+}
+
 void DetachRecordCache(IsamFileBlock& block) {
   if (block.cache_id == 0) return;
   Cache& c = TheCache();
@@ -421,6 +468,7 @@ bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) 
     return false;
   }
   if (TheMaps().Read(block, pos, len, buf)) return true;
+  if (TheMaps().MapOnly(block)) return TheMaps().ReadThrough(block, pos, len, buf);
   Cache& c = TheCache();
   // The cache is for records; a read over more than a few blocks (a long
   // record, a maintenance pass) is one system call either way, and going

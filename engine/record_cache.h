@@ -24,7 +24,10 @@
 // operating system holds them, so writes made with pwrite are seen at once and
 // nothing needs updating; only the file's length is tracked (raised by
 // writes, lowered by truncation, looked up again after CacheForgetFile), and
-// no byte at or past the known end is ever touched through the map.
+// no byte at or past the known end is ever touched through the map. Only
+// pages known to be in the operating system's cache are read through the map
+// (resident when it was made, or read or written since); the others take the
+// usual way, which reads ahead instead of waiting on one page at a time.
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +47,10 @@ void StartRecordCache(size_t block_bytes, size_t blocks, size_t map_bytes = 0);
 
 // Gives the open block a cache identity; its bytes are cached from now on.
 void AttachRecordCache(IsamFileBlock& block);
+// Gives the open block an identity for its map only: reads the map cannot
+// serve go to the file, never through the blocks (the index file, whose pages
+// have their own store). Detached like the others.
+void AttachFileMap(IsamFileBlock& block);
 // Forgets the block's cached bytes and its identity; the memory goes back when
 // no attached block is left.
 void DetachRecordCache(IsamFileBlock& block);

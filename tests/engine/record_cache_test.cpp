@@ -397,6 +397,7 @@ TEST_P(RecordCacheMaps, MaintenancePassesAreSeenAfterReopening) {
 // The cache never holds more than its budget, however large the file, and
 // gives its memory back when the last data file closes and at IsamStop.
 TEST_F(RecordCache, MemoryStaysWithinTheBudgetAndIsGivenBack) {
+  StartWithCacheShape(kRecordCacheBlockBytes, kRecordCacheBlocks);  // blocks only
   constexpr int kBig = 100;
   const size_t budget = kRecordCacheBlockBytes * kRecordCacheBlocks;
   IsamFile f = CreateOpen(kBig, {});
@@ -428,6 +429,50 @@ TEST_F(RecordCache, MemoryStaysWithinTheBudgetAndIsGivenBack) {
   EXPECT_GT(RecordCacheCounts().memory, 0u);
   IsamStop();
   EXPECT_EQ(RecordCacheCounts().memory, 0u);
+}
+
+// The maps of a data file and its index are made by the first reads and let
+// go at the close and at the engine's stop; records added past the first map
+// are read through a larger one.
+TEST_F(RecordCache, MapsGrowWithTheFileAndAreLetGo) {
+  IsamFile f = CreateOpen(kLen, {{5, true}});
+  std::map<int32_t, Bytes> model;
+  std::mt19937 random(5);
+  auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      Bytes rec = RandomRecord(random, kLen);
+      int32_t ref = 0;
+      AddRec(f, ref, rec);
+      char key[8];
+      std::snprintf(key, sizeof key, "%05d", static_cast<int>(random() % 1000));
+      AddKey(f, 1, ref, key);
+      model[ref] = rec;
+    }
+    ASSERT_ISAM_OK();
+  };
+  add(50);
+  const RecordCacheCounters before = RecordCacheCounts();
+  for (const auto& [ref, rec] : model) ASSERT_EQ(Get(f, ref), rec);
+  const size_t first_map = RecordCacheCounts().mapped;
+  EXPECT_GT(first_map, 0u);
+  EXPECT_GT(RecordCacheCounts().mapped_reads, before.mapped_reads);
+  // Past the first map's room (the file's length and 1 MB): mapped again.
+  add(static_cast<int>((size_t{1} << 20) / kLen) + 100);
+  for (const auto& [ref, rec] : model) ASSERT_EQ(Get(f, ref), rec) << "record " << ref;
+  EXPECT_GT(RecordCacheCounts().mapped, first_map);
+  // A walk of the index reads its pages through the index file's map.
+  CloseIsamFile(f);
+  EXPECT_EQ(RecordCacheCounts().mapped, 0u);
+  OpenIsamFile(f, Name(), false);
+  ClearKey(f, 1);
+  int32_t ref = 0;
+  IsamKeyStr key;
+  int32_t walked = 0;
+  for (NextKey(f, 1, ref, key); IsamOK; NextKey(f, 1, ref, key)) ++walked;
+  EXPECT_EQ(walked, static_cast<int32_t>(model.size()));
+  EXPECT_GT(RecordCacheCounts().mapped, 0u);
+  IsamStop();
+  EXPECT_EQ(RecordCacheCounts().mapped, 0u);
 }
 
 // A record longer than a few blocks is read from the file in one call: going
