@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
@@ -99,6 +100,21 @@ bool EntrySorter::Add(const uint8_t* item) {
   return true;
 }
 
+// Exchanges two items eight bytes at a time: items are short (a key and a
+// record number), and a call to memcpy per move cost more than the move.
+static inline void SwapBytes(uint8_t* a, uint8_t* b, size_t len) {
+  size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    std::memcpy(a + i, &y, 8);
+    std::memcpy(b + i, &x, 8);
+  }
+  for (; i < len; ++i) std::swap(a[i], b[i]);
+}
+
 // Sorts n items of len bytes in place by their bytes: a radix sort on one
 // byte at a time from the first (each bucket sorted on by the next byte),
 // with insertion sort for small buckets.
@@ -150,10 +166,7 @@ static void SortItems(uint8_t* base, size_t n, size_t len) {
           ++next[b];
           continue;
         }
-        uint8_t* there = items + next[c]++ * len;
-        std::memcpy(held, there, len);
-        std::memcpy(there, item, len);
-        std::memcpy(item, held, len);
+        SwapBytes(items + next[c]++ * len, item, len);
       }
     }
     for (size_t b = 0; b < 256; ++b) {

@@ -1,6 +1,9 @@
 #include "engine/pass_buffers.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -13,10 +16,10 @@
 namespace quillo::engine {
 namespace {
 
-constexpr int64_t kBlockBytes = 32768;
+constexpr int64_t kBlockBytes = 131072;
 constexpr int kMaxBufferedRecLen = 16384;
 
-// A block of up to 32 KB of whole records; when memory runs short about 1 KB
+// A block of up to 128 KB of whole records; when memory runs short about 1 KB
 // less at a time, and no block at all below 2 records.
 int64_t AllocateBlock(std::vector<uint8_t>& block, int64_t rec_len) {
   for (int64_t records = kBlockBytes / rec_len; records >= 2; records -= 1023 / rec_len + 1) {
@@ -57,9 +60,8 @@ bool ReadAhead::Read(int64_t pos, size_t len, uint8_t* out) {
     return true;
   }
   if (pos >= held_to && pos < (first_ + held_ + capacity_) * rec_len_) {
-    if (!SeekBlock(block_, held_to)) return false;
     size_t got = 0;
-    if (!ReadHereAvail(block_, records_.data(), records_.size(), got)) return false;
+    if (!Fill(held_to, got)) return false;
     first_ += held_;
     held_ = static_cast<int32_t>(static_cast<int64_t>(got) / rec_len_);
     const int64_t now_from = first_ * rec_len_;
@@ -69,6 +71,25 @@ bool ReadAhead::Read(int64_t pos, size_t len, uint8_t* out) {
     }
   }
   return ReadAt(block_, pos, len, out);
+}
+
+bool ReadAhead::Fill(int64_t from, size_t& got) {
+  // One system call per block; a failing read is done again the usual way,
+  // which reports it with its operating-system error.
+  got = 0;
+  while (got < records_.size()) {
+    const ssize_t n = ::pread(block_.handle, records_.data() + got, records_.size() - got,
+                              from + static_cast<int64_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      got = 0;
+      return SeekBlock(block_, from) &&
+             ReadHereAvail(block_, records_.data(), records_.size(), got);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 void ReadAhead::Rewind() {

@@ -1,6 +1,6 @@
 #pragma once
 // Inside the engine: sequential reading and appending for the maintenance
-// passes, a block of up to 32 KB of whole records at a time.
+// passes, a block of up to 128 KB of whole records at a time.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -23,6 +23,9 @@ class ReadAhead {
   void MarkDeleted(int32_t ref_nr);
 
  private:
+  // The block from byte `from` on; got: the bytes read (short at the end).
+  bool Fill(int64_t from, size_t& got);
+
   const IsamFileBlock& block_;
   int64_t rec_len_;
   std::vector<uint8_t> records_;

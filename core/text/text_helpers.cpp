@@ -1,5 +1,6 @@
 #include "core/text/text_helpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <system_error>
@@ -46,9 +47,21 @@ std::string StripLineBreaks(const std::string& text) {
 }
 
 std::string RightAligned(long value, int width) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
-  return buffer;
+  // Written by hand rather than with snprintf: reindexing builds three keys
+  // per record with it. The same text as "%*ld" in a 32-byte buffer.
+  constexpr size_t kMaxText = 31;
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  const auto length = static_cast<size_t>(end - digits);
+  const size_t padded =
+      width < 0 ? static_cast<size_t>(-static_cast<long>(width)) : static_cast<size_t>(width);
+  std::string text;
+  text.reserve(std::max(padded, length));
+  if (width > 0 && padded > length) text.append(padded - length, ' ');
+  text.append(digits, length);
+  if (width < 0 && padded > length) text.append(padded - length, ' ');
+  if (text.size() > kMaxText) text.resize(kMaxText);
+  return text;
 }
 
 bool ParseWholeNumber(const std::string& text, int32_t& value) {

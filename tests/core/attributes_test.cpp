@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/rules/record_criteria.h"
 #include "core/text/csv_field.h"
+#include "core/text/text_helpers.h"
 #include "tests/support/scripted_ui.h"
 
 namespace quillo {
@@ -207,6 +210,19 @@ TEST(SightingKeys, RightAlignedKeyTexts) {
   key = "unchanged";
   BuildSightingKey(record, 4, key);
   EXPECT_EQ(key, "unchanged");
+}
+
+// The key and message texts are the C library's "%*ld", byte for byte.
+TEST(SightingKeys, RightAlignedMatchesPrintf) {
+  const long values[] = {0,      7,       -7,     45,          50101,
+                         999999, 1234567, -32768, 2147483647L, -9223372036854775807L - 1};
+  for (long value : values) {
+    for (int width : {-8, -1, 0, 1, 4, 5, 6, 12, 31, 40}) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "%*ld", width, value);
+      EXPECT_EQ(RightAligned(value, width), expected) << value << " in " << width;
+    }
+  }
 }
 
 TEST(SightingRecord, PacksTheExactLayout) {
