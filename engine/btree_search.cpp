@@ -13,9 +13,14 @@
 namespace quillo::engine {
 
 int CompareKeys(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  int rc = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // unsigned bytes
-  if (rc != 0) return rc < 0 ? -1 : 1;
+  // Byte by byte, unsigned: keys are a few characters, where a call to
+  // memcmp costs more than the comparison.
+  const size_t n = std::min(a.size(), b.size());
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  for (size_t i = 0; i < n; ++i) {
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }
