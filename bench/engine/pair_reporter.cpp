@@ -76,33 +76,37 @@ void PairReporter::ReportRuns(const std::vector<Run>& runs) {
     figure.error = run.error_occurred ? run.error_message : "";
     figure.seconds = run.GetAdjustedRealTime() * SecondsPerUnit(run.time_unit);
     figure.peak_kb = CounterOr(run, "peak_kB", -1);
+    figure.mapped_kb = CounterOr(run, "mapped_kB", -1);
     figure.file_bytes = CounterOr(run, "file_bytes", -1);
   }
 }
 
 void PairReporter::Finalize() {
   ConsoleReporter::Finalize();
-  std::printf("\n%-22s %11s %11s %11s %8s %13s %5s %4s %11s %11s\n", "workload", "engine", "sqlite",
-              "sqlite_dsk", "speed-up", "spread", "goal", "met", "engine peak", "sqlite peak");
+  std::printf("\n%-22s %11s %11s %11s %8s %13s %5s %4s %11s %12s %11s\n", "workload", "engine",
+              "sqlite", "sqlite_dsk", "speed-up", "spread", "goal", "met", "engine peak",
+              "of it mapped", "sqlite peak");
   for (const auto& [workload, stores] : figures_) {
     // Per store: the median time and peak over its rounds, "failed" if any failed.
     struct Summary {
       bool present = false, failed = false;
-      double seconds = -1, peak_kb = -1;
+      double seconds = -1, peak_kb = -1, mapped_kb = -1;
     };
     auto summary_of = [&](const char* store) {
       Summary summary;
       auto it = stores.find(store);
       if (it == stores.end()) return summary;
       summary.present = true;
-      std::vector<double> seconds, peaks;
+      std::vector<double> seconds, peaks, mapped;
       for (const auto& [round, figure] : it->second) {
         if (!figure.error.empty()) summary.failed = true;
         seconds.push_back(figure.seconds);
         if (figure.peak_kb >= 0) peaks.push_back(figure.peak_kb);
+        if (figure.mapped_kb >= 0) mapped.push_back(figure.mapped_kb);
       }
       summary.seconds = Median(seconds);
       summary.peak_kb = Median(peaks);
+      summary.mapped_kb = Median(mapped);
       return summary;
     };
     Summary engine = summary_of("engine"), sqlite = summary_of("sqlite"),
@@ -149,10 +153,14 @@ void PairReporter::Finalize() {
       if (!s.present || s.peak_kb < 0) return "-";
       return std::to_string(static_cast<long long>(s.peak_kb)) + " kB";
     };
-    std::printf("%-22s %11s %11s %11s %8s %13s %4.1fx %4s %11s %11s\n", workload.c_str(),
+    const std::string engine_mapped =
+        engine.present && engine.mapped_kb >= 0
+            ? std::to_string(static_cast<long long>(engine.mapped_kb)) + " kB"
+            : "-";
+    std::printf("%-22s %11s %11s %11s %8s %13s %4.1fx %4s %11s %12s %11s\n", workload.c_str(),
                 time_of(engine).c_str(), time_of(sqlite).c_str(), time_of(desktop).c_str(),
                 ratio.c_str(), spread.c_str(), goal, met.c_str(), peak_of(engine).c_str(),
-                peak_of(faster).c_str());
+                engine_mapped.c_str(), peak_of(faster).c_str());
   }
   for (const auto& [workload, stores] : figures_) {
     for (const auto& [store, rounds] : stores) {

@@ -22,6 +22,7 @@ class PairReporter : public benchmark::ConsoleReporter {
   struct Figure {
     double seconds = 0;  // real time per operation
     double peak_kb = -1;
+    double mapped_kb = -1;
     double file_bytes = -1;
     std::string error;
   };

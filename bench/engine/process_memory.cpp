@@ -23,6 +23,10 @@ int64_t ResidentKb() {
   return StatusField("VmRSS");
 }
 
+int64_t ResidentFileKb() {
+  return StatusField("RssFile");
+}
+
 int64_t PeakResidentKb() {
   int64_t peak = StatusField("VmHWM");
   if (peak >= 0) return peak;

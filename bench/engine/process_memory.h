@@ -9,6 +9,9 @@ namespace quillo::bench {
 int64_t ResidentKb();
 // Highest resident memory since the last ResetPeakResident, in kB (VmHWM).
 int64_t PeakResidentKb();
+// The part of the resident memory that maps files (RssFile), in kB: pages
+// shared with the operating system's file cache.
+int64_t ResidentFileKb();
 // Starts a new high-water mark at the present resident size.
 void ResetPeakResident();
 

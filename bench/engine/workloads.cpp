@@ -26,14 +26,20 @@ class PeakMeter {
   PeakMeter() {
     malloc_trim(0);
     start_kb_ = ResidentKb();
+    start_file_kb_ = ResidentFileKb();
     ResetPeakResident();
   }
+  // Also how much of the resident memory maps files at the end (a memory
+  // map's pages, shared with the OS file cache), while the store is open.
   void Report(State& state) const {
     state.counters["peak_kB"] = static_cast<double>(PeakResidentKb() - start_kb_);
+    state.counters["mapped_kB"] =
+        static_cast<double>(std::max<int64_t>(0, ResidentFileKb() - start_file_kb_));
   }
 
  private:
   int64_t start_kb_ = 0;
+  int64_t start_file_kb_ = 0;
 };
 
 bool Check(State& state, SightingStore& store, int64_t got, int64_t expected) {
