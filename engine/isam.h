@@ -49,6 +49,10 @@ struct IsamOptions {
   // the operating system's file cache holds anyway. Bytes past it (and every
   // read when mapping fails) go through the read cache. 0: no maps.
   size_t data_map_bytes = size_t{1} << 30;
+  // A file is mapped only once it has been read this many times since it was
+  // opened: an opening that reads a few pages (one add, one lookup) costs
+  // less without making and dropping a map.
+  uint32_t data_map_after_reads = 64;
 };
 
 // Starts the engine with a page cache of `page_buffers` (at least 8) buffers;

@@ -60,7 +60,7 @@ int IsamStart(uint8_t net_mode, int page_buffers, const IsamOptions& options) {
   int made = AllocPageBuffers(page_buffers, options.page_store_bytes);
   if (made == 0) return 0;
   StartRecordCache(options.record_cache_block_bytes, options.record_cache_blocks,
-                   options.data_map_bytes);
+                   options.data_map_bytes, options.data_map_after_reads);
   running_options = options;
   static const bool close_at_exit_registered = std::atexit(CloseAtExit) == 0;
   (void)close_at_exit_registered;

@@ -264,16 +264,19 @@ constexpr int kSeenShift = 12;  // pages of 4 KB
 struct FileMap {
   uint64_t file = 0;
   uint8_t* base = nullptr;
-  size_t length = 0;      // bytes of address space mapped
-  size_t valid = 0;       // bytes known to lie in the file (never past length)
-  bool stale = true;      // the file's length must be looked up before use
-  bool failed = false;    // mapping failed: the blocks serve this file
-  bool map_only = false;  // reads the map cannot serve go to the file
+  size_t length = 0;            // bytes of address space mapped
+  size_t valid = 0;             // bytes known to lie in the file (never past length)
+  bool stale = true;            // the file's length must be looked up before use
+  bool failed = false;          // mapping failed: the blocks serve this file
+  bool map_only = false;        // reads the map cannot serve go to the file
+  uint32_t unmapped_reads = 0;  // reads before the map was made
   // The file's pages a read or write has been through, one bit each: those
   // are in the operating system's cache, where a copy from the map is cheap.
   // A page not yet touched is read with the blocks' read-ahead instead, since
   // a fault on the map would wait for the disk one page cluster at a time.
   std::vector<uint64_t> seen;
+  // Which groups of 64 pages (one word of seen) were asked about at the OS.
+  std::vector<uint64_t> asked;
 
   bool AllSeen(uint64_t from, uint64_t to) const {
     for (uint64_t p = from >> kSeenShift; p <= (to - 1) >> kSeenShift; ++p) {
@@ -290,7 +293,8 @@ struct FileMap {
 };
 
 struct Maps {
-  size_t limit = 0;  // the most of one file that is mapped; 0: no maps
+  size_t limit = 0;          // the most of one file that is mapped; 0: no maps
+  uint32_t after_reads = 0;  // reads of a file before it is mapped
   std::vector<FileMap> files;
   uint64_t reads = 0;
 
@@ -353,19 +357,29 @@ struct Maps {
     m.valid = static_cast<size_t>(std::min<uint64_t>(size, m.length));
     m.stale = false;
     m.seen.resize(((m.length >> kSeenShift) + 64) / 64);
-    MarkResident(m);
+    m.asked.resize((m.seen.size() + 63) / 64);
     return true;
   }
 
-  // The pages of the file the OS holds now count as seen: a file opened warm
-  // is read through its map from the first read on.
-  static void MarkResident(FileMap& m) {
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    if (m.valid == 0 || page != (size_t{1} << kSeenShift)) return;
-    std::vector<unsigned char> resident((m.valid + page - 1) / page);
-    if (::mincore(m.base, m.valid, resident.data()) != 0) return;
-    for (size_t p = 0; p < resident.size(); ++p) {
-      if (resident[p] & 1) m.seen[p / 64] |= uint64_t{1} << (p % 64);
+  // The pages the OS holds count as seen too, so a file opened warm is read
+  // through its map from the first read on. Asked for 64 pages at a time, as
+  // reads first reach them: asking for a whole large file at every opening
+  // cost more than the few reads an opening makes.
+  static void AskResidency(FileMap& m, uint64_t from, uint64_t to) {
+    constexpr uint64_t kGroupBytes = uint64_t{64} << kSeenShift;
+    static const bool pages_match = ::sysconf(_SC_PAGESIZE) == (1 << kSeenShift);
+    if (!pages_match) return;
+    for (uint64_t g = from / kGroupBytes; g <= (to - 1) / kGroupBytes; ++g) {
+      if (g >= m.seen.size() || (m.asked[g / 64] >> (g % 64) & 1)) continue;
+      m.asked[g / 64] |= uint64_t{1} << (g % 64);
+      const uint64_t start = g * kGroupBytes;
+      if (start >= m.valid) continue;
+      const uint64_t bytes = std::min<uint64_t>(kGroupBytes, m.valid - start);
+      unsigned char resident[64];
+      if (::mincore(m.base + start, static_cast<size_t>(bytes), resident) != 0) continue;
+      for (uint64_t p = 0; p < (bytes + (1 << kSeenShift) - 1) >> kSeenShift; ++p) {
+        if (resident[p] & 1) m.seen[g] |= uint64_t{1} << p;
+      }
     }
   }
 
@@ -384,6 +398,9 @@ struct Maps {
     if (limit == 0) return false;
     FileMap* m = Entry(block);
     if (m->failed) return false;
+    // An opening that reads a few pages and records (an add, one lookup)
+    // costs less without a map than with making and dropping one.
+    if (!m->base && m->unmapped_reads++ < after_reads) return false;
     const uint64_t end = static_cast<uint64_t>(pos) + len;
     if (end > m->valid) {
       // Past the known end: look again only when the length is unknown or
@@ -391,7 +408,10 @@ struct Maps {
       if (!m->stale && (end <= m->length || m->length >= limit)) return false;
       if (!Refresh(block.handle, *m) || end > m->valid) return false;
     }
-    if (!m->AllSeen(static_cast<uint64_t>(pos), end)) return false;
+    if (!m->AllSeen(static_cast<uint64_t>(pos), end)) {
+      AskResidency(*m, static_cast<uint64_t>(pos), end);
+      if (!m->AllSeen(static_cast<uint64_t>(pos), end)) return false;
+    }
     std::memcpy(buf, m->base + pos, len);
     ++reads;
     return true;
@@ -570,11 +590,13 @@ void FreeRecordCache() {
   TheMaps().DropAll();
 }
 
-void StartRecordCache(size_t block_bytes, size_t blocks, size_t map_bytes) {
+void StartRecordCache(size_t block_bytes, size_t blocks, size_t map_bytes,
+                      uint32_t map_after_reads) {
   Cache& c = TheCache();
   c.Free();
   TheMaps().DropAll();
   TheMaps().limit = map_bytes;
+  TheMaps().after_reads = map_after_reads;
   int shift = 4;
   while ((size_t{1} << shift) < block_bytes) ++shift;
   c.shift = shift;

@@ -42,8 +42,10 @@ inline constexpr size_t kRecordCacheBlocks = IsamOptions{}.record_cache_blocks;
 // At IsamStart: drops everything cached and gives the cache its block size
 // (rounded up to a power of two, at least 16) and number of blocks (at least 1)
 // until the next start.
-// `map_bytes` is the most of one file that is read through its map (0: none).
-void StartRecordCache(size_t block_bytes, size_t blocks, size_t map_bytes = 0);
+// `map_bytes` is the most of one file that is read through its map (0: none),
+// made once the file has been read `map_after_reads` times.
+void StartRecordCache(size_t block_bytes, size_t blocks, size_t map_bytes = 0,
+                      uint32_t map_after_reads = 0);
 
 // Gives the open block a cache identity; its bytes are cached from now on.
 void AttachRecordCache(IsamFileBlock& block);

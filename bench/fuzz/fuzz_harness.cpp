@@ -94,13 +94,15 @@ void StartEngineForFuzzing() {
   if (IsamStarted) return;
   // Caches and the reindex sorter this small make the fuzzer's small files
   // go through every eviction, spill and merge path; maps of the first 8 KB
-  // of each file send reads both through a map and past it.
+  // of each file, made at the first read, send reads both through a map and
+  // past it.
   IsamStart(0, 8,
             IsamOptions{.page_store_bytes = 4 * 1024,
                         .record_cache_block_bytes = 256,
                         .record_cache_blocks = 16,
                         .sort_budget_bytes = 2 * 1024,
-                        .data_map_bytes = 8 * 1024});
+                        .data_map_bytes = 8 * 1024,
+                        .data_map_after_reads = 0});
 }
 
 WalkResult OpenAndWalk(std::span<const uint8_t> input) {

@@ -29,7 +29,8 @@ class RecordCache : public EngineTest {
   void StartWithCacheShape(size_t block_bytes, size_t blocks) {
     StartEngine(24, IsamOptions{.record_cache_block_bytes = block_bytes,
                                 .record_cache_blocks = blocks,
-                                .data_map_bytes = map_bytes_});
+                                .data_map_bytes = map_bytes_,
+                                .data_map_after_reads = 0});
   }
   // Record ref of the data file as it is on disk now (empty past its end).
   Bytes OnDisk(const std::string& base, int32_t ref, int len) {
@@ -450,8 +451,11 @@ TEST_F(RecordCache, MapsGrowWithTheFileAndAreLetGo) {
     }
     ASSERT_ISAM_OK();
   };
-  add(50);
+  add(150);
   const RecordCacheCounters before = RecordCacheCounts();
+  // A few reads (an opening that adds one record, say) make no map.
+  for (int32_t ref = 1; ref <= 10; ++ref) ASSERT_EQ(Get(f, ref), model[ref]);
+  EXPECT_EQ(RecordCacheCounts().mapped, 0u);
   for (const auto& [ref, rec] : model) ASSERT_EQ(Get(f, ref), rec);
   const size_t first_map = RecordCacheCounts().mapped;
   EXPECT_GT(first_map, 0u);
