@@ -32,6 +32,11 @@ inline constexpr char kOldPlaces[] =
     "OLDPLACE.QLO";  // a version-5 places file, kept once converted
 inline constexpr char kChecklists[] = "CHKLIST.QLO";
 inline constexpr char kPrintPrefs[] = "PRTPREF.QLO";
+// The trip log's previous contents, its contents before the last sort, and
+// the text its Print writes for the report engine (no extension).
+inline constexpr char kTripsBackup[] = "TRIPS.BKP";
+inline constexpr char kTripsBeforeSort[] = "TRIPS.OLD";
+inline constexpr char kTripLogText[] = "TRIPLOG";
 inline constexpr char kWorldCodes[] = "WLDCODE.QLO";
 inline constexpr char kWorldSel[] = "WORLDSEL.QLO";
 inline constexpr char kWorldCodesWork[] = "WCODE.QLO";  // an older build's work file
@@ -43,6 +48,10 @@ inline constexpr char kIndexExtension[] = ".IX";
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
 inline constexpr char kZFile[] = "ZFILE.QLO";
+// The trip log.
+inline constexpr char kTrips[] = "TRIPS.QLO";
+// A saved Z-LIST: any name the user gives, with this extension.
+inline constexpr char kZListExtension[] = ".ZLF";
 // Left by a master-checklist update for the next opening: the checklist bit
 // words to give back to the species of the updated checklist.
 inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
