@@ -55,8 +55,9 @@ TripEditor::TripEditor(const AppState& state, UiServices& ui, const TripDialogHo
     : state_(state), ui_(ui), hooks_(hooks), copy_(trip) {}
 
 void TripEditor::PlaceBtnClick() {
-  int picked = hooks_.PickPlace ? hooks_.PickPlace() : 0;
-  if (!TripPlaceFromPick(state_, ui_, picked, copy_.place_number, copy_.place_name)) return;
+  if (!hooks_.PickPlace) return;
+  if (!TripPlaceFromPick(state_, ui_, hooks_.PickPlace(), copy_.place_number, copy_.place_name))
+    return;
   changed_ = true;
 }
 
