@@ -70,6 +70,25 @@ struct AppState {
   std::array<uint8_t, kPrintOptSize> PrintOpts{};
   bool PrintPrefsChanged = false;
 
+  // Field notes. The old note file is looked for until a check finds no
+  // conflict; NotePlace is the species of the sighting whose note is edited
+  // (0 for trips and places); the stream import sets StreamNoteImport around
+  // the notes it adds; NoteFromListing is set while a listing shows notes.
+  bool CheckOldNotes = true;
+  bool StreamNoteImport = false;
+  int16_t NotePlace = 0;
+  bool NoteFromListing = false;
+  // The main window's ordinary close, which saves what has changed; a step
+  // that cannot go on asks for it instead of ending the program abruptly.
+  std::function<void()> CloseNormally;
+
+  // Subspecies: support on, a failure seen since the data set opened, the
+  // plain text removed after a build, and the dialog's button reading "OK".
+  bool SubspeciesOK = true;
+  bool SubspeciesFailed = false;
+  bool DeleteSsdAfterBuild = true;
+  bool PickSubspecies = false;
+
   // Species lists. ListHead..ListTail is the active list.
   SpeciesList WorldList;
   SpeciesList NAList;

@@ -33,6 +33,7 @@
 #include "data/place_builder.h"
 #include "data/sighting_generator.h"
 #include "data/state_names.h"
+#include "data/subspecies_builder.h"
 #include "data/taxonomy.h"
 #include "engine/isam.h"
 
@@ -235,6 +236,8 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
       !WriteDataSetMarkers(data_dir, error)) {
     return false;
   }
+  if (!WriteSubspeciesData(prog_dir, data_dir, taxonomy, state, report.subspecies, error))
+    return false;
   // The sightings first: the master checklist carries the marks they give.
   return WriteSightings(data_dir, state, sources.outings, report, error) &&
          WriteMasterFile(data_dir, world, error);

@@ -23,6 +23,7 @@ struct HomeReport {
   size_t species = 0;
   size_t north_american = 0;
   int sightings = 0;
+  size_t subspecies = 0;
   std::vector<std::string> notes;
 };
 

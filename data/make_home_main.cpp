@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   std::cout << "Made " << home.string() << ": " << report.species << " species in "
             << report.families << " families, " << report.north_american
             << " on the North American list; data set " << sources.data_set << " with "
-            << report.sightings << " sightings.\n";
+            << report.sightings << " sightings; " << report.subspecies << " subspecies.\n";
   for (const auto& note : report.notes) std::cout << "Note: " << note << "\n";
   return 0;
 }

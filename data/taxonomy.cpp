@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <charconv>
+#include <map>
 
 #include "core/text/cp1252.h"
 
@@ -33,6 +34,26 @@ std::string ToFileText(const std::string& utf8) {
   return ToCp1252(QString::fromUtf8(utf8));
 }
 
+// An "issf" row joins the species its REPORT_AS names; without that column,
+// the species row before it. A row whose species is unknown is left out.
+void AddSubspecies(Taxonomy& taxonomy,
+                   const std::map<std::string, std::pair<size_t, size_t>>& species_at,
+                   const std::vector<std::string>& fields, int report_as_column, int english_column,
+                   int scientific_column) {
+  TaxonomySpecies* species = nullptr;
+  if (report_as_column >= 0) {
+    auto found = species_at.find(fields[report_as_column]);
+    if (found != species_at.end())
+      species = &taxonomy.families[found->second.first].species[found->second.second];
+  } else if (!taxonomy.families.empty() && !taxonomy.families.back().species.empty()) {
+    species = &taxonomy.families.back().species.back();
+  }
+  if (!species) return;
+  std::string text =
+      SubspeciesText(species->scientific, fields[english_column], fields[scientific_column]);
+  if (!text.empty()) species->subspecies.push_back(ToFileText(text));
+}
+
 bool ParseTaxonOrder(const std::string& text, double& value) {
   const char* first = text.data();
   const char* last = text.data() + text.size();
@@ -41,6 +62,27 @@ bool ParseTaxonOrder(const std::string& text, double& value) {
 }
 
 }  // namespace
+
+std::string SubspeciesText(const std::string& scientific, const std::string& issf_english,
+                           const std::string& issf_scientific) {
+  std::string part = issf_scientific;
+  if (part.rfind(scientific + " ", 0) == 0) {
+    part.erase(0, scientific.size() + 1);
+  } else if (auto second = part.find(' ', part.find(' ') + 1); second != std::string::npos) {
+    part.erase(0, second + 1);
+  }
+  if (part.size() > 2 && part.front() == '[' && part.back() == ']')
+    part = part.substr(1, part.size() - 2);
+  std::string label;
+  auto open = issf_english.rfind(" (");
+  if (open != std::string::npos && issf_english.back() == ')')
+    label = issf_english.substr(open + 2, issf_english.size() - open - 3);
+  if (!label.empty() && label != part) {
+    std::string joined = part + " (" + label + ")";
+    if (QString::fromUtf8(joined).size() <= static_cast<int>(kEnglishNameMax)) return joined;
+  }
+  return part;
+}
 
 bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonomy& taxonomy,
                        std::string* error) {
@@ -56,6 +98,10 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
   const int scientific_column = table.Column("SCI_NAME");
   const int latin_order_column = table.Column("ORDER");
   const int family_column = table.Column("FAMILY");
+  const int code_column = table.Column("SPECIES_CODE");
+  const int report_as_column = table.Column("REPORT_AS");
+  // Species code to (family, species) position, for the subspecies rows.
+  std::map<std::string, std::pair<size_t, size_t>> species_at;
 
   auto fail = [&](size_t row, const std::string& what) {
     if (error) *error = source + ", line " + std::to_string(table.row_lines[row]) + ": " + what;
@@ -75,6 +121,11 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
                            " is not above the row before; the file must be in taxonomic order.");
     }
     previous_order = taxon_order;
+    if (fields[category_column] == "issf") {
+      AddSubspecies(taxonomy, species_at, fields, report_as_column, english_column,
+                    scientific_column);
+      continue;
+    }
     if (fields[category_column] != "species") continue;
 
     const std::string& scientific = fields[scientific_column];
@@ -116,6 +167,10 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
       previous_family = family_field;
     }
     taxonomy.families.back().species.push_back(std::move(species));
+    if (code_column >= 0 && !fields[code_column].empty()) {
+      species_at[fields[code_column]] = {taxonomy.families.size() - 1,
+                                         taxonomy.families.back().species.size() - 1};
+    }
   }
   if (taxonomy.families.empty()) {
     if (error) *error = source + ": no row of CATEGORY \"species\".";

@@ -17,6 +17,9 @@ struct TaxonomySpecies {
   std::string genus;
   std::string epithet;
   std::string scientific;  // "Genus epithet", as in the file (UTF-8)
+  // Its subspecies groups (rows of CATEGORY "issf"), as the subspecies list
+  // shows them: "oreganus (Oregon)".
+  std::vector<std::string> subspecies;
 };
 
 struct TaxonomyFamily {
@@ -35,14 +38,22 @@ struct Taxonomy {
 // part; a family without the bracket gets its Latin name as English name.
 void SplitFamilyName(const std::string& family, std::string& latin, std::string& english);
 
-// Only rows of CATEGORY "species" are taken (slashes, spuhs, hybrids and
-// subspecies groups are not checklist entries). A new family heading starts
+// Only rows of CATEGORY "species" are checklist entries (slashes, spuhs and
+// hybrids are not); rows of CATEGORY "issf" become the subspecies of the
+// species their REPORT_AS names (or, without that column, of the species row
+// before them). A new family heading starts
 // wherever FAMILY changes from the row before. False with a message naming
 // the file and line for a missing column, a TAXON_ORDER that is not a number
 // or goes backwards, a scientific name that is not two words, or a name too
 // long for the checklist's fields.
 bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonomy& taxonomy,
                        std::string* error);
+// The subspecies text of an "issf" row of the species named `scientific`:
+// the part of its SCI_NAME after the species ("[x Group]" as "x Group"),
+// followed by its PRIMARY_COM_NAME's bracketed label when that differs and
+// the whole fits in the 36 characters a list line keeps. UTF-8 in and out.
+std::string SubspeciesText(const std::string& scientific, const std::string& issf_english,
+                           const std::string& issf_scientific);
 bool ReadTaxonomy(const std::filesystem::path& file, Taxonomy& taxonomy, std::string* error);
 
 }  // namespace quillo::data

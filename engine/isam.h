@@ -19,6 +19,8 @@
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
 #include "engine/isam_types.h"
+#include "engine/maintenance.h"
+#include "engine/var_records.h"
 
 namespace quillo::engine {
 

@@ -22,6 +22,8 @@ inline constexpr char kWorldAliases[] = "WALIAS.QLO";
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
 inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
+// The subspecies source every data set's subspecies file is built from.
+inline constexpr char kSubspeciesSource[] = "SSDATA.QLO";
 
 // A data-set folder.
 inline constexpr char kMaster[] = "MASTER.QLO";
@@ -44,6 +46,17 @@ inline constexpr char kWorldCodesWork[] = "WCODE.QLO";  // an older build's work
 inline constexpr char kSightings[] = "SIGHTING";
 inline constexpr char kDataExtension[] = ".DAT";
 inline constexpr char kIndexExtension[] = ".IX";
+// The field notes: the record file "FNOTES.DAT" with "FNOTES.IX"; the
+// older plain note file, kept under a second name once converted.
+inline constexpr char kFieldNotes[] = "FNOTES";
+inline constexpr char kOldFieldNotes[] = "FLDNOTES.QLO";
+inline constexpr char kConvertedOldNotes[] = "OLDNOTES.QLO";
+// The subspecies: the plain text made from the source, the record file
+// "SSDATA.DAT" with "SSDATA.IX" built from it, and the list of species lines
+// the master checklist lacks.
+inline constexpr char kSubspeciesText[] = "SSDATA.SSD";
+inline constexpr char kSubspecies[] = "SSDATA";
+inline constexpr char kSubspeciesMissed[] = "SSMISS.TXT";
 // Markers of the one-time fixes a version-6 data set has had.
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";

@@ -24,6 +24,7 @@
 #include "core/rules/taxon_lists.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"
+#include "entry/subspecies_file.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -358,6 +359,65 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
   ExpectCommonChecks(dir / "home", state);
   ExpectSightingFileOpensClean(dir / "home" / "SAMPLE", 0);
   EXPECT_GT(state.BandCodeList.size(), 1500u);
+}
+
+// The subspecies file of a made data set opens as the program opens it, with
+// no message at all, and lists the subspecies of `species`.
+class ListingPicker : public SubspeciesPicker {
+ public:
+  std::vector<std::string> lines;
+  bool PickLine(const std::string&, const std::vector<std::string>& shown, bool,
+                std::string&) override {
+    lines = shown;
+    return false;
+  }
+};
+
+void ExpectSubspeciesOpenQuietly(const fs::path& home, const std::string& species,
+                                 size_t subspecies) {
+  AppState state;
+  ASSERT_NO_FATAL_FAILURE(LoadAsTheProgramDoes(home, "SAMPLE", state));
+  test::ScriptedUi ui;
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  {
+    SubspeciesData data(state, ui);
+    EXPECT_TRUE(data.PrepareSubspeciesData());
+  }
+  int16_t number = 0;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (node->record.english_name == species) number = node->record.species_number;
+  ASSERT_NE(number, 0) << species;
+  ListingPicker picker;
+  SelectSubspecies(state, ui, picker, number);
+  EXPECT_EQ(picker.lines.size(), subspecies) << species;
+  for (const auto& shown : ui.shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+  engine::IsamStop();
+}
+
+TEST(HomeBuilder, SampleFolderHasSubspecies) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", SampleSources(0), report, &error)) << error;
+  EXPECT_EQ(report.subspecies, 24u);
+  EXPECT_TRUE(fs::exists(dir / "home" / "SSDATA.QLO"));
+  ExpectSubspeciesOpenQuietly(dir / "home", "Dark-eyed Junco", 5);
+}
+
+TEST(HomeBuilder, FullTaxonomyFolderHasSubspecies) {
+  const fs::path taxonomy = kPublicDataDir / "eBird_taxonomy_v2024.csv";
+  if (!fs::exists(taxonomy)) GTEST_SKIP() << "the public data files are not here";
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeSources sources = SampleSources(0);
+  sources.taxonomy = taxonomy;
+  sources.north_america = kPublicDataDir / "NACC_list_species.csv";
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", sources, report, &error)) << error;
+  EXPECT_GT(report.subspecies, 3000u);
+  ExpectSubspeciesOpenQuietly(dir / "home", "Southern Brown Kiwi", 2);
 }
 
 TEST(HomeBuilder, ATrailingSlashNamesTheSameFolder) {

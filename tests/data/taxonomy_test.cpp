@@ -45,6 +45,42 @@ TEST(Taxonomy, GroupsSpeciesUnderFamilyHeadingsAndSkipsOtherCategories) {
   EXPECT_EQ(ducks.species[1].scientific, "Anas platyrhynchos");
   EXPECT_EQ(taxonomy.families[1].english, "Pigeons and Doves");
   EXPECT_EQ(taxonomy.SpeciesCount(), 3u);
+  EXPECT_EQ(ducks.species[1].subspecies, (std::vector<std::string>{"platyrhynchos (Northern)"}));
+}
+
+TEST(Taxonomy, SubspeciesGroupsJoinTheSpeciesTheyReportAs) {
+  Taxonomy taxonomy;
+  std::string error;
+  ASSERT_TRUE(
+      Parse("10,species,darjun,,Dark-eyed Junco,Junco hyemalis,Passeriformes,F,,\n"
+            "11,species,other,,Other Bird,Junco other,Passeriformes,F,,\n"
+            "12,issf,dj1,,Dark-eyed Junco (Oregon),Junco hyemalis [oreganus Group],"
+            "Passeriformes,F,,darjun\n"
+            "13,issf,dj2,,Dark-eyed Junco (caniceps),Junco hyemalis caniceps,"
+            "Passeriformes,F,,darjun\n"
+            "14,issf,x,,Lost Bird (x),Nowhere lost x,Passeriformes,F,,nosuch\n",
+            taxonomy, &error))
+      << error;
+  const auto& species = taxonomy.families[0].species;
+  EXPECT_EQ(species[0].subspecies,
+            (std::vector<std::string>{"oreganus Group (Oregon)", "caniceps"}));
+  EXPECT_TRUE(species[1].subspecies.empty());
+}
+
+TEST(Taxonomy, SubspeciesTextFitsAListLine) {
+  struct Case {
+    const char *english, *scientific, *text;
+  };
+  const Case cases[] = {
+      {"Lesser Rhea (Puna)", "Rhea pennata tarapacensis/garleppi", "tarapacensis/garleppi (Puna)"},
+      {"Brown Tinamou (castaneus)", "Crypturellus obsoletus castaneus", "castaneus"},
+      // The label would pass 36 characters: the scientific part alone.
+      {"Rhea (A Very Long Group Label Indeed)", "Rhea pennata pennata", "pennata"},
+      // A SCI_NAME under another species name: its third word on.
+      {"Rhea (x)", "Other name tarapacensis", "tarapacensis (x)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SubspeciesText("Rhea pennata", c.english, c.scientific), c.text);
 }
 
 TEST(Taxonomy, NamesBecomeWindows1252) {

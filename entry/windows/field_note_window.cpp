@@ -1,0 +1,285 @@
+#include "entry/windows/field_note_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/app_state.h"
+#include "core/text/cp1252.h"
+#include "core/ui/ui_services.h"
+#include "entry/subspecies_file.h"
+#include "platform/window_helpers.h"
+
+namespace quillo {
+
+TNoteMemo::TNoteMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+int TNoteMemo::StoredLength() const {
+  // The stored text ends its lines in CR LF: a break counts two.
+  return static_cast<int>(toPlainText().size()) + blockCount() - 1;
+}
+
+int TNoteMemo::Room() const {
+  const QTextCursor cursor = textCursor();
+  const auto selected = cursor.selectedText();
+  const int selected_length = static_cast<int>(selected.size()) +
+                              static_cast<int>(selected.count(QChar::ParagraphSeparator));
+  return kMaxLength - StoredLength() + selected_length;
+}
+
+void TNoteMemo::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    emit EscapePressed();
+    return;
+  }
+  const bool is_break = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool inserts = is_break || (!event->text().isEmpty() && event->text()[0].isPrint() &&
+                                    !(event->modifiers() & Qt::ControlModifier));
+  if (inserts && Room() < (is_break ? 2 : 1)) return;
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void TNoteMemo::insertFromMimeData(const QMimeData* source) {
+  if (!source->hasText()) return;
+  QString text = source->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QChar('\r'), QChar('\n'));
+  // What does not fit is left out, as the memo always refused it.
+  int room = Room();
+  int taken = 0;
+  int length = 0;
+  while (taken < text.size()) {
+    int cost = text[taken] == QChar('\n') ? 2 : 1;
+    if (length + cost > room) break;
+    length += cost;
+    ++taken;
+  }
+  textCursor().insertText(text.left(taken));
+  ensureCursorVisible();
+}
+
+TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServices& ui,
+                               SubspeciesPicker* picker, QWidget* parent)
+    : QDialog(parent), editor_(editor), state_(state), ui_(ui), picker_(picker) {
+  setObjectName("FieldNoteForm");
+  setWindowTitle("Field Note");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  QFont font = this->font();
+  font.setPixelSize(13);
+  setFont(font);
+
+  auto* menu_bar = new QMenuBar(this);
+  QMenu* file_menu = menu_bar->addMenu("&File");
+  file_menu->setObjectName("File1");
+  Save1 = file_menu->addAction("&Save");
+  Save1->setObjectName("Save1");
+  Edit1 = menu_bar->addMenu("&Edit");
+  Edit1->setObjectName("Edit1");
+  Cut1 = Edit1->addAction("Cu&t");
+  Cut1->setObjectName("Cut1");
+  Cut1->setShortcut(QKeySequence("Ctrl+X"));
+  Copy1 = Edit1->addAction("&Copy");
+  Copy1->setObjectName("Copy1");
+  Copy1->setShortcut(QKeySequence("Ctrl+C"));
+  Delete1 = Edit1->addAction("&Delete");
+  Delete1->setObjectName("Delete1");
+  Delete1->setShortcut(QKeySequence("Ctrl+D"));
+  Paste1 = Edit1->addAction("&Paste");
+  Paste1->setObjectName("Paste1");
+  Paste1->setShortcut(QKeySequence("Ctrl+V"));
+  for (QAction* action : {Cut1, Copy1, Delete1, Paste1})
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+  FieldNote = new TNoteMemo(this);
+  FieldNote->setObjectName("FieldNote");
+  QFont memo_font = font;
+  memo_font.setBold(true);
+  FieldNote->setFont(memo_font);
+  QPalette palette = FieldNote->palette();
+  palette.setColor(QPalette::Text, Qt::black);
+  FieldNote->setPalette(palette);
+  FieldNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  FieldNote->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  FieldNote->setMinimumSize(521, 381);
+
+  CancelBtn = new QPushButton(" &Cancel", this);
+  CancelBtn->setObjectName("CancelBtn");
+  OKBtn = new QPushButton("  &OK", this);
+  OKBtn->setObjectName("OKBtn");
+  DeleteBtn = new QPushButton(" &Delete", this);
+  DeleteBtn->setObjectName("DeleteBtn");
+  PrintBtn = new QPushButton("  &Print", this);
+  PrintBtn->setObjectName("PrintBtn");
+  SSBtn = new QPushButton("&SS", this);
+  SSBtn->setObjectName("SSBtn");
+  SSBtn->setToolTip("Insert subspecies at cursor");
+  for (QPushButton* button : {CancelBtn, OKBtn, DeleteBtn, PrintBtn, SSBtn}) {
+    button->setAutoDefault(false);
+    button->setMinimumWidth(72);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  }
+  RowPanel = new QLabel(this);
+  RowPanel->setObjectName("RowPanel");
+  NumPanel = new QLabel(this);
+  NumPanel->setObjectName("NumPanel");
+  for (QLabel* panel : {RowPanel, NumPanel}) {
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setMinimumWidth(56);
+  }
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setMenuBar(menu_bar);
+  layout->setContentsMargins(12, 8, 12, 10);
+  layout->addWidget(FieldNote, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(DeleteBtn);
+  buttons->addWidget(PrintBtn);
+  buttons->addWidget(CancelBtn);
+  buttons->addSpacing(8);
+  buttons->addWidget(SSBtn);
+  buttons->addStretch();
+  buttons->addWidget(RowPanel);
+  buttons->addWidget(NumPanel);
+  layout->addLayout(buttons);
+  resize(554, 434);
+
+  // Cancel comes first in the tab order.
+  setTabOrder(CancelBtn, FieldNote);
+  setTabOrder(FieldNote, OKBtn);
+  setTabOrder(OKBtn, DeleteBtn);
+  setTabOrder(DeleteBtn, PrintBtn);
+  setTabOrder(PrintBtn, SSBtn);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+  connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+  connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
+  connect(SSBtn, &QPushButton::clicked, this, [this] { SSBtnClick(); });
+  connect(FieldNote, &TNoteMemo::EscapePressed, this, [this] { CancelBtnClick(); });
+  connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+  connect(Edit1, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
+  connect(Cut1, &QAction::triggered, FieldNote, &QPlainTextEdit::cut);
+  connect(Copy1, &QAction::triggered, FieldNote, &QPlainTextEdit::copy);
+  connect(Delete1, &QAction::triggered, this,
+          [this] { FieldNote->textCursor().removeSelectedText(); });
+  connect(Paste1, &QAction::triggered, FieldNote, &QPlainTextEdit::paste);
+}
+
+void TFieldNoteForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!activated_) {
+    activated_ = true;
+    FormActivate();
+  }
+}
+
+void TFieldNoteForm::FormActivate() {
+  if (ui_.LargeFonts) ApplyLargeFont(this);
+  setWindowTitle(QString::fromStdString(editor_.Caption()));
+  SSBtn->setEnabled(editor_.SSEnabled() && picker_ != nullptr);
+  // Printing goes through the reports, which say whether they exist.
+  PrintBtn->setEnabled(editor_.PrintEnabled());
+  FieldNote->setUpdatesEnabled(false);
+  QStringList lines;
+  for (const auto& line : editor_.ShownLines()) lines << FromCp1252(line);
+  FieldNote->setPlainText(lines.join(QChar('\n')));
+  // A full note opens at its top; any other after its last line, ready to type.
+  FieldNote->moveCursor(editor_.NoteLines() >= kNoteLines ? QTextCursor::Start : QTextCursor::End);
+  FieldNote->setUpdatesEnabled(true);
+  FieldNote->document()->setModified(false);
+  CursorRow = 1;
+  CursorCol = 1;
+  RowPanel->setText("1:1");
+  PointAt(editor_.PointAtCancel() ? CancelBtn : OKBtn);
+  NumPanel->setText(QString::fromStdString(editor_.NumPanelText()));
+  FieldNote->setFocus();
+  Timer1->start();
+}
+
+void TFieldNoteForm::Timer1Timer() {
+  if (FieldNote->blockCount() > kNoteLines) {
+    QTextCursor cursor(FieldNote->document()->findBlockByNumber(kNoteLines - 1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    ui_.ShowMess("Too many lines - deleted some lines");
+  }
+  const QTextCursor caret = FieldNote->textCursor();
+  const int row = caret.blockNumber() + 1;
+  const int col = caret.positionInBlock() + 1;
+  if (row != CursorRow || col != CursorCol) {
+    CursorRow = row;
+    CursorCol = col;
+    RowPanel->setText(QString::number(row) + ":" + QString::number(col));
+  }
+}
+
+std::vector<std::string> TFieldNoteForm::MemoLines() const {
+  std::vector<std::string> lines;
+  for (QTextBlock block = FieldNote->document()->begin(); block.isValid(); block = block.next())
+    lines.push_back(ToCp1252(block.text()));
+  // An empty memo holds one empty block, which is no line.
+  if (lines.size() == 1 && lines[0].empty()) lines.clear();
+  return lines;
+}
+
+void TFieldNoteForm::OKBtnClick() {
+  Timer1->stop();
+  Timer1Timer();
+  editor_.Save(MemoLines(), FieldNote->document()->isModified());
+  accept();
+}
+
+void TFieldNoteForm::CancelBtnClick() {
+  editor_.Cancel();
+  reject();
+}
+
+void TFieldNoteForm::DeleteBtnClick() {
+  if (editor_.Delete()) accept();
+}
+
+void TFieldNoteForm::PrintBtnClick() {
+  editor_.Print(MemoLines());
+}
+
+void TFieldNoteForm::SSBtnClick() {
+  if (!picker_) return;
+  const std::string text = SelectSubspecies(state_, ui_, *picker_, state_.NotePlace);
+  // Inserted straight at the caret; the clipboard keeps what the user put there.
+  if (!text.empty()) FieldNote->textCursor().insertText(FromCp1252(text));
+  FieldNote->setFocus();
+}
+
+void TFieldNoteForm::Edit1Click() {
+  const QClipboard* clipboard = QApplication::clipboard();
+  Paste1->setEnabled(clipboard->mimeData() && clipboard->mimeData()->hasText());
+  const bool selected = FieldNote->textCursor().hasSelection();
+  Cut1->setEnabled(selected);
+  Copy1->setEnabled(selected);
+  Delete1->setEnabled(selected);
+}
+
+void QtFieldNoteView::ShowModal(FieldNoteEditor& editor) {
+  TFieldNoteForm form(editor, state_, ui_, picker_, QApplication::activeWindow());
+  form.exec();
+}
+
+}  // namespace quillo

@@ -1,0 +1,100 @@
+#pragma once
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <string>
+#include <vector>
+
+#include "entry/field_note_editor.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace quillo {
+
+class SubspeciesPicker;
+
+// The note text: refuses input past the 7,625 characters a note may hold
+// (a line break counting two) and turns Esc into Cancel.
+class TNoteMemo : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxLength = 7625;
+  explicit TNoteMemo(QWidget* parent = nullptr);
+  int StoredLength() const;
+
+ signals:
+  void EscapePressed();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  int Room() const;
+};
+
+// "Field Note": shows one note for reading, editing, deleting and printing.
+class TFieldNoteForm : public QDialog {
+  Q_OBJECT
+ public:
+  TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServices& ui, SubspeciesPicker* picker,
+                 QWidget* parent = nullptr);
+
+  void FormActivate();
+  void Timer1Timer();
+  void OKBtnClick();
+  void Save1Click() { OKBtnClick(); }
+  void CancelBtnClick();
+  void DeleteBtnClick();
+  void PrintBtnClick();
+  void SSBtnClick();
+  void Edit1Click();
+  // The memo's lines as stored text (Windows-1252).
+  std::vector<std::string> MemoLines() const;
+
+  TNoteMemo* FieldNote;
+  QPushButton* OKBtn;
+  QPushButton* DeleteBtn;
+  QPushButton* PrintBtn;
+  QPushButton* CancelBtn;
+  QPushButton* SSBtn;
+  QLabel* RowPanel;
+  QLabel* NumPanel;
+  QMenu* Edit1;
+  QAction* Save1;
+  QAction* Cut1;
+  QAction* Copy1;
+  QAction* Delete1;
+  QAction* Paste1;
+  QTimer* Timer1;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  FieldNoteEditor& editor_;
+  AppState& state_;
+  UiServices& ui_;
+  SubspeciesPicker* picker_;
+  int CursorRow = 1;
+  int CursorCol = 1;
+  bool activated_ = false;
+};
+
+// The editor window as the note logic shows it.
+class QtFieldNoteView : public FieldNoteView {
+ public:
+  QtFieldNoteView(AppState& state, UiServices& ui, SubspeciesPicker* picker)
+      : state_(state), ui_(ui), picker_(picker) {}
+  void ShowModal(FieldNoteEditor& editor) override;
+
+ private:
+  AppState& state_;
+  UiServices& ui_;
+  SubspeciesPicker* picker_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,219 @@
+#include "entry/field_note_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/ui/report_services.h"
+#include "tests/entry/entry_fixture.h"
+
+namespace quillo {
+namespace {
+
+using test::EntryFixture;
+
+TEST(NoteHeader, TitleAndSubTitleLines) {
+  const std::string date = "Mar  5, 2005 Sat.";  // 17 characters
+  const std::string comment = std::string(40, 'c');
+  struct Case {
+    std::string title, subtitle;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Robin",
+       "short",
+       {std::string(26, ' ') + "Robin" + std::string(27, ' '), std::string(37, ' ') + "short",
+        " "}},
+      {std::string(58, 't'),
+       std::string(42, 's'),
+       {std::string(58, 't'), std::string(19, ' ') + std::string(42, 's'), " "}},
+      // 43 characters: split at the first colon.
+      {"",
+       date + " ::: " + std::string(21, 'c'),
+       {std::string(58, ' '), CenterIn58(date + " "), std::string(21, 'c'), " "}},
+      {"", date + " ::: " + comment, {std::string(58, ' '), CenterIn58(date + " "), comment, " "}},
+      // Longer without a colon: one line, cut to what a line holds.
+      {"", std::string(130, 'n'), {std::string(58, ' '), std::string(124, 'n'), " "}},
+      {std::string(130, 'T'), "", {std::string(124, 'T'), std::string(40, ' '), " "}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NewNoteHeader(c.title, c.subtitle), c.lines) << c.title << " / " << c.subtitle;
+  }
+}
+
+// A window that runs the given steps against the editor, as a user would.
+class ScriptedView : public FieldNoteView {
+ public:
+  std::function<void(FieldNoteEditor&)> steps;
+  int shown = 0;
+  std::vector<std::string> lines_shown;
+  void ShowModal(FieldNoteEditor& editor) override {
+    ++shown;
+    lines_shown = editor.ShownLines();
+    if (steps) steps(editor);
+  }
+};
+
+class NoteEditor : public EntryFixture {
+ protected:
+  void Edit(int32_t& number, const std::string& title = "T", const std::string& subtitle = "S",
+            NoteRecType* listing = nullptr) {
+    EditFieldNote(state, ui, view, number, clear, created, title, subtitle, listing);
+  }
+  NoteRecType Stored(int32_t number, uint16_t& lines) {
+    NoteFile file(ui, state.DataDir);
+    EXPECT_TRUE(file.OpenNoteFile());
+    NoteRecType note;
+    file.ReadFieldNote(note, number, lines);
+    return note;
+  }
+  ScriptedView view;
+  bool clear = false, created = false;
+};
+
+TEST_F(NoteEditor, NewNoteStoredGetsItsNumber) {
+  MakeNotes({1, 2});
+  view.steps = [](FieldNoteEditor& editor) {
+    EXPECT_EQ(editor.Caption(), "Creating a New Field Note");
+    EXPECT_TRUE(editor.PointAtCancel());
+    editor.Save({"header", "seen well"}, true);
+  };
+  int32_t number = 0;
+  Edit(number);
+  EXPECT_EQ(number, 3);
+  EXPECT_TRUE(created);
+  EXPECT_FALSE(clear);
+  EXPECT_EQ(view.lines_shown.size(), 3u);
+  uint16_t lines = 0;
+  EXPECT_EQ(Stored(3, lines).lines[1], "seen well");
+}
+
+TEST_F(NoteEditor, CancelledNewNoteLeavesTheNumber) {
+  MakeNotes({});
+  view.steps = [](FieldNoteEditor& editor) { editor.Cancel(); };
+  int32_t number = 0;
+  Edit(number);
+  EXPECT_EQ(number, 0);
+  EXPECT_TRUE(created);
+}
+
+TEST_F(NoteEditor, ANoteThatCouldNotBeStoredGivesNoNumber) {
+  MakeNotes({1});
+  {
+    // A key that is not a number: no new number can be found.
+    engine::IsamFile f = engine::IsamFile::Nil;
+    engine::OpenIsamFile(f, NoteFileName(state.DataDir), false);
+    engine::AddKey(f, 1, 1, "  abc");
+    ASSERT_TRUE(engine::IsamOK);
+    engine::CloseIsamFile(f);
+  }
+  view.steps = [](FieldNoteEditor& editor) { editor.Save({"x"}, true); };
+  int32_t number = 0;
+  Edit(number);
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(ui.Texts("mess").back(), "Failed adding Field Note");
+}
+
+TEST_F(NoteEditor, AnUnchangedNoteIsNotWrittenAChangedOneIs) {
+  MakeNotes({5});
+  view.steps = [](FieldNoteEditor& editor) {
+    EXPECT_EQ(editor.Caption(), "Editing a Field Note");
+    EXPECT_EQ(editor.NumPanelText(), "5");
+    EXPECT_FALSE(editor.PointAtCancel());
+    editor.Save({"would change"}, false);
+  };
+  int32_t number = 5;
+  Edit(number);
+  uint16_t lines = 0;
+  EXPECT_EQ(Stored(5, lines).lines[0], "note 5");
+  EXPECT_FALSE(created);
+
+  view.steps = [](FieldNoteEditor& editor) { editor.Save({}, true); };
+  Edit(number);
+  Stored(5, lines);
+  EXPECT_EQ(lines, 0);  // emptied and stored as 8 bytes
+  EXPECT_EQ(number, 5);
+}
+
+TEST_F(NoteEditor, DeleteAFreshNoteOnlyWarns) {
+  MakeNotes({});
+  bool closes = true;
+  view.steps = [&](FieldNoteEditor& editor) {
+    closes = editor.Delete();
+    editor.Cancel();
+  };
+  int32_t number = 0;
+  Edit(number);
+  EXPECT_FALSE(closes);
+  EXPECT_EQ(ui.Texts("mess"),
+            (std::vector<std::string>{"This Field Note not written. (Use Cancel?)"}));
+}
+
+TEST_F(NoteEditor, DeleteConfirmedClearsTheCallersNumber) {
+  MakeNotes({1, 2});
+  ui.answers = {true};
+  view.steps = [](FieldNoteEditor& editor) { EXPECT_TRUE(editor.Delete()); };
+  int32_t number = 2;
+  Edit(number);
+  EXPECT_TRUE(clear);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "OK to DELETE this Field Note?");
+  EXPECT_TRUE(ui.shown[0].no_default);
+  NoteFile file(ui, state.DataDir);
+  ASSERT_TRUE(file.OpenNoteFile());
+  EXPECT_EQ(file.NextNoteNumber(), 2);
+}
+
+TEST_F(NoteEditor, AMissingNoteOffersToClearTheReference) {
+  MakeNotes({1});
+  ui.answers = {true};
+  int32_t number = 7;
+  Edit(number);
+  EXPECT_EQ(view.shown, 0);
+  EXPECT_TRUE(clear);
+  EXPECT_EQ(ui.Texts("mess")[1], "Field Note missing! Note number 7");
+  EXPECT_EQ(ui.Texts("confirm")[0], "OK to clear this bad note pointer from the record?");
+}
+
+TEST_F(NoteEditor, AMissingFileIsCreatedWhenTheUserAgrees) {
+  ui.answers = {true};
+  view.steps = [](FieldNoteEditor& editor) { editor.Save({"first ever"}, true); };
+  int32_t number = 0;
+  Edit(number);
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(ui.Texts("confirm")[0], "Field Note file missing -- OK to create new EMPTY file?");
+}
+
+TEST_F(NoteEditor, TheListingGetsACopyOfItsOwn) {
+  MakeNotes({3});
+  NoteRecType listing;
+  view.steps = [](FieldNoteEditor& editor) { editor.Save({"changed"}, true); };
+  int32_t number = 3;
+  Edit(number, "", "", &listing);
+  EXPECT_EQ(listing.number, 3);
+  EXPECT_EQ(listing.lines[0], "note 3");
+}
+
+TEST_F(NoteEditor, PrintStaysOffUntilTheReportsExist) {
+  MakeNotes({3});
+  ReportServices reports;
+  std::vector<std::string> printed;
+  {
+    FieldNoteEditor editor(state, ui, &reports);
+    ASSERT_TRUE(editor.Begin(3, "", ""));
+    EXPECT_FALSE(editor.PrintEnabled());
+  }
+  reports.GetPrintOptions = [](AppState&, UiServices&, int kind) { return kind == 17; };
+  reports.PrintNote = [&](AppState&, UiServices&, const std::vector<std::string>& lines) {
+    printed = lines;
+    return true;
+  };
+  FieldNoteEditor editor(state, ui, &reports);
+  ASSERT_TRUE(editor.Begin(3, "", ""));
+  EXPECT_TRUE(editor.PrintEnabled());
+  editor.Print({"a", "b"});
+  EXPECT_EQ(printed, (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace
+}  // namespace quillo

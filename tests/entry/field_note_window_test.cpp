@@ -1,0 +1,142 @@
+// The field-note editor and the subspecies selection, driven offscreen.
+#include "entry/windows/field_note_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <cstdlib>
+
+#include "entry/subspecies_source.h"
+#include "entry/windows/subspecies_window.h"
+#include "tests/entry/entry_fixture.h"
+#include "tests/support/qt_app.h"
+
+namespace quillo {
+namespace {
+
+using test::EntryFixture;
+
+// Saves the window as a PNG when QUILLO_SHOT_DIR names a folder.
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+class NoteWindow : public EntryFixture {
+ protected:
+  void SetUp() override {
+    EntryFixture::SetUp();
+    test::EnsureQtApp();
+    MakeNotes({1});
+  }
+  TNoteMemo* Memo(QWidget* window) { return window->findChild<TNoteMemo*>("FieldNote"); }
+};
+
+TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
+  QtFieldNoteView view(state, ui, nullptr);
+  int blocks_after_timer = 0;
+  test::WhenModalShows([&](QWidget* window) {
+    EXPECT_EQ(window->windowTitle(), "Creating a New Field Note");
+    EXPECT_FALSE(window->findChild<QPushButton*>("PrintBtn")->isEnabled());
+    EXPECT_FALSE(window->findChild<QPushButton*>("SSBtn")->isEnabled());
+    TNoteMemo* memo = Memo(window);
+    EXPECT_EQ(window->focusWidget(), memo);
+    Shot(window, "field_note_new");
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "Seen at dawn");
+    QStringList seventy;
+    for (int i = 1; i <= 70; ++i) seventy << "line " + QString::number(i);
+    QApplication::clipboard()->setText(seventy.join('\n'));
+    memo->paste();
+    QTest::qWait(250);  // the timer cuts the memo back to 60 lines
+    blocks_after_timer = memo->blockCount();
+    Shot(window, "field_note");
+    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "American Robin ::: Home Feeder",
+                "Mar  5, 2005 Sat. ::: three in the snow");
+  EXPECT_EQ(blocks_after_timer, kNoteLines);
+  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Too many lines - deleted some lines"}));
+  EXPECT_EQ(number, 2);
+  NoteFile file(ui, state.DataDir);
+  ASSERT_TRUE(file.OpenNoteFile());
+  NoteRecType note;
+  uint16_t lines = 0;
+  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  EXPECT_EQ(lines, 60);
+  EXPECT_EQ(note.lines[2], " Seen at dawnline 1");
+  EXPECT_EQ(note.lines[59], "line 58");
+}
+
+TEST_F(NoteWindow, EscapeCancelsANewNote) {
+  QtFieldNoteView view(state, ui, nullptr);
+  test::WhenModalShows([&](QWidget* window) { QTest::keyClick(Memo(window), Qt::Key_Escape); });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "T", "S");
+  EXPECT_EQ(number, 0);
+  EXPECT_TRUE(created);
+}
+
+class FixedPicker : public SubspeciesPicker {
+ public:
+  bool PickLine(const std::string&, const std::vector<std::string>& lines, bool,
+                std::string& picked) override {
+    picked = lines.empty() ? std::string() : lines.back();
+    return !lines.empty();
+  }
+};
+
+TEST_F(NoteWindow, SubspeciesGoesInAtTheCaretAndTheClipboardStays) {
+  MasterRecType rec;
+  rec.species_number = 12;
+  rec.english_name = "Dark-eyed Junco";
+  state.WorldList.Append(rec, 1);
+  std::string error;
+  ASSERT_TRUE(WriteSubspeciesSource(
+      state.ProgDir, {" oDark-eyed Junco", "    ssp. hyemalis", "    ssp. oreganus (Oregon)"},
+      &error));
+  state.NotePlace = 12;
+  FixedPicker picker;
+  QtFieldNoteView view(state, ui, &picker);
+  QString memo_text;
+  test::WhenModalShows([&](QWidget* window) {
+    QApplication::clipboard()->setText("the user's own");
+    TNoteMemo* memo = Memo(window);
+    memo->moveCursor(QTextCursor::Start);
+    QTest::mouseClick(window->findChild<QPushButton*>("SSBtn"), Qt::LeftButton);
+    memo_text = memo->document()->firstBlock().text();
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  int32_t number = 1;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "", "");
+  EXPECT_EQ(memo_text, "oreganus (Oregon)note 1");
+  EXPECT_EQ(QApplication::clipboard()->text(), "the user's own");
+}
+
+TEST_F(NoteWindow, SubspeciesSelectionPicksTheHighlightedLine) {
+  QtSubspeciesPicker picker(ui);
+  test::WhenModalShows([](QWidget* window) {
+    auto* select = window->findChild<QPushButton*>("SelectBtn");
+    EXPECT_EQ(select->text(), "&OK");
+    auto* list = window->findChild<QListWidget*>("SSListBox");
+    EXPECT_EQ(window->focusWidget(), list);
+    list->setCurrentRow(1);
+    Shot(window, "subspecies");
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  std::string picked;
+  EXPECT_TRUE(
+      picker.PickLine("Dark-eyed Junco", {"  hyemalis", "  oreganus (Oregon)"}, true, picked));
+  EXPECT_EQ(picked, "oreganus (Oregon)");
+}
+
+}  // namespace
+}  // namespace quillo
