@@ -60,6 +60,12 @@ class TripEditor {
   void DateBtnClick();
   void KeyWordBtnClick();
   void DescriptionBtnClick();
+  // Buttons whose dialog this build has.
+  bool PlaceAvailable() const { return static_cast<bool>(hooks_.PickPlace); }
+  bool DateAvailable() const { return static_cast<bool>(hooks_.GetDateEntry); }
+  bool KeyWordAvailable() const { return static_cast<bool>(hooks_.PickKeyWord); }
+  bool DescriptionAvailable() const { return static_cast<bool>(hooks_.GetTripDescription); }
+
   // Cancel drops every change; OK and closing the window keep them.
   void CancelBtnClick() { changed_ = false; }
 

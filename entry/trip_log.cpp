@@ -8,6 +8,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "entry/field_notes.h"
 
 namespace quillo {
 
@@ -76,6 +77,22 @@ std::vector<std::string> TripLogText(
     lines.push_back(std::string(39, '-'));
   }
   return lines;
+}
+
+std::function<bool(int32_t note, std::vector<std::string>& lines)> TripNoteReader(AppState& state,
+                                                                                  UiServices& ui) {
+  return [&state, &ui](int32_t number, std::vector<std::string>& lines) {
+    if (!NoteFileExists(state.DataDir)) return false;
+    NoteFile file(ui, state.DataDir);
+    if (!file.OpenNoteFile()) return false;
+    NoteRecType note;
+    uint16_t count = 0;
+    bool read = file.ReadFieldNote(note, number, count);
+    file.CloseNoteFile();
+    if (!read) return false;
+    lines.assign(note.lines.begin(), note.lines.begin() + std::min<size_t>(count, kNoteLines));
+    return true;
+  };
 }
 
 int CompareTrips(const TripRecType& a, const TripRecType& b, int column, bool reverse) {

@@ -53,6 +53,10 @@ std::vector<std::string> TripLogText(
     const std::vector<TripRecType>& trips,
     const std::function<bool(int32_t note, std::vector<std::string>& lines)>& read_note);
 
+// Reads trip notes for the printed log from the data set's field-note file.
+std::function<bool(int32_t note, std::vector<std::string>& lines)> TripNoteReader(AppState& state,
+                                                                                  UiServices& ui);
+
 // -1, 0 or 1: `a` against `b` by sort column 0..4; `reverse` exchanges them.
 int CompareTrips(const TripRecType& a, const TripRecType& b, int column, bool reverse);
 
@@ -93,7 +97,11 @@ class TripLog {
   int ChosenRow() const { return chosen_row_; }
 
   // Which buttons do something (a button without its dialog is disabled).
-  bool PrintAvailable() const { return true; }
+  // Add needs the date dialog unless the Fix buttons give the date.
+  bool AddAvailable() const {
+    return static_cast<bool>(hooks_.GetDateEntry) || (fill_from_fix_ && fixed_.date);
+  }
+  bool EditAvailable() const { return static_cast<bool>(hooks_.EditTrip); }
   bool NoteAvailable() const { return static_cast<bool>(hooks_.EditFieldNote); }
 
   void Add();
