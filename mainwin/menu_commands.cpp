@@ -166,8 +166,8 @@ char EndemicsCharFor(uint8_t endemics_character) {
 std::string AboutText(const AppState& state) {
   const std::string br = "\n\r";
   return std::string(18, '_') + br + br + "Quillo Version 6.00M" + br + br +
-         "Keeps a bird watcher's sighting records." + br + br +
-         "Made by the Quillo developers." + br + br + br + "Running in " + state.DataDir.string();
+         "Keeps a bird watcher's sighting records." + br + br + "Made by the Quillo developers." +
+         br + br + br + "Running in " + state.DataDir.string();
 }
 
 bool DeleteSubspeciesFiles(const AppState& state, UiServices& ui) {

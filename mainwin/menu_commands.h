@@ -29,14 +29,14 @@ bool RequireWorldMode(const AppState& state, UiServices& ui, WorldOnlyCommand co
 // The controls of the print options window that the preference commands
 // read, as texts and check states.
 struct PrintPrefControls {
-  std::string columns = "3";  // ColCountEdit
-  bool latin = false;         // LatinBox
-  bool italics = true;        // ItalBox
-  bool bold = true;           // BoldBox
-  bool family = true;         // FamilyBox
-  bool no_comments = false;   // NoCommentBox
-  bool landscape = false;     // LandRadio
-  bool field_notes = false;   // FieldNoteBox
+  std::string columns = "3";                    // ColCountEdit
+  bool latin = false;                           // LatinBox
+  bool italics = true;                          // ItalBox
+  bool bold = true;                             // BoldBox
+  bool family = true;                           // FamilyBox
+  bool no_comments = false;                     // NoCommentBox
+  bool landscape = false;                       // LandRadio
+  bool field_notes = false;                     // FieldNoteBox
   std::string font_panel = " Times New Roman";  // FontPanel's caption
   std::string size = "10";                      // SizeEdit
   int page_set = 0;

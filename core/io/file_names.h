@@ -73,7 +73,6 @@ inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
 inline constexpr char kRebuildNow[] = "REBUILD.NOW";
 inline constexpr char kReportPageFile[] = "RPTFILE.TMP";
 inline constexpr char kRunningJournal[] = "RUNNING JOURNAL.TXT";
-inline constexpr char kZListExtension[] = ".ZLF";
 inline constexpr char kChecklistBackupExtension[] = ".CLB";
 inline constexpr char kStoredSetupExtension[] = ".STO";
 

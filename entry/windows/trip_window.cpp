@@ -18,6 +18,7 @@
 #include "core/text/cp1252.h"
 #include "entry/field_note_editor.h"
 #include "entry/windows/field_note_window.h"
+#include "entry/windows/places_table.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -460,7 +461,13 @@ std::string GetTripDescription(const std::string& current, bool large_fonts, QWi
 
 // ---------------------------------------------------------------------------
 
-void AddTripWindows(AppState& state, UiServices& ui, TripLogHooks& hooks) {
+void AddTripWindows(AppState& state, UiServices& ui, TripLogHooks& hooks, NationPicker* nations) {
+  if (!hooks.PickPlace && nations)
+    hooks.PickPlace = [&state, &ui, nations] {
+      TPlacesTable table(state, ui, *nations, PlacesEditorHooks{});
+      table.ShowModal();
+      return static_cast<int>(state.CurPlace);
+    };
   if (!hooks.GetTripDescription)
     hooks.GetTripDescription = [&ui](const std::string& current) {
       return GetTripDescription(current, ui.LargeFonts);
@@ -486,8 +493,8 @@ void AddTripWindows(AppState& state, UiServices& ui, TripLogHooks& hooks) {
 }
 
 bool ShowTripLog(AppState& state, UiServices& ui, TripLogHooks hooks, const FixedEntry& fixed,
-                 bool from_menu, TripRecType& trip, QWidget* parent) {
-  AddTripWindows(state, ui, hooks);
+                 bool from_menu, TripRecType& trip, NationPicker* nations, QWidget* parent) {
+  AddTripWindows(state, ui, hooks, nations);
   TripLog log(state, ui, std::move(hooks), fixed, from_menu);
   log.Open();
   TTripForm form(log, ui.LargeFonts, parent ? parent : QApplication::activeWindow());

@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace quillo {
 
+class NationPicker;
+
 class TTripForm : public QDialog {
   Q_OBJECT
  public:
@@ -145,13 +147,15 @@ class QtTripEditView : public TripEditView {
   bool large_fonts_;
 };
 
-// Fills the members of `hooks` this library and the field notes supply (the
-// edit window, the description dialog, trip notes and their printing);
-// members the caller set are kept.
-void AddTripWindows(AppState& state, UiServices& ui, TripLogHooks& hooks);
+// Fills the members of `hooks` this library supplies (the edit window, the
+// description dialog, trip notes and their printing, and, given the nation
+// picker it needs, the places table); members the caller set are kept.
+void AddTripWindows(AppState& state, UiServices& ui, TripLogHooks& hooks,
+                    NationPicker* nations = nullptr);
 
 // Opens the trip log modally. True, with `trip` set, when a trip was chosen.
 bool ShowTripLog(AppState& state, UiServices& ui, TripLogHooks hooks, const FixedEntry& fixed,
-                 bool from_menu, TripRecType& trip, QWidget* parent = nullptr);
+                 bool from_menu, TripRecType& trip, NationPicker* nations = nullptr,
+                 QWidget* parent = nullptr);
 
 }  // namespace quillo

@@ -2,12 +2,13 @@
 // print options controls, the start-up checklist item, the county summary's
 // state check, the quantity-focus question, and closing after the master
 // checklist was replaced.
+#include "mainwin/menu_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "core/text/bytes.h"
-#include "mainwin/menu_commands.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,9 +55,9 @@ TEST_F(MenuCommands, PrintPreferenceNumbersFallBack) {
     std::string shown_columns, shown_size;
   };
   const std::vector<Case> cases = {
-      {"4", "12", 4, 12, "4", "12"},     {" 8 ", "24", 8, 24, " 8 ", "24"},
-      {"x", "abc", 3, 10, "3", "10"},    {"", "", 3, 10, "3", "10"},
-      {"300", "25", 3, 10, "3", "10"},   {"0", "-2", 3, 10, "3", "10"},
+      {"4", "12", 4, 12, "4", "12"},   {" 8 ", "24", 8, 24, " 8 ", "24"},
+      {"x", "abc", 3, 10, "3", "10"},  {"", "", 3, 10, "3", "10"},
+      {"300", "25", 3, 10, "3", "10"}, {"0", "-2", 3, 10, "3", "10"},
       {"2x", "9.5", 3, 10, "3", "10"},
   };
   for (const Case& c : cases) {
@@ -103,8 +104,9 @@ TEST_F(MenuCommands, StartChecklistBranches) {
   StartChecklistItem item;
   // No checklist invoked: told so, settings saved, the item stays off.
   ToggleStartChecklist(state, ui, item, save);
-  EXPECT_EQ(ui.Texts("info"),
-            (std::vector<std::string>{"Please invoke a checklist first to set a startup checklist."}));
+  EXPECT_EQ(
+      ui.Texts("info"),
+      (std::vector<std::string>{"Please invoke a checklist first to set a startup checklist."}));
   EXPECT_FALSE(item.checked);
   EXPECT_EQ(saves, 1);
 
@@ -113,7 +115,8 @@ TEST_F(MenuCommands, StartChecklistBranches) {
   state.Places[2251].name = "Z-LIST";
   state.CLPlace = 2251;
   ToggleStartChecklist(state, ui, item, save);
-  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Can't use Z-LIST as a startup Checklist."}));
+  EXPECT_EQ(ui.Texts("mess"),
+            (std::vector<std::string>{"Can't use Z-LIST as a startup Checklist."}));
   EXPECT_FALSE(item.checked);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(state.Options.StartCLNum, 0);
@@ -147,11 +150,13 @@ TEST_F(MenuCommands, CountySummaryWantsAState) {
   for (Case c : {Case{0, "No Place Selected - canceling operation."},
                  Case{901, "Valid STATE not selected - canceling operation."},
                  Case{1350, "Valid STATE not selected - canceling operation."},
-                 Case{1801, "Valid STATE not selected - canceling operation."},
-                 Case{1351, nullptr}, Case{1800, nullptr}}) {
+                 Case{1801, "Valid STATE not selected - canceling operation."}, Case{1351, nullptr},
+                 Case{1800, nullptr}}) {
     ui.shown.clear();
     EXPECT_EQ(CountySummaryStateChosen(ui, c.place), c.refusal == nullptr) << c.place;
-    if (c.refusal) EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.refusal});
+    if (c.refusal) {
+      EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.refusal});
+    }
   }
 }
 
@@ -167,10 +172,12 @@ TEST_F(MenuCommands, QuantityFocusAsksAndAlwaysSaysItSticks) {
   ToggleQuantityFocus(state, ui, checked);
   EXPECT_FALSE(state.Options.QTYFocus);
   const auto confirms = ui.Texts("confirm");
-  EXPECT_EQ(confirms[0],
-            "START setting focus on QTY when Comments \"fixed\"\n\rand repeating PART of a comment?");
+  EXPECT_EQ(
+      confirms[0],
+      "START setting focus on QTY when Comments \"fixed\"\n\rand repeating PART of a comment?");
   EXPECT_EQ(confirms[2].substr(0, 4), "STOP");
-  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>(3, "This setting sticks for future sessions."));
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>(3, "This setting sticks for future sessions."));
 }
 
 TEST_F(MenuCommands, EndemicsMarksAndAbout) {
