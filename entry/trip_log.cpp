@@ -187,7 +187,6 @@ void TripLog::Load(bool report) {
       ui_.ShowMess(contents.error + "\n\rThe trip log is shown, but it cannot be changed until " +
                    "the file is mended.");
   }
-  ui_.WaitOn();
   std::vector<TripRecType> kept;
   std::vector<std::string> missing_places;
   for (size_t i = 0; i < trips_.size(); ++i) {
@@ -211,7 +210,6 @@ void TripLog::Load(bool report) {
     row.cells[4] = (trip.note_number > 0 ? "@ " : "") + trip.description;
     rows_.push_back(std::move(row));
   }
-  ui_.WaitOff();
   if (report && !missing_places.empty()) {
     std::string text = missing_places.size() == 1
                            ? "This trip names a place that is no longer in the places table:"
@@ -382,14 +380,11 @@ void TripLog::Sort(int column, bool reverse) {
       reverse == state_.TripSortReverse)
     return;
   if (RefuseReadOnly()) return;
-  ui_.WaitOn();
   std::vector<TripRecType> sorted = trips_;
   std::stable_sort(sorted.begin(), sorted.end(), [&](const TripRecType& a, const TripRecType& b) {
     return CompareTrips(a, b, column, reverse) < 0;
   });
-  bool written = Rewrite(sorted, TripSortBackupPath(state_.DataDir));
-  ui_.WaitOff();
-  if (!written) return;
+  if (!Rewrite(sorted, TripSortBackupPath(state_.DataDir))) return;
   state_.TripSortColumn = column;
   state_.TripSortReverse = reverse;
   state_.TripSortDataDir = state_.DataDir;
