@@ -12,6 +12,7 @@
 #include "core/files/options_types.h"
 #include "core/files/place_types.h"
 #include "core/files/reference_types.h"
+#include "core/rules/dates.h"
 #include "core/rules/taxon_list.h"
 #include "core/ui/species_list_events.h"
 
@@ -165,6 +166,20 @@ struct AppState {
   WorldSelIndexType WorldSelIndex{};
   bool WorldCodesLoaded = false;
   bool WorldSelLoaded = false;
+
+  // The date range of the listing and report criteria; the date dialog's
+  // start and end modes open on them.
+  DateRecType FromDateRec;
+  DateCodeType DateFrom = 0;
+  DateRecType ToDateRec;
+  DateCodeType DateTo = 0;
+
+  // The trip log's last sort, kept for the run: the column (0 Place, 1 Start
+  // Date, 2 End Date, 3 Key Word, 4 Description; 5 = not known to be sorted),
+  // its direction, and the data-set folder whose log it sorted.
+  int TripSortColumn = 5;
+  bool TripSortReverse = false;
+  std::filesystem::path TripSortDataDir;
 };
 
 }  // namespace quillo
