@@ -31,6 +31,12 @@ inline constexpr char kSpecialCharacters[] = "CharFile.QLO";
 inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
 // The subspecies source every data set's subspecies file is built from.
 inline constexpr char kSubspeciesSource[] = "SSDATA.QLO";
+// Its presence asks the next opening to show the regions notice
+// "REGIONS.WRI" once.
+inline constexpr char kRegionsNoticeMarker[] = "REGIONT.QLO";
+inline constexpr char kRegionsNotice[] = "REGIONS.WRI";
+// The data-set converter, started with the program and data-set folders.
+inline constexpr char kConverterProgram[] = "lifton";
 
 // A data-set folder.
 inline constexpr char kMaster[] = "MASTER.QLO";
@@ -91,6 +97,8 @@ inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
 // the sighting file's indexes.
 inline constexpr char kRebuildNow[] = "REBUILD.NOW";
 inline constexpr char kReportPageFile[] = "RPTFILE.TMP";
+// Written by the duplicate check.
+inline constexpr char kDuplicateList[] = "DUPLICAT.TXT";
 inline constexpr char kRunningJournal[] = "RUNNING JOURNAL.TXT";
 inline constexpr char kChecklistBackupExtension[] = ".CLB";
 inline constexpr char kStoredSetupExtension[] = ".STO";
