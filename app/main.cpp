@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
     window.raise();
     window.activateWindow();
   };
+  std::vector<std::string> arguments;
+  for (const QString& argument : app.arguments().mid(1))
+    arguments.push_back(argument.toStdString());
+  window.SetStartRequests(arguments, false);
   window.show();
   window.OpenDataSet();
   splash.close();

@@ -2,18 +2,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -21,7 +25,9 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
+#include "exchange/windows/backup_commands.h"
 #include "mainwin/data_set_forms.h"
+#include "mainwin/dialogs/nation_window.h"
 #include "mainwin/family_form.h"
 #include "mainwin/list_texts.h"
 #include "mainwin/species_select_form.h"
@@ -74,6 +80,11 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   view_.Redraw = [this] { DrawGrid(); };
   view_.SelectionChanged = [this] { ShowSelectionInfo(); };
   search_.FocusList = [this] { FocusMainList(); };
+  nations_ = std::make_unique<QtNationPicker>(ui_, state_.NationTable);
+  opening_ = std::make_unique<DataSetOpening>(state_, ui_, checklists_, jump_, *nations_);
+  // Closing from inside a step waits until the step has returned.
+  state_.CloseProgram = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+  state_.CloseNormally = state_.CloseProgram;
 }
 
 TQloMain::~TQloMain() = default;
@@ -238,7 +249,7 @@ void TQloMain::BuildMenus() {
       File1->addAction("Select Start Up Data Set", this, [this] { CurrentDataPreference1Click(); });
   CurrentDataPreference1->setObjectName("CurrentDataPreference1");
   File1->addSeparator();
-  File1->addAction("E&xit", this, &QWidget::close);
+  File1->addAction("E&xit", this, [this] { Exit1Click(); });
   QMenu* options = menuBar()->addMenu("&Options");
   DisplayLatinNames1 =
       options->addAction("Display Latin Names in Main List", this, [this] { LatinBtnClick(); });
@@ -262,9 +273,7 @@ void TQloMain::FillDataSetMenu() {
     auto* action = new QAction(DisplayText(name), File1);
     action->setCheckable(true);
     action->setChecked(name == state_.DataSetName);
-    // Switching data sets is not part of this program yet: only the open
-    // one is offered.
-    action->setEnabled(name == state_.DataSetName);
+    connect(action, &QAction::triggered, this, [this, name] { MClick(name); });
     File1->insertAction(File1->actions().isEmpty() ? nullptr : File1->actions().first(), action);
     data_set_actions_.push_back(action);
   }
@@ -303,15 +312,121 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   return true;
 }
 
-void TQloMain::OpenDataSet() {
+void TQloMain::SetStartRequests(std::vector<std::string> arguments, bool emergency) {
+  opening_->SetStartRequests(std::move(arguments), emergency);
+}
+
+void TQloMain::ShowOpenedList() {
   view_.MasterLoaded();
   view_.SelectCell(0);
   view_.FillMasterGrid();
   SetScrollRange();
   ShowModeTitle();
   WorldButton->setToolTip("Switch between World, NA, and Checklist modes");
-  state_.StartingUp = false;
   FocusMainList();
+}
+
+OpeningHooks TQloMain::MakeOpeningHooks() {
+  OpeningHooks hooks;
+  hooks.ShowList = [this] { ShowOpenedList(); };
+  hooks.EnableWindow = [this](bool enabled) {
+    setEnabled(enabled);
+    QCoreApplication::processEvents();
+  };
+  hooks.ShowModeTitle = [this] {
+    SetScrollRange();
+    ShowModeTitle();
+  };
+  hooks.RefreshList = [this] { view_.FillMasterGrid(); };
+  hooks.SwitchToNorthAmerica = [this] {
+    if (state_.ListMode == kWorldMode) WorldButtonClick();
+  };
+  hooks.OpenDocument = [](const std::string& file) -> std::string {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)))
+               ? std::string()
+               : std::string("no program opens it");
+  };
+  hooks.ClearJournal = session_.FreeJournal;
+  return hooks;
+}
+
+bool TQloMain::OpenDataSet() {
+  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  if (state_.RangeDataLoaded) {
+    WhereButton->setText("Ran&ge");
+    WhereButton->setToolTip("In checklists of which states or nations?");
+  } else {
+    WhereButton->setText("StateCL");
+    WhereButton->setToolTip("In checklists of which states?");
+  }
+  FillDataSetMenu();
+  view_.FillMasterGrid();
+  ShowModeTitle();
+  FocusMainList();
+  return true;
+}
+
+void TQloMain::RecordWindowState(OptionsRecType& options) const {
+  options.WindowMaximized = isMaximized();
+  options.MainX = static_cast<int16_t>(x());
+  options.MainY = static_cast<int16_t>(y());
+  options.MasterGridFontName = ToCp1252(MasterGrid->font().family()).substr(0, 24);
+  options.UseBoldInMaster = MasterGrid->font().bold();
+}
+
+void TQloMain::MClick(const std::string& data_set) {
+  if (!PrepareDataSetSwitch(state_, ui_, session_, data_set)) {
+    FillDataSetMenu();
+    return;
+  }
+  EnterDataSet(state_, ui_, data_set);
+  FillDataSetMenu();
+  state_.SwitchingDataSet = true;
+  OpenDataSet();
+  state_.SwitchingDataSet = false;
+}
+
+bool TQloMain::FormCloseQuery() {
+  return quillo::FormCloseQuery(state_, ui_, session_,
+                                [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TQloMain::Exit1Click() {
+  close();
+}
+
+void TQloMain::RestoreDataFromDiskette1Click() {
+  RestoreDataCommand(state_, ui_, this,
+                     [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::ImportVersion5DataClick() {
+  const std::filesystem::path converter =
+      FindConverterProgram(QCoreApplication::applicationDirPath().toStdString(), state_.ProgDir);
+  auto start = [](const std::filesystem::path& program,
+                  const std::vector<std::string>& arguments) -> std::string {
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    // An argument list, never a command line: folder names stay whole.
+    return QProcess::startDetached(QString::fromStdString(program.string()), list)
+               ? std::string()
+               : std::string("the system refused to start it");
+  };
+  ImportVersion5Data(state_, ui_, converter, start,
+                     [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::RestructureSightingFile1Click() {
+  RestructureSightingFile(state_, ui_, opening_->Sightings(), session_,
+                          [this](OptionsRecType& options) { RecordWindowState(options); });
 }
 
 void TQloMain::SetListFontSize() {

@@ -7,6 +7,8 @@
 #include "core/app_state.h"
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
+#include "mainwin/data_set_opening.h"
+#include "mainwin/data_set_switch.h"
 #include "mainwin/jump_table.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
@@ -19,6 +21,7 @@ class QPushButton;
 class QScrollBar;
 class QTableWidget;
 class QTimer;
+class QCloseEvent;
 
 namespace quillo {
 
@@ -35,8 +38,21 @@ class TQloMain : public QMainWindow {
   // Checks the screen and loads the start-up data set; false when the
   // program must end (the messages have been shown).
   bool FormCreate(const std::function<void(int)>& progress = {});
-  // Shows the loaded data set's World list.
-  void OpenDataSet();
+  // Opens the loaded data set in full (the first activation, and each
+  // switch). False when the program must end; it has been told to close.
+  bool OpenDataSet();
+  // The command line's requests and the splash window's Emergency button.
+  void SetStartRequests(std::vector<std::string> arguments, bool emergency);
+
+  // Leaving the data set.
+  void MClick(const std::string& data_set);
+  bool FormCloseQuery();
+  void Exit1Click();
+  void RestoreDataFromDiskette1Click();
+  void ImportVersion5DataClick();
+  void RestructureSightingFile1Click();
+  // The main window's place and list font, kept in the settings.
+  void RecordWindowState(OptionsRecType& options) const;
 
   // Handlers, named for their controls.
   void FindButtonClick();
@@ -54,6 +70,10 @@ class TQloMain : public QMainWindow {
   SpeciesListView& View() { return view_; }
   SpeciesSearch& Search() { return search_; }
   const std::vector<std::string>& DataSets() const { return data_sets_; }
+  DataSetOpening& Opening() { return *opening_; }
+  // The recording of sightings fills these in (Journal, stream, entry state).
+  SessionHooks& Session() { return session_; }
+  const std::vector<QAction*>& DataSetActions() const { return data_set_actions_; }
 
   QTableWidget* MasterGrid;
   QScrollBar* ScrollBar1;
@@ -83,6 +103,7 @@ class TQloMain : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildWindow();
@@ -100,6 +121,8 @@ class TQloMain : public QMainWindow {
   void StopRepeat();
   void RepeatTick();
   void ShowScreenInfo();
+  OpeningHooks MakeOpeningHooks();
+  void ShowOpenedList();
 
   AppState& state_;
   UiServices& ui_;
@@ -110,6 +133,9 @@ class TQloMain : public QMainWindow {
   SpeciesListView view_;
   SpeciesSearch search_;
   JumpTableModel jump_;
+  std::unique_ptr<NationPicker> nations_;
+  std::unique_ptr<DataSetOpening> opening_;
+  SessionHooks session_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;

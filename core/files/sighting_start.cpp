@@ -364,7 +364,9 @@ bool RunFullRebuild(AppState&, UiServices& ui, SightingFile& sightings) {
 }
 
 bool RebuildSightingFile(AppState& state, UiServices& ui, SightingFile& sightings,
-                         bool journal_empty) {
+                         bool journal_empty, const std::function<void()>& before_rebuild,
+                         bool* succeeded) {
+  if (succeeded) *succeeded = false;
   if (!ui.Confirm(
           "This routine does a complete rebuild of the Sighting File.\n\rIt should be used only "
           "in unusual circumstances. Proceed?")) {
@@ -376,7 +378,11 @@ bool RebuildSightingFile(AppState& state, UiServices& ui, SightingFile& sighting
           "sure you want to proceed?")) {
     return false;
   }
-  if (!RunFullRebuild(state, ui, sightings)) return true;  // the next start asks again
+  if (before_rebuild) before_rebuild();
+  // A failed rebuild leaves the settings saying the run did not end
+  // properly, so the next start repairs and re-marks.
+  if (!RunFullRebuild(state, ui, sightings)) return true;
+  if (succeeded) *succeeded = true;
   ui.ShowInfo("Quillo MUST now terminate.");
   state.Options.ProperExit = true;
   SaveOptions(state, ui);

@@ -55,8 +55,12 @@ bool RunFullRebuild(AppState& state, UiServices& ui, SightingFile& sightings);
 // settings written as at a proper exit only when it succeeded. Returns false
 // when the user declined (nothing changed); true when the program must now
 // end (after the rebuild, whether it succeeded or not).
+// `before_rebuild` runs once the user agreed, before any record moves (the
+// running journal is written from the records as they are). `succeeded`
+// tells whether the rebuild worked.
 bool RebuildSightingFile(AppState& state, UiServices& ui, SightingFile& sightings,
-                         bool journal_empty);
+                         bool journal_empty, const std::function<void()>& before_rebuild = {},
+                         bool* succeeded = nullptr);
 
 // Whether a sighting data file whose header the engine refused can still be
 // rebuilt: it holds its header record and its length fits 111-byte records

@@ -93,6 +93,8 @@ inline constexpr char kZListExtension[] = ".ZLF";
 // Left by a master-checklist update for the next opening: the checklist bit
 // words to give back to the species of the updated checklist.
 inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
+// A master-checklist update file waiting to be applied.
+inline constexpr char kMasterUpdate[] = "MASTER.UPD";
 // Left by a restore or a master-checklist update: the next opening rebuilds
 // the sighting file's indexes.
 inline constexpr char kRebuildNow[] = "REBUILD.NOW";
