@@ -263,6 +263,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
 
   sightings_ = std::make_unique<SightingFile>(
       ui_, (state_.DataDir / file_names::kSightings).string().substr(0, 192));
+  sightings_->SetEngineCalls(engine_calls_);
   SetWorldMode(state_);
   BuildStateIndex(state_);
   Call(hooks.ShowList);

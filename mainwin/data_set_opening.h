@@ -65,6 +65,10 @@ class DataSetOpening {
   // settings left as they should be found at the next start.
   bool OpenDataSet(const OpeningHooks& hooks);
 
+  // The engine calls the sighting file of each opening uses (tests count
+  // or fail them); null for the real ones.
+  void SetEngineCalls(SightingEngineCalls* calls) { engine_calls_ = calls; }
+
   bool FirstOpenDone() const { return first_open_done_; }
   SightingFile& Sightings() { return *sightings_; }
   AttributeTableType& Attributes() { return attributes_; }
@@ -96,6 +100,7 @@ class DataSetOpening {
   JumpTableModel& jump_;
   NationPicker& nations_;
   std::unique_ptr<SightingFile> sightings_;
+  SightingEngineCalls* engine_calls_ = nullptr;
   AttributeTableType attributes_;
   KeyWordTableType key_words_;
   StartChecklistItem start_checklist_;

@@ -58,9 +58,9 @@ TEST_F(OneTimeFixes, NewZealandRelinkRunsOnceAndSaysWhatItDid) {
   struct Case {
     std::string nation, continent, marker;
   };
-  for (const Case& c : {Case{"Nowhere", "Pacific Ocean", "NO"},
-                        Case{"New Zealand", "Nowhere", "MISSING"},
-                        Case{"New Zealand", "Pacific Ocean", "NOCHG"}}) {
+  for (const Case& c :
+       {Case{"Nowhere", "Pacific Ocean", "NO"}, Case{"New Zealand", "Nowhere", "MISSING"},
+        Case{"New Zealand", "Pacific Ocean", "NOCHG"}}) {
     SCOPED_TRACE(c.marker);
     fs::remove(dir / "ZFILE.QLO");
     state.Places[1804].name = c.nation;

@@ -97,10 +97,10 @@ class SightingStart : public ::testing::Test {
 TEST_F(SightingStart, OpeningDecisionsPerEngineError) {
   struct Case {
     int error;
-    bool repaired;       // the rebuild offer comes and is taken
-    bool full_rebuild;   // the data header is damaged: copy, not reindex
-    std::string names;   // the message names this file
-    std::string fatal;   // otherwise: the message that ends the run
+    bool repaired;      // the rebuild offer comes and is taken
+    bool full_rebuild;  // the data header is damaged: copy, not reindex
+    std::string names;  // the message names this file
+    std::string fatal;  // otherwise: the message that ends the run
   };
   const Case cases[] = {
       {10010, true, false, "", ""},
@@ -287,8 +287,8 @@ TEST_F(SightingStart, RestructureWritesProperExitOnlyAfterSuccess) {
   int before = 0;
   ui.answers = {true, true};
   bool ok = false;
-  EXPECT_TRUE(RebuildSightingFile(state, ui, sightings, false, [&] { before = calls.rebuilds + 1; },
-                                  &ok));
+  EXPECT_TRUE(RebuildSightingFile(
+      state, ui, sightings, false, [&] { before = calls.rebuilds + 1; }, &ok));
   EXPECT_TRUE(ok);
   EXPECT_EQ(before, 1);
   EXPECT_TRUE(state.Options.ProperExit);
@@ -319,8 +319,7 @@ TEST_F(SightingStart, DuplicateCheckWorksInMemoryAndLeavesTheIndexAlone) {
   DuplicateCheckResult result = DuplicateCheck(state, ui, sightings, {});
   EXPECT_EQ(result.checked, 5);
   EXPECT_EQ(result.pairs, 3);
-  const std::vector<std::string> lines =
-      SplitLines(test::ReadBytes(File("DUPLICAT.TXT")));
+  const std::vector<std::string> lines = SplitLines(test::ReadBytes(File("DUPLICAT.TXT")));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "Mallard ~ Backyard ~ Jan  1, 2005");
   EXPECT_EQ(lines[1], "------ same");
@@ -341,8 +340,8 @@ TEST_F(SightingStart, DuplicateCheckOfAnEmptyFileAsksNothingMore) {
   ui.answers = {false};
   DuplicateCheckResult result = DuplicateCheck(state, ui, sightings, {});
   EXPECT_TRUE(result.ok);
-  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"0 records checked",
-                                                        "0 duplicate record pairs found"}));
+  EXPECT_EQ(ui.Texts("mess"),
+            (std::vector<std::string>{"0 records checked", "0 duplicate record pairs found"}));
   EXPECT_EQ(ui.Texts("confirm").size(), 1u);
 }
 

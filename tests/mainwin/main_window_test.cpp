@@ -52,6 +52,16 @@ class MainWindow : public ::testing::Test {
     window->OpenDataSet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
+  // Each test ends the run properly, so the next one starts without the
+  // improper-exit notices, and leaves the engine stopped.
+  void TearDown() override {
+    if (window) {
+      ui.answers = {true};
+      window->close();
+      window.reset();
+    }
+    engine::IsamStop();
+  }
 
   QString Cell(int row, int column) const { return window->MasterGrid->item(row, column)->text(); }
   QString TopName() const { return FromCp1252(window->View().Top()->record.english_name); }
