@@ -25,6 +25,20 @@ void SpeciesListView::ActiveListChanged() {
   top_ = state_.ListHead;
 }
 
+void SpeciesListView::NodeRemoved(SpeciesNode* node) {
+  // The top row moves up to the row before; the cursor to the row that takes
+  // the deleted one's place, so a run of deletions walks down the list.
+  if (top_ == node) top_ = node->prev ? node->prev : node->next;
+  if (cursor_ == node) cursor_ = node->next ? node->next : node->prev;
+  if (last_page_ == node) last_page_ = node->prev ? node->prev : node->next;
+}
+
+void SpeciesListView::ListEdited() {
+  last_page_ = MoveBack(state_.ListTail, page_size_ - 1);
+  world_scroll_max_ = state_.WorldList.size();
+  RedrawList();
+}
+
 void SpeciesListView::RedrawList() {
   if (Redraw) Redraw();
 }

@@ -36,6 +36,8 @@ class SpeciesListView : public SpeciesListEvents {
   void MasterLoaded() override;
   void ActiveListChanged() override;
   void RedrawList() override;
+  void NodeRemoved(SpeciesNode* node) override;
+  void ListEdited() override;
 
  private:
   AppState& state_;
