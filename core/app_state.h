@@ -53,6 +53,17 @@ struct AppState {
   PlaceChainType LinkChain{};
   PlaceChainType ReportPlaceChain{};
   std::vector<ZListEntry> ZList;
+  // The place the places table handed back; 0 when it was cancelled.
+  int16_t CurPlace = 0;
+  // The record editor is choosing a place (the places table then applies a
+  // sighting's rules, as during EntryBusy).
+  bool PlacesFromEditor = false;
+  // The Initialize command has the places table open.
+  bool InitializeMode = false;
+  // The places table's filter: the place whose places are bold (0 = none) and
+  // the caption part naming it. Kept from one opening to the next.
+  int16_t PlaceFindNumber = 0;
+  std::string PlaceFindText;
   // The place numbers a report's or listing's place criterion covers.
   std::vector<int16_t> ColumnListHead;
 

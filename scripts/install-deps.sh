@@ -3,7 +3,8 @@
 # When everything is present this costs one dpkg query and nothing else.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libzip-dev zlib1g-dev libgtest-dev
-          libgmock-dev libbenchmark-dev libsqlite3-dev iso-codes)
+          libgmock-dev libbenchmark-dev libsqlite3-dev iso-codes
+          python3 unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

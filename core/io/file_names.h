@@ -56,9 +56,32 @@ inline constexpr char kSubspeciesMissed[] = "SSMISS.TXT";
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
 inline constexpr char kZFile[] = "ZFILE.QLO";
+// The trip log.
+inline constexpr char kTrips[] = "TRIPS.QLO";
+// A saved Z-LIST: any name the user gives, with this extension.
+inline constexpr char kZListExtension[] = ".ZLF";
 // Left by a master-checklist update for the next opening: the checklist bit
 // words to give back to the species of the updated checklist.
 inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
+// Left by a restore or a master-checklist update: the next opening rebuilds
+// the sighting file's indexes.
+inline constexpr char kRebuildNow[] = "REBUILD.NOW";
+inline constexpr char kReportPageFile[] = "RPTFILE.TMP";
+inline constexpr char kRunningJournal[] = "RUNNING JOURNAL.TXT";
+inline constexpr char kChecklistBackupExtension[] = ".CLB";
+inline constexpr char kStoredSetupExtension[] = ".STO";
+
+// Backups. Archives are named after the data-set folder with this extension.
+inline constexpr char kArchiveExtension[] = ".QLZ";
+inline constexpr char kBackupSettings[] = "QLOBACKUP.INI";  // the in-program backup
+inline constexpr char kBackupHelpMarker[] = "BUH.QLO";
+inline constexpr char kArchiverSettings[] = "ARCHIVE.INI";
+inline constexpr char kRestorerSettings[] = "RESTORER.INI";
+// A restore extracts into this folder inside the data set and moves the files
+// into place only when the whole archive was sound.
+inline constexpr char kRestoreStaging[] = "QLZ-RESTORE.TMP";
+// The restore program, looked for beside quillo and in the program folder.
+inline constexpr char kRestorerProgram[] = "restorer";
 
 // Every file rewritten whole keeps its previous contents under this extension.
 inline constexpr char kBackupExtension[] = ".BKP";

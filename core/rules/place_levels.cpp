@@ -7,6 +7,9 @@
 
 namespace quillo {
 
+const std::array<const char*, kPlaceLevels + 1> PlaceLevelNames = {
+    "", "Sites", "Cities", "Counties", "States", "Nations", "Continents"};
+
 int PlaceNameCompare(const PlaceRecType& a, const PlaceRecType& b) {
   std::string upper_a = UpperCp1252(a.name);
   std::string upper_b = UpperCp1252(b.name);

@@ -1,9 +1,14 @@
 #pragma once
 // The order of a level: its filled slots are packed at the start of the
 // level's block and sorted by name without regard to case.
+#include <array>
+
 #include "core/files/place_types.h"
 
 namespace quillo {
+
+// "Sites" .. "Continents", by level 1..6; entry 0 is empty.
+extern const std::array<const char*, kPlaceLevels + 1> PlaceLevelNames;
 
 // -1, 0 or 1: the names in Windows-1252 upper case, a shorter prefix first.
 int PlaceNameCompare(const PlaceRecType& a, const PlaceRecType& b);

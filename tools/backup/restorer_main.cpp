@@ -1,6 +1,24 @@
-#include <cstdio>
+// restorer: restores a data set from a .QLZ backup archive.
+#include <QApplication>
+
+#include "mainwin/dialogs/qt_ui_services.h"
+#include "tools/backup/backup_tool_support.h"
+#include "tools/backup/unzipper_window.h"
 
 int main(int argc, char** argv) {
-  std::fprintf(argc > 1 ? stdout : stderr, "usage: %s <data-set folder to restore into>\n", argv[0]);
-  return argc > 1 ? 0 : 2;
+  QApplication app(argc, argv);
+  app.setApplicationName("Quillo Restorer");
+  quillo::QtUiServices ui;
+  ui.FormsReady = true;
+  quillo::SingleCopy copy("restorer");
+  if (!copy.Acquired()) {
+    ui.ShowInfo("The Quillo restorer is already running -- check the task bar.");
+    return 0;
+  }
+  std::string argument = argc > 1 ? argv[1] : "";
+  quillo::TUnZipper window(
+      ui, quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString()),
+      argument);
+  window.show();
+  return app.exec();
 }

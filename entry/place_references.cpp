@@ -1,0 +1,47 @@
+#include "entry/place_references.h"
+
+#include "core/files/sighting_file.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/text/bytes.h"
+#include "core/text/text_helpers.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr size_t kTripRecSize = 209;
+
+}  // namespace
+
+PlaceUse SightingsNamePlace(const AppState& state, UiServices& ui, int place_number) {
+  SightingFile file(ui, (state.DataDir / file_names::kSightings).string());
+  if (!file.OpenSF()) {
+    ui.ShowMess("Couldn't open SF - Places - Index");
+    return PlaceUse::kUnknown;
+  }
+  int32_t ref_nr = 0;
+  engine::FindKey(file.SightFile(), kPlaceKey, ref_nr, RightAligned(place_number, kPlaceKeyLength));
+  PlaceUse use = PlaceUse::kUsed;
+  if (!engine::IsamOK) {
+    // Only "no such key" means unused; any other failure leaves it unknown.
+    use = engine::IsamError == engine::kErrKeyNotFound ? PlaceUse::kUnused : PlaceUse::kUnknown;
+    if (use == PlaceUse::kUnknown)
+      ui.ShowMess("Couldn't search SF - Places - Index, error " +
+                  std::to_string(engine::IsamError));
+  }
+  if (!file.CloseSF()) ui.ShowMess("Couldn't close SF - Places - Delete");
+  return use;
+}
+
+int TripsNamingPlace(const std::filesystem::path& data_dir, int place_number) {
+  std::string bytes;
+  if (!ReadWholeFile(data_dir / file_names::kTrips, bytes)) return 0;
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+  int count = 0;
+  for (size_t offset = 0; offset + kTripRecSize <= bytes.size(); offset += kTripRecSize)
+    if (GetI16(in + offset) == place_number) ++count;
+  return count;
+}
+
+}  // namespace quillo

@@ -1,0 +1,285 @@
+#include "exchange/backup_dialog.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/ini_file.h"
+#include "core/io/text_lines.h"
+#include "exchange/archive_view.h"
+#include "exchange/backup_files.h"
+#include "exchange/message_path.h"
+#include "exchange/zip_archive.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSection[] = "Archive Paths";
+constexpr char kKey[] = "Destination Path";
+// The in-program backup packs fast; the archiver packs at the normal level.
+constexpr int kFastestLevel = 1;
+
+struct GroupFailure {
+  const char* message;
+  bool hardware;
+};
+
+// The data-file groups in the order of BackupGroupMasks(kDataFiles).
+const GroupFailure kGroupFailures[] = {
+    {"Error adding *.QLO files.  Drive full?", true},
+    {"Error adding SIGHTING.DAT Drive full?", true},
+    {"Error adding FNOTES files. Drive full?", true},
+    {"Error adding .CLB and/or .STO files.  Drive full?", false},
+    {"Error adding *.ZLF files.  Drive full?", false},
+    {"Error adding RUNNING JOURNAL.TXT. Drive full?", true},
+};
+
+void ReportCloseFailure(UiServices& ui, ArchiveFailure failure) {
+  if (failure == ArchiveFailure::kDiskFull) {
+    ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS THE DRIVE IS FULL!\n\rBACKUP NOT COMPLETED!");
+  } else {
+    ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS A DRIVE PROBLEM\n\rBACKUP NOT COMPLETED!");
+  }
+}
+
+}  // namespace
+
+const char* DriveClassText(DriveClass kind) {
+  switch (kind) {
+    case DriveClass::kFloppy:
+      return "Floppy Drive";
+    case DriveClass::kCardOrFlash:
+      return "CF/SD card or flash drive";
+    case DriveClass::kCdOrDvd:
+      return "CD or DVD Drive";
+    case DriveClass::kHardDrive:
+      break;
+  }
+  return "Hard Drive";
+}
+
+BackupDialog::BackupDialog(AppState& state, UiServices& ui, BackupDialogHooks hooks)
+    : state_(state), ui_(ui), hooks_(std::move(hooks)) {
+  if (!hooks_.classify)
+    hooks_.classify = [](const fs::path& folder) { return ClassifyFolder(folder); };
+}
+
+fs::path BackupDialog::ArchivePath() const {
+  return FileInFolder(to_folder, archive_base_name + file_names::kArchiveExtension);
+}
+
+void BackupDialog::FormCreate() {
+  backed_up = false;
+  destination_class = DriveClass::kHardDrive;
+  view_enabled = false;
+  entire = true;
+  entire_enabled = true;
+  const fs::path data_dir = FolderText(state_.DataDir);
+  from_folder = base_folder = from_tree_root = data_dir;
+  archive_base_name = LastFolderName(data_dir.string());
+
+  std::optional<fs::path> settings = FindFileNoCase(state_.ProgDir, file_names::kBackupSettings);
+  if (settings) {
+    IniFile ini;
+    ini.Load(*settings, nullptr);
+    std::string value = ini.ReadString(kSection, kKey, "None");
+    fs::path destination = data_dir;
+    if (value != "None") {
+      std::error_code error;
+      if (fs::is_directory(value, error)) {
+        destination = FolderText(value);
+      } else {
+        ui_.ShowInfo("Default Backup Destination, " + value +
+                     " does not exist\n\rData set path will be used when you do a backup, unless "
+                     "you change it.");
+      }
+    }
+    to_folder = to_tree_root = destination;
+  } else {
+    std::string error;
+    if (!SaveTextLines(state_.ProgDir, file_names::kBackupSettings,
+                       {"[Archive Paths]", std::string("Destination Path=") + data_dir.string()},
+                       &error)) {
+      ui_.ShowMess(error);
+    }
+    to_folder = to_tree_root = data_dir;
+    new_default = true;
+    ui_.ShowMess(
+        "You have no default backup destination -- \n\rthe drive or folder to store your backup "
+        "file.\n\r\n\rChoose one from the Destination window.");
+  }
+  ClassifyDestination();
+}
+
+void BackupDialog::FormActivate() {
+  if (FindFileNoCase(state_.ProgDir, file_names::kBackupHelpMarker)) return;
+  ui_.ShowInfo(
+      "The Backup facility is brand new.\n\rThis one time only, the Backup Help will be presented "
+      "to you.\n\rPlease review it carefully to ensure you are getting the most reliable "
+      "backup.\n\rThe Backup Help page is available any time on the Backup dialog.");
+  if (hooks_.show_help) hooks_.show_help();
+  std::string error;
+  if (!SaveTextLines(state_.ProgDir, file_names::kBackupHelpMarker,
+                     {"Visited Backup Help on (M-D-Y) " + ShortDate(std::time(nullptr))}, &error)) {
+    ui_.ShowMess(error);
+  }
+}
+
+void BackupDialog::DataSetTreeChange(const fs::path& folder) {
+  from_folder = base_folder = FolderText(folder);
+  archive_base_name = LastFolderName(from_folder.string());
+}
+
+void BackupDialog::ClassifyDestination() {
+  destination_class = hooks_.classify(to_folder);
+  destination_type_text = DriveClassText(destination_class);
+  entire_enabled = destination_class != DriveClass::kFloppy;
+  if (!entire_enabled) entire = false;
+}
+
+void BackupDialog::DestinationTreeChange(const fs::path& folder) {
+  to_folder = FolderText(folder);
+  ClassifyDestination();
+  if (destination_class == DriveClass::kFloppy) {
+    ui_.ShowMess(
+        "Floppy drives don't have enough space to use for backup.\n\rPlease select another "
+        "Destination drive type.");
+  }
+}
+
+bool BackupDialog::BackUpButtonClick() {
+  if (destination_class == DriveClass::kFloppy) {
+    ui_.ShowMess(
+        "Floppy drives don't have enough space to use for Version 6 Backup.\n\rPlease select "
+        "another Destination drive type.");
+    return false;
+  }
+  if (destination_class == DriveClass::kCdOrDvd) {
+    ui_.ShowInfo(
+        "Destination is a CD.  You are responsible for ensuring that \n\rthe CD is written and "
+        "closed correctly and that the archive \n\rfile is good.  Click Help for more "
+        "information about CDs.");
+  }
+  std::error_code error;
+  if (!fs::is_directory(to_folder, error)) {
+    ui_.ShowMess("Drive/path invalid or CD not formatted. Backup failed.");
+    return false;
+  }
+  const fs::path archive = ArchivePath();
+  if (fs::exists(archive, error)) {
+    struct stat info {};
+    std::string date;
+    if (::stat(archive.c_str(), &info) == 0) date = ShortDate(info.st_mtime);
+    if (!ui_.Confirm("OK to overwrite existing backup file dated " + date + "\n\r" +
+                     MessagePath(archive) + "?")) {
+      ui_.ShowMess("Backup operation canceled");
+      return false;
+    }
+  }
+
+  ArchiveWriter writer;
+  std::string why;
+  if (!fs::is_directory(base_folder, error) || !writer.Create(archive, kFastestLevel, &why)) {
+    ui_.ShowMess("Destination drive/path invalid.  Backup failed.");
+    return false;
+  }
+  writer.SetProgress(hooks_.progress);
+  ArchiveFailure failure = ArchiveFailure::kNone;
+  if (entire) {
+    std::vector<BackupGroup> groups =
+        ListBackupGroups(base_folder, BackupChoice::kEntireFolder, archive);
+    if (!writer.Add(groups.front().files, &why)) {
+      ui_.ShowMess("Error adding files. Drive full? Backup failed.");
+      writer.Discard();
+      return false;
+    }
+    if (!writer.Close(&why, &failure)) {
+      ReportCloseFailure(ui_, failure);
+      ui_.ShowMess("Error closing archive, Backup failed.");
+      return false;
+    }
+  } else {
+    std::vector<BackupGroup> groups =
+        ListBackupGroups(base_folder, BackupChoice::kDataFiles, archive);
+    bool hardware_error = false;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      if (writer.Add(groups[i].files, &why)) continue;
+      ui_.ShowMess(kGroupFailures[i].message);
+      if (kGroupFailures[i].hardware) hardware_error = true;
+    }
+    if (hardware_error) {
+      // Nothing is written: an older archive of that name stays as it was.
+      writer.Discard();
+      ui_.ShowMess("Backup failed due to hardware errors!");
+      return false;
+    }
+    if (!writer.Close(&why, &failure)) {
+      ReportCloseFailure(ui_, failure);
+      ui_.ShowMess("Error closing archive -- backup failed.");
+      return false;
+    }
+  }
+  if (new_default) WriteDefaultDestination();
+  view_enabled = true;
+  backed_up = true;
+  return true;
+}
+
+bool BackupDialog::WriteDefaultDestination() {
+  fs::path file = FileInFolder(state_.ProgDir, file_names::kBackupSettings);
+  IniFile ini;
+  std::string error;
+  if (!ini.Load(file, &error)) {
+    ui_.ShowMess(error);
+    return false;
+  }
+  ini.WriteString(kSection, kKey, FolderText(to_folder));
+  if (!ini.Save(file, &error)) {
+    ui_.ShowMess(error);
+    return false;
+  }
+  return true;
+}
+
+void BackupDialog::ViewArchiveBtnClick() {
+  const fs::path archive = ArchivePath();
+  if (destination_class == DriveClass::kCdOrDvd) {
+    // The user's acknowledgement of each message gives the drive time.
+    int attempt = 0;
+    std::error_code error;
+    while (!fs::exists(archive, error)) {
+      if (++attempt > 3) {
+        view_enabled = false;
+        ui_.ProcessPendingEvents();
+        ui_.ShowMess(MessagePath(archive) + " apparently dismounted\n\rCan't view it now.");
+        return;
+      }
+      ui_.ShowMess(MessagePath(archive) + " not ready to view.");
+    }
+  }
+  if (hooks_.show_archive) hooks_.show_archive(archive, base_folder);
+}
+
+bool BackupDialog::DoneButtonClick() {
+  if (backed_up) return true;
+  if (ui_.Confirm("Did you just do a copy-and-paste?")) {
+    ui_.ShowMess("You are responsible for ensuring that the folder was successfully copied.");
+    return true;
+  }
+  if (ui_.Confirm("You haven't clicked button 3 to back up your data. Do you want to QUIT backup "
+                  "anyway?")) {
+    ui_.ShowMess("Leaving Backup -- data NOT backed up.");
+    return true;
+  }
+  ui_.ShowMess(
+      "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up TO path, "
+      "and then click button (3).");
+  return false;
+}
+
+}  // namespace quillo

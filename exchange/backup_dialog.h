@@ -1,0 +1,64 @@
+#pragma once
+// The rules of the in-program backup window: where the archive goes, which
+// files it takes, the default destination in "QLOBACKUP.INI", the help
+// shown once, the destination's drive class and every message of a backup.
+// The window shows this state and calls these handlers.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/app_state.h"
+#include "core/ui/ui_services.h"
+#include "exchange/drive_class.h"
+
+namespace quillo {
+
+// What the window (or a test) does for the logic.
+struct BackupDialogHooks {
+  std::function<void()> show_help;
+  std::function<void(const std::filesystem::path& archive, const std::filesystem::path& folder)>
+      show_archive;
+  std::function<void(int percent)> progress;
+  std::function<DriveClass(const std::filesystem::path&)> classify;  // the mount table's when empty
+};
+
+// The destination class as the window's type label shows it.
+const char* DriveClassText(DriveClass kind);
+
+class BackupDialog {
+ public:
+  BackupDialog(AppState& state, UiServices& ui, BackupDialogHooks hooks);
+
+  void FormCreate();
+  void FormActivate();
+  void DataSetTreeChange(const std::filesystem::path& folder);
+  void DestinationTreeChange(const std::filesystem::path& folder);
+  // True when the archive was written.
+  bool BackUpButtonClick();
+  void ViewArchiveBtnClick();
+  // True when the window may close.
+  bool DoneButtonClick();
+
+  std::filesystem::path ArchivePath() const;
+
+  // The window's state.
+  std::filesystem::path from_folder, base_folder, to_folder;
+  std::filesystem::path from_tree_root, to_tree_root;
+  std::string archive_base_name;
+  DriveClass destination_class = DriveClass::kHardDrive;
+  std::string destination_type_text;
+  bool backed_up = false;
+  bool entire = true, entire_enabled = true;
+  bool new_default = false;
+  bool view_enabled = false;
+
+ private:
+  void ClassifyDestination();
+  bool WriteDefaultDestination();
+
+  AppState& state_;
+  UiServices& ui_;
+  BackupDialogHooks hooks_;
+};
+
+}  // namespace quillo

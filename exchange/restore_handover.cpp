@@ -1,0 +1,58 @@
+#include "exchange/restore_handover.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/files/options.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "exchange/message_path.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+fs::path FindRestorerProgram(const fs::path& program_file_folder, const fs::path& prog_dir) {
+  for (const fs::path& folder : {program_file_folder, prog_dir}) {
+    if (folder.empty()) continue;
+    fs::path program = folder / file_names::kRestorerProgram;
+    if (::access(program.c_str(), X_OK) == 0) return program;
+  }
+  return {};
+}
+
+std::vector<std::string> RestorerArguments(const fs::path& data_dir) {
+  return {FolderText(data_dir)};
+}
+
+std::string SpawnErrorText(int system_error) {
+  return "Error running restore program " + std::to_string(system_error) + " " +
+         std::strerror(system_error);
+}
+
+std::string SpawnLabelText(const fs::path& data_dir) {
+  return "Quillo Data RESTORE Facility -- Ready to Restore - \"" +
+         MessagePath(FolderText(data_dir)) + "\"";
+}
+
+void FinishRestoreHandOver(AppState& state, UiServices& ui,
+                           const std::function<void(OptionsRecType&)>& record_window_state) {
+  state.Options.DataSetOnImproperExit = state.DataSetName.substr(0, 24);
+  if (record_window_state) record_window_state(state.Options);
+  state.Options.ProperExit = true;
+  SaveOptions(state, ui);
+  if (std::optional<fs::path> page_file =
+          FindFileNoCase(state.DataDir, file_names::kReportPageFile)) {
+    std::error_code ignored;
+    fs::remove(*page_file, ignored);
+  }
+  ui.ShowInfo("Quillo will now close.");
+  ui.ShowInfo(
+      "IMPORTANT: The next time you start this data set in Quillo, \n\rdo Utilities | Rebuild "
+      "Sighting File Indexes.");
+  state.CloseWithoutQuestions = true;
+  if (state.CloseProgram) state.CloseProgram();
+}
+
+}  // namespace quillo

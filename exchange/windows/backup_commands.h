@@ -1,0 +1,23 @@
+#pragma once
+// The main window's backup and restore commands.
+#include <functional>
+
+#include "core/app_state.h"
+#include "core/ui/ui_services.h"
+
+class QWidget;
+
+namespace quillo {
+
+// "Back Up Data . . . " and the BackUp menu: the changed master checklist and
+// places are saved first, so the files on disk are current, then the backup
+// window opens.
+void BackupDataCommand(AppState& state, UiServices& ui, QWidget* parent = nullptr);
+
+// "Restore Data . . . ": hands the data set to the restorer and waits; when
+// it ran to its end, saves the settings (`record_window_state` puts the main
+// window's place and font into the options) and closes the program.
+void RestoreDataCommand(AppState& state, UiServices& ui, QWidget* parent = nullptr,
+                        const std::function<void(OptionsRecType&)>& record_window_state = {});
+
+}  // namespace quillo

@@ -1,0 +1,281 @@
+#include "exchange/windows/backup_window.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "exchange/drive_class.h"
+#include "exchange/message_path.h"
+#include "exchange/windows/archive_viewer_window.h"
+#include "platform/folder_tree.h"
+#include "platform/window_helpers.h"
+
+namespace quillo {
+
+namespace {
+
+const char kHelpText[] =
+    "BACKING UP YOUR QUILLO DATA\n\n"
+    "Do not back up to floppy disks: a data set no longer fits on one. Prefer an external hard "
+    "drive, a USB flash drive or a memory card. Keep three backups and rotate them, so that a "
+    "backup made from damaged data never replaces your only good one.\n\n"
+    "1. In the FROM tree, select the data set folder you want to back up. It starts at the data "
+    "set you have open.\n"
+    "2. In the TO tree, select the drive or folder where the backup file is to be stored. Pick "
+    "a place from the list above the tree to see your home folder or a mounted drive.\n"
+    "3. Click \"Back Up Selected Data Set\". The backup file is named after the data set (the "
+    "data set ZEPHA gives ZEPHA.QLZ) and replaces an older backup of the same name, after you "
+    "agree.\n"
+    "4. Click \"View Compressed Archive Contents\" to see what the backup holds: names, sizes "
+    "and dates. You can open text, PDF, RTF and HTML files from the data set this way; the data "
+    "files themselves can be used only by Quillo.\n\n"
+    "Before you unplug a USB drive or card, eject it with your desktop's \"Safely remove\" or "
+    "\"Eject\" command, so that the backup is completely written.\n\n"
+    "The backup file is a standard ZIP archive: other ZIP tools can open it. To bring a backup "
+    "back, use the Restore Data command of Quillo's BackUp menu.\n\n"
+    "Dragging folders between the trees is not supported; copy and paste of folders with your "
+    "file manager is. If you copy a data set folder that way, you are responsible for checking "
+    "the copy.\n\n"
+    "CDs and DVDs: writing to them needs your disc-burning program; a disc that is not written "
+    "and closed correctly cannot be read back. Wait for the drive after inserting a disc.\n\n"
+    "CHECK YOUR BACKUP: make a new, empty test data set, restore the backup into it and open "
+    "it; Quillo rebuilds its sighting file indexes on that first opening. If the data is all "
+    "there, your backup is good.\n\n"
+    "Your data is your responsibility: back up often, and keep a backup away from your "
+    "computer.";
+
+}  // namespace
+
+THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
+  setObjectName("HelpForm");
+  setWindowTitle("Backup Help");
+  resize(560, 440);
+  Memo1 = new QPlainTextEdit(kHelpText, this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* pages = new QLabel("There are multiple pages in these instructions", this);
+  DoneBtn = new QPushButton("Done", this);
+  DoneBtn->setObjectName("DoneBtn");
+  DoneBtn->setDefault(true);
+  connect(DoneBtn, &QPushButton::clicked, this, &QDialog::accept);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Memo1, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(pages);
+  bottom->addStretch();
+  bottom->addWidget(DoneBtn);
+  layout->addLayout(bottom);
+}
+
+void ShowBackupHelp(QWidget* parent) {
+  THelpForm form(parent);
+  form.exec();
+}
+
+TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
+    : QDialog(parent),
+      ui_(ui),
+      logic_(state, ui,
+             BackupDialogHooks{
+                 [this] { ShowBackupHelp(this); },
+                 [this](const std::filesystem::path& archive, const std::filesystem::path& folder) {
+                   ShowArchiveContents(ui_, archive, folder, this);
+                 },
+                 [this](int percent) { SetBackupProgress(percent); },
+                 {}}) {
+  setObjectName("BackupForm");
+  setWindowTitle("Quillo Backup");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  resize(780, 580);
+  if (ui.LargeFonts) ApplyLargeFont(this);
+
+  auto heading = [this](const char* first, const char* second, const char* hint) {
+    auto* label = new QLabel(QString("<b>%1</b><br>%2").arg(first, second), this);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setToolTip(hint);
+    return label;
+  };
+  QLabel* heading1 = heading("1. Select the Quillo Data Set to Back Up", "( FROM )",
+                             "In the folder tree, below, browse to the data set folder you want "
+                             "to back up.");
+  QLabel* heading2 = heading("2. Select the Back Up File Destination", "( TO )",
+                             "In the folder tree, below, browse to the drive or folder where you "
+                             "want the backup file stored.");
+  DataSetTree = new FolderTree(this);
+  DataSetTree->setObjectName("DataSetTree");
+  DestinationTree = new FolderTree(this);
+  DestinationTree->setObjectName("DestinationTree");
+  DataSetEdit = new QLineEdit(this);
+  DataSetEdit->setObjectName("DataSetEdit");
+  DataSetEdit->setReadOnly(true);
+  DataSetEdit->setToolTip("This is the data set folder you have chosen in the folder tree, above.");
+  DestinationEdit = new QLineEdit(this);
+  DestinationEdit->setObjectName("DestinationEdit");
+  DestinationEdit->setReadOnly(true);
+  DestinationEdit->setToolTip(
+      "This is the drive or folder where you have chosen to store the backup file.");
+  EntireBox = new QCheckBox("Back Up Entire Folder, Not Just Data", this);
+  EntireBox->setObjectName("EntireBox");
+  NewDefaultBox = new QCheckBox("Make This the New Default Destination", this);
+  NewDefaultBox->setObjectName("NewDefaultBox");
+  BackUpButton = new QPushButton("3. Back Up Selected Data Set", this);
+  BackUpButton->setObjectName("BackUpButton");
+  BackUpButton->setDefault(true);
+  DestinationTypelabel = new QLabel(this);
+  DestinationTypelabel->setObjectName("DestinationTypelabel");
+  ArchiveProgress = new QProgressBar(this);
+  ArchiveProgress->setObjectName("ArchiveProgress");
+  ArchiveProgress->setRange(0, 100);
+  ArchiveProgress->setValue(0);
+  ViewArchiveBtn = new QPushButton("4. View Compressed Archive Contents", this);
+  ViewArchiveBtn->setObjectName("ViewArchiveBtn");
+  HelpButton = new QPushButton("Help", this);
+  HelpButton->setObjectName("HelpButton");
+  DoneButton = new QPushButton("Done", this);
+  DoneButton->setObjectName("DoneButton");
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(heading1, 0, 0);
+  grid->addWidget(heading2, 0, 1);
+  grid->addWidget(DataSetTree, 1, 0);
+  grid->addWidget(DestinationTree, 1, 1);
+  grid->addWidget(new QLabel("Selected Data Set  ( FROM )", this), 2, 0);
+  grid->addWidget(new QLabel("Selected Destination (TO) Drive or Folder", this), 2, 1);
+  grid->addWidget(DataSetEdit, 3, 0);
+  grid->addWidget(DestinationEdit, 3, 1);
+  grid->setRowStretch(1, 1);
+  auto* options = new QHBoxLayout;
+  options->addWidget(EntireBox);
+  options->addStretch();
+  options->addWidget(NewDefaultBox);
+  auto* type = new QHBoxLayout;
+  type->addWidget(new QLabel("Destination ( TO )Type:", this));
+  type->addWidget(DestinationTypelabel);
+  type->addStretch();
+  type->addWidget(ArchiveProgress, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(BackUpButton);
+  buttons->addWidget(ViewArchiveBtn);
+  buttons->addStretch();
+  buttons->addWidget(HelpButton);
+  buttons->addWidget(DoneButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid, 1);
+  layout->addLayout(options);
+  layout->addLayout(type);
+  layout->addLayout(buttons);
+
+  connect(DataSetTree, &FolderTree::folderSelected, this,
+          [this](const QString& folder) { DataSetTreeChange(folder); });
+  connect(DestinationTree, &FolderTree::folderSelected, this,
+          [this](const QString& folder) { DestinationTreeChange(folder); });
+  connect(EntireBox, &QCheckBox::toggled, this, [this](bool on) { logic_.entire = on; });
+  connect(NewDefaultBox, &QCheckBox::toggled, this, [this](bool on) { logic_.new_default = on; });
+  connect(BackUpButton, &QPushButton::clicked, this, [this] { BackUpButtonClick(); });
+  connect(ViewArchiveBtn, &QPushButton::clicked, this, [this] { ViewArchiveBtnClick(); });
+  connect(HelpButton, &QPushButton::clicked, this, [this] { ShowBackupHelp(this); });
+  connect(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
+  FormCreate();
+}
+
+void TBackupForm::ShowState() {
+  QSignalBlocker entire(EntireBox), fresh(NewDefaultBox);
+  DataSetEdit->setText(QString::fromStdString(logic_.from_folder.string()));
+  DestinationEdit->setText(QString::fromStdString(logic_.to_folder.string()));
+  DestinationTypelabel->setText(QString::fromStdString(logic_.destination_type_text));
+  EntireBox->setChecked(logic_.entire);
+  EntireBox->setEnabled(logic_.entire_enabled);
+  NewDefaultBox->setChecked(logic_.new_default);
+  ViewArchiveBtn->setEnabled(logic_.view_enabled);
+}
+
+void TBackupForm::FormCreate() {
+  logic_.FormCreate();
+  QString data_set = QString::fromStdString(logic_.from_tree_root.string());
+  // The tree shows the data-set folder among its neighbours, so that it can
+  // be selected (a tree's root is not one of its rows).
+  QString data_sets = QString::fromStdString(logic_.from_tree_root.parent_path().string());
+  DataSetTree->AddPlace("Data sets", data_sets);
+  QString destination = QString::fromStdString(logic_.to_tree_root.string());
+  if (destination != data_set) {
+    DestinationTree->AddPlace("Default destination",
+                              QString::fromStdString(logic_.to_tree_root.parent_path().string()));
+  }
+  DestinationTree->AddPlace("Data sets", data_sets);
+  for (const auto& drive : UserDriveFolders()) {
+    QString folder = QString::fromStdString(drive.string());
+    DestinationTree->AddPlace("Drive " + folder, folder);
+  }
+  {
+    QSignalBlocker from(DataSetTree), to(DestinationTree);
+    DataSetTree->SelectFolder(data_set);
+    DestinationTree->SelectFolder(destination);
+  }
+  ShowState();
+}
+
+void TBackupForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (activated_) return;
+  activated_ = true;
+  // After the window is up, so the help shows over it.
+  QTimer::singleShot(0, this, [this] { FormActivate(); });
+  PointAt(BackUpButton);
+}
+
+void TBackupForm::FormActivate() {
+  logic_.FormActivate();
+}
+
+void TBackupForm::DataSetTreeChange(const QString& folder) {
+  logic_.DataSetTreeChange(folder.toStdString());
+  ShowState();
+}
+
+void TBackupForm::DestinationTreeChange(const QString& folder) {
+  logic_.DestinationTreeChange(folder.toStdString());
+  ShowState();
+}
+
+void TBackupForm::SetBackupProgress(int value) {
+  ArchiveProgress->setValue(value);
+  ArchiveProgress->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TBackupForm::BackUpButtonClick() {
+  ArchiveProgress->setValue(0);
+  BackUpButton->setEnabled(false);
+  logic_.BackUpButtonClick();
+  BackUpButton->setEnabled(true);
+  ShowState();
+}
+
+void TBackupForm::ViewArchiveBtnClick() {
+  logic_.ViewArchiveBtnClick();
+  ShowState();
+}
+
+void TBackupForm::DoneButtonClick() {
+  if (logic_.DoneButtonClick()) accept();
+}
+
+void TBackupForm::reject() {
+  DoneButtonClick();
+}
+
+void ShowBackupDialog(AppState& state, UiServices& ui, QWidget* parent) {
+  TBackupForm form(state, ui, parent);
+  form.exec();
+}
+
+}  // namespace quillo

@@ -1,0 +1,105 @@
+#include "exchange/windows/spawn_window.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cerrno>
+
+#include "exchange/restore_handover.h"
+#include "platform/window_helpers.h"
+
+namespace quillo {
+
+TSpawnForm::TSpawnForm(UiServices& ui, std::filesystem::path program,
+                       std::filesystem::path data_dir, QWidget* parent)
+    : QDialog(parent), ui_(ui), program_(std::move(program)), data_dir_(std::move(data_dir)) {
+  setObjectName("SpawnForm");
+  setWindowTitle("Quillo Restore");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  if (ui.LargeFonts) ApplyLargeFont(this);
+  SpawnLabel = new QLabel(this);
+  SpawnLabel->setObjectName("SpawnLabel");
+  WaitLabel = new QLabel(this);
+  WaitLabel->setObjectName("WaitLabel");
+  StartBtn = new QPushButton("Start Restore", this);
+  StartBtn->setObjectName("StartBtn");
+  StartBtn->setDefault(true);
+  CancelBtn = new QPushButton("Quit", this);
+  CancelBtn->setObjectName("CancelBtn");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(SpawnLabel);
+  layout->addWidget(WaitLabel);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(StartBtn);
+  buttons->addWidget(CancelBtn);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  setMinimumWidth(520);
+  connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
+  connect(&process_, &QProcess::finished, this, [this] { SpawnerCompleted(); });
+  connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart)
+      SpawnerSpawnError(ENOEXEC, process_.errorString().toStdString());
+  });
+  FormActivate();
+}
+
+void TSpawnForm::FormActivate() {
+  finished_ = false;
+  WaitLabel->clear();
+  SpawnLabel->setText(DisplayText(SpawnLabelText(data_dir_)));
+  StartBtn->setEnabled(true);
+  CancelBtn->setEnabled(true);
+}
+
+void TSpawnForm::StartBtnClick() {
+  if (program_.empty() || !std::filesystem::exists(program_)) {
+    SpawnerSpawnError(ENOENT);
+    StartBtn->setEnabled(false);
+    return;
+  }
+  StartBtn->setEnabled(false);
+  // Leaving is refused until the restorer has ended.
+  CancelBtn->setEnabled(false);
+  WaitLabel->setText("Waiting for restore to start . . . ");
+  QStringList arguments;
+  for (const std::string& argument : RestorerArguments(data_dir_)) {
+    arguments << QString::fromStdString(argument);
+  }
+  process_.start(QString::fromStdString(program_.string()), arguments);
+}
+
+void TSpawnForm::SpawnerCompleted() {
+  ui_.ShowMess("Restore program finished.");
+  finished_ = true;
+  StartBtn->setEnabled(true);
+  CancelBtn->setEnabled(true);
+  WaitLabel->clear();
+}
+
+void TSpawnForm::SpawnerSpawnError(int system_error, const std::string& text) {
+  ui_.ShowMess(text.empty()
+                   ? SpawnErrorText(system_error)
+                   : "Error running restore program " + std::to_string(system_error) + " " + text);
+  WaitLabel->clear();
+  CancelBtn->setEnabled(true);
+}
+
+void TSpawnForm::reject() {
+  if (Running()) return;
+  QDialog::reject();
+}
+
+bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent) {
+  std::filesystem::path program =
+      FindRestorerProgram(QCoreApplication::applicationDirPath().toStdString(), state.ProgDir);
+  TSpawnForm form(ui, program, state.DataDir, parent);
+  form.exec();
+  return form.Finished();
+}
+
+}  // namespace quillo

@@ -1,0 +1,49 @@
+#pragma once
+#include <QDialog>
+#include <QProcess>
+#include <filesystem>
+
+#include "core/app_state.h"
+#include "core/ui/ui_services.h"
+
+class QLabel;
+class QPushButton;
+
+namespace quillo {
+
+// "Quillo Restore": starts the restorer on the data set and waits for it.
+// While it runs the window cannot be left, so nothing in quillo touches the
+// data set the restorer is writing.
+class TSpawnForm : public QDialog {
+  Q_OBJECT
+ public:
+  TSpawnForm(UiServices& ui, std::filesystem::path program, std::filesystem::path data_dir,
+             QWidget* parent = nullptr);
+
+  void FormActivate();
+  void StartBtnClick();
+  void SpawnerCompleted();
+  void SpawnerSpawnError(int system_error, const std::string& text = {});
+  bool Finished() const { return finished_; }
+  bool Running() const { return process_.state() != QProcess::NotRunning; }
+
+  QLabel* SpawnLabel;
+  QLabel* WaitLabel;
+  QPushButton* StartBtn;
+  QPushButton* CancelBtn;
+
+ protected:
+  void reject() override;
+
+ private:
+  UiServices& ui_;
+  std::filesystem::path program_, data_dir_;
+  QProcess process_;
+  bool finished_ = false;
+};
+
+// Shows the launcher modally; true when the restorer was started and ran to
+// its end during this showing.
+bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent = nullptr);
+
+}  // namespace quillo

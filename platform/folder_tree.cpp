@@ -1,0 +1,88 @@
+#include "platform/folder_tree.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace quillo {
+
+FolderTree::FolderTree(QWidget* parent) : QWidget(parent) {
+  Places = new QComboBox(this);
+  Places->setObjectName("Places");
+  Tree = new QTreeView(this);
+  Tree->setObjectName("Tree");
+  model_ = new QFileSystemModel(this);
+  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  model_->setReadOnly(true);
+  model_->setRootPath(QStringLiteral("/"));
+  Tree->setModel(model_);
+  for (int column = 1; column < model_->columnCount(); ++column) Tree->hideColumn(column);
+  Tree->header()->hide();
+  Places->addItem(QStringLiteral("Home folder"), QDir::homePath());
+  Places->addItem(QStringLiteral("Computer"), QStringLiteral("/"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Places);
+  layout->addWidget(Tree, 1);
+  connect(Places, &QComboBox::currentIndexChanged, this, [this](int index) { ShowPlace(index); });
+  connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) emit folderSelected(model_->filePath(current));
+          });
+  // The model reads folders in the background: scroll to the folder asked
+  // for once its parents have been read.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+    if (pending_.isEmpty()) return;
+    QModelIndex index = model_->index(pending_);
+    if (!index.isValid()) return;
+    Tree->scrollTo(index);
+    if (Tree->currentIndex() != index) Tree->setCurrentIndex(index);
+  });
+  ShowPlace(0);
+}
+
+void FolderTree::AddPlace(const QString& name, const QString& folder) {
+  QSignalBlocker block(Places);
+  Places->insertItem(added_++, name, folder);
+}
+
+void FolderTree::ShowPlace(int index) {
+  if (index < 0) return;
+  Tree->setRootIndex(model_->index(Places->itemData(index).toString()));
+}
+
+void FolderTree::SelectFolder(const QString& folder) {
+  QString path = QDir::cleanPath(folder);
+  // The most specific place that holds the folder.
+  int best = -1;
+  int best_length = -1;
+  for (int i = 0; i < Places->count(); ++i) {
+    QString place = QDir::cleanPath(Places->itemData(i).toString());
+    bool holds = path == place || path.startsWith(place.endsWith('/') ? place : place + '/');
+    if (holds && place.size() > best_length) {
+      best = i;
+      best_length = static_cast<int>(place.size());
+    }
+  }
+  if (best < 0) best = Places->count() - 1;
+  {
+    QSignalBlocker block(Places);
+    Places->setCurrentIndex(best);
+  }
+  ShowPlace(best);
+  pending_ = path;
+  QModelIndex index = model_->index(path);
+  if (!index.isValid()) return;
+  Tree->expand(index);
+  Tree->scrollTo(index);
+  Tree->setCurrentIndex(index);
+}
+
+QString FolderTree::SelectedFolder() const {
+  return model_->filePath(Tree->currentIndex());
+}
+
+}  // namespace quillo

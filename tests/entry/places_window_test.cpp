@@ -1,0 +1,262 @@
+// The places table, its linkage view and the Z-LIST window on the sample
+// data set, driven by keys and clicks as a user would.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+
+#include "core/files/checklist_slots.h"
+#include "core/files/nation_table.h"
+#include "core/files/options.h"
+#include "core/files/places_file.h"
+#include "core/files/states.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/rules/place_helpers.h"
+#include "core/rules/place_levels.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/places_table.h"
+#include "entry/windows/plist_form.h"
+#include "entry/windows/see_form.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_nation_picker.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlacesWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureQtApp();
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(dir / "home", sources, report, &error)) << error;
+    state.ProgDir = dir / "home";
+    state.DataSetName = "SAMPLE";
+    state.DataDir = state.ProgDir / "SAMPLE";
+    LoadOptions(state, ui);
+    ASSERT_TRUE(LoadStateNames(state, ui));
+    ASSERT_TRUE(LoadPlaces(state, ui));
+    ASSERT_TRUE(LoadIsoNations(state, ui));
+    ASSERT_TRUE(LoadChecklists(state, ui));
+    BuildStateIndex(state);
+    ui.shown.clear();
+    ui.FormsReady = true;
+    state.Options.PlaceSelectPage = 0;
+  }
+
+  PlacesEditorHooks Hooks() {
+    PlacesEditorHooks hooks;
+    hooks.GetPlaceName = [this](const std::string&) {
+      std::string answer = names.empty() ? std::string() : names.front();
+      if (!names.empty()) names.pop_front();
+      return answer;
+    };
+    hooks.SightingsNamePlace = [](int) { return PlaceUse::kUnused; };
+    hooks.ShowPlaceLinkage = [this] { ++linkage_views; };
+    return hooks;
+  }
+
+  // Saves a picture of `window` when QUILLO_SHOT_DIR names a folder.
+  static void Shot(QWidget& window, const char* name) {
+    const char* folder = std::getenv("QUILLO_SHOT_DIR");
+    if (!folder) return;
+    window.grab().save(QString::fromStdString((fs::path(folder) / name).string()));
+  }
+
+  test::TempDir dir;
+  AppState state;
+  test::ScriptedUi ui;
+  test::ScriptedNationPicker picker;
+  std::deque<std::string> names;
+  int linkage_views = 0;
+};
+
+TEST_F(PlacesWindowTest, PageTypeAheadAndEnterPickAPlace) {
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  EXPECT_EQ(QApplication::focusWidget(), table.PlacesGrid);
+  Shot(table, "places_sites.png");
+  for (int level = 2; level <= kPlaceLevels; ++level) {
+    QTest::keyClick(table.PlacesGrid, Qt::Key_PageDown);
+    EXPECT_EQ(table.Editor().Level(), level);
+    EXPECT_EQ(table.PlacesTabSet->currentIndex(), level - 1);
+    EXPECT_TRUE(
+        table.windowTitle().startsWith(QStringLiteral("Places ::: ") + PlaceLevelNames[level]));
+  }
+  Shot(table, "places_continents.png");
+  QTest::keyClick(table.PlacesGrid, Qt::Key_PageDown);  // round to the sites
+  EXPECT_EQ(table.Editor().Level(), 1);
+  QTest::keyClick(table.PlacesGrid, Qt::Key_PageUp);
+  QTest::keyClick(table.PlacesGrid, Qt::Key_PageUp);
+  QTest::keyClick(table.PlacesGrid, Qt::Key_PageUp);
+  ASSERT_EQ(table.Editor().Level(), 4);
+
+  QTest::keyClicks(table.PlacesGrid, "massa");
+  EXPECT_EQ(table.Editor().SearchText(), "MASSA");
+  const int slot = table.Editor().SelectedSlot();
+  ASSERT_NE(slot, 0);
+  EXPECT_EQ(state.Places[slot].name, "Massachusetts");
+  EXPECT_EQ(table.PlacesGrid->currentIndex().row(), table.Editor().SelectedRow());
+  EXPECT_TRUE(table.windowTitle().contains("Massachusetts - United States - North America"));
+  Shot(table, "places_states_search.png");
+  QTest::keyClick(table.PlacesGrid, Qt::Key_Return);
+  EXPECT_FALSE(table.isVisible());
+  EXPECT_EQ(table.result(), QDialog::Accepted);
+  EXPECT_EQ(state.CurPlace, state.Places[slot].place_number);
+  EXPECT_EQ(state.Options.PlaceSelectPage, 3);  // the next opening starts here
+}
+
+TEST_F(PlacesWindowTest, AFilterGreysThePlacesOutsideIt) {
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  table.PlacesTabSet->setCurrentIndex(3);
+  QTest::keyClicks(table.PlacesGrid, "massa");
+  QTest::mouseClick(table.FilterBtn, Qt::LeftButton);
+  EXPECT_EQ(table.FilterBtn->styleSheet(), "color: red");
+  table.PlacesTabSet->setCurrentIndex(0);
+  QAbstractItemModel* model = table.PlacesGrid->model();
+  int inside = 0, outside = 0;
+  for (int row = 0; row < table.Editor().FilledCount(); ++row) {
+    const std::string name = model->index(row, 0).data().toString().toStdString();
+    const int filter = model->index(row, 0).data(Qt::UserRole + 1).toInt();
+    (filter == 1 ? inside : outside) += 1;
+    if (name == "  Madera Canyon") EXPECT_EQ(filter, 2);
+    if (name == "  Plum Island") EXPECT_EQ(filter, 1);
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(outside, 0);
+  EXPECT_TRUE(table.windowTitle().contains("  ! Massachusetts"));
+  Shot(table, "places_filter.png");
+}
+
+TEST_F(PlacesWindowTest, EscapeClearsTheTypedTextThenCancels) {
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  QTest::keyClicks(table.PlacesGrid, "b");
+  QTest::keyClick(table.PlacesGrid, Qt::Key_Escape);
+  EXPECT_TRUE(table.isVisible());
+  EXPECT_EQ(table.Editor().SearchText(), "");
+  QTest::keyClick(table.PlacesGrid, Qt::Key_Escape);
+  EXPECT_FALSE(table.isVisible());
+  EXPECT_EQ(table.result(), QDialog::Rejected);
+  EXPECT_EQ(state.CurPlace, 0);
+}
+
+TEST_F(PlacesWindowTest, AddThroughTheNameDialogAndCloseWritesTheSortedTable) {
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  const int before = table.Editor().FilledCount();
+  names = {"Aardvark Pond", "mid Marsh"};
+  QTest::mouseClick(table.AddButton, Qt::LeftButton);
+  QTest::mouseClick(table.AddButton, Qt::LeftButton);
+  EXPECT_EQ(table.Editor().FilledCount(), before + 2);
+  EXPECT_EQ(state.Places[table.Editor().SelectedSlot()].name, "mid Marsh");
+  EXPECT_EQ(table.focusWidget(), table.PlacesGrid);
+  EXPECT_EQ(table.PlacesGrid->model()->index(0, 0).data().toString(), "  Aardvark Pond");
+  QTest::mouseClick(table.CancelButton, Qt::LeftButton);
+  EXPECT_FALSE(table.isVisible());
+
+  EXPECT_TRUE(fs::exists(state.DataDir / file_names::kPlacesBackup));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / file_names::kPlaces, bytes));
+  PlaceTableType saved{};
+  PlacesFromBytes(bytes, saved);
+  const int filled = FilledSlotCount(saved, 1);
+  EXPECT_EQ(filled, before + 2);
+  EXPECT_EQ(saved[1].name, "Aardvark Pond");
+  for (int slot = 2; slot <= filled; ++slot)
+    EXPECT_LE(PlaceNameCompare(saved[slot - 1], saved[slot]), 0) << slot;
+  EXPECT_FALSE(state.PlacesChanged);
+}
+
+TEST_F(PlacesWindowTest, TheCloseBoxEndsALinkInProgress) {
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  table.PlacesGrid->setCurrentIndex(table.PlacesGrid->model()->index(0, 0));
+  ui.answers = {true};  // the sample's sites are linked already: link anew
+  QTest::mouseClick(table.LinkButton, Qt::LeftButton);
+  ASSERT_TRUE(table.Editor().Linking());
+  EXPECT_FALSE(table.LinkButton->isEnabled());
+  EXPECT_TRUE(table.windowTitle().startsWith("LINKING  ~  "));
+  Shot(table, "places_linking.png");
+  table.close();
+  EXPECT_FALSE(table.isVisible());
+  EXPECT_FALSE(table.Editor().Linking());
+  EXPECT_EQ(ui.LastText(), "Linkage operation canceled");
+  table.FormActivate();
+  EXPECT_TRUE(table.LinkButton->isEnabled());
+  EXPECT_EQ(table.Editor().Level(), 2);  // the page it was on when closed
+}
+
+TEST_F(PlacesWindowTest, TheLinkageViewShowsTheChainAndClosesOnAClick) {
+  int slot = 0;
+  for (int s = 1; s <= 450 && slot == 0; ++s)
+    if (state.Places[s].name.find("Plum Island") != std::string::npos) slot = s;
+  ASSERT_NE(slot, 0);
+  PlaceChain(state, slot);
+  TSeeForm form(state, false);
+  form.FormActivate();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(form.LinkageGrid->item(0, 0)->text(), "Sites");
+  EXPECT_EQ(form.LinkageGrid->item(0, 1)->text().toStdString(), state.Places[slot].name);
+  EXPECT_EQ(form.LinkageGrid->item(4, 1)->text(), "United States");
+  EXPECT_EQ(form.LinkageGrid->item(5, 1)->text(), "North America");
+  Shot(form, "linkage.png");
+  QTest::mouseClick(form.LinkageGrid->viewport(), Qt::LeftButton);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(PlacesWindowTest, TheZListWindowAddsThroughThePlacesTableAndSaves) {
+  TPlacesTable table(state, ui, picker, Hooks());
+  int picks = 0;
+  TPListForm form(state, ui, [&] {
+    ++picks;
+    table.FormActivate();
+    table.PlacesTabSet->setCurrentIndex(3);
+    table.PlacesGrid->setCurrentIndex(table.PlacesGrid->model()->index(picks - 1, 0));
+    table.OKBtnClick();
+  });
+  state.CurPlace = 0;
+  form.FormActivate();
+  form.show();
+  QTest::mouseClick(form.AddBtn, Qt::LeftButton);
+  QTest::mouseClick(form.AddBtn, Qt::LeftButton);
+  ASSERT_EQ(form.PListBox->count(), 2);
+  EXPECT_EQ(form.PListBox->item(0)->text().toStdString(), state.ZList[0].name);
+  Shot(form, "zlist.png");
+  form.ChooseFile = [&](bool save) { return save ? dir / "home" / "SAMPLE" / "EAST" : fs::path(); };
+  QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+  EXPECT_EQ(ui.LastText(), "Z-LIST EAST.ZLF saved");
+  QTest::mouseClick(form.LoadBtn, Qt::LeftButton);
+  EXPECT_EQ(ui.LastText(), "Aborted Z-LIST file open");
+  QTest::mouseClick(form.ClearBtn, Qt::LeftButton);
+  EXPECT_EQ(form.PListBox->count(), 0);
+  form.ChooseFile = [&](bool) { return dir / "home" / "SAMPLE" / "EAST.ZLF"; };
+  QTest::mouseClick(form.LoadBtn, Qt::LeftButton);
+  EXPECT_EQ(form.PListBox->count(), 2);
+}
+
+}  // namespace
+}  // namespace quillo

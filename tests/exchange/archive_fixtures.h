@@ -1,0 +1,88 @@
+#pragma once
+// Small folder trees and hand-made archives for the backup tests.
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillo::test {
+
+namespace fs = std::filesystem;
+
+inline void WriteFile(const fs::path& file, const std::string& contents) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << contents;
+}
+
+inline std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file, folder and link under `root` with its contents (links: their
+// target), so a test sees any change anywhere in the tree.
+inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    std::string name = it->path().lexically_relative(root).generic_string();
+    if (it->is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      tree[name + "/"] = "";
+    } else {
+      tree[name] = ReadFile(it->path());
+    }
+  }
+  return tree;
+}
+
+// One entry of a hand-made archive.
+struct MadeEntry {
+  std::string name;
+  std::string contents;
+  bool symlink = false;
+  bool utf8_flag = false;  // false: the name is stored raw, without the flag
+  bool store = false;      // no compression (so its bytes can be found and spoiled)
+};
+
+// Writes the entries with libzip exactly as named: no checks, so that any
+// hostile name can be made.
+inline bool MakeArchive(const fs::path& file, const std::vector<MadeEntry>& entries) {
+  int code = 0;
+  zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!zip) return false;
+  for (const MadeEntry& entry : entries) {
+    zip_source_t* source = zip_source_buffer(zip, entry.contents.data(), entry.contents.size(), 0);
+    zip_int64_t index = zip_file_add(zip, entry.name.c_str(), source,
+                                     entry.utf8_flag ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW);
+    if (index < 0) {
+      zip_source_free(source);
+      zip_discard(zip);
+      return false;
+    }
+    auto at = static_cast<zip_uint64_t>(index);
+    if (entry.store) zip_set_file_compression(zip, at, ZIP_CM_STORE, 0);
+    if (entry.symlink) {
+      zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, (0120777u << 16));
+    }
+  }
+  return zip_close(zip) == 0;
+}
+
+// Runs a shell command line; its exit status and what it printed.
+inline int RunCommand(const std::string& command, std::string* output = nullptr) {
+  std::string text;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
+  int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace quillo::test

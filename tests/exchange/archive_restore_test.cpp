@@ -1,0 +1,207 @@
+#include "exchange/archive_restore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/exchange/archive_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::MadeEntry;
+using test::ReadFile;
+using test::Snapshot;
+using test::WriteFile;
+
+// A data set "ZEPHA" inside "home", with a neighbour folder and a file
+// beside it, so that any write outside the data set shows.
+class Restore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(data / "MASTER.QLO", "old master");
+    WriteFile(data / "PLACES.QLO", "old places");
+    WriteFile(data / "mine.txt", "not in any archive");
+    WriteFile(home.path() / "OTHER" / "MASTER.QLO", "another data set");
+    WriteFile(home.path() / "evil", "untouched");
+    fs::create_directories(home.path() / "outside");
+    before = Snapshot(home.path());
+  }
+  RestoreResult Run(const std::vector<MadeEntry>& entries, RestoreOptions options = {}) {
+    EXPECT_TRUE(test::MakeArchive(archive, entries));
+    return ExtractArchive(archive, data, options);
+  }
+  // The tree is as it was, apart from the archive itself.
+  void ExpectNothingChanged() {
+    auto after = Snapshot(home.path());
+    after.erase("ZEPHA.QLZ");
+    auto expected = before;
+    expected.erase("ZEPHA.QLZ");
+    EXPECT_EQ(after, expected);
+  }
+
+  test::TempDir home;
+  fs::path data = home.path() / "ZEPHA";
+  fs::path archive = home.path() / "ZEPHA.QLZ";
+  std::map<std::string, std::string> before;
+};
+
+TEST_F(Restore, ReplacesAddsAndDeletesNothing) {
+  std::vector<int> progress;
+  RestoreOptions options;
+  options.progress = [&](int percent) { progress.push_back(percent); };
+  RestoreResult result =
+      Run({{"MASTER.QLO", "new master"}, {"SUB/deep/NOTES.TXT", "notes"}, {"EMPTY/", ""}}, options);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.files, 2u);
+  EXPECT_EQ(ReadFile(data / "MASTER.QLO"), "new master");
+  EXPECT_EQ(ReadFile(data / "PLACES.QLO"), "old places");
+  EXPECT_EQ(ReadFile(data / "mine.txt"), "not in any archive");
+  EXPECT_EQ(ReadFile(data / "SUB/deep/NOTES.TXT"), "notes");
+  EXPECT_TRUE(fs::is_directory(data / "EMPTY"));
+  EXPECT_TRUE(fs::exists(data / "REBUILD.NOW"));
+  EXPECT_FALSE(fs::exists(data / "QLZ-RESTORE.TMP"));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(Restore, ReadOnlyIsTheOneAttributeApplied) {
+  ASSERT_TRUE(test::MakeArchive(archive, {{"A.QLO", "a"}, {"B.QLO", "b"}}));
+  zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
+  zip_file_set_external_attributes(zip, 0, 0, ZIP_OPSYS_UNIX, (0104755u << 16));  // setuid, exec
+  zip_file_set_external_attributes(zip, 1, 0, ZIP_OPSYS_DOS, 0x01);               // read-only
+  ASSERT_EQ(zip_close(zip), 0);
+  ASSERT_TRUE(ExtractArchive(archive, data, {}).ok);
+  struct stat a {
+  }, b{};
+  ASSERT_EQ(stat((data / "A.QLO").c_str(), &a), 0);
+  ASSERT_EQ(stat((data / "B.QLO").c_str(), &b), 0);
+  EXPECT_EQ(a.st_mode & (S_ISUID | S_IXUSR), 0u);
+  EXPECT_NE(a.st_mode & S_IWUSR, 0u);
+  EXPECT_EQ(b.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+  // A read-only file is replaced by the next restore all the same.
+  ASSERT_TRUE(Run({{"B.QLO", "b2"}}).ok);
+  EXPECT_EQ(ReadFile(data / "B.QLO"), "b2");
+}
+
+TEST_F(Restore, EveryWayOutIsRefusedAndNothingChanges) {
+  for (const char* name :
+       {"../evil", "..\\evil", "SUB/../../evil", "SUB\\..\\..\\evil", "/tmp/quillo-evil",
+        "\\\\server\\share\\evil", "C:\\evil", "C:evil", "../OTHER/MASTER.QLO"}) {
+    RestoreResult result = Run({{"MASTER.QLO", "new master"}, {name, "gotcha"}});
+    EXPECT_FALSE(result.ok) << name;
+    EXPECT_EQ(result.file, name);
+    ExpectNothingChanged();
+  }
+  EXPECT_FALSE(fs::exists("/tmp/quillo-evil"));
+}
+
+TEST_F(Restore, SymbolicLinksAreNeitherMadeNorFollowed) {
+  RestoreResult result = Run({{"MASTER.QLO", "new"}, {"link", "../outside", true}});
+  EXPECT_FALSE(result.ok);
+  ExpectNothingChanged();
+
+  // A link already in the data set is not followed out of it.
+  fs::create_symlink(home.path() / "outside", data / "linked");
+  before = Snapshot(home.path());
+  result = Run({{"linked/evil", "gotcha"}});
+  EXPECT_FALSE(result.ok);
+  ExpectNothingChanged();
+  result = Run({{"LINKED/evil", "gotcha"}});  // nor under another case
+  EXPECT_FALSE(result.ok);
+  ExpectNothingChanged();
+}
+
+TEST_F(Restore, AFileUnderAnotherCaseIsReplacedNotDoubled) {
+  WriteFile(data / "Sub/Fnotes.Dat", "old notes");
+  ASSERT_TRUE(Run({{"master.qlo", "first"},
+                   {"SUB/FNOTES.DAT", "new notes"},
+                   {"sub/NEW.TXT", "new"},
+                   {"NEWDIR/A.TXT", "a"},
+                   {"newdir/B.TXT", "b"},
+                   {"MASTER.QLO", "second"}})
+                  .ok);
+  auto after = Snapshot(data);
+  after.erase("REBUILD.NOW");
+  std::map<std::string, std::string> expected = {{"MASTER.QLO", "second"},
+                                                 {"PLACES.QLO", "old places"},
+                                                 {"mine.txt", "not in any archive"},
+                                                 {"Sub/", ""},
+                                                 {"Sub/Fnotes.Dat", "new notes"},
+                                                 {"Sub/NEW.TXT", "new"},
+                                                 {"NEWDIR/", ""},
+                                                 {"NEWDIR/A.TXT", "a"},
+                                                 {"NEWDIR/B.TXT", "b"}};
+  EXPECT_EQ(after, expected);
+}
+
+TEST_F(Restore, AFolderWhereAFileShouldGoIsRefused) {
+  fs::create_directories(data / "NOTES");
+  before = Snapshot(home.path());
+  EXPECT_FALSE(Run({{"MASTER.QLO", "new"}, {"notes", "x"}}).ok);
+  ExpectNothingChanged();
+  EXPECT_FALSE(Run({{"MASTER.QLO/x", "new"}}).ok);  // a file where a folder should be
+  ExpectNothingChanged();
+}
+
+TEST_F(Restore, ACrcErrorChangesNothing) {
+  std::string contents(5000, 'q');
+  ASSERT_TRUE(test::MakeArchive(
+      archive, {{"MASTER.QLO", "new"}, {"PLACES.QLO", contents, false, false, true}}));
+  std::string bytes = ReadFile(archive);
+  size_t at = bytes.find(contents);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 100] = 'x';
+  WriteFile(archive, bytes);
+  RestoreResult result = ExtractArchive(archive, data, {});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.file, "PLACES.QLO");
+  ExpectNothingChanged();
+}
+
+TEST_F(Restore, ATruncatedArchiveChangesNothing) {
+  std::string contents(20000, 'z');
+  ASSERT_TRUE(test::MakeArchive(archive, {{"MASTER.QLO", contents}, {"PLACES.QLO", contents}}));
+  std::string bytes = ReadFile(archive);
+  for (size_t keep : {bytes.size() - 10, bytes.size() / 2, size_t{10}, size_t{0}}) {
+    WriteFile(archive, bytes.substr(0, keep));
+    EXPECT_FALSE(ExtractArchive(archive, data, {}).ok) << keep;
+    ExpectNothingChanged();
+  }
+}
+
+TEST_F(Restore, InterruptedHalfWayLeavesTheOldDataSet) {
+  RestoreOptions options;
+  options.interrupt = [](size_t extracted) { return extracted == 1; };
+  EXPECT_FALSE(Run({{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}, {"X.TXT", "x"}}, options).ok);
+  ExpectNothingChanged();
+}
+
+TEST_F(Restore, AMoveThatFailsPutsBackWhatWasMoved) {
+  RestoreOptions options;
+  options.fail_move = [](size_t moved) { return moved == 2; };
+  RestoreResult result =
+      Run({{"MASTER.QLO", "new"}, {"NEW/A.TXT", "a"}, {"PLACES.QLO", "new"}}, options);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("as it was"), std::string::npos);
+  ExpectNothingChanged();
+}
+
+TEST_F(Restore, AStagingFolderLeftByACrashIsCleared) {
+  WriteFile(data / "QLZ-RESTORE.TMP" / "0", "left over");
+  ASSERT_TRUE(Run({{"MASTER.QLO", "new"}}).ok);
+  EXPECT_FALSE(fs::exists(data / "QLZ-RESTORE.TMP"));
+  EXPECT_FALSE(Run({{"qlz-restore.tmp/0", "x"}}).ok);  // the name is the restore's own
+}
+
+TEST_F(Restore, AMissingTargetOrArchive) {
+  EXPECT_FALSE(ExtractArchive(archive, data, {}).ok);
+  ASSERT_TRUE(test::MakeArchive(archive, {{"A", "a"}}));
+  EXPECT_FALSE(ExtractArchive(archive, home.path() / "NONE", {}).ok);
+  EXPECT_FALSE(fs::exists(home.path() / "NONE"));
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,255 @@
+#include "exchange/backup_dialog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/io/ini_file.h"
+#include "exchange/zip_archive.h"
+#include "tests/exchange/archive_fixtures.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::WriteFile;
+
+std::vector<std::string> EntryNames(const fs::path& archive) {
+  std::vector<ArchiveEntry> entries;
+  std::string error;
+  EXPECT_TRUE(ReadArchiveEntries(archive, entries, &error)) << error;
+  std::vector<std::string> names;
+  for (const ArchiveEntry& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class BackupWindowLogic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.FormsReady = true;
+    state.ProgDir = home.path();
+    state.DataDir = home / "ZEPHA";
+    state.DataSetName = "ZEPHA";
+    for (const char* name : {"MASTER.QLO", "PLACES.QLO", "SIGHTING.DAT", "SIGHTING.IX", "NA.CLB",
+                             "My.zlf", "REPORT.PDF", "sub/FNOTES.DAT"}) {
+      WriteFile(state.DataDir / name, std::string("data of ") + name);
+    }
+    fs::create_directories(home / "usb");
+    WriteFile(home / "BUH.QLO", "seen");
+  }
+  BackupDialog MakeDialog() {
+    BackupDialogHooks hooks;
+    hooks.show_help = [this] { ++help_shown; };
+    hooks.show_archive = [this](const fs::path& archive, const fs::path& folder) {
+      viewed.push_back(archive.string() + " in " + folder.string());
+    };
+    hooks.progress = [this](int percent) { progress.push_back(percent); };
+    hooks.classify = [this](const fs::path& folder) {
+      auto found = classes.find(folder.string());
+      return found == classes.end() ? DriveClass::kHardDrive : found->second;
+    };
+    return BackupDialog(state, ui, hooks);
+  }
+
+  test::TempDir home;
+  AppState state;
+  test::ScriptedUi ui;
+  int help_shown = 0;
+  std::vector<std::string> viewed;
+  std::vector<int> progress;
+  std::map<std::string, DriveClass> classes;
+};
+
+TEST_F(BackupWindowLogic, FirstUseWritesTheSettingsAndAsksForADestination) {
+  fs::remove(home / "BUH.QLO");
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  EXPECT_EQ(test::ReadFile(home / "QLOBACKUP.INI"),
+            "[Archive Paths]\r\nDestination Path=" + state.DataDir.string() + "\r\n");
+  EXPECT_EQ(dialog.to_folder, state.DataDir);
+  EXPECT_TRUE(dialog.new_default);
+  EXPECT_EQ(ui.Texts("mess").at(0),
+            "You have no default backup destination -- \n\rthe drive or folder to store your "
+            "backup file.\n\r\n\rChoose one from the Destination window.");
+  dialog.FormActivate();
+  EXPECT_EQ(help_shown, 1);
+  EXPECT_EQ(test::ReadFile(home / "BUH.QLO").rfind("Visited Backup Help on (M-D-Y) ", 0), 0u);
+  dialog.FormActivate();
+  EXPECT_EQ(help_shown, 1);
+}
+
+TEST_F(BackupWindowLogic, TheDefaultDestinationFromTheSettings) {
+  struct Case {
+    std::string value;
+    fs::path destination;
+    bool told;
+  } cases[] = {{"None", state.DataDir, false},
+               {(home / "usb").string(), home / "usb", false},
+               {(home / "usb/").string(), home / "usb", false},
+               {(home / "gone").string(), state.DataDir, true}};
+  for (const Case& c : cases) {
+    WriteFile(home / "QLOBACKUP.INI", "[Archive Paths]\r\nDestination Path=" + c.value + "\r\n");
+    ui.shown.clear();
+    BackupDialog dialog = MakeDialog();
+    dialog.FormCreate();
+    EXPECT_EQ(dialog.to_folder, c.destination) << c.value;
+    EXPECT_FALSE(dialog.new_default);
+    EXPECT_EQ(ui.shown.size(), c.told ? 1u : 0u) << c.value;
+  }
+  EXPECT_EQ(ui.LastText(), "Default Backup Destination, " + (home / "gone").string() +
+                               " does not exist\n\rData set path will be used when you do a "
+                               "backup, unless you change it.");
+}
+
+TEST_F(BackupWindowLogic, EntireFolderIntoTheDataSetItselfNeverHoldsItself) {
+  WriteFile(state.DataDir / "ZEPHA.QLZ", "an older backup");
+  WriteFile(state.DataDir / "OLDER.QLZ", "another");
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  ui.answers = {true};  // overwrite
+  ASSERT_TRUE(dialog.BackUpButtonClick());
+  EXPECT_EQ(ui.Texts("confirm").at(0).rfind("OK to overwrite existing backup file dated ", 0), 0u);
+  EXPECT_EQ(EntryNames(state.DataDir / "ZEPHA.QLZ"),
+            (std::vector<std::string>{"MASTER.QLO", "My.zlf", "NA.CLB", "PLACES.QLO", "REPORT.PDF",
+                                      "SIGHTING.DAT", "SIGHTING.IX", "sub/FNOTES.DAT"}));
+  EXPECT_TRUE(dialog.backed_up);
+  EXPECT_TRUE(dialog.view_enabled);
+  EXPECT_EQ(progress.back(), 100);
+  dialog.ViewArchiveBtnClick();
+  EXPECT_EQ(viewed, (std::vector<std::string>{(state.DataDir / "ZEPHA.QLZ").string() + " in " +
+                                              state.DataDir.string()}));
+  EXPECT_TRUE(dialog.DoneButtonClick());
+  EXPECT_EQ(ui.Texts("mess").size(), 1u);  // only the first-use notice
+}
+
+TEST_F(BackupWindowLogic, DataFilesOnlyToAChosenFolderBecomingTheDefault) {
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  dialog.DataSetTreeChange(state.DataDir.string() + "/");
+  dialog.DestinationTreeChange((home / "usb/").string());
+  EXPECT_EQ(dialog.to_folder, home / "usb");
+  EXPECT_EQ(dialog.destination_type_text, "Hard Drive");
+  dialog.entire = false;
+  ASSERT_TRUE(dialog.BackUpButtonClick());
+  EXPECT_EQ(EntryNames(home / "usb/ZEPHA.QLZ"),
+            (std::vector<std::string>{"MASTER.QLO", "My.zlf", "NA.CLB", "PLACES.QLO",
+                                      "SIGHTING.DAT", "sub/FNOTES.DAT"}));
+  IniFile ini;
+  ASSERT_TRUE(ini.Load(home / "QLOBACKUP.INI", nullptr));
+  EXPECT_EQ(ini.ReadString("Archive Paths", "Destination Path", ""), (home / "usb").string());
+}
+
+TEST_F(BackupWindowLogic, DecliningTheOverwriteKeepsTheOldArchive) {
+  WriteFile(home / "usb/zepha.qlz", "the old one");
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  dialog.DestinationTreeChange(home / "usb");
+  ui.answers = {false};
+  EXPECT_FALSE(dialog.BackUpButtonClick());
+  EXPECT_EQ(ui.LastText(), "Backup operation canceled");
+  EXPECT_EQ(test::ReadFile(home / "usb/zepha.qlz"), "the old one");
+  // Yes replaces that file (whatever its case) rather than writing a second one.
+  ui.answers = {true};
+  ASSERT_TRUE(dialog.BackUpButtonClick());
+  EXPECT_FALSE(fs::exists(home / "usb/ZEPHA.QLZ") && fs::exists(home / "usb/zepha.qlz") &&
+               !fs::equivalent(home / "usb/ZEPHA.QLZ", home / "usb/zepha.qlz"));
+  EXPECT_EQ(EntryNames(home / "usb/zepha.qlz").size(), 8u);
+}
+
+TEST_F(BackupWindowLogic, FloppiesAreRefusedAndCdsWarnedAbout) {
+  classes[(home / "usb").string()] = DriveClass::kFloppy;
+  classes[(home / "cd").string()] = DriveClass::kCdOrDvd;
+  fs::create_directories(home / "cd");
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  dialog.DestinationTreeChange(home / "usb");
+  EXPECT_EQ(dialog.destination_type_text, "Floppy Drive");
+  EXPECT_FALSE(dialog.entire);
+  EXPECT_FALSE(dialog.entire_enabled);
+  EXPECT_FALSE(dialog.BackUpButtonClick());
+  EXPECT_EQ(ui.LastText(),
+            "Floppy drives don't have enough space to use for Version 6 Backup.\n\rPlease select "
+            "another Destination drive type.");
+  EXPECT_FALSE(fs::exists(home / "usb/ZEPHA.QLZ"));
+
+  dialog.DestinationTreeChange(home / "cd");
+  EXPECT_EQ(dialog.destination_type_text, "CD or DVD Drive");
+  EXPECT_TRUE(dialog.entire_enabled);
+  ASSERT_TRUE(dialog.BackUpButtonClick());
+  EXPECT_EQ(ui.Texts("info").back().rfind("Destination is a CD.", 0), 0u);
+  // A CD whose archive has gone: three tries, then the window gives up.
+  fs::remove(home / "cd/ZEPHA.QLZ");
+  size_t before = ui.shown.size();
+  dialog.ViewArchiveBtnClick();
+  ASSERT_EQ(ui.shown.size(), before + 4);
+  EXPECT_EQ(ui.shown[before].text, (home / "cd/ZEPHA.QLZ").string() + " not ready to view.");
+  EXPECT_EQ(ui.LastText(),
+            (home / "cd/ZEPHA.QLZ").string() + " apparently dismounted\n\rCan't view it now.");
+  EXPECT_FALSE(dialog.view_enabled);
+  EXPECT_TRUE(viewed.empty());
+}
+
+TEST_F(BackupWindowLogic, AFailedCloseIsAFailedBackup) {
+  WriteFile(home / "usb/ZEPHA.QLZ", "the old one");
+  BackupDialogHooks hooks;
+  // The data set loses a file while the archive is being written.
+  hooks.progress = [this](int) { fs::remove(state.DataDir / "SIGHTING.DAT"); };
+  hooks.classify = [](const fs::path&) { return DriveClass::kHardDrive; };
+  BackupDialog dialog(state, ui, hooks);
+  dialog.FormCreate();
+  dialog.DestinationTreeChange(home / "usb");
+  dialog.new_default = true;
+  ui.answers = {true};
+  EXPECT_FALSE(dialog.BackUpButtonClick());
+  std::vector<std::string> messages = ui.Texts("mess");
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[messages.size() - 2],
+            "BACKUP FAILED!  WINDOWS REPORTS A DRIVE PROBLEM\n\rBACKUP NOT COMPLETED!");
+  EXPECT_EQ(messages.back(), "Error closing archive, Backup failed.");
+  EXPECT_FALSE(dialog.backed_up);
+  EXPECT_FALSE(dialog.view_enabled);
+  EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), "the old one");
+  IniFile ini;
+  ini.Load(home / "QLOBACKUP.INI", nullptr);
+  EXPECT_EQ(ini.ReadString("Archive Paths", "Destination Path", ""), state.DataDir.string());
+  // Leaving now asks the questions of a window that backed nothing up.
+  ui.answers = {false, false};
+  EXPECT_FALSE(dialog.DoneButtonClick());
+  EXPECT_EQ(ui.LastText(),
+            "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up TO "
+            "path, and then click button (3).");
+  ui.answers = {false, true};
+  EXPECT_TRUE(dialog.DoneButtonClick());
+  EXPECT_EQ(ui.LastText(), "Leaving Backup -- data NOT backed up.");
+  ui.answers = {true};
+  EXPECT_TRUE(dialog.DoneButtonClick());
+  EXPECT_EQ(ui.LastText(),
+            "You are responsible for ensuring that the folder was successfully copied.");
+}
+
+TEST_F(BackupWindowLogic, LinksAndSpecialFilesAreLeftOut) {
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  dialog.DestinationTreeChange(home / "usb");
+  dialog.entire = false;
+  fs::create_symlink(home / "missing", state.DataDir / "X.CLB");
+  ASSERT_EQ(::mkfifo((state.DataDir / "FNOTES.IX").c_str(), 0600), 0);  // would block a reader
+  ASSERT_TRUE(dialog.BackUpButtonClick());
+  EXPECT_EQ(EntryNames(home / "usb/ZEPHA.QLZ"),
+            (std::vector<std::string>{"MASTER.QLO", "My.zlf", "NA.CLB", "PLACES.QLO",
+                                      "SIGHTING.DAT", "sub/FNOTES.DAT"}));
+}
+
+TEST_F(BackupWindowLogic, AMissingDestinationFails) {
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  dialog.DestinationTreeChange(home / "gone");
+  EXPECT_FALSE(dialog.BackUpButtonClick());
+  EXPECT_EQ(ui.LastText(), "Drive/path invalid or CD not formatted. Backup failed.");
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,150 @@
+#include "exchange/zip_archive.h"
+
+#include <gtest/gtest.h>
+
+#include "exchange/backup_files.h"
+#include "tests/exchange/archive_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::WriteFile;
+
+TEST(ArchiveWriter, OtherToolsReadWhatWeWrite) {
+  test::TempDir dir;
+  fs::path from = dir / "ZEPHA";
+  std::string big(200000, 'a');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  WriteFile(from / "MASTER.QLO", big);
+  WriteFile(from / "Sub Folder/notes.txt", "field notes\r\n");
+  WriteFile(from / "empty.dat", "");
+  auto groups = ListBackupGroups(from, BackupChoice::kEntireFolder, dir / "ZEPHA.QLZ");
+  ArchiveWriter writer;
+  std::string error;
+  std::vector<int> progress;
+  ASSERT_TRUE(writer.Create(dir / "ZEPHA.QLZ", 6, &error)) << error;
+  writer.SetProgress([&](int percent) { progress.push_back(percent); });
+  ASSERT_TRUE(writer.Add(groups[0].files, &error)) << error;
+  ASSERT_TRUE(writer.Close(&error)) << error;
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+
+  std::string output;
+  ASSERT_EQ(test::RunCommand("unzip -t '" + (dir / "ZEPHA.QLZ").string() + "'", &output), 0)
+      << output;
+  std::string script =
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "assert z.testzip() is None\n"
+      "for i in sorted(z.infolist(), key=lambda i: i.filename):\n"
+      "    assert i.compress_type == zipfile.ZIP_DEFLATED, i.filename\n"
+      "    assert i.flag_bits & 0x1 == 0\n"
+      "    print(i.filename, i.file_size, len(z.read(i)))\n";
+  WriteFile(dir / "check.py", script);
+  ASSERT_EQ(test::RunCommand("python3 '" + (dir / "check.py").string() + "' '" +
+                                 (dir / "ZEPHA.QLZ").string() + "'",
+                             &output),
+            0)
+      << output;
+  EXPECT_EQ(output, "MASTER.QLO 200000 200000\nSub Folder/notes.txt 13 13\nempty.dat 0 0\n");
+}
+
+TEST(ArchiveWriter, AGroupWithAnUnreadableFileAddsNothing) {
+  test::TempDir dir;
+  WriteFile(dir / "A.QLO", "a");
+  ArchiveWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Create(dir / "X.QLZ", 1, &error));
+  EXPECT_FALSE(writer.Add({{dir / "A.QLO", "A.QLO"}, {dir / "GONE.QLO", "GONE.QLO"}}, &error));
+  EXPECT_NE(error.find("GONE.QLO"), std::string::npos);
+  ASSERT_TRUE(writer.Add({{dir / "A.QLO", "B.QLO"}}, &error));
+  ASSERT_TRUE(writer.Close(&error)) << error;
+  std::vector<ArchiveEntry> entries;
+  ASSERT_TRUE(ReadArchiveEntries(dir / "X.QLZ", entries, &error));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "B.QLO");
+}
+
+TEST(ArchiveWriter, AFailedCloseLeavesTheOlderArchive) {
+  test::TempDir dir;
+  WriteFile(dir / "A.QLO", "a");
+  WriteFile(dir / "X.QLZ", "the older archive");
+  ArchiveWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Create(dir / "X.QLZ", 1, &error));
+  ASSERT_TRUE(writer.Add({{dir / "A.QLO", "A.QLO"}}, &error));
+  fs::remove(dir / "A.QLO");  // gone before the archive is written
+  ArchiveFailure failure;
+  EXPECT_FALSE(writer.Close(&error, &failure));
+  EXPECT_EQ(failure, ArchiveFailure::kOther);
+  EXPECT_EQ(test::ReadFile(dir / "X.QLZ"), "the older archive");
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);  // no temporary left behind
+}
+
+TEST(ReadArchiveEntries, NamesByTheirFlagElseCodePage437) {
+  test::TempDir dir;
+  // "\x82" is e acute in code page 437; the flagged name is UTF-8.
+  ASSERT_TRUE(test::MakeArchive(
+      dir / "x.zip",
+      {{"caf\x82.txt", "1"}, {"caf\xc3\xa9-utf.txt", "2", false, true}, {"sub/", ""}}));
+  std::vector<ArchiveEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ReadArchiveEntries(dir / "x.zip", entries, &error)) << error;
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "caf\xc3\xa9.txt");
+  EXPECT_EQ(entries[1].name, "caf\xc3\xa9-utf.txt");
+  EXPECT_TRUE(entries[2].folder);
+}
+
+TEST(ReadArchiveEntries, NotAnArchive) {
+  test::TempDir dir;
+  WriteFile(dir / "x.QLZ", "PK but not really");
+  std::vector<ArchiveEntry> entries;
+  std::string error;
+  EXPECT_FALSE(ReadArchiveEntries(dir / "x.QLZ", entries, &error));
+  EXPECT_FALSE(ReadArchiveEntries(dir / "missing.QLZ", entries, &error));
+  EXPECT_NE(error.find("missing.QLZ"), std::string::npos);
+}
+
+TEST(SafeEntryPath, RefusesEveryWayOut) {
+  struct Case {
+    const char* name;
+    const char* result;  // nullptr: refused
+  } cases[] = {
+      {"MASTER.QLO", "MASTER.QLO"},
+      {"sub\\deep\\A.TXT", "sub/deep/A.TXT"},
+      {"./sub//A.TXT", "sub/A.TXT"},
+      {"../evil", nullptr},
+      {"..\\evil", nullptr},
+      {"sub/../../evil", nullptr},
+      {"sub\\..\\evil", nullptr},
+      {"/etc/passwd", nullptr},
+      {"\\evil", nullptr},
+      {"\\\\server\\share\\evil", nullptr},
+      {"C:\\evil", nullptr},
+      {"c:evil", nullptr},
+      {"a\x01"
+       "b",
+       nullptr},
+      {"./", nullptr},
+      {"", nullptr},
+      {"..foo/a..b", "..foo/a..b"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    std::optional<std::string> path = SafeEntryPath(c.name, &why);
+    if (c.result) {
+      EXPECT_EQ(path.value_or("<refused>"), c.result) << c.name;
+    } else {
+      EXPECT_FALSE(path.has_value()) << c.name;
+      EXPECT_FALSE(why.empty());
+    }
+  }
+  EXPECT_FALSE(SafeEntryPath(std::string(256, 'a'), nullptr).has_value());
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,47 @@
+#include "tools/backup/backup_tool_support.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <cstdlib>
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+fs::path ToolProgramFolder(const fs::path& executable_folder) {
+  if (const char* home = std::getenv("QUILLO_HOME"); home && *home) return home;
+  if (!executable_folder.empty() && FindFileNoCase(executable_folder, file_names::kStates)) {
+    return executable_folder;
+  }
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    return fs::path(data) / "quillo";
+  const char* user_home = std::getenv("HOME");
+  return fs::path(user_home ? user_home : "/tmp") / ".local/share/quillo";
+}
+
+SingleCopy::SingleCopy(const std::string& program, const fs::path& lock_folder) {
+  fs::path folder = lock_folder;
+  if (folder.empty()) {
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    folder = (runtime.isEmpty() ? QDir::tempPath() : runtime).toStdString();
+  }
+  lock_ = std::make_unique<QLockFile>(
+      QString::fromStdString((folder / ("quillo-" + program + ".lock")).string()));
+  // QLockFile takes over a lock whose process is gone; a live copy never
+  // loses its lock to age.
+  lock_->setStaleLockTime(0);
+  acquired_ = lock_->tryLock(0);
+}
+
+SingleCopy::~SingleCopy() = default;
+
+std::string WithoutTrailingSlash(const std::string& path) {
+  if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
+  return path;
+}
+
+}  // namespace quillo

@@ -1,0 +1,33 @@
+#pragma once
+// What archiver and restorer share besides the archive code: their program
+// folder, the lock that keeps a second copy from running, and the INI texts.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class QLockFile;
+
+namespace quillo {
+
+// The program folder as every Quillo program finds it: $QUILLO_HOME, else
+// the executable's folder when it holds the reference files, else
+// $XDG_DATA_HOME/quillo (~/.local/share/quillo).
+std::filesystem::path ToolProgramFolder(const std::filesystem::path& executable_folder);
+
+// Holds the lock of one running copy of `program` ("archiver", "restorer").
+// A lock left by a copy that died is taken over.
+class SingleCopy {
+ public:
+  explicit SingleCopy(const std::string& program, const std::filesystem::path& lock_folder = {});
+  ~SingleCopy();
+  bool Acquired() const { return acquired_; }
+
+ private:
+  std::unique_ptr<QLockFile> lock_;
+  bool acquired_ = false;
+};
+
+// One trailing "/" removed (the root stays "/").
+std::string WithoutTrailingSlash(const std::string& path);
+
+}  // namespace quillo

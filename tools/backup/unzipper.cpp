@@ -1,0 +1,154 @@
+#include "tools/backup/unzipper.h"
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/ini_file.h"
+#include "core/io/text_lines.h"
+#include "core/text/text_helpers.h"
+#include "exchange/archive_restore.h"
+#include "exchange/message_path.h"
+#include "tools/backup/backup_tool_support.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSection[] = "Restore Data";
+constexpr char kKey[] = "Restore Source";
+
+std::string AsciiUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+Unzipper::Unzipper(UiServices& ui, fs::path program_folder)
+    : ui_(ui), program_folder_(std::move(program_folder)) {}
+
+void Unzipper::FormCreate(const std::string& argument) {
+  to_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
+  data_set_name = AsciiUpper(LastFolderName(to_folder));
+  std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kRestorerSettings);
+  if (!settings) {
+    std::string error;
+    if (!SaveTextLines(program_folder_, file_names::kRestorerSettings,
+                       {"[Restore Data]", std::string("Restore Source=") + to_folder}, &error)) {
+      ui_.ShowMess(error);
+    }
+    default_source.clear();
+    source.clear();
+    make_default = true;
+    return;
+  }
+  IniFile ini;
+  ini.Load(*settings, nullptr);
+  std::string value = ini.ReadString(kSection, kKey, "None");
+  default_source = value == "None" ? to_folder : value;
+  source = default_source;
+}
+
+void Unzipper::DataSetTreeFolderSelected(const fs::path& folder) {
+  to_folder = WithoutTrailingSlash(folder.string());
+  data_set_name = AsciiUpper(LastFolderName(to_folder));
+}
+
+bool Unzipper::SourceChosen(const fs::path& file, bool& choose_again) {
+  choose_again = false;
+  std::string extension = AsciiUpper(file.extension().string());
+  if (extension.rfind(".QLZ", 0) == 0) {
+    source = file.string();
+    return true;
+  }
+  ui_.ShowMess(
+      "You have not chosen a backup file with the extension .QLZ\n\rYou must choose an Quillo "
+      "backup file in the form \"ZEPHA.QLZ\"");
+  choose_again = ui_.Confirm("Do you wish to select another file?");
+  return false;
+}
+
+// A restore goes into a data set or an empty folder that becomes one; never
+// into the root or a folder of other things.
+bool Unzipper::TargetAcceptable() {
+  fs::path target = to_folder;
+  std::error_code error;
+  if (target == target.root_path() || fs::canonical(target, error) == "/") {
+    ui_.ShowMess("You can't restore into an entire drive.  ( " + MessagePath(target) +
+                 " )  Please select a folder.");
+    return false;
+  }
+  if (!fs::is_directory(target, error)) {
+    ui_.ShowMess("The folder " + MessagePath(target) + " does not exist.");
+    return false;
+  }
+  bool data_set =
+      FindFileNoCase(target, file_names::kMaster) && FindFileNoCase(target, file_names::kPlaces);
+  bool empty = true;
+  for (const fs::directory_entry& entry : fs::directory_iterator(target, error)) {
+    if (!EqualNoCase(entry.path().filename().string(), file_names::kRestoreStaging)) {
+      empty = false;
+      break;
+    }
+  }
+  if (data_set || empty) return true;
+  ui_.ShowMess(MessagePath(target) +
+               " is neither a Quillo data set folder nor an empty folder.\n\rPlease select the "
+               "data set folder to restore, or an empty folder for a new one.");
+  return false;
+}
+
+bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
+  if (!ui_.Confirm("You are about to restore (overwrite) the " + data_set_name +
+                   " data set with data from a backup file.\n\rIs that what you want to do?")) {
+    ui_.ShowMess("Quitting restore operation.");
+    return false;
+  }
+  if (to_folder.empty()) {
+    ui_.ShowMess("No Quillo data set folder to restore provided.");
+    return false;
+  }
+  if (!TargetAcceptable()) return false;
+  if (source.empty()) {
+    ui_.ShowMess("No source drive/folder for a backup file provided.");
+    return false;
+  }
+  if (source != default_source && make_default) {
+    fs::path file = FileInFolder(program_folder_, file_names::kRestorerSettings);
+    IniFile ini;
+    std::string error;
+    ini.Load(file, &error);
+    ini.WriteString(kSection, kKey, source);
+    if (!ini.Save(file, &error)) ui_.ShowMess(error);
+    default_source = source;
+  }
+  std::error_code error;
+  if (!fs::is_regular_file(source, error)) {
+    ui_.ShowMess("No such source for restore: " + MessagePath(source) + " Canceling restore.");
+    return false;
+  }
+  std::string archive_name = AsciiUpper(fs::path(source).stem().string());
+  if (archive_name != data_set_name &&
+      !ui_.Confirm("WARNING -- you are about to restore the Quillo data set " + data_set_name +
+                   "\n\rfrom a backup file named " + archive_name +
+                   ".\n\rThe names don't match. Is that want you intend to do?")) {
+    ui_.ShowMess("Quitting restore operation.");
+    return false;
+  }
+  ui_.WaitOn();
+  RestoreOptions options;
+  options.progress = progress;
+  RestoreResult result = ExtractArchive(source, to_folder, options);
+  ui_.WaitOff();
+  if (!result.ok) {
+    ui_.ShowMess("RESTORE FAILED!\n\rERROR " + result.error + "\n\rusing " +
+                 MessagePath(result.file.empty() ? source : result.file) + "\n\rQuitting restore");
+    return false;
+  }
+  ui_.ShowMess("Data set " + MessagePath(to_folder) + " restored from the backup file " +
+               MessagePath(source));
+  return true;
+}
+
+}  // namespace quillo

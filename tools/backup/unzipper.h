@@ -1,0 +1,39 @@
+#pragma once
+// The rules of the restorer's window: the data-set folder to restore into,
+// the archive to restore from (remembered in "RESTORER.INI"), the questions
+// before a restore and its messages.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/ui/ui_services.h"
+
+namespace quillo {
+
+class Unzipper {
+ public:
+  Unzipper(UiServices& ui, std::filesystem::path program_folder);
+
+  // `argument` is the command line's data-set folder, empty when none.
+  void FormCreate(const std::string& argument);
+  void DataSetTreeFolderSelected(const std::filesystem::path& folder);
+  // A file chosen in the open dialog: true when it is a backup archive.
+  // Otherwise the user is told and asked whether to choose again;
+  // `choose_again` then holds the answer.
+  bool SourceChosen(const std::filesystem::path& file, bool& choose_again);
+  bool RestoreBtnClick(const std::function<void(int)>& progress);
+
+  std::string to_folder;      // no trailing "/"
+  std::string data_set_name;  // upper-cased last folder name
+  std::string default_source;
+  std::string source;  // spelled as on disk: this file system minds letter case
+  bool make_default = false;
+
+ private:
+  bool TargetAcceptable();
+
+  UiServices& ui_;
+  std::filesystem::path program_folder_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,228 @@
+#include "tools/backup/zipper.h"
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/ini_file.h"
+#include "core/io/text_lines.h"
+#include "exchange/backup_files.h"
+#include "exchange/message_path.h"
+#include "exchange/zip_archive.h"
+#include "tools/backup/backup_tool_support.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSection[] = "Archive Paths";
+constexpr char kKey[] = "Destination Path";
+constexpr int kNormalLevel = 6;
+constexpr size_t kMessageLimit = 255;
+
+struct GroupMessages {
+  const char* floppy;
+  const char* other;
+};
+
+// The groups of BackupGroupMasks(kDataFilesWithExtras), in order.
+const GroupMessages kGroupMessages[] = {
+    {"Error adding *.QLO.  Diskette full?", "Error adding *.QLO.  Drive full?"},
+    {"Error adding SIGHTING.  Diskette full?", "Error adding SIGHTING. Drive full?"},
+    {"Error adding FNOTES.  Diskette full?", "Error adding FNOTES. Drive full?"},
+    {"Error adding .CLB and/or .STO. Diskette full?",
+     "Error adding .CLB and/or .STO.  Drive full?"},
+    {"Error adding *.ZLF.  Diskette full?", "Error adding *.ZLF.  Drive full?"},
+    {"Error adding RUNNING JOURNAL.TXT.  Diskette full?",
+     "Error adding RUNNING JOURNAL.TXT. Drive full?"},
+    {"", "Error adding extra files.  Drive full?"},
+};
+
+const char* CaptionFor(DriveClass kind) {
+  switch (kind) {
+    case DriveClass::kFloppy:
+      return "Selected Destination  (TO) -- Floppy Drive";
+    case DriveClass::kCardOrFlash:
+      return "Selected Destination  (TO) -- CF, SD or \"fob\" Drive";
+    case DriveClass::kCdOrDvd:
+      return "Selected Destination  (TO) -- CD or DVD Drive";
+    case DriveClass::kHardDrive:
+      break;
+  }
+  return "Selected Destination  (TO) -- Hard Drive";
+}
+
+}  // namespace
+
+Zipper::Zipper(UiServices& ui, fs::path program_folder,
+               std::function<DriveClass(const fs::path&)> classify)
+    : ui_(ui), program_folder_(std::move(program_folder)), classify_(std::move(classify)) {
+  if (!classify_) classify_ = [](const fs::path& folder) { return ClassifyFolder(folder); };
+}
+
+void Zipper::FormCreate(const std::string& argument) {
+  backed_up = dropped = false;
+  destination_class = DriveClass::kHardDrive;
+  entire = true;
+  from_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
+  archive_base_name = from_folder.empty() ? std::string() : LastFolderName(from_folder);
+  std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kArchiverSettings);
+  if (settings) {
+    IniFile ini;
+    ini.Load(*settings, nullptr);
+    std::string value = ini.ReadString(kSection, kKey, "None");
+    std::error_code error;
+    default_destination = (value == "None" || !fs::is_directory(value, error))
+                              ? from_folder
+                              : WithoutTrailingSlash(value);
+  } else {
+    std::string error;
+    if (!SaveTextLines(program_folder_, file_names::kArchiverSettings,
+                       {"[Archive Paths]", std::string("Destination Path=") + from_folder},
+                       &error)) {
+      ui_.ShowMess(error);
+    }
+    default_destination = from_folder;
+    new_default = true;
+    ui_.ShowMess(
+        "You have no default backup destination -- \n\rthe drive or folder to store your backup "
+        "file.\n\r\n\rChoose one from the Destination window.");
+  }
+  to_folder = default_destination;
+}
+
+void Zipper::DataSetTreeFolderSelected(const fs::path& folder) {
+  from_folder = WithoutTrailingSlash(folder.string());
+  archive_base_name = LastFolderName(from_folder);
+}
+
+void Zipper::DestinationTreeFolderSelected(const fs::path& folder) {
+  to_folder = WithoutTrailingSlash(folder.string());
+  destination_class = classify_(to_folder);
+  destination_caption = CaptionFor(destination_class);
+  entire_enabled = destination_class != DriveClass::kFloppy;
+  if (!entire_enabled) entire = false;
+}
+
+void Zipper::WriteDestination(const std::string& folder) {
+  fs::path file = FileInFolder(program_folder_, file_names::kArchiverSettings);
+  IniFile ini;
+  std::string error;
+  ini.Load(file, &error);
+  ini.WriteString(kSection, kKey, folder);
+  if (!ini.Save(file, &error)) ui_.ShowMess(error);
+}
+
+bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
+  const bool floppy = destination_class == DriveClass::kFloppy;
+  if (from_folder.empty() || fs::path(from_folder) == fs::path(from_folder).root_path()) {
+    ui_.ShowMess("You can't back up an entire drive.  ( " + MessagePath(from_folder) +
+                 " )  Please select a folder.");
+    return false;
+  }
+  if (!FindFileNoCase(from_folder, file_names::kMaster) ||
+      !FindFileNoCase(from_folder, file_names::kPlaces)) {
+    if (ui_.Confirm("This does not look like an Quillo Data set.\n\rDo you want to choose another "
+                    "folder?")) {
+      return false;
+    }
+    if (floppy) {
+      ui_.ShowMess(
+          "ARCHIVER will back up only Quillo data set files when using a floppy disk.\n\rYou may "
+          "not be getting what you wish.");
+    }
+  }
+  if (floppy && entire &&
+      !ui_.Confirm("You have asked for the entire folder to be backed up,\n\rbut it might not "
+                   "fit on a floppy disk. Do you want to continue?")) {
+    return false;
+  }
+  if (to_folder.empty()) {
+    ui_.ShowMess(
+        "No destination drive/folder to back up TO provided, or\n\rdefault destination folder no "
+        "longer there.");
+    return false;
+  }
+  if (to_folder != default_destination && new_default) WriteDestination(to_folder);
+
+  const fs::path archive =
+      FileInFolder(to_folder, archive_base_name + file_names::kArchiveExtension);
+  std::error_code error;
+  if (fs::exists(archive, error)) {
+    // The old archive is replaced only once the new one is written whole.
+    if (!ui_.Confirm(MessagePath(archive) +
+                     " is already there.\n\rErase the old copy to do a new backup?")) {
+      ui_.ShowMess("Canceling backup");
+      return false;
+    }
+  }
+  ui_.WaitOn();
+  ArchiveWriter writer;
+  std::string why;
+  if (!fs::is_directory(to_folder, error) || !writer.Create(archive, kNormalLevel, &why)) {
+    ui_.WaitOff();
+    if (destination_class == DriveClass::kCdOrDvd) {
+      ui_.ShowMess("Maybe you didn't format the CD? See the instructions.");
+    }
+    ui_.ShowMess(
+        "Failed to open an archive for backup.\n\rThe backup destination device is not ready or "
+        "defective.");
+    return false;
+  }
+  writer.SetProgress(progress);
+  if (entire) {
+    auto groups = ListBackupGroups(from_folder, BackupChoice::kEntireFolder, archive);
+    if (!writer.Add(groups.front().files, &why)) {
+      ui_.ShowMess("Error adding all files to the archive.  Disk full?");
+    }
+  } else {
+    auto groups = ListBackupGroups(
+        from_folder, floppy ? BackupChoice::kDataFiles : BackupChoice::kDataFilesWithExtras,
+        archive);
+    for (size_t i = 0; i < groups.size(); ++i) {
+      if (!writer.Add(groups[i].files, &why)) {
+        ui_.ShowMess(floppy ? kGroupMessages[i].floppy : kGroupMessages[i].other);
+      }
+    }
+  }
+  ArchiveFailure failure;
+  bool closed = writer.Close(&why, &failure);
+  ui_.WaitOff();
+  if (!closed) {
+    // Nothing was written: no success message, no backed-up flag.
+    if (failure == ArchiveFailure::kDiskFull) ui_.ShowMess("Disk full. It won't fit on this disk!");
+    ui_.ShowMess("Error closing archive");
+    return false;
+  }
+  backed_up = true;
+  close_caption = "Done";
+  std::string text = "Data set " + MessagePath(from_folder) + " backed up to " +
+                     MessagePath(archive) +
+                     "\n\r\n\rYou can view the backup archive contents if you wish.\n\r\n\rClick "
+                     "\"Done\" if you have no more data sets to back up.";
+  ui_.ShowMess(text.substr(0, kMessageLimit));
+  last_archive = archive;
+  view_enabled = true;
+  return true;
+}
+
+bool Zipper::CloseBtnClick() {
+  if (!backed_up && !dropped) {
+    if (ui_.Confirm("Did you just do a drag-and-drop?")) {
+      ui_.ShowMess("You are responsible for ensuring that the folder was successfully copied.");
+    } else if (ui_.Confirm("You haven't clicked button 3 to back up your data. Do you want to "
+                           "QUIT backup anyway?")) {
+      ui_.ShowMess("Leaving Backup -- data NOT backed up.");
+    } else {
+      ui_.ShowMess(
+          "If you want to back up your data, select the Back Up FROM path and the Back Up TO "
+          "path, and then click button 3.");
+      return false;
+    }
+  }
+  if (dropped) ui_.ShowMess("I sensed a drag-and-drop operation.");
+  if (new_default) WriteDestination(to_folder);
+  return true;
+}
+
+}  // namespace quillo
