@@ -78,7 +78,13 @@ void RecordEditor::EditDate() {
 }
 
 void RecordEditor::EditPlace() {
-  const int place = hooks_.PickSightingPlace ? hooks_.PickSightingPlace(state_) : 0;
+  if (!hooks_.ShowPlacesTable) return;
+  state_.CurPlace = 0;
+  // The table applies its rules for a sighting's place while this is set.
+  state_.PlacesFromEditor = true;
+  hooks_.ShowPlacesTable(state_);
+  state_.PlacesFromEditor = false;
+  const int place = state_.CurPlace;
   if (place == 0) return;
   // Worked out apart, so a place that fails leaves the record as it was.
   ContSetType regions = working_.regions;

@@ -30,9 +30,9 @@ struct RecordEditFlags {
 struct RecordEditHooks {
   // The date entry in the mode for editing a record's date.
   std::function<bool(DateCodeType& code, DateRecType& record, int mode)> GetDateEntry;
-  // The places table opened for a sighting's place: the chosen place number,
-  // 0 when cancelled.
-  std::function<int(AppState& state)> PickSightingPlace;
+  // Shows the places table modally; it leaves the chosen place in CurPlace
+  // (0 when cancelled).
+  std::function<void(AppState& state)> ShowPlacesTable;
   // The comment entry for `species`; `quantity_first` starts in the
   // quantity box.
   std::function<bool(std::string& comment, uint16_t& quantity, int species, bool quantity_first)>

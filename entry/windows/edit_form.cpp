@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/text/cp1252.h"
+#include "entry/windows/places_table.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -168,6 +169,15 @@ void TEditForm::CommentBtnClick(bool quantity_button) {
   editor_.EditCommentAndQuantity(quantity_button);
   ShowTexts();
   FinishedBtn->setFocus();
+}
+
+RecordEditHooks QtRecordEditHooks(UiServices& ui, NationPicker& nations) {
+  RecordEditHooks hooks;
+  hooks.ShowPlacesTable = [&ui, &nations](AppState& state) {
+    TPlacesTable table(state, ui, nations, PlacesEditorHooks{}, QApplication::activeWindow());
+    table.ShowModal();
+  };
+  return hooks;
 }
 
 bool QtRecordEditWindow::Run(RecordEditor& editor) {

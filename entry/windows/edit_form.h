@@ -65,6 +65,10 @@ class TEditForm : public QDialog {
   RecordEditor& editor_;
 };
 
+// The dialogs the record editor opens, as far as their windows exist: the
+// places table for the place.
+RecordEditHooks QtRecordEditHooks(UiServices& ui, NationPicker& nations);
+
 // Runs the editor in TEditForm.
 class QtRecordEditWindow : public RecordEditWindow {
  public:

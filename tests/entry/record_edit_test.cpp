@@ -153,7 +153,11 @@ class RecordEdit : public ::testing::Test {
       code = next_date;
       return true;
     };
-    hooks.PickSightingPlace = [this](AppState&) { return next_place; };
+    hooks.ShowPlacesTable = [this](AppState& shown) {
+      EXPECT_TRUE(shown.PlacesFromEditor);
+      EXPECT_EQ(shown.CurPlace, 0);
+      shown.CurPlace = static_cast<int16_t>(next_place);
+    };
     hooks.GetComment = [this](std::string& comment, uint16_t& quantity, int species, bool first) {
       comment_species = species;
       quantity_first = first;
@@ -232,9 +236,12 @@ TEST_F(RecordEdit, CommentDialogFlags) {
 
 TEST_F(RecordEdit, PlaceChangesOnlyWhenItsNationIsKnown) {
   RecordEditor editor = Editor();
+  state.CurPlace = 7;
   next_place = 0;  // the places table cancelled
   editor.EditPlace();
   EXPECT_FALSE(flags.EditChanged);
+  EXPECT_EQ(state.CurPlace, 0);
+  EXPECT_FALSE(state.PlacesFromEditor);
   EXPECT_TRUE(ui.shown.empty());
 
   next_place = 2;  // no nation above it, and none picked
@@ -252,6 +259,7 @@ TEST_F(RecordEdit, PlaceChangesOnlyWhenItsNationIsKnown) {
   EXPECT_NE(editor.Working().regions, record.regions);
   EXPECT_EQ(editor.PlaceText(), "  Ranch - TX - US");
   EXPECT_TRUE(flags.EditPlace && flags.EditChanged);
+  EXPECT_EQ(state.CurPlace, 3);
 }
 
 TEST_F(RecordEdit, DateInItsEditMode) {
