@@ -32,6 +32,7 @@ SpeciesNode* FindCopy(const SpeciesList& list, const MasterRecType& original) {
 // it has been moved off: the window's view first, then the shared state.
 void RemoveNode(AppState& state, SpeciesList& list, SpeciesNode* node) {
   if (state.ListEvents) state.ListEvents->NodeRemoved(node);
+  if (state.PickedNode == node) state.PickedNode = nullptr;
   for (SpeciesNode** pointer : {&state.ListHead, &state.SavedListHead})
     if (*pointer == node) *pointer = node->next;
   for (SpeciesNode** pointer : {&state.ListTail, &state.SavedListTail})
