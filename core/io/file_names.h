@@ -18,6 +18,11 @@ inline constexpr char kWorldFamiliesAToL[] = "WFAM.QLO";
 inline constexpr char kWorldFamiliesMToZ[] = "WFAM2.QLO";
 inline constexpr char kAliases[] = "ALIAS.QLO";
 inline constexpr char kWorldAliases[] = "WALIAS.QLO";
+// Files of an older installation: a program folder holding either is refused.
+inline constexpr char kOlderProgram[] = "QUILLOP.EXE";
+inline constexpr char kOlderHelp[] = "QUILLO.HLP";
+// Held while a copy of quillo runs, so that a second copy is refused.
+inline constexpr char kRunningLock[] = "QUILLO.LCK";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
@@ -82,6 +87,11 @@ inline constexpr char kRestorerSettings[] = "RESTORER.INI";
 inline constexpr char kRestoreStaging[] = "QLZ-RESTORE.TMP";
 // The restore program, looked for beside quillo and in the program folder.
 inline constexpr char kRestorerProgram[] = "restorer";
+// The attribute and key-word tables and the range data's file list; copied
+// into a new data set with the master checklist and places.
+inline constexpr char kAttributeTable[] = "ATTRIBUT.QLO";
+inline constexpr char kKeyWordTable[] = "KEYWORD.QLO";
+inline constexpr char kRangeFileList[] = "RANGES.LST";
 
 // Every file rewritten whole keeps its previous contents under this extension.
 inline constexpr char kBackupExtension[] = ".BKP";
