@@ -8,6 +8,7 @@
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
 #include "mainwin/jump_table.h"
+#include "mainwin/master_edit_commands.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
 #include "mainwin/start_up.h"
@@ -50,6 +51,11 @@ class TQloMain : public QMainWindow {
   void ShowBirdNumbersClick();
   void AddNewDataSet1Click();
   void CurrentDataPreference1Click();
+  void EditClick();
+  void AddSpecies1Click();
+  void AddFamily1Click();
+  void DeleteSpecies1Click();
+  MasterEditCommands& EditCommands() { return *edit_commands_; }
 
   SpeciesListView& View() { return view_; }
   SpeciesSearch& Search() { return search_; }
@@ -79,10 +85,16 @@ class TQloMain : public QMainWindow {
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
   QAction* ShowBirdNumbers1;
+  QMenu* Edit1;
+  QAction* AddSpecies1;
+  QAction* AddFamily1;
+  QAction* EditSpecies1;
+  QAction* DeleteSpecies1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildWindow();
@@ -100,6 +112,8 @@ class TQloMain : public QMainWindow {
   void StopRepeat();
   void RepeatTick();
   void ShowScreenInfo();
+  // The caption's counts and the scroll range after the list was edited.
+  void AfterMasterEdit();
 
   AppState& state_;
   UiServices& ui_;
@@ -110,6 +124,7 @@ class TQloMain : public QMainWindow {
   SpeciesListView view_;
   SpeciesSearch search_;
   JumpTableModel jump_;
+  std::unique_ptr<MasterEditCommands> edit_commands_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;
