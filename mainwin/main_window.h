@@ -10,6 +10,7 @@
 #include "mainwin/data_set_opening.h"
 #include "mainwin/data_set_switch.h"
 #include "mainwin/jump_table.h"
+#include "mainwin/master_edit_commands.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
 #include "mainwin/start_up.h"
@@ -66,6 +67,11 @@ class TQloMain : public QMainWindow {
   void ShowBirdNumbersClick();
   void AddNewDataSet1Click();
   void CurrentDataPreference1Click();
+  void EditClick();
+  void AddSpecies1Click();
+  void AddFamily1Click();
+  void DeleteSpecies1Click();
+  MasterEditCommands& EditCommands() { return *edit_commands_; }
 
   SpeciesListView& View() { return view_; }
   SpeciesSearch& Search() { return search_; }
@@ -99,11 +105,17 @@ class TQloMain : public QMainWindow {
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
   QAction* ShowBirdNumbers1;
+  QMenu* Edit1;
+  QAction* AddSpecies1;
+  QAction* AddFamily1;
+  QAction* EditSpecies1;
+  QAction* DeleteSpecies1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildWindow();
@@ -123,6 +135,8 @@ class TQloMain : public QMainWindow {
   void ShowScreenInfo();
   OpeningHooks MakeOpeningHooks();
   void ShowOpenedList();
+  // The caption's counts and the scroll range after the list was edited.
+  void AfterMasterEdit();
 
   AppState& state_;
   UiServices& ui_;
@@ -136,6 +150,7 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<NationPicker> nations_;
   std::unique_ptr<DataSetOpening> opening_;
   SessionHooks session_;
+  std::unique_ptr<MasterEditCommands> edit_commands_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;
