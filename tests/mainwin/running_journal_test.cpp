@@ -7,7 +7,7 @@
 
 #include "core/rules/journal.h"
 #include "entry/field_notes.h"
-#include "tests/mainwin/entry_road_fixture.h"
+#include "tests/support/entry_road_fixture.h"
 
 namespace quillo {
 namespace {
