@@ -1,15 +1,77 @@
 #include <QApplication>
+#include <QTableWidget>
+#include <QTimer>
+#include <filesystem>
 
+#include "checklists/checklist_services_impl.h"
+#include "core/app_state.h"
+#include "entry/windows/name_form.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
+#include "mainwin/splash_form.h"
+#include "platform/program_folder.h"
+#include "platform/single_copy.h"
+
+namespace {
+
+class FirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      QTimer::singleShot(0, qApp, [] { qApp->quit(); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool seen_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Quillo");
+  // "--quit-when-shown": end once the species list is on the screen (the
+  // start-up benchmark times the whole run).
+  const bool quit_when_shown = app.arguments().contains("--quit-when-shown");
+
+  quillo::AppState state;
+  state.ProgDir =
+      quillo::FindProgramFolder(std::filesystem::path(app.applicationDirPath().toStdString()));
   // The busy window and the shared dialogs exist before any other window.
   quillo::QtUiServices ui;
-  quillo::TMainForm window;
+  quillo::SingleCopy single_copy(state.ProgDir);
+  if (!single_copy.Acquire()) {
+    if (!single_copy.AskRunningCopyForward()) {
+      ui.ShowInfo("You can't run two copies of Quillo at the same time -- check the task bar.");
+    }
+    return 0;
+  }
+
+  app.setApplicationDisplayName("Quillo 6.00G");
+  quillo::TSplashForm splash;
+  splash.show();
+  app.processEvents();
+
+  quillo::QtNameEntry names(ui);
+  quillo::TQloMain window(state, ui, quillo::MakeChecklistServices(), names);
+  if (!window.FormCreate([&splash](int percent) { splash.SetProgress(percent); })) return 1;
   ui.FormsReady = true;
+  single_copy.OnSecondStart = [&window] {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+  };
   window.show();
+  window.OpenDataSet();
+  splash.close();
+  if (quit_when_shown) {
+    // After the list's first paint.
+    auto* watcher = new FirstPaint(&app);
+    window.MasterGrid->viewport()->installEventFilter(watcher);
+  }
   return app.exec();
 }

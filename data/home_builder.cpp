@@ -72,6 +72,20 @@ bool WriteDataSetMarkers(const fs::path& data_dir, std::string* error) {
          SaveTextLines(data_dir, file_names::kZFile, {"NOCHG"}, error);
 }
 
+// Starter attribute and key-word tables of our own, so the comment entry's
+// dialogs open on a new data set without a missing-file message. Attribute
+// lines in the file form: a one-letter code and three blanks, or two code
+// letters with a blank between them, then the description.
+bool WriteStarterTables(const fs::path& data_dir, std::string* error) {
+  return SaveTextLines(data_dir, file_names::kAttributes,
+                       {"A   adult", "I   immature", "J   juvenile", "M   male", "F   female",
+                        "H   heard only", "P R pair", "D I display", "N B nest building",
+                        "C F carrying food", "F Y fledged young", "F O flyover"},
+                       error) &&
+         SaveTextLines(data_dir, file_names::kKeyWords,
+                       {"Atlas", "Big Day", "Christmas Count", "Feeder", "Pelagic"}, error);
+}
+
 bool WriteSettings(const fs::path& prog_dir, const std::string& data_set, std::string* error) {
   IniOptionsType options;  // the defaults of a first start
   options.DirPref = data_set;
@@ -233,7 +247,7 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   if (!WritePlacesFile(data_dir, state.Places, error) ||
       !WriteChecklistsFile(data_dir, {}, error) ||
       !SaveWorldBandCodeFiles(data_dir, world_codes, error) ||
-      !WriteDataSetMarkers(data_dir, error)) {
+      !WriteDataSetMarkers(data_dir, error) || !WriteStarterTables(data_dir, error)) {
     return false;
   }
   if (!WriteSubspeciesData(prog_dir, data_dir, taxonomy, state, report.subspecies, error))

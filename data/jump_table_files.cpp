@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <set>
 
-#include "core/io/file_lookup.h"
-#include "core/io/file_names.h"
-#include "core/io/safe_replace.h"
-#include "core/io/text_lines.h"
-#include "core/text/bytes.h"
 #include "core/text/cp1252.h"
 
 namespace quillo::data {
 
 namespace {
 
-constexpr size_t kTaxonomicCount = 50;
-constexpr size_t kTableCount = 100;
-constexpr size_t kAliasCount = 30;
-constexpr size_t kWorldAliasCount = 47;
+constexpr size_t kTaxonomicCount = kJumpTaxonomicLines;
+constexpr size_t kTableCount = kJumpTableLines;
+constexpr size_t kAliasCount = kJumpAliasRecords;
+constexpr size_t kWorldAliasCount = kJumpWorldAliasRecords;
 
 // Group names people look for that are not family headings; the alias table
 // turns each into a text that finds its family.
@@ -89,18 +84,6 @@ std::vector<Family> KeepLargest(const std::vector<Family>& families, size_t coun
   return kept;
 }
 
-std::string AliasBytes(const std::vector<JumpAlias>& aliases, size_t picked_max,
-                       size_t searched_max) {
-  const size_t record = picked_max + 1 + searched_max + 1;
-  std::string bytes(aliases.size() * record, '\0');
-  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
-  for (size_t i = 0; i < aliases.size(); ++i) {
-    PutShortString(out + i * record, picked_max, aliases[i].picked);
-    PutShortString(out + i * record + picked_max + 1, searched_max, aliases[i].searched);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 JumpTables MakeJumpTables(const SpeciesList& world) {
@@ -155,30 +138,6 @@ JumpTables MakeJumpTables(const SpeciesList& world) {
   tables.aliases.assign(std::begin(kNorthAmericanAliases), std::end(kNorthAmericanAliases));
   tables.world_aliases.assign(kWorldAliasCount, JumpAlias{});
   return tables;
-}
-
-std::string AliasFileBytes(const std::vector<JumpAlias>& aliases) {
-  return AliasBytes(aliases, 18, 18);
-}
-
-std::string WorldAliasFileBytes(const std::vector<JumpAlias>& aliases) {
-  return AliasBytes(aliases, 19, 30);
-}
-
-bool SaveJumpTables(const std::filesystem::path& prog_dir, const JumpTables& tables,
-                    std::string* error) {
-  const std::pair<const char*, std::string> files[] = {
-      {file_names::kFamilies, JoinLinesCrlf(tables.taxonomic)},
-      {file_names::kFamiliesAlphabetic, JoinLinesCrlf(tables.alphabetic)},
-      {file_names::kWorldFamiliesAToL, JoinLinesCrlf(tables.world_a_to_l)},
-      {file_names::kWorldFamiliesMToZ, JoinLinesCrlf(tables.world_m_to_z)},
-      {file_names::kAliases, AliasFileBytes(tables.aliases)},
-      {file_names::kWorldAliases, WorldAliasFileBytes(tables.world_aliases)},
-  };
-  for (const auto& [name, contents] : files) {
-    if (!ReplaceFileSafely(FileInFolder(prog_dir, name), contents, error)) return false;
-  }
-  return true;
 }
 
 }  // namespace quillo::data

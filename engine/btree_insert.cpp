@@ -1,6 +1,8 @@
 // Adding an entry: into the leaf where it belongs; a full page first shifts
 // entries into one neighbour through the parent, and is split only when that
 // neighbour is full too.
+#include <limits>
+
 #include "engine/btree.h"
 #include "engine/btree_layout.h"
 #include "engine/data_file.h"
@@ -60,12 +62,23 @@ bool TryShift(IsamFileRec& f, int key_nr, const PathLevel& parent_at, int32_t pa
 
 // Splits the full page: the lower half stays, the middle entry becomes
 // `pending` for the parent, the upper half moves to a new page.
-bool SplitPage(IsamFileRec& f, int key_nr, int32_t page_nr, int hi, PageItem& pending) {
+bool OnPath(const PathLevel* path, int depth, int32_t page_nr) {
+  for (int level = 0; level < depth; ++level) {
+    if (path[level].page == page_nr) return true;
+  }
+  return false;
+}
+
+bool SplitPage(IsamFileRec& f, int key_nr, const PathLevel* path, int depth, int32_t page_nr,
+               int hi, PageItem& pending) {
   int32_t new_nr = 0;
   IndexPage* fresh = NewPage(f, new_nr, key_nr);
   if (fresh == nullptr) return false;
+  // A page of the path handed out as new: the free chain reached a live page.
+  if (OnPath(path, depth, new_nr)) return Damaged();
   IndexPage* page = FetchPage(f, page_nr, key_nr);
   if (page == nullptr) return false;
+  if (hi < 0 || hi > page->count) return Damaged();
   std::vector<PageItem> all = ItemsOf(*page);
   all.insert(all.begin() + hi, pending);
   const size_t keep = static_cast<size_t>(f.descr[static_cast<size_t>(key_nr)].items_per_page / 2);
@@ -79,8 +92,10 @@ bool SplitPage(IsamFileRec& f, int key_nr, int32_t page_nr, int hi, PageItem& pe
 
 bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& existed) {
   existed = false;
-  if (!MarkFileChanged(f)) return false;
   IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  // The open checks the count against the pages; this keeps it from wrapping.
+  if (d.keys == std::numeric_limits<int32_t>::max()) return Damaged();
+  if (!MarkFileChanged(f)) return false;
   d.position_valid = false;
 
   PathLevel path[kMaxDepth];
@@ -131,12 +146,13 @@ bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key,
         break;
       }
     }
-    if (!SplitPage(f, key_nr, path[level].page, hi, pending)) return false;
+    if (!SplitPage(f, key_nr, path, depth, path[level].page, hi, pending)) return false;
   }
   if (has_pending) {
     int32_t root_nr = 0;
     IndexPage* root = NewPage(f, root_nr, key_nr);
     if (root == nullptr) return false;
+    if (OnPath(path, depth, root_nr)) return Damaged();
     root->count = 1;
     root->left = d.root;
     root->Item(1) = pending;

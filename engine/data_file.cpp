@@ -18,6 +18,7 @@ bool ReadDataHeader(IsamFileRec& f, bool& changed) {
   d.last = LoadI32(h + 8);
   d.length = LoadI32(h + 12);
   f.num_keys = h[kIndexCountOffset];
+  std::memcpy(f.header_rest.data(), h + kIndexCountOffset + 1, f.header_rest.size());
   changed = h[kChangedFlagOffset] != 0;
   return true;
 }
@@ -29,7 +30,8 @@ bool WriteDataHeader(IsamFileRec& f, bool changed) {
   StoreI32(h + 4, d.free_count);
   StoreI32(h + 8, d.last);
   StoreI32(h + 12, d.length);
-  StoreI32(h + kIndexCountOffset, f.num_keys);
+  h[kIndexCountOffset] = static_cast<uint8_t>(f.num_keys);
+  std::memcpy(h + kIndexCountOffset + 1, f.header_rest.data(), f.header_rest.size());
   h[kChangedFlagOffset] = changed ? 1 : 0;
   return WriteAt(f.data, 0, sizeof h, h);
 }
@@ -97,7 +99,9 @@ bool AllocSlot(IsamFileRec& f, int32_t& nr, int key_nr) {
 bool FreeSlot(IsamFileRec& f, int32_t nr, int key_nr) {
   IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
   d.header_dirty = true;
-  if (nr == d.first_free) {  // freeing it twice would link the slot to itself
+  // Freeing it twice would link the slot to itself; a count at its limit
+  // comes only from a damaged header.
+  if (nr == d.first_free || d.free_count == std::numeric_limits<int32_t>::max()) {
     SetIsamError(kErrBrokenChain);
     return false;
   }

@@ -17,8 +17,8 @@
 //        4     4  i32 number of deleted records on the chain
 //        8     4  i32 last record number in use (0: no records)
 //       12     4  i32 RecLen, at least 21
-//       16     4  i32 number of indexes, 0 to 100 (written whole, read from
-//                 byte 16 alone)
+//       16     1  number of indexes, 0 to 100
+//       17     3  not used by the engine; kept as found (0 in a file it made)
 //       20     1  changed flag: 1 from the first change after an open until a
 //                 proper close; an ordinary open refuses a file where it is
 //                 not 0 (10010)

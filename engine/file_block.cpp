@@ -32,10 +32,35 @@ bool IoFailed(FileOp op, const IsamFileBlock& block) {
   return Failed(op, FileStep::kReadWrite, errno, block.name);
 }
 
+// Opens without waiting (a named pipe in place of a file would block) and
+// refuses anything but a regular file: a folder or a device read as a record
+// file would look empty or never answer.
+int OpenRegular(const std::string& name, int flags, int& error) {
+  int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // Opens with the given flags and, when exclusive, takes the advisory lock.
 bool OpenWithLock(IsamFileBlock& block, int flags, bool exclusive, FileStep step) {
-  int fd = ::open(block.name.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return Failed(FileOp::kOpen, step, errno, block.name);
+  int err = 0;
+  int fd = OpenRegular(block.name, flags, err);
+  if (fd < 0) return Failed(FileOp::kOpen, step, err, block.name);
   if (exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
@@ -81,7 +106,7 @@ bool CloseBlock(IsamFileBlock& block) {
 // Deleting or renaming a file that another opener holds is refused, as the
 // lock promises: the holder would go on writing a file that is gone.
 static bool RefuseIfHeld(FileOp op, const std::string& name, int& fd) {
-  fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
@@ -286,7 +311,8 @@ bool FileExists(const std::string& name) {
 
 bool CopyFileTo(const std::string& source, const std::string& dest, bool delete_source) {
   bool copied = false;
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int in_error = 0;
+  int in = OpenRegular(source, O_RDONLY, in_error);
   if (in >= 0) {
     int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out >= 0) {
@@ -322,6 +348,34 @@ bool CopyFileTo(const std::string& source, const std::string& dest, bool delete_
     return false;
   }
   if (delete_source) return DeleteFileNamed(source);
+  return true;
+}
+
+void SyncFolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : name.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+bool WriteDurableFile(const std::string& name, const std::string& text) {
+  IsamFileBlock block;
+  SetBlockName(block, name);
+  if (!CreateBlock(block)) return false;
+  bool ok = WriteAt(block, 0, text.size(), text.data()) && FlushBlock(block);
+  const int error = IsamError;
+  const bool closed = CloseBlock(block);
+  if (!ok) {
+    SetIsamError(error);
+    return false;
+  }
+  if (!closed) return false;
+  SyncFolderOf(name);
   return true;
 }
 

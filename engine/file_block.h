@@ -66,6 +66,11 @@ bool ZeroFill(const IsamFileBlock& block, int64_t pos, int64_t len);
 
 // Keeps a failing stat in LastIoFunction/IsamOsError but sets no error number.
 bool FileExists(const std::string& name);
+// Creates (or empties) a small file holding `text`, on disk with its folder
+// entry before the call returns. A failure gives 10075 or the open's error.
+bool WriteDurableFile(const std::string& name, const std::string& text);
+// The folder holding `name` to disk, so renames and deletions in it last.
+void SyncFolderOf(const std::string& name);
 // Refuses to overwrite an existing dest; a failed copy gives 10075.
 bool CopyFileTo(const std::string& source, const std::string& dest, bool delete_source);
 

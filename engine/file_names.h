@@ -14,6 +14,11 @@ void SplitName(const std::string& name, std::string& first, std::string& rest);
 // an extension.
 std::string MakeName(const std::string& base, const std::string& ext);
 
+// Name.RBD: present from the moment a rebuild (or restructure) sets the old
+// data file aside as Name.SAV until the new one has its indexes. It tells the
+// next rebuild that a Name.SAV beside an unfinished Name.DAT is its own.
+inline constexpr const char* kRebuildMarkerExt = "RBD";
+
 struct RecordFileNames {
   std::string data;       // data name + "DAT"
   std::string index;      // index name + "IX"

@@ -10,7 +10,10 @@
 // While a file is open its headers live in memory and its data header carries
 // a changed flag on disk from the first change on; only a proper close clears
 // it. A file whose process died while it was open is therefore refused at the
-// next open with 10010, and the caller rebuilds it (RebuildIsamFile).
+// next open with 10010, and the caller rebuilds it (RebuildIsamFile). So is a
+// file the open finds damaged: a data file whose length disagrees with its
+// header, an index whose root page fails its checks. Only regular files are
+// opened; a folder or a named pipe in their place is refused, without waiting.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -11,7 +11,9 @@ inline constexpr int kErrFileNotFound = 9903;
 inline constexpr int kErrInvalidHandle = 9904;
 inline constexpr int kErrAccessRefused = 9908;  // also: another program holds the file
 inline constexpr int kErrNoPageBuffers = 10000;
-inline constexpr int kErrNotClosedProperly = 10010;  // or the index file cannot be opened
+// Also: the index file cannot be opened, the data file's length disagrees
+// with its header, or an index's root page is damaged. Answered by a rebuild.
+inline constexpr int kErrNotClosedProperly = 10010;
 inline constexpr int kErrRecLenTooSmall = 10020;
 inline constexpr int kErrNoMemoryDescriptors = 10030;
 inline constexpr int kErrNoMemorySectionBuffer = 10040;

@@ -2,12 +2,14 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/companion.h"
 #include "engine/data_file.h"
 #include "engine/engine_frame.h"
 #include "engine/file_names.h"
 #include "engine/index_header.h"
+#include "engine/index_page.h"
 #include "engine/isam.h"
 #include "engine/isam_file_internal.h"
 #include "engine/page_cache.h"
@@ -76,13 +78,56 @@ bool CheckIndexHeader(IsamIndexDescr& d) {
     return false;
   }
   d.key_len = static_cast<int>(g / 10000);
-  // Counters that later steps use as page numbers must lie within the index.
+  // Counters that later steps use as page numbers must lie within the index,
+  // and the entry count within what its pages can hold (so adding one more
+  // can never overflow it).
   if (d.last < 0 || d.root < 0 || d.root > d.last || d.keys < 0 || d.free_count < 0 ||
       d.free_count > d.last ||
-      (d.first_free != -1 && (d.first_free < 1 || d.first_free > d.last))) {
+      (d.first_free != -1 && (d.first_free < 1 || d.first_free > d.last)) ||
+      (d.first_free != -1 && d.first_free == d.root) ||
+      int64_t{d.keys} > int64_t{d.last - d.free_count} * d.items_per_page) {
     SetIsamError(kErrBrokenChain);
     return false;
   }
+  return true;
+}
+
+bool RefuseDamaged() {
+  SetIsamError(kErrNotClosedProperly);
+  return false;
+}
+
+// The root page of index k as the file holds it must pass a page's checks,
+// hold at least one entry, and agree with the entry count: an index whose
+// root is damaged would otherwise open and walk as empty or partial.
+bool CheckRootPage(IsamFileRec& f, int key_nr) {
+  const IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  if (d.root == 0) return d.keys == 0 || RefuseDamaged();
+  std::vector<uint8_t> bytes(static_cast<size_t>(d.length));
+  if (!ReadAt(f.index, SlotPosition(f, d.root, key_nr), bytes.size(), bytes.data())) {
+    return RefuseDamaged();
+  }
+  auto page = std::make_unique<IndexPage>();
+  if (!UnpackPage(bytes.data(), d.key_len, d.items_per_page, d.last, *page) || page->count < 1 ||
+      page->count > d.keys || page->left == d.root) {
+    return RefuseDamaged();
+  }
+  bool leaf = page->left == 0;
+  for (int i = 1; i <= page->count; ++i) {
+    if (page->Child(i) == d.root) return RefuseDamaged();
+    if ((page->Child(i) == 0) != leaf) return RefuseDamaged();
+  }
+  if (leaf && page->count != d.keys) return RefuseDamaged();
+  return true;
+}
+
+// The data file must be as long as its header says: a record count that is
+// too low would let an add overwrite a stored record, one that is too high
+// would pad the file with blank records.
+bool CheckDataSize(IsamFileRec& f) {
+  int64_t size = 0;
+  if (!BlockSize(f.data, size)) return false;
+  if (size / f.RecLen() != int64_t{f.Data().last} + 1) return RefuseDamaged();
   return true;
 }
 
@@ -133,6 +178,10 @@ bool OpenFiles(IsamFileRec& f, const RecordFileNames& names, const OpenChoices& 
     d.header_dirty = false;
     d.position_valid = false;
   }
+  // Once every offset is known.
+  for (int k = 1; k <= f.num_keys; ++k) {
+    if (!CheckRootPage(f, k)) return false;
+  }
   if (changed && !choices.accept_changed) {
     SetIsamError(kErrNotClosedProperly);
     return false;
@@ -181,6 +230,15 @@ void OpenRecordFile(IsamFile& f, const std::string& name, const OpenChoices& cho
       DeleteFileNamed(raw->companion.name);
       ForgetError();
     }
+  }
+  // After the log's header images are in.
+  if (!CheckDataSize(*raw)) {
+    const int error = IsamError;
+    DropPages(*raw);
+    CloseAll(*raw);
+    UnregisterOpenFile(raw);
+    SetIsamError(error);
+    return;
   }
   f = handle;
 }

@@ -41,6 +41,9 @@ struct IsamFileRec {
   IsamFileBlock index;
   IsamFileBlock companion;
   int num_keys = 0;
+  // Bytes 17 to 19 of the data header, after the index count's one byte: not
+  // ours to change, so written back as they were read.
+  std::array<uint8_t, 3> header_rest{};
   int64_t row_length = 0;
   int32_t rows = 0;  // page rows in the index file
   std::vector<IsamIndexDescr> descr;

@@ -8,7 +8,15 @@
 //    records.
 //  - RebuildIsamFile / RebuildVarIsamFile: a restructure that drops deleted
 //    records, then a reindex that deletes duplicates. This is the answer to a
-//    file refused with 10010 after a crash.
+//    file refused with 10010 after a crash. A fixed-record rebuild counts as
+//    deleted only the records whose links lead to the end of the free chain;
+//    a live record with a damaged first word is kept (word set to 0, logged).
+//    A rebuild that was killed is taken up again by the next one: Name.RBD,
+//    on disk before the old data file moves aside as Name.SAV, vouches that
+//    Name.SAV beside an unfinished Name.DAT is its own.
+// A key too long for its index is logged in Name.MSG and the pass goes on:
+// the record keeps an empty key in an index with duplicates, none in a
+// unique one, and stays in the data file.
 // A file that a pass has changed carries the changed flag until the pass that
 // finishes it succeeds, so a crash or failure part way leaves a file that the
 // next open refuses rather than one that opens with missing entries.

@@ -529,11 +529,20 @@ bool InsertIntoStoredLeaf(const IsamFileRec& f, int32_t page_nr, int key_nr, int
 IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr) {
   int e = TakeLeastRecent();
   if (e < 0) return nullptr;
+  IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  const int32_t old_head = d.first_free;
   int32_t nr = 0;
   if (!AllocSlot(f, nr, key_nr)) return nullptr;
-  // A page number handed out again was given back while in the ring, so the
-  // store cannot hold it; make sure no old image could come back.
-  if (int s = FindStored(f, nr, key_nr); s >= 0) Unstore(s);
+  // A freed page leaves the cache when it is given back, so a page from the
+  // free chain that a buffer or the store still holds is live: a damaged
+  // chain. Handing it out would give one page two buffers.
+  if (d.from_chain &&
+      (held.Find(PageId{&f, nr, key_nr}) >= 0 || FindStored(f, nr, key_nr) >= 0 || nr == d.root)) {
+    d.first_free = old_head;
+    d.free_count += 1;
+    SetIsamError(kErrBrokenChain);
+    return nullptr;
+  }
   RingEntry& entry = At(e);
   Own(e, &f, nr, key_nr);
   entry.dirty = false;

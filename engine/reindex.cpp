@@ -42,17 +42,20 @@ class DuplicateLog {
   // Returns the errno of a failed write, 0 on success.
   int Write(int key_nr, int32_t ref_nr, const std::string& key, bool dumped,
             std::span<const uint8_t> record, bool& log_written) {
-    if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd_ < 0) return errno;
-      log_written = true;
-    }
     std::string text = "Key:<" + key + "> KeyNr: " + std::to_string(key_nr) +
                        " Ref: " + std::to_string(ref_nr) + " not added\r\n";
     if (dumped) {
       text += "Data record deleted - Dump follows\r\n";
       text.append(reinterpret_cast<const char*>(record.data()), record.size());
       text += "\r\n\r\n";
+    }
+    return WriteText(text, log_written);
+  }
+  int WriteText(const std::string& text, bool& log_written) {
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+      if (fd_ < 0) return errno;
+      log_written = true;
     }
     size_t done = 0;
     while (done < text.size()) {
@@ -114,12 +117,14 @@ bool ResetDataHeader(const std::string& data_name, int num_keys) {
   IsamFileBlock block;
   SetBlockName(block, data_name);
   if (!OpenBlock(block, false, false)) return false;
-  // The number of indexes and the changed flag right after it, in one write.
+  // The number of indexes and, four bytes on, the changed flag, in one write;
+  // the bytes between them are not ours and stay as they are.
   static_assert(kChangedFlagOffset == kIndexCountOffset + 4);
   uint8_t fields[5];
-  StoreI32(fields, num_keys);
+  bool ok = ReadAt(block, kIndexCountOffset, sizeof fields, fields);
+  fields[0] = static_cast<uint8_t>(num_keys);
   fields[4] = 1;
-  bool ok = WriteAt(block, kIndexCountOffset, sizeof fields, fields) && FlushBlock(block);
+  ok = ok && WriteAt(block, kIndexCountOffset, sizeof fields, fields) && FlushBlock(block);
   const int error = IsamError;
   const bool closed = CloseBlock(block);
   if (!ok) SetIsamError(error);
@@ -218,8 +223,9 @@ uint32_t LoadBigEndian(const uint8_t* p, int bytes) {
 struct IndexWork {
   int key_len = 0;
   bool unique = false;
-  int64_t losers = 0;   // keys not added
-  int64_t visited = 0;  // records the old one-index-at-a-time pass would see
+  int64_t losers = 0;             // keys not added
+  int64_t visited = 0;            // records the old one-index-at-a-time pass would see
+  std::vector<int32_t> left_out;  // records whose key was too long (unique index)
 };
 
 // The pass. Each index's entries are sorted within the memory budget, then:
@@ -305,11 +311,26 @@ class Reindex {
           SetIsamError(kErrBuildKeyStopped);
           return false;
         }
-        const size_t used = std::min<size_t>(key.size(), kMaxKeyLen);
+        size_t used = std::min<size_t>(key.size(), kMaxKeyLen);
         const size_t key_len = static_cast<size_t>(Work(k).key_len);
         if (used > key_len) {
-          SetIsamError(kErrKeyTooLong);
-          return false;
+          // A damaged record must not stop every rebuild: it stays in the
+          // data file, and the log says why this index misses its key.
+          const bool unique = Work(k).unique;
+          const int err = job_.log.WriteText(
+              "Key:<" + key.substr(0, used) + "> KeyNr: " + std::to_string(k) + " Ref: " +
+                  std::to_string(ref) + " longer than the index's " + std::to_string(key_len) +
+                  " characters: " + (unique ? "not added" : "added as an empty key") + "\r\n",
+              job_.log_written);
+          if (err != 0) {
+            SetIsamError(kErrMessageFileBase + err);
+            return false;
+          }
+          if (unique) {
+            Work(k).left_out.push_back(ref);
+            continue;
+          }
+          used = 0;
         }
         std::memset(entry.data(), 0, key_len);
         std::memcpy(entry.data(), key.data(), used);
@@ -436,7 +457,8 @@ class Reindex {
 
   bool LoadOne(int k) {
     IndexWork& w = Work(k);
-    const int64_t count = job_.delete_duplicates ? records_ - deleted_total_ : records_ - w.losers;
+    int64_t count = job_.delete_duplicates ? records_ - deleted_total_ : records_ - w.losers;
+    for (int32_t ref : w.left_out) count -= IsDeleted(ref) ? 0 : 1;
     const size_t key_bytes = static_cast<size_t>(w.key_len) + 1;
     EntrySorter& sorter = Sorter(k);
     if (!sorter.StartReading()) return false;
@@ -504,6 +526,14 @@ class Reindex {
 void ReindexIsamFile(const std::string& name, int num_keys, const IsamKeyDescr& key_descr,
                      bool is_var, const IsamBuildKey& build_key, bool delete_duplicates,
                      bool& log_written, IsamConversionHook hook, void* hook_user) {
+  ReindexWithNotes(name, num_keys, key_descr, is_var, build_key, delete_duplicates, log_written,
+                   hook, hook_user, std::string());
+}
+
+void ReindexWithNotes(const std::string& name, int num_keys, const IsamKeyDescr& key_descr,
+                      bool is_var, const IsamBuildKey& build_key, bool delete_duplicates,
+                      bool& log_written, IsamConversionHook hook, void* hook_user,
+                      const std::string& notes) {
   log_written = false;
   if (!IsamEnterNoHandle()) return;
   if (hook == nullptr) hook = NoConversion;
@@ -543,7 +573,15 @@ void ReindexIsamFile(const std::string& name, int num_keys, const IsamKeyDescr& 
                                                         : data_file.substr(0, slash);
   ReindexJob job{*f,          handle, num_keys,  is_var, build_key, delete_duplicates,
                  log_written, hook,   hook_user, log,    folder};
-  const bool built = Reindex(job).Run();
+  bool built = true;
+  if (!notes.empty()) {
+    const int err = log.WriteText(notes, log_written);
+    if (err != 0) {
+      SetIsamError(kErrMessageFileBase + err);
+      built = false;
+    }
+  }
+  built = built && Reindex(job).Run();
   log.Close();
   if (!built) {
     // The indexes are incomplete: the file keeps its changed flag, so the next
@@ -557,7 +595,11 @@ void ReindexIsamFile(const std::string& name, int num_keys, const IsamKeyDescr& 
     const int error = IsamError;
     if (FindOpenFile(handle) != nullptr) DiscardRecordFile(f);
     SetIsamError(error);
+    return;
   }
+  // The file is whole again: a rebuild under way, if any, has finished.
+  DeleteFileNamed(RebuildMarkerOf(name));
+  IsamClearError();
 }
 
 }  // namespace quillo::engine

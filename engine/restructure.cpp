@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/byte_order.h"
 #include "engine/data_file.h"
 #include "engine/engine_frame.h"
 #include "engine/file_names.h"
@@ -32,15 +33,35 @@ namespace {
 struct SavedFile {
   std::string data;
   std::string sav;
+  std::string marker;
   bool resumed = false;  // Name.DAT was missing: the pass goes on from Name.SAV
 };
 
-// Puts Name.SAV back as Name.DAT, by rename or else by copy.
+// Puts Name.SAV back as Name.DAT, by rename or else by copy; the marker goes
+// once Name.SAV is gone. Name.DAT is never replaced.
 void RestoreFromSav(const SavedFile& files) {
-  if (files.resumed) return;
   IsamFileBlock sav;
   SetBlockName(sav, files.sav);
   if (!RenameBlockFile(sav, files.data)) CopyFileTo(files.sav, files.data, true);
+  if (!FileExists(files.sav)) DeleteFileNamed(files.marker);
+  SyncFolderOf(files.data);
+}
+
+// A data file that a killed copy left: killed before its header was written,
+// or still carrying the changed flag that a finished rebuild clears.
+bool IsUnfinishedCopy(const std::string& data) {
+  IsamFileBlock block;
+  SetBlockName(block, data);
+  if (!OpenBlock(block, false, true)) return false;
+  int64_t size = 0;
+  uint8_t h[kDataHeaderSize] = {};
+  bool unfinished =
+      BlockSize(block, size) &&
+      (size < kDataHeaderSize || (ReadAt(block, 0, sizeof h, h) &&
+                                  (LoadI32(h + 12) < kMinRecLen || h[kChangedFlagOffset] != 0)));
+  CloseBlock(block);
+  IsamClearError();
+  return unfinished;
 }
 
 bool RenameToSav(SavedFile& files) {
@@ -152,17 +173,34 @@ bool Restructure(const RestructureJob& job) {
   std::string data_name;
   std::string index_name;
   SplitName(job.name, data_name, index_name);
-  SavedFile files{MakeName(data_name, "DAT"), MakeName(data_name, "SAV"), false};
+  SavedFile files{MakeName(data_name, "DAT"), MakeName(data_name, "SAV"), RebuildMarkerOf(job.name),
+                  false};
   if (FileExists(files.sav) && FileExists(files.data)) {
-    SetIsamError(kErrSavExists);
-    return false;
+    // A Name.SAV of unknown origin could be older than Name.DAT: it is never
+    // used. One that our marker vouches for, beside the unfinished copy a
+    // killed pass left, is the whole old file: the pass starts again from it.
+    if (!FileExists(files.marker) || !IsUnfinishedCopy(files.data)) {
+      SetIsamError(kErrSavExists);
+      return false;
+    }
+    if (!DeleteFileNamed(files.data)) return false;
   }
   IsamClearError();
   if (job.is_var && !GrowSectionBuffer(static_cast<size_t>(std::max(job.new_len, job.old_len)))) {
     SetIsamError(kErrNoMemoryPass);
     return false;
   }
-  if (!RenameToSav(files)) return false;
+  // The marker is on disk before the old file moves aside.
+  if (!WriteDurableFile(files.marker, "Rebuild under way: SAV holds the old data file.\r\n")) {
+    return false;
+  }
+  if (!RenameToSav(files)) {
+    const int error = IsamError;
+    DeleteFileNamed(files.marker);
+    SetIsamError(error);
+    return false;
+  }
+  SyncFolderOf(files.data);
   // The new file is refused at open from its first write until the pass that
   // finishes it (the reindex of a rebuild) has succeeded.
   auto give_up = [&](int error) {
@@ -182,6 +220,7 @@ bool Restructure(const RestructureJob& job) {
   IsamFileBlock sav;
   SetBlockName(sav, files.sav);
   bool ok = OpenBlock(sav, false, true);
+  if (ok && job.prepare) ok = job.prepare(sav);
   if (ok) {
     std::unique_ptr<ReadAhead> reader = std::make_unique<ReadAhead>(sav, job.old_len);
     Appender appender(*rec, job.new_len);
@@ -196,8 +235,17 @@ bool Restructure(const RestructureJob& job) {
   const bool sav_closed = !sav_open || CloseBlock(sav);
   if (!ok || !closed || !sav_closed) return give_up(ok ? IsamError : error);
   IsamClearError();
+  // Should this fail, the marker stays, and the next rebuild starts again
+  // from the saved file.
   DeleteFileNamed(files.sav);
   return IsamOK;
+}
+
+std::string RebuildMarkerOf(const std::string& name) {
+  std::string data_name;
+  std::string index_name;
+  SplitName(name, data_name, index_name);
+  return MakeName(data_name, kRebuildMarkerExt);
 }
 
 void RestructureIsamFile(const std::string& name, int new_len, int old_len, bool is_var,

@@ -1,11 +1,653 @@
 #include "mainwin/main_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/files/options.h"
+#include "core/rules/taxon_lists.h"
+#include "core/text/cp1252.h"
+#include "core/text/flag_words.h"
+#include "mainwin/data_set_forms.h"
+#include "mainwin/family_form.h"
+#include "mainwin/list_texts.h"
+#include "mainwin/species_select_form.h"
+#include "platform/window_helpers.h"
+
 namespace quillo {
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-  setObjectName("MainForm");
-  setWindowTitle("Quillo 6.00G");
-  resize(1024, 768);
+namespace {
+
+constexpr int kRows = SpeciesListView::kGridRows;
+constexpr int kColumns = 2;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& hint) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setFocusPolicy(Qt::NoFocus);  // the list keeps the keys
+  return button;
+}
+
+QLabel* MakePanel(QWidget* parent, const char* name) {
+  auto* panel = new QLabel(parent);
+  panel->setObjectName(name);
+  panel->setFrameShape(QFrame::Panel);
+  panel->setFrameShadow(QFrame::Sunken);
+  panel->setMinimumHeight(22);
+  return panel;
+}
+
+}  // namespace
+
+TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists,
+                   NameEntryService& names, QWidget* parent)
+    : QMainWindow(parent),
+      state_(state),
+      ui_(ui),
+      checklists_(std::move(checklists)),
+      names_(names),
+      picker_(std::make_unique<QtSpeciesPicker>(large_fonts_, this)),
+      view_(state),
+      search_(state, ui, view_, names, *picker_) {
+  setObjectName("QloMain");
+  setWindowTitle("Quillo Version 6");
+  repeat_timer_ = new QTimer(this);
+  repeat_timer_->setSingleShot(true);
+  connect(repeat_timer_, &QTimer::timeout, this, [this] { RepeatTick(); });
+  BuildWindow();
+  BuildMenus();
+  view_.Redraw = [this] { DrawGrid(); };
+  view_.SelectionChanged = [this] { ShowSelectionInfo(); };
+  search_.FocusList = [this] { FocusMainList(); };
+}
+
+TQloMain::~TQloMain() = default;
+
+void TQloMain::BuildWindow() {
+  auto* central = new QWidget(this);
+  MasterGrid = new QTableWidget(kRows, kColumns, central);
+  MasterGrid->setObjectName("MasterGrid");
+  MasterGrid->setToolTip("Double-click to record sighting");
+  MasterGrid->horizontalHeader()->hide();
+  MasterGrid->verticalHeader()->hide();
+  // The cells share the grid's room when the window grows.
+  MasterGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  MasterGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  MasterGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MasterGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MasterGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  MasterGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  MasterGrid->setTabKeyNavigation(false);
+  for (int c = 0; c < kColumns; ++c)
+    for (int r = 0; r < kRows; ++r) MasterGrid->setItem(r, c, new QTableWidgetItem);
+  MasterGrid->installEventFilter(this);
+  MasterGrid->viewport()->installEventFilter(this);
+  connect(MasterGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+    if (!drawing_ && row >= 0 && column >= 0) view_.SelectCell(column * kRows + row);
+  });
+
+  ScrollBar1 = new QScrollBar(Qt::Vertical, central);
+  ScrollBar1->setObjectName("ScrollBar1");
+  ScrollBar1->setFocusPolicy(Qt::NoFocus);
+  connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub:
+        view_.LineUp();
+        break;
+      case QAbstractSlider::SliderSingleStepAdd:
+        view_.LineDown();
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        view_.PageUp();
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        view_.PageDown(false);
+        break;
+      case QAbstractSlider::SliderMove:
+        view_.ThumbTrack(ScrollBar1->sliderPosition());
+        return;  // the thumb stays where the user holds it
+      default:
+        return;
+    }
+    // The bar shows the selected row, whatever step it took itself.
+    QTimer::singleShot(0, this, [this] {
+      QSignalBlocker block(ScrollBar1);
+      ScrollBar1->setValue(view_.ScrollPosition());
+    });
+  });
+
+  LatinPanel = MakePanel(central, "LatinPanel");
+  InfoPanel = MakePanel(central, "InfoPanel");
+  FontBtn = MakeButton(central, "FontBtn", "A", "Rotate through four list font selections");
+  ScaleBtn =
+      MakeButton(central, "ScaleBtn", QString::fromUtf8("\xE2\x86\x94"), "Scale window size");
+  LatinBtn = MakeButton(central, "LatinBtn", "L", "Rotate Latin/English Names - F12");
+  for (QPushButton* small : {FontBtn, ScaleBtn, LatinBtn}) small->setFixedWidth(28);
+
+  FindButton = MakeButton(central, "FindButton", "F&ind", "Search for a bird (use the . key)");
+  NextButton =
+      MakeButton(central, "NextButton", "Ne&xt", "Go to the next instance of Find (use , key)");
+  CodeButton = MakeButton(central, "CodeButton", "&Band", "Search by band code (use / key)");
+  JumpButton = MakeButton(central, "JumpButton", "&Jump", "Go to family (use RIGHT mouse button)");
+  WorldButton = MakeButton(central, "WorldButton", "&Switch",
+                           "Switch between World, NA, and Checklist modes");
+  ListButton = MakeButton(central, "ListButton", "List",
+                          "Show all sighting records of the highlighted bird - F11");
+  WhereButton = MakeButton(central, "WhereButton", "StateCL", "In checklists of which states?");
+  SubSpeciesBtn = MakeButton(central, "SubSpeciesBtn", "SubSpec", "Subspecies of this bird");
+  ScrollUpButton = MakeButton(central, "ScrollUpButton", QString::fromUtf8("\xE2\x96\xB2"),
+                              "Scroll up through list");
+  ScrollDownButton = MakeButton(central, "ScrollDownButton", QString::fromUtf8("\xE2\x96\xBC"),
+                                "Scroll down through list");
+  UpButton = MakeButton(central, "UpButton", QString::fromUtf8("\xE2\x96\xB2\xE2\x96\xB2"),
+                        "Page up, Ctrl-click to top");
+  DownButton = MakeButton(central, "DownButton", QString::fromUtf8("\xE2\x96\xBC\xE2\x96\xBC"),
+                          "Page down, Ctrl-click to bottom");
+  // The listing, range and subspecies windows are not part of this program yet.
+  for (QPushButton* later : {ListButton, WhereButton, SubSpeciesBtn}) later->setEnabled(false);
+
+  connect(FindButton, &QPushButton::clicked, this, [this] { FindButtonClick(); });
+  connect(NextButton, &QPushButton::clicked, this, [this] { NextButtonClick(); });
+  connect(CodeButton, &QPushButton::clicked, this, [this] { CodeButtonClick(); });
+  connect(JumpButton, &QPushButton::clicked, this, [this] { JumpButtonClick(); });
+  connect(WorldButton, &QPushButton::clicked, this, [this] { WorldButtonClick(); });
+  connect(LatinBtn, &QPushButton::clicked, this, [this] { LatinBtnClick(); });
+  connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(); });
+  connect(ScaleBtn, &QPushButton::clicked, this, [this] { ScaleBtnClick(); });
+  connect(ScrollUpButton, &QPushButton::pressed, this,
+          [this] { StartRepeat([this] { view_.LineUp(); }, false); });
+  connect(ScrollDownButton, &QPushButton::pressed, this,
+          [this] { StartRepeat([this] { view_.LineDown(); }, false); });
+  connect(UpButton, &QPushButton::pressed, this, [this] {
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+      view_.ToHead();
+      return;
+    }
+    StartRepeat([this] { view_.PageUp(); }, true);
+  });
+  connect(DownButton, &QPushButton::pressed, this, [this] {
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+      view_.ToLastPage();
+      return;
+    }
+    StartRepeat([this] { view_.PageDown(true); }, true);
+  });
+  for (QPushButton* repeat : {ScrollUpButton, ScrollDownButton, UpButton, DownButton})
+    connect(repeat, &QPushButton::released, this, [this] { StopRepeat(); });
+
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* button : {FindButton, NextButton, CodeButton, JumpButton, WorldButton,
+                              ListButton, WhereButton, SubSpeciesBtn})
+    buttons->addWidget(button);
+  buttons->addStretch();
+  for (QPushButton* button : {UpButton, ScrollUpButton, ScrollDownButton, DownButton})
+    buttons->addWidget(button);
+
+  auto* panels = new QHBoxLayout;
+  panels->addWidget(FontBtn);
+  panels->addWidget(ScaleBtn);
+  panels->addWidget(LatinBtn);
+  panels->addWidget(LatinPanel, 3);
+  panels->addWidget(InfoPanel, 2);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(MasterGrid, 1);
+  left->addLayout(panels);
+  auto* layout = new QHBoxLayout(central);
+  layout->addLayout(left, 1);
+  layout->addWidget(ScrollBar1);
+  layout->addLayout(buttons);
+  setCentralWidget(central);
+
+  // Keys of the window, whatever has the focus.
+  auto shortcut = [this](const QKeySequence& keys, std::function<void()> action) {
+    auto* s = new QShortcut(keys, this);
+    connect(s, &QShortcut::activated, this, action);
+  };
+  shortcut(Qt::Key_F9, [this] { FindButtonClick(); });
+  shortcut(Qt::Key_F3, [this] { NextButtonClick(); });
+  shortcut(Qt::Key_F10, [this] { NextButtonClick(); });
+  shortcut(Qt::Key_F2, [this] { ShowScreenInfo(); });
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (letter - 'A'))),
+             [this, letter] { search_.LetterJump(letter); });
+  }
+}
+
+void TQloMain::BuildMenus() {
+  File1 = menuBar()->addMenu("&File");
+  File1->setObjectName("File1");
+  AddNewDataSet1 = File1->addAction("Add New Data Set", this, [this] { AddNewDataSet1Click(); });
+  AddNewDataSet1->setObjectName("AddNewDataSet1");
+  CurrentDataPreference1 =
+      File1->addAction("Select Start Up Data Set", this, [this] { CurrentDataPreference1Click(); });
+  CurrentDataPreference1->setObjectName("CurrentDataPreference1");
+  File1->addSeparator();
+  File1->addAction("E&xit", this, &QWidget::close);
+  QMenu* options = menuBar()->addMenu("&Options");
+  DisplayLatinNames1 =
+      options->addAction("Display Latin Names in Main List", this, [this] { LatinBtnClick(); });
+  DisplayLatinNames1->setObjectName("DisplayLatinNames1");
+  DisplayLatinNames1->setCheckable(true);
+  DisplayLatinNames1->setShortcut(Qt::Key_F12);
+  ShowBirdNumbers1 =
+      options->addAction("Show Bird Numbers", this, [this] { ShowBirdNumbersClick(); });
+  ShowBirdNumbers1->setObjectName("ShowBirdNumbers1");
+  ShowBirdNumbers1->setCheckable(true);
+}
+
+void TQloMain::FillDataSetMenu() {
+  for (QAction* action : data_set_actions_) {
+    File1->removeAction(action);
+    action->deleteLater();
+  }
+  data_set_actions_.clear();
+  // Each new item goes on top, so the menu lists the data sets backwards.
+  for (const std::string& name : data_sets_) {
+    auto* action = new QAction(DisplayText(name), File1);
+    action->setCheckable(true);
+    action->setChecked(name == state_.DataSetName);
+    // Switching data sets is not part of this program yet: only the open
+    // one is offered.
+    action->setEnabled(name == state_.DataSetName);
+    File1->insertAction(File1->actions().isEmpty() ? nullptr : File1->actions().first(), action);
+    data_set_actions_.push_back(action);
+  }
+  CurrentDataPreference1->setText(DisplayText("Select Start Up Data Set - now " +
+                                              state_.Options.DirPref.substr(0, 39) + "..."));
+}
+
+bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen->availableGeometry();
+  screen_ = {area.width(), area.height(), static_cast<int>(screen->logicalDotsPerInch())};
+  large_fonts_ = screen_.dots_per_inch > 96;
+  ui_.LargeFonts = large_fonts_;
+  if (!CheckScreen(ui_, screen_)) return false;
+  compact_screen_ = IsCompactScreen(screen_);
+  if (compact_screen_) {
+    column_width_ = 347;
+    row_height_ = 20;
+  }
+  ScaleBtn->setEnabled(screen_.height >= 780 && !compact_screen_);
+  state_.StartingUp = true;
+  StartUpResult result = LoadStartUpDataSet(state_, ui_, jump_, checklists_, progress);
+  if (!result.ok) return false;
+  data_sets_ = std::move(result.data_sets);
+  FillDataSetMenu();
+  if (state_.RangeDataLoaded) {
+    WhereButton->setText("Ran&ge");
+    WhereButton->setToolTip("In checklists of which states or nations?");
+  }
+  SetListFontSize();
+  // The Part's size, never larger than the screen.
+  const int width = std::min(area.width(), kColumns * column_width_ + 150);
+  const int height = std::min(area.height() - 40, kRows * row_height_ + 110);
+  resize(width, height);
+  if (state_.Options.WindowMaximized) setWindowState(Qt::WindowMaximized);
+  return true;
+}
+
+void TQloMain::OpenDataSet() {
+  view_.MasterLoaded();
+  view_.SelectCell(0);
+  view_.FillMasterGrid();
+  SetScrollRange();
+  ShowModeTitle();
+  WorldButton->setToolTip("Switch between World, NA, and Checklist modes");
+  state_.StartingUp = false;
+  FocusMainList();
+}
+
+void TQloMain::SetListFontSize() {
+  QFont font(DisplayText(state_.Options.MasterGridFontName));
+  font.setBold(state_.Options.UseBoldInMaster);
+  font.setPointSize(
+      ListFontSize(large_fonts_, window_scaled_, compact_screen_, screen_.dots_per_inch));
+  MasterGrid->setFont(font);
+  const int row = std::max(row_height_, QFontMetrics(font).height() + 4);
+  for (int r = 0; r < kRows; ++r) MasterGrid->setRowHeight(r, row);
+  for (int c = 0; c < kColumns; ++c) MasterGrid->setColumnWidth(c, column_width_);
+  MasterGrid->setMinimumSize(kColumns * column_width_ + 4, kRows * row + 4);
+}
+
+void TQloMain::DrawGrid() {
+  drawing_ = true;
+  const bool latin = state_.Options.MainDisplaySci;
+  const auto& cells = view_.Slots();
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    QTableWidgetItem* item = MasterGrid->item(i % kRows, i / kRows);
+    if (i >= static_cast<int>(cells.size())) {
+      item->setText(QString());
+      continue;
+    }
+    const SpeciesNode& node = *cells[static_cast<size_t>(i)];
+    item->setText(DisplayText(CellText(state_, node, latin)));
+    // Species off the invoked checklist are drawn in silver.
+    const bool off_checklist = (state_.CLMarking || state_.CLInvoked) && !node.record.IsFamily() &&
+                               !BitTest(node.record.checklist_bits, state_.CLBit);
+    item->setForeground(off_checklist ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black));
+  }
+  const int selected = view_.Selected();
+  MasterGrid->setCurrentCell(selected % kRows, selected / kRows);
+  drawing_ = false;
+  ShowSelectionInfo();
+}
+
+void TQloMain::ShowSelectionInfo() {
+  const int selected = view_.Selected();
+  if (!drawing_ && (MasterGrid->currentRow() != selected % kRows ||
+                    MasterGrid->currentColumn() != selected / kRows)) {
+    drawing_ = true;
+    MasterGrid->setCurrentCell(selected % kRows, selected / kRows);
+    drawing_ = false;
+  }
+  SpeciesNode* node = view_.SelectedNode();
+  if (!node) return;
+  LatinPanel->setText(DisplayText(LatinPanelText(*node, state_.Options.MainDisplaySci)));
+  if (show_bird_numbers_) InfoPanel->setText(DisplayText(BirdNumberText(*node)));
+  QSignalBlocker block(ScrollBar1);
+  ScrollBar1->setValue(node->line_number);
+}
+
+void TQloMain::ShowModeTitle() {
+  std::string suffix;
+  if (compact_screen_) {
+    suffix = " - Netbook " + std::to_string(screen_.width) + " X " +
+             std::to_string(screen_.height) + " - " + std::to_string(screen_.dots_per_inch);
+  }
+  const ModeTitle title = MakeModeTitle(state_, suffix);
+  setWindowTitle(DisplayText(title.caption));
+  if (!show_bird_numbers_) InfoPanel->setText(DisplayText(title.info));
+}
+
+void TQloMain::SetScrollRange() {
+  int maximum = view_.WorldScrollMax();
+  if (state_.ListMode == kNorthAmericaMode) maximum = state_.NAList.size();
+  if (state_.ListMode == kChecklistMode) maximum = state_.CLList.size();
+  QSignalBlocker block(ScrollBar1);
+  ScrollBar1->setRange(1, std::max(1, maximum));
+  ScrollBar1->setPageStep(view_.PageSize());
+  ScrollBar1->setSingleStep(1);
+  ScrollBar1->setValue(view_.ScrollPosition());
+}
+
+void TQloMain::FocusMainList() {
+  MasterGrid->setFocus();
+  if (isVisible()) {
+    QCursor::setPos(MasterGrid->mapToGlobal(MasterGrid->rect().center()));
+  }
+}
+
+void TQloMain::FindButtonClick() {
+  search_.Find();
+}
+void TQloMain::NextButtonClick() {
+  search_.Next();
+}
+void TQloMain::CodeButtonClick() {
+  search_.Band();
+}
+
+void TQloMain::JumpButtonClick() {
+  const std::string text = ShowJumpTable(jump_, state_, large_fonts_, this);
+  if (!text.empty()) search_.Jump(text);
+  FocusMainList();
+}
+
+void TQloMain::WorldButtonClick() {
+  switch (state_.ListMode) {
+    case kWorldMode:
+      SetNorthAmericaMode(state_);
+      break;
+    case kNorthAmericaMode:
+      if (!state_.CLList.empty()) {
+        SetChecklistMode(state_);
+      } else {
+        SetWorldMode(state_);
+      }
+      break;
+    default:
+      SetWorldMode(state_);
+      break;
+  }
+  WorldButton->setToolTip(DisplayText(SwitchHint(state_)));
+  view_.SelectCell(0);
+  view_.FillMasterGrid();
+  SetScrollRange();
+  ShowModeTitle();
+  FocusMainList();
+}
+
+void TQloMain::LatinBtnClick() {
+  state_.Options.MainDisplaySci = !state_.Options.MainDisplaySci;
+  DisplayLatinNames1->setChecked(state_.Options.MainDisplaySci);
+  view_.FillMasterGrid();
+}
+
+void TQloMain::FontBtnClick() {
+  QFont font = MasterGrid->font();
+  if (font.bold()) {
+    font.setBold(false);
+    font.setFamily(font.family() == "Arial" ? "Times New Roman" : "Arial");
+  } else {
+    font.setBold(true);
+  }
+  state_.Options.MasterGridFontName = ToCp1252(font.family());
+  state_.Options.UseBoldInMaster = font.bold();
+  MasterGrid->setFont(font);
+}
+
+void TQloMain::ScaleBtnClick() {
+  if (screen_.width < 1200) return;
+  const int step = screen_.width <= 1600 ? 5 : 3;
+  const double factor = (100.0 / step + 100.0) / 100.0;
+  window_scaled_ = !window_scaled_;
+  if (window_scaled_) {
+    column_width_ = static_cast<int>(434 * factor);
+    row_height_ = static_cast<int>(26 * factor);
+  } else {
+    column_width_ = 434;
+    row_height_ = 26;
+  }
+  SetListFontSize();
+  const QRect area = screen()->availableGeometry();
+  resize(std::min(area.width(), kColumns * column_width_ + 150),
+         std::min(area.height() - 40, kRows * row_height_ + 110));
+  move(area.center() - rect().center());
+}
+
+void TQloMain::ShowBirdNumbersClick() {
+  show_bird_numbers_ = !show_bird_numbers_;
+  ShowBirdNumbers1->setChecked(show_bird_numbers_);
+  if (show_bird_numbers_) {
+    ShowSelectionInfo();
+  } else {
+    ShowModeTitle();
+  }
+}
+
+void TQloMain::AddNewDataSet1Click() {
+  auto copy_files = [this](const std::string& name) {
+    TCopyForm form(state_.DataDir, state_.ProgDir / name, large_fonts_, this);
+    form.exec();
+    if (!form.Copy().complete) ui_.ShowMess(form.Copy().error);
+    return form.Copy().complete;
+  };
+  if (!AddDataSet(state_, ui_, names_, data_sets_, copy_files)) {
+    ui_.ShowMess("Did not add new directory (data set)");
+  }
+  FillDataSetMenu();
+}
+
+void TQloMain::CurrentDataPreference1Click() {
+  const std::string name = SelectStartUpDataSet(ui_, data_sets_, state_.Options.DirPref, this);
+  if (name.empty()) return;
+  state_.Options.DirPref = name.substr(0, kDataSetNameMax);
+  // Kept at once, so the promise of the message holds even if this run
+  // does not end normally.
+  SaveOptions(state_, ui_);
+  FillDataSetMenu();
+}
+
+void TQloMain::StartRepeat(std::function<void()> step, bool paging) {
+  repeat_step_ = std::move(step);
+  repeat_paging_ = paging;
+  repeat_count_ = 0;
+  RepeatTick();
+}
+
+void TQloMain::StopRepeat() {
+  repeat_timer_->stop();
+  repeat_step_ = nullptr;
+}
+
+void TQloMain::RepeatTick() {
+  if (!repeat_step_) return;
+  repeat_step_();
+  ++repeat_count_;
+  // Pages wait 400 ms before the second step and 200 ms before the next
+  // three, then go on quickly; lines repeat at a steady pace.
+  int interval = 40;
+  if (repeat_paging_) {
+    if (repeat_count_ == 1)
+      interval = 400;
+    else if (repeat_count_ <= 4)
+      interval = 200;
+  } else {
+    interval = repeat_count_ == 1 ? 300 : 50;
+  }
+  repeat_timer_->start(interval);
+}
+
+void TQloMain::ShowScreenInfo() {
+  const QRect screen = this->screen()->geometry();
+  const QRect frame = frameGeometry();
+  const std::string text =
+      "Screen width =  " + std::to_string(screen.width()) +
+      "\n\rScreen height = " + std::to_string(screen.height()) +
+      "\n\rWindow width = " + std::to_string(frame.width()) +
+      "\n\rWindow height = " + std::to_string(frame.height()) +
+      "\n\rWindow top =      " + std::to_string(frame.top()) +
+      "\n\rWindow left =      " + std::to_string(frame.left()) +
+      "\n\rWindow bottom = " + std::to_string(frame.top() + frame.height()) +
+      "\n\rBottom margin =   " + std::to_string(screen.height() - frame.bottom() - 1) +
+      "\n\rFontSize =  " + std::to_string(screen_.dots_per_inch);
+  ui_.ShowInfo(text);
+}
+
+bool TQloMain::GridKeyDown(QKeyEvent* event) {
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      view_.LineUp();
+      return true;
+    case Qt::Key_Down:
+      view_.LineDown();
+      return true;
+    case Qt::Key_PageUp:
+      if (ctrl)
+        view_.SelectFirst();
+      else
+        view_.PageUp();
+      return true;
+    case Qt::Key_PageDown:
+      if (ctrl)
+        view_.SelectLast();
+      else
+        view_.PageDown(false);
+      return true;
+    case Qt::Key_Home:
+      if (ctrl)
+        view_.ToHead();
+      else
+        view_.SelectFirst();
+      return true;
+    case Qt::Key_End:
+      if (ctrl)
+        view_.ToLastPage();
+      else
+        view_.SelectLast();
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      return false;  // the grid moves between its columns
+    default:
+      return FormKeyPress(event);
+  }
+}
+
+bool TQloMain::FormKeyPress(QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QString text = event->text();
+  if (text.size() != 1) return false;
+  // While the program starts, keys are swallowed.
+  if (state_.StartingUp) return true;
+  switch (text[0].unicode()) {
+    case '.':
+      FindButtonClick();
+      return true;
+    case ',':
+      if (!search_.NextBusy) NextButtonClick();
+      return true;
+    case '/':
+      CodeButtonClick();
+      return true;
+    case '\\':
+      search_.ShowBandCodeOfSelected();
+      return true;
+    case 'm':
+    case 'M':
+      FocusMainList();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TQloMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MasterGrid && event->type() == QEvent::KeyPress)
+    return GridKeyDown(static_cast<QKeyEvent*>(event));
+  if (watched == MasterGrid->viewport() && event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const int notches = wheel->angleDelta().y() / 120;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      if (wheel->modifiers() & Qt::ControlModifier)
+        view_.NodeStep(notches < 0);
+      else if (notches < 0)
+        view_.PageDown(true);
+      else
+        view_.PageUp();
+    }
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TQloMain::wheelEvent(QWheelEvent* event) {
+  const int notches = event->angleDelta().y() / 120;
+  for (int i = 0; i < std::abs(notches); ++i) {
+    if (notches < 0)
+      view_.PageDown(true);
+    else
+      view_.PageUp();
+  }
+  event->accept();
 }
 
 }  // namespace quillo

@@ -1,13 +1,128 @@
 #pragma once
 #include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/ui/checklist_services.h"
+#include "core/ui/ui_services.h"
+#include "mainwin/jump_table.h"
+#include "mainwin/species_list_view.h"
+#include "mainwin/species_search.h"
+#include "mainwin/start_up.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QTableWidget;
+class QTimer;
 
 namespace quillo {
 
-// The main window of quillo.
-class TMainForm : public QMainWindow {
+// The main window: the species list in its grid, the search and scroll
+// buttons, the two status panels and the data-set menu. The rules live in
+// SpeciesListView, SpeciesSearch, list_texts, jump_table and data_sets.
+class TQloMain : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TMainForm(QWidget* parent = nullptr);
+  TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists, NameEntryService& names,
+           QWidget* parent = nullptr);
+  ~TQloMain() override;
+
+  // Checks the screen and loads the start-up data set; false when the
+  // program must end (the messages have been shown).
+  bool FormCreate(const std::function<void(int)>& progress = {});
+  // Shows the loaded data set's World list.
+  void OpenDataSet();
+
+  // Handlers, named for their controls.
+  void FindButtonClick();
+  void NextButtonClick();
+  void CodeButtonClick();
+  void JumpButtonClick();
+  void WorldButtonClick();
+  void LatinBtnClick();
+  void FontBtnClick();
+  void ScaleBtnClick();
+  void ShowBirdNumbersClick();
+  void AddNewDataSet1Click();
+  void CurrentDataPreference1Click();
+
+  SpeciesListView& View() { return view_; }
+  SpeciesSearch& Search() { return search_; }
+  const std::vector<std::string>& DataSets() const { return data_sets_; }
+
+  QTableWidget* MasterGrid;
+  QScrollBar* ScrollBar1;
+  QLabel* LatinPanel;
+  QLabel* InfoPanel;
+  QPushButton* FindButton;
+  QPushButton* NextButton;
+  QPushButton* CodeButton;
+  QPushButton* JumpButton;
+  QPushButton* WorldButton;
+  QPushButton* ListButton;
+  QPushButton* WhereButton;
+  QPushButton* SubSpeciesBtn;
+  QPushButton* ScrollUpButton;
+  QPushButton* ScrollDownButton;
+  QPushButton* UpButton;
+  QPushButton* DownButton;
+  QPushButton* FontBtn;
+  QPushButton* ScaleBtn;
+  QPushButton* LatinBtn;
+  QMenu* File1;
+  QAction* AddNewDataSet1;
+  QAction* CurrentDataPreference1;
+  QAction* DisplayLatinNames1;
+  QAction* ShowBirdNumbers1;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void BuildWindow();
+  void BuildMenus();
+  void FillDataSetMenu();
+  void DrawGrid();
+  void ShowSelectionInfo();
+  void ShowModeTitle();
+  void SetScrollRange();
+  void SetListFontSize();
+  void FocusMainList();
+  bool GridKeyDown(QKeyEvent* event);
+  bool FormKeyPress(QKeyEvent* event);
+  void StartRepeat(std::function<void()> step, bool paging);
+  void StopRepeat();
+  void RepeatTick();
+  void ShowScreenInfo();
+
+  AppState& state_;
+  UiServices& ui_;
+  ChecklistServices checklists_;
+  NameEntryService& names_;
+  bool large_fonts_ = false;
+  std::unique_ptr<SpeciesPicker> picker_;
+  SpeciesListView view_;
+  SpeciesSearch search_;
+  JumpTableModel jump_;
+  std::vector<std::string> data_sets_;
+  std::vector<QAction*> data_set_actions_;
+  ScreenArea screen_;
+  bool compact_screen_ = false;
+  bool window_scaled_ = false;
+  bool show_bird_numbers_ = false;
+  bool drawing_ = false;
+  int column_width_ = 434;
+  int row_height_ = 26;
+  QTimer* repeat_timer_;
+  std::function<void()> repeat_step_;
+  bool repeat_paging_ = false;
+  int repeat_count_ = 0;
 };
 
 }  // namespace quillo

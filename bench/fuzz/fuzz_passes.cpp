@@ -31,11 +31,13 @@ IsamKeyDescr NoteKeys() {
 
 // Keys for the passes, taken from the record's own bytes, so a damaged record
 // gives an odd key as it would in the program.
-// The lengths fit the sighting keys (5, 4, 6) and the note key (5).
+// The lengths fit the sighting keys (5, 4, 6) and the note key (5), but a key
+// that begins with '~' is 8 bytes long, too long for its index.
 void KeyFromRecord(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
   static constexpr size_t kLengths[] = {5, 4, 6};
   size_t from = std::min(rec.size(), static_cast<size_t>(4 + 2 * key_nr));
-  size_t length = std::min(rec.size() - from, kLengths[(key_nr + 2) % 3]);
+  const bool too_long = from < rec.size() && rec[from] == '~';
+  size_t length = std::min(rec.size() - from, too_long ? 8 : kLengths[(key_nr + 2) % 3]);
   key.assign(reinterpret_cast<const char*>(rec.data()) + from, length);
 }
 

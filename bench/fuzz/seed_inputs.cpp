@@ -69,6 +69,62 @@ SeedInputs MakeSeedInputs(const std::filesystem::path& work) {
       seeds.rebuild.push_back({name, Input(files, nullptr, script), entries});
     }
   }
+  // Damaged files. The open refuses each of these...
+  const SampleFiles& sound = samples[3].files;  // 150 records, every 4th deleted
+  const int rec_len = 111;
+  auto damaged = [&](size_t at, int32_t value, bool in_index) {
+    SampleFiles files = sound;
+    std::vector<uint8_t>& bytes = in_index ? files.index : files.data;
+    for (int b = 0; b < 4; ++b)
+      bytes[at + static_cast<size_t>(b)] = static_cast<uint8_t>(value >> (8 * b));
+    return files;
+  };
+  const struct {
+    const char* name;
+    SampleFiles files;
+  } refused[] = {
+      {"seed-record-count-0", damaged(8, 0, false)},
+      {"seed-record-count-beyond", damaged(8, 1000000, false)},
+      {"seed-entry-count-largest", damaged(22, 0x7FFFFFFF, true)},
+      {"seed-root-page-0", damaged(16, 0, true)},
+  };
+  for (const auto& r : refused) {
+    seeds.open_walk.push_back({r.name, Input(r.files, nullptr, Script(50, 3)), 0, false});
+    seeds.changes.push_back({r.name, Input(r.files, nullptr, Script(300, 3)), 0, false});
+  }
+  // ...and opens these: bytes the engine does not use in the data header, and
+  // a free page chain that names live page 1.
+  SampleFiles spare = sound;
+  spare.data[17] = 0xAB;
+  spare.data[19] = 0xEF;
+  seeds.open_walk.push_back(
+      {"seed-header-spare-bytes", Input(spare, nullptr, Script(50, 4)), samples[3].entries});
+  SampleFiles live_page = damaged(0, 1, true);
+  live_page.index[4] = 1;
+  seeds.changes.push_back(
+      {"seed-free-page-live", Input(live_page, nullptr, Script(300, 5)), samples[3].entries});
+  // The rebuild brings back every live record of a file whose record count,
+  // first words or keys are damaged (pass 0: the fixed rebuild).
+  SampleFiles words = sound;
+  for (int32_t ref : {1, 2, 3}) words.data[static_cast<size_t>(ref * rec_len + 1)] = 0x42;
+  SampleFiles long_key = sound;
+  long_key.data[static_cast<size_t>(5 * rec_len + 6)] = '~';
+  SampleFiles header_only = sound;
+  header_only.data.resize(static_cast<size_t>(rec_len));
+  const struct {
+    const char* name;
+    SampleFiles files;
+    int64_t entries;
+  } rebuilt[] = {
+      {"seed-rebuild-record-count-0", damaged(8, 0, false), samples[3].entries},
+      {"seed-rebuild-record-count-beyond", damaged(8, 1000000, false), samples[3].entries},
+      {"seed-rebuild-header-only", header_only, 0},
+      {"seed-rebuild-first-words", words, samples[3].entries},
+      {"seed-rebuild-key-too-long", long_key, samples[3].entries},
+  };
+  for (const auto& r : rebuilt) {
+    seeds.rebuild.push_back({r.name, Input(r.files, nullptr, {0}), r.entries});
+  }
   // The 150-record file with each companion log beside it; the logs rewrite
   // what the file holds already, so the entries stay as they are.
   const auto logs = MakeCompanionLogs(samples[2].files);

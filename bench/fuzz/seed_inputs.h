@@ -13,6 +13,7 @@ struct SeedInput {
   std::string name;
   std::vector<uint8_t> bytes;
   int64_t entries = 0;  // index entries of its record file (-1: not known)
+  bool opens = true;    // false: a damaged file that the open must refuse
 };
 
 struct SeedInputs {

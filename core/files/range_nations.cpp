@@ -1,5 +1,7 @@
 #include "core/files/range_nations.h"
 
+#include <system_error>
+
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -11,6 +13,15 @@ bool LoadRangeNations(AppState& state, UiServices& ui) {
   std::optional<std::filesystem::path> file =
       FindFileNoCase(state.ProgDir, file_names::kRangeNations);
   if (!file) {
+    // Missing, or only out of reach (a folder that cannot be searched, say):
+    // the user needs to know which.
+    std::error_code cause;
+    (void)std::filesystem::status(state.ProgDir / file_names::kRangeNations, cause);
+    if (cause && cause != std::errc::no_such_file_or_directory) {
+      ui.ShowInfo("Failed reading WMARRAY.QLO\n\rCannot read " +
+                  (state.ProgDir / file_names::kRangeNations).string() + ": " + cause.message());
+      return false;
+    }
     ui.ShowInfo("File WMARRAY.QLO missing. Terminating.");
     return false;
   }
@@ -28,6 +39,9 @@ bool LoadRangeNations(AppState& state, UiServices& ui) {
   if (lines.size() < static_cast<size_t>(kRangeNationCodes)) {
     ui.ShowInfo("WMARRAY.QLO holds only " + std::to_string(lines.size()) +
                 " of its 320 nation codes.");
+  } else if (lines.size() > static_cast<size_t>(kRangeNationCodes)) {
+    ui.ShowInfo("WMARRAY.QLO holds " + std::to_string(lines.size()) +
+                " lines for its 320 nation codes; the lines after the 320th are not used.");
   }
   return true;
 }

@@ -45,7 +45,21 @@ SightingFile::~SightingFile() {
 bool SightingFile::OpenSF() {
   if (IsOpen()) return true;
   engine::OpenIsamFile(file_, name_, false);
-  return IsamOK;
+  if (!IsamOK) return false;
+  // Every sighting has one key in each index: a count that differs means a
+  // damaged index, which would walk with sightings missing. It is answered
+  // like a file that was not closed properly, with the offer of a rebuild.
+  const int32_t records = engine::UsedRecs(file_);
+  for (int key_nr : kKeyOrderOfAdd) {
+    if (engine::UsedKeys(file_, key_nr) != records) {
+      engine::CloseIsamFile(file_);
+      file_ = engine::IsamFile::Nil;
+      IsamOK = false;
+      IsamError = engine::kErrNotClosedProperly;
+      return false;
+    }
+  }
+  return true;
 }
 
 bool SightingFile::CloseSF() {
@@ -86,6 +100,12 @@ void SightingFile::ReportAddFailure(int error) {
       break;
     case 10075:
       ui_.ShowMess("Disk full -- can't add record.");
+      break;
+    case engine::kErrBrokenChain:
+      ui_.ShowMess(
+          "Error adding sighting record: the sighting file is damaged (error 10170).\n\r"
+          "Its indexes need a rebuild: choose Restructure Sighting File from the menu.\n\r"
+          "The rebuild keeps every sighting that can still be read.");
       break;
     default:
       ui_.ShowMess("Unknown error adding sighting record. " + RightAligned(error, 5));

@@ -1,5 +1,7 @@
 #include "core/files/states.h"
 
+#include <system_error>
+
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -13,6 +15,15 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
   std::string contents;
   std::string error;
   if (!file) {
+    // Missing, or only out of reach (a folder that cannot be searched, say):
+    // the user needs to know which.
+    std::error_code cause;
+    (void)std::filesystem::status(state.ProgDir / file_names::kStates, cause);
+    if (cause && cause != std::errc::no_such_file_or_directory) {
+      ui.ShowInfo("Failed reading STATES.QLO\n\rCannot read " +
+                  (state.ProgDir / file_names::kStates).string() + ": " + cause.message());
+      return false;
+    }
     ui.ShowInfo("Missing Required File STATES.QLO");
     return false;
   }
@@ -28,6 +39,10 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
   if (lines.size() < static_cast<size_t>(kStateCount)) {
     ui.ShowInfo("STATES.QLO holds only " + std::to_string(lines.size()) +
                 " of the 64 state and province names.");
+  } else if (lines.size() > static_cast<size_t>(kStateCount)) {
+    ui.ShowInfo("STATES.QLO holds " + std::to_string(lines.size()) +
+                " lines for the 64 state and province names; the lines after the 64th are "
+                "not used.");
   }
   return true;
 }

@@ -18,9 +18,16 @@ inline constexpr char kWorldFamiliesAToL[] = "WFAM.QLO";
 inline constexpr char kWorldFamiliesMToZ[] = "WFAM2.QLO";
 inline constexpr char kAliases[] = "ALIAS.QLO";
 inline constexpr char kWorldAliases[] = "WALIAS.QLO";
+// Files of an older installation: a program folder holding either is refused.
+inline constexpr char kOlderProgram[] = "QUILLOP.EXE";
+inline constexpr char kOlderHelp[] = "QUILLO.HLP";
+// Held while a copy of quillo runs, so that a second copy is refused.
+inline constexpr char kRunningLock[] = "QUILLO.LCK";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
+// The special characters the comment entry offers, one a line (optional).
+inline constexpr char kSpecialCharacters[] = "CharFile.QLO";
 inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
 // The subspecies source every data set's subspecies file is built from.
 inline constexpr char kSubspeciesSource[] = "SSDATA.QLO";
@@ -52,10 +59,22 @@ inline constexpr char kConvertedOldNotes[] = "OLDNOTES.QLO";
 inline constexpr char kSubspeciesText[] = "SSDATA.SSD";
 inline constexpr char kSubspecies[] = "SSDATA";
 inline constexpr char kSubspeciesMissed[] = "SSMISS.TXT";
+// Made by the engine during a rebuild: the old data file ("SIGHTING.SAV")
+// while the copy runs, the marker that lets a killed rebuild be taken up
+// again ("SIGHTING.RBD"), and the log of what it could not index or kept
+// ("SIGHTING.MSG").
+inline constexpr char kSavedExtension[] = ".SAV";
+inline constexpr char kRebuildMarkerExtension[] = ".RBD";
+inline constexpr char kRebuildLogExtension[] = ".MSG";
 // Markers of the one-time fixes a version-6 data set has had.
 inline constexpr char kSixData[] = "SIXDATA.QLO";
 inline constexpr char kRegionCheck[] = "REGCHECK.CKA";
 inline constexpr char kZFile[] = "ZFILE.QLO";
+// The attribute and key-word tables and their long lists.
+inline constexpr char kAttributes[] = "ATTRIBUT.QLO";
+inline constexpr char kAttributeList[] = "ATTRLIST.QLO";
+inline constexpr char kKeyWords[] = "KEYWORD.QLO";
+inline constexpr char kKeyWordList[] = "KEYLIST.QLO";
 // The trip log.
 inline constexpr char kTrips[] = "TRIPS.QLO";
 // A saved Z-LIST: any name the user gives, with this extension.
@@ -82,6 +101,11 @@ inline constexpr char kRestorerSettings[] = "RESTORER.INI";
 inline constexpr char kRestoreStaging[] = "QLZ-RESTORE.TMP";
 // The restore program, looked for beside quillo and in the program folder.
 inline constexpr char kRestorerProgram[] = "restorer";
+// The attribute and key-word tables and the range data's file list; copied
+// into a new data set with the master checklist and places.
+inline constexpr char kAttributeTable[] = "ATTRIBUT.QLO";
+inline constexpr char kKeyWordTable[] = "KEYWORD.QLO";
+inline constexpr char kRangeFileList[] = "RANGES.LST";
 
 // Every file rewritten whole keeps its previous contents under this extension.
 inline constexpr char kBackupExtension[] = ".BKP";

@@ -1,12 +1,11 @@
 #include "core/io/safe_replace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "core/io/file_names.h"
@@ -185,18 +184,45 @@ bool ReplaceFileSafely(const std::filesystem::path& target,
 }
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& contents, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    SetError(error, "Cannot open", file, errno ? errno : ENOENT);
+  // Without waiting: a named pipe in place of the file must not hang the
+  // program. Only a regular file is read; a folder would read as empty.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    SetError(error, "Cannot open", file, errno);
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    SetError(error, "Cannot read", file, errno ? errno : EIO);
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int cause = errno;
+    ::close(fd);
+    SetError(error, "Cannot read", file, cause);
     return false;
   }
-  contents = buffer.str();
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    if (error) {
+      *error =
+          "Cannot read " + file.string() +
+          (S_ISDIR(info.st_mode) ? ": it is a folder, not a file" : ": it is not a regular file");
+    }
+    return false;
+  }
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int cause = errno;
+      ::close(fd);
+      SetError(error, "Cannot read", file, cause);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  contents = std::move(bytes);
   return true;
 }
 

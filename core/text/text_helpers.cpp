@@ -1,6 +1,8 @@
 #include "core/text/text_helpers.h"
 
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 
 namespace quillo {
 namespace {
@@ -47,6 +49,22 @@ std::string RightAligned(long value, int width) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
   return buffer;
+}
+
+bool ParseWholeNumber(const std::string& text, int32_t& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  if (first == last) return false;
+  auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc() && end == last;
+}
+
+std::string WithThousands(long value) {
+  std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<size_t>(at), ",");
+  return value < 0 ? "-" + digits : digits;
 }
 
 }  // namespace quillo

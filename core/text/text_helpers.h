@@ -1,5 +1,6 @@
 #pragma once
 // Trimming of short strings (blanks and tab characters) and ASCII case.
+#include <cstdint>
 #include <string>
 
 namespace quillo {
@@ -15,5 +16,10 @@ std::string StripLineBreaks(const std::string& text);
 // A number in decimal, padded on the left with blanks to `width` characters
 // (wider numbers are not cut), as keys and messages write numbers.
 std::string RightAligned(long value, int width);
+// A whole number in decimal with an optional sign, as a 32-bit signed value;
+// false for anything else (empty, letters, too many digits).
+bool ParseWholeNumber(const std::string& text, int32_t& value);
+// A number with a comma every three digits: 65535 -> "65,535", -5 -> "-5".
+std::string WithThousands(long value);
 
 }  // namespace quillo

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -94,6 +96,28 @@ TEST(SubFileUpdate, RecordsAreThirtyNineBytesAndRoundTrip) {
   test::TempDir dir;
   ASSERT_TRUE(WriteSubFile(dir.path(), records, nullptr));
   EXPECT_EQ(Read(dir / "SUBFILE.UPD"), bytes);
+}
+
+// A folder or a named pipe where a file belongs: refused at once with a
+// message naming it; nothing waits for a writer that never comes (the alarm
+// ends the test program should it block).
+TEST(ReadWholeFile, RefusesFoldersAndPipesWithoutWaiting) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "STATES.QLO");
+  ASSERT_EQ(::mkfifo((dir / "QUILLO.INI").c_str(), 0600), 0);
+  ::alarm(30);
+  std::string text = "kept";
+  std::string error;
+  EXPECT_FALSE(ReadWholeFile(dir / "STATES.QLO", text, &error));
+  EXPECT_EQ(error, "Cannot read " + (dir / "STATES.QLO").string() + ": it is a folder, not a file");
+  EXPECT_FALSE(ReadWholeFile(dir / "QUILLO.INI", text, &error));
+  EXPECT_EQ(error, "Cannot read " + (dir / "QUILLO.INI").string() + ": it is not a regular file");
+  EXPECT_EQ(text, "kept");
+  ::alarm(0);
+  EXPECT_FALSE(ReadWholeFile(dir / "MISSING.QLO", text, &error));
+  EXPECT_NE(error.find("No such file"), std::string::npos);
+  Write(dir / "PLACES.QLO", std::string(100000, 'x'));
+  EXPECT_EQ(Read(dir / "PLACES.QLO").size(), 100000u);
 }
 
 }  // namespace

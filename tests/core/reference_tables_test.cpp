@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/files/checklist_slots.h"
 #include "core/files/nation_table.h"
+#include "core/files/print_prefs.h"
 #include "core/files/range_nations.h"
 #include "core/files/states.h"
 #include "core/text/bytes.h"
@@ -125,6 +128,76 @@ TEST_F(ProgramFolderTest, StateNamesRoundTripAndCut) {
   EXPECT_EQ(ReadBytes(dir / "STATES.QLO"), written);
   EXPECT_EQ(written.substr(0, 8), "Name 1\r\n");
   EXPECT_TRUE(ui.shown.empty());
+}
+
+// Too many lines are reported as too few are; a file out of reach is
+// reported as unreadable, with the reason, not as missing.
+TEST_F(ProgramFolderTest, LongAndUnreadableReferenceFiles) {
+  std::string states;
+  for (int k = 1; k <= 66; ++k) states += "State " + std::to_string(k) + "\r\n";
+  WriteBytes(dir / "STATES.QLO", states);
+  EXPECT_TRUE(LoadStateNames(state, ui));
+  EXPECT_EQ(state.StateNames[64], "State 64");
+  EXPECT_EQ(ui.LastText(),
+            "STATES.QLO holds 66 lines for the 64 state and province names; the lines after "
+            "the 64th are not used.");
+  std::string codes;
+  for (int n = 1; n <= 321; ++n) codes += "US\r\n";
+  WriteBytes(dir / "WMARRAY.QLO", codes);
+  EXPECT_TRUE(LoadRangeNations(state, ui));
+  EXPECT_EQ(ui.LastText(),
+            "WMARRAY.QLO holds 321 lines for its 320 nation codes; the lines after the 320th "
+            "are not used.");
+
+  // A program folder path that runs through a file: nothing in it can be read.
+  WriteBytes(dir / "NOTAFOLDER", "x");
+  state.ProgDir = dir / "NOTAFOLDER";
+  EXPECT_FALSE(LoadStateNames(state, ui));
+  EXPECT_EQ(ui.LastText().rfind("Failed reading STATES.QLO\n\rCannot read ", 0), 0u);
+  EXPECT_NE(ui.LastText().find("Not a directory"), std::string::npos);
+  EXPECT_FALSE(LoadRangeNations(state, ui));
+  EXPECT_NE(ui.LastText().find("Failed reading WMARRAY.QLO"), std::string::npos);
+  EXPECT_NE(ui.LastText().find("Not a directory"), std::string::npos);
+
+  // A folder in place of the file.
+  state.ProgDir = dir.path();
+  std::filesystem::remove(dir / "STATES.QLO");
+  std::filesystem::create_directory(dir / "STATES.QLO");
+  EXPECT_FALSE(LoadStateNames(state, ui));
+  EXPECT_NE(ui.LastText().find("it is a folder, not a file"), std::string::npos);
+}
+
+// A folder or a named pipe in place of each reference file: the loader
+// reports it and fails, never reads it as empty, never waits on the pipe (the
+// alarm ends the test program should one block).
+TEST_F(ProgramFolderTest, FolderOrPipeInPlaceOfAReferenceFile) {
+  struct Loader {
+    const char* file;
+    bool in_data_set;
+    bool (*load)(AppState&, UiServices&);
+  } loaders[] = {
+      {"STATES.QLO", false, LoadStateNames}, {"WMARRAY.QLO", false, LoadRangeNations},
+      {"ISONAT.DAT", false, LoadIsoNations}, {"CHKLIST.QLO", true, LoadChecklists},
+      {"PRTPREF.QLO", true, LoadPrintPrefs},
+  };
+  ::alarm(60);
+  for (const Loader& loader : loaders) {
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(loader.file) + (pipe ? " pipe" : " folder"));
+      const std::filesystem::path path =
+          (loader.in_data_set ? dir / "SET1" : dir.path()) / loader.file;
+      if (pipe) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      } else {
+        std::filesystem::create_directory(path);
+      }
+      ui.shown.clear();
+      EXPECT_FALSE(loader.load(state, ui));
+      EXPECT_FALSE(ui.shown.empty());
+      std::filesystem::remove(path);
+    }
+  }
+  ::alarm(0);
 }
 
 TEST_F(ProgramFolderTest, ShortAndMissingStatesFile) {

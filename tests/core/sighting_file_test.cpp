@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/maintenance.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -124,6 +125,10 @@ TEST_F(SightingFileTest, AddFailureMessagesByError) {
       {9901, "Too many files open - adding - see DOS manual."},
       {9903, "Sighting File missing -- see Quillo manual."},
       {10230, "Unknown error adding sighting record. 10230"},
+      {10170,
+       "Error adding sighting record: the sighting file is damaged (error 10170).\n\r"
+       "Its indexes need a rebuild: choose Restructure Sighting File from the menu.\n\r"
+       "The rebuild keeps every sighting that can still be read."},
       {55, "Unknown error adding sighting record.    55"},
   };
   for (const auto& [error, text] : cases) {
@@ -169,6 +174,29 @@ TEST_F(SightingFileTest, DeleteIsAllOrNothing) {
   EXPECT_TRUE(file.DeleteSightingRecord(Sighting(5, 6, 770707), ref));
   ASSERT_TRUE(file.CloseSF());
   EXPECT_EQ(Counts(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+}
+
+// Every sighting has a key in each index: an index that counts otherwise is
+// damaged, and the open asks for the rebuild as after a crash.
+TEST_F(SightingFileTest, IndexCountThatDiffersFromTheRecordsIsRefused) {
+  int32_t ref = 0;
+  ASSERT_TRUE(file.AddSightingRecord(Sighting(5, 6, 770707), ref));
+  for (int key_nr = 1; key_nr <= 3; ++key_nr) {
+    SCOPED_TRACE(key_nr);
+    ASSERT_TRUE(file.OpenSF());
+    engine::AddKey(file.SightFile(), key_nr, 99, "9");
+    ASSERT_TRUE(file.CloseSF());
+    EXPECT_FALSE(file.OpenSF());
+    EXPECT_EQ(engine::IsamError, engine::kErrNotClosedProperly);
+    EXPECT_FALSE(file.IsOpen());
+    engine::RebuildIsamFile(file.SightFileName(), static_cast<int>(kSightingRecSize), 3,
+                            SightKeyDescr(),
+                            [](std::span<uint8_t> rec, int16_t k, engine::IsamKeyStr& key) {
+                              BuildSightingKey(UnpackSighting(rec.data()), k, key);
+                            });
+    ASSERT_TRUE(engine::IsamOK) << engine::IsamError;
+    EXPECT_EQ(Counts(), (std::array<int32_t, 4>{1, 1, 1, 1}));
+  }
 }
 
 TEST_F(SightingFileTest, OpenFailureCancelsTheSighting) {

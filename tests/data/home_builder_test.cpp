@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -24,6 +25,8 @@
 #include "core/rules/taxon_lists.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"
+#include "entry/attribute_table.h"
+#include "entry/key_words.h"
 #include "entry/subspecies_file.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -216,6 +219,17 @@ TEST(HomeBuilder, SampleFolderLoadsWithoutAMessage) {
   AppState state;
   ExpectCommonChecks(dir / "home", state);
   ExpectSightingFileOpensClean(dir / "home" / "SAMPLE", 0);
+  // The comment entry's tables: there, loadable, and in the order they are kept.
+  AttributeTableType attributes;
+  ASSERT_TRUE(LoadAttributes(dir / "home" / "SAMPLE", attributes));
+  std::set<std::string> codes;
+  for (const std::string& entry : attributes.entries) codes.insert(AttributeEntryCode(entry));
+  EXPECT_EQ(codes.size(), attributes.entries.size());
+  EXPECT_TRUE(codes.count("/H") && codes.count("/NB"));
+  KeyWordTableType key_words;
+  ASSERT_TRUE(LoadKeyWords(dir / "home" / "SAMPLE", key_words));
+  EXPECT_FALSE(key_words.entries.empty());
+  EXPECT_TRUE(std::is_sorted(key_words.entries.begin(), key_words.entries.end()));
   // A home site lies in the Lower 48 of the United States.
   int slot = 0;
   for (int s = 1; s <= 450; ++s) {

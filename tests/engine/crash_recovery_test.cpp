@@ -1,6 +1,7 @@
 // A writer killed with SIGKILL at many different points while it adds records
-// with their keys: the file is refused at the next open, the rebuild succeeds,
-// and nothing whose add had returned is lost.
+// with their keys: the file is refused at the next open, the rebuild succeeds
+// (even when the rebuilds before it were killed too), and nothing whose add
+// had returned is lost.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,39 +86,37 @@ class CrashRecovery : public EngineTest {
     return live;
   }
 
+  // Runs a rebuild in a child and kills it: when the pass reaches `step`
+  // records of `pass` (0 the copy, 1 to 3 an index), or after `delay_us`
+  // when that is not negative. The child may finish first.
+  void KillRebuild(uint16_t pass, int32_t step, int delay_us) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (delay_us < 0) {
+        IsamProgressHook = [&](uint16_t key_nr, int32_t read, int32_t, std::span<uint8_t>,
+                               uint16_t) {
+          if (key_nr == pass && read == step) ::raise(SIGKILL);
+        };
+      }
+      RebuildIsamFile(Name(), kLen, 3, SightingLikeKeys(), BuildKey);
+      _exit(IsamOK ? 0 : 1);
+    }
+    if (delay_us >= 0) {
+      ::usleep(static_cast<useconds_t>(delay_us));
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // A rebuild that ran to its end must have succeeded.
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+  }
+
   // Every live record's value, after checking that each index holds exactly
   // the keys of the live records.
-  std::multiset<int32_t> LiveValues() {
-    IsamFile f = IsamFile::Nil;
-    OpenIsamFile(f, Name(), false);
-    EXPECT_ISAM_OK();
-    std::multiset<int32_t> values;
-    std::vector<std::multiset<std::pair<std::string, int32_t>>> expected(4);
-    for (int32_t ref = 1; ref < FileLen(f); ++ref) {
-      TestRecord rec(kLen);
-      GetRec(f, ref, rec.data());
-      int32_t link;
-      std::memcpy(&link, rec.bytes.data(), 4);
-      if (link != 0) continue;
-      values.insert(rec.Value());
-      for (int16_t k = 1; k <= 3; ++k) {
-        IsamKeyStr key;
-        BuildKey(rec.data(), k, key);
-        expected[static_cast<size_t>(k)].insert({key, ref});
-      }
-    }
-    for (int k = 1; k <= 3; ++k) {
-      EXPECT_EQ(CheckIndex(f, k), "");
-      std::multiset<std::pair<std::string, int32_t>> walked;
-      ClearKey(f, k);
-      int32_t ref = 0;
-      IsamKeyStr key;
-      for (NextKey(f, k, ref, key); IsamOK; NextKey(f, k, ref, key)) walked.insert({key, ref});
-      EXPECT_EQ(walked, expected[static_cast<size_t>(k)]) << "index " << k;
-    }
-    CloseIsamFile(f);
-    return values;
-  }
+  std::multiset<int32_t> LiveValues() { return CheckedLiveValues(Name(), kLen, 3, BuildKey); }
 };
 
 TEST_F(CrashRecovery, KilledWriterLosesNothingThatHadBeenAdded) {
@@ -153,6 +152,15 @@ TEST_F(CrashRecovery, KilledWriterLosesNothingThatHadBeenAdded) {
     IsamFile f = IsamFile::Nil;
     OpenIsamFile(f, Name(), false);
     EXPECT_ISAM_ERROR(kErrNotClosedProperly);
+    // Up to two rebuilds killed part way: one at a step of its passes, one
+    // at whatever it is doing after a random time.
+    const int killed_rebuilds = std::uniform_int_distribution<int>(0, 2)(rng);
+    for (int k = 0; k < killed_rebuilds; ++k) {
+      const uint16_t pass = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 3)(rng));
+      const int32_t step = std::uniform_int_distribution<int32_t>(1, 300)(rng);
+      const int delay_us = std::uniform_int_distribution<int>(0, 20000)(rng);
+      KillRebuild(k == 0 ? pass : 0, k == 0 ? step : 0, k == 0 ? -1 : delay_us);
+    }
     RebuildIsamFile(Name(), kLen, 3, SightingLikeKeys(), BuildKey);
     ASSERT_TRUE(IsamOK) << IsamError;
 

@@ -1,6 +1,7 @@
 // Counters read from a damaged header or companion log: refused with an error
 // number before they are used as record or page numbers, never wrapped round.
 // (Each case was first found by fuzzing.)
+#include <filesystem>
 #include <limits>
 
 #include "tests/engine/engine_fixture.h"
@@ -84,6 +85,8 @@ TEST_F(DamagedCounters, DataHeaderCountersOutOfRangeAreRefusedAtOpen) {
 TEST_F(DamagedCounters, RecordNumbersRunOutWithoutWrappingRound) {
   ASSERT_NO_FATAL_FAILURE(MakeFile());
   PatchFile(File("BIRDS.DAT"), 8, Le32(kLargest - 1));
+  // As long as the header says (sparse: the blocks are never written).
+  std::filesystem::resize_file(File("BIRDS.DAT"), uint64_t{kLargest} * kLen);
   IsamFile f = IsamFile::Nil;
   OpenIsamFile(f, Name(), false);
   ASSERT_ISAM_OK();

@@ -46,18 +46,19 @@ class DamagedFile : public EngineTest {
   int saved_fd_ = -1;
 };
 
+// The root is checked at the open (below); damage further down is met on use.
 TEST_F(DamagedFile, DamagedPagesGiveBrokenChain) {
-  const size_t root = 3 * kRowLength;
+  const size_t leaf = 1 * kRowLength;
   struct Case {
     const char* what;
     size_t offset;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"63 items", root, {63, 0}},
-      {"key length byte above 5", root + 6 + 8, {6}},
-      {"child past the last page", root + 6 + 4, Le32(99)},
-      {"page that is its own child", root + 2, Le32(3)},
-      {"negative child", root + 2, Le32(-4)},
+      {"63 items", leaf, {63, 0}},
+      {"key length byte above 5", leaf + 6 + 8, {6}},
+      {"child past the last page", leaf + 6 + 4, Le32(99)},
+      {"page that is its own child", leaf + 2, Le32(1)},
+      {"negative child", leaf + 2, Le32(-4)},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(BuildTwoLevels());

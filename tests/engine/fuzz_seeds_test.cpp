@@ -1,8 +1,9 @@
 // The fuzzers start from files our engine made; if their harness could not
 // open and walk those, every mutation would stop at the open and the fuzzing
-// would test nothing. Each seed must open, and its walk must reach every
-// index entry, also after the changes script, beside a companion log and
-// after a maintenance pass.
+// would test nothing. Each seed must open (but those of damaged files that
+// the open must refuse), and its walk must reach every index entry, also
+// after the changes script, beside a companion log and after a maintenance
+// pass.
 #include <gtest/gtest.h>
 
 #include "bench/fuzz/fuzz_harness.h"
@@ -30,14 +31,16 @@ TEST_F(FuzzSeeds, EverySeedOpensAndIsWalkedWhole) {
   ASSERT_FALSE(seeds_.open_walk.empty());
   for (const SeedInput& seed : seeds_.open_walk) {
     WalkResult walked = OpenAndWalk(seed.bytes);
-    EXPECT_TRUE(walked.opened) << seed.name;
-    EXPECT_EQ(walked.entries, seed.entries) << seed.name;
+    EXPECT_EQ(walked.opened, seed.opens) << seed.name;
+    if (seed.opens) {
+      EXPECT_EQ(walked.entries, seed.entries) << seed.name;
+    }
   }
 }
 
 TEST_F(FuzzSeeds, ChangedFilesOpenAgain) {
   for (const SeedInput& seed : seeds_.changes) {
-    EXPECT_TRUE(OpenAndChange(seed.bytes).opened) << seed.name;
+    EXPECT_EQ(OpenAndChange(seed.bytes).opened, seed.opens) << seed.name;
   }
 }
 

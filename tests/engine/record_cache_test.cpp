@@ -222,11 +222,12 @@ TEST_F(RecordCache, ReadsAtTheEndFailAsWithoutTheCache) {
     EXPECT_EQ(os_error, IsamOsError) << c.what;
     AttachRecordCache(rec->data);
   }
-  // A record half cut off by a damaged file: a short read, as before.
-  CloseIsamFile(f);
+  // A record half cut off under the open file: a short read, as before. (The
+  // open refuses a file cut like this, so it is cut while open, and the
+  // cache starts afresh as it would at an open.)
   std::filesystem::resize_file(File("BIRDS.DAT"), 10 * kLen + kLen / 2);
-  OpenIsamFile(f, Name(), false);
-  ASSERT_ISAM_OK();
+  DetachRecordCache(rec->data);
+  AttachRecordCache(rec->data);
   Bytes buf(kLen);
   GetRec(f, 10, buf);
   EXPECT_ISAM_ERROR(kErrShortRead);

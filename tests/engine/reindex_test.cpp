@@ -317,16 +317,14 @@ TEST_F(Reindex, StoppedPassLeavesAFileThatOpenRefuses) {
     const char* what;
     int after;  // calls
     bool by_progress;
-    bool too_long;
     bool delete_duplicates;
     int error;
   } stops[] = {
-      {"build-key callback, early", 5, false, false, true, kErrBuildKeyStopped},
-      {"build-key callback, late", 10000, false, false, false, kErrBuildKeyStopped},
-      {"key longer than the index's", 7000, false, true, false, kErrKeyTooLong},
-      {"progress hook, last index", 9000, true, false, false, kErrProgressStopped},
+      {"build-key callback, early", 5, false, true, kErrBuildKeyStopped},
+      {"build-key callback, late", 10000, false, false, kErrBuildKeyStopped},
+      {"progress hook, last index", 9000, true, false, kErrProgressStopped},
       // Last: records deleted before the stop stay deleted.
-      {"progress hook, first index, deleting", 2000, true, false, true, kErrProgressStopped},
+      {"progress hook, first index, deleting", 2000, true, true, kErrProgressStopped},
   };
   MakeFile(3000, false);
   for (const Stop& s : stops) {
@@ -341,11 +339,7 @@ TEST_F(Reindex, StoppedPassLeavesAFileThatOpenRefuses) {
         [&](std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key) {
           BuildKey(rec, key_nr, key);
           if (s.by_progress || ++calls < s.after) return;
-          if (!s.too_long) {
-            if (calls == s.after) IsamOK = false;
-          } else if (key_nr == 4) {
-            key = "two";  // index 4 takes one byte
-          }
+          if (calls == s.after) IsamOK = false;
         },
         s.delete_duplicates, log_written);
     EXPECT_EQ(IsamError, s.error) << s.what;

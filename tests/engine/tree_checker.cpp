@@ -1,5 +1,8 @@
 #include "tests/engine/tree_checker.h"
 
+#include <gtest/gtest.h>
+
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -143,6 +146,43 @@ std::vector<std::vector<int>> TreeShape(IsamFile f, int key_nr) {
 int32_t IndexLastPage(IsamFile f, int key_nr) {
   IsamFileRec* rec = FindOpenFile(f);
   return rec ? rec->descr[static_cast<size_t>(key_nr)].last : -1;
+}
+
+std::multiset<int32_t> CheckedLiveValues(const std::string& name, int rec_len, int num_keys,
+                                         const IsamBuildKey& build_key) {
+  std::multiset<int32_t> values;
+  IsamFile f = IsamFile::Nil;
+  OpenIsamFile(f, name, false);
+  EXPECT_TRUE(IsamOK) << "IsamError " << IsamError;
+  if (!IsamOK) return values;
+  std::vector<std::multiset<std::pair<std::string, int32_t>>> expected(
+      static_cast<size_t>(num_keys) + 1);
+  std::vector<uint8_t> rec(static_cast<size_t>(rec_len));
+  for (int32_t ref = 1; ref < FileLen(f); ++ref) {
+    GetRec(f, ref, rec);
+    int32_t link;
+    std::memcpy(&link, rec.data(), 4);
+    if (link != 0) continue;
+    int32_t value;
+    std::memcpy(&value, rec.data() + 4, 4);
+    values.insert(value);
+    for (int16_t k = 1; k <= num_keys; ++k) {
+      IsamKeyStr key;
+      build_key(rec, k, key);
+      expected[static_cast<size_t>(k)].insert({key, ref});
+    }
+  }
+  for (int k = 1; k <= num_keys; ++k) {
+    EXPECT_EQ(CheckIndex(f, k), "");
+    std::multiset<std::pair<std::string, int32_t>> walked;
+    ClearKey(f, k);
+    int32_t ref = 0;
+    IsamKeyStr key;
+    for (NextKey(f, k, ref, key); IsamOK; NextKey(f, k, ref, key)) walked.insert({key, ref});
+    EXPECT_EQ(walked, expected[static_cast<size_t>(k)]) << "index " << k;
+  }
+  CloseIsamFile(f);
+  return values;
 }
 
 }  // namespace quillo::engine::test

@@ -2,10 +2,12 @@
 // Checks of a record file's structure from inside the engine, for tests: the
 // invariants of every index tree and of the free chains.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/isam.h"
+#include "engine/maintenance.h"
 
 namespace quillo::engine::test {
 
@@ -17,6 +19,13 @@ namespace quillo::engine::test {
 std::string CheckIndex(IsamFile f, int key_nr);
 // Empty when the data file's free chain is sound and holds the counted records.
 std::string CheckDataChain(IsamFile f);
+
+// The values (the i32 after the engine's link) of the live records of the
+// file `name`, opened here, after checking with gtest expectations that it
+// opens, that every index is sound and that index k holds exactly the keys
+// build_key gives the live records.
+std::multiset<int32_t> CheckedLiveValues(const std::string& name, int rec_len, int num_keys,
+                                         const IsamBuildKey& build_key);
 
 // Item counts of the pages of each level, from the root down.
 std::vector<std::vector<int>> TreeShape(IsamFile f, int key_nr);

@@ -4,6 +4,7 @@
 
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "entry/comment_entry.h"
 #include "entry/subspecies_file.h"
 #include "entry/subspecies_source.h"
 #include "tests/entry/entry_fixture.h"
@@ -211,6 +212,15 @@ TEST_F(Subspecies, AMissingSourceTurnsSupportOff) {
             "Error creating subspecies data -- subspecies support not available");
   EXPECT_EQ(SelectSubspecies(state, ui, picker, 10), "");
   EXPECT_EQ(ui.Texts("mess").back(), "SubSpecies data file failed to open");
+}
+
+TEST_F(Subspecies, TheCommentEntryPicksWithAnOkButton) {
+  WriteSource(Source());
+  SubspeciesAsker ask = SubspeciesFromDataSet(state, ui, picker);
+  picker.pick = 2;
+  EXPECT_EQ(ask(10), "diazi (Mexican)");
+  EXPECT_TRUE(picker.ok_caption);
+  EXPECT_FALSE(state.PickSubspecies);
 }
 
 }  // namespace

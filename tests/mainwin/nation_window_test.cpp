@@ -1,11 +1,13 @@
 // The Nation Selection window, driven offscreen.
+#include "mainwin/dialogs/nation_window.h"
+
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "mainwin/dialogs/nation_window.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 
@@ -17,10 +19,8 @@ class NationWindow : public ::testing::Test {
   void SetUp() override { ui.FormsReady = true; }
   QApplication& app_ = test::EnsureQtApp();
   test::ScriptedUi ui;
-  std::vector<NationRecType> nations = {{"RS", "Russia", {}},
-                                        {"JP", "Japan", {}},
-                                        {"CA", "Canada", {}},
-                                        {"MX", "Mexico", {}}};
+  std::vector<NationRecType> nations = {
+      {"RS", "Russia", {}}, {"JP", "Japan", {}}, {"CA", "Canada", {}}, {"MX", "Mexico", {}}};
   QtNationPicker picker{ui, nations};
 };
 

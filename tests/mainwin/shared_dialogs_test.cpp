@@ -1,11 +1,12 @@
 // The real shared windows, driven offscreen with keys and clicks.
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/confirm_window.h"

@@ -85,5 +85,110 @@ TEST(SpeciesListView, RedrawCallsTheWindowWhenItHasOne) {
   EXPECT_EQ(drawn, 1);
 }
 
+// A World list of 100 species on a page of 44: the last full page starts at
+// species 57 (570).
+class ListMoves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeLists(state, 100);
+    view.MasterLoaded();
+    view.FillMasterGrid();
+  }
+  int TopNumber() const { return view.Top()->record.species_number; }
+  int CursorNumber() const { return view.Cursor()->record.species_number; }
+  AppState state;
+  SpeciesListView view{state};
+};
+
+TEST_F(ListMoves, PagingDownStepsAWholePageAndStopsOnceOnOrPastTheLastPage) {
+  EXPECT_EQ(view.SlotCount(), 44);
+  EXPECT_EQ(view.LastPage()->record.species_number, 570);
+  view.PageDown(false);
+  EXPECT_EQ(TopNumber(), 450);
+  view.PageDown(false);  // passes the last full page: a shorter page
+  EXPECT_EQ(TopNumber(), 890);
+  EXPECT_EQ(view.SlotCount(), 12);
+  view.PageDown(false);
+  EXPECT_EQ(TopNumber(), 890);
+  view.PageUp();
+  EXPECT_EQ(TopNumber(), 450);
+  view.PageUp();
+  view.PageUp();
+  EXPECT_EQ(TopNumber(), 10);
+}
+
+TEST_F(ListMoves, WheelAndPageButtonsStopAtTheLastFullPage) {
+  view.PageDown(true);
+  view.PageDown(true);
+  EXPECT_EQ(TopNumber(), 570);
+  EXPECT_EQ(view.SlotCount(), 44);
+  view.PageDown(true);
+  EXPECT_EQ(TopNumber(), 570);
+  view.ToHead();
+  EXPECT_EQ(TopNumber(), 10);
+  view.ToLastPage();
+  EXPECT_EQ(TopNumber(), 570);
+}
+
+TEST_F(ListMoves, LineMovesCrossColumnsAndScrollAtTheEnds) {
+  view.LineUp();  // first cell of the head page: nothing
+  EXPECT_EQ(TopNumber(), 10);
+  EXPECT_EQ(view.Selected(), 0);
+  view.SelectCell(22);  // top of the right column
+  view.LineUp();
+  EXPECT_EQ(view.Selected(), 21);
+  EXPECT_EQ(TopNumber(), 10);
+  view.LineDown();
+  EXPECT_EQ(view.Selected(), 22);
+  view.SelectLast();
+  EXPECT_EQ(CursorNumber(), 440);
+  view.LineDown();  // last cell: one node on, last cell kept
+  EXPECT_EQ(TopNumber(), 20);
+  EXPECT_EQ(view.Selected(), 43);
+  EXPECT_EQ(CursorNumber(), 450);
+  view.SelectFirst();
+  view.LineUp();
+  EXPECT_EQ(TopNumber(), 10);
+  EXPECT_EQ(CursorNumber(), 10);
+  view.ToLastPage();
+  view.SelectLast();
+  view.LineDown();  // last cell of the last page: nothing
+  EXPECT_EQ(TopNumber(), 570);
+  EXPECT_EQ(CursorNumber(), 1000);
+}
+
+TEST_F(ListMoves, ShortPagesKeepTheSelectionOnAFilledCell) {
+  view.SelectLast();
+  view.PageDown(false);
+  view.PageDown(false);
+  EXPECT_EQ(view.SlotCount(), 12);
+  EXPECT_EQ(view.Selected(), 11);
+  EXPECT_EQ(CursorNumber(), 1000);
+  view.LineDown();
+  EXPECT_EQ(view.Selected(), 11);
+  view.SelectCell(30);  // an empty cell: the cursor stays
+  EXPECT_EQ(CursorNumber(), 1000);
+}
+
+TEST_F(ListMoves, ThumbCtrlWheelAndShowAtTop) {
+  for (SpeciesNode* node = state.ListHead; node; node = node->next)
+    node->line_number = static_cast<int16_t>(node->record.species_number / 10);
+  view.ThumbTrack(30);
+  EXPECT_EQ(TopNumber(), 300);
+  view.ThumbTrack(90);  // never past the last full page
+  EXPECT_EQ(TopNumber(), 570);
+  view.NodeStep(false);
+  EXPECT_EQ(TopNumber(), 560);
+  EXPECT_EQ(view.Selected(), 0);
+  view.NodeStep(true);
+  EXPECT_EQ(TopNumber(), 570);
+  EXPECT_EQ(view.Selected(), 43);
+  EXPECT_EQ(view.ScrollPosition(), 100);
+  view.ShowAtTop(state.ListHead->next->next);
+  EXPECT_EQ(TopNumber(), 30);
+  EXPECT_EQ(view.Selected(), 0);
+  EXPECT_EQ(CursorNumber(), 30);
+}
+
 }  // namespace
 }  // namespace quillo

@@ -1,0 +1,67 @@
+#pragma once
+// The program's one-line text entry: a place name, state abbreviations, a
+// long-list attribute, a search text, a band code or a new data set's folder
+// name. The mode number sets the caption, the prompt, the length limit and
+// the check the text must pass; the window (TNameForm) only shows them.
+#include <QString>
+#include <cstdint>
+#include <string>
+
+namespace quillo {
+
+enum NameEntryMode : uint8_t {
+  kPlaceNameEntry = 0,
+  kAddStatesEntry = 1,
+  kDeleteStatesEntry = 2,
+  kAttributeEntry = 4,
+  kFindBirdEntry = 9,
+  kBandCodeEntry = 10,
+  kDataSetNameEntry = 11,
+};
+
+// What the window shows for a mode. Texts are Windows-1252; a line break in
+// the prompt is LF followed by CR.
+struct NameEntrySetup {
+  std::string caption;
+  std::string prompt;
+  int max_length = 30;
+  bool prompt_left_aligned = false;
+  bool tilde_button = true;  // the button that appends a lower-case n with tilde
+  int help_context = 0;
+  bool clear_initial_text = false;
+};
+
+NameEntrySetup NameEntrySetupFor(uint8_t mode);
+
+// The outcome of OK: the text passes, or the message to show (the window
+// stays open), with the edit emptied where the mode asks for it.
+struct NameEntryCheck {
+  bool passed = false;
+  std::string message;  // Windows-1252
+  bool clear_edit = false;
+  std::string text;  // the accepted text in Windows-1252
+};
+
+// Checks the edit's text for `mode`. A character that Windows-1252 cannot
+// store is refused in every mode, since the answer is kept in those bytes.
+NameEntryCheck CheckNameEntry(uint8_t mode, const QString& text);
+
+// What Cancel leaves: "*" for a band code (so the caller can tell a cancel
+// from an empty code), empty otherwise.
+std::string CancelledNameEntry(uint8_t mode);
+
+// The lower-case n with tilde the window's button appends, unless the text
+// already holds `max_length` characters.
+QString AppendLowNTilde(const QString& text, int max_length);
+
+// Asks for a name; logic calls this, the program installs the window and
+// tests a script.
+class NameEntryService {
+ public:
+  virtual ~NameEntryService() = default;
+  // The text entered (Windows-1252); empty when nothing was entered or the
+  // user cancelled, "*" when a band code was cancelled.
+  virtual std::string GetNameEntry(const std::string& initial_text, uint8_t mode) = 0;
+};
+
+}  // namespace quillo

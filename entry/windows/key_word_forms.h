@@ -1,0 +1,137 @@
+#pragma once
+#include <QDialog>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "entry/key_words.h"
+#include "entry/long_list.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace quillo {
+
+class EntryGrid;
+class UiServices;
+
+// "Key Words": the table of the data set, to pick one key word from and to
+// keep up; the rules are KeyWordTableEditor.
+class TKeyListForm : public QDialog {
+  Q_OBJECT
+ public:
+  TKeyListForm(UiServices& ui, const std::filesystem::path& data_dir, KeyWordTableType& table,
+               QWidget* parent = nullptr);
+
+  void FormActivate();
+  void SelectBtnClick();
+  void ManualBtnClick();
+  void AddBtnClick();
+  void EditBtnClick();
+  void DeleteBtnClick();
+  void ListBtnClick();
+  void CancelBtnClick();
+
+  // The key word chosen; empty unless one was returned.
+  std::string Result() const { return returned_ ? result_ : std::string(); }
+
+  EntryGrid* KeyListGrid;
+  QPushButton* SelectBtn;
+  QPushButton* ManualBtn;
+  QPushButton* AddBtn;
+  QPushButton* EditBtn;
+  QPushButton* DeleteBtn;
+  QPushButton* ListBtn;
+  QPushButton* CancelBtn;
+
+ public slots:
+  void reject() override { CancelBtnClick(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Redraw(int select);
+  void Return(const std::string& word);
+
+  UiServices& ui_;
+  std::filesystem::path data_dir_;
+  KeyWordTableType& table_;
+  KeyWordTableEditor editor_;
+  std::string result_;
+  bool returned_ = false;
+};
+
+// "Key Word": one key word typed. True when the text handed back is not
+// empty; Cancel hands back an empty text.
+class TKeyWordForm : public QDialog {
+  Q_OBJECT
+ public:
+  TKeyWordForm(UiServices& ui, const std::string& word, int edit_limit, QWidget* parent = nullptr);
+  QLabel* Label1;
+  QLineEdit* KeyWordEdit;
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+
+ public slots:
+  void reject() override;
+};
+bool GetKeyWord(UiServices& ui, std::string& word, int storage_length, int edit_limit,
+                QWidget* parent = nullptr);
+
+// "Key Word List": the long list, to pick from and to keep up.
+class TBigKeyForm : public QDialog {
+  Q_OBJECT
+ public:
+  TBigKeyForm(UiServices& ui, const std::filesystem::path& data_dir, QWidget* parent = nullptr);
+
+  void FormActivate();
+  void SelectBtnClick();
+  void AddBtnClick();
+  void DeleteBtnClick();
+  void CancelBtnClick();
+
+  bool cancelled() const { return cancelled_; }
+  const std::string& picked() const { return picked_; }
+
+  QListWidget* AList;
+  QPushButton* SelectBtn;
+  QPushButton* AddBtn;
+  QPushButton* DeleteBtn;
+  QPushButton* CancelBtn;
+
+ public slots:
+  void reject() override { CancelBtnClick(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  UiServices& ui_;
+  LongList list_;
+  std::string picked_;
+  bool cancelled_ = false;
+};
+// False only after Cancel; `text` is the line picked (possibly empty).
+bool ShowKeyWordList(UiServices& ui, const std::filesystem::path& data_dir, std::string& text,
+                     size_t capacity, QWidget* parent = nullptr);
+
+// PickKeyWord with the real windows.
+class QtKeyWordPicker : public KeyWordPicker {
+ public:
+  QtKeyWordPicker(UiServices& ui, const std::filesystem::path& data_dir, KeyWordTableType& table,
+                  QWidget* parent = nullptr)
+      : ui_(ui), data_dir_(data_dir), table_(table), parent_(parent) {}
+  std::string PickKeyWord() override;
+
+ private:
+  UiServices& ui_;
+  const std::filesystem::path& data_dir_;
+  KeyWordTableType& table_;
+  QWidget* parent_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,137 @@
+#include "mainwin/data_sets.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+bool IsDataSetFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return false;
+  return FindFileNoCase(folder, file_names::kMaster).has_value() &&
+         FindFileNoCase(folder, file_names::kPlaces).has_value();
+}
+
+std::vector<std::string> FindDataSets(const fs::path& prog_dir, UiServices& ui) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(prog_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name == "." || name == "..") continue;
+    if (IsDataSetFolder(it->path())) found.push_back(name);
+  }
+  std::sort(found.begin(), found.end());
+  if (found.size() > kMaxDataSets) {
+    std::string left_out;
+    for (size_t i = kMaxDataSets; i < found.size(); ++i) left_out += "\n\r  " + found[i];
+    ui.ShowInfo("More than 16 data sets in " + prog_dir.string() +
+                "; Quillo holds 16. These are not offered:" + left_out);
+    found.resize(kMaxDataSets);
+  }
+  return found;
+}
+
+StartUpChoice ChooseStartUpDataSet(const std::vector<std::string>& data_sets,
+                                   const std::string& dir_pref) {
+  if (data_sets.size() > 1 &&
+      std::find(data_sets.begin(), data_sets.end(), dir_pref) != data_sets.end()) {
+    return {dir_pref, dir_pref};
+  }
+  return {data_sets.front(), data_sets.front().substr(0, kDataSetNameMax)};
+}
+
+std::vector<std::string> StartUpListLines(const std::vector<std::string>& data_sets,
+                                          const std::string& dir_pref) {
+  std::vector<std::string> lines;
+  for (const std::string& name : data_sets) lines.push_back(name == dir_pref ? name + " *" : name);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string StartUpLineChoice(const std::string& line) {
+  std::string text = line.substr(0, kDataSetNameMax + 2);
+  if (!text.empty() && text.back() == '*') text.pop_back();
+  return TrimBlanks(text).substr(0, kDataSetNameMax);
+}
+
+std::string CheckNewDataSetName(const std::string& name,
+                                const std::vector<std::string>& data_sets) {
+  if (name.empty()) return "No name entered";
+  if (std::find(data_sets.begin(), data_sets.end(), name) != data_sets.end())
+    return "Duplicate directory name " + name;
+  for (unsigned char ch : name) {
+    const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                    (ch != '\0' && std::strchr("!#$%&'()-^_`{}~@", ch) != nullptr);
+    if (!ok) return "Invalid file name character \"" + std::string(1, static_cast<char>(ch)) + "\"";
+  }
+  return {};
+}
+
+const std::vector<std::string>& BaseFileNames() {
+  static const std::vector<std::string> names = {
+      file_names::kMaster,     file_names::kPlaces,         file_names::kBandCodes,
+      file_names::kIsoNations, file_names::kAttributeTable, file_names::kKeyWordTable,
+      file_names::kWorldCodes, file_names::kWorldSel,       file_names::kRangeFileList,
+      file_names::kSixData,    file_names::kZFile,
+  };
+  return names;
+}
+
+CopyResult CopyDataSetFiles(const fs::path& from, const fs::path& to) {
+  CopyResult result;
+  for (const std::string& name : BaseFileNames()) {
+    auto source = FindFileNoCase(from, name);
+    if (!source) continue;
+    std::error_code ec;
+    fs::copy_file(*source, to / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      result.error = "Could not copy " + source->string() + " to " + (to / name).string() +
+                     ":\n\r" + ec.message();
+      return result;
+    }
+    result.copied.push_back(name);
+  }
+  result.complete = true;
+  return result;
+}
+
+bool AddDataSet(const AppState& state, UiServices& ui, NameEntryService& names,
+                std::vector<std::string>& data_sets,
+                const std::function<bool(const std::string& name)>& copy_files) {
+  if (data_sets.size() >= kMaxDataSets) {
+    ui.ShowMess("Data Set array full.  Can't add another.");
+    return false;
+  }
+  std::string name = names.GetNameEntry("", kDataSetNameEntry).substr(0, kDataSetNameMax);
+  name = UpperCp1252(name);
+  if (std::string refusal = CheckNewDataSetName(name, data_sets); !refusal.empty()) {
+    ui.ShowMess(refusal);
+    return false;
+  }
+  const fs::path folder = state.ProgDir / name;
+  std::error_code ec;
+  if (!fs::create_directory(folder, ec) || ec) {
+    ui.ShowMess("Failed making new directory");
+    return false;
+  }
+  if (!ui.Confirm("Ready to copy empty data files to " + name + "\n\rOK to Continue?")) {
+    fs::remove_all(folder, ec);
+    ui.ShowMess(name + " directory deleted.");
+    return true;
+  }
+  copy_files(name);
+  // A copy stopped part-way leaves what it copied; the folder is offered
+  // only when it holds a data set.
+  if (IsDataSetFolder(folder)) data_sets.push_back(name);
+  return true;
+}
+
+}  // namespace quillo

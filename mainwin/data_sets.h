@@ -1,0 +1,64 @@
+#pragma once
+// Data sets: the sub-folders of the program folder that hold both a master
+// checklist and places. Finding them, choosing the one opened at start, and
+// adding a new one with the base files of the current data set.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/ui/ui_services.h"
+#include "entry/name_entry.h"
+
+namespace quillo {
+
+inline constexpr size_t kMaxDataSets = 16;
+inline constexpr size_t kDataSetNameMax = 8;
+
+// Both "MASTER.QLO" and "PLACES.QLO" are in `folder` (any case).
+bool IsDataSetFolder(const std::filesystem::path& folder);
+
+// The data sets of `prog_dir` by name. More than 16 are cut to the first 16
+// with a message naming the folders left out.
+std::vector<std::string> FindDataSets(const std::filesystem::path& prog_dir, UiServices& ui);
+
+struct StartUpChoice {
+  std::string data_set;
+  std::string dir_pref;  // the preference to keep, at most 8 characters
+};
+// One data set: it. Several: the one the preference names exactly, else
+// the first. `data_sets` must not be empty.
+StartUpChoice ChooseStartUpDataSet(const std::vector<std::string>& data_sets,
+                                   const std::string& dir_pref);
+
+// The start-up dialog's list line and what a picked line gives back.
+std::vector<std::string> StartUpListLines(const std::vector<std::string>& data_sets,
+                                          const std::string& dir_pref);
+std::string StartUpLineChoice(const std::string& line);
+
+// A new data set's name, upper-cased: the message that refuses it, or empty.
+std::string CheckNewDataSetName(const std::string& name, const std::vector<std::string>& data_sets);
+
+// The base files copied into a new data set, in order, by the names the
+// programs write them with.
+const std::vector<std::string>& BaseFileNames();
+
+struct CopyResult {
+  bool complete = false;
+  std::vector<std::string> copied;  // the names written
+  std::string error;                // names the file that failed
+};
+// Copies the base files that exist in `from` (found whatever their case)
+// into `to` under their upper-case names; stops at the first failure.
+CopyResult CopyDataSetFiles(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// "Add New Data Set". `copy_files` copies into the new folder (the copy
+// window, or CopyDataSetFiles in tests) and says whether it completed.
+// True when a data set was added or the user declined the copy; false after
+// a refusal's message. The name is appended to `data_sets` when added.
+bool AddDataSet(const AppState& state, UiServices& ui, NameEntryService& names,
+                std::vector<std::string>& data_sets,
+                const std::function<bool(const std::string& name)>& copy_files);
+
+}  // namespace quillo

@@ -1,0 +1,311 @@
+#include "mainwin/species_search.h"
+
+#include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
+#include "mainwin/jump_table.h"
+
+namespace quillo {
+namespace {
+
+bool Contains(const std::string& field, const std::string& upper_part) {
+  return UpperCp1252(field).find(upper_part) != std::string::npos;
+}
+
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+  return UpperCp1252(a) == UpperCp1252(b);
+}
+
+std::string ModeSuffix(const AppState& state) {
+  if (state.ListMode == kNorthAmericaMode) return " (in N.A. mode)";
+  if (state.ListMode == kChecklistMode) return " (in Checklist mode)";
+  return {};
+}
+
+}  // namespace
+
+bool NodeMatches(const SpeciesNode& node, const std::string& text, bool whole_name) {
+  const MasterRecType& record = node.record;
+  const std::string upper = UpperCp1252(text);
+  bool match;
+  if (upper.empty() || upper[0] != '/') {
+    match = Contains(record.english_name, upper);
+  } else if (upper.size() >= 2 && upper[1] == ' ') {
+    match = Contains(record.epithet, upper.substr(2));
+  } else {
+    // A blank after the genus part and before the last character splits it.
+    const size_t blank = upper.find(' ', 2);
+    if (blank != std::string::npos && blank + 1 < upper.size()) {
+      match = Contains(record.genus, upper.substr(1, blank - 1)) &&
+              Contains(record.epithet, upper.substr(blank + 1));
+    } else {
+      match = Contains(record.genus, upper.substr(1));
+    }
+  }
+  if (match && whole_name) match = record.english_name.size() == text.size();
+  return match;
+}
+
+std::string LetterJumpText(char letter) {
+  switch (static_cast<char>(UpperCp1252(static_cast<unsigned char>(letter)))) {
+    case 'A':
+      return "auks";
+    case 'B':
+      return "troupials";
+    case 'C':
+      return "chickadees";
+    case 'D':
+      return "ducks";
+    case 'F':
+      return "tyrant fly";
+    case 'G':
+      return "gulls";
+    case 'H':
+      return "hawks";
+    case 'I':
+      return "siskins";
+    case 'J':
+      return "jays";
+    case 'K':
+      return "woodpecker";
+    case 'L':
+      return "/ hirundinidae";
+    case 'N':
+      return "/ troglodytidae";
+    case 'O':
+      return "owls";
+    case 'P':
+      return "pigeons";
+    case 'R':
+      return "sparrows";
+    case 'S':
+      return "plovers";
+    case 'T':
+      return "/pas turdi";
+    case 'U':
+      return "hummingbirds";
+    case 'V':
+      return "vireos";
+    case 'W':
+      return "new world warblers";
+    default:
+      return {};
+  }
+}
+
+bool SpeciesSearch::SearchSpecies(SpeciesNode*& node, const std::string& text) {
+  SearchBusy = true;
+  while (node && !NodeMatches(*node, text, BandSearch)) {
+    node = node->next;
+    if (!BandSearch) continue;
+    // A band code names a species; with the North American codes, one of
+    // the North American list.
+    while (node && (node->record.IsFamily() || (SpeciesPickMode == 0 && !node->record.aba_species)))
+      node = node->next;
+  }
+  SearchBusy = false;
+  return node != nullptr;
+}
+
+void SpeciesSearch::Find() {
+  FindActive = false;
+  FindText = names_.GetNameEntry(FindText, kFindBirdEntry).substr(0, 36);
+  if (!FindText.empty()) FindSpecies(FindText);
+}
+
+void SpeciesSearch::Band() {
+  BandSearch = true;
+  FindActive = false;
+  FindSpecies(names_.GetNameEntry("", kBandCodeEntry));
+  BandSearch = false;
+}
+
+void SpeciesSearch::FindSpecies(const std::string& text) {
+  SelectBandCodeSet(false);
+  FindNode = state_.ListHead;
+  FindText = text.substr(0, 36);
+  if (BandSearch) {
+    if (FindText.size() != 4) {
+      if (FindText != "*") ui_.ShowMess("Invalid band code input");
+      FindText.clear();
+      Focus();
+      return;
+    }
+    std::string buffer = FindText;
+    if (!BandCodeToName(buffer)) {
+      if (buffer != "XXX") ui_.ShowMess("No such band code - " + buffer + " - in file");
+      Focus();
+      return;
+    }
+    FindText = buffer;
+  }
+  if (SearchSpecies(FindNode, FindText)) {
+    FindActive = true;
+    view_.ShowAtTop(FindNode);
+  } else {
+    ui_.ShowMess("No match found for \"" + FindText + "\"" + ModeSuffix(state_));
+    FindActive = false;
+  }
+  // Next does not continue a band search.
+  if (BandSearch) FindActive = false;
+  Focus();
+}
+
+void SpeciesSearch::Next() {
+  if (!FindActive || SearchBusy) return;
+  NextBusy = true;
+  if (FindNode) FindNode = FindNode->next;
+  if (SearchSpecies(FindNode, FindText)) {
+    FindActive = true;
+    view_.ShowAtTop(FindNode);
+  } else {
+    ui_.ShowMess("No further matches found for \"" + FindText + "\"");
+    FindActive = false;
+    FindNode = state_.ListHead;
+    Focus();
+  }
+  NextBusy = false;
+}
+
+void SpeciesSearch::Jump(const std::string& text) {
+  if (text.empty()) return;
+  SpeciesNode* node = state_.ListHead;
+  if (SearchSpecies(node, text)) {
+    FindNode = node;
+    FindActive = true;
+    view_.ShowAtTop(node);
+  }
+  FindText.clear();
+  Focus();
+}
+
+void SpeciesSearch::LetterJump(char letter) {
+  const std::string text = LetterJumpText(letter);
+  if (text.empty()) return;
+  SpeciesNode* node = state_.ListHead;
+  if (SearchSpecies(node, text)) {
+    FindNode = node;
+    view_.ShowAtTop(node);
+    FindActive = false;
+  }
+  FindText.clear();
+  Focus();
+}
+
+void SpeciesSearch::SelectBandCodeSet(bool force) {
+  if (!force && !(state_.WorldCodesLoaded && state_.WorldSelLoaded)) {
+    SpeciesPickMode = 0;
+    return;
+  }
+  SpeciesPickMode = state_.ListMode == kWorldMode ? 1 : 0;
+  if (state_.CLInvoked && state_.CLSlot > 0)
+    SpeciesPickMode = ChecklistIsNorthAmerican(state_, false) ? 0 : 1;
+}
+
+const std::vector<BandCodeNodeType>& SpeciesSearch::ChosenCodeList() const {
+  return SpeciesPickMode == 1 ? state_.WorldCodeList : state_.BandCodeList;
+}
+
+bool SpeciesSearch::BandCodeToName(std::string& buffer) {
+  std::string code = buffer.substr(0, 4);
+  for (char& ch : code) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  std::string picked;
+  if (PickSpeciesByBandCode(code, picked)) {
+    buffer = picked;
+    return true;
+  }
+  if (picked == "XXX") {
+    buffer = "XXX";
+    return false;
+  }
+  for (const BandCodeNodeType& entry : ChosenCodeList()) {
+    if (entry.code == code) {
+      buffer = entry.name.substr(0, 36);
+      return true;
+    }
+  }
+  buffer = code;
+  return false;
+}
+
+bool SpeciesSearch::PickSpeciesByBandCode(const std::string& code, std::string& output) {
+  output.clear();
+  std::vector<std::string> names;
+  if (SpeciesPickMode == 0) {
+    // The shared codes of the set in use decide; an empty list means none.
+    if (state_.BandSelList.empty()) return false;
+    const BandSelNodeType* found = nullptr;
+    for (const BandSelNodeType& entry : state_.BandSelList) {
+      if (entry.code == code) {
+        found = &entry;
+        break;
+      }
+    }
+    if (!found) return false;
+    for (const std::string* name : {&found->name1, &found->name2, &found->name3}) {
+      if (!name->empty()) names.push_back(*name);
+    }
+  } else {
+    if (state_.WorldSelList.empty() || code.empty()) return false;
+    auto admitted = [this](const std::string& name) {
+      if (state_.ListMode != kChecklistMode) return true;
+      for (SpeciesNode* node = state_.ListHead; node; node = node->next) {
+        if (SameNameNoCase(node->record.english_name, name)) return true;
+      }
+      return false;
+    };
+    const int letter = code[0] - 'a';
+    if (letter < 0 || letter >= 26 || state_.WorldSelIndex[static_cast<size_t>(letter)] < 0)
+      return false;
+    const auto& list = state_.WorldSelList;
+    // Walk the letter's groups by their codes (a group's later entries carry
+    // no code), so a group is found whatever its names begin with.
+    size_t i = static_cast<size_t>(state_.WorldSelIndex[static_cast<size_t>(letter)]);
+    bool found = false;
+    for (; i < list.size(); ++i) {
+      if (list[i].code.empty()) continue;
+      if (list[i].code[0] != code[0]) break;
+      if (list[i].code == code) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+    const size_t count = static_cast<size_t>(std::max<int16_t>(1, list[i].count));
+    for (size_t k = i; k < i + count && k < list.size(); ++k) {
+      if (admitted(list[k].name)) names.push_back(list[k].name);
+    }
+  }
+  if (names.empty()) {
+    output = "ZZZ";
+    return false;
+  }
+  if (names.size() == 1) {
+    output = TrimBlanks(names[0]);
+    return true;
+  }
+  const int chosen = picker_.PickSpecies(names);
+  if (chosen == SpeciesPicker::kCancelled) {
+    output = "XXX";
+    return false;
+  }
+  if (chosen < 0 || chosen >= static_cast<int>(names.size())) return false;
+  output = TrimBlanks(names[static_cast<size_t>(chosen)]);
+  return true;
+}
+
+void SpeciesSearch::ShowBandCodeOfSelected() {
+  SelectBandCodeSet(false);
+  SpeciesNode* node = view_.SelectedNode();
+  if (!node) return;
+  for (const BandCodeNodeType& entry : ChosenCodeList()) {
+    if (SameNameNoCase(entry.name, node->record.english_name)) {
+      ui_.ShowMess((entry.code + "   " + entry.name).substr(0, 43));
+      return;
+    }
+  }
+  ui_.ShowMess("No band code record for this species");
+}
+
+}  // namespace quillo

@@ -1,0 +1,79 @@
+#pragma once
+// Searching the main species list: Find (English or Latin text), Next, Band
+// (a four-letter band code turned into a name), Jump (a family from the jump
+// table) and Ctrl+letter groups. Every find ends with the found row at the
+// top of the list and the first cell selected.
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/ui/ui_services.h"
+#include "entry/name_entry.h"
+#include "mainwin/species_list_view.h"
+
+namespace quillo {
+
+// The "Species Selection" dialog for a code several species share.
+class SpeciesPicker {
+ public:
+  static constexpr int kCancelled = -1;
+  static constexpr int kClosed = -2;
+  virtual ~SpeciesPicker() = default;
+  // The index of the chosen name, kCancelled or kClosed.
+  virtual int PickSpecies(const std::vector<std::string>& names) = 0;
+};
+
+// True when `node` matches the search text (plain: English name; "/ x":
+// epithet; "/g s": genus and epithet; "/g": genus), without regard to case.
+// `whole_name`: the English name must be the text itself (a band search).
+bool NodeMatches(const SpeciesNode& node, const std::string& text, bool whole_name);
+
+// The fixed search text of Ctrl+letter; empty for letters without one.
+std::string LetterJumpText(char letter);
+
+class SpeciesSearch {
+ public:
+  SpeciesSearch(AppState& state, UiServices& ui, SpeciesListView& view, NameEntryService& names,
+                SpeciesPicker& picker)
+      : state_(state), ui_(ui), view_(view), names_(names), picker_(picker) {}
+
+  // Search state, kept between commands.
+  std::string FindText;
+  SpeciesNode* FindNode = nullptr;
+  bool FindActive = false;
+  bool BandSearch = false;
+  bool NextBusy = false;
+  bool SearchBusy = false;
+  int SpeciesPickMode = 0;  // 0 the North American band codes, 1 the world codes
+
+  // Installed by the window: focus the list (and move the pointer onto it).
+  std::function<void()> FocusList;
+
+  // From `node` on; true with `node` on the match, else false with it null.
+  bool SearchSpecies(SpeciesNode*& node, const std::string& text);
+  void Find();  // the Find button, F9 and "."
+  void Band();  // the Band button and "/"
+  void Next();  // the Next button, F3, F10 and ","
+  void FindSpecies(const std::string& text);
+  void Jump(const std::string& text);  // a text from the jump table
+  void LetterJump(char letter);        // Ctrl+A .. Ctrl+Z
+
+  void SelectBandCodeSet(bool force);
+  bool BandCodeToName(std::string& buffer);
+  bool PickSpeciesByBandCode(const std::string& code, std::string& output);
+  void ShowBandCodeOfSelected();  // the "\" key
+
+ private:
+  void Focus() {
+    if (FocusList) FocusList();
+  }
+  const std::vector<BandCodeNodeType>& ChosenCodeList() const;
+
+  AppState& state_;
+  UiServices& ui_;
+  SpeciesListView& view_;
+  NameEntryService& names_;
+  SpeciesPicker& picker_;
+};
+
+}  // namespace quillo

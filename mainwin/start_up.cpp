@@ -1,0 +1,86 @@
+#include "mainwin/start_up.h"
+
+#include "core/files/band_code_files.h"
+#include "core/files/checklist_slots.h"
+#include "core/files/master_file.h"
+#include "core/files/nation_table.h"
+#include "core/files/options.h"
+#include "core/files/places_file.h"
+#include "core/files/range_nations.h"
+#include "core/files/states.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/rules/taxon_lists.h"
+#include "mainwin/data_sets.h"
+
+namespace quillo {
+
+bool CheckScreen(UiServices& ui, const ScreenArea& screen) {
+  if (screen.width >= kMinimumScreenWidth) return true;
+  ui.ShowInfo(
+      "Quillo Version 6 requires a screen resolution of at least 1024 X 600.\n\rYour resolution "
+      "is " +
+      std::to_string(screen.width) + " X " + std::to_string(screen.height) +
+      "\n\rRight-click your desktop, select Properties | Settings and see if you can change it.");
+  ui.ShowInfo(
+      "If you cannot change the resolution, please write to Quillo support for help.\n\rBetter "
+      "still, run Quillo on a computer with a larger screen.");
+  ui.ShowInfo("Quitting Quillo");
+  return false;
+}
+
+bool IsCompactScreen(const ScreenArea& screen) {
+  return screen.width >= kMinimumScreenWidth && screen.height < 768;
+}
+
+bool OlderInstallation(const std::filesystem::path& prog_dir) {
+  return FindFileNoCase(prog_dir, file_names::kOlderProgram).has_value() ||
+         FindFileNoCase(prog_dir, file_names::kOlderHelp).has_value();
+}
+
+StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel& jump,
+                                 const ChecklistServices& checklists,
+                                 const std::function<void(int)>& progress) {
+  StartUpResult result;
+  // Checked before anything is read or written, so an older program's
+  // files are never touched.
+  if (OlderInstallation(state.ProgDir)) {
+    ui.ShowInfo("This is not a valid Version 6 installation!\n\rClosing to protect your data!");
+    state.CloseWithoutQuestions = true;
+    return result;
+  }
+  LoadOptions(state, ui);
+  state.Options.MainDisplaySci = false;  // every run starts with English names
+  result.data_sets = FindDataSets(state.ProgDir, ui);
+  if (result.data_sets.empty()) {
+    ui.ShowInfo("Data directory missing - can't continue.");
+    return result;
+  }
+  const StartUpChoice choice = ChooseStartUpDataSet(result.data_sets, state.Options.DirPref);
+  state.Options.DirPref = choice.dir_pref;
+  state.DataSetName = choice.data_set;
+  state.DataDir = state.ProgDir / state.DataSetName;
+
+  if (!LoadStateNames(state, ui)) return result;
+  if (!LoadPlaces(state, ui)) {
+    state.CloseWithoutQuestions = true;
+    return result;
+  }
+  LoadRangeNations(state, ui);
+  if (!LoadMaster(state, ui, progress)) return result;
+  LoadIsoNations(state, ui);
+  LoadChecklists(state, ui);
+  LoadJumpTables(jump, state.ProgDir, ui);
+  state.RangeDataLoaded = false;
+  if (checklists.LoadRangeList) checklists.LoadRangeList(state, ui);
+  if (state.RangeDataLoaded && checklists.LoadAbaAreaList) checklists.LoadAbaAreaList(state, ui);
+
+  // The part of the data set's opening that the list needs.
+  BuildStateIndex(state);
+  LoadDataSetBandCodes(state, ui, checklists);
+  SetWorldMode(state);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace quillo

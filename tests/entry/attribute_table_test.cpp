@@ -1,0 +1,228 @@
+// The attribute table, its file forms, the picks, and the dialogs driven offscreen.
+#include "entry/attribute_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "entry/windows/attribute_forms.h"
+#include "entry/windows/entry_grid.h"
+#include "tests/entry/window_steps.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+TEST(AttributeForms, FileLinesEntriesAndCodes) {
+  struct Case {
+    const char* line;
+    const char* entry;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"W   woods", "W woods", "/W"},
+      {"W C coniferous", "  WC coniferous", "/WC"},
+      {"  H   heard only\t", "H heard only", "/H"},
+      {"b r breeding pair", "  br breeding pair", "/br"},
+      {"Y   a description too long", "Y a description too", "/Y"},  // read as 21 characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string entry = AttributeLineToEntry(c.line);
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(AttributeEntryCode(entry), c.code);
+    EXPECT_EQ(AttributeLineToEntry(AttributeEntryToLine(entry)), entry);
+  }
+  EXPECT_EQ(AttributeEntryToLine("W woods"), "W   woods");
+  EXPECT_EQ(AttributeEntryToLine("  WC coniferous"), "W C coniferous");
+  EXPECT_EQ(AttributeLineToEntry(""), "");
+  EXPECT_EQ(AttributeListCode("My Attribute /MA"), "/MA");
+  EXPECT_EQ(AttributeListCode("Flock /F"), "/F");
+  EXPECT_EQ(AttributeListCode("no code"), "");
+  EXPECT_EQ(NewAttributeEntry(" WC coniferous "), "  WC coniferous");
+  EXPECT_EQ(NewAttributeEntry("W woods"), "W woods");
+}
+
+class Attributes : public ::testing::Test {
+ protected:
+  void SetUp() override { ui.FormsReady = true; }
+  void WriteFile(const std::string& name, const std::string& contents) {
+    ASSERT_TRUE(ReplaceFileSafely(dir.path() / name, contents));
+  }
+  std::string FileText(const std::string& name) {
+    std::string contents;
+    EXPECT_TRUE(ReadWholeFile(dir.path() / name, contents));
+    return contents;
+  }
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  AttributeTableType table;
+};
+
+TEST_F(Attributes, RoundTripAndAddAfterTheSelection) {
+  WriteFile(file_names::kAttributes, "W   woods\r\nW C coniferous\nF   flying\r\n");
+  ASSERT_TRUE(LoadAttributes(dir.path(), table));
+  AttributeTableEditor editor(ui, dir.path(), table);
+  EXPECT_EQ(editor.Add(0, true, "WD deciduous"), 1);
+  EXPECT_EQ(table.entries,
+            (std::vector<std::string>{"W woods", "  WD deciduous", "  WC coniferous", "F flying"}));
+  EXPECT_EQ(FileText(file_names::kAttributes),
+            "W   woods\r\nW D deciduous\r\nW C coniferous\r\nF   flying\r\n");
+  EXPECT_EQ(FileText("ATTRIBUT.BKP"), "W   woods\r\nW C coniferous\nF   flying\r\n");
+  EXPECT_EQ(ui.LastText(), "Attribute file updated");
+  EXPECT_EQ(editor.Add(40, true, "J juvenile"), 4);  // an empty cell appends
+  EXPECT_EQ(editor.Add(0, false, ""), -1);
+  EXPECT_EQ(ui.LastText(), "Attribute Add canceled");
+}
+
+TEST_F(Attributes, EditWorksTheCodeFormOutAgain) {
+  table.entries = {"  WC coniferous", "F flying"};
+  AttributeTableEditor editor(ui, dir.path(), table);
+  EXPECT_EQ(editor.EditText(0), "WC coniferous");
+  ASSERT_TRUE(editor.Edit(0, true, "W woods"));
+  EXPECT_EQ(table.entries[0], "W woods");
+  EXPECT_EQ(AttributeEntryCode(table.entries[0]), "/W");
+  ASSERT_TRUE(editor.Edit(1, true, "FL flying low"));
+  EXPECT_EQ(AttributeEntryCode(table.entries[1]), "/FL");
+  EXPECT_FALSE(editor.Edit(1, false, "X"));
+  EXPECT_EQ(ui.LastText(), "Edit canceled");
+  EXPECT_FALSE(editor.CanEdit(2));
+  EXPECT_EQ(ui.LastText(), "Nothing here to edit");
+}
+
+TEST_F(Attributes, LimitsAndDelete) {
+  for (int k = 0; k < 99; ++k) table.entries.push_back("X entry");
+  AttributeTableEditor editor(ui, dir.path(), table);
+  EXPECT_FALSE(editor.CanAdd());
+  EXPECT_EQ(ui.LastText(), "Attribute array full at 99");
+  ui.answers = {true};
+  EXPECT_TRUE(editor.Delete(98));
+  EXPECT_EQ(table.entries.size(), 98u);
+  EXPECT_TRUE(ui.shown[1].no_default);
+  EXPECT_EQ(ui.shown[1].text, "OK to DELETE X entry ?");
+  EXPECT_FALSE(editor.Delete(98));
+  EXPECT_EQ(ui.LastText(), "Nothing here to delete");
+  EXPECT_FALSE(LoadAttributes(dir.path() / "none", table));
+  EXPECT_FALSE(table.loaded);
+}
+
+TEST_F(Attributes, PicksStopAtSix) {
+  AttributePicks picks;
+  for (const char* code : {"/A", "/BC", "/D", "/EF", "/G"}) ASSERT_TRUE(picks.Pick(ui, code));
+  EXPECT_FALSE(picks.Manual(ui, "/AB/CD"));
+  EXPECT_EQ(ui.LastText(), "Exceeded Attribute limit of 6");
+  EXPECT_TRUE(picks.Pick(ui, "/H"));
+  EXPECT_FALSE(picks.Pick(ui, "/I"));
+  EXPECT_EQ(ui.LastText(), "Attribute array full - max 6 Attributes");
+  EXPECT_EQ(picks.codes, "/A/BC/D/EF/G/H");
+  EXPECT_EQ(picks.count, 6);
+
+  // A refused list hand-back leaves codes and count as they were.
+  AttributePicks few;
+  few.Pick(ui, "/A");
+  EXPECT_FALSE(few.FromList(ui, "/A/B/C/D/E/F/G", 7));
+  EXPECT_EQ(few.count, 1);
+  EXPECT_EQ(few.codes, "/A");
+  EXPECT_TRUE(few.FromList(ui, "/A/MA", 2));
+  EXPECT_EQ(few.count, 2);
+
+  std::string codes;
+  int count = 6;
+  EXPECT_FALSE(PickListAttribute(ui, codes, count, "My Attribute /MA"));
+  EXPECT_EQ(ui.LastText(), "6 Attributes (the maximum) already selected.");
+  count = 0;
+  EXPECT_TRUE(PickListAttribute(ui, codes, count, "My Attribute /MA"));
+  EXPECT_EQ(codes, "/MA");
+}
+
+class AttributeWindows : public Attributes {
+ protected:
+  QApplication& app_ = test::EnsureQtApp();
+};
+
+TEST_F(AttributeWindows, PickTwoWithKeysThenReturn) {
+  WriteFile(file_names::kAttributes, "W   woods\r\nW C coniferous\r\nF   flying\r\n");
+  std::vector<std::string> asked;
+  QtAttributePicker picker(ui, dir.path(), table, nullptr);
+  test::WhenModalShows([](QWidget* window) {
+    test::Activate(window);
+    auto* grid = window->findChild<EntryGrid*>("AttrGrid");
+    ASSERT_TRUE(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Return);  // W
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);  // WC
+    EXPECT_EQ(window->findChild<QLabel*>("AttrPanel")->text(), "/W/WC");
+    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(picker.PickAttributes(), "/W/WC");
+
+  // Reopens on the cell last picked; Escape returns nothing.
+  test::WhenModalShows([](QWidget* window) {
+    test::Activate(window);
+    auto* grid = window->findChild<EntryGrid*>("AttrGrid");
+    EXPECT_EQ(grid->SelectedEntry(), 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Escape);
+  });
+  EXPECT_EQ(picker.PickAttributes(), "");
+}
+
+TEST_F(AttributeWindows, AddTypedInTheNewAttributeEntry) {
+  WriteFile(file_names::kAttributes, "W   woods\r\n");
+  QtAttributePicker picker(ui, dir.path(), table, nullptr);
+  test::WhenModalShows([](QWidget* window) {
+    test::Activate(window);
+    test::WhenModalShows(
+        [](QWidget* entry) {
+          test::Activate(entry);
+          auto* edit = entry->findChild<QLineEdit*>("NewEdit");
+          QTest::keyClicks(edit, "HO heard only");
+          QTest::keyClick(edit, Qt::Key_Return);
+        },
+        window);
+    QTest::mouseClick(window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(picker.PickAttributes(), "");
+  EXPECT_EQ(FileText(file_names::kAttributes), "W   woods\r\nH O heard only\r\n");
+}
+
+TEST_F(AttributeWindows, LongListAddsThroughTheNameEntryAndPicks) {
+  WriteFile(file_names::kAttributes, "W   woods\r\n");
+  WriteFile(file_names::kAttributeList, "Flock /FL\r\n");
+  std::vector<uint8_t> modes;
+  NameAsker ask = [&modes](const std::string&, uint8_t mode) {
+    modes.push_back(mode);
+    return std::string("My Attribute /MA");
+  };
+  QtAttributePicker picker(ui, dir.path(), table, ask);
+  test::WhenModalShows([](QWidget* window) {
+    test::Activate(window);
+    test::WhenModalShows(
+        [](QWidget* list_window) {
+          test::Activate(list_window);
+          auto* list = list_window->findChild<QListWidget*>("AList");
+          QTest::mouseClick(list_window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+          ASSERT_EQ(list->count(), 2);
+          QTest::keyClick(list, Qt::Key_M);
+          QTest::mouseClick(list_window->findChild<QPushButton*>("SelectBtn"), Qt::LeftButton);
+          QTest::mouseClick(list_window->findChild<QPushButton*>("ReturnBtn"), Qt::LeftButton);
+        },
+        window);
+    QTest::mouseClick(window->findChild<QPushButton*>("ListBtn"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(picker.PickAttributes(), "/MA");
+  EXPECT_EQ(modes, std::vector<uint8_t>{kAttributeNameEntryMode});
+  EXPECT_EQ(FileText(file_names::kAttributeList), "Flock /FL\r\nMy Attribute /MA\r\n");
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,198 @@
+// The key-word table, its file, the long list, and the dialogs driven offscreen.
+#include "entry/key_words.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "entry/long_list.h"
+#include "entry/windows/entry_grid.h"
+#include "entry/windows/key_word_forms.h"
+#include "tests/entry/window_steps.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+class KeyWords : public ::testing::Test {
+ protected:
+  void SetUp() override { ui.FormsReady = true; }
+  void WriteFile(const std::string& name, const std::string& contents) {
+    ASSERT_TRUE(ReplaceFileSafely(dir.path() / name, contents));
+  }
+  std::string FileText(const std::string& name) {
+    std::string contents;
+    EXPECT_TRUE(ReadWholeFile(dir.path() / name, contents));
+    return contents;
+  }
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  KeyWordTableType table;
+};
+
+TEST_F(KeyWords, AddKeepsTheTableSortedAndRewritesTheFile) {
+  WriteFile(file_names::kKeyWords, "Pond\r\nmarsh\n");
+  ASSERT_TRUE(LoadKeyWords(dir.path(), table));
+  KeyWordTableEditor editor(ui, dir.path(), table);
+  EXPECT_EQ(editor.Add("  swamp\t"), 2);
+  EXPECT_EQ(table.entries, (std::vector<std::string>{"Pond", "marsh", "swamp"}));
+  EXPECT_EQ(FileText(file_names::kKeyWords), "Pond\r\nmarsh\r\nswamp\r\n");
+  EXPECT_EQ(FileText("KEYWORD.BKP"), "Pond\r\nmarsh\n");
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Keyword file updated"});
+
+  EXPECT_EQ(editor.Add(""), -1);
+  EXPECT_EQ(ui.LastText(), "Key Word Add canceled");
+  EXPECT_EQ(editor.Edit(2, "Bog"), 0);  // re-sorted: capitals first
+  EXPECT_EQ(table.entries, (std::vector<std::string>{"Bog", "Pond", "marsh"}));
+  EXPECT_EQ(editor.Edit(1, " "), -1);
+  EXPECT_EQ(ui.LastText(), "Edit canceled");
+  EXPECT_FALSE(editor.CanEdit(3));
+  EXPECT_EQ(ui.LastText(), "Nothing here to edit");
+}
+
+TEST_F(KeyWords, SortedAsWholeStrings) {
+  // Alike in their first 18 characters; a sort on 18 characters would keep them as they came.
+  table.entries = {"Breeding Bird Atlas", "Breeding Bird AtlaZ", "Breeding Bird AtlaA", "Breed",
+                   "B"};
+  SortKeyWords(table);
+  EXPECT_EQ(table.entries,
+            (std::vector<std::string>{"B", "Breed", "Breeding Bird AtlaA", "Breeding Bird AtlaZ",
+                                      "Breeding Bird Atlas"}));
+}
+
+TEST_F(KeyWords, FileLinesAreReadAsTheyAreUpToTheLimits) {
+  std::string contents = " leading blank\r\n" + std::string(30, 'x') + "\r\n";
+  for (int k = 0; k < 120; ++k) contents += "w" + std::to_string(k) + "\r\n";
+  WriteFile(file_names::kKeyWords, contents);
+  ASSERT_TRUE(LoadKeyWords(dir.path(), table));
+  ASSERT_EQ(table.entries.size(), kKeyWordTableSize);
+  EXPECT_EQ(table.entries[0], " leading blank");
+  EXPECT_EQ(table.entries[1], std::string(21, 'x'));
+  KeyWordTableEditor editor(ui, dir.path(), table);
+  EXPECT_FALSE(editor.CanAdd());
+  EXPECT_EQ(editor.Add("more"), -1);
+  EXPECT_EQ(ui.LastText(), "Key Word array full at 100");
+}
+
+TEST_F(KeyWords, MissingFileThenAddCreatesIt) {
+  EXPECT_FALSE(LoadKeyWords(dir.path(), table));
+  EXPECT_FALSE(table.loaded);
+  KeyWordTableEditor editor(ui, dir.path(), table);
+  EXPECT_EQ(editor.Add("Trip"), 0);
+  EXPECT_EQ(FileText(file_names::kKeyWords), "Trip\r\n");
+}
+
+TEST_F(KeyWords, DeleteAsksWithNoAsTheDefault) {
+  table.entries = {"A", "B", "C"};
+  KeyWordTableEditor editor(ui, dir.path(), table);
+  ui.answers = {false, true};
+  EXPECT_FALSE(editor.Delete(1));
+  EXPECT_TRUE(editor.Delete(1));
+  EXPECT_EQ(table.entries, (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(ui.Texts("confirm")[0], "OK to DELETE B ?");
+  EXPECT_TRUE(ui.shown[0].no_default);
+  EXPECT_FALSE(editor.Delete(5));
+  EXPECT_EQ(ui.LastText(), "Nothing here to delete");
+  table.entries.clear();
+  EXPECT_FALSE(editor.Delete(0));
+  EXPECT_EQ(ui.LastText(), "Key Word array empty");
+}
+
+TEST(LongList, SortedInsertLettersAndSelection) {
+  std::vector<std::string> lines = {"apple", "Cherry"};
+  EXPECT_EQ(InsertSorted(lines, "banana"), 1u);
+  EXPECT_EQ(InsertSorted(lines, "Zebra"), 3u);
+  EXPECT_EQ(InsertSorted(lines, "Apple"), 0u);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Apple", "apple", "banana", "Cherry", "Zebra"}));
+  EXPECT_EQ(FirstLineStartingWith(lines, 'c'), 3);
+  EXPECT_EQ(FirstLineStartingWith(lines, 'A'), 0);
+  EXPECT_EQ(FirstLineStartingWith(lines, 'q'), -1);
+  EXPECT_EQ(FirstLineStartingWith(lines, '1'), -1);
+  EXPECT_EQ(SelectionAfterDelete(2, 4), 2);
+  EXPECT_EQ(SelectionAfterDelete(4, 4), 3);
+  EXPECT_EQ(SelectionAfterDelete(0, 0), -1);
+}
+
+TEST_F(KeyWords, LongListFileKeptSorted) {
+  WriteFile(file_names::kKeyWordList, "pelagic\r\nAtlas\r\n");
+  LongList list(ui, dir.path(), file_names::kKeyWordList);
+  list.Load();
+  EXPECT_EQ(list.lines(), (std::vector<std::string>{"Atlas", "pelagic"}));
+  EXPECT_EQ(list.Add("Big Day"), 1);
+  EXPECT_EQ(list.Delete(2), 1);  // the last line went: its predecessor is selected
+  EXPECT_EQ(FileText(file_names::kKeyWordList), "Atlas\r\nBig Day\r\n");
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+class KeyWordWindows : public KeyWords {
+ protected:
+  QApplication& app_ = test::EnsureQtApp();
+};
+
+TEST_F(KeyWordWindows, KeysPickFromTheGrid) {
+  WriteFile(file_names::kKeyWords, "Atlas\r\nCBC\r\nPond\r\n");
+  QtKeyWordPicker picker(ui, dir.path(), table);
+  test::WhenModalShows([](QWidget* window) {
+    test::Activate(window);
+    auto* grid = window->findChild<EntryGrid*>("KeyListGrid");
+    ASSERT_TRUE(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+  });
+  EXPECT_EQ(picker.PickKeyWord(), "CBC");
+  EXPECT_TRUE(table.loaded);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(KeyWordWindows, AddThroughTheEntryThenEscape) {
+  WriteFile(file_names::kKeyWords, "Pond\r\nmarsh\r\n");
+  QtKeyWordPicker picker(ui, dir.path(), table);
+  test::WhenModalShows([](QWidget* window) {
+    test::Activate(window);
+    test::WhenModalShows(
+        [](QWidget* entry) {
+          test::Activate(entry);
+          auto* edit = entry->findChild<QLineEdit*>("KeyWordEdit");
+          EXPECT_EQ(edit->maxLength(), 18);
+          QTest::keyClicks(edit, "swamp");
+          QTest::keyClick(edit, Qt::Key_Return);
+        },
+        window);
+    QTest::mouseClick(window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+    auto* grid = window->findChild<EntryGrid*>("KeyListGrid");
+    EXPECT_EQ(grid->SelectedEntry(), 2);
+    EXPECT_EQ(grid->item(2, 0)->text(), " swamp");
+    QTest::keyClick(grid, Qt::Key_Escape);
+  });
+  EXPECT_EQ(picker.PickKeyWord(), "");
+  EXPECT_EQ(table.entries, (std::vector<std::string>{"Pond", "marsh", "swamp"}));
+}
+
+TEST_F(KeyWordWindows, LongListPicksAFortyCharacterWord) {
+  const std::string long_word(40, 'k');
+  WriteFile(file_names::kKeyWords, "Pond\r\n");
+  WriteFile(file_names::kKeyWordList, "apple\r\n" + long_word + "\r\nbanana\r\n");
+  QtKeyWordPicker picker(ui, dir.path(), table);
+  test::WhenModalShows([](QWidget* window) {
+    test::Activate(window);
+    test::WhenModalShows(
+        [](QWidget* list_window) {
+          test::Activate(list_window);
+          auto* list = list_window->findChild<QListWidget*>("AList");
+          QTest::keyClick(list, Qt::Key_K);  // the first line beginning with k
+          QTest::mouseClick(list_window->findChild<QPushButton*>("SelectBtn"), Qt::LeftButton);
+        },
+        window);
+    QTest::mouseClick(window->findChild<QPushButton*>("ListBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(picker.PickKeyWord(), long_word);
+}
+
+}  // namespace
+}  // namespace quillo

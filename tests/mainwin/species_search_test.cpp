@@ -1,0 +1,215 @@
+#include "mainwin/species_search.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "core/files/band_code_files.h"
+#include "core/rules/taxon_lists.h"
+#include "tests/support/scripted_ui.h"
+
+namespace quillo {
+namespace {
+
+class ScriptedNames : public NameEntryService {
+ public:
+  std::deque<std::string> answers;
+  std::vector<int> modes;
+  std::string GetNameEntry(const std::string&, uint8_t mode) override {
+    modes.push_back(mode);
+    std::string answer = answers.empty() ? std::string() : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return answer;
+  }
+};
+
+class ScriptedPicker : public SpeciesPicker {
+ public:
+  int answer = 0;
+  std::vector<std::vector<std::string>> shown;
+  int PickSpecies(const std::vector<std::string>& names) override {
+    shown.push_back(names);
+    return answer;
+  }
+};
+
+struct Row {
+  const char* english;
+  const char* genus;
+  const char* epithet;
+  int16_t number;  // 0: a family row
+  bool north_american;
+};
+
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Row rows[] = {
+        {"Ducks, Geese, and Waterfowl", "Anseriformes", "Anatidae", 0, true},
+        {"Wood Duck", "Aix", "sponsa", 10, true},
+        {"Mandarin Duck", "Aix", "galericulata", 20, false},
+        {"Swallows", "Passeriformes", "Hirundinidae", 0, true},
+        {"Barn Swallow", "Hirundo", "rustica", 30, true},
+        {"Thrushes", "Passeriformes", "Turdidae", 0, true},
+        {"American Robin", "Turdus", "migratorius", 40, true},
+        {"Eurasian Blackbird", "Turdus", "merula", 50, false},
+        {"Passer Test", "Passerina", "turdiformis", 60, false},
+    };
+    int16_t line = 1;
+    for (const Row& row : rows) {
+      MasterRecType record;
+      record.english_name = row.english;
+      record.genus = row.genus;
+      record.epithet = row.epithet;
+      record.species_number = row.number;
+      record.aba_species = row.north_american ? 1 : 0;
+      state.WorldList.Append(record, line++);
+      if (row.north_american)
+        state.NAList.Append(record, static_cast<int16_t>(state.NAList.size() + 1));
+    }
+    SetWorldMode(state);
+    view.MasterLoaded();
+    view.FillMasterGrid();
+  }
+  std::string TopName() const { return view.Top()->record.english_name; }
+
+  AppState state;
+  test::ScriptedUi ui;
+  SpeciesListView view{state, 4};
+  ScriptedNames names;
+  ScriptedPicker picker;
+  SpeciesSearch search{state, ui, view, names, picker};
+};
+
+TEST_F(Search, TextFormsMatchTheirFields) {
+  struct Case {
+    const char* text;
+    const char* found;
+  } cases[] = {
+      {"duck", "Ducks, Geese, and Waterfowl"},
+      {"wood DUCK", "Wood Duck"},
+      {"/ hirundinidae", "Swallows"},
+      {"/tur mer", "Eurasian Blackbird"},
+      {"/hirundo", "Barn Swallow"},
+      {"/pas turdi", "Thrushes"},  // a family row: order and family
+      {"/passerina turdi", "Passer Test"},
+      {"/ turdi", "Thrushes"},
+  };
+  for (const Case& c : cases) {
+    SpeciesNode* node = state.ListHead;
+    ASSERT_TRUE(search.SearchSpecies(node, c.text)) << c.text;
+    EXPECT_EQ(node->record.english_name, c.found) << c.text;
+  }
+  SpeciesNode* node = state.ListHead;
+  EXPECT_FALSE(search.SearchSpecies(node, "penguin"));
+  EXPECT_EQ(node, nullptr);
+}
+
+TEST_F(Search, FindThenNextThenNoFurtherMatches) {
+  names.answers = {"duck"};
+  search.Find();
+  EXPECT_EQ(names.modes, std::vector<int>{kFindBirdEntry});
+  EXPECT_EQ(TopName(), "Ducks, Geese, and Waterfowl");
+  EXPECT_EQ(view.Selected(), 0);
+  search.Next();
+  EXPECT_EQ(TopName(), "Wood Duck");
+  search.Next();
+  EXPECT_EQ(TopName(), "Mandarin Duck");
+  search.Next();
+  EXPECT_EQ(ui.LastText(), "No further matches found for \"duck\"");
+  EXPECT_FALSE(search.FindActive);
+  search.Next();  // nothing once the search ended
+  EXPECT_EQ(ui.shown.size(), 1u);
+
+  SetNorthAmericaMode(state);
+  view.FillMasterGrid();
+  search.FindSpecies("mandarin");
+  EXPECT_EQ(ui.LastText(), "No match found for \"mandarin\" (in N.A. mode)");
+}
+
+TEST_F(Search, BandCodesInEachSet) {
+  state.BandCodeList = {{"amro", "american robin"}, {"wodu", "wood duck"}};
+  state.WorldCodeList = {{"eubl", "eurasian blackbird"}, {"amro", "american robin"}};
+  // North American set (the world files are not loaded).
+  names.answers = {"AMRO"};
+  search.Band();
+  EXPECT_EQ(TopName(), "American Robin");
+  EXPECT_FALSE(search.FindActive);  // Next does not continue a band search
+  names.answers = {"eubl"};
+  search.Band();
+  EXPECT_EQ(ui.LastText(), "No such band code - eubl - in file");
+  names.answers = {"abc", "*"};
+  search.Band();
+  EXPECT_EQ(ui.LastText(), "Invalid band code input");
+  const size_t before = ui.shown.size();
+  search.Band();
+  EXPECT_EQ(ui.shown.size(), before);  // a cancelled code shows nothing
+
+  // The world set in World mode, once both world files are loaded.
+  state.WorldCodesLoaded = state.WorldSelLoaded = true;
+  names.answers = {"eubl"};
+  search.Band();
+  EXPECT_EQ(TopName(), "Eurasian Blackbird");
+  // In North America mode the North American set again, and species off the
+  // North American list are skipped.
+  SetNorthAmericaMode(state);
+  view.FillMasterGrid();
+  names.answers = {"eubl"};
+  search.Band();
+  EXPECT_EQ(ui.LastText(), "No such band code - eubl - in file");
+}
+
+TEST_F(Search, SharedCodesAskWhichSpecies) {
+  state.WorldCodesLoaded = state.WorldSelLoaded = true;
+  state.WorldCodeList = {{"wodu", "wood duck"}};
+  // Names that do not begin with the code's letter are found by the code.
+  state.WorldSelList = ParseWorldSelCodes({"", "", "", "madu mandarin duck", "     wood duck"});
+  state.WorldSelIndex = BuildWorldSelIndex(state.WorldSelList);
+  ASSERT_EQ(state.WorldSelList.size(), 2u);
+  picker.answer = 1;
+  names.answers = {"madu"};
+  search.Band();
+  ASSERT_EQ(picker.shown.size(), 1u);
+  EXPECT_EQ(picker.shown[0], (std::vector<std::string>{"mandarin duck", "wood duck"}));
+  EXPECT_EQ(TopName(), "Wood Duck");
+  // Cancelled: nothing found, nothing said.
+  picker.answer = SpeciesPicker::kCancelled;
+  const size_t before = ui.shown.size();
+  names.answers = {"madu"};
+  search.Band();
+  EXPECT_EQ(ui.shown.size(), before);
+
+  // The North American shared codes when that set is in use, even while
+  // the world ones are loaded.
+  state.BandSelList = {{"wodu", "wood duck", "mandarin duck", ""}};
+  SetNorthAmericaMode(state);
+  view.FillMasterGrid();
+  picker.answer = 0;
+  names.answers = {"wodu"};
+  search.Band();
+  ASSERT_EQ(picker.shown.size(), 3u);
+  EXPECT_EQ(picker.shown[2], (std::vector<std::string>{"wood duck", "mandarin duck"}));
+  EXPECT_EQ(TopName(), "Wood Duck");
+}
+
+TEST_F(Search, LettersJumpAndBandCodeOfTheSelection) {
+  search.LetterJump('l');
+  EXPECT_EQ(TopName(), "Swallows");
+  search.LetterJump('E');  // no group
+  EXPECT_EQ(TopName(), "Swallows");
+  EXPECT_EQ(LetterJumpText('T'), "/pas turdi");
+  search.Jump("Thrushes");
+  EXPECT_EQ(TopName(), "Thrushes");
+  EXPECT_TRUE(search.FindText.empty());
+
+  state.BandCodeList = {{"bars", "barn swallow"}};
+  view.ShowAtTop(state.ListHead->next->next->next->next);
+  search.ShowBandCodeOfSelected();
+  EXPECT_EQ(ui.LastText(), "bars   barn swallow");
+  view.ShowAtTop(state.ListHead);
+  search.ShowBandCodeOfSelected();
+  EXPECT_EQ(ui.LastText(), "No band code record for this species");
+}
+
+}  // namespace
+}  // namespace quillo
