@@ -220,11 +220,11 @@ TEST_F(Road, FirstNorthAmericanSightingCountsOnce) {
 }
 
 TEST_F(Road, ChecklistBitsOnlyWhereThePlaceLiesAndSlotsWithoutABitAreSkipped) {
-  state.CheckSlots[1] = {kMexico, 1 << 4};
+  state.CheckSlots[1] = {kCancun, 1 << 4};
   state.CheckSlots[2] = {kTexas, 1 << 2};
-  state.CheckSlots[3] = {kNorthAmericaPlace, 0};  // no bit: nothing to mark
+  state.CheckSlots[3] = {kMexico, 0};  // no bit: nothing to mark
   // The slot without a bit covers the place: a stale bit would mark Texas's.
-  ASSERT_TRUE(PlaceInArea(state, kNorthAmericaPlace, kCancun, "MX"));
+  ASSERT_TRUE(PlaceInArea(state, kMexico, kCancun, "MX"));
   Enter(10, kCancun);
   EXPECT_EQ(Node(10)->record.seen_in_checklist, 1 << 4);
   Enter(20, kBackyard);
