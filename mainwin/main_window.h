@@ -8,6 +8,8 @@
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
 #include "mainwin/jump_table.h"
+#include "mainwin/sighting_entry.h"
+#include "mainwin/sighting_windows.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
 #include "mainwin/start_up.h"
@@ -49,10 +51,17 @@ class TQloMain : public QMainWindow {
   void ScaleBtnClick();
   void ShowBirdNumbersClick();
   void AddNewDataSet1Click();
+  // A double click or Enter on a cell of the list records a sighting.
+  void MasterGridDblClick();
+  void Initialize1Click();
+  void DateButtonClick();
+  void PlaceButtonClick();
+  void CommentButtonClick();
   void CurrentDataPreference1Click();
 
   SpeciesListView& View() { return view_; }
   SpeciesSearch& Search() { return search_; }
+  SightingEntry& Entry() { return *entry_; }
   const std::vector<std::string>& DataSets() const { return data_sets_; }
 
   QTableWidget* MasterGrid;
@@ -74,7 +83,11 @@ class TQloMain : public QMainWindow {
   QPushButton* FontBtn;
   QPushButton* ScaleBtn;
   QPushButton* LatinBtn;
+  QPushButton* DateButton;
+  QPushButton* PlaceButton;
+  QPushButton* CommentButton;
   QMenu* File1;
+  QAction* Initialize1;
   QAction* AddNewDataSet1;
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
@@ -100,6 +113,7 @@ class TQloMain : public QMainWindow {
   void StopRepeat();
   void RepeatTick();
   void ShowScreenInfo();
+  void ShowFixButtons();
 
   AppState& state_;
   UiServices& ui_;
@@ -110,6 +124,9 @@ class TQloMain : public QMainWindow {
   SpeciesListView view_;
   SpeciesSearch search_;
   JumpTableModel jump_;
+  bool engine_started_ = false;
+  std::unique_ptr<QtSightingWindows> sighting_windows_;
+  std::unique_ptr<SightingEntry> entry_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;
