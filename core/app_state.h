@@ -130,6 +130,12 @@ struct AppState {
   // The invoked checklist: its area place's name and number (0 when none).
   bool CLInvoked = false;
   bool CLMarking = false;
+  // A mark was toggled while a checklist was marked (kept until the run ends).
+  bool MarksToggled = false;
+  // The main list picks a species for the listing criteria; PickedNode is
+  // the node picked (null while none).
+  bool ListPickMode = false;
+  SpeciesNode* PickedNode = nullptr;
   std::string CLName;
   int16_t CLPlace = 0;
   int CLSlot = 0;
@@ -193,11 +199,6 @@ struct AppState {
   // Nothing was entered since the data set was opened (backup reminders).
   bool NoFreshData = true;
   bool InitializeExplained = false;
-  // A checklist mark was toggled during checklist marking.
-  bool MarksToggled = false;
-  // The listing criteria asked for a species from the main list.
-  bool ListPickMode = false;
-  SpeciesNode* PickedNode = nullptr;
   // The sightings entered since the data set was opened, and the stream.
   std::vector<JournalNodeType> Journal;
   RecordStream Stream;
@@ -216,6 +217,20 @@ struct AppState {
   WorldSelIndexType WorldSelIndex{};
   bool WorldCodesLoaded = false;
   bool WorldSelLoaded = false;
+
+  // The date range of the listing and report criteria; the date dialog's
+  // start and end modes open on them.
+  DateRecType FromDateRec;
+  DateCodeType DateFrom = 0;
+  DateRecType ToDateRec;
+  DateCodeType DateTo = 0;
+
+  // The trip log's last sort, kept for the run: the column (0 Place, 1 Start
+  // Date, 2 End Date, 3 Key Word, 4 Description; 5 = not known to be sorted),
+  // its direction, and the data-set folder whose log it sorted.
+  int TripSortColumn = 5;
+  bool TripSortReverse = false;
+  std::filesystem::path TripSortDataDir;
 };
 
 }  // namespace quillo

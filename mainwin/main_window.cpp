@@ -92,6 +92,7 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   hooks.FixButtonsChanged = [this] { ShowFixButtons(); };
   entry_ = std::make_unique<SightingEntry>(state_, ui_, sighting_windows_->Dialogs(),
                                            sighting_windows_->ConfirmView(), std::move(hooks));
+  edit_commands_ = std::make_unique<MasterEditCommands>(state_, ui_, checklists_, view_);
 }
 
 TQloMain::~TQloMain() {
@@ -295,6 +296,46 @@ void TQloMain::BuildMenus() {
       options->addAction("Show Bird Numbers", this, [this] { ShowBirdNumbersClick(); });
   ShowBirdNumbers1->setObjectName("ShowBirdNumbers1");
   ShowBirdNumbers1->setCheckable(true);
+  Edit1 = menuBar()->insertMenu(options->menuAction(), new QMenu("&Edit", this))->menu();
+  Edit1->setObjectName("Edit1");
+  auto add_edit = [this](const char* name, const char* text, void (TQloMain::*handler)()) {
+    QAction* action = Edit1->addAction(text, this, [this, handler] { (this->*handler)(); });
+    action->setObjectName(name);
+    return action;
+  };
+  AddSpecies1 = add_edit("AddSpecies1", "&Add Species . . . ", &TQloMain::AddSpecies1Click);
+  AddFamily1 = add_edit("AddFamily1", "Add &Family . . . ", &TQloMain::AddFamily1Click);
+  EditSpecies1 = add_edit("EditSpecies1", "&Edit Species/Family Name . . .", &TQloMain::EditClick);
+  DeleteSpecies1 =
+      add_edit("DeleteSpecies1", "&Delete Species/Family", &TQloMain::DeleteSpecies1Click);
+  const bool can_name = static_cast<bool>(checklists_.EditBirdName);
+  for (QAction* action : {AddSpecies1, AddFamily1, EditSpecies1}) action->setEnabled(can_name);
+}
+
+void TQloMain::AfterMasterEdit() {
+  ShowModeTitle();
+  SetScrollRange();
+  FocusMainList();
+}
+
+void TQloMain::EditClick() {
+  edit_commands_->EditClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::AddSpecies1Click() {
+  edit_commands_->AddSpeciesClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::AddFamily1Click() {
+  edit_commands_->AddFamilyClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::DeleteSpecies1Click() {
+  edit_commands_->DeleteClick();
+  AfterMasterEdit();
 }
 
 void TQloMain::FillDataSetMenu() {
@@ -678,6 +719,10 @@ bool TQloMain::GridKeyDown(QKeyEvent* event) {
       else
         view_.SelectLast();
       return true;
+    case Qt::Key_Delete:
+      edit_commands_->DeleteByKey();
+      AfterMasterEdit();
+      return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
       return false;  // the grid moves between its columns
@@ -716,6 +761,12 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
     default:
       return false;
   }
+}
+
+void TQloMain::changeEvent(QEvent* event) {
+  // Each activation asks the Delete key's warning again.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) edit_commands_->FormActivate();
+  QMainWindow::changeEvent(event);
 }
 
 bool TQloMain::eventFilter(QObject* watched, QEvent* event) {

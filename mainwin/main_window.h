@@ -8,6 +8,7 @@
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
 #include "mainwin/jump_table.h"
+#include "mainwin/master_edit_commands.h"
 #include "mainwin/sighting_entry.h"
 #include "mainwin/sighting_windows.h"
 #include "mainwin/species_list_view.h"
@@ -58,6 +59,11 @@ class TQloMain : public QMainWindow {
   void PlaceButtonClick();
   void CommentButtonClick();
   void CurrentDataPreference1Click();
+  void EditClick();
+  void AddSpecies1Click();
+  void AddFamily1Click();
+  void DeleteSpecies1Click();
+  MasterEditCommands& EditCommands() { return *edit_commands_; }
 
   SpeciesListView& View() { return view_; }
   SpeciesSearch& Search() { return search_; }
@@ -92,10 +98,16 @@ class TQloMain : public QMainWindow {
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
   QAction* ShowBirdNumbers1;
+  QMenu* Edit1;
+  QAction* AddSpecies1;
+  QAction* AddFamily1;
+  QAction* EditSpecies1;
+  QAction* DeleteSpecies1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildWindow();
@@ -114,6 +126,8 @@ class TQloMain : public QMainWindow {
   void RepeatTick();
   void ShowScreenInfo();
   void ShowFixButtons();
+  // The caption's counts and the scroll range after the list was edited.
+  void AfterMasterEdit();
 
   AppState& state_;
   UiServices& ui_;
@@ -127,6 +141,7 @@ class TQloMain : public QMainWindow {
   bool engine_started_ = false;
   std::unique_ptr<QtSightingWindows> sighting_windows_;
   std::unique_ptr<SightingEntry> entry_;
+  std::unique_ptr<MasterEditCommands> edit_commands_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;

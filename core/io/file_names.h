@@ -41,6 +41,11 @@ inline constexpr char kOldPlaces[] =
     "OLDPLACE.QLO";  // a version-5 places file, kept once converted
 inline constexpr char kChecklists[] = "CHKLIST.QLO";
 inline constexpr char kPrintPrefs[] = "PRTPREF.QLO";
+// The trip log's previous contents, its contents before the last sort, and
+// the text its Print writes for the report engine (no extension).
+inline constexpr char kTripsBackup[] = "TRIPS.BKP";
+inline constexpr char kTripsBeforeSort[] = "TRIPS.OLD";
+inline constexpr char kTripLogText[] = "TRIPLOG";
 inline constexpr char kWorldCodes[] = "WLDCODE.QLO";
 inline constexpr char kWorldSel[] = "WORLDSEL.QLO";
 inline constexpr char kWorldCodesWork[] = "WCODE.QLO";  // an older build's work file
@@ -101,10 +106,8 @@ inline constexpr char kRestorerSettings[] = "RESTORER.INI";
 inline constexpr char kRestoreStaging[] = "QLZ-RESTORE.TMP";
 // The restore program, looked for beside quillo and in the program folder.
 inline constexpr char kRestorerProgram[] = "restorer";
-// The attribute and key-word tables and the range data's file list; copied
-// into a new data set with the master checklist and places.
-inline constexpr char kAttributeTable[] = "ATTRIBUT.QLO";
-inline constexpr char kKeyWordTable[] = "KEYWORD.QLO";
+// The range data's file list; copied into a new data set with the master
+// checklist, places and the attribute and key-word tables.
 inline constexpr char kRangeFileList[] = "RANGES.LST";
 
 // Every file rewritten whole keeps its previous contents under this extension.
