@@ -13,6 +13,8 @@
 #include "core/files/place_types.h"
 #include "core/files/reference_types.h"
 #include "core/rules/dates.h"
+#include "core/rules/entry_types.h"
+#include "core/rules/regions.h"
 #include "core/rules/taxon_list.h"
 #include "core/ui/species_list_events.h"
 
@@ -157,6 +159,49 @@ struct AppState {
   bool ScanRunning = false;
   // A sighting is being entered (the nation of an unlinked place is not asked).
   bool EntryBusy = false;
+
+  // Sighting entry. The values of the last entry are the defaults of the next
+  // and are reused unchanged while the matching Fix button is down; they
+  // survive data-set switches. CurNation, CurDir and CurConts belong to
+  // CurPlace. FixDate (above) with FixPlace and FixComment are the Fix
+  // buttons as the entry found them.
+  DateCodeType CurDate = 0;
+  DateRecType SightDateRec;
+  std::string CurComment;  // at most 80
+  std::string CurNation = "..";
+  CountryDirType CurDir = kNoDir;
+  ContSetType CurConts = 0;
+  bool FixPlace = false;
+  bool FixComment = false;
+  // A sighting was recorded since the Fix buttons were last released.
+  bool FixAllowed = false;
+  KeptEntryState KeptEntry;
+  // Hand-over values between the entry and its dialogs: the fixed comment's
+  // typed part goes at its end; the species the comment entry offers
+  // subspecies of; the comment entry opens in its quantity box.
+  bool AttrAtEnd = false;
+  int16_t NoteSpecies = 0;
+  bool QtyFocusRequest = false;
+  // The record equals one in the Journal (the confirmation warns).
+  bool InJournal = false;
+  // A date or place the confirmation chose without moving the fixed one; the
+  // caller applies it to the record.
+  bool DateChanged = false;
+  DateCodeType ConfDate = 0;
+  DateRecType ConfDateRec;
+  bool PlaceChanged = false;
+  int16_t ConfPlace = 0;
+  std::string ConfNation = "..";
+  CountryDirType ConfDir = kNoDir;
+  ContSetType ConfConts = 0;
+  // The stream import confirms each record and keeps its note number.
+  bool StreamConfirm = false;
+  // Nothing was entered since the data set was opened (backup reminders).
+  bool NoFreshData = true;
+  bool InitializeExplained = false;
+  // The sightings entered since the data set was opened, and the stream.
+  std::vector<JournalNodeType> Journal;
+  RecordStream Stream;
   // The rebuild of every record's regions: the species of the record at hand
   // (for the nation question) and whether the last call computed a set.
   std::string ScanSpeciesName;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,12 +21,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <filesystem>
 
 #include "core/files/options.h"
+#include "core/files/sighting_file.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
 #include "exchange/windows/backup_commands.h"
+#include "engine/isam.h"
 #include "mainwin/data_set_forms.h"
 #include "mainwin/dialogs/nation_window.h"
 #include "mainwin/family_form.h"
@@ -85,9 +91,22 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   // Closing from inside a step waits until the step has returned.
   state_.CloseProgram = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   state_.CloseNormally = state_.CloseProgram;
+
+  sighting_windows_ = std::make_unique<QtSightingWindows>(state_, ui_, names_, this);
+  SightingEntryHooks hooks;
+  hooks.Redraw = [this] {
+    view_.FillMasterGrid();
+    ShowModeTitle();
+    ShowSelectionInfo();
+  };
+  hooks.ScrollToHeading = [this](SpeciesNode* heading) { view_.ShowAtTop(heading); };
+  hooks.FixButtonsChanged = [this] { ShowFixButtons(); };
+  entry_ = std::make_unique<SightingEntry>(state_, ui_, sighting_windows_->Dialogs(),
+                                           sighting_windows_->ConfirmView(), std::move(hooks));
   edit_commands_ = std::make_unique<MasterEditCommands>(state_, ui_, checklists_, view_);
 }
 
+// Out of line: the members' types are complete only here.
 TQloMain::~TQloMain() = default;
 
 void TQloMain::BuildWindow() {
@@ -109,6 +128,10 @@ void TQloMain::BuildWindow() {
     for (int r = 0; r < kRows; ++r) MasterGrid->setItem(r, c, new QTableWidgetItem);
   MasterGrid->installEventFilter(this);
   MasterGrid->viewport()->installEventFilter(this);
+  connect(MasterGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    view_.SelectCell(column * kRows + row);
+    MasterGridDblClick();
+  });
   connect(MasterGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
     if (!drawing_ && row >= 0 && column >= 0) view_.SelectCell(column * kRows + row);
   });
@@ -202,10 +225,28 @@ void TQloMain::BuildWindow() {
   for (QPushButton* repeat : {ScrollUpButton, ScrollDownButton, UpButton, DownButton})
     connect(repeat, &QPushButton::released, this, [this] { StopRepeat(); });
 
+  // The Fix panel: the next entries reuse the last date, place or comment.
+  auto* fix = new QGroupBox("Fix", central);
+  fix->setObjectName("FixPanel");
+  auto* fix_layout = new QVBoxLayout(fix);
+  fix_layout->setContentsMargins(4, 4, 4, 4);
+  DateButton = MakeButton(fix, "DateButton", "&Date", "Fix the Date");
+  PlaceButton = MakeButton(fix, "PlaceButton", "&Place", "Fix the Place");
+  CommentButton = MakeButton(fix, "CommentButton", "&Comm", "Fix the Comment");
+  for (QPushButton* button : {DateButton, PlaceButton, CommentButton}) {
+    button->setCheckable(true);
+    fix_layout->addWidget(button);
+  }
+  connect(DateButton, &QPushButton::clicked, this, [this] { DateButtonClick(); });
+  connect(PlaceButton, &QPushButton::clicked, this, [this] { PlaceButtonClick(); });
+  connect(CommentButton, &QPushButton::clicked, this, [this] { CommentButtonClick(); });
+
   auto* buttons = new QVBoxLayout;
   for (QPushButton* button : {FindButton, NextButton, CodeButton, JumpButton, WorldButton,
                               ListButton, WhereButton, SubSpeciesBtn})
     buttons->addWidget(button);
+  buttons->addSpacing(6);
+  buttons->addWidget(fix);
   buttons->addStretch();
   for (QPushButton* button : {UpButton, ScrollUpButton, ScrollDownButton, DownButton})
     buttons->addWidget(button);
@@ -249,6 +290,10 @@ void TQloMain::BuildMenus() {
   CurrentDataPreference1 =
       File1->addAction("Select Start Up Data Set", this, [this] { CurrentDataPreference1Click(); });
   CurrentDataPreference1->setObjectName("CurrentDataPreference1");
+  File1->addSeparator();
+  Initialize1 = File1->addAction("Initialize", this, [this] { Initialize1Click(); });
+  Initialize1->setObjectName("Initialize1");
+  Initialize1->setShortcut(Qt::Key_F4);
   File1->addSeparator();
   File1->addAction("E&xit", this, [this] { Exit1Click(); });
   QMenu* options = menuBar()->addMenu("&Options");
@@ -480,6 +525,44 @@ void TQloMain::SetListFontSize() {
   for (int r = 0; r < kRows; ++r) MasterGrid->setRowHeight(r, row);
   for (int c = 0; c < kColumns; ++c) MasterGrid->setColumnWidth(c, column_width_);
   MasterGrid->setMinimumSize(kColumns * column_width_ + 4, kRows * row + 4);
+}
+
+void TQloMain::MasterGridDblClick() {
+  if (state_.StartingUp || state_.EntryBusy) return;
+  const QPoint pointer = QCursor::pos();
+  entry_->MasterGridDblClick(view_.SelectedNode());
+  QApplication::processEvents();
+  QCursor::setPos(pointer);
+}
+
+void TQloMain::Initialize1Click() {
+  if (state_.StartingUp || state_.EntryBusy) return;
+  entry_->Initialize1Click(view_.SelectedNode());
+}
+
+void TQloMain::DateButtonClick() {
+  entry_->DateButtonClick();
+}
+
+void TQloMain::PlaceButtonClick() {
+  entry_->PlaceButtonClick();
+}
+
+void TQloMain::CommentButtonClick() {
+  entry_->CommentButtonClick();
+}
+
+void TQloMain::ShowFixButtons() {
+  const std::pair<QPushButton*, bool> buttons[] = {{DateButton, entry_->DateButtonDown()},
+                                                   {PlaceButton, entry_->PlaceButtonDown()},
+                                                   {CommentButton, entry_->CommentButtonDown()}};
+  for (auto [button, down] : buttons) {
+    button->setChecked(down);
+    // Red while down, black while up.
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, down ? Qt::red : Qt::black);
+    button->setPalette(palette);
+  }
 }
 
 void TQloMain::DrawGrid() {
@@ -747,6 +830,10 @@ bool TQloMain::GridKeyDown(QKeyEvent* event) {
     case Qt::Key_Left:
     case Qt::Key_Right:
       return false;  // the grid moves between its columns
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      MasterGridDblClick();
+      return true;
     default:
       return FormKeyPress(event);
   }

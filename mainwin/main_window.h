@@ -11,6 +11,8 @@
 #include "mainwin/data_set_switch.h"
 #include "mainwin/jump_table.h"
 #include "mainwin/master_edit_commands.h"
+#include "mainwin/sighting_entry.h"
+#include "mainwin/sighting_windows.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
 #include "mainwin/start_up.h"
@@ -66,6 +68,12 @@ class TQloMain : public QMainWindow {
   void ScaleBtnClick();
   void ShowBirdNumbersClick();
   void AddNewDataSet1Click();
+  // A double click or Enter on a cell of the list records a sighting.
+  void MasterGridDblClick();
+  void Initialize1Click();
+  void DateButtonClick();
+  void PlaceButtonClick();
+  void CommentButtonClick();
   void CurrentDataPreference1Click();
   void EditClick();
   void AddSpecies1Click();
@@ -75,6 +83,7 @@ class TQloMain : public QMainWindow {
 
   SpeciesListView& View() { return view_; }
   SpeciesSearch& Search() { return search_; }
+  SightingEntry& Entry() { return *entry_; }
   const std::vector<std::string>& DataSets() const { return data_sets_; }
   DataSetOpening& Opening() { return *opening_; }
   // The recording of sightings fills these in (Journal, stream, entry state).
@@ -100,7 +109,11 @@ class TQloMain : public QMainWindow {
   QPushButton* FontBtn;
   QPushButton* ScaleBtn;
   QPushButton* LatinBtn;
+  QPushButton* DateButton;
+  QPushButton* PlaceButton;
+  QPushButton* CommentButton;
   QMenu* File1;
+  QAction* Initialize1;
   QAction* AddNewDataSet1;
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
@@ -135,6 +148,7 @@ class TQloMain : public QMainWindow {
   void ShowScreenInfo();
   OpeningHooks MakeOpeningHooks();
   void ShowOpenedList();
+  void ShowFixButtons();
   // The caption's counts and the scroll range after the list was edited.
   void AfterMasterEdit();
 
@@ -150,6 +164,8 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<NationPicker> nations_;
   std::unique_ptr<DataSetOpening> opening_;
   SessionHooks session_;
+  std::unique_ptr<QtSightingWindows> sighting_windows_;
+  std::unique_ptr<SightingEntry> entry_;
   std::unique_ptr<MasterEditCommands> edit_commands_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
