@@ -27,15 +27,18 @@
 #include "core/files/sighting_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/rules/journal.h"
+#include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
-#include "exchange/windows/backup_commands.h"
 #include "engine/isam.h"
+#include "exchange/windows/backup_commands.h"
 #include "mainwin/data_set_forms.h"
 #include "mainwin/dialogs/nation_window.h"
 #include "mainwin/family_form.h"
 #include "mainwin/list_texts.h"
+#include "mainwin/running_journal.h"
 #include "mainwin/species_select_form.h"
 #include "platform/window_helpers.h"
 
@@ -104,6 +107,19 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   entry_ = std::make_unique<SightingEntry>(state_, ui_, sighting_windows_->Dialogs(),
                                            sighting_windows_->ConfirmView(), std::move(hooks));
   edit_commands_ = std::make_unique<MasterEditCommands>(state_, ui_, checklists_, view_);
+  // What the switch and the close ask of the Journal, the stream and the Fix
+  // buttons of this session.
+  session_.JournalEmpty = [this] { return state_.Journal.empty(); };
+  session_.WriteRunningJournal = [this] {
+    WriteRunningJournal(state_, ui_, opening_->Sightings(), TodayShortDate());
+  };
+  session_.FreeJournal = [this] { ClearJournal(state_); };
+  session_.StreamInMemory = [this] { return !state_.Stream.records.empty(); };
+  session_.ClearStream = [this] { ClearStream(state_); };
+  session_.NoFreshData = [this] { return state_.NoFreshData; };
+  session_.SetNoFreshData = [this](bool none) { state_.NoFreshData = none; };
+  session_.ClearFixButtons = [this] { entry_->ClearFixButtons(); };
+  session_.ListPickMode = [this] { return state_.ListPickMode; };
 }
 
 // Out of line: the members' types are complete only here.

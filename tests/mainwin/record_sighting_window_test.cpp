@@ -15,6 +15,7 @@
 #include "checklists/checklist_services_impl.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
@@ -167,6 +168,16 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
   ASSERT_TRUE(file.CloseSF());
   Shot(window.get(), "e2e_main");
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+
+  // Closing with the running journal on: Yes to the close question writes
+  // the session's sighting to "RUNNING JOURNAL.TXT".
+  state.Options.WriteJournalOnClose = true;
+  ui.answers.push_back(true);
+  EXPECT_TRUE(window->close());
+  std::string journal;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / file_names::kRunningJournal, journal, nullptr));
+  EXPECT_NE(journal.find("Singing from the hedge"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(node->record.english_name), std::string::npos) << journal;
 }
 
 }  // namespace
