@@ -151,6 +151,9 @@ struct AppState {
   bool ScanRunning = false;
   // A sighting is being entered (the nation of an unlinked place is not asked).
   bool EntryBusy = false;
+  // The Initialize command's BBS mode for this run; the menu flips it, the
+  // stored option (Options.BBSModeOptionEntry) only sets where it starts.
+  bool BBSMode = false;
   // The rebuild of every record's regions: the species of the record at hand
   // (for the nation question) and whether the last call computed a set.
   std::string ScanSpeciesName;
