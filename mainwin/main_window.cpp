@@ -29,6 +29,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
 #include "core/text/text_helpers.h"
+#include "engine/isam.h"
 #include "entry/field_notes.h"
 #include "entry/subspecies_file.h"
 #include "entry/windows/attribute_forms.h"
@@ -579,6 +580,11 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
 }
 
 void TQloMain::OpenDataSet() {
+  // The data set's record files (notes, subspecies, sightings) go through
+  // the engine; a second start while it runs changes nothing.
+  if (engine::IsamStart(0, 24) == 0 && engine::IsamError != engine::kErrAlreadyStarted)
+    ui_.ShowMess("The record-file engine did not start. Error " +
+                 std::to_string(engine::IsamError));
   LoadEntryTables();
   view_.MasterLoaded();
   view_.SelectCell(0);
@@ -1153,6 +1159,12 @@ void TQloMain::EndemicsCharClick(uint8_t endemics_character) {
 
 void TQloMain::RebuildFieldNoteIndexes1Click() {
   SaveMasterIfChanged(state_, ui_);
+  // A data set that never held a note has no note file yet: rebuilding it
+  // then means making the empty one, not a failure that ends the program.
+  if (!NoteFileExists(state_.DataDir)) {
+    NoteFile notes(ui_, state_.DataDir);
+    notes.CreateNoteFile();
+  }
   RebuildNoteIndex(state_, ui_);
 }
 

@@ -4,20 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
+#include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
+#include "entry/windows/places_table.h"
+#include "entry/windows/trip_window.h"
 #include "mainwin/family_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -146,6 +157,182 @@ TEST_F(MainWindow, FindsBySearchTextAndByBandCode) {
   QTest::mouseClick(window->FindButton, Qt::LeftButton);
   EXPECT_EQ(TopName(), "American Robin");
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+// Every item of the menu bar, submenus included, with the popup's.
+std::vector<QAction*> AllMenuItems(TQloMain& window) {
+  std::vector<QAction*> items;
+  std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+      if (action->isSeparator()) continue;
+      if (action->menu()) {
+        walk(action->menu()->actions());
+        continue;
+      }
+      items.push_back(action);
+    }
+  };
+  walk(window.menuBar()->actions());
+  walk(window.MainPopup->actions());
+  return items;
+}
+
+// Closes every modal window as it comes up, noting its class; stops when
+// destroyed.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      seen.push_back(modal->metaObject()->className());
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+      else
+        modal->close();
+    });
+    timer_.start(10);
+  }
+  std::vector<std::string> seen;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
+  std::vector<std::filesystem::path> opened;
+  window->OpenLocal = [&opened](const std::filesystem::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  // Each item that shows a window, by the window it shows.
+  const std::map<std::string, std::string> windows = {
+      {"FileAttrMen", "quillo::TAttrForm"},
+      {"FileKWMen", "quillo::TKeyListForm"},
+      {"PlacesZLISTMen", "quillo::TPListForm"},
+      {"ViewContinentsNations1", "quillo::TContSelForm"},
+      {"Places1", "quillo::TPlacesTable"},
+      {"Trips1", "quillo::TTripForm"},
+      {"BackUp", "quillo::TBackupForm"},
+      {"BackupData1", "quillo::TBackupForm"},
+      {"RestoreDataFromDiskette1", "quillo::TSpawnForm"},
+  };
+  // Leaving the backup window without a backup asks twice; the second Yes leaves.
+  const std::map<std::string, std::deque<bool>> answers = {
+      {"BackUp", {false, true}},
+      {"BackupData1", {false, true}},
+  };
+  QAction* exit = nullptr;
+  int ran = 0;
+  for (QAction* item : AllMenuItems(*window)) {
+    const std::string name = item->objectName().toStdString();
+    if (name == "Exit1") exit = item;
+    if (!item->isEnabled() || name == "Exit1") continue;
+    SCOPED_TRACE(name + " \"" + item->text().toStdString() + "\"");
+    ui.shown.clear();
+    ui.answers.clear();
+    if (auto scripted = answers.find(name); scripted != answers.end())
+      ui.answers = scripted->second;
+    ModalCloser closer;
+    item->trigger();
+    QApplication::processEvents();
+    ++ran;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto expected = windows.find(name);
+    if (expected != windows.end() && !expected->second.empty()) {
+      EXPECT_NE(std::find(closer.seen.begin(), closer.seen.end(), expected->second),
+                closer.seen.end());
+    }
+    for (const auto& shown : ui.shown) {
+      const std::string text = AsciiLower(shown.text);
+      EXPECT_EQ(text.find("fail"), std::string::npos) << shown.text;
+      EXPECT_EQ(text.find("error"), std::string::npos) << shown.text;
+      EXPECT_EQ(text.find("terminat"), std::string::npos) << shown.text;
+    }
+  }
+  EXPECT_GT(ran, 20);
+  // Only the documents folders went to the desktop.
+  for (const auto& path : opened)
+    EXPECT_TRUE(path == state.ProgDir || path == state.DataDir) << path;
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen) {
+  std::vector<std::filesystem::path> opened;
+  window->OpenLocal = [&opened](const std::filesystem::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  auto* utilities = window->menuBar()->findChild<QMenu*>("Utilities1");
+  auto* help = window->menuBar()->findChild<QMenu*>("Help1");
+  ASSERT_TRUE(utilities && help);
+  const fs::path pdf = state.DataDir / "Field Guide.pdf";
+  const fs::path journal = state.DataDir / "RUNNING JOURNAL.TXT";
+  const fs::path guide = state.ProgDir / "QUILLO6.html";
+  emit utilities->aboutToShow();
+  emit help->aboutToShow();
+  EXPECT_FALSE(window->ViewAnyPDFMen->isEnabled());
+  EXPECT_FALSE(window->ViewRTFMen->isEnabled());
+  EXPECT_FALSE(window->Contents1->isEnabled());
+  window->RunningJournalMenClick();
+  EXPECT_EQ(ui.LastText(), "You have no Running Journal --- see the User's Guide");
+
+  std::ofstream(pdf) << "%PDF";
+  std::ofstream(journal) << "x";
+  std::ofstream(guide) << "<html>";
+  emit utilities->aboutToShow();
+  emit help->aboutToShow();
+  EXPECT_TRUE(window->ViewAnyPDFMen->isEnabled());
+  EXPECT_FALSE(window->ViewRTFMen->isEnabled());
+  EXPECT_TRUE(window->Contents1->isEnabled());
+  window->ViewAnyPDFMen->trigger();
+  window->findChild<QAction*>("RunningJournalMen")->trigger();
+  window->Contents1->trigger();
+  EXPECT_EQ(opened, (std::vector<fs::path>{state.DataDir, journal, guide}));
+  for (const fs::path& file : {pdf, journal, guide}) fs::remove(file);
+}
+
+// Runs `step` once a modal window of class T is up.
+template <typename T>
+void WhenWindowShows(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+TEST_F(MainWindow, TripLogFromTheMenuAddsThroughThePlacesTableAndTheDateDialog) {
+  bool places_shown = false, dates_shown = false;
+  WhenWindowShows<TTripForm>([&](TTripForm* log) {
+    EXPECT_TRUE(log->AddBtn->isEnabled());
+    // Add asks for the place in the places table (cancelled: a date range
+    // only), then for the starting date in the date dialog; cancelling that
+    // cancels the Add and leaves the log open.
+    WhenWindowShows<TPlacesTable>([&](TPlacesTable* places) {
+      places_shown = true;
+      WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* dates) {
+        dates_shown = true;
+        dates->reject();
+        QTimer::singleShot(0, log, [log] { log->QuitBtn->click(); });
+      });
+      places->reject();
+    });
+    log->AddBtn->click();
+  });
+  window->Trips1Click();
+  EXPECT_TRUE(places_shown);
+  EXPECT_TRUE(dates_shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Operation cancelled"});
 }
 
 TEST_F(MainWindow, RendersForALook) {
