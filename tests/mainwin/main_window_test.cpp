@@ -25,11 +25,14 @@
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
+#include "entry/trip_file.h"
 #include "entry/windows/date_entry_form.h"
+#include "entry/windows/key_word_forms.h"
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/trip_window.h"
 #include "mainwin/family_form.h"
+#include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -295,6 +298,11 @@ TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen)
   for (const fs::path& file : {pdf, journal, guide}) fs::remove(file);
 }
 
+QString CellText(QTableWidget* grid, int row, int column) {
+  QTableWidgetItem* item = grid->item(row, column);
+  return item ? item->text() : QString("<no cell>");
+}
+
 // Runs `step` once a modal window of class T is up.
 template <typename T>
 void WhenWindowShows(std::function<void(T*)> step) {
@@ -335,10 +343,66 @@ TEST_F(MainWindow, TripLogFromTheMenuAddsThroughThePlacesTableAndTheDateDialog) 
   EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Operation cancelled"});
 }
 
+TEST_F(MainWindow, TripLogKeepsATripAddedFromTheMenu) {
+  const fs::path trips = state.DataDir / "TRIPS.QLO";
+  fs::remove(trips);
+  QString place, start, kept_description;
+  WhenWindowShows<TTripForm>([&](TTripForm* log) {
+    WhenWindowShows<TPlacesTable>([&, log](TPlacesTable* places) {
+      // A date range only; the first day typed, the last day its ditto.
+      WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* first) {
+        test::Activate(first);
+        for (auto [edit, text] : {std::pair{first->MonthEdit, "5"}, std::pair{first->DayEdit, "14"},
+                                  std::pair{first->YearEdit, "21"}}) {
+          edit->setFocus();
+          QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(edit, text);
+        }
+        first->DateOKButton->click();
+        // The first has closed; the next date dialog asks for the last day.
+        WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* last) {
+          WhenWindowShows<TKeyListForm>([&, log](TKeyListForm* words) {
+            WhenWindowShows<TDescEditForm>([&, log](TDescEditForm* description) {
+              description->DescEdit->setText("Spring count");
+              description->CloseBtn->click();
+              QTimer::singleShot(0, log, [&, log] {
+                place = CellText(log->TripGrid, 0, 0);
+                start = CellText(log->TripGrid, 0, 1);
+                kept_description = CellText(log->TripGrid, 0, 4);
+                log->QuitBtn->click();
+              });
+            });
+            words->reject();
+          });
+          last->DittoBtn->click();
+        });
+      });
+      places->reject();
+    });
+    log->AddBtn->click();
+  });
+  window->Trips1Click();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const TripFileContents kept = ReadTripFile(state.DataDir);
+  ASSERT_EQ(kept.trips.size(), 1u);
+  EXPECT_EQ(kept.trips[0].description, "Spring count");
+  EXPECT_EQ(place.trimmed(), "[None]");
+  EXPECT_EQ(start, "May 14, 21");
+  EXPECT_EQ(kept_description, "Spring count");
+  fs::remove(trips);
+}
+
 TEST_F(MainWindow, RendersForALook) {
   const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
   if (!folder) GTEST_SKIP() << "set QUILLO_SNAPSHOT_DIR to write the pictures";
   window->grab().save(QString(folder) + "/main_window.png");
+  for (const char* name : {"File1", "Options1", "Utilities1", "Help1"}) {
+    auto* menu = window->menuBar()->findChild<QMenu*>(name);
+    menu->popup(window->mapToGlobal(QPoint(40, 30)));
+    QApplication::processEvents();
+    menu->grab().save(QString(folder) + "/menu_" + name + ".png");
+    menu->hide();
+  }
   test::WhenModalShows([folder](QWidget* modal) {
     modal->grab().save(QString(folder) + "/jump_table.png");
     static_cast<QDialog*>(modal)->reject();
