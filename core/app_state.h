@@ -128,6 +128,12 @@ struct AppState {
   // The invoked checklist: its area place's name and number (0 when none).
   bool CLInvoked = false;
   bool CLMarking = false;
+  // A mark was toggled while a checklist was marked (kept until the run ends).
+  bool MarksToggled = false;
+  // The main list picks a species for the listing criteria; PickedNode is
+  // the node picked (null while none).
+  bool ListPickMode = false;
+  SpeciesNode* PickedNode = nullptr;
   std::string CLName;
   int16_t CLPlace = 0;
   int CLSlot = 0;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -29,7 +31,6 @@
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
 #include "core/text/text_helpers.h"
-#include "engine/isam.h"
 #include "entry/field_notes.h"
 #include "entry/subspecies_file.h"
 #include "entry/windows/attribute_forms.h"
@@ -41,6 +42,7 @@
 #include "entry/windows/trip_window.h"
 #include "exchange/windows/backup_commands.h"
 #include "mainwin/data_set_forms.h"
+#include "mainwin/dialogs/nation_window.h"
 #include "mainwin/family_form.h"
 #include "mainwin/list_texts.h"
 #include "mainwin/species_select_form.h"
@@ -91,7 +93,6 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
       ui_(ui),
       checklists_(std::move(checklists)),
       names_(names),
-      nations_(ui, state.NationTable),
       picker_(std::make_unique<QtSpeciesPicker>(large_fonts_, this)),
       view_(state),
       search_(state, ui, view_, names, *picker_) {
@@ -105,15 +106,15 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   view_.Redraw = [this] { DrawGrid(); };
   view_.SelectionChanged = [this] { ShowSelectionInfo(); };
   search_.FocusList = [this] { FocusMainList(); };
+  nations_ = std::make_unique<QtNationPicker>(ui_, state_.NationTable);
+  opening_ = std::make_unique<DataSetOpening>(state_, ui_, checklists_, jump_, *nations_);
+  // Closing from inside a step waits until the step has returned.
+  state_.CloseProgram = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+  state_.CloseNormally = state_.CloseProgram;
+  edit_commands_ = std::make_unique<MasterEditCommands>(state_, ui_, checklists_, view_);
   OpenLocal = [this](const std::filesystem::path& path) { return OpenWithDesktop(path); };
   hints_ = new HintSwitch(this);
   qApp->installEventFilter(hints_);
-  // Steps that must end the run (a restore, a replaced master checklist)
-  // close the window once they have returned, without questions or saving.
-  state_.CloseProgram = [this] {
-    state_.CloseWithoutQuestions = true;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-  };
 }
 
 TQloMain::~TQloMain() {
@@ -296,13 +297,17 @@ QAction* TQloMain::Toggle(QMenu* menu, const char* name, const QString& caption,
 void TQloMain::BuildMenus() {
   BuildFileMenu();
 
-  // Editing the master checklist comes with its own part of the program.
-  QMenu* edit = menuBar()->addMenu("&Edit");
-  edit->setObjectName("Edit1");
-  Item(edit, "AddSpecies1", "&Add Species . . . ");
-  Item(edit, "AddFamily1", "Add &Family . . . ");
-  Item(edit, "EditSpecies1", "&Edit Species/Family Name . . .");
-  Item(edit, "DeleteSpecies1", "&Delete Species/Family");
+  Edit1 = menuBar()->addMenu("&Edit");
+  Edit1->setObjectName("Edit1");
+  AddSpecies1 = Item(Edit1, "AddSpecies1", "&Add Species . . . ", [this] { AddSpecies1Click(); });
+  AddFamily1 = Item(Edit1, "AddFamily1", "Add &Family . . . ", [this] { AddFamily1Click(); });
+  EditSpecies1 =
+      Item(Edit1, "EditSpecies1", "&Edit Species/Family Name . . .", [this] { EditClick(); });
+  DeleteSpecies1 =
+      Item(Edit1, "DeleteSpecies1", "&Delete Species/Family", [this] { DeleteSpecies1Click(); });
+  // The name window comes with the checklist code.
+  const bool can_name = static_cast<bool>(checklists_.EditBirdName);
+  for (QAction* action : {AddSpecies1, AddFamily1, EditSpecies1}) action->setEnabled(can_name);
 
   // Single items of the menu bar.
   auto single = [this](const char* name, const QString& caption, std::function<void()> handler) {
@@ -373,10 +378,10 @@ void TQloMain::BuildFileMenu() {
   Item(streaming, "InsertRecordsfromStream1", "Import Records from Stream . . . ");
   Item(streaming, "ViewCurrentStreamInMemory1", "View Current Memory Stream", {}, Qt::Key_F8);
   Item(File1, "Initialize1", "Initialize", {}, Qt::Key_F4);
-  // The converter of older data sets is a program of its own, not built yet.
-  Import5Data1 = Item(File1, "ImportVersion5Data", "Import Version 4/5 Data");
+  Import5Data1 = Item(File1, "ImportVersion5Data", "Import Version 4/5 Data",
+                      [this] { ImportVersion5DataClick(); });
   File1->addSeparator();
-  Item(File1, "Exit1", "E&xit", [this] { close(); });
+  Item(File1, "Exit1", "E&xit", [this] { Exit1Click(); });
 }
 
 void TQloMain::BuildOptionsMenu() {
@@ -438,7 +443,8 @@ void TQloMain::BuildUtilitiesMenu() {
        [this] { RebuildFieldNoteIndexes1Click(); });
   Item(utilities, "ReindexSubspeciesData1", "Reindex Subspecies Data",
        [this] { ReindexSubspeciesData1Click(); });
-  Item(utilities, "RestructureSightingFile1", "Restructure Sighting File");
+  Item(utilities, "RestructureSightingFile1", "Restructure Sighting File",
+       [this] { RestructureSightingFile1Click(); });
   Item(utilities, "CreateWorldBandcodeFiles1", "Create World Bandcode Files",
        service(static_cast<bool>(checklists_.BuildBandCodeFiles),
                [this] { CreateWorldBandcodeFiles1Click(); }));
@@ -517,6 +523,32 @@ void TQloMain::BuildHelpAndPopup() {
   connect(MasterGrid, &QWidget::customContextMenuRequested, this, [this] { MainPopupPopup(); });
 }
 
+void TQloMain::AfterMasterEdit() {
+  ShowModeTitle();
+  SetScrollRange();
+  FocusMainList();
+}
+
+void TQloMain::EditClick() {
+  edit_commands_->EditClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::AddSpecies1Click() {
+  edit_commands_->AddSpeciesClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::AddFamily1Click() {
+  edit_commands_->AddFamilyClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::DeleteSpecies1Click() {
+  edit_commands_->DeleteClick();
+  AfterMasterEdit();
+}
+
 void TQloMain::FillDataSetMenu() {
   for (QAction* action : data_set_actions_) {
     File1->removeAction(action);
@@ -528,9 +560,7 @@ void TQloMain::FillDataSetMenu() {
     auto* action = new QAction(DisplayText(name), File1);
     action->setCheckable(true);
     action->setChecked(name == state_.DataSetName);
-    // Switching data sets is not part of this program yet: only the open
-    // one is offered.
-    action->setEnabled(name == state_.DataSetName);
+    connect(action, &QAction::triggered, this, [this, name] { MClick(name); });
     File1->insertAction(File1->actions().isEmpty() ? nullptr : File1->actions().first(), action);
     data_set_actions_.push_back(action);
   }
@@ -579,21 +609,122 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   return true;
 }
 
-void TQloMain::OpenDataSet() {
-  // The data set's record files (notes, subspecies, sightings) go through
-  // the engine; a second start while it runs changes nothing.
-  if (engine::IsamStart(0, 24) == 0 && engine::IsamError != engine::kErrAlreadyStarted)
-    ui_.ShowMess("The record-file engine did not start. Error " +
-                 std::to_string(engine::IsamError));
-  LoadEntryTables();
+void TQloMain::SetStartRequests(std::vector<std::string> arguments, bool emergency) {
+  opening_->SetStartRequests(std::move(arguments), emergency);
+}
+
+void TQloMain::ShowOpenedList() {
   view_.MasterLoaded();
   view_.SelectCell(0);
   view_.FillMasterGrid();
   SetScrollRange();
   ShowModeTitle();
   WorldButton->setToolTip("Switch between World, NA, and Checklist modes");
-  state_.StartingUp = false;
   FocusMainList();
+}
+
+OpeningHooks TQloMain::MakeOpeningHooks() {
+  OpeningHooks hooks;
+  hooks.ShowList = [this] { ShowOpenedList(); };
+  hooks.EnableWindow = [this](bool enabled) {
+    setEnabled(enabled);
+    QCoreApplication::processEvents();
+  };
+  hooks.ShowModeTitle = [this] {
+    SetScrollRange();
+    ShowModeTitle();
+  };
+  hooks.RefreshList = [this] { view_.FillMasterGrid(); };
+  hooks.SwitchToNorthAmerica = [this] {
+    if (state_.ListMode == kWorldMode) WorldButtonClick();
+  };
+  hooks.OpenDocument = [](const std::string& file) -> std::string {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)))
+               ? std::string()
+               : std::string("no program opens it");
+  };
+  hooks.ClearJournal = session_.FreeJournal;
+  return hooks;
+}
+
+bool TQloMain::OpenDataSet() {
+  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  LoadEntryTables();
+  if (state_.RangeDataLoaded) {
+    WhereButton->setText("Ran&ge");
+    WhereButton->setToolTip("In checklists of which states or nations?");
+  } else {
+    WhereButton->setText("StateCL");
+    WhereButton->setToolTip("In checklists of which states?");
+  }
+  FillDataSetMenu();
+  view_.FillMasterGrid();
+  ShowModeTitle();
+  FocusMainList();
+  return true;
+}
+
+void TQloMain::RecordWindowState(OptionsRecType& options) const {
+  options.WindowMaximized = isMaximized();
+  options.MainX = static_cast<int16_t>(x());
+  options.MainY = static_cast<int16_t>(y());
+  options.MasterGridFontName = ToCp1252(MasterGrid->font().family()).substr(0, 24);
+  options.UseBoldInMaster = MasterGrid->font().bold();
+}
+
+void TQloMain::MClick(const std::string& data_set) {
+  if (!PrepareDataSetSwitch(state_, ui_, session_, data_set)) {
+    FillDataSetMenu();
+    return;
+  }
+  EnterDataSet(state_, ui_, data_set);
+  FillDataSetMenu();
+  state_.SwitchingDataSet = true;
+  OpenDataSet();
+  state_.SwitchingDataSet = false;
+}
+
+bool TQloMain::FormCloseQuery() {
+  return quillo::FormCloseQuery(state_, ui_, session_,
+                                [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TQloMain::Exit1Click() {
+  close();
+}
+
+void TQloMain::RestoreDataFromDiskette1Click() {
+  RestoreDataCommand(state_, ui_, this,
+                     [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::ImportVersion5DataClick() {
+  const std::filesystem::path converter =
+      FindConverterProgram(QCoreApplication::applicationDirPath().toStdString(), state_.ProgDir);
+  auto start = [](const std::filesystem::path& program,
+                  const std::vector<std::string>& arguments) -> std::string {
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    // An argument list, never a command line: folder names stay whole.
+    return QProcess::startDetached(QString::fromStdString(program.string()), list)
+               ? std::string()
+               : std::string("the system refused to start it");
+  };
+  ImportVersion5Data(state_, ui_, converter, start,
+                     [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::RestructureSightingFile1Click() {
+  RestructureSightingFile(state_, ui_, opening_->Sightings(), session_,
+                          [this](OptionsRecType& options) { RecordWindowState(options); });
 }
 
 void TQloMain::SetListFontSize() {
@@ -866,6 +997,10 @@ bool TQloMain::GridKeyDown(QKeyEvent* event) {
       else
         view_.SelectLast();
       return true;
+    case Qt::Key_Delete:
+      edit_commands_->DeleteByKey();
+      AfterMasterEdit();
+      return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
       return false;  // the grid moves between its columns
@@ -900,6 +1035,12 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
     default:
       return false;
   }
+}
+
+void TQloMain::changeEvent(QEvent* event) {
+  // Each activation asks the Delete key's warning again.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) edit_commands_->FormActivate();
+  QMainWindow::changeEvent(event);
 }
 
 bool TQloMain::eventFilter(QObject* watched, QEvent* event) {
@@ -1005,18 +1146,9 @@ int TQloMain::ShowPlacesTable() {
   hooks.GetPlaceName = [this](const std::string& initial_text) {
     return names_.GetNameEntry(initial_text, 0);
   };
-  TPlacesTable table(state_, ui_, nations_, std::move(hooks), this);
+  TPlacesTable table(state_, ui_, *nations_, std::move(hooks), this);
   table.ShowModal();
   return state_.CurPlace;
-}
-
-void TQloMain::SaveWindowState(OptionsRecType& options) const {
-  options.ShowHints = hints_->show;
-  options.WindowMaximized = isMaximized();
-  options.MainX = static_cast<int16_t>(x());
-  options.MainY = static_cast<int16_t>(y());
-  options.MasterGridFontName = ToCp1252(MasterGrid->font().family()).substr(0, 24);
-  options.UseBoldInMaster = MasterGrid->font().bold();
 }
 
 bool TQloMain::OpenWithDesktop(const std::filesystem::path& path) {
@@ -1061,7 +1193,7 @@ void TQloMain::PlacesZLISTMenClick() {
 
 void TQloMain::ViewContinentsNations1Click() {
   std::string continent = "North America", code, name;
-  nations_.SelectNation(continent, code, name);
+  nations_->SelectNation(continent, code, name);
 }
 
 void TQloMain::Places1Click() {
@@ -1089,17 +1221,12 @@ void TQloMain::Checklists1Click() {
 
 void TQloMain::Trips1Click() {
   TripRecType trip;
-  ShowTripLog(state_, ui_, TripHooks(), CurrentFix(), true, trip, &nations_, this);
+  ShowTripLog(state_, ui_, TripHooks(), CurrentFix(), true, trip, nations_.get(), this);
   FocusMainList();
 }
 
 void TQloMain::BackUpClick() {
   BackupDataCommand(state_, ui_, this);
-}
-
-void TQloMain::RestoreDataFromDiskette1Click() {
-  RestoreDataCommand(state_, ui_, this,
-                     [this](OptionsRecType& options) { SaveWindowState(options); });
 }
 
 void TQloMain::ASchnurdleClick() {

@@ -13,8 +13,11 @@
 #include "entry/date_entry.h"
 #include "entry/key_words.h"
 #include "entry/trip_log.h"
+#include "mainwin/data_set_opening.h"
+#include "mainwin/data_set_switch.h"
 #include "mainwin/dialogs/nation_window.h"
 #include "mainwin/jump_table.h"
+#include "mainwin/master_edit_commands.h"
 #include "mainwin/menu_commands.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
@@ -27,6 +30,7 @@ class QPushButton;
 class QScrollBar;
 class QTableWidget;
 class QTimer;
+class QCloseEvent;
 
 namespace quillo {
 
@@ -45,8 +49,21 @@ class TQloMain : public QMainWindow {
   // Checks the screen and loads the start-up data set; false when the
   // program must end (the messages have been shown).
   bool FormCreate(const std::function<void(int)>& progress = {});
-  // Shows the loaded data set's World list.
-  void OpenDataSet();
+  // Opens the loaded data set in full (the first activation, and each
+  // switch). False when the program must end; it has been told to close.
+  bool OpenDataSet();
+  // The command line's requests and the splash window's Emergency button.
+  void SetStartRequests(std::vector<std::string> arguments, bool emergency);
+
+  // Leaving the data set.
+  void MClick(const std::string& data_set);
+  bool FormCloseQuery();
+  void Exit1Click();
+  void RestoreDataFromDiskette1Click();
+  void ImportVersion5DataClick();
+  void RestructureSightingFile1Click();
+  // The main window's place and list font, kept in the settings.
+  void RecordWindowState(OptionsRecType& options) const;
 
   // Handlers, named for their controls.
   void FindButtonClick();
@@ -71,7 +88,6 @@ class TQloMain : public QMainWindow {
   void Checklists1Click();
   void Trips1Click();
   void BackUpClick();
-  void RestoreDataFromDiskette1Click();
   void ASchnurdleClick();
   void UseNumbersforCensusMonths1Click();
   void ListCommentsinBlack1Click();
@@ -101,9 +117,6 @@ class TQloMain : public QMainWindow {
   // The places table as the program's place picker: the place number
   // chosen, 0 when cancelled.
   int ShowPlacesTable();
-  // The window state the settings keep: hints, maximised, left, top, and
-  // the species list's font name and boldness.
-  void SaveWindowState(OptionsRecType& options) const;
   // The data set's attribute and key-word tables, loaded at its opening.
   AttributeTableType& Attributes() { return attributes_; }
   KeyWordTableType& KeyWords() { return key_words_; }
@@ -112,9 +125,19 @@ class TQloMain : public QMainWindow {
   // when the desktop could not. Tests replace it.
   std::function<bool(const std::filesystem::path&)> OpenLocal;
 
+  void EditClick();
+  void AddSpecies1Click();
+  void AddFamily1Click();
+  void DeleteSpecies1Click();
+  MasterEditCommands& EditCommands() { return *edit_commands_; }
+
   SpeciesListView& View() { return view_; }
   SpeciesSearch& Search() { return search_; }
   const std::vector<std::string>& DataSets() const { return data_sets_; }
+  DataSetOpening& Opening() { return *opening_; }
+  // The recording of sightings fills these in (Journal, stream, entry state).
+  SessionHooks& Session() { return session_; }
+  const std::vector<QAction*>& DataSetActions() const { return data_set_actions_; }
 
   QTableWidget* MasterGrid;
   QScrollBar* ScrollBar1;
@@ -162,10 +185,17 @@ class TQloMain : public QMainWindow {
   QAction* ViewHTMMen;
   QAction* Contents1;
   QMenu* MainPopup;
+  QMenu* Edit1;
+  QAction* AddSpecies1;
+  QAction* AddFamily1;
+  QAction* EditSpecies1;
+  QAction* DeleteSpecies1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildWindow();
@@ -201,12 +231,15 @@ class TQloMain : public QMainWindow {
   void StopRepeat();
   void RepeatTick();
   void ShowScreenInfo();
+  OpeningHooks MakeOpeningHooks();
+  void ShowOpenedList();
+  // The caption's counts and the scroll range after the list was edited.
+  void AfterMasterEdit();
 
   AppState& state_;
   UiServices& ui_;
   ChecklistServices checklists_;
   NameEntryService& names_;
-  QtNationPicker nations_;
   AttributeTableType attributes_;
   KeyWordTableType key_words_;
   EntryDates entry_dates_;
@@ -217,6 +250,10 @@ class TQloMain : public QMainWindow {
   SpeciesListView view_;
   SpeciesSearch search_;
   JumpTableModel jump_;
+  std::unique_ptr<NationPicker> nations_;
+  std::unique_ptr<DataSetOpening> opening_;
+  SessionHooks session_;
+  std::unique_ptr<MasterEditCommands> edit_commands_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;

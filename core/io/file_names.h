@@ -34,6 +34,12 @@ inline constexpr char kSpecialCharacters[] = "CharFile.QLO";
 inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
 // The subspecies source every data set's subspecies file is built from.
 inline constexpr char kSubspeciesSource[] = "SSDATA.QLO";
+// Its presence asks the next opening to show the regions notice
+// "REGIONS.WRI" once.
+inline constexpr char kRegionsNoticeMarker[] = "REGIONT.QLO";
+inline constexpr char kRegionsNotice[] = "REGIONS.WRI";
+// The data-set converter, started with the program and data-set folders.
+inline constexpr char kConverterProgram[] = "lifton";
 
 // A data-set folder.
 inline constexpr char kMaster[] = "MASTER.QLO";
@@ -90,10 +96,14 @@ inline constexpr char kZListExtension[] = ".ZLF";
 // Left by a master-checklist update for the next opening: the checklist bit
 // words to give back to the species of the updated checklist.
 inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
+// A master-checklist update file waiting to be applied.
+inline constexpr char kMasterUpdate[] = "MASTER.UPD";
 // Left by a restore or a master-checklist update: the next opening rebuilds
 // the sighting file's indexes.
 inline constexpr char kRebuildNow[] = "REBUILD.NOW";
 inline constexpr char kReportPageFile[] = "RPTFILE.TMP";
+// Written by the duplicate check.
+inline constexpr char kDuplicateList[] = "DUPLICAT.TXT";
 inline constexpr char kRunningJournal[] = "RUNNING JOURNAL.TXT";
 inline constexpr char kChecklistBackupExtension[] = ".CLB";
 inline constexpr char kStoredSetupExtension[] = ".STO";

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "checklists/checklist_services_impl.h"
+#include "checklists/windows/bird_name_form.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
@@ -60,11 +61,23 @@ class MainWindow : public ::testing::Test {
   void SetUp() override {
     state.ProgDir = *home_ / "home";
     ui.FormsReady = true;
-    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallBirdNameWindow(checklists, ui);
+    window = std::make_unique<TQloMain>(state, ui, checklists, names);
     ASSERT_TRUE(window->FormCreate());
     window->show();
     window->OpenDataSet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  // Each test ends the run properly, so the next one starts without the
+  // improper-exit notices, and leaves the engine stopped.
+  void TearDown() override {
+    if (window) {
+      ui.answers = {true};
+      window->close();
+      window.reset();
+    }
+    engine::IsamStop();
   }
 
   QString Cell(int row, int column) const { return window->MasterGrid->item(row, column)->text(); }
@@ -225,12 +238,17 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"BackUp", {false, true}},
       {"BackupData1", {false, true}},
   };
+  // The option items change the settings the close writes; the other tests
+  // start from the same folder, so the settings are put back before Exit.
+  const OptionsRecType options = state.Options;
   QAction* exit = nullptr;
   int ran = 0;
   for (QAction* item : AllMenuItems(*window)) {
     const std::string name = item->objectName().toStdString();
     if (name == "Exit1") exit = item;
-    if (!item->isEnabled() || name == "Exit1") continue;
+    // Exit ends the run, below; the restructure rewrites the sighting file
+    // and ends the run too (its own tests cover it).
+    if (!item->isEnabled() || name == "Exit1" || name == "RestructureSightingFile1") continue;
     SCOPED_TRACE(name + " \"" + item->text().toStdString() + "\"");
     ui.shown.clear();
     ui.answers.clear();
@@ -259,6 +277,8 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
   for (const auto& path : opened)
     EXPECT_TRUE(path == state.ProgDir || path == state.DataDir) << path;
   ASSERT_NE(exit, nullptr);
+  state.Options = options;
+  ui.answers = {true};  // "OK to  QUIT  Quillo?"
   exit->trigger();
   EXPECT_FALSE(window->isVisible());
 }
@@ -408,6 +428,65 @@ TEST_F(MainWindow, RendersForALook) {
     static_cast<QDialog*>(modal)->reject();
   });
   window->JumpButtonClick();
+}
+
+TEST_F(MainWindow, RenamesASpeciesThroughTheNameWindow) {
+  // The first North American species on the first page.
+  int cell = 1;
+  while (!window->View().Slots()[cell]->record.aba_species ||
+         window->View().Slots()[cell]->record.IsFamily())
+    ++cell;
+  QTest::mouseClick(
+      window->MasterGrid->viewport(), Qt::LeftButton, {},
+      window->MasterGrid->visualItemRect(window->MasterGrid->item(cell % 22, cell / 22)).center());
+  SpeciesNode* node = window->View().Cursor();
+  ASSERT_EQ(node, window->View().Slots()[cell]);
+  const int number = node->record.species_number;
+  test::WhenModalShows([](QWidget* modal) {
+    EXPECT_EQ(modal->windowTitle(), "Edit Name");
+    auto* english = modal->findChild<QLineEdit*>("EnglishEdit");
+    english->clear();
+    QTest::keyClicks(english, "Renamed Duck");
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      modal->grab().save(QString(folder) + "/bird_name_from_main.png");
+    QTest::mouseClick(modal->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  });
+  window->EditSpecies1->trigger();
+  EXPECT_EQ(Cell(cell % 22, cell / 22).mid(6), "Renamed Duck");
+  EXPECT_TRUE(state.MasterChanged && state.MasterDirty);
+  // The North America list's copy has the new name too.
+  QTest::mouseClick(window->WorldButton, Qt::LeftButton);
+  SpeciesNode* copy = nullptr;
+  for (SpeciesNode* na = state.NAList.head(); na; na = na->next)
+    if (na->record.species_number == number) copy = na;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->record.english_name, "Renamed Duck");
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+TEST_F(MainWindow, DeleteKeyTakesAnUnseenSpeciesOutOfTheGrid) {
+  // The first species without records on the first page.
+  int cell = 1;
+  while (window->View().Slots()[cell]->record.IsFamily() ||
+         window->View().Slots()[cell]->record.seen_mark == '*')
+    ++cell;
+  window->View().SelectCell(cell);
+  const std::string name = window->View().Cursor()->record.english_name;
+  const std::string next_name = window->View().Cursor()->next->record.english_name;
+  const int species = state.SpeciesCount;
+  ui.answers = {true, true};
+  QTest::keyClick(window->MasterGrid, Qt::Key_Delete);
+  EXPECT_EQ(ui.Texts("confirm").back(), "OK to  D E L E T E  " + name + "?");
+  EXPECT_EQ(window->View().Cursor()->record.english_name, next_name);
+  EXPECT_TRUE(
+      window->MasterGrid->item(cell % 22, cell / 22)->text().endsWith(FromCp1252(next_name)));
+  EXPECT_EQ(state.SpeciesCount, species - 1);
+  EXPECT_TRUE(window->windowTitle().contains(QString::number(species - 1) + " species"))
+      << window->windowTitle().toStdString();
+  // In North America mode the key is refused like the menu item.
+  QTest::mouseClick(window->WorldButton, Qt::LeftButton);
+  QTest::keyClick(window->MasterGrid, Qt::Key_Delete);
+  EXPECT_EQ(ui.LastText(), "Delete species in World mode, no checklist selected, only.");
 }
 
 }  // namespace
