@@ -202,6 +202,9 @@ struct AppState {
   // The sightings entered since the data set was opened, and the stream.
   std::vector<JournalNodeType> Journal;
   RecordStream Stream;
+  // The Initialize command's BBS mode for this run; the menu flips it, the
+  // stored option (Options.BBSModeOptionEntry) only sets where it starts.
+  bool BBSMode = false;
   // The rebuild of every record's regions: the species of the record at hand
   // (for the nation question) and whether the last call computed a set.
   std::string ScanSpeciesName;

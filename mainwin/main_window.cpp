@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,16 +24,28 @@
 #include <QWheelEvent>
 #include <filesystem>
 
+#include "core/files/master_file.h"
 #include "core/files/options.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/journal.h"
+#include "core/rules/place_helpers.h"
 #include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
+#include "core/text/text_helpers.h"
 #include "engine/isam.h"
+#include "entry/field_notes.h"
+#include "entry/subspecies_file.h"
+#include "entry/windows/attribute_forms.h"
+#include "entry/windows/date_entry_form.h"
+#include "entry/windows/key_word_forms.h"
+#include "entry/windows/places_table.h"
+#include "entry/windows/plist_form.h"
+#include "entry/windows/subspecies_window.h"
+#include "entry/windows/trip_window.h"
 #include "exchange/windows/backup_commands.h"
 #include "mainwin/data_set_forms.h"
 #include "mainwin/dialogs/nation_window.h"
@@ -68,6 +81,17 @@ QLabel* MakePanel(QWidget* parent, const char* name) {
 }
 
 }  // namespace
+
+// "Show Hints": while off, no widget of the program shows its hint.
+class HintSwitch : public QObject {
+ public:
+  using QObject::QObject;
+  bool show = true;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!show && event->type() == QEvent::ToolTip) return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists,
                    NameEntryService& names, QWidget* parent)
@@ -120,10 +144,14 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   session_.SetNoFreshData = [this](bool none) { state_.NoFreshData = none; };
   session_.ClearFixButtons = [this] { entry_->ClearFixButtons(); };
   session_.ListPickMode = [this] { return state_.ListPickMode; };
+  OpenLocal = [this](const std::filesystem::path& path) { return OpenWithDesktop(path); };
+  hints_ = new HintSwitch(this);
+  qApp->installEventFilter(hints_);
 }
 
-// Out of line: the members' types are complete only here.
-TQloMain::~TQloMain() = default;
+TQloMain::~TQloMain() {
+  state_.CloseProgram = nullptr;
+}
 
 void TQloMain::BuildWindow() {
   auto* central = new QWidget(this);
@@ -209,8 +237,8 @@ void TQloMain::BuildWindow() {
                         "Page up, Ctrl-click to top");
   DownButton = MakeButton(central, "DownButton", QString::fromUtf8("\xE2\x96\xBC\xE2\x96\xBC"),
                           "Page down, Ctrl-click to bottom");
-  // The listing, range and subspecies windows are not part of this program yet.
-  for (QPushButton* later : {ListButton, WhereButton, SubSpeciesBtn}) later->setEnabled(false);
+  // The listing and range windows are not part of this program yet.
+  for (QPushButton* later : {ListButton, WhereButton}) later->setEnabled(false);
 
   connect(FindButton, &QPushButton::clicked, this, [this] { FindButtonClick(); });
   connect(NextButton, &QPushButton::clicked, this, [this] { NextButtonClick(); });
@@ -220,6 +248,7 @@ void TQloMain::BuildWindow() {
   connect(LatinBtn, &QPushButton::clicked, this, [this] { LatinBtnClick(); });
   connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(); });
   connect(ScaleBtn, &QPushButton::clicked, this, [this] { ScaleBtnClick(); });
+  connect(SubSpeciesBtn, &QPushButton::clicked, this, [this] { SubSpeciesBtnClick(); });
   connect(ScrollUpButton, &QPushButton::pressed, this,
           [this] { StartRepeat([this] { view_.LineUp(); }, false); });
   connect(ScrollDownButton, &QPushButton::pressed, this,
@@ -298,44 +327,255 @@ void TQloMain::BuildWindow() {
   }
 }
 
+QAction* TQloMain::Item(QMenu* menu, const char* name, const QString& caption,
+                        std::function<void()> handler, const QKeySequence& keys) {
+  auto* action = menu->addAction(caption);
+  action->setObjectName(name);
+  if (!keys.isEmpty()) action->setShortcut(keys);
+  if (handler)
+    connect(action, &QAction::triggered, this, std::move(handler));
+  else
+    action->setEnabled(false);
+  return action;
+}
+
+QAction* TQloMain::Toggle(QMenu* menu, const char* name, const QString& caption,
+                          std::function<void()> handler) {
+  QAction* action = Item(menu, name, caption, std::move(handler));
+  action->setCheckable(true);
+  // The handlers set the mark from the option they flip.
+  connect(action, &QAction::triggered, this, [this] { ShowOptionItems(); });
+  return action;
+}
+
 void TQloMain::BuildMenus() {
-  File1 = menuBar()->addMenu("&File");
-  File1->setObjectName("File1");
-  AddNewDataSet1 = File1->addAction("Add New Data Set", this, [this] { AddNewDataSet1Click(); });
-  AddNewDataSet1->setObjectName("AddNewDataSet1");
-  CurrentDataPreference1 =
-      File1->addAction("Select Start Up Data Set", this, [this] { CurrentDataPreference1Click(); });
-  CurrentDataPreference1->setObjectName("CurrentDataPreference1");
-  File1->addSeparator();
-  Initialize1 = File1->addAction("Initialize", this, [this] { Initialize1Click(); });
-  Initialize1->setObjectName("Initialize1");
-  Initialize1->setShortcut(Qt::Key_F4);
-  File1->addSeparator();
-  File1->addAction("E&xit", this, [this] { Exit1Click(); });
-  QMenu* options = menuBar()->addMenu("&Options");
-  DisplayLatinNames1 =
-      options->addAction("Display Latin Names in Main List", this, [this] { LatinBtnClick(); });
-  DisplayLatinNames1->setObjectName("DisplayLatinNames1");
-  DisplayLatinNames1->setCheckable(true);
-  DisplayLatinNames1->setShortcut(Qt::Key_F12);
-  ShowBirdNumbers1 =
-      options->addAction("Show Bird Numbers", this, [this] { ShowBirdNumbersClick(); });
-  ShowBirdNumbers1->setObjectName("ShowBirdNumbers1");
-  ShowBirdNumbers1->setCheckable(true);
-  Edit1 = menuBar()->insertMenu(options->menuAction(), new QMenu("&Edit", this))->menu();
+  BuildFileMenu();
+
+  Edit1 = menuBar()->addMenu("&Edit");
   Edit1->setObjectName("Edit1");
-  auto add_edit = [this](const char* name, const char* text, void (TQloMain::*handler)()) {
-    QAction* action = Edit1->addAction(text, this, [this, handler] { (this->*handler)(); });
-    action->setObjectName(name);
-    return action;
-  };
-  AddSpecies1 = add_edit("AddSpecies1", "&Add Species . . . ", &TQloMain::AddSpecies1Click);
-  AddFamily1 = add_edit("AddFamily1", "Add &Family . . . ", &TQloMain::AddFamily1Click);
-  EditSpecies1 = add_edit("EditSpecies1", "&Edit Species/Family Name . . .", &TQloMain::EditClick);
+  AddSpecies1 = Item(Edit1, "AddSpecies1", "&Add Species . . . ", [this] { AddSpecies1Click(); });
+  AddFamily1 = Item(Edit1, "AddFamily1", "Add &Family . . . ", [this] { AddFamily1Click(); });
+  EditSpecies1 =
+      Item(Edit1, "EditSpecies1", "&Edit Species/Family Name . . .", [this] { EditClick(); });
   DeleteSpecies1 =
-      add_edit("DeleteSpecies1", "&Delete Species/Family", &TQloMain::DeleteSpecies1Click);
+      Item(Edit1, "DeleteSpecies1", "&Delete Species/Family", [this] { DeleteSpecies1Click(); });
+  // The name window comes with the checklist code.
   const bool can_name = static_cast<bool>(checklists_.EditBirdName);
   for (QAction* action : {AddSpecies1, AddFamily1, EditSpecies1}) action->setEnabled(can_name);
+
+  // Single items of the menu bar.
+  auto single = [this](const char* name, const QString& caption, std::function<void()> handler) {
+    QAction* action = menuBar()->addAction(caption);
+    action->setObjectName(name);
+    if (handler)
+      connect(action, &QAction::triggered, this, std::move(handler));
+    else
+      action->setEnabled(false);
+    return action;
+  };
+  single("Listings1", "&List Records", {});
+
+  QMenu* reports = menuBar()->addMenu("&Reports");
+  reports->setObjectName("Reports1");
+  Item(reports, "SpeciesSeen", "Species Seen . . . ");
+  Item(reports, "SpeciesNotSeen", "Species Not Seen . . . ");
+  QMenu* checklist = reports->addMenu("Checklist");
+  checklist->setObjectName("Checklist1");
+  Item(checklist, "WorldCLSel", "World Checklist");
+  Item(checklist, "NACLSel", "ABA N.A. Checklist");
+  Item(checklist, "InvokedCLSel", "None invoked...");
+  reports->addSeparator();
+  Item(reports, "Census12MonthsbyMonth1", "Census - 12 Months by Month . . . ");
+  Item(reports, "CensusNYearsbyMonth", "Census - N Years by Month . . . ");
+  Item(reports, "Census10YearsbyYear", "Census - 10 Years by Year . . . ");
+  Item(reports, "Census10DaysbyDay1", "Census - N Days by Day . . . ");
+  reports->addSeparator();
+  Item(reports, "StateSummary", "State Summary . . . ");
+  Item(reports, "StateChecklistSummary", "State Checklist Summary . . . ");
+  Item(reports, "WorldSummary", "World Summary . . . ");
+  Item(reports, "CountySummary1", "County Summary . . . ");
+
+  single("JournalMenu", "Jour&nal", {});
+  single("Places1", "Pl&aces", [this] { Places1Click(); });
+  single("Checklists1", "Chec&klists",
+         checklists_.ShowChecklistMenu ? std::function<void()>([this] { Checklists1Click(); })
+                                       : std::function<void()>());
+  single("Trips1", "&Trips", [this] { Trips1Click(); });
+  BuildOptionsMenu();
+  BuildUtilitiesMenu();
+  single("BackUp", "BackUp", [this] { BackUpClick(); });
+  BuildHelpAndPopup();
+}
+
+void TQloMain::BuildFileMenu() {
+  File1 = menuBar()->addMenu("&File");
+  File1->setObjectName("File1");
+  AddNewDataSet1 =
+      Item(File1, "AddNewDataSet1", "Add New Data Set", [this] { AddNewDataSet1Click(); });
+  CurrentDataPreference1 = Item(File1, "CurrentDataPreference1", "Select Start Up Data Set",
+                                [this] { CurrentDataPreference1Click(); });
+  File1->addSeparator();
+  Item(File1, "FileAttrMen", "Attributes . . . ", [this] { FileAttrMenClick(); });
+  Item(File1, "FileKWMen", "Key Words . . . ", [this] { FileKWMenClick(); });
+  Item(File1, "PlacesZLISTMen", "Places Z-LIST . . . ", [this] { PlacesZLISTMenClick(); });
+  Item(File1, "ViewContinentsNations1", "View Continents/Nations . . .",
+       [this] { ViewContinentsNations1Click(); });
+  File1->addSeparator();
+  // The record stream and Initialize belong to the recording of sightings.
+  QMenu* streaming = File1->addMenu("Sighting Record Streaming");
+  streaming->setObjectName("SightingRecordStreaming1");
+  Item(streaming, "StartSightingRecordStream1", "(Re)Start Sighting Record Stream", {}, Qt::Key_F5);
+  Item(streaming, "SuspendSightingRecordStream1", "Suspend Sighting Record Stream", {}, Qt::Key_F6);
+  Item(streaming, "ClearSightingRecordStream1", "Clear Sighting Record Stream");
+  Item(streaming, "WriteStreamtoFile1", "Write Stream to File . . . ");
+  Item(streaming, "ReadStreamfromFile1", "Read Stream from File . . . ");
+  Item(streaming, "InsertRecordsfromStream1", "Import Records from Stream . . . ");
+  Item(streaming, "ViewCurrentStreamInMemory1", "View Current Memory Stream", {}, Qt::Key_F8);
+  Initialize1 = Item(
+      File1, "Initialize1", "Initialize", [this] { Initialize1Click(); }, Qt::Key_F4);
+  Import5Data1 = Item(File1, "ImportVersion5Data", "Import Version 4/5 Data",
+                      [this] { ImportVersion5DataClick(); });
+  File1->addSeparator();
+  Item(File1, "Exit1", "E&xit", [this] { Exit1Click(); });
+}
+
+void TQloMain::BuildOptionsMenu() {
+  QMenu* options = menuBar()->addMenu("&Options");
+  options->setObjectName("Options1");
+  ShowHints1 = Toggle(options, "ASchnurdle", "Show Hints", [this] { ASchnurdleClick(); });
+  ShowBirdNumbers1 =
+      Toggle(options, "ShowBirdNumbers1", "Show Bird Numbers", [this] { ShowBirdNumbersClick(); });
+  UseNumbersforCensusMonths1 =
+      Toggle(options, "UseNumbersforCensusMonths1", "Use Numbers for Census Months",
+             [this] { UseNumbersforCensusMonths1Click(); });
+  DisplayLatinNames1 = Toggle(options, "DisplayLatinNames1", "Display Latin Names in Main List",
+                              [this] { LatinBtnClick(); });
+  DisplayLatinNames1->setShortcut(Qt::Key_F12);
+  ListCommentsinBlack1 = Toggle(options, "ListCommentsinBlack1", "List Comments in Black",
+                                [this] { ListCommentsinBlack1Click(); });
+  ListCommentsinNavy1 = Toggle(options, "ListCommentsinNavy1", "List Comments in Navy",
+                               [this] { ListCommentsinNavy1Click(); });
+  options->addSeparator();
+  NAStartMen =
+      Toggle(options, "NAStartMen", "Start in North America Mode", [this] { NAStartMenClick(); });
+  CLStartMenu = Toggle(options, "CLStartMenu", "Start with Current Checklist Invoked",
+                       [this] { CLStartMenuClick(); });
+  BBSOption = Toggle(options, "BBSOption", "BBS Mode Initialize", [this] { BBSOptionClick(); });
+  DateEntryOKFocus1 = Toggle(options, "DateEntryOKFocus1", "Date Entry OK Button = Default",
+                             [this] { DateEntryOKFocus1Click(); });
+  JournalLast = Toggle(options, "JournalLast", "Start Journal at Last Record",
+                       [this] { JournalLastClick(); });
+  WriteRun =
+      Toggle(options, "WriteRun", "Write to Running Journal on Close", [this] { WriteRunClick(); });
+  QuantityFocus = Toggle(options, "QuantityFocus", "Quantity Focus with Fixed Comment",
+                         [this] { QuantityFocusClick(); });
+  QMenu* endemics = options->addMenu("Endemics Character");
+  endemics->setObjectName("EndemicsCharacter1");
+  PeriodChar = Toggle(endemics, "PeriodChar", ". [Period]", [this] { EndemicsCharClick(0); });
+  ExclaimChar =
+      Toggle(endemics, "ExclaimChar", "! [Exclamation]", [this] { EndemicsCharClick(1); });
+  NoneChar = Toggle(endemics, "NoneChar", "   [None]", [this] { EndemicsCharClick(2); });
+  DotChar = Toggle(endemics, "DotChar", "[Dot]", [this] { EndemicsCharClick(3); });
+  options->addSeparator();
+  // Both read the print options window of the reports, not built yet.
+  Item(options, "CurrentPrintOptionsDefault1", "Save Current Print Options as Preference");
+  Item(options, "SetDefaultPrintOptions1", "Set Default Print Options and Save as Pref.");
+}
+
+void TQloMain::BuildUtilitiesMenu() {
+  QMenu* utilities = menuBar()->addMenu("&Utilities");
+  utilities->setObjectName("Utilities1");
+  // An item whose window the checklist code supplies is enabled once it does.
+  auto service = [this](bool built, std::function<void()> handler) {
+    return built ? std::move(handler) : std::function<void()>();
+  };
+  // The sighting file's rebuilds, checks and restructure come with the
+  // data-set lifecycle; checklist markers and the saved species with the
+  // editing of master checklist and records.
+  Item(utilities, "RSFMen", "Rebuild Sighting File Indexes");
+  Item(utilities, "SetChecklistMarkers1", "Set Checklist Markers");
+  Item(utilities, "RebuildFieldNoteIndexes1", "Rebuild Field Note Indexes",
+       [this] { RebuildFieldNoteIndexes1Click(); });
+  Item(utilities, "ReindexSubspeciesData1", "Reindex Subspecies Data",
+       [this] { ReindexSubspeciesData1Click(); });
+  Item(utilities, "RestructureSightingFile1", "Restructure Sighting File",
+       [this] { RestructureSightingFile1Click(); });
+  Item(utilities, "CreateWorldBandcodeFiles1", "Create World Bandcode Files",
+       service(static_cast<bool>(checklists_.BuildBandCodeFiles),
+               [this] { CreateWorldBandcodeFiles1Click(); }));
+  Item(utilities, "RenumberMasterChecklist1", "Renumber Master Checklist",
+       service(static_cast<bool>(checklists_.ShowRenumberMaster),
+               [this] { RenumberMasterChecklist1Click(); }));
+  Item(utilities, "FindDupMen", "Find Duplicate Records");
+  Item(utilities, "CertifyDataSet1", "Certify Data Set Quality");
+  Item(utilities, "CheckWorldRangeData1", "Certify Nation Checklist Data",
+       service(static_cast<bool>(checklists_.ShowCertifyNationChecklists),
+               [this] { CheckWorldRangeData1Click(); }));
+  Item(utilities, "SaveSpeciesforEdit1", "Save Species for Edit", {},
+       QKeySequence(Qt::CTRL | Qt::Key_F3));
+  Item(utilities, "UpdateMaster", "Update Master Checklist (from update file)",
+       service(static_cast<bool>(checklists_.ShowUpdateMaster), [this] { UpdateMasterClick(); }));
+  utilities->addSeparator();
+  Item(utilities, "BackupData1", "Back Up Data . . . ", [this] { BackUpClick(); });
+  Item(utilities, "RestoreDataFromDiskette1", "Restore Data . . . ",
+       [this] { RestoreDataFromDiskette1Click(); });
+  utilities->addSeparator();
+  // The handheld exchange, the sibling program and the eBird associations
+  // are not part of this program.
+  Item(utilities, "PalmOperations2", "Palm Operations");
+  Item(utilities, "Konsorta1", "Birding Konsorta - See Quillo web site");
+  Item(utilities, "MassPlaceChange1", "Mass Place Change",
+       service(static_cast<bool>(checklists_.ShowMassPlaceChange),
+               [this] { MassPlaceChange1Click(); }));
+  // Nothing to convert: the item has never done anything.
+  Item(utilities, "ConvertCommentQuantities1", "Convert Comment Quantities");
+  utilities->addSeparator();
+  ViewREADMEInfoTaxonPDFDocuments1 = Item(
+      utilities, "ViewREADMEInfoTaxonPDFDocuments1", "View README, Info, Taxonomy, PDF Documents",
+      [this] { ViewDocumentsClick(DocumentsItem::kProgramDocuments); });
+  ViewAnyPDFMen = Item(utilities, "ViewAnyPDFMen", "View User Adobe Acrobat PDF Documents",
+                       [this] { ViewDocumentsClick(DocumentsItem::kUserPdf); });
+  ViewRTFMen = Item(utilities, "ViewRTFMen", "View User RTF Documents",
+                    [this] { ViewDocumentsClick(DocumentsItem::kUserRtf); });
+  ViewHTMMen = Item(utilities, "ViewHTMMen", "View User HTML documents",
+                    [this] { ViewDocumentsClick(DocumentsItem::kUserHtml); });
+  Item(utilities, "RunningJournalMen", "View Running Journal File",
+       [this] { RunningJournalMenClick(); });
+  utilities->addSeparator();
+  // The program has no web site to go to.
+  Item(utilities, "GotoQuilloWebSite1", "Go to Quillo Web Site");
+  Item(utilities, "ManageeBirdAssociations1", "Manage eBird Associations");
+  connect(utilities, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
+}
+
+void TQloMain::BuildHelpAndPopup() {
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("Help1");
+  Contents1 = Item(help, "Contents1", "&Contents . . . ", [this] { Contents1Click(); });
+  // The desktop opens the help document; it has no index search of it and
+  // no help on itself to offer.
+  Item(help, "SearchforHelpon1", "&Search for Help on . . . ");
+  Item(help, "HowtoUseHelp1", "&How to Use Help . . . ");
+  help->addSeparator();
+  Item(help, "AboutQuillo61", "About Quillo 6", [this] { AboutQuillo61Click(); });
+  Item(help, "GotoQuilloWebSite2", "Go to Quillo Web Site");
+  connect(help, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
+
+  // The popup's items are short cuts only: the right mouse button opens the
+  // family jump table instead of the popup.
+  MainPopup = new QMenu(this);
+  MainPopup->setObjectName("MainPopup");
+  // The Fix buttons belong to the recording of sightings.
+  QAction* fix_date = Item(MainPopup, "PopAltD", "Alt+D", {}, QKeySequence(Qt::ALT | Qt::Key_D));
+  QAction* fix_place = Item(MainPopup, "PopAltP", "Alt+P", {}, QKeySequence(Qt::ALT | Qt::Key_P));
+  QAction* fix_comment = Item(MainPopup, "PopAltC", "Alt+C", {}, QKeySequence(Qt::ALT | Qt::Key_C));
+  QAction* focus_list = Item(
+      MainPopup, "AltMPop", "Alt+M", [this] { AltMPopClick(); }, QKeySequence(Qt::ALT | Qt::Key_M));
+  addActions({fix_date, fix_place, fix_comment, focus_list});
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  MasterGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this] { MainPopupPopup(); });
+  connect(MasterGrid, &QWidget::customContextMenuRequested, this, [this] { MainPopupPopup(); });
 }
 
 void TQloMain::AfterMasterEdit() {
@@ -401,6 +641,16 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   if (!result.ok) return false;
   data_sets_ = std::move(result.data_sets);
   FillDataSetMenu();
+  state_.BBSMode = state_.Options.BBSModeOptionEntry;
+  if (state_.Options.StartCLNum != 0) {
+    const int slot = FindPlace(state_.Places, state_.Options.StartCLNum);
+    start_checklist_.checked = true;
+    start_checklist_.caption =
+        "Start with " + TrimBlanks(slot ? state_.Places[static_cast<size_t>(slot)].name : "") +
+        " Checklist Invoked";
+    start_checklist_.na_start_enabled = false;
+  }
+  ShowOptionItems();
   if (state_.RangeDataLoaded) {
     WhereButton->setText("Ran&ge");
     WhereButton->setToolTip("In checklists of which states or nations?");
@@ -454,6 +704,7 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
 
 bool TQloMain::OpenDataSet() {
   if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  LoadEntryTables();
   if (state_.RangeDataLoaded) {
     WhereButton->setText("Ran&ge");
     WhereButton->setToolTip("In checklists of which states or nations?");
@@ -917,6 +1168,318 @@ void TQloMain::wheelEvent(QWheelEvent* event) {
       view_.PageUp();
   }
   event->accept();
+}
+
+void TQloMain::ShowOptionItems() {
+  const OptionsRecType& options = state_.Options;
+  hints_->show = options.ShowHints;
+  ShowHints1->setChecked(options.ShowHints);
+  ShowBirdNumbers1->setChecked(show_bird_numbers_);
+  UseNumbersforCensusMonths1->setChecked(options.UseNums);
+  DisplayLatinNames1->setChecked(options.MainDisplaySci);
+  ListCommentsinBlack1->setChecked(options.CommentBlack);
+  ListCommentsinNavy1->setChecked(options.CommentNavy);
+  NAStartMen->setChecked(options.UseNA);
+  NAStartMen->setEnabled(start_checklist_.na_start_enabled);
+  CLStartMenu->setChecked(start_checklist_.checked);
+  CLStartMenu->setText(DisplayText(start_checklist_.caption));
+  BBSOption->setChecked(state_.BBSMode);
+  DateEntryOKFocus1->setChecked(options.DateOKFocus);
+  JournalLast->setChecked(options.JournalToBottom);
+  WriteRun->setChecked(options.WriteJournalOnClose);
+  QuantityFocus->setChecked(options.QTYFocus);
+  PeriodChar->setChecked(options.EndemicsCharacter == 0);
+  ExclaimChar->setChecked(options.EndemicsCharacter == 1);
+  NoneChar->setChecked(options.EndemicsCharacter == 2);
+  DotChar->setChecked(options.EndemicsCharacter == 3);
+}
+
+void TQloMain::RefreshDocumentItems() {
+  ViewREADMEInfoTaxonPDFDocuments1->setEnabled(
+      !DocumentsFolder(state_, DocumentsItem::kProgramDocuments).empty());
+  ViewAnyPDFMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserPdf).empty());
+  ViewRTFMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserRtf).empty());
+  ViewHTMMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserHtml).empty());
+  Contents1->setEnabled(!HelpDocument(state_).empty());
+}
+
+void TQloMain::LoadEntryTables() {
+  attributes_ = {};
+  key_words_ = {};
+  LoadAttributes(state_.DataDir, attributes_);
+  LoadKeyWords(state_.DataDir, key_words_);
+  // "This year" of the date dialog is the day the data set was opened.
+  MakeTodayRec(entry_dates_.WorkDateRec);
+  RefreshDocumentItems();
+}
+
+FixedEntry TQloMain::CurrentFix() const {
+  // What the Fix buttons hold: a trip added from the menu starts from them.
+  FixedEntry fixed;
+  fixed.date = entry_->DateButtonDown();
+  fixed.place = entry_->PlaceButtonDown();
+  fixed.comment = entry_->CommentButtonDown();
+  fixed.place_number = state_.CurPlace;
+  fixed.date_code = state_.CurDate;
+  fixed.date_rec = state_.SightDateRec;
+  return fixed;
+}
+
+TripLogHooks TQloMain::TripHooks() {
+  TripLogHooks hooks;
+  hooks.PickPlace = [this] { return ShowPlacesTable(); };
+  hooks.GetDateEntry = [this](DateCodeType& code, DateRecType& rec, int mode) {
+    // The end date's ditto repeats the listing's start date as it stands now.
+    entry_dates_.FromDateRec = state_.FromDateRec;
+    entry_dates_.DateFrom = state_.DateFrom;
+    entry_dates_.ToDateRec = state_.ToDateRec;
+    entry_dates_.DateTo = state_.DateTo;
+    QtDateEntry dates(ui_, entry_dates_, state_.Options.DateOKFocus, this);
+    return dates.GetDateEntry(code, rec, static_cast<uint8_t>(mode));
+  };
+  hooks.PickKeyWord = [this] {
+    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, this);
+    return picker.PickKeyWord();
+  };
+  return hooks;
+}
+
+int TQloMain::ShowPlacesTable() {
+  PlacesEditorHooks hooks;
+  hooks.GetPlaceName = [this](const std::string& initial_text) {
+    return names_.GetNameEntry(initial_text, 0);
+  };
+  TPlacesTable table(state_, ui_, *nations_, std::move(hooks), this);
+  table.ShowModal();
+  return state_.CurPlace;
+}
+
+bool TQloMain::OpenWithDesktop(const std::filesystem::path& path) {
+  // Handed to the desktop as a file address: no command line is made from it.
+  const QUrl url = QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
+  if (QDesktopServices::openUrl(url)) return true;
+  ui_.ShowInfo("Could not open " + path.string());
+  return false;
+}
+
+void TQloMain::SubSpeciesBtnClick() {
+  const int selected = view_.Selected();
+  if (selected >= static_cast<int>(view_.Slots().size())) return;
+  SpeciesNode* node = view_.SelectedNode();
+  if (!node || node->record.IsFamily()) return;
+  state_.PickSubspecies = true;
+  QtSubspeciesPicker picker(ui_);
+  SelectSubspecies(state_, ui_, picker, node->record.species_number);
+  state_.PickSubspecies = false;
+  FocusMainList();
+}
+
+void TQloMain::FileAttrMenClick() {
+  NameAsker ask = [this](const std::string& text, uint8_t mode) {
+    return names_.GetNameEntry(text, mode);
+  };
+  QtAttributePicker picker(ui_, state_.DataDir, attributes_, std::move(ask), this);
+  picker.PickAttributes();  // looked at and kept up; a selection is not used
+}
+
+void TQloMain::FileKWMenClick() {
+  QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, this);
+  picker.PickKeyWord();
+}
+
+void TQloMain::PlacesZLISTMenClick() {
+  TPListForm form(
+      state_, ui_, [this] { ShowPlacesTable(); }, this);
+  form.FormActivate();
+  form.exec();
+}
+
+void TQloMain::ViewContinentsNations1Click() {
+  std::string continent = "North America", code, name;
+  nations_->SelectNation(continent, code, name);
+}
+
+void TQloMain::Places1Click() {
+  SaveMasterIfChanged(state_, ui_);
+  ShowPlacesTable();
+  FocusMainList();
+}
+
+void TQloMain::Checklists1Click() {
+  if (state_.ListMode == kChecklistMode) {
+    SetWorldMode(state_);
+    view_.SelectCell(0);
+    view_.FillMasterGrid();
+    SetScrollRange();
+    ShowModeTitle();
+  }
+  SaveMasterIfChanged(state_, ui_);
+  if (state_.CLMarking) {
+    ui_.ShowMess("You are currently marking a checklist");
+    return;
+  }
+  checklists_.ShowChecklistMenu(state_, ui_);
+  WorldButton->setToolTip(DisplayText(SwitchHint(state_)));
+}
+
+void TQloMain::Trips1Click() {
+  TripRecType trip;
+  ShowTripLog(state_, ui_, TripHooks(), CurrentFix(), true, trip, nations_.get(), this);
+  FocusMainList();
+}
+
+void TQloMain::BackUpClick() {
+  BackupDataCommand(state_, ui_, this);
+}
+
+void TQloMain::ASchnurdleClick() {
+  state_.Options.ShowHints = !state_.Options.ShowHints;
+}
+
+void TQloMain::UseNumbersforCensusMonths1Click() {
+  state_.Options.UseNums = !state_.Options.UseNums;
+}
+
+void TQloMain::ListCommentsinBlack1Click() {
+  state_.Options.CommentBlack = !state_.Options.CommentBlack;
+  state_.Options.CommentNavy = false;
+}
+
+void TQloMain::ListCommentsinNavy1Click() {
+  state_.Options.CommentNavy = !state_.Options.CommentNavy;
+  state_.Options.CommentBlack = false;
+}
+
+void TQloMain::NAStartMenClick() {
+  state_.Options.UseNA = !state_.Options.UseNA;
+}
+
+void TQloMain::CLStartMenuClick() {
+  ToggleStartChecklist(state_, ui_, start_checklist_, [this] { SaveOptions(state_, ui_); });
+}
+
+void TQloMain::BBSOptionClick() {
+  state_.BBSMode = !state_.BBSMode;
+}
+
+void TQloMain::DateEntryOKFocus1Click() {
+  state_.Options.DateOKFocus = !state_.Options.DateOKFocus;
+}
+
+void TQloMain::JournalLastClick() {
+  state_.Options.JournalToBottom = !state_.Options.JournalToBottom;
+}
+
+void TQloMain::WriteRunClick() {
+  const bool on = state_.Options.WriteJournalOnClose;
+  if (ui_.Confirm(std::string(on ? "STOP" : "START") +
+                  " appending the journal to the Running Journal File?"))
+    state_.Options.WriteJournalOnClose = !on;
+}
+
+void TQloMain::QuantityFocusClick() {
+  bool checked = state_.Options.QTYFocus;
+  ToggleQuantityFocus(state_, ui_, checked);
+}
+
+void TQloMain::EndemicsCharClick(uint8_t endemics_character) {
+  state_.Options.EndemicsCharacter = endemics_character;
+  view_.FillMasterGrid();
+}
+
+void TQloMain::RebuildFieldNoteIndexes1Click() {
+  SaveMasterIfChanged(state_, ui_);
+  // A data set that never held a note has no note file yet: rebuilding it
+  // then means making the empty one, not a failure that ends the program.
+  if (!NoteFileExists(state_.DataDir)) {
+    NoteFile notes(ui_, state_.DataDir);
+    notes.CreateNoteFile();
+  }
+  RebuildNoteIndex(state_, ui_);
+}
+
+void TQloMain::ReindexSubspeciesData1Click() {
+  // The subspecies file is open only during one operation, so nothing holds
+  // it now; it is built again from its source.
+  DeleteSubspeciesFiles(state_, ui_);
+  SubspeciesData data(state_, ui_);
+  data.PrepareSubspeciesData();
+}
+
+void TQloMain::CreateWorldBandcodeFiles1Click() {
+  checklists_.BuildBandCodeFiles(state_, ui_);
+}
+
+void TQloMain::RenumberMasterChecklist1Click() {
+  if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kRenumberMaster)) return;
+  checklists_.ShowRenumberMaster(state_, ui_);
+  // The subspecies file is keyed by species number: built again on next use.
+  DeleteSubspeciesFiles(state_, ui_);
+}
+
+void TQloMain::CheckWorldRangeData1Click() {
+  if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kCertifyNationData)) return;
+  state_.InMasterMismatch = false;
+  state_.InRangesMismatch = false;
+  checklists_.ShowCertifyNationChecklists(state_, ui_);
+  if (state_.InMasterMismatch && state_.InRangesMismatch)
+    ui_.ShowMess("There are two separate mismatch files.");
+  if (state_.InMasterMismatch &&
+      ui_.Confirm("Do you want to View/Print INMASTER.TXT mismatch file?"))
+    OpenLocal(state_.DataDir / file_names::kMasterMismatch);
+  if (state_.InRangesMismatch &&
+      ui_.Confirm("Do you want to View/Print INRANGES.TXT mismatch file?"))
+    OpenLocal(state_.DataDir / file_names::kRangesMismatch);
+  if (!state_.InMasterMismatch && !state_.InRangesMismatch)
+    ui_.ShowMess("Perfect Match!  No exceptions.");
+}
+
+void TQloMain::UpdateMasterClick() {
+  if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kUpdateMaster)) return;
+  state_.MasterUpdated = false;
+  checklists_.ShowUpdateMaster(state_, ui_);
+  if (state_.MasterUpdated) CloseAfterMasterReplaced(state_, ui_);
+}
+
+void TQloMain::MassPlaceChange1Click() {
+  checklists_.ShowMassPlaceChange(state_, ui_);
+}
+
+void TQloMain::ViewDocumentsClick(DocumentsItem item) {
+  const std::filesystem::path folder = DocumentsFolder(state_, item);
+  if (folder.empty()) {
+    RefreshDocumentItems();
+    return;
+  }
+  OpenLocal(folder);
+}
+
+void TQloMain::RunningJournalMenClick() {
+  const auto file = FindFileNoCase(state_.DataDir, file_names::kRunningJournal);
+  if (!file) {
+    ui_.ShowMess("You have no Running Journal --- see the User's Guide");
+    return;
+  }
+  OpenLocal(*file);
+}
+
+void TQloMain::Contents1Click() {
+  const std::filesystem::path help = HelpDocument(state_);
+  if (!help.empty()) OpenLocal(help);
+  FocusMainList();
+}
+
+void TQloMain::AboutQuillo61Click() {
+  ui_.ShowAttention(AboutText(state_));
+}
+
+void TQloMain::MainPopupPopup() {
+  StopRepeat();
+  JumpButtonClick();
+}
+
+void TQloMain::AltMPopClick() {
+  FocusMainList();
 }
 
 }  // namespace quillo

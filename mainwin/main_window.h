@@ -1,5 +1,7 @@
 #pragma once
 #include <QMainWindow>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,12 +9,18 @@
 #include "core/app_state.h"
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
+#include "entry/attribute_table.h"
+#include "entry/date_entry.h"
+#include "entry/key_words.h"
+#include "entry/trip_log.h"
 #include "mainwin/data_set_opening.h"
 #include "mainwin/data_set_switch.h"
+#include "mainwin/dialogs/nation_window.h"
 #include "mainwin/jump_table.h"
 #include "mainwin/master_edit_commands.h"
 #include "mainwin/sighting_entry.h"
 #include "mainwin/sighting_windows.h"
+#include "mainwin/menu_commands.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
 #include "mainwin/start_up.h"
@@ -27,6 +35,8 @@ class QTimer;
 class QCloseEvent;
 
 namespace quillo {
+
+class HintSwitch;
 
 // The main window: the species list in its grid, the search and scroll
 // buttons, the two status panels and the data-set menu. The rules live in
@@ -75,6 +85,54 @@ class TQloMain : public QMainWindow {
   void PlaceButtonClick();
   void CommentButtonClick();
   void CurrentDataPreference1Click();
+  void SubSpeciesBtnClick();
+
+  // Menu handlers, named for their items.
+  void FileAttrMenClick();
+  void FileKWMenClick();
+  void PlacesZLISTMenClick();
+  void ViewContinentsNations1Click();
+  void Places1Click();
+  void Checklists1Click();
+  void Trips1Click();
+  void BackUpClick();
+  void ASchnurdleClick();
+  void UseNumbersforCensusMonths1Click();
+  void ListCommentsinBlack1Click();
+  void ListCommentsinNavy1Click();
+  void NAStartMenClick();
+  void CLStartMenuClick();
+  void BBSOptionClick();
+  void DateEntryOKFocus1Click();
+  void JournalLastClick();
+  void WriteRunClick();
+  void QuantityFocusClick();
+  void EndemicsCharClick(uint8_t endemics_character);
+  void RebuildFieldNoteIndexes1Click();
+  void ReindexSubspeciesData1Click();
+  void CreateWorldBandcodeFiles1Click();
+  void RenumberMasterChecklist1Click();
+  void CheckWorldRangeData1Click();
+  void UpdateMasterClick();
+  void MassPlaceChange1Click();
+  void ViewDocumentsClick(DocumentsItem item);
+  void RunningJournalMenClick();
+  void Contents1Click();
+  void AboutQuillo61Click();
+  void MainPopupPopup();
+  void AltMPopClick();
+
+  // The places table as the program's place picker: the place number
+  // chosen, 0 when cancelled.
+  int ShowPlacesTable();
+  // The data set's attribute and key-word tables, loaded at its opening.
+  AttributeTableType& Attributes() { return attributes_; }
+  KeyWordTableType& KeyWords() { return key_words_; }
+
+  // Opens a local file or folder with the desktop's program for it; false
+  // when the desktop could not. Tests replace it.
+  std::function<bool(const std::filesystem::path&)> OpenLocal;
+
   void EditClick();
   void AddSpecies1Click();
   void AddFamily1Click();
@@ -118,6 +176,28 @@ class TQloMain : public QMainWindow {
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
   QAction* ShowBirdNumbers1;
+  QAction* Import5Data1;
+  QAction* ShowHints1;
+  QAction* UseNumbersforCensusMonths1;
+  QAction* ListCommentsinBlack1;
+  QAction* ListCommentsinNavy1;
+  QAction* NAStartMen;
+  QAction* CLStartMenu;
+  QAction* BBSOption;
+  QAction* DateEntryOKFocus1;
+  QAction* JournalLast;
+  QAction* WriteRun;
+  QAction* QuantityFocus;
+  QAction* PeriodChar;
+  QAction* ExclaimChar;
+  QAction* NoneChar;
+  QAction* DotChar;
+  QAction* ViewREADMEInfoTaxonPDFDocuments1;
+  QAction* ViewAnyPDFMen;
+  QAction* ViewRTFMen;
+  QAction* ViewHTMMen;
+  QAction* Contents1;
+  QMenu* MainPopup;
   QMenu* Edit1;
   QAction* AddSpecies1;
   QAction* AddFamily1;
@@ -133,6 +213,24 @@ class TQloMain : public QMainWindow {
  private:
   void BuildWindow();
   void BuildMenus();
+  void BuildFileMenu();
+  void BuildOptionsMenu();
+  void BuildUtilitiesMenu();
+  void BuildHelpAndPopup();
+  // A menu item; without a handler it is disabled, waiting for the part of
+  // the program that carries it out.
+  QAction* Item(QMenu* menu, const char* name, const QString& caption,
+                std::function<void()> handler = {}, const QKeySequence& keys = {});
+  QAction* Toggle(QMenu* menu, const char* name, const QString& caption,
+                  std::function<void()> handler);
+  // The check marks and captions of the Options menu from the settings.
+  void ShowOptionItems();
+  // Items enabled by what there is to open.
+  void RefreshDocumentItems();
+  void LoadEntryTables();
+  TripLogHooks TripHooks();
+  FixedEntry CurrentFix() const;
+  bool OpenWithDesktop(const std::filesystem::path& path);
   void FillDataSetMenu();
   void DrawGrid();
   void ShowSelectionInfo();
@@ -156,6 +254,11 @@ class TQloMain : public QMainWindow {
   UiServices& ui_;
   ChecklistServices checklists_;
   NameEntryService& names_;
+  AttributeTableType attributes_;
+  KeyWordTableType key_words_;
+  EntryDates entry_dates_;
+  StartChecklistItem start_checklist_;
+  HintSwitch* hints_ = nullptr;
   bool large_fonts_ = false;
   std::unique_ptr<SpeciesPicker> picker_;
   SpeciesListView view_;

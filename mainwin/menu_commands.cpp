@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/files/options.h"
+#include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
@@ -182,6 +183,59 @@ bool DeleteSubspeciesFiles(const AppState& state, UiServices& ui) {
     }
   }
   return all;
+}
+
+namespace {
+
+bool HasExtension(const fs::path& file, std::initializer_list<const char*> extensions) {
+  const std::string extension = AsciiLower(file.extension().string());
+  for (const char* wanted : extensions)
+    if (extension == wanted) return true;
+  return false;
+}
+
+bool IsProgramDocument(const fs::path& file) {
+  return AsciiLower(file.filename().string()).starts_with("readme") ||
+         HasExtension(file, {".pdf", ".txt", ".md", ".htm", ".html"});
+}
+
+}  // namespace
+
+fs::path DocumentsFolder(const AppState& state, DocumentsItem item) {
+  const fs::path folder = item == DocumentsItem::kProgramDocuments ? state.ProgDir : state.DataDir;
+  if (folder.empty()) return {};
+  std::error_code code;
+  for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+    if (!it->is_regular_file(code)) continue;
+    const fs::path& file = it->path();
+    bool wanted = false;
+    switch (item) {
+      case DocumentsItem::kProgramDocuments:
+        wanted = IsProgramDocument(file);
+        break;
+      case DocumentsItem::kUserPdf:
+        wanted = HasExtension(file, {".pdf"});
+        break;
+      case DocumentsItem::kUserRtf:
+        wanted = HasExtension(file, {".rtf"});
+        break;
+      case DocumentsItem::kUserHtml:
+        wanted = HasExtension(file, {".htm", ".html"});
+        break;
+    }
+    if (wanted) return folder;
+  }
+  return {};
+}
+
+fs::path HelpDocument(const AppState& state) {
+  if (state.ProgDir.empty()) return {};
+  for (const char* extension : {".HTML", ".HTM", ".PDF"}) {
+    if (auto found =
+            FindFileNoCase(state.ProgDir, std::string(file_names::kHelpDocumentStem) + extension))
+      return *found;
+  }
+  return {};
 }
 
 void CloseAfterMasterReplaced(AppState& state, UiServices& ui) {

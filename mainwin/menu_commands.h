@@ -3,9 +3,11 @@
 // commands want World mode, the print preferences read from the print
 // options window's controls, the start-up checklist item, the county
 // summary's state check, the quantity-focus question, the endemics mark,
-// the About text, and the closing after the master checklist was replaced.
+// the About text, the documents the desktop opens, and the closing after
+// the master checklist was replaced.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -81,6 +83,22 @@ std::string AboutText(const AppState& state);
 // "SSDATA.IX") so it is built again on its next use; a file that cannot be
 // deleted is reported with its path and the system's error number.
 bool DeleteSubspeciesFiles(const AppState& state, UiServices& ui);
+
+// The documents items of the Utilities menu. Each opens a folder in the
+// desktop's file manager, which shows the documents of that kind.
+enum class DocumentsItem {
+  kProgramDocuments,  // README, info, taxonomy and PDF documents of the program folder
+  kUserPdf,           // the data set's PDF documents
+  kUserRtf,           // the data set's RTF documents
+  kUserHtml,          // the data set's HTML documents
+};
+// The folder the item opens; empty when it holds no document of its kind,
+// so the item has nothing to open.
+std::filesystem::path DocumentsFolder(const AppState& state, DocumentsItem item);
+
+// The program's help document in the program folder; empty when none is
+// installed.
+std::filesystem::path HelpDocument(const AppState& state);
 
 // After the master checklist was replaced (an update, a restructure): the
 // program closes at once, and nothing the old master checklist held in

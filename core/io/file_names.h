@@ -26,6 +26,9 @@ inline constexpr char kRunningLock[] = "QUILLO.LCK";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
+// The program's help document, when one is installed: this name with one of
+// the extensions ".HTML", ".HTM" or ".PDF", opened by the desktop.
+inline constexpr char kHelpDocumentStem[] = "QUILLO6";
 // The special characters the comment entry offers, one a line (optional).
 inline constexpr char kSpecialCharacters[] = "CharFile.QLO";
 inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
@@ -104,6 +107,10 @@ inline constexpr char kDuplicateList[] = "DUPLICAT.TXT";
 inline constexpr char kRunningJournal[] = "RUNNING JOURNAL.TXT";
 inline constexpr char kChecklistBackupExtension[] = ".CLB";
 inline constexpr char kStoredSetupExtension[] = ".STO";
+// Written by the nation checklist certification when the master checklist
+// or the range data disagree with the nation checklists.
+inline constexpr char kMasterMismatch[] = "INMASTER.TXT";
+inline constexpr char kRangesMismatch[] = "INRANGES.TXT";
 
 // Backups. Archives are named after the data-set folder with this extension.
 inline constexpr char kArchiveExtension[] = ".QLZ";

@@ -4,22 +4,36 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
+#include "entry/trip_file.h"
+#include "entry/windows/date_entry_form.h"
+#include "entry/windows/key_word_forms.h"
 #include "entry/windows/name_form.h"
+#include "entry/windows/places_table.h"
+#include "entry/windows/trip_window.h"
 #include "mainwin/family_form.h"
+#include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -161,10 +175,254 @@ TEST_F(MainWindow, FindsBySearchTextAndByBandCode) {
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 
+// Every item of the menu bar, submenus included, with the popup's.
+std::vector<QAction*> AllMenuItems(TQloMain& window) {
+  std::vector<QAction*> items;
+  std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+      if (action->isSeparator()) continue;
+      if (action->menu()) {
+        walk(action->menu()->actions());
+        continue;
+      }
+      items.push_back(action);
+    }
+  };
+  walk(window.menuBar()->actions());
+  walk(window.MainPopup->actions());
+  return items;
+}
+
+// Closes every modal window as it comes up, noting its class; stops when
+// destroyed.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      seen.push_back(modal->metaObject()->className());
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+      else
+        modal->close();
+    });
+    timer_.start(10);
+  }
+  std::vector<std::string> seen;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
+  std::vector<std::filesystem::path> opened;
+  window->OpenLocal = [&opened](const std::filesystem::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  // Each item that shows a window, by the window it shows.
+  const std::map<std::string, std::string> windows = {
+      {"FileAttrMen", "quillo::TAttrForm"},
+      {"FileKWMen", "quillo::TKeyListForm"},
+      {"PlacesZLISTMen", "quillo::TPListForm"},
+      {"ViewContinentsNations1", "quillo::TContSelForm"},
+      {"Places1", "quillo::TPlacesTable"},
+      {"Trips1", "quillo::TTripForm"},
+      {"BackUp", "quillo::TBackupForm"},
+      {"BackupData1", "quillo::TBackupForm"},
+      {"RestoreDataFromDiskette1", "quillo::TSpawnForm"},
+  };
+  // Leaving the backup window without a backup asks twice; the second Yes leaves.
+  const std::map<std::string, std::deque<bool>> answers = {
+      {"BackUp", {false, true}},
+      {"BackupData1", {false, true}},
+  };
+  // The option items change the settings the close writes; the other tests
+  // start from the same folder, so the settings are put back before Exit.
+  const OptionsRecType options = state.Options;
+  QAction* exit = nullptr;
+  int ran = 0;
+  for (QAction* item : AllMenuItems(*window)) {
+    const std::string name = item->objectName().toStdString();
+    if (name == "Exit1") exit = item;
+    // Exit ends the run, below; the restructure rewrites the sighting file
+    // and ends the run too (its own tests cover it).
+    if (!item->isEnabled() || name == "Exit1" || name == "RestructureSightingFile1") continue;
+    SCOPED_TRACE(name + " \"" + item->text().toStdString() + "\"");
+    ui.shown.clear();
+    ui.answers.clear();
+    if (auto scripted = answers.find(name); scripted != answers.end())
+      ui.answers = scripted->second;
+    ModalCloser closer;
+    item->trigger();
+    QApplication::processEvents();
+    ++ran;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto expected = windows.find(name);
+    if (expected != windows.end() && !expected->second.empty()) {
+      EXPECT_NE(std::find(closer.seen.begin(), closer.seen.end(), expected->second),
+                closer.seen.end());
+    }
+    for (const auto& shown : ui.shown) {
+      const std::string text = AsciiLower(shown.text);
+      EXPECT_EQ(text.find("fail"), std::string::npos) << shown.text;
+      EXPECT_EQ(text.find("error"), std::string::npos) << shown.text;
+      EXPECT_EQ(text.find("terminat"), std::string::npos) << shown.text;
+    }
+  }
+  EXPECT_GT(ran, 20);
+  // Only the documents folders went to the desktop.
+  for (const auto& path : opened)
+    EXPECT_TRUE(path == state.ProgDir || path == state.DataDir) << path;
+  ASSERT_NE(exit, nullptr);
+  state.Options = options;
+  ui.answers = {true};  // "OK to  QUIT  Quillo?"
+  exit->trigger();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen) {
+  std::vector<std::filesystem::path> opened;
+  window->OpenLocal = [&opened](const std::filesystem::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  auto* utilities = window->menuBar()->findChild<QMenu*>("Utilities1");
+  auto* help = window->menuBar()->findChild<QMenu*>("Help1");
+  ASSERT_TRUE(utilities && help);
+  const fs::path pdf = state.DataDir / "Field Guide.pdf";
+  const fs::path journal = state.DataDir / "RUNNING JOURNAL.TXT";
+  const fs::path guide = state.ProgDir / "QUILLO6.html";
+  emit utilities->aboutToShow();
+  emit help->aboutToShow();
+  EXPECT_FALSE(window->ViewAnyPDFMen->isEnabled());
+  EXPECT_FALSE(window->ViewRTFMen->isEnabled());
+  EXPECT_FALSE(window->Contents1->isEnabled());
+  window->RunningJournalMenClick();
+  EXPECT_EQ(ui.LastText(), "You have no Running Journal --- see the User's Guide");
+
+  std::ofstream(pdf) << "%PDF";
+  std::ofstream(journal) << "x";
+  std::ofstream(guide) << "<html>";
+  emit utilities->aboutToShow();
+  emit help->aboutToShow();
+  EXPECT_TRUE(window->ViewAnyPDFMen->isEnabled());
+  EXPECT_FALSE(window->ViewRTFMen->isEnabled());
+  EXPECT_TRUE(window->Contents1->isEnabled());
+  window->ViewAnyPDFMen->trigger();
+  window->findChild<QAction*>("RunningJournalMen")->trigger();
+  window->Contents1->trigger();
+  EXPECT_EQ(opened, (std::vector<fs::path>{state.DataDir, journal, guide}));
+  for (const fs::path& file : {pdf, journal, guide}) fs::remove(file);
+}
+
+QString CellText(QTableWidget* grid, int row, int column) {
+  QTableWidgetItem* item = grid->item(row, column);
+  return item ? item->text() : QString("<no cell>");
+}
+
+// Runs `step` once a modal window of class T is up.
+template <typename T>
+void WhenWindowShows(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+TEST_F(MainWindow, TripLogFromTheMenuAddsThroughThePlacesTableAndTheDateDialog) {
+  bool places_shown = false, dates_shown = false;
+  WhenWindowShows<TTripForm>([&](TTripForm* log) {
+    EXPECT_TRUE(log->AddBtn->isEnabled());
+    // Add asks for the place in the places table (cancelled: a date range
+    // only), then for the starting date in the date dialog; cancelling that
+    // cancels the Add and leaves the log open.
+    WhenWindowShows<TPlacesTable>([&](TPlacesTable* places) {
+      places_shown = true;
+      WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* dates) {
+        dates_shown = true;
+        dates->reject();
+        QTimer::singleShot(0, log, [log] { log->QuitBtn->click(); });
+      });
+      places->reject();
+    });
+    log->AddBtn->click();
+  });
+  window->Trips1Click();
+  EXPECT_TRUE(places_shown);
+  EXPECT_TRUE(dates_shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Operation cancelled"});
+}
+
+TEST_F(MainWindow, TripLogKeepsATripAddedFromTheMenu) {
+  const fs::path trips = state.DataDir / "TRIPS.QLO";
+  fs::remove(trips);
+  QString place, start, kept_description;
+  WhenWindowShows<TTripForm>([&](TTripForm* log) {
+    WhenWindowShows<TPlacesTable>([&, log](TPlacesTable* places) {
+      // A date range only; the first day typed, the last day its ditto.
+      WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* first) {
+        test::Activate(first);
+        for (auto [edit, text] : {std::pair{first->MonthEdit, "5"}, std::pair{first->DayEdit, "14"},
+                                  std::pair{first->YearEdit, "21"}}) {
+          edit->setFocus();
+          QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(edit, text);
+        }
+        first->DateOKButton->click();
+        // The first has closed; the next date dialog asks for the last day.
+        WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* last) {
+          WhenWindowShows<TKeyListForm>([&, log](TKeyListForm* words) {
+            WhenWindowShows<TDescEditForm>([&, log](TDescEditForm* description) {
+              description->DescEdit->setText("Spring count");
+              description->CloseBtn->click();
+              QTimer::singleShot(0, log, [&, log] {
+                place = CellText(log->TripGrid, 0, 0);
+                start = CellText(log->TripGrid, 0, 1);
+                kept_description = CellText(log->TripGrid, 0, 4);
+                log->QuitBtn->click();
+              });
+            });
+            words->reject();
+          });
+          last->DittoBtn->click();
+        });
+      });
+      places->reject();
+    });
+    log->AddBtn->click();
+  });
+  window->Trips1Click();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const TripFileContents kept = ReadTripFile(state.DataDir);
+  ASSERT_EQ(kept.trips.size(), 1u);
+  EXPECT_EQ(kept.trips[0].description, "Spring count");
+  EXPECT_EQ(place.trimmed(), "[None]");
+  EXPECT_EQ(start, "May 14, 21");
+  EXPECT_EQ(kept_description, "Spring count");
+  fs::remove(trips);
+}
+
 TEST_F(MainWindow, RendersForALook) {
   const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
   if (!folder) GTEST_SKIP() << "set QUILLO_SNAPSHOT_DIR to write the pictures";
   window->grab().save(QString(folder) + "/main_window.png");
+  for (const char* name : {"File1", "Options1", "Utilities1", "Help1"}) {
+    auto* menu = window->menuBar()->findChild<QMenu*>(name);
+    menu->popup(window->mapToGlobal(QPoint(40, 30)));
+    QApplication::processEvents();
+    menu->grab().save(QString(folder) + "/menu_" + name + ".png");
+    menu->hide();
+  }
   test::WhenModalShows([folder](QWidget* modal) {
     modal->grab().save(QString(folder) + "/jump_table.png");
     static_cast<QDialog*>(modal)->reject();

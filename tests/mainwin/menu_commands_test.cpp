@@ -1,7 +1,7 @@
 // The main menu's small rules: World-mode guards, print preferences from the
 // print options controls, the start-up checklist item, the county summary's
-// state check, the quantity-focus question, and closing after the master
-// checklist was replaced.
+// state check, the quantity-focus question, the documents the desktop opens,
+// and closing after the master checklist was replaced.
 #include "mainwin/menu_commands.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +209,45 @@ TEST_F(MenuCommands, ReplacedMasterClosesWithoutSavingTheOldList) {
   EXPECT_FALSE(std::filesystem::exists(state.DataDir / "SSDATA.DAT"));
   EXPECT_FALSE(std::filesystem::exists(state.DataDir / "SSDATA.IX"));
   EXPECT_FALSE(std::filesystem::exists(state.DataDir / "MASTER.QLO"));
+}
+
+TEST_F(MenuCommands, DocumentItemsOpenOnlyFoldersThatHoldTheirKind) {
+  const auto folder_of = [&](DocumentsItem item) { return DocumentsFolder(state, item); };
+  // The program folder's settings and record files are not documents.
+  std::ofstream(state.ProgDir / "QUILLO.INI") << "x";
+  std::ofstream(state.DataDir / "MASTER.QLO") << "x";
+  for (DocumentsItem item : {DocumentsItem::kProgramDocuments, DocumentsItem::kUserPdf,
+                             DocumentsItem::kUserRtf, DocumentsItem::kUserHtml})
+    EXPECT_TRUE(folder_of(item).empty());
+
+  struct Case {
+    std::filesystem::path file;
+    DocumentsItem item;
+    std::filesystem::path folder;
+  };
+  const std::vector<Case> cases = {
+      {state.ProgDir / "ReadMe", DocumentsItem::kProgramDocuments, state.ProgDir},
+      {state.DataDir / "Trip.PDF", DocumentsItem::kUserPdf, state.DataDir},
+      {state.DataDir / "notes.rtf", DocumentsItem::kUserRtf, state.DataDir},
+      {state.DataDir / "birds.Htm", DocumentsItem::kUserHtml, state.DataDir},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(c.file) << "x";
+    EXPECT_EQ(folder_of(c.item), c.folder) << c.file;
+  }
+  // A data set's PDF is not the program folder's, nor an RTF a PDF.
+  std::filesystem::remove(state.ProgDir / "ReadMe");
+  std::filesystem::remove(state.DataDir / "notes.rtf");
+  EXPECT_TRUE(folder_of(DocumentsItem::kProgramDocuments).empty());
+  EXPECT_TRUE(folder_of(DocumentsItem::kUserRtf).empty());
+}
+
+TEST_F(MenuCommands, HelpDocumentIsFoundWhateverItsCase) {
+  EXPECT_TRUE(HelpDocument(state).empty());
+  std::ofstream(state.ProgDir / "QUILLO6.HLP") << "x";  // a format the desktop cannot show
+  EXPECT_TRUE(HelpDocument(state).empty());
+  std::ofstream(state.ProgDir / "quillo6.pdf") << "x";
+  EXPECT_EQ(HelpDocument(state), state.ProgDir / "quillo6.pdf");
 }
 
 }  // namespace
