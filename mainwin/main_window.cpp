@@ -492,7 +492,7 @@ void TQloMain::BuildUtilitiesMenu() {
   // The sighting file's rebuilds, checks and restructure come with the
   // data-set lifecycle; checklist markers and the saved species with the
   // editing of master checklist and records.
-  Item(utilities, "RSFMen", "Rebuild Sighting File Indexes");
+  Item(utilities, "RSFMen", "Rebuild Sighting File Indexes", [this] { RSFMenClick(); });
   Item(utilities, "SetChecklistMarkers1", "Set Checklist Markers");
   Item(utilities, "RebuildFieldNoteIndexes1", "Rebuild Field Note Indexes",
        [this] { RebuildFieldNoteIndexes1Click(); });
@@ -506,8 +506,9 @@ void TQloMain::BuildUtilitiesMenu() {
   Item(utilities, "RenumberMasterChecklist1", "Renumber Master Checklist",
        service(static_cast<bool>(checklists_.ShowRenumberMaster),
                [this] { RenumberMasterChecklist1Click(); }));
-  Item(utilities, "FindDupMen", "Find Duplicate Records");
-  Item(utilities, "CertifyDataSet1", "Certify Data Set Quality");
+  Item(utilities, "FindDupMen", "Find Duplicate Records", [this] { FindDupMenClick(); });
+  Item(utilities, "CertifyDataSet1", "Certify Data Set Quality",
+       service(static_cast<bool>(checklists_.CertifyDataSet), [this] { CertifyDataSet1Click(); }));
   Item(utilities, "CheckWorldRangeData1", "Certify Nation Checklist Data",
        service(static_cast<bool>(checklists_.ShowCertifyNationChecklists),
                [this] { CheckWorldRangeData1Click(); }));
@@ -1396,6 +1397,30 @@ void TQloMain::RebuildFieldNoteIndexes1Click() {
     notes.CreateNoteFile();
   }
   RebuildNoteIndex(state_, ui_);
+}
+
+UtilityHooks TQloMain::MakeUtilityHooks() {
+  UtilityHooks hooks;
+  hooks.ReleaseFixes = [this] { entry_->ClearFixButtons(); };
+  hooks.RedrawList = [this] {
+    view_.RedrawList();
+    ShowSelectionInfo();
+  };
+  hooks.OpenLocal = [this](const std::filesystem::path& path) { return OpenLocal(path); };
+  hooks.Nations = nations_.get();
+  return hooks;
+}
+
+void TQloMain::RSFMenClick() {
+  RebuildIndexesCommand(state_, ui_, opening_->Sightings(), MakeUtilityHooks());
+}
+
+void TQloMain::FindDupMenClick() {
+  FindDuplicatesCommand(state_, ui_, opening_->Sightings(), MakeUtilityHooks());
+}
+
+void TQloMain::CertifyDataSet1Click() {
+  CertifyDataSetCommand(state_, ui_, opening_->Sightings(), checklists_, MakeUtilityHooks());
 }
 
 void TQloMain::ReindexSubspeciesData1Click() {

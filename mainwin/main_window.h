@@ -18,12 +18,13 @@
 #include "mainwin/dialogs/nation_window.h"
 #include "mainwin/jump_table.h"
 #include "mainwin/master_edit_commands.h"
+#include "mainwin/menu_commands.h"
 #include "mainwin/sighting_entry.h"
 #include "mainwin/sighting_windows.h"
-#include "mainwin/menu_commands.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
 #include "mainwin/start_up.h"
+#include "mainwin/utility_commands.h"
 
 class QAction;
 class QLabel;
@@ -109,6 +110,9 @@ class TQloMain : public QMainWindow {
   void QuantityFocusClick();
   void EndemicsCharClick(uint8_t endemics_character);
   void RebuildFieldNoteIndexes1Click();
+  void RSFMenClick();
+  void FindDupMenClick();
+  void CertifyDataSet1Click();
   void ReindexSubspeciesData1Click();
   void CreateWorldBandcodeFiles1Click();
   void RenumberMasterChecklist1Click();
@@ -249,6 +253,7 @@ class TQloMain : public QMainWindow {
   void ShowFixButtons();
   // The caption's counts and the scroll range after the list was edited.
   void AfterMasterEdit();
+  UtilityHooks MakeUtilityHooks();
 
   AppState& state_;
   UiServices& ui_;

@@ -22,6 +22,8 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
+#include "core/files/sighting_file.h"
+#include "core/io/safe_replace.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
@@ -410,6 +412,68 @@ TEST_F(MainWindow, TripLogKeepsATripAddedFromTheMenu) {
   EXPECT_EQ(start, "May 14, 21");
   EXPECT_EQ(kept_description, "Spring count");
   fs::remove(trips);
+}
+
+TEST_F(MainWindow, UtilitiesRebuildTheIndexesAndListDuplicates) {
+  std::vector<fs::path> opened;
+  window->OpenLocal = [&opened](const fs::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  auto item = [this](const char* name) { return window->findChild<QAction*>(name); };
+  ASSERT_TRUE(item("RSFMen")->isEnabled());
+  ASSERT_TRUE(item("FindDupMen")->isEnabled());
+  // The checklist code does not certify yet: the item waits for it.
+  EXPECT_FALSE(item("CertifyDataSet1")->isEnabled());
+
+  // Two equal records make one duplicate pair.
+  SightingFile& sightings = window->Opening().Sightings();
+  SightingRecType record;
+  record.species = state.WorldList.head()->next->record.species_number;
+  record.place = state.Places[1].place_number;
+  record.date = 45000;
+  record.comment = "twice entered";
+  int32_t first = 0, second = 0;
+  ASSERT_TRUE(sightings.OpenSF());
+  ASSERT_TRUE(sightings.AddSightingRecord(record, first));
+  ASSERT_TRUE(sightings.AddSightingRecord(record, second));
+  const int64_t count = sightings.CountSightingRecords();
+  ASSERT_TRUE(sightings.CloseSF());
+
+  ui.shown.clear();
+  ui.answers = {false, true};  // comments take no part; view the list now
+  item("FindDupMen")->trigger();
+  EXPECT_EQ(opened, (std::vector<fs::path>{state.DataDir / "DUPLICAT.TXT"}));
+  std::string list;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "DUPLICAT.TXT", list));
+  EXPECT_NE(list.find(state.WorldList.head()->next->record.english_name + " ~ "), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("------ twice entered"), std::string::npos) << list;
+
+  // The indexes are built again over the same records.
+  ui.shown.clear();
+  ui.answers.clear();
+  item("RSFMen")->trigger();
+  for (const auto& shown : ui.shown) {
+    const std::string text = AsciiLower(shown.text);
+    EXPECT_EQ(text.find("fail"), std::string::npos) << shown.text;
+  }
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_TRUE(sightings.OpenSF());
+  EXPECT_EQ(sightings.CountSightingRecords(), count);
+  // The other tests start from the same folder.
+  EXPECT_TRUE(sightings.DeleteSightingRecord(record, second));
+  EXPECT_TRUE(sightings.DeleteSightingRecord(record, first));
+  ASSERT_TRUE(sightings.CloseSF());
+  fs::remove(state.DataDir / "DUPLICAT.TXT");
+
+  // Outside World mode the check refuses and lists nothing.
+  QTest::mouseClick(window->WorldButton, Qt::LeftButton);
+  ASSERT_EQ(state.ListMode, kNorthAmericaMode);
+  item("FindDupMen")->trigger();
+  EXPECT_EQ(ui.LastText(), "Please switch to World mode first");
+  EXPECT_FALSE(fs::exists(state.DataDir / "DUPLICAT.TXT"));
+  QTest::mouseClick(window->WorldButton, Qt::LeftButton);
 }
 
 TEST_F(MainWindow, RendersForALook) {
