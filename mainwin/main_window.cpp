@@ -130,7 +130,13 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   hooks.FixButtonsChanged = [this] { ShowFixButtons(); };
   entry_ = std::make_unique<SightingEntry>(state_, ui_, sighting_windows_->Dialogs(),
                                            sighting_windows_->ConfirmView(), std::move(hooks));
-  edit_commands_ = std::make_unique<MasterEditCommands>(state_, ui_, checklists_, view_);
+  MasterEditHooks edit_hooks;
+  edit_hooks.MarkingEnded = [this] { ShowMarkingControls(); };
+  edit_hooks.ReleaseFixes = [this] { entry_->ClearFixButtons(); };
+  edit_commands_ =
+      std::make_unique<MasterEditCommands>(state_, ui_, checklists_, view_, std::move(edit_hooks));
+  saved_window_ = std::make_unique<QtSavedSpeciesWindow>(ui_);
+  saved_species_ = std::make_unique<SavedSpecies>(*saved_window_);
   // What the switch and the close ask of the Journal, the stream and the Fix
   // buttons of this session.
   session_.JournalEmpty = [this] { return state_.Journal.empty(); };
@@ -237,6 +243,23 @@ void TQloMain::BuildWindow() {
                         "Page up, Ctrl-click to top");
   DownButton = MakeButton(central, "DownButton", QString::fromUtf8("\xE2\x96\xBC\xE2\x96\xBC"),
                           "Page down, Ctrl-click to bottom");
+  // The red X ends checklist marking or a species pick; the yellow labels
+  // say so while either lasts.
+  AbortButton = MakeButton(central, "AbortButton", "X", "Cancel checklist marking or pick");
+  AbortButton->setStyleSheet(
+      "QPushButton { color: red; font-weight: bold; } QPushButton:disabled { color: #e0b0b0; }");
+  AbortButton->setFixedWidth(28);
+  AbortButton->setEnabled(false);
+  ClickLabel = new QLabel(central);
+  ClickLabel->setObjectName("ClickLabel");
+  CancelLabel = new QLabel(central);
+  CancelLabel->setObjectName("CancelLabel");
+  for (QLabel* label : {ClickLabel, CancelLabel}) {
+    label->setStyleSheet("QLabel { background: yellow; padding: 2px 6px; }");
+    label->hide();
+  }
+  ResetMarkingLabels();
+  connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
   // The listing and range windows are not part of this program yet.
   for (QPushButton* later : {ListButton, WhereButton}) later->setEnabled(false);
 
@@ -303,8 +326,15 @@ void TQloMain::BuildWindow() {
   panels->addWidget(LatinPanel, 3);
   panels->addWidget(InfoPanel, 2);
 
+  auto* marking = new QHBoxLayout;
+  marking->addWidget(CancelLabel);
+  marking->addStretch();
+  marking->addWidget(ClickLabel);
+  marking->addWidget(AbortButton);
+
   auto* left = new QVBoxLayout;
   left->addWidget(MasterGrid, 1);
+  left->addLayout(marking);
   left->addLayout(panels);
   auto* layout = new QHBoxLayout(central);
   layout->addLayout(left, 1);
@@ -489,11 +519,9 @@ void TQloMain::BuildUtilitiesMenu() {
   auto service = [this](bool built, std::function<void()> handler) {
     return built ? std::move(handler) : std::function<void()>();
   };
-  // The sighting file's rebuilds, checks and restructure come with the
-  // data-set lifecycle; checklist markers and the saved species with the
-  // editing of master checklist and records.
   Item(utilities, "RSFMen", "Rebuild Sighting File Indexes", [this] { RSFMenClick(); });
-  Item(utilities, "SetChecklistMarkers1", "Set Checklist Markers");
+  Item(utilities, "SetChecklistMarkers1", "Set Checklist Markers",
+       [this] { edit_commands_->SetMarkersMenClick(); });
   Item(utilities, "RebuildFieldNoteIndexes1", "Rebuild Field Note Indexes",
        [this] { RebuildFieldNoteIndexes1Click(); });
   Item(utilities, "ReindexSubspeciesData1", "Reindex Subspecies Data",
@@ -512,8 +540,9 @@ void TQloMain::BuildUtilitiesMenu() {
   Item(utilities, "CheckWorldRangeData1", "Certify Nation Checklist Data",
        service(static_cast<bool>(checklists_.ShowCertifyNationChecklists),
                [this] { CheckWorldRangeData1Click(); }));
-  Item(utilities, "SaveSpeciesforEdit1", "Save Species for Edit", {},
-       QKeySequence(Qt::CTRL | Qt::Key_F3));
+  Item(
+      utilities, "SaveSpeciesforEdit1", "Save Species for Edit",
+      [this] { SaveSpeciesforEdit1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_F3));
   Item(utilities, "UpdateMaster", "Update Master Checklist (from update file)",
        service(static_cast<bool>(checklists_.ShowUpdateMaster), [this] { UpdateMasterClick(); }));
   utilities->addSeparator();
@@ -1320,6 +1349,7 @@ void TQloMain::Checklists1Click() {
     return;
   }
   checklists_.ShowChecklistMenu(state_, ui_);
+  ShowMarkingControls();  // the checklist menu may have started marking
   WorldButton->setToolTip(DisplayText(SwitchHint(state_)));
 }
 
@@ -1397,6 +1427,31 @@ void TQloMain::RebuildFieldNoteIndexes1Click() {
     notes.CreateNoteFile();
   }
   RebuildNoteIndex(state_, ui_);
+}
+
+void TQloMain::ResetMarkingLabels() {
+  ClickLabel->setText("Click Red X to cancel ----> ");
+  CancelLabel->setText("Double-click a species for listing");
+}
+
+void TQloMain::ShowMarkingControls() {
+  const bool busy = state_.CLMarking || state_.ListPickMode;
+  AbortButton->setEnabled(busy);
+  ClickLabel->setVisible(busy);
+  CancelLabel->setVisible(busy);
+  if (!busy) ResetMarkingLabels();
+}
+
+void TQloMain::AbortButtonClick() {
+  edit_commands_->AbortButtonClick();
+  ShowMarkingControls();
+  FocusMainList();
+}
+
+void TQloMain::SaveSpeciesforEdit1Click() {
+  SaveMasterIfChanged(state_, ui_);
+  const SpeciesNode* node = view_.Cursor();
+  if (!node || !saved_species_->SaveSpeciesForEdit(ui_, *node)) ui_.ShowMess("Save species failed");
 }
 
 UtilityHooks TQloMain::MakeUtilityHooks() {

@@ -12,7 +12,9 @@
 #include "entry/attribute_table.h"
 #include "entry/date_entry.h"
 #include "entry/key_words.h"
+#include "entry/saved_species.h"
 #include "entry/trip_log.h"
+#include "entry/windows/saved_species_form.h"
 #include "mainwin/data_set_opening.h"
 #include "mainwin/data_set_switch.h"
 #include "mainwin/dialogs/nation_window.h"
@@ -111,6 +113,13 @@ class TQloMain : public QMainWindow {
   void EndemicsCharClick(uint8_t endemics_character);
   void RebuildFieldNoteIndexes1Click();
   void RSFMenClick();
+  void SaveSpeciesforEdit1Click();
+  // The red X: ends checklist marking or a species pick.
+  void AbortButtonClick();
+  // The red X and its labels follow the marking and picking state.
+  void ShowMarkingControls();
+  // The species put aside for the record editor, kept for the whole run.
+  SavedSpecies& Saved() { return *saved_species_; }
   void FindDupMenClick();
   void CertifyDataSet1Click();
   void ReindexSubspeciesData1Click();
@@ -171,6 +180,9 @@ class TQloMain : public QMainWindow {
   QPushButton* FontBtn;
   QPushButton* ScaleBtn;
   QPushButton* LatinBtn;
+  QPushButton* AbortButton;
+  QLabel* ClickLabel;
+  QLabel* CancelLabel;
   QPushButton* DateButton;
   QPushButton* PlaceButton;
   QPushButton* CommentButton;
@@ -254,6 +266,7 @@ class TQloMain : public QMainWindow {
   // The caption's counts and the scroll range after the list was edited.
   void AfterMasterEdit();
   UtilityHooks MakeUtilityHooks();
+  void ResetMarkingLabels();
 
   AppState& state_;
   UiServices& ui_;
@@ -275,6 +288,8 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<QtSightingWindows> sighting_windows_;
   std::unique_ptr<SightingEntry> entry_;
   std::unique_ptr<MasterEditCommands> edit_commands_;
+  std::unique_ptr<QtSavedSpeciesWindow> saved_window_;
+  std::unique_ptr<SavedSpecies> saved_species_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;

@@ -476,10 +476,75 @@ TEST_F(MainWindow, UtilitiesRebuildTheIndexesAndListDuplicates) {
   QTest::mouseClick(window->WorldButton, Qt::LeftButton);
 }
 
+TEST_F(MainWindow, TheRedXEndsChecklistMarking) {
+  EXPECT_FALSE(window->AbortButton->isEnabled());
+  EXPECT_FALSE(window->ClickLabel->isVisible());
+  EXPECT_FALSE(window->CancelLabel->isVisible());
+  // The checklist code starts the marking and names its checklist.
+  state.CLMarking = true;
+  state.CLName = "Ohio";
+  window->CancelLabel->setText("Double-click species to mark the checklist");
+  window->ShowMarkingControls();
+  EXPECT_TRUE(window->AbortButton->isEnabled());
+  EXPECT_TRUE(window->ClickLabel->isVisible());
+  EXPECT_TRUE(window->CancelLabel->isVisible());
+  EXPECT_EQ(window->ClickLabel->text(), "Click Red X to cancel ----> ");
+
+  // While marking, the maintenance that rewrites the marks waits.
+  ui.shown.clear();
+  ui.busy_history.clear();
+  window->findChild<QAction*>("SetChecklistMarkers1")->trigger();
+  EXPECT_TRUE(ui.busy_history.empty());
+
+  QTest::mouseClick(window->AbortButton, Qt::LeftButton);
+  EXPECT_FALSE(state.CLMarking);
+  EXPECT_EQ(ui.LastText(), "Ohio checklist marked");
+  EXPECT_FALSE(window->AbortButton->isEnabled());
+  EXPECT_FALSE(window->ClickLabel->isVisible());
+  EXPECT_FALSE(window->CancelLabel->isVisible());
+  EXPECT_EQ(window->CancelLabel->text(), "Double-click a species for listing");
+  EXPECT_EQ(window->focusWidget(), window->MasterGrid);
+
+  // Afterwards the markers are set again from the sighting file.
+  ui.shown.clear();
+  ui.busy_history.clear();
+  window->findChild<QAction*>("SetChecklistMarkers1")->trigger();
+  EXPECT_FALSE(ui.busy_history.empty());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+TEST_F(MainWindow, SavesTheSelectedSpeciesForTheRecordEditor) {
+  SavedSpecies& saved = window->Saved();
+  EXPECT_TRUE(saved.List().Empty());
+  // The first row is a family heading: refused.
+  window->View().SelectCell(0);
+  window->findChild<QAction*>("SaveSpeciesforEdit1")->trigger();
+  EXPECT_EQ(ui.LastText(), "Can't save a family...");
+  EXPECT_TRUE(saved.List().Empty());
+
+  window->View().SelectCell(1);
+  const SpeciesNode* species = window->View().Cursor();
+  ASSERT_FALSE(species->record.IsFamily());
+  std::vector<std::string> shown;
+  test::WhenModalShows([&shown](QWidget* modal) {
+    shown.push_back(modal->metaObject()->className());
+    static_cast<QDialog*>(modal)->reject();
+  });
+  QTest::keyClick(window->MasterGrid, Qt::Key_F3, Qt::ControlModifier);
+  EXPECT_EQ(shown, std::vector<std::string>{"quillo::TSavSpecForm"});
+  EXPECT_EQ(saved.List().Entry(0).species_number, species->record.species_number);
+  EXPECT_EQ(saved.List().Entry(0).english_name, species->record.english_name);
+}
+
 TEST_F(MainWindow, RendersForALook) {
   const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
   if (!folder) GTEST_SKIP() << "set QUILLO_SNAPSHOT_DIR to write the pictures";
   window->grab().save(QString(folder) + "/main_window.png");
+  state.CLMarking = true;
+  window->ShowMarkingControls();
+  window->grab().save(QString(folder) + "/main_window_marking.png");
+  state.CLMarking = false;
+  window->ShowMarkingControls();
   for (const char* name : {"File1", "Options1", "Utilities1", "Help1"}) {
     auto* menu = window->menuBar()->findChild<QMenu*>(name);
     menu->popup(window->mapToGlobal(QPoint(40, 30)));
