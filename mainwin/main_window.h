@@ -120,6 +120,8 @@ class TQloMain : public QMainWindow {
   void ShowMarkingControls();
   // The species put aside for the record editor, kept for the whole run.
   SavedSpecies& Saved() { return *saved_species_; }
+  // The real date, place and comment windows for the record editor.
+  RecordEditHooks RecordEditing() { return sighting_windows_->RecordEditing(); }
   void FindDupMenClick();
   void CertifyDataSet1Click();
   void ReindexSubspeciesData1Click();

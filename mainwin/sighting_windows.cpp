@@ -73,6 +73,28 @@ QtSightingWindows::QtSightingWindows(AppState& state, UiServices& ui, NameEntryS
 
 QtSightingWindows::~QtSightingWindows() = default;
 
+RecordEditHooks QtSightingWindows::RecordEditing() {
+  RecordEditHooks hooks;
+  hooks.GetDateEntry = [this](DateCodeType& code, DateRecType& record, int mode) {
+    return dialogs_.GetDateEntry(code, record, static_cast<uint8_t>(mode));
+  };
+  hooks.ShowPlacesTable = [this](AppState&) { dialogs_.ShowPlacesTable(); };
+  hooks.GetComment = [this](std::string& comment, uint16_t& quantity, int species,
+                            bool quantity_first) {
+    // The comment window offers this species' subspecies and starts in the
+    // quantity box on request, for this call only.
+    const bool focus_before = state_.QtyFocusRequest;
+    const int16_t species_before = state_.NoteSpecies;
+    state_.QtyFocusRequest = quantity_first;
+    state_.NoteSpecies = static_cast<int16_t>(species);
+    const bool accepted = dialogs_.GetComment(comment, kCommentMax, quantity);
+    state_.QtyFocusRequest = focus_before;
+    state_.NoteSpecies = species_before;
+    return accepted;
+  };
+  return hooks;
+}
+
 RecordConfirmView& QtSightingWindows::ConfirmView() {
   return *confirm_view_;
 }

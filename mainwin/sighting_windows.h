@@ -2,7 +2,7 @@
 // The real windows behind sighting entry: the date entry, the places table,
 // the comment entry with its attribute, key-word and subspecies pickers, the
 // field-note editor and the record confirmation, gathered as the
-// SightingDialogs the entry road calls.
+// SightingDialogs the entry road calls, and as the record editor's hooks.
 #include <memory>
 
 #include "core/app_state.h"
@@ -13,6 +13,7 @@
 #include "entry/key_words.h"
 #include "entry/name_entry.h"
 #include "entry/record_confirm.h"
+#include "entry/record_edit.h"
 #include "entry/sighting_dialogs.h"
 
 class QWidget;
@@ -36,6 +37,10 @@ class QtSightingWindows {
 
   SightingDialogs& Dialogs() { return dialogs_; }
   RecordConfirmView& ConfirmView();
+  // The record editor's date (in its editing mode), place and comment
+  // windows, for whatever window edits a stored record. They stay valid
+  // while this object lives.
+  RecordEditHooks RecordEditing();
 
  private:
   AppState& state_;

@@ -24,11 +24,13 @@
 #include "checklists/windows/bird_name_form.h"
 #include "core/files/sighting_file.h"
 #include "core/io/safe_replace.h"
+#include "core/rules/dates.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/trip_file.h"
+#include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/key_word_forms.h"
 #include "entry/windows/name_form.h"
@@ -534,6 +536,50 @@ TEST_F(MainWindow, SavesTheSelectedSpeciesForTheRecordEditor) {
   EXPECT_EQ(shown, std::vector<std::string>{"quillo::TSavSpecForm"});
   EXPECT_EQ(saved.List().Entry(0).species_number, species->record.species_number);
   EXPECT_EQ(saved.List().Entry(0).english_name, species->record.english_name);
+}
+
+TEST_F(MainWindow, RecordEditorHooksOpenTheRealDateAndCommentWindows) {
+  RecordEditHooks hooks = window->RecordEditing();
+  ASSERT_TRUE(hooks.GetDateEntry && hooks.ShowPlacesTable && hooks.GetComment);
+
+  DateCodeType code = 0;
+  DateRecType date;
+  WhenWindowShows<TDateEntryForm>([](TDateEntryForm* form) {
+    test::Activate(form);
+    for (auto [edit, text] : {std::pair{form->MonthEdit, "5"}, std::pair{form->DayEdit, "14"},
+                              std::pair{form->YearEdit, "21"}}) {
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, text);
+    }
+    form->DateOKButton->click();
+  });
+  ASSERT_TRUE(hooks.GetDateEntry(code, date, RecordEditor::kEditDateMode));
+  EXPECT_EQ(FormatLongDate(code), "May 14, 2021");
+
+  // The quantity button starts in the quantity box; the comment window's
+  // species is the record's only while it is open.
+  const int16_t species = state.WorldList.head()->next->record.species_number;
+  bool quantity_focused = false;
+  WhenWindowShows<TCommentForm>([&quantity_focused](TCommentForm* form) {
+    test::Activate(form);
+    quantity_focused = form->QTYEdit->hasFocus();
+    form->QTYEdit->setText("3");
+    form->CommentEdit->setText("at the feeder");
+    form->OKButton->click();
+  });
+  std::string comment = "old";
+  uint16_t quantity = 1;
+  ASSERT_TRUE(hooks.GetComment(comment, quantity, species, true));
+  EXPECT_TRUE(quantity_focused);
+  EXPECT_EQ(comment, "at the feeder");
+  EXPECT_EQ(quantity, 3);
+  EXPECT_EQ(state.NoteSpecies, 0);
+  EXPECT_FALSE(state.QtyFocusRequest);
+
+  WhenWindowShows<TCommentForm>([](TCommentForm* form) { form->reject(); });
+  EXPECT_FALSE(hooks.GetComment(comment, quantity, species, false));
+  EXPECT_EQ(comment, "at the feeder");
 }
 
 TEST_F(MainWindow, RendersForALook) {
