@@ -151,11 +151,14 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   session_.ClearFixButtons = [this] { entry_->ClearFixButtons(); };
   session_.ListPickMode = [this] { return state_.ListPickMode; };
   OpenLocal = [this](const std::filesystem::path& path) { return OpenWithDesktop(path); };
+  state_.Stream.Changed = [this] { ShowStreamState(); };
+  ShowStreamState();
   hints_ = new HintSwitch(this);
   qApp->installEventFilter(hints_);
 }
 
 TQloMain::~TQloMain() {
+  state_.Stream.Changed = nullptr;
   state_.CloseProgram = nullptr;
 }
 
@@ -259,6 +262,11 @@ void TQloMain::BuildWindow() {
     label->hide();
   }
   ResetMarkingLabels();
+  // Shown while each new sighting also goes to the record stream.
+  Streamlabel = new QLabel("Streaming", central);
+  Streamlabel->setObjectName("Streamlabel");
+  Streamlabel->setStyleSheet("QLabel { background: #00c000; color: white; padding: 2px 6px; }");
+  Streamlabel->hide();
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
   // The listing and range windows are not part of this program yet.
   for (QPushButton* later : {ListButton, WhereButton}) later->setEnabled(false);
@@ -327,6 +335,7 @@ void TQloMain::BuildWindow() {
   panels->addWidget(InfoPanel, 2);
 
   auto* marking = new QHBoxLayout;
+  marking->addWidget(Streamlabel);
   marking->addWidget(CancelLabel);
   marking->addStretch();
   marking->addWidget(ClickLabel);
@@ -451,12 +460,20 @@ void TQloMain::BuildFileMenu() {
   Item(File1, "ViewContinentsNations1", "View Continents/Nations . . .",
        [this] { ViewContinentsNations1Click(); });
   File1->addSeparator();
-  // The record stream and Initialize belong to the recording of sightings.
+  // The stream's files, its import and its listing come with the data
+  // exchange; until then only start, suspend and clear run.
   QMenu* streaming = File1->addMenu("Sighting Record Streaming");
   streaming->setObjectName("SightingRecordStreaming1");
-  Item(streaming, "StartSightingRecordStream1", "(Re)Start Sighting Record Stream", {}, Qt::Key_F5);
-  Item(streaming, "SuspendSightingRecordStream1", "Suspend Sighting Record Stream", {}, Qt::Key_F6);
-  Item(streaming, "ClearSightingRecordStream1", "Clear Sighting Record Stream");
+  StartSightingRecordStream1 = Item(
+      streaming, "StartSightingRecordStream1", "(Re)Start Sighting Record Stream",
+      [this] { StartSightingRecordStream1Click(); }, Qt::Key_F5);
+  SuspendSightingRecordStream1 = Item(
+      streaming, "SuspendSightingRecordStream1", "Suspend Sighting Record Stream",
+      [this] { SuspendSightingRecordStream1Click(); }, Qt::Key_F6);
+  ClearSightingRecordStream1 =
+      Item(streaming, "ClearSightingRecordStream1", "Clear Sighting Record Stream",
+           [this] { ClearSightingRecordStream1Click(); });
+  connect(streaming, &QMenu::aboutToShow, this, [this] { ShowStreamState(); });
   Item(streaming, "WriteStreamtoFile1", "Write Stream to File . . . ");
   Item(streaming, "ReadStreamfromFile1", "Read Stream from File . . . ");
   Item(streaming, "InsertRecordsfromStream1", "Import Records from Stream . . . ");
@@ -705,6 +722,7 @@ void TQloMain::ShowOpenedList() {
   SetScrollRange();
   ShowModeTitle();
   WorldButton->setToolTip("Switch between World, NA, and Checklist modes");
+  ShowStreamState();
   FocusMainList();
 }
 
@@ -1427,6 +1445,29 @@ void TQloMain::RebuildFieldNoteIndexes1Click() {
     notes.CreateNoteFile();
   }
   RebuildNoteIndex(state_, ui_);
+}
+
+void TQloMain::StartSightingRecordStream1Click() {
+  StartRecordStream(state_, ui_);
+  ShowStreamState();
+}
+
+void TQloMain::SuspendSightingRecordStream1Click() {
+  SuspendRecordStream(state_, ui_);
+  ShowStreamState();
+}
+
+void TQloMain::ClearSightingRecordStream1Click() {
+  ClearRecordStream(state_, ui_);
+  ShowStreamState();
+}
+
+void TQloMain::ShowStreamState() {
+  const StreamItemStates items = StreamItems(state_);
+  StartSightingRecordStream1->setEnabled(items.start);
+  SuspendSightingRecordStream1->setEnabled(items.suspend);
+  ClearSightingRecordStream1->setEnabled(items.has_records);
+  Streamlabel->setVisible(state_.Stream.Streaming);
 }
 
 void TQloMain::ResetMarkingLabels() {

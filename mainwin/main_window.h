@@ -26,6 +26,7 @@
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
 #include "mainwin/start_up.h"
+#include "mainwin/stream_commands.h"
 #include "mainwin/utility_commands.h"
 
 class QAction;
@@ -112,6 +113,9 @@ class TQloMain : public QMainWindow {
   void QuantityFocusClick();
   void EndemicsCharClick(uint8_t endemics_character);
   void RebuildFieldNoteIndexes1Click();
+  void StartSightingRecordStream1Click();
+  void SuspendSightingRecordStream1Click();
+  void ClearSightingRecordStream1Click();
   void RSFMenClick();
   void SaveSpeciesforEdit1Click();
   // The red X: ends checklist marking or a species pick.
@@ -185,11 +189,15 @@ class TQloMain : public QMainWindow {
   QPushButton* AbortButton;
   QLabel* ClickLabel;
   QLabel* CancelLabel;
+  QLabel* Streamlabel;
   QPushButton* DateButton;
   QPushButton* PlaceButton;
   QPushButton* CommentButton;
   QMenu* File1;
   QAction* Initialize1;
+  QAction* StartSightingRecordStream1;
+  QAction* SuspendSightingRecordStream1;
+  QAction* ClearSightingRecordStream1;
   QAction* AddNewDataSet1;
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
@@ -269,6 +277,8 @@ class TQloMain : public QMainWindow {
   void AfterMasterEdit();
   UtilityHooks MakeUtilityHooks();
   void ResetMarkingLabels();
+  // The stream label and the stream items follow the stream.
+  void ShowStreamState();
 
   AppState& state_;
   UiServices& ui_;

@@ -582,15 +582,48 @@ TEST_F(MainWindow, RecordEditorHooksOpenTheRealDateAndCommentWindows) {
   EXPECT_EQ(comment, "at the feeder");
 }
 
+TEST_F(MainWindow, StreamStartsAndSuspendsByTheFunctionKeys) {
+  EXPECT_FALSE(window->Streamlabel->isVisible());
+  EXPECT_FALSE(window->SuspendSightingRecordStream1->isEnabled());
+  EXPECT_FALSE(window->ClearSightingRecordStream1->isEnabled());
+  QTest::keyClick(window->MasterGrid, Qt::Key_F5);
+  EXPECT_TRUE(state.Stream.Streaming);
+  EXPECT_EQ(ui.LastText(), "Starting a new Sighting Record Stream.");
+  EXPECT_TRUE(window->Streamlabel->isVisible());
+  EXPECT_FALSE(window->StartSightingRecordStream1->isEnabled());
+  EXPECT_TRUE(window->SuspendSightingRecordStream1->isEnabled());
+  // The stream takes records from elsewhere too (the recording road): the
+  // items follow.
+  state.Stream.records.emplace_back();
+  if (state.Stream.Changed) state.Stream.Changed();
+  EXPECT_TRUE(window->ClearSightingRecordStream1->isEnabled());
+
+  QTest::keyClick(window->MasterGrid, Qt::Key_F6);
+  EXPECT_FALSE(state.Stream.Streaming);
+  EXPECT_EQ(ui.LastText(), "Sighting Record Stream entry suspended.");
+  EXPECT_FALSE(window->Streamlabel->isVisible());
+  EXPECT_TRUE(window->StartSightingRecordStream1->isEnabled());
+
+  ui.answers = {true};
+  window->ClearSightingRecordStream1->trigger();
+  EXPECT_TRUE(state.Stream.records.empty());
+  EXPECT_FALSE(window->ClearSightingRecordStream1->isEnabled());
+}
+
 TEST_F(MainWindow, RendersForALook) {
   const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
   if (!folder) GTEST_SKIP() << "set QUILLO_SNAPSHOT_DIR to write the pictures";
   window->grab().save(QString(folder) + "/main_window.png");
   state.CLMarking = true;
+  state.Stream.Streaming = true;
   window->ShowMarkingControls();
+  window->SuspendSightingRecordStream1->setEnabled(true);
+  window->Streamlabel->show();
   window->grab().save(QString(folder) + "/main_window_marking.png");
   state.CLMarking = false;
+  state.Stream.Streaming = false;
   window->ShowMarkingControls();
+  window->Streamlabel->hide();
   for (const char* name : {"File1", "Options1", "Utilities1", "Help1"}) {
     auto* menu = window->menuBar()->findChild<QMenu*>(name);
     menu->popup(window->mapToGlobal(QPoint(40, 30)));
