@@ -723,6 +723,7 @@ void TQloMain::ShowOpenedList() {
   ShowModeTitle();
   WorldButton->setToolTip("Switch between World, NA, and Checklist modes");
   ShowStreamState();
+  ShowMarkingControls();  // an opening ends any checklist marking
   FocusMainList();
 }
 
@@ -747,6 +748,11 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
                : std::string("no program opens it");
   };
   hooks.ClearJournal = session_.FreeJournal;
+  // The stream's records go along to the new data set; appending stops.
+  hooks.StopStreaming = [this] {
+    state_.Stream.Streaming = false;
+    ShowStreamState();
+  };
   return hooks;
 }
 

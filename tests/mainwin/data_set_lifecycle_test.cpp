@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
@@ -158,6 +159,18 @@ TEST_F(DataSetLifecycle, ImproperExitIsReportedAtTheFirstOpeningOnly) {
   window->MClick("SAMPLE");
   EXPECT_TRUE(ui.Texts("info").empty()) << ui.LastText();
   EXPECT_FALSE(state->RemarkOnOpen);
+}
+
+TEST_F(DataSetLifecycle, ASwitchKeepsTheStreamButStopsAppending) {
+  ASSERT_TRUE(Start());
+  window->StartSightingRecordStream1->trigger();
+  state->Stream.records.emplace_back();
+  ASSERT_TRUE(window->Streamlabel->isVisible());
+  window->MClick("SAMPLE");
+  EXPECT_FALSE(state->Stream.Streaming);
+  EXPECT_FALSE(window->Streamlabel->isVisible());
+  EXPECT_TRUE(window->StartSightingRecordStream1->isEnabled());
+  EXPECT_EQ(state->Stream.records.size(), 1u);
 }
 
 TEST_F(DataSetLifecycle, TheRSwitchRebuildsOnceAndOnlyAtTheFirstOpening) {
