@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "checklists/checklist_services_impl.h"
+#include "checklists/windows/bird_name_form.h"
 #include "core/app_state.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/dialogs/qt_ui_services.h"
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
   app.processEvents();
 
   quillo::QtNameEntry names(ui);
-  quillo::TQloMain window(state, ui, quillo::MakeChecklistServices(), names);
+  quillo::ChecklistServices checklists = quillo::MakeChecklistServices();
+  quillo::InstallBirdNameWindow(checklists, ui);
+  quillo::TQloMain window(state, ui, checklists, names);
   if (!window.FormCreate([&splash](int percent) { splash.SetProgress(percent); })) return 1;
   ui.FormsReady = true;
   single_copy.OnSecondStart = [&window] {
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
     window.raise();
     window.activateWindow();
   };
+  std::vector<std::string> arguments;
+  for (const QString& argument : app.arguments().mid(1))
+    arguments.push_back(argument.toStdString());
+  window.SetStartRequests(arguments, false);
   window.show();
   window.OpenDataSet();
   splash.close();

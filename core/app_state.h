@@ -12,6 +12,9 @@
 #include "core/files/options_types.h"
 #include "core/files/place_types.h"
 #include "core/files/reference_types.h"
+#include "core/rules/dates.h"
+#include "core/rules/entry_types.h"
+#include "core/rules/regions.h"
 #include "core/rules/taxon_list.h"
 #include "core/ui/species_list_events.h"
 
@@ -127,6 +130,12 @@ struct AppState {
   // The invoked checklist: its area place's name and number (0 when none).
   bool CLInvoked = false;
   bool CLMarking = false;
+  // A mark was toggled while a checklist was marked (kept until the run ends).
+  bool MarksToggled = false;
+  // The main list picks a species for the listing criteria; PickedNode is
+  // the node picked (null while none).
+  bool ListPickMode = false;
+  SpeciesNode* PickedNode = nullptr;
   std::string CLName;
   int16_t CLPlace = 0;
   int CLSlot = 0;
@@ -150,6 +159,52 @@ struct AppState {
   bool ScanRunning = false;
   // A sighting is being entered (the nation of an unlinked place is not asked).
   bool EntryBusy = false;
+
+  // Sighting entry. The values of the last entry are the defaults of the next
+  // and are reused unchanged while the matching Fix button is down; they
+  // survive data-set switches. CurNation, CurDir and CurConts belong to
+  // CurPlace. FixDate (above) with FixPlace and FixComment are the Fix
+  // buttons as the entry found them.
+  DateCodeType CurDate = 0;
+  DateRecType SightDateRec;
+  std::string CurComment;  // at most 80
+  std::string CurNation = "..";
+  CountryDirType CurDir = kNoDir;
+  ContSetType CurConts = 0;
+  bool FixPlace = false;
+  bool FixComment = false;
+  // A sighting was recorded since the Fix buttons were last released.
+  bool FixAllowed = false;
+  KeptEntryState KeptEntry;
+  // Hand-over values between the entry and its dialogs: the fixed comment's
+  // typed part goes at its end; the species the comment entry offers
+  // subspecies of; the comment entry opens in its quantity box.
+  bool AttrAtEnd = false;
+  int16_t NoteSpecies = 0;
+  bool QtyFocusRequest = false;
+  // The record equals one in the Journal (the confirmation warns).
+  bool InJournal = false;
+  // A date or place the confirmation chose without moving the fixed one; the
+  // caller applies it to the record.
+  bool DateChanged = false;
+  DateCodeType ConfDate = 0;
+  DateRecType ConfDateRec;
+  bool PlaceChanged = false;
+  int16_t ConfPlace = 0;
+  std::string ConfNation = "..";
+  CountryDirType ConfDir = kNoDir;
+  ContSetType ConfConts = 0;
+  // The stream import confirms each record and keeps its note number.
+  bool StreamConfirm = false;
+  // Nothing was entered since the data set was opened (backup reminders).
+  bool NoFreshData = true;
+  bool InitializeExplained = false;
+  // The sightings entered since the data set was opened, and the stream.
+  std::vector<JournalNodeType> Journal;
+  RecordStream Stream;
+  // The Initialize command's BBS mode for this run; the menu flips it, the
+  // stored option (Options.BBSModeOptionEntry) only sets where it starts.
+  bool BBSMode = false;
   // The rebuild of every record's regions: the species of the record at hand
   // (for the nation question) and whether the last call computed a set.
   std::string ScanSpeciesName;
@@ -165,6 +220,20 @@ struct AppState {
   WorldSelIndexType WorldSelIndex{};
   bool WorldCodesLoaded = false;
   bool WorldSelLoaded = false;
+
+  // The date range of the listing and report criteria; the date dialog's
+  // start and end modes open on them.
+  DateRecType FromDateRec;
+  DateCodeType DateFrom = 0;
+  DateRecType ToDateRec;
+  DateCodeType DateTo = 0;
+
+  // The trip log's last sort, kept for the run: the column (0 Place, 1 Start
+  // Date, 2 End Date, 3 Key Word, 4 Description; 5 = not known to be sorted),
+  // its direction, and the data-set folder whose log it sorted.
+  int TripSortColumn = 5;
+  bool TripSortReverse = false;
+  std::filesystem::path TripSortDataDir;
 };
 
 }  // namespace quillo

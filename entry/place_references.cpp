@@ -5,14 +5,9 @@
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
+#include "entry/trip_file.h"
 
 namespace quillo {
-
-namespace {
-
-constexpr size_t kTripRecSize = 209;
-
-}  // namespace
 
 PlaceUse SightingsNamePlace(const AppState& state, UiServices& ui, int place_number) {
   SightingFile file(ui, (state.DataDir / file_names::kSightings).string());
@@ -35,12 +30,9 @@ PlaceUse SightingsNamePlace(const AppState& state, UiServices& ui, int place_num
 }
 
 int TripsNamingPlace(const std::filesystem::path& data_dir, int place_number) {
-  std::string bytes;
-  if (!ReadWholeFile(data_dir / file_names::kTrips, bytes)) return 0;
-  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
   int count = 0;
-  for (size_t offset = 0; offset + kTripRecSize <= bytes.size(); offset += kTripRecSize)
-    if (GetI16(in + offset) == place_number) ++count;
+  for (const TripRecType& trip : ReadTripFile(data_dir).trips)
+    if (trip.place_number == place_number) ++count;
   return count;
 }
 

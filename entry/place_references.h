@@ -17,8 +17,7 @@ enum class PlaceUse { kUnused, kUsed, kUnknown };
 PlaceUse SightingsNamePlace(const AppState& state, UiServices& ui, int place_number);
 
 // The trips of "TRIPS.QLO" in `data_dir` that name `place_number`; 0 when
-// there is no trip log. A trip is a 209-byte record whose first two bytes
-// are its place number.
+// there is no trip log.
 int TripsNamingPlace(const std::filesystem::path& data_dir, int place_number);
 
 }  // namespace quillo

@@ -48,9 +48,10 @@ void FinishRestoreHandOver(AppState& state, UiServices& ui,
     fs::remove(*page_file, ignored);
   }
   ui.ShowInfo("Quillo will now close.");
+  // The restore left "REBUILD.NOW": the next opening rebuilds by itself.
   ui.ShowInfo(
-      "IMPORTANT: The next time you start this data set in Quillo, \n\rdo Utilities | Rebuild "
-      "Sighting File Indexes.");
+      "IMPORTANT: The next time you start this data set in Quillo, \n\rits Sighting File "
+      "Indexes are rebuilt by themselves.");
   state.CloseWithoutQuestions = true;
   if (state.CloseProgram) state.CloseProgram();
 }

@@ -77,9 +77,9 @@ std::string CheckNewDataSetName(const std::string& name,
 
 const std::vector<std::string>& BaseFileNames() {
   static const std::vector<std::string> names = {
-      file_names::kMaster,     file_names::kPlaces,         file_names::kBandCodes,
-      file_names::kIsoNations, file_names::kAttributeTable, file_names::kKeyWordTable,
-      file_names::kWorldCodes, file_names::kWorldSel,       file_names::kRangeFileList,
+      file_names::kMaster,     file_names::kPlaces,     file_names::kBandCodes,
+      file_names::kIsoNations, file_names::kAttributes, file_names::kKeyWords,
+      file_names::kWorldCodes, file_names::kWorldSel,   file_names::kRangeFileList,
       file_names::kSixData,    file_names::kZFile,
   };
   return names;

@@ -2,28 +2,56 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <filesystem>
 
+#include "core/files/master_file.h"
 #include "core/files/options.h"
+#include "core/files/sighting_file.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/rules/journal.h"
+#include "core/rules/place_helpers.h"
+#include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
+#include "core/text/text_helpers.h"
+#include "engine/isam.h"
+#include "entry/field_notes.h"
+#include "entry/subspecies_file.h"
+#include "entry/windows/attribute_forms.h"
+#include "entry/windows/date_entry_form.h"
+#include "entry/windows/key_word_forms.h"
+#include "entry/windows/places_table.h"
+#include "entry/windows/plist_form.h"
+#include "entry/windows/subspecies_window.h"
+#include "entry/windows/trip_window.h"
+#include "exchange/windows/backup_commands.h"
 #include "mainwin/data_set_forms.h"
+#include "mainwin/dialogs/nation_window.h"
 #include "mainwin/family_form.h"
 #include "mainwin/list_texts.h"
+#include "mainwin/running_journal.h"
 #include "mainwin/species_select_form.h"
 #include "platform/window_helpers.h"
 
@@ -54,6 +82,17 @@ QLabel* MakePanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
+// "Show Hints": while off, no widget of the program shows its hint.
+class HintSwitch : public QObject {
+ public:
+  using QObject::QObject;
+  bool show = true;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!show && event->type() == QEvent::ToolTip) return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists,
                    NameEntryService& names, QWidget* parent)
     : QMainWindow(parent),
@@ -74,9 +113,54 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   view_.Redraw = [this] { DrawGrid(); };
   view_.SelectionChanged = [this] { ShowSelectionInfo(); };
   search_.FocusList = [this] { FocusMainList(); };
+  nations_ = std::make_unique<QtNationPicker>(ui_, state_.NationTable);
+  opening_ = std::make_unique<DataSetOpening>(state_, ui_, checklists_, jump_, *nations_);
+  // Closing from inside a step waits until the step has returned.
+  state_.CloseProgram = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+  state_.CloseNormally = state_.CloseProgram;
+
+  sighting_windows_ = std::make_unique<QtSightingWindows>(state_, ui_, names_, this);
+  SightingEntryHooks hooks;
+  hooks.Redraw = [this] {
+    view_.FillMasterGrid();
+    ShowModeTitle();
+    ShowSelectionInfo();
+  };
+  hooks.ScrollToHeading = [this](SpeciesNode* heading) { view_.ShowAtTop(heading); };
+  hooks.FixButtonsChanged = [this] { ShowFixButtons(); };
+  entry_ = std::make_unique<SightingEntry>(state_, ui_, sighting_windows_->Dialogs(),
+                                           sighting_windows_->ConfirmView(), std::move(hooks));
+  MasterEditHooks edit_hooks;
+  edit_hooks.MarkingEnded = [this] { ShowMarkingControls(); };
+  edit_hooks.ReleaseFixes = [this] { entry_->ClearFixButtons(); };
+  edit_commands_ =
+      std::make_unique<MasterEditCommands>(state_, ui_, checklists_, view_, std::move(edit_hooks));
+  saved_window_ = std::make_unique<QtSavedSpeciesWindow>(ui_);
+  saved_species_ = std::make_unique<SavedSpecies>(*saved_window_);
+  // What the switch and the close ask of the Journal, the stream and the Fix
+  // buttons of this session.
+  session_.JournalEmpty = [this] { return state_.Journal.empty(); };
+  session_.WriteRunningJournal = [this] {
+    WriteRunningJournal(state_, ui_, opening_->Sightings(), TodayShortDate());
+  };
+  session_.FreeJournal = [this] { ClearJournal(state_); };
+  session_.StreamInMemory = [this] { return !state_.Stream.records.empty(); };
+  session_.ClearStream = [this] { ClearStream(state_); };
+  session_.NoFreshData = [this] { return state_.NoFreshData; };
+  session_.SetNoFreshData = [this](bool none) { state_.NoFreshData = none; };
+  session_.ClearFixButtons = [this] { entry_->ClearFixButtons(); };
+  session_.ListPickMode = [this] { return state_.ListPickMode; };
+  OpenLocal = [this](const std::filesystem::path& path) { return OpenWithDesktop(path); };
+  state_.Stream.Changed = [this] { ShowStreamState(); };
+  ShowStreamState();
+  hints_ = new HintSwitch(this);
+  qApp->installEventFilter(hints_);
 }
 
-TQloMain::~TQloMain() = default;
+TQloMain::~TQloMain() {
+  state_.Stream.Changed = nullptr;
+  state_.CloseProgram = nullptr;
+}
 
 void TQloMain::BuildWindow() {
   auto* central = new QWidget(this);
@@ -97,6 +181,10 @@ void TQloMain::BuildWindow() {
     for (int r = 0; r < kRows; ++r) MasterGrid->setItem(r, c, new QTableWidgetItem);
   MasterGrid->installEventFilter(this);
   MasterGrid->viewport()->installEventFilter(this);
+  connect(MasterGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    view_.SelectCell(column * kRows + row);
+    MasterGridDblClick();
+  });
   connect(MasterGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
     if (!drawing_ && row >= 0 && column >= 0) view_.SelectCell(column * kRows + row);
   });
@@ -158,8 +246,30 @@ void TQloMain::BuildWindow() {
                         "Page up, Ctrl-click to top");
   DownButton = MakeButton(central, "DownButton", QString::fromUtf8("\xE2\x96\xBC\xE2\x96\xBC"),
                           "Page down, Ctrl-click to bottom");
-  // The listing, range and subspecies windows are not part of this program yet.
-  for (QPushButton* later : {ListButton, WhereButton, SubSpeciesBtn}) later->setEnabled(false);
+  // The red X ends checklist marking or a species pick; the yellow labels
+  // say so while either lasts.
+  AbortButton = MakeButton(central, "AbortButton", "X", "Cancel checklist marking or pick");
+  AbortButton->setStyleSheet(
+      "QPushButton { color: red; font-weight: bold; } QPushButton:disabled { color: #e0b0b0; }");
+  AbortButton->setFixedWidth(28);
+  AbortButton->setEnabled(false);
+  ClickLabel = new QLabel(central);
+  ClickLabel->setObjectName("ClickLabel");
+  CancelLabel = new QLabel(central);
+  CancelLabel->setObjectName("CancelLabel");
+  for (QLabel* label : {ClickLabel, CancelLabel}) {
+    label->setStyleSheet("QLabel { background: yellow; padding: 2px 6px; }");
+    label->hide();
+  }
+  ResetMarkingLabels();
+  // Shown while each new sighting also goes to the record stream.
+  Streamlabel = new QLabel("Streaming", central);
+  Streamlabel->setObjectName("Streamlabel");
+  Streamlabel->setStyleSheet("QLabel { background: #00c000; color: white; padding: 2px 6px; }");
+  Streamlabel->hide();
+  connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
+  // The listing and range windows are not part of this program yet.
+  for (QPushButton* later : {ListButton, WhereButton}) later->setEnabled(false);
 
   connect(FindButton, &QPushButton::clicked, this, [this] { FindButtonClick(); });
   connect(NextButton, &QPushButton::clicked, this, [this] { NextButtonClick(); });
@@ -169,6 +279,7 @@ void TQloMain::BuildWindow() {
   connect(LatinBtn, &QPushButton::clicked, this, [this] { LatinBtnClick(); });
   connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(); });
   connect(ScaleBtn, &QPushButton::clicked, this, [this] { ScaleBtnClick(); });
+  connect(SubSpeciesBtn, &QPushButton::clicked, this, [this] { SubSpeciesBtnClick(); });
   connect(ScrollUpButton, &QPushButton::pressed, this,
           [this] { StartRepeat([this] { view_.LineUp(); }, false); });
   connect(ScrollDownButton, &QPushButton::pressed, this,
@@ -190,10 +301,28 @@ void TQloMain::BuildWindow() {
   for (QPushButton* repeat : {ScrollUpButton, ScrollDownButton, UpButton, DownButton})
     connect(repeat, &QPushButton::released, this, [this] { StopRepeat(); });
 
+  // The Fix panel: the next entries reuse the last date, place or comment.
+  auto* fix = new QGroupBox("Fix", central);
+  fix->setObjectName("FixPanel");
+  auto* fix_layout = new QVBoxLayout(fix);
+  fix_layout->setContentsMargins(4, 4, 4, 4);
+  DateButton = MakeButton(fix, "DateButton", "&Date", "Fix the Date");
+  PlaceButton = MakeButton(fix, "PlaceButton", "&Place", "Fix the Place");
+  CommentButton = MakeButton(fix, "CommentButton", "&Comm", "Fix the Comment");
+  for (QPushButton* button : {DateButton, PlaceButton, CommentButton}) {
+    button->setCheckable(true);
+    fix_layout->addWidget(button);
+  }
+  connect(DateButton, &QPushButton::clicked, this, [this] { DateButtonClick(); });
+  connect(PlaceButton, &QPushButton::clicked, this, [this] { PlaceButtonClick(); });
+  connect(CommentButton, &QPushButton::clicked, this, [this] { CommentButtonClick(); });
+
   auto* buttons = new QVBoxLayout;
   for (QPushButton* button : {FindButton, NextButton, CodeButton, JumpButton, WorldButton,
                               ListButton, WhereButton, SubSpeciesBtn})
     buttons->addWidget(button);
+  buttons->addSpacing(6);
+  buttons->addWidget(fix);
   buttons->addStretch();
   for (QPushButton* button : {UpButton, ScrollUpButton, ScrollDownButton, DownButton})
     buttons->addWidget(button);
@@ -205,8 +334,16 @@ void TQloMain::BuildWindow() {
   panels->addWidget(LatinPanel, 3);
   panels->addWidget(InfoPanel, 2);
 
+  auto* marking = new QHBoxLayout;
+  marking->addWidget(Streamlabel);
+  marking->addWidget(CancelLabel);
+  marking->addStretch();
+  marking->addWidget(ClickLabel);
+  marking->addWidget(AbortButton);
+
   auto* left = new QVBoxLayout;
   left->addWidget(MasterGrid, 1);
+  left->addLayout(marking);
   left->addLayout(panels);
   auto* layout = new QHBoxLayout(central);
   layout->addLayout(left, 1);
@@ -229,26 +366,289 @@ void TQloMain::BuildWindow() {
   }
 }
 
+QAction* TQloMain::Item(QMenu* menu, const char* name, const QString& caption,
+                        std::function<void()> handler, const QKeySequence& keys) {
+  auto* action = menu->addAction(caption);
+  action->setObjectName(name);
+  if (!keys.isEmpty()) action->setShortcut(keys);
+  if (handler)
+    connect(action, &QAction::triggered, this, std::move(handler));
+  else
+    action->setEnabled(false);
+  return action;
+}
+
+QAction* TQloMain::Toggle(QMenu* menu, const char* name, const QString& caption,
+                          std::function<void()> handler) {
+  QAction* action = Item(menu, name, caption, std::move(handler));
+  action->setCheckable(true);
+  // The handlers set the mark from the option they flip.
+  connect(action, &QAction::triggered, this, [this] { ShowOptionItems(); });
+  return action;
+}
+
 void TQloMain::BuildMenus() {
+  BuildFileMenu();
+
+  Edit1 = menuBar()->addMenu("&Edit");
+  Edit1->setObjectName("Edit1");
+  AddSpecies1 = Item(Edit1, "AddSpecies1", "&Add Species . . . ", [this] { AddSpecies1Click(); });
+  AddFamily1 = Item(Edit1, "AddFamily1", "Add &Family . . . ", [this] { AddFamily1Click(); });
+  EditSpecies1 =
+      Item(Edit1, "EditSpecies1", "&Edit Species/Family Name . . .", [this] { EditClick(); });
+  DeleteSpecies1 =
+      Item(Edit1, "DeleteSpecies1", "&Delete Species/Family", [this] { DeleteSpecies1Click(); });
+  // The name window comes with the checklist code.
+  const bool can_name = static_cast<bool>(checklists_.EditBirdName);
+  for (QAction* action : {AddSpecies1, AddFamily1, EditSpecies1}) action->setEnabled(can_name);
+
+  // Single items of the menu bar.
+  auto single = [this](const char* name, const QString& caption, std::function<void()> handler) {
+    QAction* action = menuBar()->addAction(caption);
+    action->setObjectName(name);
+    if (handler)
+      connect(action, &QAction::triggered, this, std::move(handler));
+    else
+      action->setEnabled(false);
+    return action;
+  };
+  single("Listings1", "&List Records", {});
+
+  QMenu* reports = menuBar()->addMenu("&Reports");
+  reports->setObjectName("Reports1");
+  Item(reports, "SpeciesSeen", "Species Seen . . . ");
+  Item(reports, "SpeciesNotSeen", "Species Not Seen . . . ");
+  QMenu* checklist = reports->addMenu("Checklist");
+  checklist->setObjectName("Checklist1");
+  Item(checklist, "WorldCLSel", "World Checklist");
+  Item(checklist, "NACLSel", "ABA N.A. Checklist");
+  Item(checklist, "InvokedCLSel", "None invoked...");
+  reports->addSeparator();
+  Item(reports, "Census12MonthsbyMonth1", "Census - 12 Months by Month . . . ");
+  Item(reports, "CensusNYearsbyMonth", "Census - N Years by Month . . . ");
+  Item(reports, "Census10YearsbyYear", "Census - 10 Years by Year . . . ");
+  Item(reports, "Census10DaysbyDay1", "Census - N Days by Day . . . ");
+  reports->addSeparator();
+  Item(reports, "StateSummary", "State Summary . . . ");
+  Item(reports, "StateChecklistSummary", "State Checklist Summary . . . ");
+  Item(reports, "WorldSummary", "World Summary . . . ");
+  Item(reports, "CountySummary1", "County Summary . . . ");
+
+  single("JournalMenu", "Jour&nal", {});
+  single("Places1", "Pl&aces", [this] { Places1Click(); });
+  single("Checklists1", "Chec&klists",
+         checklists_.ShowChecklistMenu ? std::function<void()>([this] { Checklists1Click(); })
+                                       : std::function<void()>());
+  single("Trips1", "&Trips", [this] { Trips1Click(); });
+  BuildOptionsMenu();
+  BuildUtilitiesMenu();
+  single("BackUp", "BackUp", [this] { BackUpClick(); });
+  BuildHelpAndPopup();
+}
+
+void TQloMain::BuildFileMenu() {
   File1 = menuBar()->addMenu("&File");
   File1->setObjectName("File1");
-  AddNewDataSet1 = File1->addAction("Add New Data Set", this, [this] { AddNewDataSet1Click(); });
-  AddNewDataSet1->setObjectName("AddNewDataSet1");
-  CurrentDataPreference1 =
-      File1->addAction("Select Start Up Data Set", this, [this] { CurrentDataPreference1Click(); });
-  CurrentDataPreference1->setObjectName("CurrentDataPreference1");
+  AddNewDataSet1 =
+      Item(File1, "AddNewDataSet1", "Add New Data Set", [this] { AddNewDataSet1Click(); });
+  CurrentDataPreference1 = Item(File1, "CurrentDataPreference1", "Select Start Up Data Set",
+                                [this] { CurrentDataPreference1Click(); });
   File1->addSeparator();
-  File1->addAction("E&xit", this, &QWidget::close);
+  Item(File1, "FileAttrMen", "Attributes . . . ", [this] { FileAttrMenClick(); });
+  Item(File1, "FileKWMen", "Key Words . . . ", [this] { FileKWMenClick(); });
+  Item(File1, "PlacesZLISTMen", "Places Z-LIST . . . ", [this] { PlacesZLISTMenClick(); });
+  Item(File1, "ViewContinentsNations1", "View Continents/Nations . . .",
+       [this] { ViewContinentsNations1Click(); });
+  File1->addSeparator();
+  // The stream's files, its import and its listing come with the data
+  // exchange; until then only start, suspend and clear run.
+  QMenu* streaming = File1->addMenu("Sighting Record Streaming");
+  streaming->setObjectName("SightingRecordStreaming1");
+  StartSightingRecordStream1 = Item(
+      streaming, "StartSightingRecordStream1", "(Re)Start Sighting Record Stream",
+      [this] { StartSightingRecordStream1Click(); }, Qt::Key_F5);
+  SuspendSightingRecordStream1 = Item(
+      streaming, "SuspendSightingRecordStream1", "Suspend Sighting Record Stream",
+      [this] { SuspendSightingRecordStream1Click(); }, Qt::Key_F6);
+  ClearSightingRecordStream1 =
+      Item(streaming, "ClearSightingRecordStream1", "Clear Sighting Record Stream",
+           [this] { ClearSightingRecordStream1Click(); });
+  connect(streaming, &QMenu::aboutToShow, this, [this] { ShowStreamState(); });
+  Item(streaming, "WriteStreamtoFile1", "Write Stream to File . . . ");
+  Item(streaming, "ReadStreamfromFile1", "Read Stream from File . . . ");
+  Item(streaming, "InsertRecordsfromStream1", "Import Records from Stream . . . ");
+  Item(streaming, "ViewCurrentStreamInMemory1", "View Current Memory Stream", {}, Qt::Key_F8);
+  Initialize1 = Item(
+      File1, "Initialize1", "Initialize", [this] { Initialize1Click(); }, Qt::Key_F4);
+  Import5Data1 = Item(File1, "ImportVersion5Data", "Import Version 4/5 Data",
+                      [this] { ImportVersion5DataClick(); });
+  File1->addSeparator();
+  Item(File1, "Exit1", "E&xit", [this] { Exit1Click(); });
+}
+
+void TQloMain::BuildOptionsMenu() {
   QMenu* options = menuBar()->addMenu("&Options");
-  DisplayLatinNames1 =
-      options->addAction("Display Latin Names in Main List", this, [this] { LatinBtnClick(); });
-  DisplayLatinNames1->setObjectName("DisplayLatinNames1");
-  DisplayLatinNames1->setCheckable(true);
-  DisplayLatinNames1->setShortcut(Qt::Key_F12);
+  options->setObjectName("Options1");
+  ShowHints1 = Toggle(options, "ASchnurdle", "Show Hints", [this] { ASchnurdleClick(); });
   ShowBirdNumbers1 =
-      options->addAction("Show Bird Numbers", this, [this] { ShowBirdNumbersClick(); });
-  ShowBirdNumbers1->setObjectName("ShowBirdNumbers1");
-  ShowBirdNumbers1->setCheckable(true);
+      Toggle(options, "ShowBirdNumbers1", "Show Bird Numbers", [this] { ShowBirdNumbersClick(); });
+  UseNumbersforCensusMonths1 =
+      Toggle(options, "UseNumbersforCensusMonths1", "Use Numbers for Census Months",
+             [this] { UseNumbersforCensusMonths1Click(); });
+  DisplayLatinNames1 = Toggle(options, "DisplayLatinNames1", "Display Latin Names in Main List",
+                              [this] { LatinBtnClick(); });
+  DisplayLatinNames1->setShortcut(Qt::Key_F12);
+  ListCommentsinBlack1 = Toggle(options, "ListCommentsinBlack1", "List Comments in Black",
+                                [this] { ListCommentsinBlack1Click(); });
+  ListCommentsinNavy1 = Toggle(options, "ListCommentsinNavy1", "List Comments in Navy",
+                               [this] { ListCommentsinNavy1Click(); });
+  options->addSeparator();
+  NAStartMen =
+      Toggle(options, "NAStartMen", "Start in North America Mode", [this] { NAStartMenClick(); });
+  CLStartMenu = Toggle(options, "CLStartMenu", "Start with Current Checklist Invoked",
+                       [this] { CLStartMenuClick(); });
+  BBSOption = Toggle(options, "BBSOption", "BBS Mode Initialize", [this] { BBSOptionClick(); });
+  DateEntryOKFocus1 = Toggle(options, "DateEntryOKFocus1", "Date Entry OK Button = Default",
+                             [this] { DateEntryOKFocus1Click(); });
+  JournalLast = Toggle(options, "JournalLast", "Start Journal at Last Record",
+                       [this] { JournalLastClick(); });
+  WriteRun =
+      Toggle(options, "WriteRun", "Write to Running Journal on Close", [this] { WriteRunClick(); });
+  QuantityFocus = Toggle(options, "QuantityFocus", "Quantity Focus with Fixed Comment",
+                         [this] { QuantityFocusClick(); });
+  QMenu* endemics = options->addMenu("Endemics Character");
+  endemics->setObjectName("EndemicsCharacter1");
+  PeriodChar = Toggle(endemics, "PeriodChar", ". [Period]", [this] { EndemicsCharClick(0); });
+  ExclaimChar =
+      Toggle(endemics, "ExclaimChar", "! [Exclamation]", [this] { EndemicsCharClick(1); });
+  NoneChar = Toggle(endemics, "NoneChar", "   [None]", [this] { EndemicsCharClick(2); });
+  DotChar = Toggle(endemics, "DotChar", "[Dot]", [this] { EndemicsCharClick(3); });
+  options->addSeparator();
+  // Both read the print options window of the reports, not built yet.
+  Item(options, "CurrentPrintOptionsDefault1", "Save Current Print Options as Preference");
+  Item(options, "SetDefaultPrintOptions1", "Set Default Print Options and Save as Pref.");
+}
+
+void TQloMain::BuildUtilitiesMenu() {
+  QMenu* utilities = menuBar()->addMenu("&Utilities");
+  utilities->setObjectName("Utilities1");
+  // An item whose window the checklist code supplies is enabled once it does.
+  auto service = [this](bool built, std::function<void()> handler) {
+    return built ? std::move(handler) : std::function<void()>();
+  };
+  Item(utilities, "RSFMen", "Rebuild Sighting File Indexes", [this] { RSFMenClick(); });
+  Item(utilities, "SetChecklistMarkers1", "Set Checklist Markers",
+       [this] { edit_commands_->SetMarkersMenClick(); });
+  Item(utilities, "RebuildFieldNoteIndexes1", "Rebuild Field Note Indexes",
+       [this] { RebuildFieldNoteIndexes1Click(); });
+  Item(utilities, "ReindexSubspeciesData1", "Reindex Subspecies Data",
+       [this] { ReindexSubspeciesData1Click(); });
+  Item(utilities, "RestructureSightingFile1", "Restructure Sighting File",
+       [this] { RestructureSightingFile1Click(); });
+  Item(utilities, "CreateWorldBandcodeFiles1", "Create World Bandcode Files",
+       service(static_cast<bool>(checklists_.BuildBandCodeFiles),
+               [this] { CreateWorldBandcodeFiles1Click(); }));
+  Item(utilities, "RenumberMasterChecklist1", "Renumber Master Checklist",
+       service(static_cast<bool>(checklists_.ShowRenumberMaster),
+               [this] { RenumberMasterChecklist1Click(); }));
+  Item(utilities, "FindDupMen", "Find Duplicate Records", [this] { FindDupMenClick(); });
+  Item(utilities, "CertifyDataSet1", "Certify Data Set Quality",
+       service(static_cast<bool>(checklists_.CertifyDataSet), [this] { CertifyDataSet1Click(); }));
+  Item(utilities, "CheckWorldRangeData1", "Certify Nation Checklist Data",
+       service(static_cast<bool>(checklists_.ShowCertifyNationChecklists),
+               [this] { CheckWorldRangeData1Click(); }));
+  Item(
+      utilities, "SaveSpeciesforEdit1", "Save Species for Edit",
+      [this] { SaveSpeciesforEdit1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_F3));
+  Item(utilities, "UpdateMaster", "Update Master Checklist (from update file)",
+       service(static_cast<bool>(checklists_.ShowUpdateMaster), [this] { UpdateMasterClick(); }));
+  utilities->addSeparator();
+  Item(utilities, "BackupData1", "Back Up Data . . . ", [this] { BackUpClick(); });
+  Item(utilities, "RestoreDataFromDiskette1", "Restore Data . . . ",
+       [this] { RestoreDataFromDiskette1Click(); });
+  utilities->addSeparator();
+  // The handheld exchange, the sibling program and the eBird associations
+  // are not part of this program.
+  Item(utilities, "PalmOperations2", "Palm Operations");
+  Item(utilities, "Konsorta1", "Birding Konsorta - See Quillo web site");
+  Item(utilities, "MassPlaceChange1", "Mass Place Change",
+       service(static_cast<bool>(checklists_.ShowMassPlaceChange),
+               [this] { MassPlaceChange1Click(); }));
+  // Nothing to convert: the item has never done anything.
+  Item(utilities, "ConvertCommentQuantities1", "Convert Comment Quantities");
+  utilities->addSeparator();
+  ViewREADMEInfoTaxonPDFDocuments1 = Item(
+      utilities, "ViewREADMEInfoTaxonPDFDocuments1", "View README, Info, Taxonomy, PDF Documents",
+      [this] { ViewDocumentsClick(DocumentsItem::kProgramDocuments); });
+  ViewAnyPDFMen = Item(utilities, "ViewAnyPDFMen", "View User Adobe Acrobat PDF Documents",
+                       [this] { ViewDocumentsClick(DocumentsItem::kUserPdf); });
+  ViewRTFMen = Item(utilities, "ViewRTFMen", "View User RTF Documents",
+                    [this] { ViewDocumentsClick(DocumentsItem::kUserRtf); });
+  ViewHTMMen = Item(utilities, "ViewHTMMen", "View User HTML documents",
+                    [this] { ViewDocumentsClick(DocumentsItem::kUserHtml); });
+  Item(utilities, "RunningJournalMen", "View Running Journal File",
+       [this] { RunningJournalMenClick(); });
+  utilities->addSeparator();
+  // The program has no web site to go to.
+  Item(utilities, "GotoQuilloWebSite1", "Go to Quillo Web Site");
+  Item(utilities, "ManageeBirdAssociations1", "Manage eBird Associations");
+  connect(utilities, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
+}
+
+void TQloMain::BuildHelpAndPopup() {
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("Help1");
+  Contents1 = Item(help, "Contents1", "&Contents . . . ", [this] { Contents1Click(); });
+  // The desktop opens the help document; it has no index search of it and
+  // no help on itself to offer.
+  Item(help, "SearchforHelpon1", "&Search for Help on . . . ");
+  Item(help, "HowtoUseHelp1", "&How to Use Help . . . ");
+  help->addSeparator();
+  Item(help, "AboutQuillo61", "About Quillo 6", [this] { AboutQuillo61Click(); });
+  Item(help, "GotoQuilloWebSite2", "Go to Quillo Web Site");
+  connect(help, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
+
+  // The popup's items are short cuts only: the right mouse button opens the
+  // family jump table instead of the popup.
+  MainPopup = new QMenu(this);
+  MainPopup->setObjectName("MainPopup");
+  // The Fix buttons belong to the recording of sightings.
+  QAction* fix_date = Item(MainPopup, "PopAltD", "Alt+D", {}, QKeySequence(Qt::ALT | Qt::Key_D));
+  QAction* fix_place = Item(MainPopup, "PopAltP", "Alt+P", {}, QKeySequence(Qt::ALT | Qt::Key_P));
+  QAction* fix_comment = Item(MainPopup, "PopAltC", "Alt+C", {}, QKeySequence(Qt::ALT | Qt::Key_C));
+  QAction* focus_list = Item(
+      MainPopup, "AltMPop", "Alt+M", [this] { AltMPopClick(); }, QKeySequence(Qt::ALT | Qt::Key_M));
+  addActions({fix_date, fix_place, fix_comment, focus_list});
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  MasterGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this] { MainPopupPopup(); });
+  connect(MasterGrid, &QWidget::customContextMenuRequested, this, [this] { MainPopupPopup(); });
+}
+
+void TQloMain::AfterMasterEdit() {
+  ShowModeTitle();
+  SetScrollRange();
+  FocusMainList();
+}
+
+void TQloMain::EditClick() {
+  edit_commands_->EditClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::AddSpecies1Click() {
+  edit_commands_->AddSpeciesClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::AddFamily1Click() {
+  edit_commands_->AddFamilyClick();
+  AfterMasterEdit();
+}
+
+void TQloMain::DeleteSpecies1Click() {
+  edit_commands_->DeleteClick();
+  AfterMasterEdit();
 }
 
 void TQloMain::FillDataSetMenu() {
@@ -262,9 +662,7 @@ void TQloMain::FillDataSetMenu() {
     auto* action = new QAction(DisplayText(name), File1);
     action->setCheckable(true);
     action->setChecked(name == state_.DataSetName);
-    // Switching data sets is not part of this program yet: only the open
-    // one is offered.
-    action->setEnabled(name == state_.DataSetName);
+    connect(action, &QAction::triggered, this, [this, name] { MClick(name); });
     File1->insertAction(File1->actions().isEmpty() ? nullptr : File1->actions().first(), action);
     data_set_actions_.push_back(action);
   }
@@ -290,6 +688,16 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   if (!result.ok) return false;
   data_sets_ = std::move(result.data_sets);
   FillDataSetMenu();
+  state_.BBSMode = state_.Options.BBSModeOptionEntry;
+  if (state_.Options.StartCLNum != 0) {
+    const int slot = FindPlace(state_.Places, state_.Options.StartCLNum);
+    start_checklist_.checked = true;
+    start_checklist_.caption =
+        "Start with " + TrimBlanks(slot ? state_.Places[static_cast<size_t>(slot)].name : "") +
+        " Checklist Invoked";
+    start_checklist_.na_start_enabled = false;
+  }
+  ShowOptionItems();
   if (state_.RangeDataLoaded) {
     WhereButton->setText("Ran&ge");
     WhereButton->setToolTip("In checklists of which states or nations?");
@@ -303,15 +711,129 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   return true;
 }
 
-void TQloMain::OpenDataSet() {
+void TQloMain::SetStartRequests(std::vector<std::string> arguments, bool emergency) {
+  opening_->SetStartRequests(std::move(arguments), emergency);
+}
+
+void TQloMain::ShowOpenedList() {
   view_.MasterLoaded();
   view_.SelectCell(0);
   view_.FillMasterGrid();
   SetScrollRange();
   ShowModeTitle();
   WorldButton->setToolTip("Switch between World, NA, and Checklist modes");
-  state_.StartingUp = false;
+  ShowStreamState();
+  ShowMarkingControls();  // an opening ends any checklist marking
   FocusMainList();
+}
+
+OpeningHooks TQloMain::MakeOpeningHooks() {
+  OpeningHooks hooks;
+  hooks.ShowList = [this] { ShowOpenedList(); };
+  hooks.EnableWindow = [this](bool enabled) {
+    setEnabled(enabled);
+    QCoreApplication::processEvents();
+  };
+  hooks.ShowModeTitle = [this] {
+    SetScrollRange();
+    ShowModeTitle();
+  };
+  hooks.RefreshList = [this] { view_.FillMasterGrid(); };
+  hooks.SwitchToNorthAmerica = [this] {
+    if (state_.ListMode == kWorldMode) WorldButtonClick();
+  };
+  hooks.OpenDocument = [](const std::string& file) -> std::string {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)))
+               ? std::string()
+               : std::string("no program opens it");
+  };
+  hooks.ClearJournal = session_.FreeJournal;
+  // The stream's records go along to the new data set; appending stops.
+  hooks.StopStreaming = [this] {
+    state_.Stream.Streaming = false;
+    ShowStreamState();
+  };
+  return hooks;
+}
+
+bool TQloMain::OpenDataSet() {
+  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  LoadEntryTables();
+  if (state_.RangeDataLoaded) {
+    WhereButton->setText("Ran&ge");
+    WhereButton->setToolTip("In checklists of which states or nations?");
+  } else {
+    WhereButton->setText("StateCL");
+    WhereButton->setToolTip("In checklists of which states?");
+  }
+  FillDataSetMenu();
+  view_.FillMasterGrid();
+  ShowModeTitle();
+  FocusMainList();
+  return true;
+}
+
+void TQloMain::RecordWindowState(OptionsRecType& options) const {
+  options.WindowMaximized = isMaximized();
+  options.MainX = static_cast<int16_t>(x());
+  options.MainY = static_cast<int16_t>(y());
+  options.MasterGridFontName = ToCp1252(MasterGrid->font().family()).substr(0, 24);
+  options.UseBoldInMaster = MasterGrid->font().bold();
+}
+
+void TQloMain::MClick(const std::string& data_set) {
+  if (!PrepareDataSetSwitch(state_, ui_, session_, data_set)) {
+    FillDataSetMenu();
+    return;
+  }
+  EnterDataSet(state_, ui_, data_set);
+  FillDataSetMenu();
+  state_.SwitchingDataSet = true;
+  OpenDataSet();
+  state_.SwitchingDataSet = false;
+}
+
+bool TQloMain::FormCloseQuery() {
+  return quillo::FormCloseQuery(state_, ui_, session_,
+                                [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TQloMain::Exit1Click() {
+  close();
+}
+
+void TQloMain::RestoreDataFromDiskette1Click() {
+  RestoreDataCommand(state_, ui_, this,
+                     [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::ImportVersion5DataClick() {
+  const std::filesystem::path converter =
+      FindConverterProgram(QCoreApplication::applicationDirPath().toStdString(), state_.ProgDir);
+  auto start = [](const std::filesystem::path& program,
+                  const std::vector<std::string>& arguments) -> std::string {
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    // An argument list, never a command line: folder names stay whole.
+    return QProcess::startDetached(QString::fromStdString(program.string()), list)
+               ? std::string()
+               : std::string("the system refused to start it");
+  };
+  ImportVersion5Data(state_, ui_, converter, start,
+                     [this](OptionsRecType& options) { RecordWindowState(options); });
+}
+
+void TQloMain::RestructureSightingFile1Click() {
+  RestructureSightingFile(state_, ui_, opening_->Sightings(), session_,
+                          [this](OptionsRecType& options) { RecordWindowState(options); });
 }
 
 void TQloMain::SetListFontSize() {
@@ -324,6 +846,44 @@ void TQloMain::SetListFontSize() {
   for (int r = 0; r < kRows; ++r) MasterGrid->setRowHeight(r, row);
   for (int c = 0; c < kColumns; ++c) MasterGrid->setColumnWidth(c, column_width_);
   MasterGrid->setMinimumSize(kColumns * column_width_ + 4, kRows * row + 4);
+}
+
+void TQloMain::MasterGridDblClick() {
+  if (state_.StartingUp || state_.EntryBusy) return;
+  const QPoint pointer = QCursor::pos();
+  entry_->MasterGridDblClick(view_.SelectedNode());
+  QApplication::processEvents();
+  QCursor::setPos(pointer);
+}
+
+void TQloMain::Initialize1Click() {
+  if (state_.StartingUp || state_.EntryBusy) return;
+  entry_->Initialize1Click(view_.SelectedNode());
+}
+
+void TQloMain::DateButtonClick() {
+  entry_->DateButtonClick();
+}
+
+void TQloMain::PlaceButtonClick() {
+  entry_->PlaceButtonClick();
+}
+
+void TQloMain::CommentButtonClick() {
+  entry_->CommentButtonClick();
+}
+
+void TQloMain::ShowFixButtons() {
+  const std::pair<QPushButton*, bool> buttons[] = {{DateButton, entry_->DateButtonDown()},
+                                                   {PlaceButton, entry_->PlaceButtonDown()},
+                                                   {CommentButton, entry_->CommentButtonDown()}};
+  for (auto [button, down] : buttons) {
+    button->setChecked(down);
+    // Red while down, black while up.
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, down ? Qt::red : Qt::black);
+    button->setPalette(palette);
+  }
 }
 
 void TQloMain::DrawGrid() {
@@ -584,9 +1144,17 @@ bool TQloMain::GridKeyDown(QKeyEvent* event) {
       else
         view_.SelectLast();
       return true;
+    case Qt::Key_Delete:
+      edit_commands_->DeleteByKey();
+      AfterMasterEdit();
+      return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
       return false;  // the grid moves between its columns
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      MasterGridDblClick();
+      return true;
     default:
       return FormKeyPress(event);
   }
@@ -620,6 +1188,12 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
   }
 }
 
+void TQloMain::changeEvent(QEvent* event) {
+  // Each activation asks the Delete key's warning again.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) edit_commands_->FormActivate();
+  QMainWindow::changeEvent(event);
+}
+
 bool TQloMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == MasterGrid && event->type() == QEvent::KeyPress)
     return GridKeyDown(static_cast<QKeyEvent*>(event));
@@ -648,6 +1222,391 @@ void TQloMain::wheelEvent(QWheelEvent* event) {
       view_.PageUp();
   }
   event->accept();
+}
+
+void TQloMain::ShowOptionItems() {
+  const OptionsRecType& options = state_.Options;
+  hints_->show = options.ShowHints;
+  ShowHints1->setChecked(options.ShowHints);
+  ShowBirdNumbers1->setChecked(show_bird_numbers_);
+  UseNumbersforCensusMonths1->setChecked(options.UseNums);
+  DisplayLatinNames1->setChecked(options.MainDisplaySci);
+  ListCommentsinBlack1->setChecked(options.CommentBlack);
+  ListCommentsinNavy1->setChecked(options.CommentNavy);
+  NAStartMen->setChecked(options.UseNA);
+  NAStartMen->setEnabled(start_checklist_.na_start_enabled);
+  CLStartMenu->setChecked(start_checklist_.checked);
+  CLStartMenu->setText(DisplayText(start_checklist_.caption));
+  BBSOption->setChecked(state_.BBSMode);
+  DateEntryOKFocus1->setChecked(options.DateOKFocus);
+  JournalLast->setChecked(options.JournalToBottom);
+  WriteRun->setChecked(options.WriteJournalOnClose);
+  QuantityFocus->setChecked(options.QTYFocus);
+  PeriodChar->setChecked(options.EndemicsCharacter == 0);
+  ExclaimChar->setChecked(options.EndemicsCharacter == 1);
+  NoneChar->setChecked(options.EndemicsCharacter == 2);
+  DotChar->setChecked(options.EndemicsCharacter == 3);
+}
+
+void TQloMain::RefreshDocumentItems() {
+  ViewREADMEInfoTaxonPDFDocuments1->setEnabled(
+      !DocumentsFolder(state_, DocumentsItem::kProgramDocuments).empty());
+  ViewAnyPDFMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserPdf).empty());
+  ViewRTFMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserRtf).empty());
+  ViewHTMMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserHtml).empty());
+  Contents1->setEnabled(!HelpDocument(state_).empty());
+}
+
+void TQloMain::LoadEntryTables() {
+  attributes_ = {};
+  key_words_ = {};
+  LoadAttributes(state_.DataDir, attributes_);
+  LoadKeyWords(state_.DataDir, key_words_);
+  // "This year" of the date dialog is the day the data set was opened.
+  MakeTodayRec(entry_dates_.WorkDateRec);
+  RefreshDocumentItems();
+}
+
+FixedEntry TQloMain::CurrentFix() const {
+  // What the Fix buttons hold: a trip added from the menu starts from them.
+  FixedEntry fixed;
+  fixed.date = entry_->DateButtonDown();
+  fixed.place = entry_->PlaceButtonDown();
+  fixed.comment = entry_->CommentButtonDown();
+  fixed.place_number = state_.CurPlace;
+  fixed.date_code = state_.CurDate;
+  fixed.date_rec = state_.SightDateRec;
+  return fixed;
+}
+
+TripLogHooks TQloMain::TripHooks() {
+  TripLogHooks hooks;
+  hooks.PickPlace = [this] { return ShowPlacesTable(); };
+  hooks.GetDateEntry = [this](DateCodeType& code, DateRecType& rec, int mode) {
+    // The end date's ditto repeats the listing's start date as it stands now.
+    entry_dates_.FromDateRec = state_.FromDateRec;
+    entry_dates_.DateFrom = state_.DateFrom;
+    entry_dates_.ToDateRec = state_.ToDateRec;
+    entry_dates_.DateTo = state_.DateTo;
+    QtDateEntry dates(ui_, entry_dates_, state_.Options.DateOKFocus, this);
+    return dates.GetDateEntry(code, rec, static_cast<uint8_t>(mode));
+  };
+  hooks.PickKeyWord = [this] {
+    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, this);
+    return picker.PickKeyWord();
+  };
+  return hooks;
+}
+
+int TQloMain::ShowPlacesTable() {
+  PlacesEditorHooks hooks;
+  hooks.GetPlaceName = [this](const std::string& initial_text) {
+    return names_.GetNameEntry(initial_text, 0);
+  };
+  TPlacesTable table(state_, ui_, *nations_, std::move(hooks), this);
+  table.ShowModal();
+  return state_.CurPlace;
+}
+
+bool TQloMain::OpenWithDesktop(const std::filesystem::path& path) {
+  // Handed to the desktop as a file address: no command line is made from it.
+  const QUrl url = QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
+  if (QDesktopServices::openUrl(url)) return true;
+  ui_.ShowInfo("Could not open " + path.string());
+  return false;
+}
+
+void TQloMain::SubSpeciesBtnClick() {
+  const int selected = view_.Selected();
+  if (selected >= static_cast<int>(view_.Slots().size())) return;
+  SpeciesNode* node = view_.SelectedNode();
+  if (!node || node->record.IsFamily()) return;
+  state_.PickSubspecies = true;
+  QtSubspeciesPicker picker(ui_);
+  SelectSubspecies(state_, ui_, picker, node->record.species_number);
+  state_.PickSubspecies = false;
+  FocusMainList();
+}
+
+void TQloMain::FileAttrMenClick() {
+  NameAsker ask = [this](const std::string& text, uint8_t mode) {
+    return names_.GetNameEntry(text, mode);
+  };
+  QtAttributePicker picker(ui_, state_.DataDir, attributes_, std::move(ask), this);
+  picker.PickAttributes();  // looked at and kept up; a selection is not used
+}
+
+void TQloMain::FileKWMenClick() {
+  QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, this);
+  picker.PickKeyWord();
+}
+
+void TQloMain::PlacesZLISTMenClick() {
+  TPListForm form(
+      state_, ui_, [this] { ShowPlacesTable(); }, this);
+  form.FormActivate();
+  form.exec();
+}
+
+void TQloMain::ViewContinentsNations1Click() {
+  std::string continent = "North America", code, name;
+  nations_->SelectNation(continent, code, name);
+}
+
+void TQloMain::Places1Click() {
+  SaveMasterIfChanged(state_, ui_);
+  ShowPlacesTable();
+  FocusMainList();
+}
+
+void TQloMain::Checklists1Click() {
+  if (state_.ListMode == kChecklistMode) {
+    SetWorldMode(state_);
+    view_.SelectCell(0);
+    view_.FillMasterGrid();
+    SetScrollRange();
+    ShowModeTitle();
+  }
+  SaveMasterIfChanged(state_, ui_);
+  if (state_.CLMarking) {
+    ui_.ShowMess("You are currently marking a checklist");
+    return;
+  }
+  checklists_.ShowChecklistMenu(state_, ui_);
+  ShowMarkingControls();  // the checklist menu may have started marking
+  WorldButton->setToolTip(DisplayText(SwitchHint(state_)));
+}
+
+void TQloMain::Trips1Click() {
+  TripRecType trip;
+  ShowTripLog(state_, ui_, TripHooks(), CurrentFix(), true, trip, nations_.get(), this);
+  FocusMainList();
+}
+
+void TQloMain::BackUpClick() {
+  BackupDataCommand(state_, ui_, this);
+}
+
+void TQloMain::ASchnurdleClick() {
+  state_.Options.ShowHints = !state_.Options.ShowHints;
+}
+
+void TQloMain::UseNumbersforCensusMonths1Click() {
+  state_.Options.UseNums = !state_.Options.UseNums;
+}
+
+void TQloMain::ListCommentsinBlack1Click() {
+  state_.Options.CommentBlack = !state_.Options.CommentBlack;
+  state_.Options.CommentNavy = false;
+}
+
+void TQloMain::ListCommentsinNavy1Click() {
+  state_.Options.CommentNavy = !state_.Options.CommentNavy;
+  state_.Options.CommentBlack = false;
+}
+
+void TQloMain::NAStartMenClick() {
+  state_.Options.UseNA = !state_.Options.UseNA;
+}
+
+void TQloMain::CLStartMenuClick() {
+  ToggleStartChecklist(state_, ui_, start_checklist_, [this] { SaveOptions(state_, ui_); });
+}
+
+void TQloMain::BBSOptionClick() {
+  state_.BBSMode = !state_.BBSMode;
+}
+
+void TQloMain::DateEntryOKFocus1Click() {
+  state_.Options.DateOKFocus = !state_.Options.DateOKFocus;
+}
+
+void TQloMain::JournalLastClick() {
+  state_.Options.JournalToBottom = !state_.Options.JournalToBottom;
+}
+
+void TQloMain::WriteRunClick() {
+  const bool on = state_.Options.WriteJournalOnClose;
+  if (ui_.Confirm(std::string(on ? "STOP" : "START") +
+                  " appending the journal to the Running Journal File?"))
+    state_.Options.WriteJournalOnClose = !on;
+}
+
+void TQloMain::QuantityFocusClick() {
+  bool checked = state_.Options.QTYFocus;
+  ToggleQuantityFocus(state_, ui_, checked);
+}
+
+void TQloMain::EndemicsCharClick(uint8_t endemics_character) {
+  state_.Options.EndemicsCharacter = endemics_character;
+  view_.FillMasterGrid();
+}
+
+void TQloMain::RebuildFieldNoteIndexes1Click() {
+  SaveMasterIfChanged(state_, ui_);
+  // A data set that never held a note has no note file yet: rebuilding it
+  // then means making the empty one, not a failure that ends the program.
+  if (!NoteFileExists(state_.DataDir)) {
+    NoteFile notes(ui_, state_.DataDir);
+    notes.CreateNoteFile();
+  }
+  RebuildNoteIndex(state_, ui_);
+}
+
+void TQloMain::StartSightingRecordStream1Click() {
+  StartRecordStream(state_, ui_);
+  ShowStreamState();
+}
+
+void TQloMain::SuspendSightingRecordStream1Click() {
+  SuspendRecordStream(state_, ui_);
+  ShowStreamState();
+}
+
+void TQloMain::ClearSightingRecordStream1Click() {
+  ClearRecordStream(state_, ui_);
+  ShowStreamState();
+}
+
+void TQloMain::ShowStreamState() {
+  const StreamItemStates items = StreamItems(state_);
+  StartSightingRecordStream1->setEnabled(items.start);
+  SuspendSightingRecordStream1->setEnabled(items.suspend);
+  ClearSightingRecordStream1->setEnabled(items.has_records);
+  Streamlabel->setVisible(state_.Stream.Streaming);
+}
+
+void TQloMain::ResetMarkingLabels() {
+  ClickLabel->setText("Click Red X to cancel ----> ");
+  CancelLabel->setText("Double-click a species for listing");
+}
+
+void TQloMain::ShowMarkingControls() {
+  const bool busy = state_.CLMarking || state_.ListPickMode;
+  AbortButton->setEnabled(busy);
+  ClickLabel->setVisible(busy);
+  CancelLabel->setVisible(busy);
+  if (!busy) ResetMarkingLabels();
+}
+
+void TQloMain::AbortButtonClick() {
+  edit_commands_->AbortButtonClick();
+  ShowMarkingControls();
+  FocusMainList();
+}
+
+void TQloMain::SaveSpeciesforEdit1Click() {
+  SaveMasterIfChanged(state_, ui_);
+  const SpeciesNode* node = view_.Cursor();
+  if (!node || !saved_species_->SaveSpeciesForEdit(ui_, *node)) ui_.ShowMess("Save species failed");
+}
+
+UtilityHooks TQloMain::MakeUtilityHooks() {
+  UtilityHooks hooks;
+  hooks.ReleaseFixes = [this] { entry_->ClearFixButtons(); };
+  hooks.RedrawList = [this] {
+    view_.RedrawList();
+    ShowSelectionInfo();
+  };
+  hooks.OpenLocal = [this](const std::filesystem::path& path) { return OpenLocal(path); };
+  hooks.Nations = nations_.get();
+  return hooks;
+}
+
+void TQloMain::RSFMenClick() {
+  RebuildIndexesCommand(state_, ui_, opening_->Sightings(), MakeUtilityHooks());
+}
+
+void TQloMain::FindDupMenClick() {
+  FindDuplicatesCommand(state_, ui_, opening_->Sightings(), MakeUtilityHooks());
+}
+
+void TQloMain::CertifyDataSet1Click() {
+  CertifyDataSetCommand(state_, ui_, opening_->Sightings(), checklists_, MakeUtilityHooks());
+}
+
+void TQloMain::ReindexSubspeciesData1Click() {
+  // The subspecies file is open only during one operation, so nothing holds
+  // it now; it is built again from its source.
+  DeleteSubspeciesFiles(state_, ui_);
+  SubspeciesData data(state_, ui_);
+  data.PrepareSubspeciesData();
+}
+
+void TQloMain::CreateWorldBandcodeFiles1Click() {
+  checklists_.BuildBandCodeFiles(state_, ui_);
+}
+
+void TQloMain::RenumberMasterChecklist1Click() {
+  if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kRenumberMaster)) return;
+  checklists_.ShowRenumberMaster(state_, ui_);
+  // The subspecies file is keyed by species number: built again on next use.
+  DeleteSubspeciesFiles(state_, ui_);
+}
+
+void TQloMain::CheckWorldRangeData1Click() {
+  if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kCertifyNationData)) return;
+  state_.InMasterMismatch = false;
+  state_.InRangesMismatch = false;
+  checklists_.ShowCertifyNationChecklists(state_, ui_);
+  if (state_.InMasterMismatch && state_.InRangesMismatch)
+    ui_.ShowMess("There are two separate mismatch files.");
+  if (state_.InMasterMismatch &&
+      ui_.Confirm("Do you want to View/Print INMASTER.TXT mismatch file?"))
+    OpenLocal(state_.DataDir / file_names::kMasterMismatch);
+  if (state_.InRangesMismatch &&
+      ui_.Confirm("Do you want to View/Print INRANGES.TXT mismatch file?"))
+    OpenLocal(state_.DataDir / file_names::kRangesMismatch);
+  if (!state_.InMasterMismatch && !state_.InRangesMismatch)
+    ui_.ShowMess("Perfect Match!  No exceptions.");
+}
+
+void TQloMain::UpdateMasterClick() {
+  if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kUpdateMaster)) return;
+  state_.MasterUpdated = false;
+  checklists_.ShowUpdateMaster(state_, ui_);
+  if (state_.MasterUpdated) CloseAfterMasterReplaced(state_, ui_);
+}
+
+void TQloMain::MassPlaceChange1Click() {
+  checklists_.ShowMassPlaceChange(state_, ui_);
+}
+
+void TQloMain::ViewDocumentsClick(DocumentsItem item) {
+  const std::filesystem::path folder = DocumentsFolder(state_, item);
+  if (folder.empty()) {
+    RefreshDocumentItems();
+    return;
+  }
+  OpenLocal(folder);
+}
+
+void TQloMain::RunningJournalMenClick() {
+  const auto file = FindFileNoCase(state_.DataDir, file_names::kRunningJournal);
+  if (!file) {
+    ui_.ShowMess("You have no Running Journal --- see the User's Guide");
+    return;
+  }
+  OpenLocal(*file);
+}
+
+void TQloMain::Contents1Click() {
+  const std::filesystem::path help = HelpDocument(state_);
+  if (!help.empty()) OpenLocal(help);
+  FocusMainList();
+}
+
+void TQloMain::AboutQuillo61Click() {
+  ui_.ShowAttention(AboutText(state_));
+}
+
+void TQloMain::MainPopupPopup() {
+  StopRepeat();
+  JumpButtonClick();
+}
+
+void TQloMain::AltMPopClick() {
+  FocusMainList();
 }
 
 }  // namespace quillo

@@ -1,5 +1,7 @@
 #pragma once
 #include <QMainWindow>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,10 +9,25 @@
 #include "core/app_state.h"
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
+#include "entry/attribute_table.h"
+#include "entry/date_entry.h"
+#include "entry/key_words.h"
+#include "entry/saved_species.h"
+#include "entry/trip_log.h"
+#include "entry/windows/saved_species_form.h"
+#include "mainwin/data_set_opening.h"
+#include "mainwin/data_set_switch.h"
+#include "mainwin/dialogs/nation_window.h"
 #include "mainwin/jump_table.h"
+#include "mainwin/master_edit_commands.h"
+#include "mainwin/menu_commands.h"
+#include "mainwin/sighting_entry.h"
+#include "mainwin/sighting_windows.h"
 #include "mainwin/species_list_view.h"
 #include "mainwin/species_search.h"
 #include "mainwin/start_up.h"
+#include "mainwin/stream_commands.h"
+#include "mainwin/utility_commands.h"
 
 class QAction;
 class QLabel;
@@ -19,8 +36,11 @@ class QPushButton;
 class QScrollBar;
 class QTableWidget;
 class QTimer;
+class QCloseEvent;
 
 namespace quillo {
+
+class HintSwitch;
 
 // The main window: the species list in its grid, the search and scroll
 // buttons, the two status panels and the data-set menu. The rules live in
@@ -35,8 +55,21 @@ class TQloMain : public QMainWindow {
   // Checks the screen and loads the start-up data set; false when the
   // program must end (the messages have been shown).
   bool FormCreate(const std::function<void(int)>& progress = {});
-  // Shows the loaded data set's World list.
-  void OpenDataSet();
+  // Opens the loaded data set in full (the first activation, and each
+  // switch). False when the program must end; it has been told to close.
+  bool OpenDataSet();
+  // The command line's requests and the splash window's Emergency button.
+  void SetStartRequests(std::vector<std::string> arguments, bool emergency);
+
+  // Leaving the data set.
+  void MClick(const std::string& data_set);
+  bool FormCloseQuery();
+  void Exit1Click();
+  void RestoreDataFromDiskette1Click();
+  void ImportVersion5DataClick();
+  void RestructureSightingFile1Click();
+  // The main window's place and list font, kept in the settings.
+  void RecordWindowState(OptionsRecType& options) const;
 
   // Handlers, named for their controls.
   void FindButtonClick();
@@ -49,11 +82,90 @@ class TQloMain : public QMainWindow {
   void ScaleBtnClick();
   void ShowBirdNumbersClick();
   void AddNewDataSet1Click();
+  // A double click or Enter on a cell of the list records a sighting.
+  void MasterGridDblClick();
+  void Initialize1Click();
+  void DateButtonClick();
+  void PlaceButtonClick();
+  void CommentButtonClick();
   void CurrentDataPreference1Click();
+  void SubSpeciesBtnClick();
+
+  // Menu handlers, named for their items.
+  void FileAttrMenClick();
+  void FileKWMenClick();
+  void PlacesZLISTMenClick();
+  void ViewContinentsNations1Click();
+  void Places1Click();
+  void Checklists1Click();
+  void Trips1Click();
+  void BackUpClick();
+  void ASchnurdleClick();
+  void UseNumbersforCensusMonths1Click();
+  void ListCommentsinBlack1Click();
+  void ListCommentsinNavy1Click();
+  void NAStartMenClick();
+  void CLStartMenuClick();
+  void BBSOptionClick();
+  void DateEntryOKFocus1Click();
+  void JournalLastClick();
+  void WriteRunClick();
+  void QuantityFocusClick();
+  void EndemicsCharClick(uint8_t endemics_character);
+  void RebuildFieldNoteIndexes1Click();
+  void StartSightingRecordStream1Click();
+  void SuspendSightingRecordStream1Click();
+  void ClearSightingRecordStream1Click();
+  void RSFMenClick();
+  void SaveSpeciesforEdit1Click();
+  // The red X: ends checklist marking or a species pick.
+  void AbortButtonClick();
+  // The red X and its labels follow the marking and picking state.
+  void ShowMarkingControls();
+  // The species put aside for the record editor, kept for the whole run.
+  SavedSpecies& Saved() { return *saved_species_; }
+  // The real date, place and comment windows for the record editor.
+  RecordEditHooks RecordEditing() { return sighting_windows_->RecordEditing(); }
+  void FindDupMenClick();
+  void CertifyDataSet1Click();
+  void ReindexSubspeciesData1Click();
+  void CreateWorldBandcodeFiles1Click();
+  void RenumberMasterChecklist1Click();
+  void CheckWorldRangeData1Click();
+  void UpdateMasterClick();
+  void MassPlaceChange1Click();
+  void ViewDocumentsClick(DocumentsItem item);
+  void RunningJournalMenClick();
+  void Contents1Click();
+  void AboutQuillo61Click();
+  void MainPopupPopup();
+  void AltMPopClick();
+
+  // The places table as the program's place picker: the place number
+  // chosen, 0 when cancelled.
+  int ShowPlacesTable();
+  // The data set's attribute and key-word tables, loaded at its opening.
+  AttributeTableType& Attributes() { return attributes_; }
+  KeyWordTableType& KeyWords() { return key_words_; }
+
+  // Opens a local file or folder with the desktop's program for it; false
+  // when the desktop could not. Tests replace it.
+  std::function<bool(const std::filesystem::path&)> OpenLocal;
+
+  void EditClick();
+  void AddSpecies1Click();
+  void AddFamily1Click();
+  void DeleteSpecies1Click();
+  MasterEditCommands& EditCommands() { return *edit_commands_; }
 
   SpeciesListView& View() { return view_; }
   SpeciesSearch& Search() { return search_; }
+  SightingEntry& Entry() { return *entry_; }
   const std::vector<std::string>& DataSets() const { return data_sets_; }
+  DataSetOpening& Opening() { return *opening_; }
+  // The recording of sightings fills these in (Journal, stream, entry state).
+  SessionHooks& Session() { return session_; }
+  const std::vector<QAction*>& DataSetActions() const { return data_set_actions_; }
 
   QTableWidget* MasterGrid;
   QScrollBar* ScrollBar1;
@@ -74,19 +186,77 @@ class TQloMain : public QMainWindow {
   QPushButton* FontBtn;
   QPushButton* ScaleBtn;
   QPushButton* LatinBtn;
+  QPushButton* AbortButton;
+  QLabel* ClickLabel;
+  QLabel* CancelLabel;
+  QLabel* Streamlabel;
+  QPushButton* DateButton;
+  QPushButton* PlaceButton;
+  QPushButton* CommentButton;
   QMenu* File1;
+  QAction* Initialize1;
+  QAction* StartSightingRecordStream1;
+  QAction* SuspendSightingRecordStream1;
+  QAction* ClearSightingRecordStream1;
   QAction* AddNewDataSet1;
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
   QAction* ShowBirdNumbers1;
+  QAction* Import5Data1;
+  QAction* ShowHints1;
+  QAction* UseNumbersforCensusMonths1;
+  QAction* ListCommentsinBlack1;
+  QAction* ListCommentsinNavy1;
+  QAction* NAStartMen;
+  QAction* CLStartMenu;
+  QAction* BBSOption;
+  QAction* DateEntryOKFocus1;
+  QAction* JournalLast;
+  QAction* WriteRun;
+  QAction* QuantityFocus;
+  QAction* PeriodChar;
+  QAction* ExclaimChar;
+  QAction* NoneChar;
+  QAction* DotChar;
+  QAction* ViewREADMEInfoTaxonPDFDocuments1;
+  QAction* ViewAnyPDFMen;
+  QAction* ViewRTFMen;
+  QAction* ViewHTMMen;
+  QAction* Contents1;
+  QMenu* MainPopup;
+  QMenu* Edit1;
+  QAction* AddSpecies1;
+  QAction* AddFamily1;
+  QAction* EditSpecies1;
+  QAction* DeleteSpecies1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildWindow();
   void BuildMenus();
+  void BuildFileMenu();
+  void BuildOptionsMenu();
+  void BuildUtilitiesMenu();
+  void BuildHelpAndPopup();
+  // A menu item; without a handler it is disabled, waiting for the part of
+  // the program that carries it out.
+  QAction* Item(QMenu* menu, const char* name, const QString& caption,
+                std::function<void()> handler = {}, const QKeySequence& keys = {});
+  QAction* Toggle(QMenu* menu, const char* name, const QString& caption,
+                  std::function<void()> handler);
+  // The check marks and captions of the Options menu from the settings.
+  void ShowOptionItems();
+  // Items enabled by what there is to open.
+  void RefreshDocumentItems();
+  void LoadEntryTables();
+  TripLogHooks TripHooks();
+  FixedEntry CurrentFix() const;
+  bool OpenWithDesktop(const std::filesystem::path& path);
   void FillDataSetMenu();
   void DrawGrid();
   void ShowSelectionInfo();
@@ -100,16 +270,38 @@ class TQloMain : public QMainWindow {
   void StopRepeat();
   void RepeatTick();
   void ShowScreenInfo();
+  OpeningHooks MakeOpeningHooks();
+  void ShowOpenedList();
+  void ShowFixButtons();
+  // The caption's counts and the scroll range after the list was edited.
+  void AfterMasterEdit();
+  UtilityHooks MakeUtilityHooks();
+  void ResetMarkingLabels();
+  // The stream label and the stream items follow the stream.
+  void ShowStreamState();
 
   AppState& state_;
   UiServices& ui_;
   ChecklistServices checklists_;
   NameEntryService& names_;
+  AttributeTableType attributes_;
+  KeyWordTableType key_words_;
+  EntryDates entry_dates_;
+  StartChecklistItem start_checklist_;
+  HintSwitch* hints_ = nullptr;
   bool large_fonts_ = false;
   std::unique_ptr<SpeciesPicker> picker_;
   SpeciesListView view_;
   SpeciesSearch search_;
   JumpTableModel jump_;
+  std::unique_ptr<NationPicker> nations_;
+  std::unique_ptr<DataSetOpening> opening_;
+  SessionHooks session_;
+  std::unique_ptr<QtSightingWindows> sighting_windows_;
+  std::unique_ptr<SightingEntry> entry_;
+  std::unique_ptr<MasterEditCommands> edit_commands_;
+  std::unique_ptr<QtSavedSpeciesWindow> saved_window_;
+  std::unique_ptr<SavedSpecies> saved_species_;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;

@@ -28,6 +28,32 @@ void SpeciesListView::ActiveListChanged() {
   slots_.clear();
 }
 
+void SpeciesListView::NodeRemoved(SpeciesNode* node) {
+  // The top row moves up to the row before; the cursor to the row that takes
+  // the deleted one's place, so a run of deletions walks down the list.
+  if (top_ == node) top_ = node->prev ? node->prev : node->next;
+  if (cursor_ == node) cursor_ = node->next ? node->next : node->prev;
+  if (last_page_ == node) last_page_ = node->prev ? node->prev : node->next;
+  std::erase(slots_, node);
+}
+
+void SpeciesListView::ListEdited() {
+  last_page_ = MoveBack(state_.ListTail, page_size_ - 1);
+  world_scroll_max_ = state_.WorldList.size();
+  // The page is drawn again from the same top; the selection stays on the
+  // cursor's node when the page shows it.
+  SpeciesNode* keep = cursor_;
+  FillSlots();
+  const auto at = std::find(slots_.begin(), slots_.end(), keep);
+  if (at != slots_.end()) {
+    selected_ = static_cast<int>(at - slots_.begin());
+  } else if (selected_ >= SlotCount()) {
+    selected_ = std::max(0, SlotCount() - 1);
+  }
+  ShowSelectionInfo();
+  if (Redraw) Redraw();
+}
+
 void SpeciesListView::RedrawList() {
   if (Redraw) Redraw();
 }
@@ -73,11 +99,15 @@ int SpeciesListView::ScrollMasterList(ScrollMode mode, int count) {
   return CountPageNodes();
 }
 
-void SpeciesListView::FillMasterGrid() {
+void SpeciesListView::FillSlots() {
   slots_.clear();
   const int count = CountPageNodes();
   SpeciesNode* node = top_;
   for (int i = 0; i < count && node; ++i, node = node->next) slots_.push_back(node);
+}
+
+void SpeciesListView::FillMasterGrid() {
+  FillSlots();
   ShowSelectionInfo();
   if (Redraw) Redraw();
 }

@@ -87,9 +87,13 @@ class SpeciesListView : public SpeciesListEvents {
   void MasterLoaded() override;
   void ActiveListChanged() override;
   void RedrawList() override;
+  void NodeRemoved(SpeciesNode* node) override;
+  void ListEdited() override;
 
  private:
   int CountPageNodes() const;
+  // The cells of the page from Top().
+  void FillSlots();
   bool AtOrPastLastPage() const;
   void ShowSelectionInfo();
 

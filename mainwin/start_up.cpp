@@ -75,9 +75,9 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
   if (checklists.LoadRangeList) checklists.LoadRangeList(state, ui);
   if (state.RangeDataLoaded && checklists.LoadAbaAreaList) checklists.LoadAbaAreaList(state, ui);
 
-  // The part of the data set's opening that the list needs.
+  // The part of the data set's opening that the list needs; the band codes
+  // come with the opening itself.
   BuildStateIndex(state);
-  LoadDataSetBandCodes(state, ui, checklists);
   SetWorldMode(state);
   result.ok = true;
   return result;

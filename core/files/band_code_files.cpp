@@ -383,8 +383,11 @@ bool SaveWorldBandCodeFiles(const std::filesystem::path& folder, const BandCodeL
 }
 
 void LoadDataSetBandCodes(AppState& state, UiServices& ui, const ChecklistServices& checklists) {
-  // A master without North American species keeps the lists it had: they
-  // are loaded only when there is something to look up in them.
+  // Loaded only when there is something to look up in them; a master
+  // without North American species has none, and never keeps the lists of
+  // the data set opened before it.
+  state.BandCodeList.clear();
+  state.BandSelList.clear();
   if (MasterHasNASpecies(state)) {
     state.BandCodeList = LoadBandCodes(state, ui);
     state.BandSelList = LoadBandSelCodes(state, ui);

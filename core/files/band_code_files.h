@@ -74,8 +74,8 @@ bool SaveWorldBandCodeFiles(const std::filesystem::path& folder, const BandCodeL
                             std::string* error, std::string* failed_file = nullptr);
 
 // The band-code step of opening a data set: the North American lists when
-// the master checklist covers North America (otherwise those of the data set
-// before are kept), then the world lists, built
+// the master checklist covers North America (otherwise they are empty, not
+// those of the data set before), then the world lists, built
 // first from the master checklist when either is missing or empty.
 void LoadDataSetBandCodes(AppState& state, UiServices& ui, const ChecklistServices& checklists);
 

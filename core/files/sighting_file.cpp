@@ -1,5 +1,6 @@
 #include "core/files/sighting_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -44,7 +45,7 @@ SightingFile::~SightingFile() {
 
 bool SightingFile::OpenSF() {
   if (IsOpen()) return true;
-  engine::OpenIsamFile(file_, name_, false);
+  calls_->Open(file_, name_);
   if (!IsamOK) return false;
   // Every sighting has one key in each index: a count that differs means a
   // damaged index, which would walk with sightings missing. It is answered
@@ -209,12 +210,13 @@ bool SightingFile::DeleteSightingRecord(const SightingRecType& record, int32_t r
 int64_t SightingFile::CountSightingRecords() {
   int64_t count = 0;
   if (IsOpen()) {
-    count = engine::FileLen(file_);
+    count = engine::FileLen(file_) - 1;
   } else {
     std::error_code error;
     auto size = std::filesystem::file_size(name_ + file_names::kDataExtension, error);
-    count = error ? 0 : static_cast<int64_t>(size / kSightingRecSize);
+    count = error ? 0 : static_cast<int64_t>(size / kSightingRecSize) - 1;
   }
+  count = std::max<int64_t>(count, 0);
   ui_.WaitMeterTotal = count;
   return count;
 }

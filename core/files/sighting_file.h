@@ -14,11 +14,24 @@ namespace quillo {
 
 class UiServices;
 
-// The engine calls through which the sighting file changes records and keys.
-// Tests put a wrapper here that fails a chosen step.
+// The engine calls through which the sighting file is opened, changes
+// records and keys, and is reindexed or rebuilt. Tests put a wrapper here that
+// fails a chosen step.
 class SightingEngineCalls {
  public:
   virtual ~SightingEngineCalls() = default;
+  virtual void Open(engine::IsamFile& f, const std::string& name) {
+    engine::OpenIsamFile(f, name, false);
+  }
+  virtual void Reindex(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
+                       const engine::IsamBuildKey& build_key) {
+    bool log_written = false;
+    engine::ReindexIsamFile(name, num_keys, descr, false, build_key, false, log_written);
+  }
+  virtual void Rebuild(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
+                       const engine::IsamBuildKey& build_key) {
+    engine::RebuildIsamFile(name, static_cast<int>(kSightingRecSize), num_keys, descr, build_key);
+  }
   virtual void AddRec(engine::IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer) {
     engine::AddRec(f, ref_nr, buffer);
   }
@@ -47,6 +60,7 @@ class SightingFile {
   engine::IsamFile SightFile() const { return file_; }
   bool IsOpen() const { return file_ != engine::IsamFile::Nil; }
   void SetEngineCalls(SightingEngineCalls* calls) { calls_ = calls ? calls : &default_calls_; }
+  SightingEngineCalls& EngineCalls() { return *calls_; }
 
   bool OpenSF();
   bool CloseSF();
@@ -68,7 +82,9 @@ class SightingFile {
   // Removes the record's three keys and the record, all or nothing: a step
   // that fails puts back what was already removed. The caller has the file open.
   bool DeleteSightingRecord(const SightingRecType& record, int32_t ref_nr);
-  // The number of records, for the busy meter; also sets ui.WaitMeterTotal.
+  // The number of record slots (live and deleted; the header record is not
+  // one), which a pass over the file reads: the busy meter's total. Also sets
+  // ui.WaitMeterTotal.
   int64_t CountSightingRecords();
 
  private:

@@ -26,11 +26,20 @@ inline constexpr char kRunningLock[] = "QUILLO.LCK";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
+// The program's help document, when one is installed: this name with one of
+// the extensions ".HTML", ".HTM" or ".PDF", opened by the desktop.
+inline constexpr char kHelpDocumentStem[] = "QUILLO6";
 // The special characters the comment entry offers, one a line (optional).
 inline constexpr char kSpecialCharacters[] = "CharFile.QLO";
 inline constexpr char kAbaAreaEndemics[] = "EABA.QLO";
 // The subspecies source every data set's subspecies file is built from.
 inline constexpr char kSubspeciesSource[] = "SSDATA.QLO";
+// Its presence asks the next opening to show the regions notice
+// "REGIONS.WRI" once.
+inline constexpr char kRegionsNoticeMarker[] = "REGIONT.QLO";
+inline constexpr char kRegionsNotice[] = "REGIONS.WRI";
+// The data-set converter, started with the program and data-set folders.
+inline constexpr char kConverterProgram[] = "lifton";
 
 // A data-set folder.
 inline constexpr char kMaster[] = "MASTER.QLO";
@@ -41,6 +50,11 @@ inline constexpr char kOldPlaces[] =
     "OLDPLACE.QLO";  // a version-5 places file, kept once converted
 inline constexpr char kChecklists[] = "CHKLIST.QLO";
 inline constexpr char kPrintPrefs[] = "PRTPREF.QLO";
+// The trip log's previous contents, its contents before the last sort, and
+// the text its Print writes for the report engine (no extension).
+inline constexpr char kTripsBackup[] = "TRIPS.BKP";
+inline constexpr char kTripsBeforeSort[] = "TRIPS.OLD";
+inline constexpr char kTripLogText[] = "TRIPLOG";
 inline constexpr char kWorldCodes[] = "WLDCODE.QLO";
 inline constexpr char kWorldSel[] = "WORLDSEL.QLO";
 inline constexpr char kWorldCodesWork[] = "WCODE.QLO";  // an older build's work file
@@ -82,13 +96,21 @@ inline constexpr char kZListExtension[] = ".ZLF";
 // Left by a master-checklist update for the next opening: the checklist bit
 // words to give back to the species of the updated checklist.
 inline constexpr char kSubFileUpdate[] = "SUBFILE.UPD";
+// A master-checklist update file waiting to be applied.
+inline constexpr char kMasterUpdate[] = "MASTER.UPD";
 // Left by a restore or a master-checklist update: the next opening rebuilds
 // the sighting file's indexes.
 inline constexpr char kRebuildNow[] = "REBUILD.NOW";
 inline constexpr char kReportPageFile[] = "RPTFILE.TMP";
+// Written by the duplicate check.
+inline constexpr char kDuplicateList[] = "DUPLICAT.TXT";
 inline constexpr char kRunningJournal[] = "RUNNING JOURNAL.TXT";
 inline constexpr char kChecklistBackupExtension[] = ".CLB";
 inline constexpr char kStoredSetupExtension[] = ".STO";
+// Written by the nation checklist certification when the master checklist
+// or the range data disagree with the nation checklists.
+inline constexpr char kMasterMismatch[] = "INMASTER.TXT";
+inline constexpr char kRangesMismatch[] = "INRANGES.TXT";
 
 // Backups. Archives are named after the data-set folder with this extension.
 inline constexpr char kArchiveExtension[] = ".QLZ";
@@ -101,10 +123,8 @@ inline constexpr char kRestorerSettings[] = "RESTORER.INI";
 inline constexpr char kRestoreStaging[] = "QLZ-RESTORE.TMP";
 // The restore program, looked for beside quillo and in the program folder.
 inline constexpr char kRestorerProgram[] = "restorer";
-// The attribute and key-word tables and the range data's file list; copied
-// into a new data set with the master checklist and places.
-inline constexpr char kAttributeTable[] = "ATTRIBUT.QLO";
-inline constexpr char kKeyWordTable[] = "KEYWORD.QLO";
+// The range data's file list; copied into a new data set with the master
+// checklist, places and the attribute and key-word tables.
 inline constexpr char kRangeFileList[] = "RANGES.LST";
 
 // Every file rewritten whole keeps its previous contents under this extension.

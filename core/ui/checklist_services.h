@@ -25,9 +25,9 @@ struct ChecklistServices {
   // The name window: modes 0 new species, 1 new family, 2 edit species,
   // 3 edit family; each text with the most characters it may hold (36 for
   // the English name, 24 for each Latin name). True when confirmed, and only
-  // then are the texts changed.
-  std::function<bool(std::string& english, int english_max, std::string& genus, int mode,
-                     int genus_max, std::string& epithet, int epithet_max)>
+  // then are the texts changed (Windows-1252, cut to their maxima).
+  std::function<bool(std::string& english, int english_max, std::string& genus, int genus_max,
+                     std::string& epithet, int epithet_max, int mode)>
       EditBirdName;
   // Invokes checklist slot 1..15 as the current checklist.
   std::function<void(AppState&, UiServices&, int slot)> InvokeChecklist;

@@ -4,6 +4,8 @@
 // model; the core only says when the active list changed under it.
 namespace quillo {
 
+struct SpeciesNode;
+
 class SpeciesListEvents {
  public:
   virtual ~SpeciesListEvents() = default;
@@ -14,6 +16,12 @@ class SpeciesListEvents {
   virtual void ActiveListChanged() = 0;
   // Marks or names of the rows changed in place: draw them again.
   virtual void RedrawList() = 0;
+  // `node` is about to be taken out of its list and freed: nothing the view
+  // holds may point at it afterwards. It is still linked when this is called.
+  virtual void NodeRemoved(SpeciesNode* node) = 0;
+  // An entry was added to or deleted from the lists: the line numbers, the
+  // last page and the counts are new; draw from the same top row.
+  virtual void ListEdited() = 0;
 };
 
 }  // namespace quillo

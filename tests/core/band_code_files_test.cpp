@@ -183,11 +183,12 @@ TEST_F(BandCodeFilesTest, NorthAmericanListsAreLoadedOnlyForANorthAmericanMaster
   const std::vector<BandSelNodeType> before_shared = {{"wxyz", "One", "Two", ""}};
   state.BandCodeList = before;
   state.BandSelList = before_shared;
-  // No Wood Duck or Bald Eagle: the lists of the data set before stay.
+  // No Wood Duck or Bald Eagle: the lists of the data set before are gone
+  // (a switch must not look codes up in another data set's lists).
   state.WorldList.Append(test::Species(10, "Emu", false), 2);
   LoadDataSetBandCodes(state, ui, ChecklistServices{});
-  EXPECT_EQ(state.BandCodeList, before);
-  EXPECT_EQ(state.BandSelList, before_shared);
+  EXPECT_TRUE(state.BandCodeList.empty());
+  EXPECT_TRUE(state.BandSelList.empty());
 
   state.WorldList.Append(test::Species(20, "Wood Duck"), 3);
   LoadDataSetBandCodes(state, ui, ChecklistServices{});

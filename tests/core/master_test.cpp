@@ -271,6 +271,8 @@ struct RecordingListEvents : SpeciesListEvents {
   void MasterLoaded() override { told.push_back("loaded"); }
   void ActiveListChanged() override { told.push_back("changed"); }
   void RedrawList() override { told.push_back("redraw"); }
+  void NodeRemoved(SpeciesNode*) override { told.push_back("removed"); }
+  void ListEdited() override { told.push_back("edited"); }
 };
 
 TEST_F(MasterTest, TheListViewIsToldWhenTheActiveListChanges) {

@@ -101,12 +101,13 @@ TEST_F(SightingFileTest, AddsRecordsWithTheirThreeKeys) {
   engine::GetRec(file.SightFile(), second, bytes);
   ASSERT_TRUE(engine::IsamOK);
   EXPECT_EQ(UnpackSighting(bytes.data()), Sighting(7, 3, 750305));
-  // The meter's total is the file length in records, the header included.
-  EXPECT_EQ(file.CountSightingRecords(), 3);
-  EXPECT_EQ(ui.WaitMeterTotal, 3);
+  // The meter's total is the number of records a pass reads: the header
+  // record does not count, open or closed.
+  EXPECT_EQ(file.CountSightingRecords(), 2);
+  EXPECT_EQ(ui.WaitMeterTotal, 2);
   EXPECT_TRUE(file.CloseSF());
   EXPECT_TRUE(file.CloseSF());  // closing a closed file is no error
-  EXPECT_EQ(file.CountSightingRecords(), 3);
+  EXPECT_EQ(file.CountSightingRecords(), 2);
   EXPECT_TRUE(ui.shown.empty());
 }
 

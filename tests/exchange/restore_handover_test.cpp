@@ -46,10 +46,11 @@ TEST(RestoreHandOver, AfterTheRestoreTheProgramSavesItsSettingsAndCloses) {
   test::ScriptedUi ui;
   FinishRestoreHandOver(state, ui, [](OptionsRecType& options) { options.MainX = 77; });
   EXPECT_FALSE(fs::exists(state.DataDir / "rptfile.tmp"));
-  EXPECT_EQ(ui.Texts("info"), (std::vector<std::string>{
-                                  "Quillo will now close.",
-                                  "IMPORTANT: The next time you start this data set in "
-                                  "Quillo, \n\rdo Utilities | Rebuild Sighting File Indexes."}));
+  EXPECT_EQ(ui.Texts("info"),
+            (std::vector<std::string>{"Quillo will now close.",
+                                      "IMPORTANT: The next time you start this data set in "
+                                      "Quillo, \n\rits Sighting File Indexes are rebuilt by "
+                                      "themselves."}));
   EXPECT_TRUE(state.CloseWithoutQuestions);
   EXPECT_EQ(closed, 1);
   IniFile ini;

@@ -4,21 +4,40 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
 
 #include "checklists/checklist_services_impl.h"
+#include "checklists/windows/bird_name_form.h"
+#include "core/files/sighting_file.h"
+#include "core/io/safe_replace.h"
+#include "core/rules/dates.h"
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
+#include "entry/trip_file.h"
+#include "entry/windows/comment_form.h"
+#include "entry/windows/date_entry_form.h"
+#include "entry/windows/key_word_forms.h"
 #include "entry/windows/name_form.h"
+#include "entry/windows/places_table.h"
+#include "entry/windows/trip_window.h"
 #include "mainwin/family_form.h"
+#include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -46,11 +65,23 @@ class MainWindow : public ::testing::Test {
   void SetUp() override {
     state.ProgDir = *home_ / "home";
     ui.FormsReady = true;
-    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallBirdNameWindow(checklists, ui);
+    window = std::make_unique<TQloMain>(state, ui, checklists, names);
     ASSERT_TRUE(window->FormCreate());
     window->show();
     window->OpenDataSet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  // Each test ends the run properly, so the next one starts without the
+  // improper-exit notices, and leaves the engine stopped.
+  void TearDown() override {
+    if (window) {
+      ui.answers = {true};
+      window->close();
+      window.reset();
+    }
+    engine::IsamStop();
   }
 
   QString Cell(int row, int column) const { return window->MasterGrid->item(row, column)->text(); }
@@ -148,15 +179,522 @@ TEST_F(MainWindow, FindsBySearchTextAndByBandCode) {
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 
+// Every item of the menu bar, submenus included, with the popup's.
+std::vector<QAction*> AllMenuItems(TQloMain& window) {
+  std::vector<QAction*> items;
+  std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+      if (action->isSeparator()) continue;
+      if (action->menu()) {
+        walk(action->menu()->actions());
+        continue;
+      }
+      items.push_back(action);
+    }
+  };
+  walk(window.menuBar()->actions());
+  walk(window.MainPopup->actions());
+  return items;
+}
+
+// Closes every modal window as it comes up, noting its class; stops when
+// destroyed.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      seen.push_back(modal->metaObject()->className());
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+      else
+        modal->close();
+    });
+    timer_.start(10);
+  }
+  std::vector<std::string> seen;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
+  std::vector<std::filesystem::path> opened;
+  window->OpenLocal = [&opened](const std::filesystem::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  // Each item that shows a window, by the window it shows.
+  const std::map<std::string, std::string> windows = {
+      {"FileAttrMen", "quillo::TAttrForm"},
+      {"FileKWMen", "quillo::TKeyListForm"},
+      {"PlacesZLISTMen", "quillo::TPListForm"},
+      {"ViewContinentsNations1", "quillo::TContSelForm"},
+      {"Places1", "quillo::TPlacesTable"},
+      {"Trips1", "quillo::TTripForm"},
+      {"BackUp", "quillo::TBackupForm"},
+      {"BackupData1", "quillo::TBackupForm"},
+      {"RestoreDataFromDiskette1", "quillo::TSpawnForm"},
+  };
+  // Leaving the backup window without a backup asks twice; the second Yes leaves.
+  const std::map<std::string, std::deque<bool>> answers = {
+      {"BackUp", {false, true}},
+      {"BackupData1", {false, true}},
+  };
+  // The option items change the settings the close writes; the other tests
+  // start from the same folder, so the settings are put back before Exit.
+  const OptionsRecType options = state.Options;
+  QAction* exit = nullptr;
+  int ran = 0;
+  for (QAction* item : AllMenuItems(*window)) {
+    const std::string name = item->objectName().toStdString();
+    if (name == "Exit1") exit = item;
+    // Exit ends the run, below; the restructure rewrites the sighting file
+    // and ends the run too (its own tests cover it).
+    if (!item->isEnabled() || name == "Exit1" || name == "RestructureSightingFile1") continue;
+    SCOPED_TRACE(name + " \"" + item->text().toStdString() + "\"");
+    ui.shown.clear();
+    ui.answers.clear();
+    if (auto scripted = answers.find(name); scripted != answers.end())
+      ui.answers = scripted->second;
+    ModalCloser closer;
+    item->trigger();
+    QApplication::processEvents();
+    ++ran;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto expected = windows.find(name);
+    if (expected != windows.end() && !expected->second.empty()) {
+      EXPECT_NE(std::find(closer.seen.begin(), closer.seen.end(), expected->second),
+                closer.seen.end());
+    }
+    for (const auto& shown : ui.shown) {
+      const std::string text = AsciiLower(shown.text);
+      EXPECT_EQ(text.find("fail"), std::string::npos) << shown.text;
+      EXPECT_EQ(text.find("error"), std::string::npos) << shown.text;
+      EXPECT_EQ(text.find("terminat"), std::string::npos) << shown.text;
+    }
+  }
+  EXPECT_GT(ran, 20);
+  // Only the documents folders went to the desktop.
+  for (const auto& path : opened)
+    EXPECT_TRUE(path == state.ProgDir || path == state.DataDir) << path;
+  ASSERT_NE(exit, nullptr);
+  state.Options = options;
+  ui.answers = {true};  // "OK to  QUIT  Quillo?"
+  exit->trigger();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen) {
+  std::vector<std::filesystem::path> opened;
+  window->OpenLocal = [&opened](const std::filesystem::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  auto* utilities = window->menuBar()->findChild<QMenu*>("Utilities1");
+  auto* help = window->menuBar()->findChild<QMenu*>("Help1");
+  ASSERT_TRUE(utilities && help);
+  const fs::path pdf = state.DataDir / "Field Guide.pdf";
+  const fs::path journal = state.DataDir / "RUNNING JOURNAL.TXT";
+  const fs::path guide = state.ProgDir / "QUILLO6.html";
+  emit utilities->aboutToShow();
+  emit help->aboutToShow();
+  EXPECT_FALSE(window->ViewAnyPDFMen->isEnabled());
+  EXPECT_FALSE(window->ViewRTFMen->isEnabled());
+  EXPECT_FALSE(window->Contents1->isEnabled());
+  window->RunningJournalMenClick();
+  EXPECT_EQ(ui.LastText(), "You have no Running Journal --- see the User's Guide");
+
+  std::ofstream(pdf) << "%PDF";
+  std::ofstream(journal) << "x";
+  std::ofstream(guide) << "<html>";
+  emit utilities->aboutToShow();
+  emit help->aboutToShow();
+  EXPECT_TRUE(window->ViewAnyPDFMen->isEnabled());
+  EXPECT_FALSE(window->ViewRTFMen->isEnabled());
+  EXPECT_TRUE(window->Contents1->isEnabled());
+  window->ViewAnyPDFMen->trigger();
+  window->findChild<QAction*>("RunningJournalMen")->trigger();
+  window->Contents1->trigger();
+  EXPECT_EQ(opened, (std::vector<fs::path>{state.DataDir, journal, guide}));
+  for (const fs::path& file : {pdf, journal, guide}) fs::remove(file);
+}
+
+QString CellText(QTableWidget* grid, int row, int column) {
+  QTableWidgetItem* item = grid->item(row, column);
+  return item ? item->text() : QString("<no cell>");
+}
+
+// Runs `step` once a modal window of class T is up.
+template <typename T>
+void WhenWindowShows(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+TEST_F(MainWindow, TripLogFromTheMenuAddsThroughThePlacesTableAndTheDateDialog) {
+  bool places_shown = false, dates_shown = false;
+  WhenWindowShows<TTripForm>([&](TTripForm* log) {
+    EXPECT_TRUE(log->AddBtn->isEnabled());
+    // Add asks for the place in the places table (cancelled: a date range
+    // only), then for the starting date in the date dialog; cancelling that
+    // cancels the Add and leaves the log open.
+    WhenWindowShows<TPlacesTable>([&](TPlacesTable* places) {
+      places_shown = true;
+      WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* dates) {
+        dates_shown = true;
+        dates->reject();
+        QTimer::singleShot(0, log, [log] { log->QuitBtn->click(); });
+      });
+      places->reject();
+    });
+    log->AddBtn->click();
+  });
+  window->Trips1Click();
+  EXPECT_TRUE(places_shown);
+  EXPECT_TRUE(dates_shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Operation cancelled"});
+}
+
+TEST_F(MainWindow, TripLogKeepsATripAddedFromTheMenu) {
+  const fs::path trips = state.DataDir / "TRIPS.QLO";
+  fs::remove(trips);
+  QString place, start, kept_description;
+  WhenWindowShows<TTripForm>([&](TTripForm* log) {
+    WhenWindowShows<TPlacesTable>([&, log](TPlacesTable* places) {
+      // A date range only; the first day typed, the last day its ditto.
+      WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* first) {
+        test::Activate(first);
+        for (auto [edit, text] : {std::pair{first->MonthEdit, "5"}, std::pair{first->DayEdit, "14"},
+                                  std::pair{first->YearEdit, "21"}}) {
+          edit->setFocus();
+          QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(edit, text);
+        }
+        first->DateOKButton->click();
+        // The first has closed; the next date dialog asks for the last day.
+        WhenWindowShows<TDateEntryForm>([&, log](TDateEntryForm* last) {
+          WhenWindowShows<TKeyListForm>([&, log](TKeyListForm* words) {
+            WhenWindowShows<TDescEditForm>([&, log](TDescEditForm* description) {
+              description->DescEdit->setText("Spring count");
+              description->CloseBtn->click();
+              QTimer::singleShot(0, log, [&, log] {
+                place = CellText(log->TripGrid, 0, 0);
+                start = CellText(log->TripGrid, 0, 1);
+                kept_description = CellText(log->TripGrid, 0, 4);
+                log->QuitBtn->click();
+              });
+            });
+            words->reject();
+          });
+          last->DittoBtn->click();
+        });
+      });
+      places->reject();
+    });
+    log->AddBtn->click();
+  });
+  window->Trips1Click();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const TripFileContents kept = ReadTripFile(state.DataDir);
+  ASSERT_EQ(kept.trips.size(), 1u);
+  EXPECT_EQ(kept.trips[0].description, "Spring count");
+  EXPECT_EQ(place.trimmed(), "[None]");
+  EXPECT_EQ(start, "May 14, 21");
+  EXPECT_EQ(kept_description, "Spring count");
+  fs::remove(trips);
+}
+
+TEST_F(MainWindow, UtilitiesRebuildTheIndexesAndListDuplicates) {
+  std::vector<fs::path> opened;
+  window->OpenLocal = [&opened](const fs::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  auto item = [this](const char* name) { return window->findChild<QAction*>(name); };
+  ASSERT_TRUE(item("RSFMen")->isEnabled());
+  ASSERT_TRUE(item("FindDupMen")->isEnabled());
+  // The checklist code does not certify yet: the item waits for it.
+  EXPECT_FALSE(item("CertifyDataSet1")->isEnabled());
+
+  // Two equal records make one duplicate pair.
+  SightingFile& sightings = window->Opening().Sightings();
+  SightingRecType record;
+  record.species = state.WorldList.head()->next->record.species_number;
+  record.place = state.Places[1].place_number;
+  record.date = 45000;
+  record.comment = "twice entered";
+  int32_t first = 0, second = 0;
+  ASSERT_TRUE(sightings.OpenSF());
+  ASSERT_TRUE(sightings.AddSightingRecord(record, first));
+  ASSERT_TRUE(sightings.AddSightingRecord(record, second));
+  const int64_t count = sightings.CountSightingRecords();
+  ASSERT_TRUE(sightings.CloseSF());
+
+  ui.shown.clear();
+  ui.answers = {false, true};  // comments take no part; view the list now
+  item("FindDupMen")->trigger();
+  EXPECT_EQ(opened, (std::vector<fs::path>{state.DataDir / "DUPLICAT.TXT"}));
+  std::string list;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "DUPLICAT.TXT", list));
+  EXPECT_NE(list.find(state.WorldList.head()->next->record.english_name + " ~ "), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("------ twice entered"), std::string::npos) << list;
+
+  // The indexes are built again over the same records.
+  ui.shown.clear();
+  ui.answers.clear();
+  item("RSFMen")->trigger();
+  for (const auto& shown : ui.shown) {
+    const std::string text = AsciiLower(shown.text);
+    EXPECT_EQ(text.find("fail"), std::string::npos) << shown.text;
+  }
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_TRUE(sightings.OpenSF());
+  EXPECT_EQ(sightings.CountSightingRecords(), count);
+  // The other tests start from the same folder.
+  EXPECT_TRUE(sightings.DeleteSightingRecord(record, second));
+  EXPECT_TRUE(sightings.DeleteSightingRecord(record, first));
+  ASSERT_TRUE(sightings.CloseSF());
+  fs::remove(state.DataDir / "DUPLICAT.TXT");
+
+  // Outside World mode the check refuses and lists nothing.
+  QTest::mouseClick(window->WorldButton, Qt::LeftButton);
+  ASSERT_EQ(state.ListMode, kNorthAmericaMode);
+  item("FindDupMen")->trigger();
+  EXPECT_EQ(ui.LastText(), "Please switch to World mode first");
+  EXPECT_FALSE(fs::exists(state.DataDir / "DUPLICAT.TXT"));
+  QTest::mouseClick(window->WorldButton, Qt::LeftButton);
+}
+
+TEST_F(MainWindow, TheRedXEndsChecklistMarking) {
+  EXPECT_FALSE(window->AbortButton->isEnabled());
+  EXPECT_FALSE(window->ClickLabel->isVisible());
+  EXPECT_FALSE(window->CancelLabel->isVisible());
+  // The checklist code starts the marking and names its checklist.
+  state.CLMarking = true;
+  state.CLName = "Ohio";
+  window->CancelLabel->setText("Double-click species to mark the checklist");
+  window->ShowMarkingControls();
+  EXPECT_TRUE(window->AbortButton->isEnabled());
+  EXPECT_TRUE(window->ClickLabel->isVisible());
+  EXPECT_TRUE(window->CancelLabel->isVisible());
+  EXPECT_EQ(window->ClickLabel->text(), "Click Red X to cancel ----> ");
+
+  // While marking, the maintenance that rewrites the marks waits.
+  ui.shown.clear();
+  ui.busy_history.clear();
+  window->findChild<QAction*>("SetChecklistMarkers1")->trigger();
+  EXPECT_TRUE(ui.busy_history.empty());
+
+  QTest::mouseClick(window->AbortButton, Qt::LeftButton);
+  EXPECT_FALSE(state.CLMarking);
+  EXPECT_EQ(ui.LastText(), "Ohio checklist marked");
+  EXPECT_FALSE(window->AbortButton->isEnabled());
+  EXPECT_FALSE(window->ClickLabel->isVisible());
+  EXPECT_FALSE(window->CancelLabel->isVisible());
+  EXPECT_EQ(window->CancelLabel->text(), "Double-click a species for listing");
+  EXPECT_EQ(window->focusWidget(), window->MasterGrid);
+
+  // Afterwards the markers are set again from the sighting file.
+  ui.shown.clear();
+  ui.busy_history.clear();
+  window->findChild<QAction*>("SetChecklistMarkers1")->trigger();
+  EXPECT_FALSE(ui.busy_history.empty());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+TEST_F(MainWindow, SavesTheSelectedSpeciesForTheRecordEditor) {
+  SavedSpecies& saved = window->Saved();
+  EXPECT_TRUE(saved.List().Empty());
+  // The first row is a family heading: refused.
+  window->View().SelectCell(0);
+  window->findChild<QAction*>("SaveSpeciesforEdit1")->trigger();
+  EXPECT_EQ(ui.LastText(), "Can't save a family...");
+  EXPECT_TRUE(saved.List().Empty());
+
+  window->View().SelectCell(1);
+  const SpeciesNode* species = window->View().Cursor();
+  ASSERT_FALSE(species->record.IsFamily());
+  std::vector<std::string> shown;
+  test::WhenModalShows([&shown](QWidget* modal) {
+    shown.push_back(modal->metaObject()->className());
+    static_cast<QDialog*>(modal)->reject();
+  });
+  QTest::keyClick(window->MasterGrid, Qt::Key_F3, Qt::ControlModifier);
+  EXPECT_EQ(shown, std::vector<std::string>{"quillo::TSavSpecForm"});
+  EXPECT_EQ(saved.List().Entry(0).species_number, species->record.species_number);
+  EXPECT_EQ(saved.List().Entry(0).english_name, species->record.english_name);
+}
+
+TEST_F(MainWindow, RecordEditorHooksOpenTheRealDateAndCommentWindows) {
+  RecordEditHooks hooks = window->RecordEditing();
+  ASSERT_TRUE(hooks.GetDateEntry && hooks.ShowPlacesTable && hooks.GetComment);
+
+  DateCodeType code = 0;
+  DateRecType date;
+  WhenWindowShows<TDateEntryForm>([](TDateEntryForm* form) {
+    test::Activate(form);
+    for (auto [edit, text] : {std::pair{form->MonthEdit, "5"}, std::pair{form->DayEdit, "14"},
+                              std::pair{form->YearEdit, "21"}}) {
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, text);
+    }
+    form->DateOKButton->click();
+  });
+  ASSERT_TRUE(hooks.GetDateEntry(code, date, RecordEditor::kEditDateMode));
+  EXPECT_EQ(FormatLongDate(code), "May 14, 2021");
+
+  // The quantity button starts in the quantity box; the comment window's
+  // species is the record's only while it is open.
+  const int16_t species = state.WorldList.head()->next->record.species_number;
+  bool quantity_focused = false;
+  WhenWindowShows<TCommentForm>([&quantity_focused](TCommentForm* form) {
+    test::Activate(form);
+    quantity_focused = form->QTYEdit->hasFocus();
+    form->QTYEdit->setText("3");
+    form->CommentEdit->setText("at the feeder");
+    form->OKButton->click();
+  });
+  std::string comment = "old";
+  uint16_t quantity = 1;
+  ASSERT_TRUE(hooks.GetComment(comment, quantity, species, true));
+  EXPECT_TRUE(quantity_focused);
+  EXPECT_EQ(comment, "at the feeder");
+  EXPECT_EQ(quantity, 3);
+  EXPECT_EQ(state.NoteSpecies, 0);
+  EXPECT_FALSE(state.QtyFocusRequest);
+
+  WhenWindowShows<TCommentForm>([](TCommentForm* form) { form->reject(); });
+  EXPECT_FALSE(hooks.GetComment(comment, quantity, species, false));
+  EXPECT_EQ(comment, "at the feeder");
+}
+
+TEST_F(MainWindow, StreamStartsAndSuspendsByTheFunctionKeys) {
+  EXPECT_FALSE(window->Streamlabel->isVisible());
+  EXPECT_FALSE(window->SuspendSightingRecordStream1->isEnabled());
+  EXPECT_FALSE(window->ClearSightingRecordStream1->isEnabled());
+  QTest::keyClick(window->MasterGrid, Qt::Key_F5);
+  EXPECT_TRUE(state.Stream.Streaming);
+  EXPECT_EQ(ui.LastText(), "Starting a new Sighting Record Stream.");
+  EXPECT_TRUE(window->Streamlabel->isVisible());
+  EXPECT_FALSE(window->StartSightingRecordStream1->isEnabled());
+  EXPECT_TRUE(window->SuspendSightingRecordStream1->isEnabled());
+  // The stream takes records from elsewhere too (the recording road): the
+  // items follow.
+  state.Stream.records.emplace_back();
+  if (state.Stream.Changed) state.Stream.Changed();
+  EXPECT_TRUE(window->ClearSightingRecordStream1->isEnabled());
+
+  QTest::keyClick(window->MasterGrid, Qt::Key_F6);
+  EXPECT_FALSE(state.Stream.Streaming);
+  EXPECT_EQ(ui.LastText(), "Sighting Record Stream entry suspended.");
+  EXPECT_FALSE(window->Streamlabel->isVisible());
+  EXPECT_TRUE(window->StartSightingRecordStream1->isEnabled());
+
+  ui.answers = {true};
+  window->ClearSightingRecordStream1->trigger();
+  EXPECT_TRUE(state.Stream.records.empty());
+  EXPECT_FALSE(window->ClearSightingRecordStream1->isEnabled());
+}
+
 TEST_F(MainWindow, RendersForALook) {
   const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
   if (!folder) GTEST_SKIP() << "set QUILLO_SNAPSHOT_DIR to write the pictures";
   window->grab().save(QString(folder) + "/main_window.png");
+  state.CLMarking = true;
+  state.Stream.Streaming = true;
+  window->ShowMarkingControls();
+  window->SuspendSightingRecordStream1->setEnabled(true);
+  window->Streamlabel->show();
+  window->grab().save(QString(folder) + "/main_window_marking.png");
+  state.CLMarking = false;
+  state.Stream.Streaming = false;
+  window->ShowMarkingControls();
+  window->Streamlabel->hide();
+  for (const char* name : {"File1", "Options1", "Utilities1", "Help1"}) {
+    auto* menu = window->menuBar()->findChild<QMenu*>(name);
+    menu->popup(window->mapToGlobal(QPoint(40, 30)));
+    QApplication::processEvents();
+    menu->grab().save(QString(folder) + "/menu_" + name + ".png");
+    menu->hide();
+  }
   test::WhenModalShows([folder](QWidget* modal) {
     modal->grab().save(QString(folder) + "/jump_table.png");
     static_cast<QDialog*>(modal)->reject();
   });
   window->JumpButtonClick();
+}
+
+TEST_F(MainWindow, RenamesASpeciesThroughTheNameWindow) {
+  // The first North American species on the first page.
+  int cell = 1;
+  while (!window->View().Slots()[cell]->record.aba_species ||
+         window->View().Slots()[cell]->record.IsFamily())
+    ++cell;
+  QTest::mouseClick(
+      window->MasterGrid->viewport(), Qt::LeftButton, {},
+      window->MasterGrid->visualItemRect(window->MasterGrid->item(cell % 22, cell / 22)).center());
+  SpeciesNode* node = window->View().Cursor();
+  ASSERT_EQ(node, window->View().Slots()[cell]);
+  const int number = node->record.species_number;
+  test::WhenModalShows([](QWidget* modal) {
+    EXPECT_EQ(modal->windowTitle(), "Edit Name");
+    auto* english = modal->findChild<QLineEdit*>("EnglishEdit");
+    english->clear();
+    QTest::keyClicks(english, "Renamed Duck");
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      modal->grab().save(QString(folder) + "/bird_name_from_main.png");
+    QTest::mouseClick(modal->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  });
+  window->EditSpecies1->trigger();
+  EXPECT_EQ(Cell(cell % 22, cell / 22).mid(6), "Renamed Duck");
+  EXPECT_TRUE(state.MasterChanged && state.MasterDirty);
+  // The North America list's copy has the new name too.
+  QTest::mouseClick(window->WorldButton, Qt::LeftButton);
+  SpeciesNode* copy = nullptr;
+  for (SpeciesNode* na = state.NAList.head(); na; na = na->next)
+    if (na->record.species_number == number) copy = na;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->record.english_name, "Renamed Duck");
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+TEST_F(MainWindow, DeleteKeyTakesAnUnseenSpeciesOutOfTheGrid) {
+  // The first species without records on the first page.
+  int cell = 1;
+  while (window->View().Slots()[cell]->record.IsFamily() ||
+         window->View().Slots()[cell]->record.seen_mark == '*')
+    ++cell;
+  window->View().SelectCell(cell);
+  const std::string name = window->View().Cursor()->record.english_name;
+  const std::string next_name = window->View().Cursor()->next->record.english_name;
+  const int species = state.SpeciesCount;
+  ui.answers = {true, true};
+  QTest::keyClick(window->MasterGrid, Qt::Key_Delete);
+  EXPECT_EQ(ui.Texts("confirm").back(), "OK to  D E L E T E  " + name + "?");
+  EXPECT_EQ(window->View().Cursor()->record.english_name, next_name);
+  EXPECT_TRUE(
+      window->MasterGrid->item(cell % 22, cell / 22)->text().endsWith(FromCp1252(next_name)));
+  EXPECT_EQ(state.SpeciesCount, species - 1);
+  EXPECT_TRUE(window->windowTitle().contains(QString::number(species - 1) + " species"))
+      << window->windowTitle().toStdString();
+  // In North America mode the key is refused like the menu item.
+  QTest::mouseClick(window->WorldButton, Qt::LeftButton);
+  QTest::keyClick(window->MasterGrid, Qt::Key_Delete);
+  EXPECT_EQ(ui.LastText(), "Delete species in World mode, no checklist selected, only.");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/rules/master_edit.h"
 #include "core/rules/taxon_lists.h"
+#include "tests/support/scripted_ui.h"
 
 namespace quillo {
 namespace {
@@ -188,6 +190,37 @@ TEST_F(ListMoves, ThumbCtrlWheelAndShowAtTop) {
   EXPECT_EQ(TopNumber(), 30);
   EXPECT_EQ(view.Selected(), 0);
   EXPECT_EQ(CursorNumber(), 30);
+}
+
+TEST(SpeciesListView, DeletedNodesLeaveTheView) {
+  AppState state;
+  SpeciesListView view(state, 4);
+  MakeLists(state, 10);
+  view.MasterLoaded();
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  int drawn = 0;
+  view.Redraw = [&] { ++drawn; };
+  // The top row, the cursor and the last page's first row, deleted in turn.
+  view.SetTop(state.WorldList.head()->next->next);  // 30
+  view.SetCursor(view.Top());
+  ui.answers = {true, true, true};
+  ASSERT_EQ(DeleteMasterEntry(state, ui, view.Top(), false), DeleteOutcome::kDeleted);
+  EXPECT_EQ(view.Top()->record.species_number, 20);     // the row before
+  EXPECT_EQ(view.Cursor()->record.species_number, 40);  // the row taking its place
+  EXPECT_EQ(view.LastPage()->record.species_number, 70);
+  EXPECT_EQ(view.WorldScrollMax(), 9);
+  EXPECT_EQ(drawn, 1);
+  ASSERT_EQ(DeleteMasterEntry(state, ui, view.LastPage(), false), DeleteOutcome::kDeleted);
+  EXPECT_EQ(view.LastPage()->record.species_number, 60);  // still a full page before the tail
+  // The tail, with the cursor on it off the page: the cursor is the selected
+  // cell's node again, never the freed one.
+  view.SetCursor(state.ListTail);
+  ASSERT_EQ(DeleteMasterEntry(state, ui, state.ListTail, false), DeleteOutcome::kDeleted);
+  EXPECT_EQ(view.Cursor(), view.SelectedNode());
+  EXPECT_EQ(view.Cursor()->record.species_number, 40);
+  EXPECT_EQ(state.ListTail->record.species_number, 90);
+  EXPECT_EQ(view.LastPage()->record.species_number, 50);
 }
 
 }  // namespace

@@ -1,0 +1,518 @@
+#include "core/files/sighting_start.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "core/files/checklist_slots.h"
+#include "core/files/options.h"
+#include "core/files/places_file.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/text_lines.h"
+#include "core/rules/dates.h"
+#include "core/rules/place_helpers.h"
+#include "core/rules/taxon_lists.h"
+#include "core/text/bytes.h"
+#include "core/text/text_helpers.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+using engine::IsamError;
+using engine::IsamOK;
+
+namespace {
+
+constexpr int kPageBuffers = 24;
+
+std::string DataFileName(const SightingFile& sightings) {
+  return sightings.SightFileName() + file_names::kDataExtension;
+}
+std::string IndexFileName(const SightingFile& sightings) {
+  return sightings.SightFileName() + file_names::kIndexExtension;
+}
+std::string SavFileName(const SightingFile& sightings) {
+  return sightings.SightFileName() + file_names::kSavedExtension;
+}
+std::string MarkerFileName(const SightingFile& sightings) {
+  return sightings.SightFileName() + file_names::kRebuildMarkerExtension;
+}
+bool Exists(const std::string& file) {
+  std::error_code code;
+  return fs::exists(file, code);
+}
+
+// The progress hook of every pass: drives the meter and keeps the last
+// record read, for the report when the pass fails.
+class RebuildProgress {
+ public:
+  explicit RebuildProgress(UiServices& ui) : ui_(ui) {
+    engine::IsamProgressHook = [this](uint16_t, int32_t records_read, int32_t,
+                                      std::span<uint8_t> rec, uint16_t len) {
+      ui_.SetWaitMeter(records_read);
+      LastRebuildCount = records_read;
+      if (len >= kSightingRecSize && rec.size() >= kSightingRecSize) {
+        LastRebuildRecord = UnpackSighting(rec.data());
+      }
+    };
+  }
+  ~RebuildProgress() { engine::IsamProgressHook = nullptr; }
+
+  int32_t LastRebuildCount = 0;
+  SightingRecType LastRebuildRecord;
+
+ private:
+  UiServices& ui_;
+};
+
+engine::IsamBuildKey SightingKeyBuilder() {
+  return [](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
+    BuildSightingKey(UnpackSighting(rec.data()), key_nr, key);
+  };
+}
+
+// The report of a pass that failed: one line with the reason, what to do for
+// a full disk, and the closing line.
+void ReportPassFailure(UiServices& ui, const SightingFile& sightings, const std::string& prefix,
+                       int error) {
+  std::string reason;
+  switch (error) {
+    case 9900:
+    case 9904:
+      reason = "internal error. See manual.";
+      break;
+    case 9901:
+      reason = "too many open files.";
+      break;
+    case 9903:
+      reason = "missing Sighting File.";
+      break;
+    case 10075:
+      reason = "insufficient disk space.";
+      break;
+    case engine::kErrSavExists:
+      // Said in full: the user has to move a file by hand.
+      reason = "Failed -- " + SavFileName(sightings) + " already exists beside " +
+               DataFileName(sightings) +
+               " and was not left by an unfinished rebuild of it, so it may be older than the "
+               "data file.\n\rMove SIGHTING.SAV into another folder (keep it: it may hold "
+               "sightings) and start Quillo again.";
+      break;
+    default:
+      break;
+  }
+  ui.ShowInfo(prefix + reason + " " + std::to_string(error));
+  if (error == 10075) ui.ShowInfo("Rebuild needs free disk space = to SIGHTING.DAT");
+  ui.ShowInfo("Quillo terminating until condition corrected.");
+}
+
+void ReportLastRecord(UiServices& ui, const RebuildProgress& progress) {
+  ui.ShowInfo("Record " + std::to_string(progress.LastRebuildCount).substr(0, 8) + " " +
+              progress.LastRebuildRecord.comment +
+              " Place = " + std::to_string(progress.LastRebuildRecord.place) +
+              " Bird = " + std::to_string(progress.LastRebuildRecord.species));
+}
+
+bool IndexPass(UiServices& ui, SightingFile& sightings, const std::string& prefix,
+               bool last_record_line, int* failed_with = nullptr) {
+  sightings.CountSightingRecords();
+  ui.ShowWaitMeter(true);
+  RebuildProgress progress(ui);
+  sightings.EngineCalls().Reindex(sightings.SightFileName(), 3, SightKeyDescr(),
+                                  SightingKeyBuilder());
+  const int error = IsamOK ? 0 : IsamError;
+  ui.ShowWaitMeter(false);
+  if (error == 0) return true;
+  if (failed_with) {
+    *failed_with = error;
+    return false;
+  }
+  ReportPassFailure(ui, sightings, prefix, error);
+  if (last_record_line) ReportLastRecord(ui, progress);
+  return false;
+}
+
+// Gives a data file found under another spelling the name the engine opens.
+bool UseExactName(UiServices& ui, const fs::path& folder, const std::string& name) {
+  std::optional<fs::path> found = FindFileNoCase(folder, name);
+  if (!found || found->filename() == name) return true;
+  std::error_code code;
+  fs::rename(*found, folder / name, code);
+  if (!code) return true;
+  ui.ShowInfo("Could not rename " + found->string() + " to " + name + ": " + code.message());
+  return false;
+}
+
+// The text of an opening refused for damage, naming the file and the fault.
+std::string DamageText(const SightingFile& sightings, int error) {
+  const std::string data = DataFileName(sightings);
+  const std::string index = IndexFileName(sightings);
+  switch (error) {
+    case engine::kErrBrokenChain:
+      return "The sighting file " + data + " with " + index +
+             " is damaged: an index page, a chain of free records or pages, or a header count "
+             "is wrong (error 10170).";
+    case engine::kErrPageLenNotWhole:
+      return "The header of " + index +
+             " is damaged: its page length does not fit its keys (error 10120).";
+    case engine::kErrHeaderKeyLen:
+      return "The header of " + index + " is damaged: a key length is out of range (error 10121).";
+    case engine::kErrHeaderItemsPerPage:
+      return "The header of " + index +
+             " is damaged: its number of keys per page is wrong (error 10122).";
+    case engine::kErrHeaderTooManyKeys:
+      return "The header of " + data +
+             " is damaged: it claims more than 100 indexes (error 10060).";
+    case engine::kErrDataHeaderMismatch:
+      return "The header of " + data +
+             " is damaged: its record length does not fit the file (error 10215).";
+    default:
+      return {};
+  }
+}
+
+bool DataHeaderDamaged(int error) {
+  return error == engine::kErrHeaderTooManyKeys || error == engine::kErrDataHeaderMismatch;
+}
+
+// The repair offered at the opening: a reindex when the data file is sound,
+// which keeps every record where it is, else the full rebuild.
+bool RepairSightingFile(AppState& state, UiServices& ui, SightingFile& sightings,
+                        bool data_header_damaged) {
+  if (!data_header_damaged) {
+    int failed_with = 0;
+    ui.WaitOn();
+    const bool indexed = IndexPass(ui, sightings, "Rebuild failed - ", true, &failed_with);
+    ui.WaitOff();
+    if (indexed) return true;
+    // Only a data file whose header does not describe it needs the copy.
+    if (failed_with != engine::kErrDataHeaderMismatch) {
+      ReportPassFailure(ui, sightings, "Rebuild failed - ", failed_with);
+      return false;
+    }
+  }
+  std::string why;
+  if (!SightingDataRebuildable(DataFileName(sightings), why)) {
+    ui.ShowInfo("The sighting file cannot be rebuilt: " + why +
+                "\n\rNothing was changed. Copy SIGHTING.DAT and SIGHTING.IX from a backup into " +
+                state.DataDir.string() + ".");
+    return false;
+  }
+  ui.WaitOn();
+  const bool rebuilt = RunFullRebuild(state, ui, sightings);
+  ui.WaitOff();
+  return rebuilt;
+}
+
+}  // namespace
+
+bool SightingDataRebuildable(const std::string& data_file, std::string& why) {
+  std::error_code code;
+  const auto size = fs::file_size(data_file, code);
+  if (code) {
+    why = data_file + " cannot be read (" + code.message() + ").";
+    return false;
+  }
+  if (size < kSightingRecSize) {
+    why = data_file + " is shorter than its header record.";
+    return false;
+  }
+  std::array<uint8_t, 16> header{};
+  std::ifstream in(data_file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) {
+    why = data_file + " cannot be read.";
+    return false;
+  }
+  const int32_t rec_len = GetI32(header.data() + 12);
+  if (rec_len != static_cast<int32_t>(kSightingRecSize) && size % kSightingRecSize != 0) {
+    why = data_file + " does not hold sighting records (its length " + std::to_string(size) +
+          " does not fit 111-byte records, and its header gives the record length " +
+          std::to_string(rec_len) + ").";
+    return false;
+  }
+  return true;
+}
+
+DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings,
+                        const DataInitHooks& hooks) {
+  if (engine::IsamStart(0, kPageBuffers) == 0 && IsamError != engine::kErrAlreadyStarted) {
+    ui.ShowInfo("Insufficient Memory to run Quillo (Page Stack)");
+    return DataInitResult::kFailed;
+  }
+  const fs::path folder = fs::path(sightings.SightFileName()).parent_path();
+  const std::string stem = fs::path(sightings.SightFileName()).filename().string();
+  for (const char* extension :
+       {file_names::kDataExtension, file_names::kIndexExtension, file_names::kSavedExtension}) {
+    if (!UseExactName(ui, folder, stem + extension)) return DataInitResult::kFailed;
+  }
+
+  auto remark = [&] {
+    if (hooks.Remark) hooks.Remark();
+  };
+  const bool has_data = Exists(DataFileName(sightings));
+  const bool has_sav = Exists(SavFileName(sightings));
+  // A rebuild that was killed: the old data file is in SIGHTING.SAV (with or
+  // without an unfinished copy beside it). It is taken up again, never taken
+  // for a missing sighting file.
+  if (has_sav && (!has_data || Exists(MarkerFileName(sightings)))) {
+    ui.ShowInfo("The last rebuild of the sighting file did not finish.\n\r" +
+                SavFileName(sightings) +
+                " holds the sighting records; the rebuild is now taken up again from it.");
+    ui.WaitOn();
+    const bool rebuilt = RunFullRebuild(state, ui, sightings);
+    ui.WaitOff();
+    if (!rebuilt) return DataInitResult::kFailed;
+    remark();
+  } else if (!has_data) {
+    if (state.SwitchingDataSet) {
+      ui.ShowMess(
+          "If this is a new data set, you need to\r\ncreate a new Sighting File at the next "
+          "prompt.");
+    }
+    if (!ui.Confirm("Sighting File missing. Create new (EMPTY) Sighting File?")) {
+      ui.ShowInfo("Terminating while you find SIGHTING.DAT and .IX");
+      return DataInitResult::kDeclined;
+    }
+    if (state.SwitchingDataSet && hooks.CreateNoteFile && !hooks.CreateNoteFile()) {
+      ui.ShowMess("Failed creating new Note file.");
+    }
+    if (!sightings.CreateSightingFile()) {
+      ui.ShowInfo("Didn't create new SIGHTING.DAT - terminating...");
+      return DataInitResult::kFailed;
+    }
+    // Clearing places is not undone: No is the safe answer.
+    ui.ConfirmNoDefault = true;
+    if (ui.Confirm("Should I also CLEAR the Sites, Cities, and Counties Places?")) {
+      for (int slot = 1; slot <= LevelLastSlot(3); ++slot) state.Places[slot] = EmptyPlace();
+      for (int k = 1; k <= kCheckSlotCount; ++k) state.CheckSlots[k] = CheckSlotType{};
+      state.PlacesChanged = true;
+      // The cleared slots would otherwise name places that are gone.
+      SaveChecklists(state, ui);
+    }
+    if (SavePlaces(state, ui)) state.PlacesChanged = false;
+    if (hooks.PlacesSaved) hooks.PlacesSaved();
+    remark();
+  }
+
+  if (!sightings.OpenSF()) {
+    const int error = IsamError;
+    switch (error) {
+      case engine::kErrNotClosedProperly:
+      case engine::kErrLogReplay:
+      case engine::kErrBrokenChain:
+      case engine::kErrPageLenNotWhole:
+      case engine::kErrHeaderKeyLen:
+      case engine::kErrHeaderItemsPerPage:
+      case engine::kErrHeaderTooManyKeys:
+      case engine::kErrDataHeaderMismatch: {
+        const std::string damage = DamageText(sightings, error);
+        if (!damage.empty()) ui.ShowInfo(damage);
+        if (!ui.Confirm("Missing Sighting File indexes - OK to rebuild?")) {
+          ui.ShowInfo("Terminating while you find SIGHTING.DAT and .IX");
+          return DataInitResult::kDeclined;
+        }
+        if (!RepairSightingFile(state, ui, sightings, DataHeaderDamaged(error))) {
+          return DataInitResult::kFailed;
+        }
+        remark();
+        break;
+      }
+      case engine::kErrNoMemoryDescriptors:
+      case engine::kErrNoMemoryOpen:
+        ui.ShowInfo("Insufficient memory to run Quillo - terminating");
+        return DataInitResult::kFailed;
+      default:
+        ui.ShowInfo("Internal error - DataInit - terminating - " + std::to_string(error));
+        return DataInitResult::kFailed;
+    }
+    if (!sightings.OpenSF()) {
+      ui.ShowInfo("Internal error - DataInit - terminating - " + std::to_string(IsamError));
+      return DataInitResult::kFailed;
+    }
+  }
+  if (!sightings.CloseSF()) {
+    ui.ShowInfo("Unable to Close sighting file - DataInit");
+    return DataInitResult::kFailed;
+  }
+  return DataInitResult::kReady;
+}
+
+bool RebuildSightingIndexes(AppState&, UiServices& ui, SightingFile& sightings) {
+  return IndexPass(ui, sightings, "Rebuild failed - ", true);
+}
+
+bool BuildNewIndexes(AppState&, UiServices& ui, SightingFile& sightings) {
+  return IndexPass(ui, sightings, "Build New Indexes - ", false);
+}
+
+bool RunFullRebuild(AppState&, UiServices& ui, SightingFile& sightings) {
+  sightings.CountSightingRecords();
+  ui.ShowWaitMeter(true);
+  RebuildProgress progress(ui);
+  sightings.EngineCalls().Rebuild(sightings.SightFileName(), 3, SightKeyDescr(),
+                                  SightingKeyBuilder());
+  const int error = IsamOK ? 0 : IsamError;
+  ui.ShowWaitMeter(false);
+  if (error == 0) return true;
+  ReportPassFailure(ui, sightings, "Rebuild failed - ", error);
+  ReportLastRecord(ui, progress);
+  return false;
+}
+
+bool RebuildSightingFile(AppState& state, UiServices& ui, SightingFile& sightings,
+                         bool journal_empty, const std::function<void()>& before_rebuild,
+                         bool* succeeded) {
+  if (succeeded) *succeeded = false;
+  if (!ui.Confirm(
+          "This routine does a complete rebuild of the Sighting File.\n\rIt should be used only "
+          "in unusual circumstances. Proceed?")) {
+    return false;
+  }
+  if (!journal_empty &&
+      !ui.Confirm(
+          "There is a Journal.  This routine will close Quillo when it's finished.\n\rAre you "
+          "sure you want to proceed?")) {
+    return false;
+  }
+  if (before_rebuild) before_rebuild();
+  // A failed rebuild leaves the settings saying the run did not end
+  // properly, so the next start repairs and re-marks.
+  if (!RunFullRebuild(state, ui, sightings)) return true;
+  if (succeeded) *succeeded = true;
+  ui.ShowInfo("Quillo MUST now terminate.");
+  state.Options.ProperExit = true;
+  SaveOptions(state, ui);
+  return true;
+}
+
+std::string BuildDuplicateKey(const SightingRecType& record, bool with_comment) {
+  std::string key = RightAligned(record.species, 5) + RightAligned(record.place, 4) +
+                    RightAligned(record.date, 6);
+  if (with_comment) {
+    int64_t sum = 0;
+    for (unsigned char c : record.comment) sum += c;
+    key += RightAligned(static_cast<int>(sum), 6);
+  }
+  std::replace(key.begin(), key.end(), ' ', '0');
+  return key;
+}
+
+std::string FormatDuplicateHeader(AppState& state, const std::string& key) {
+  const int species = std::stoi(key.substr(0, 5));
+  const int place = std::stoi(key.substr(5, 4));
+  const DateCodeType date = std::stoi(key.substr(9, 6));
+  std::string name = "Species " + std::to_string(species);
+  UseWorldIndex(state);
+  if (auto found = state.MasterIndex.find(static_cast<int16_t>(species));
+      found != state.MasterIndex.end()) {
+    name = found->second->record.english_name;
+  }
+  RestoreModeIndex(state);
+  const int slot = FindPlace(state.Places, place);
+  const std::string place_name =
+      slot > 0 ? TrimBlanks(state.Places[slot].name) : "Place " + std::to_string(place);
+  return TrimBlanks(name) + " ~ " + place_name + " ~ " + FormatLongDate(date);
+}
+
+DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFile& sightings,
+                                    const DuplicateCheckHooks& hooks) {
+  DuplicateCheckResult result;
+  const bool with_comment = ui.Confirm("Have Comments participate in duplicate check?");
+  const fs::path report = state.DataDir / file_names::kDuplicateList;
+  ui.WaitOn();
+  if (!sightings.OpenSF()) {
+    ui.WaitOff();
+    ui.ShowMess("Failed Open SF Make New Indexe");
+    return result;
+  }
+  struct Entry {
+    std::string key;
+    int32_t ref = 0;
+    std::string comment;
+  };
+  std::vector<Entry> entries;
+  sightings.CountSightingRecords();
+  ui.ShowWaitMeter(true);
+  // The species index lists every live record once.
+  engine::IsamFile f = sightings.SightFile();
+  engine::ClearKey(f, kSpeciesKey);
+  int32_t ref = 0;
+  engine::IsamKeyStr key;
+  std::array<uint8_t, kSightingRecSize> bytes{};
+  bool read_ok = true;
+  for (;;) {
+    engine::NextKey(f, kSpeciesKey, ref, key);
+    if (!IsamOK) {
+      read_ok = IsamError == engine::kErrNoNextKey;
+      break;
+    }
+    engine::GetRec(f, ref, bytes);
+    if (!IsamOK) {
+      read_ok = false;
+      break;
+    }
+    const SightingRecType record = UnpackSighting(bytes.data());
+    entries.push_back({BuildDuplicateKey(record, with_comment), ref, record.comment});
+    ui.SetWaitMeter(static_cast<int64_t>(entries.size()));
+  }
+  const int read_error = IsamError;
+  sightings.CloseSF();
+  ui.ShowWaitMeter(false);
+  ui.WaitOff();
+  if (!read_ok) {
+    ui.ShowMess("Failed reading Sighting File - Duplicate Check " + std::to_string(read_error));
+    return result;
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : a.ref < b.ref;
+  });
+
+  auto record_line = [](const std::string& comment) { return ("------ " + comment).substr(0, 87); };
+  std::vector<std::string> lines;
+  bool in_group = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ++result.checked;
+    if (i > 0 && entries[i].key == entries[i - 1].key) {
+      ++result.pairs;
+      if (!in_group) {
+        lines.push_back(FormatDuplicateHeader(state, entries[i].key));
+        lines.push_back(record_line(entries[i - 1].comment));
+        in_group = true;
+      }
+      lines.push_back(record_line(entries[i].comment));
+    } else {
+      in_group = false;
+    }
+  }
+  std::string error;
+  if (!SaveTextLines(state.DataDir, file_names::kDuplicateList, lines, &error)) {
+    ui.ShowMess(error);
+    return result;
+  }
+  result.ok = true;
+  ui.ShowMess(std::to_string(result.checked) + " records checked");
+  ui.ShowMess(std::to_string(result.pairs) + " duplicate record pairs found");
+  if (result.pairs == 0) return result;
+  ui.ShowMess("Duplicates are listed in " + report.string());
+  if (ui.Confirm("Do you wish to view the duplicates now?")) {
+    const std::string why =
+        hooks.ViewTextFile ? hooks.ViewTextFile(report.string()) : "no text viewer is set up";
+    if (why.empty()) return result;
+    ui.ShowMess("The text viewer failed to open " + report.string() + ": " + why);
+  }
+  if (ui.Confirm("Do you want to print the duplicates now?")) {
+    if (hooks.PrintTextFile) {
+      hooks.PrintTextFile(report.string(), "DUPLICATE RECORDS");
+      return result;
+    }
+    ui.ShowMess("Printing is not available yet.");
+  }
+  ui.ShowMess("Load " + report.string() + " into a text editor");
+  return result;
+}
+
+}  // namespace quillo

@@ -1,0 +1,333 @@
+#include "mainwin/data_set_opening.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/files/band_code_files.h"
+#include "core/files/checklist_slots.h"
+#include "core/files/master_file.h"
+#include "core/files/nation_table.h"
+#include "core/files/options.h"
+#include "core/files/places_file.h"
+#include "core/files/sighting_start.h"
+#include "core/files/states.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/rules/one_time_fixes.h"
+#include "core/rules/place_helpers.h"
+#include "core/rules/place_linkage.h"
+#include "core/rules/seen_marks.h"
+#include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
+#include "core/ui/program_end.h"
+#include "entry/field_notes.h"
+#include "entry/subspecies_file.h"
+#include "mainwin/start_up.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+bool DeleteFileReported(UiServices& ui, const fs::path& file, const std::string& failure) {
+  std::error_code code;
+  fs::remove(file, code);
+  if (!code) return true;
+  ui.ShowInfo(failure);
+  return false;
+}
+
+}  // namespace
+
+DataSetOpening::DataSetOpening(AppState& state, UiServices& ui, const ChecklistServices& checklists,
+                               JumpTableModel& jump, NationPicker& nations)
+    : state_(state), ui_(ui), checklists_(checklists), jump_(jump), nations_(nations) {}
+
+void DataSetOpening::SetStartRequests(std::vector<std::string> arguments, bool emergency) {
+  arguments_ = std::move(arguments);
+  emergency_ = emergency;
+}
+
+void DataSetOpening::CheckProperExit() {
+  if (!state_.Options.ProperExit) {
+    ui_.ShowInfo("Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt.");
+    ui_.ShowInfo("Power off only after exiting Quillo with File/Exit.");
+    state_.RemarkOnOpen = true;
+  } else {
+    state_.RemarkOnOpen = false;
+  }
+}
+
+void DataSetOpening::Remark(const OpeningHooks& hooks) {
+  if (hooks.EnableWindow) hooks.EnableWindow(false);
+  ui_.WaitOn();
+  SetSubListSighted(state_, ui_, *sightings_, 16);
+  SetSighted(state_, ui_, *sightings_);
+  ui_.WaitOff();
+  if (hooks.EnableWindow) hooks.EnableWindow(true);
+  Call(hooks.RefreshList);
+}
+
+bool DataSetOpening::RebuildAndRemark(const OpeningHooks& hooks) {
+  ui_.WaitOn();
+  const bool rebuilt = RebuildSightingIndexes(state_, ui_, *sightings_);
+  ui_.WaitOff();
+  if (!rebuilt) return false;
+  if (checklists_.CertifyDataSet && !checklists_.CertifyDataSet(state_, ui_)) return true;
+  Remark(hooks);
+  return true;
+}
+
+void DataSetOpening::ApplyStartChecklist() {
+  StartChecklistItem item;
+  int found = 0;
+  if (state_.Options.StartCLNum != 0) {
+    const int count =
+        checklists_.ChecklistCount ? checklists_.ChecklistCount(state_) : CountChecklists(state_);
+    for (int k = 1; k <= count && found == 0; ++k) {
+      if (state_.CheckSlots[k].place_number == state_.Options.StartCLNum) found = k;
+    }
+  }
+  if (found != 0) {
+    const int slot = FindPlace(state_.Places, state_.CheckSlots[found].place_number);
+    item.checked = true;
+    item.na_start_enabled = false;
+    item.caption = "Start with " + (slot > 0 ? TrimBlanks(state_.Places[slot].name) : "") +
+                   " Checklist Invoked";
+    if (checklists_.InvokeChecklist) checklists_.InvokeChecklist(state_, ui_, found);
+  } else {
+    state_.Options.StartCLNum = 0;
+  }
+  start_checklist_ = item;
+}
+
+void DataSetOpening::ApplySubFileUpdate(const std::vector<SubFileRecType>& records) {
+  // The World list is the master checklist that is saved; the other lists
+  // hold copies of its nodes.
+  bool changed = false;
+  for (const SubFileRecType& record : records) {
+    for (SpeciesNode* node = state_.WorldList.head(); node; node = node->next) {
+      if (node->record.english_name != record.english_name) continue;
+      node->record.checklist_bits = record.checklist_bits;
+      changed = true;
+      const int16_t species = node->record.species_number;
+      for (SpeciesList* copies : {&state_.NAList, &state_.CLList}) {
+        for (SpeciesNode* copy = copies->head(); copy; copy = copy->next) {
+          if (copy->record.species_number == species && !copy->record.IsFamily()) {
+            copy->record.checklist_bits = record.checklist_bits;
+          }
+        }
+      }
+      break;
+    }
+  }
+  if (changed) {
+    state_.MasterChanged = true;
+    state_.MasterDirty = true;
+  }
+}
+
+bool DataSetOpening::EndOpening(bool failed) {
+  state_.Options.ProperExit = failed ? false : proper_exit_before_;
+  SaveOptions(state_, ui_);
+  state_.StartingUp = false;
+  EndProgram(state_);
+  return false;
+}
+
+bool DataSetOpening::LoadSwitchedDataSet(const OpeningHooks& hooks) {
+  if (!LoadPlaces(state_, ui_)) {
+    state_.CloseWithoutQuestions = true;
+    EndProgram(state_);
+    return false;
+  }
+  BuildStateIndex(state_);
+  Call(hooks.PlacesShown);
+  if (!LoadMaster(state_, ui_)) {
+    state_.CloseWithoutQuestions = true;
+    EndProgram(state_);
+    return false;
+  }
+  LoadIsoNations(state_, ui_);
+  LoadChecklists(state_, ui_);
+  LoadJumpTables(jump_, state_.ProgDir, ui_);
+  state_.RangeDataLoaded = false;
+  if (checklists_.LoadRangeList) checklists_.LoadRangeList(state_, ui_);
+  if (state_.RangeDataLoaded && checklists_.LoadAbaAreaList)
+    checklists_.LoadAbaAreaList(state_, ui_);
+  return true;
+}
+
+bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks) {
+  std::optional<fs::path> rebuild_now = FindFileNoCase(state_.DataDir, file_names::kRebuildNow);
+  if (!rebuild_now) return true;
+  ui_.ShowInfo("Updating records --- Master Checklist update.\n\rThis could take a while.");
+  ui_.WaitOn();
+  const bool rebuilt = RebuildSightingIndexes(state_, ui_, *sightings_);
+  ui_.WaitOff();
+  if (!rebuilt) return false;
+  DeleteFileReported(ui_, *rebuild_now,
+                     "Failed to delete REBUILD.NOW -- please delete using your file manager");
+  if (std::optional<fs::path> subfile =
+          FindFileNoCase(state_.DataDir, file_names::kSubFileUpdate)) {
+    std::string bytes;
+    std::string error;
+    if (!ReadWholeFile(*subfile, bytes, &error)) {
+      ui_.ShowInfo(error);
+    } else {
+      ui_.WaitOn();
+      ApplySubFileUpdate(SubFileRecords(bytes));
+      ui_.WaitOff();
+      // The bit words live in the master checklist file: the update file goes
+      // only once they are saved there.
+      if (!state_.MasterChanged || SaveMaster(state_, ui_)) {
+        state_.MasterChanged = false;
+        DeleteFileReported(ui_, *subfile, "Failed to delete SUBFILE.UPD");
+      }
+    }
+  }
+  Remark(hooks);
+  return true;
+}
+
+void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
+  RelinkNewZealand(state_, ui_);
+  FixNationNames(state_);
+  ShowRegionsNotice(state_, ui_, hooks.OpenDocument);
+  if (!FindFileNoCase(state_.DataDir, file_names::kRegionCheck)) {
+    if (ScanConts(state_, ui_, *sightings_, nations_)) {
+      WriteRegionCheckMarker(state_, ui_);
+    } else {
+      ui_.ShowInfo("Failed ScanConts - StartUp");
+    }
+  }
+  if (!BermudaFix(state_, ui_)) ui_.ShowInfo("Failed BermudaFix - StartUp");
+  if (!InsertAouArea(state_, ui_)) ui_.ShowInfo("Failed AOU Insertion");
+}
+
+bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
+  const bool first = !first_open_done_;
+  const bool switching = state_.SwitchingDataSet;
+  first_open_done_ = true;
+  ui_.ShowWaitMeter(false);
+  state_.CLPlace = 0;
+
+  if (switching) {
+    Call(hooks.StopStreaming);
+    state_.MasterDirty = true;
+    state_.ListHead = state_.ListTail = nullptr;
+    state_.MasterIndex.clear();
+    state_.CLList.Clear();
+    state_.NAList.Clear();
+    state_.WorldList.Clear();
+  }
+  state_.ZList.clear();
+  Call(hooks.ClearJournal);
+  state_.ListingOpen = false;
+  state_.RemarkOnOpen = false;
+  state_.MasterDirty = false;
+  state_.CLMarking = false;
+  state_.CLInvoked = false;
+  state_.CLBitWord = 0;
+  state_.CLBit = 0;
+  key_words_ = KeyWordTableType{};
+  attributes_ = AttributeTableType{};
+  key_words_.loaded = LoadKeyWords(state_.DataDir, key_words_);
+  attributes_.loaded = LoadAttributes(state_.DataDir, attributes_);
+  if (first) CheckProperExit();
+
+  // Checked before the settings say that the program runs, so an older
+  // installation's folder is left exactly as it was.
+  if (OlderInstallation(state_.ProgDir)) {
+    ui_.ShowInfo("This is not a valid Version 6 installation!\n\rClosing to protect your data!");
+    state_.CloseWithoutQuestions = true;
+    EndProgram(state_);
+    return false;
+  }
+  proper_exit_before_ = state_.Options.ProperExit;
+  state_.Options.ProperExit = false;
+  SaveOptions(state_, ui_);
+
+  if (hooks.EnableWindow) hooks.EnableWindow(false);
+  if (switching && !LoadSwitchedDataSet(hooks)) return false;
+  LoadDataSetBandCodes(state_, ui_, checklists_);
+  if (hooks.EnableWindow) hooks.EnableWindow(true);
+  state_.PlacesChanged = false;
+  state_.MasterChanged = false;
+
+  sightings_ = std::make_unique<SightingFile>(
+      ui_, (state_.DataDir / file_names::kSightings).string().substr(0, 192));
+  sightings_->SetEngineCalls(engine_calls_);
+  SetWorldMode(state_);
+  BuildStateIndex(state_);
+  Call(hooks.ShowList);
+
+  const bool busy = ui_.BusyShown();
+  if (busy) ui_.WaitOff();
+  DataInitHooks init;
+  init.CreateNoteFile = hooks.CreateNoteFile ? hooks.CreateNoteFile : std::function<bool()>([this] {
+    return NoteFile(ui_, state_.DataDir).CreateNoteFile();
+  });
+  init.PlacesSaved = hooks.PlacesShown;
+  init.Remark = [&] { Remark(hooks); };
+  const DataInitResult started = DataInit(state_, ui_, *sightings_, init);
+  if (busy) ui_.WaitOn();
+  if (started != DataInitResult::kReady) return EndOpening(started == DataInitResult::kFailed);
+
+  if (!date_form_shown_) {
+    DateRecType today;
+    MakeTodayRec(today);
+    state_.FromDateRec = state_.ToDateRec = today;
+    state_.DateFrom = state_.DateTo = today.date_code;
+    date_form_shown_ = true;
+  }
+  WriteFamilyTrack(state_, ui_);
+  Call(hooks.ShowModeTitle);
+
+  bool rebuild_requested = first && emergency_;
+  if (first && !rebuild_requested) {
+    for (const std::string& argument : arguments_) {
+      if (argument == "R" || argument == "r") rebuild_requested = true;
+    }
+  }
+  // One rebuild, whichever asked for it; it recomputes the marks itself.
+  if (rebuild_requested) {
+    if (!RebuildAndRemark(hooks)) return EndOpening(true);
+  } else if (state_.RemarkOnOpen) {
+    Remark(hooks);
+  }
+  CheckPlaceLinkage(state_, ui_);
+  RefreshCounts(state_);
+  if (!FindFileNoCase(state_.DataDir, file_names::kSixData)) WriteSixDataMarker(state_, ui_);
+
+  // Before the start-up mode and checklist are chosen, so the lists they
+  // build carry the updated bit words.
+  if (!RunStartUpdates(hooks)) return EndOpening(true);
+
+  if (state_.Options.UseNA) Call(hooks.SwitchToNorthAmerica);
+  if (first) ApplyStartChecklist();
+  state_.StartingUp = false;
+  emergency_ = false;
+  if (hooks.MasterUpdateAvailable) {
+    hooks.MasterUpdateAvailable(
+        FindFileNoCase(state_.DataDir, file_names::kMasterUpdate).has_value());
+  }
+  if (first) ui_.LargeFonts = dots_per_inch_ != 96;
+
+  RunOneTimeFixes(hooks);
+  if (state_.PlacesChanged) Call(hooks.PlacesShown);
+
+  state_.SubspeciesFailed = false;
+  state_.SubspeciesOK = true;
+  SubspeciesData(state_, ui_).PrepareSubspeciesData();
+  Call(hooks.ShowModeTitle);
+  return true;
+}
+
+}  // namespace quillo

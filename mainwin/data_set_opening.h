@@ -1,0 +1,115 @@
+#pragma once
+// Opening a data set, at start and after a switch: the per-data-set state
+// reset, the data-set files (on a switch), band codes, attributes and key
+// words, the sighting file's start, the start-up requests (rebuild,
+// re-marking, the "R" switch, a master-checklist update's "REBUILD.NOW" and
+// "SUBFILE.UPD"), the start-up mode and checklist, the one-time fixes and
+// the subspecies file. The window supplies what it shows through hooks.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/files/sighting_file.h"
+#include "core/files/subfile_update.h"
+#include "core/ui/checklist_services.h"
+#include "core/ui/nation_selection.h"
+#include "core/ui/ui_services.h"
+#include "entry/attribute_table.h"
+#include "entry/key_words.h"
+#include "mainwin/jump_table.h"
+#include "mainwin/menu_commands.h"
+
+namespace quillo {
+
+// What the window does for the opening; empty members are skipped.
+struct OpeningHooks {
+  // The World list is shown from its head (grid, scroll bar, focus).
+  std::function<void()> ShowList;
+  // The main window takes input or not.
+  std::function<void(bool)> EnableWindow;
+  // The caption and info panel after the list mode or counts changed.
+  std::function<void()> ShowModeTitle;
+  // The list is drawn again where it stands (after marks changed).
+  std::function<void()> RefreshList;
+  // "Start in North America Mode": the list switches as the Switch button does.
+  std::function<void()> SwitchToNorthAmerica;
+  // The places were loaded again or saved: the places table shows them.
+  std::function<void()> PlacesShown;
+  // The data set's empty note file, made with a new sighting file on a switch.
+  std::function<bool()> CreateNoteFile;
+  // Shows a document; empty when it opened, else why not.
+  std::function<std::string(const std::string&)> OpenDocument;
+  // "Update Master Checklist (from update file)" enabled or not.
+  std::function<void(bool)> MasterUpdateAvailable;
+  // The data set's Journal is emptied and streaming stops (a switch).
+  std::function<void()> ClearJournal;
+  std::function<void()> StopStreaming;
+};
+
+class DataSetOpening {
+ public:
+  DataSetOpening(AppState& state, UiServices& ui, const ChecklistServices& checklists,
+                 JumpTableModel& jump, NationPicker& nations);
+
+  // The run's command line (without the program), read for "R" at the first
+  // opening; `emergency` is the splash window's button, which asks for the
+  // same rebuild.
+  void SetStartRequests(std::vector<std::string> arguments, bool emergency);
+  // The screen's dots per inch, for the dialogs' larger font.
+  void SetScreenDotsPerInch(int dots_per_inch) { dots_per_inch_ = dots_per_inch; }
+
+  // Makes state.DataSetName (folder state.DataDir) the working data set.
+  // False when the program must end; the messages have been shown and the
+  // settings left as they should be found at the next start.
+  bool OpenDataSet(const OpeningHooks& hooks);
+
+  // The engine calls the sighting file of each opening uses (tests count
+  // or fail them); null for the real ones.
+  void SetEngineCalls(SightingEngineCalls* calls) { engine_calls_ = calls; }
+
+  bool FirstOpenDone() const { return first_open_done_; }
+  SightingFile& Sightings() { return *sightings_; }
+  AttributeTableType& Attributes() { return attributes_; }
+  KeyWordTableType& KeyWords() { return key_words_; }
+  const StartChecklistItem& StartChecklist() const { return start_checklist_; }
+
+  // The parts of the opening, for the menu commands that run them too.
+  void CheckProperExit();
+  // Rebuilds the indexes, certifies the data set and recomputes the marks;
+  // false when the program must end.
+  bool RebuildAndRemark(const OpeningHooks& hooks);
+  void Remark(const OpeningHooks& hooks);
+  void ApplyStartChecklist();
+  // Gives the species named in the records their first checklist bit word,
+  // in every list, and saves the master checklist.
+  void ApplySubFileUpdate(const std::vector<SubFileRecType>& records);
+
+ private:
+  bool LoadSwitchedDataSet(const OpeningHooks& hooks);
+  bool RunStartUpdates(const OpeningHooks& hooks);
+  void RunOneTimeFixes(const OpeningHooks& hooks);
+  // Ends the opening early: the settings go back to what they said before
+  // it unless `failed` (then the next start treats this run as improper).
+  bool EndOpening(bool failed);
+
+  AppState& state_;
+  UiServices& ui_;
+  const ChecklistServices& checklists_;
+  JumpTableModel& jump_;
+  NationPicker& nations_;
+  std::unique_ptr<SightingFile> sightings_;
+  SightingEngineCalls* engine_calls_ = nullptr;
+  AttributeTableType attributes_;
+  KeyWordTableType key_words_;
+  StartChecklistItem start_checklist_;
+  std::vector<std::string> arguments_;
+  bool emergency_ = false;
+  bool first_open_done_ = false;
+  bool date_form_shown_ = false;
+  bool proper_exit_before_ = true;
+  int dots_per_inch_ = 96;
+};
+
+}  // namespace quillo

@@ -1,0 +1,193 @@
+#include "mainwin/data_set_switch.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "core/files/master_file.h"
+#include "core/files/options.h"
+#include "core/files/places_file.h"
+#include "core/files/sighting_start.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/rules/seen_marks.h"
+#include "core/ui/program_end.h"
+#include "exchange/message_path.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+bool JournalIsEmpty(const SessionHooks& hooks) {
+  return !hooks.JournalEmpty || hooks.JournalEmpty();
+}
+
+bool HasNoFreshData(const SessionHooks& hooks) {
+  return !hooks.NoFreshData || hooks.NoFreshData();
+}
+
+bool PrepareDataSetSwitch(AppState& state, UiServices& ui, const SessionHooks& hooks,
+                          const std::string& target) {
+  if ((hooks.ListPickMode && hooks.ListPickMode()) || state.CLMarking) return false;
+  // Checked first, so a switch that cannot happen leaves the Journal alone.
+  const fs::path folder = state.ProgDir / target;
+  if (target.empty() || !FindFileNoCase(folder, file_names::kMaster) ||
+      !FindFileNoCase(folder, file_names::kPlaces)) {
+    ui.ShowMess("No valid data set exists here.");
+    return false;
+  }
+  if (!JournalIsEmpty(hooks)) {
+    if (ui.Confirm(
+            "There is a Journal for this data set.\n\rWould you like to stay here so you can "
+            "print it first?")) {
+      ui.ShowMess("STAYING in " + state.DataSetName);
+      return false;
+    }
+    if (hooks.WriteRunningJournal) hooks.WriteRunningJournal();
+    if (hooks.FreeJournal) hooks.FreeJournal();
+  }
+  if (!HasNoFreshData(hooks) &&
+      ui.Confirm(
+          "You may have fresh data in the current data set.\n\rWould you like to stay here so "
+          "you can back it up first?")) {
+    ui.ShowMess("STAYING in " + state.DataSetName);
+    return false;
+  }
+  if (hooks.ClearFixButtons) hooks.ClearFixButtons();
+  if (hooks.SetNoFreshData) hooks.SetNoFreshData(true);
+  return true;
+}
+
+void EnterDataSet(AppState& state, UiServices& ui, const std::string& target) {
+  state.MasterDirty = true;
+  if (state.MasterChanged) SaveMaster(state, ui);
+  if (state.PlacesChanged) SavePlaces(state, ui);
+  state.MasterChanged = state.PlacesChanged = state.MasterDirty = false;
+  state.DataSetName = target;
+  state.DataDir = state.ProgDir / target;
+  // Every record file of the old data set is closed.
+  engine::IsamStop();
+}
+
+std::string CloseQuestion(bool journal_empty, bool no_fresh_data) {
+  const std::string backup = "Doing a backup is easy! (Select Utils/Backup Data)\n\r";
+  const std::string question = journal_empty
+                                   ? "OK to  QUIT  Quillo?"
+                                   : "There is a Journal. Do you still want to QUIT Quillo?";
+  return no_fresh_data ? question : backup + question;
+}
+
+bool FormCloseQuery(AppState& state, UiServices& ui, const SessionHooks& hooks,
+                    const std::function<void(OptionsRecType&)>& record_window_state) {
+  if (state.CloseWithoutQuestions) return true;
+  if (hooks.StreamInMemory && hooks.StreamInMemory() &&
+      !ui.Confirm("There is a Sighting Stream in memory\n\rDo you still want to quit?")) {
+    return false;
+  }
+  if (!ui.Confirm(CloseQuestion(JournalIsEmpty(hooks), HasNoFreshData(hooks)))) return false;
+  if (hooks.ClearStream) hooks.ClearStream();
+  if (hooks.WriteRunningJournal) hooks.WriteRunningJournal();
+  SaveSessionState(state, ui, record_window_state);
+  return true;
+}
+
+void SaveSessionState(AppState& state, UiServices& ui,
+                      const std::function<void(OptionsRecType&)>& record_window_state) {
+  ui.WaitOn();
+  bool saved = true;
+  if (state.MasterChanged) saved = SaveMaster(state, ui) && saved;
+  if (state.PlacesChanged) saved = SavePlaces(state, ui) && saved;
+  if (record_window_state) record_window_state(state.Options);
+  // A file that could not be saved leaves the run marked as not ended
+  // properly, so the next start recomputes what it held.
+  state.Options.ProperExit = saved;
+  SaveOptions(state, ui);
+  if (std::optional<fs::path> page_file =
+          FindFileNoCase(state.DataDir, file_names::kReportPageFile)) {
+    std::error_code ignored;
+    fs::remove(*page_file, ignored);
+  }
+  ui.WaitOff();
+}
+
+fs::path FindConverterProgram(const fs::path& program_file_folder, const fs::path& prog_dir) {
+  for (const fs::path& folder : {program_file_folder, prog_dir}) {
+    if (folder.empty()) continue;
+    fs::path program = folder / file_names::kConverterProgram;
+    if (::access(program.c_str(), X_OK) == 0) return program;
+  }
+  return {};
+}
+
+std::vector<std::string> ConverterArguments(const AppState& state) {
+  return {FolderText(state.ProgDir), FolderText(state.DataDir)};
+}
+
+bool ImportVersion5Data(
+    AppState& state, UiServices& ui, const fs::path& converter,
+    const std::function<std::string(const fs::path&, const std::vector<std::string>&)>& start,
+    const std::function<void(OptionsRecType&)>& record_window_state) {
+  if (!ui.Confirm("Do you want to import the Version 4 or 5 data\n\rinto the CURRENT data set " +
+                  state.DataSetName + " ?")) {
+    ui.ShowMess("Use the File menu to select the desired data set.");
+    ui.ShowMess("Do  File | Add New Data Set if necessary");
+    return false;
+  }
+  if (converter.empty()) {
+    ui.ShowMess(
+        "The data-set converter (lifton) is not installed: it was looked for beside Quillo and "
+        "in " +
+        state.ProgDir.string() + ".\n\rNothing was imported.");
+    return false;
+  }
+  const std::string why = start ? start(converter, ConverterArguments(state)) : "cannot start";
+  if (!why.empty()) {
+    ui.ShowMess("Could not start " + converter.string() + ": " + why + "\n\rNothing was imported.");
+    return false;
+  }
+  ui.ShowInfo("Done.  Quillo 6 will now terminate.");
+  state.CloseWithoutQuestions = true;
+  if (record_window_state) record_window_state(state.Options);
+  state.Options.ProperExit = true;
+  SaveOptions(state, ui);
+  if (state.CloseProgram) state.CloseProgram();
+  return true;
+}
+
+bool RestructureSightingFile(AppState& state, UiServices& ui, SightingFile& sightings,
+                             const SessionHooks& hooks,
+                             const std::function<void(OptionsRecType&)>& record_window_state) {
+  if (hooks.ClearFixButtons) hooks.ClearFixButtons();
+  if ((hooks.ListPickMode && hooks.ListPickMode()) || state.CLMarking) return false;
+  SaveMasterIfChanged(state, ui);
+  // The Journal names records by number: it is written while they still
+  // are where it says.
+  auto write_journal = [&] {
+    if (JournalIsEmpty(hooks)) return;
+    if (hooks.WriteRunningJournal) hooks.WriteRunningJournal();
+    if (hooks.FreeJournal) hooks.FreeJournal();
+  };
+  ui.WaitOn();
+  bool succeeded = false;
+  const bool ends =
+      RebuildSightingFile(state, ui, sightings, JournalIsEmpty(hooks), write_journal, &succeeded);
+  if (!ends) {
+    ui.WaitOff();
+    return false;
+  }
+  if (!succeeded) {
+    ui.WaitOff();
+    EndProgram(state);
+    return true;
+  }
+  SetSubListSighted(state, ui, sightings, 16);
+  SetSighted(state, ui, sightings);
+  ui.WaitOff();
+  if (hooks.ClearStream) hooks.ClearStream();
+  SaveSessionState(state, ui, record_window_state);
+  state.CloseWithoutQuestions = true;
+  if (state.CloseProgram) state.CloseProgram();
+  return true;
+}
+
+}  // namespace quillo

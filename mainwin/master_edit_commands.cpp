@@ -1,0 +1,150 @@
+#include "mainwin/master_edit_commands.h"
+
+#include "core/files/master_file.h"
+#include "core/files/sighting_file.h"
+#include "core/io/file_names.h"
+#include "core/rules/seen_marks.h"
+
+namespace quillo {
+namespace {
+
+constexpr int kAllChecklistSlots = 16;
+constexpr int kFirstStatePlace = 1351;
+constexpr int kLastStatePlace = 1800;
+
+}  // namespace
+
+std::string ChecklistMarkedText(const std::string& checklist_name) {
+  return (checklist_name + " checklist marked").substr(0, 47);
+}
+
+MasterEditCommands::MasterEditCommands(AppState& state, UiServices& ui,
+                                       const ChecklistServices& checklists, SpeciesListView& view,
+                                       MasterEditHooks hooks)
+    : state_(state), ui_(ui), checklists_(checklists), view_(view), hooks_(std::move(hooks)) {}
+
+void MasterEditCommands::FormActivate() {
+  mass_delete_asked_ = false;
+  family_deleting_ = false;
+}
+
+bool MasterEditCommands::WorldModeOnly(const char* refusal) {
+  if (state_.ListMode == kWorldMode && !state_.CLInvoked) return true;
+  ui_.ShowMess(refusal);
+  return false;
+}
+
+void MasterEditCommands::EditClick() {
+  if (ListBusy()) return;
+  if (state_.ListMode == kChecklistMode) {
+    ui_.ShowMess("Please edit in World or NA mode, not Checklist mode.");
+    return;
+  }
+  SpeciesNode* node = view_.Cursor();
+  if (!node || !checklists_.EditBirdName) return;
+  const bool is_species = !node->record.IsFamily();
+  if (!is_species) ui_.ShowMess("Caution: changing family names can affect the Jump Tables");
+  std::string english = node->record.english_name;
+  std::string genus = node->record.genus;
+  std::string epithet = node->record.epithet;
+  if (!checklists_.EditBirdName(english, kEnglishNameMax, genus, kLatinNameMax, epithet,
+                                kLatinNameMax, is_species ? 2 : 3))
+    return;
+  const std::string old_english = node->record.english_name;
+  node->record.english_name = english.substr(0, kEnglishNameMax);
+  node->record.genus = genus.substr(0, kLatinNameMax);
+  node->record.epithet = epithet.substr(0, kLatinNameMax);
+  state_.MasterChanged = true;
+  state_.MasterDirty = true;
+  PropagateNameEdit(state_, *node, old_english, is_species);
+  view_.RedrawList();
+}
+
+void MasterEditCommands::AddSpeciesClick() {
+  if (ListBusy()) return;
+  if (!WorldModeOnly("Add Species only in World mode, no checklist invoked")) return;
+  AddMasterEntry(state_, ui_, checklists_, view_.Cursor(), kSpeciesEntry);
+}
+
+void MasterEditCommands::AddFamilyClick() {
+  if (ListBusy()) return;
+  if (!WorldModeOnly("Add Family only in World mode, no checklist invoked")) return;
+  AddMasterEntry(state_, ui_, checklists_, view_.Cursor(), kFamilyEntry);
+}
+
+void MasterEditCommands::DeleteClick() {
+  if (ListBusy()) return;
+  if (!WorldModeOnly("Delete species in World mode, no checklist selected, only.")) return;
+  DeleteMasterEntry(state_, ui_, view_.Cursor(), false);
+}
+
+void MasterEditCommands::DeleteByKey() {
+  // The key deletes from the World list only, as the menu item does.
+  if (ListBusy()) return;
+  if (!WorldModeOnly("Delete species in World mode, no checklist selected, only.")) return;
+  SpeciesNode* node = view_.Cursor();
+  if (!node) return;
+  if (!mass_delete_asked_) {
+    ui_.ConfirmNoDefault = true;
+    if (!ui_.Confirm("Use DELETE key to mass DELETE species?\n\r(This is REALLY dangerous)"))
+      return;
+    mass_delete_asked_ = true;
+  }
+  if (!node->record.IsFamily()) {
+    DeleteMasterEntry(state_, ui_, node, false);
+    return;
+  }
+  ui_.ConfirmNoDefault = true;
+  if (!ui_.Confirm("DELETE ENTIRE FAMILY OF BIRDS?\n\r(This is REALLY dangerous!)")) return;
+  ui_.ConfirmNoDefault = true;
+  if (!ui_.Confirm("Are you really sure you want to do this?")) return;
+  DeleteFamily(node);
+}
+
+void MasterEditCommands::DeleteFamily(SpeciesNode* heading) {
+  SpeciesNode* first_species = heading->next;
+  if (DeleteMasterEntry(state_, ui_, heading, false) != DeleteOutcome::kDeleted) return;
+  // The species up to the next heading go too; those with records stay. The
+  // walk follows the links, so a kept species at the end of the list cannot
+  // hold it in place.
+  family_deleting_ = true;
+  for (SpeciesNode* node = first_species; node && !node->record.IsFamily();) {
+    SpeciesNode* next = node->next;
+    DeleteMasterEntry(state_, ui_, node, true);
+    node = next;
+  }
+  family_deleting_ = false;
+}
+
+void MasterEditCommands::SetMarkersMenClick() {
+  if (hooks_.ReleaseFixes) hooks_.ReleaseFixes();
+  if (ListBusy()) return;
+  SaveMasterIfChanged(state_, ui_);
+  ui_.WaitOn();
+  SightingFile sightings(ui_, (state_.DataDir / file_names::kSightings).string());
+  SetSubListSighted(state_, ui_, sightings, kAllChecklistSlots);
+  SetSighted(state_, ui_, sightings);
+  ui_.WaitOff();
+  view_.RedrawList();
+}
+
+void MasterEditCommands::AbortButtonClick() {
+  if (state_.ListPickMode) {
+    state_.PickedNode = nullptr;
+    if (hooks_.ShowListingCriteria) hooks_.ShowListingCriteria();
+    return;
+  }
+  if (!state_.CLMarking) return;
+  state_.CLMarking = false;
+  if (hooks_.MarkingEnded) hooks_.MarkingEnded();
+  ui_.ShowMess(ChecklistMarkedText(state_.CLName));
+  if (!state_.MarksToggled) return;
+  ui_.WaitOn();
+  SightingFile sightings(ui_, (state_.DataDir / file_names::kSightings).string());
+  SetSubListSighted(state_, ui_, sightings, state_.CLSlot);
+  ui_.WaitOff();
+  if (state_.CLPlace >= kFirstStatePlace && state_.CLPlace <= kLastStatePlace)
+    TransferStateMarks(state_, ui_);
+}
+
+}  // namespace quillo

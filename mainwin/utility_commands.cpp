@@ -1,0 +1,81 @@
+#include "mainwin/utility_commands.h"
+
+#include "core/files/master_file.h"
+#include "core/files/sighting_start.h"
+#include "core/rules/one_time_fixes.h"
+#include "core/rules/seen_marks.h"
+#include "core/ui/program_end.h"
+#include "mainwin/menu_commands.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr int kAllChecklistSlots = 16;
+
+void Call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+// The marks follow the rebuilt indexes.
+void Remark(AppState& state, UiServices& ui, SightingFile& sightings) {
+  ui.WaitOn();
+  SetSubListSighted(state, ui, sightings, kAllChecklistSlots);
+  SetSighted(state, ui, sightings);
+  ui.WaitOff();
+}
+
+// Builds the indexes again; a failure has been reported and ends the program.
+bool Rebuild(AppState& state, UiServices& ui, SightingFile& sightings) {
+  ui.WaitOn();
+  const bool rebuilt = RebuildSightingIndexes(state, ui, sightings);
+  ui.WaitOff();
+  if (!rebuilt) EndProgram(state);
+  return rebuilt;
+}
+
+}  // namespace
+
+void RebuildIndexesCommand(AppState& state, UiServices& ui, SightingFile& sightings,
+                           const UtilityHooks& hooks) {
+  Call(hooks.ReleaseFixes);
+  if (state.ListPickMode || state.CLMarking) return;
+  SaveMasterIfChanged(state, ui);
+  if (!Rebuild(state, ui, sightings)) return;
+  Remark(state, ui, sightings);
+  if (!hooks.Nations || !ScanConts(state, ui, sightings, *hooks.Nations))
+    ui.ShowMess("Failure Continent Scan - rebuild");
+  Call(hooks.RedrawList);
+}
+
+void FindDuplicatesCommand(AppState& state, UiServices& ui, SightingFile& sightings,
+                           const UtilityHooks& hooks) {
+  if (!RequireWorldMode(state, ui, WorldOnlyCommand::kFindDuplicates)) return;
+  SaveMasterIfChanged(state, ui);
+  DuplicateCheckHooks view;
+  view.ViewTextFile = [&hooks](const std::string& file) -> std::string {
+    if (!hooks.OpenLocal) return "no text viewer is set up";
+    return hooks.OpenLocal(file) ? "" : "the desktop has no program for it";
+  };
+  DuplicateCheck(state, ui, sightings, view);
+}
+
+void CertifyDataSetCommand(AppState& state, UiServices& ui, SightingFile& sightings,
+                           const ChecklistServices& checklists, const UtilityHooks& hooks) {
+  if (!RequireWorldMode(state, ui, WorldOnlyCommand::kCertifyDataSet)) return;
+  if (!checklists.CertifyDataSet) return;
+  SaveMasterIfChanged(state, ui);
+  if (!Rebuild(state, ui, sightings)) return;
+  if (checklists.CertifyDataSet(state, ui)) {
+    Remark(state, ui, sightings);
+    Call(hooks.RedrawList);
+  } else {
+    ui.ShowMess("Certify had exceptions");
+  }
+  if (ui.Confirm(
+          "Would you now like to scan your sightings\n\rfor proper Nation/Continent codes?") &&
+      hooks.Nations && !ScanConts(state, ui, sightings, *hooks.Nations))
+    ui.ShowMess("Failure Continent Scan - certify");
+}
+
+}  // namespace quillo

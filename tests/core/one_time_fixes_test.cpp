@@ -1,0 +1,178 @@
+#include "core/rules/one_time_fixes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/io/text_lines.h"
+#include "core/rules/taxon_lists.h"
+#include "tests/core/reference_fixtures.h"
+#include "tests/support/scripted_nation_picker.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OneTimeFixes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.FormsReady = true;
+    state.DataDir = dir.path();
+    state.ProgDir = dir.path();
+    test::ClearPlaces(state);
+    test::SetPlace(state, 2251, 2251, "Atlantic Ocean", 0);
+    test::SetPlace(state, 2252, 2252, "Australasia", 0);
+    test::SetPlace(state, 2253, 2253, "Indian Ocean", 0);
+    test::SetPlace(state, 2254, 2254, "Pacific Ocean", 0);
+    test::SetPlace(state, 1801, 1801, "Bermuda", 2251);
+    test::SetPlace(state, 1802, 1802, "Madagascar", 0);
+    test::SetPlace(state, 1803, 1803, "Moluccas", 0);
+    test::SetPlace(state, 1804, 1804, "New Zealand", 2252);
+  }
+  std::vector<std::string> Marker(const std::string& name) {
+    return SplitLines(test::ReadBytes(dir / name));
+  }
+
+  test::TempDir dir;
+  AppState state;
+  test::ScriptedUi ui;
+};
+
+TEST_F(OneTimeFixes, NewZealandRelinkRunsOnceAndSaysWhatItDid) {
+  RelinkNewZealand(state, ui);
+  EXPECT_EQ(state.Places[1804].parent, 2254);
+  EXPECT_EQ(Marker("ZFILE.QLO"), std::vector<std::string>{"CHGD"});
+  EXPECT_TRUE(fs::exists(dir / "PLACES.QLO"));
+  EXPECT_EQ(ui.Texts("attention").size(), 1u);
+
+  // With the marker present nothing is read or shown.
+  ui.shown.clear();
+  state.Places[1804].parent = 2252;
+  RelinkNewZealand(state, ui);
+  EXPECT_EQ(state.Places[1804].parent, 2252);
+  EXPECT_TRUE(ui.shown.empty());
+
+  struct Case {
+    std::string nation, continent, marker;
+  };
+  for (const Case& c :
+       {Case{"Nowhere", "Pacific Ocean", "NO"}, Case{"New Zealand", "Nowhere", "MISSING"},
+        Case{"New Zealand", "Pacific Ocean", "NOCHG"}}) {
+    SCOPED_TRACE(c.marker);
+    fs::remove(dir / "ZFILE.QLO");
+    state.Places[1804].name = c.nation;
+    state.Places[1804].parent = 2254;
+    state.Places[2254].name = c.continent;
+    RelinkNewZealand(state, ui);
+    EXPECT_EQ(Marker("ZFILE.QLO"), std::vector<std::string>{c.marker});
+  }
+}
+
+TEST_F(OneTimeFixes, AMarkerThatCannotBeWrittenIsReported) {
+  test::BlockWriting(dir / "ZFILE.QLO");
+  state.Places[1804].parent = 2254;
+  RelinkNewZealand(state, ui);
+  bool named = false;
+  for (const std::string& text : ui.Texts("info"))
+    named = named || text.find((dir / "ZFILE.QLO").string()) != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+TEST_F(OneTimeFixes, NamesAndIslandLinks) {
+  NationRecType eritrea;
+  eritrea.code = "ZZ";
+  eritrea.name = "Old";
+  eritrea.image.fill(7);
+  state.NationTable = {eritrea};
+  test::SetPlace(state, 1805, 1805, "Mauritias", 0);
+  FixNationNames(state);
+  EXPECT_EQ(state.NationTable[0].code, "ER");
+  EXPECT_EQ(state.NationTable[0].name, "Eritrea");
+  EXPECT_EQ(state.NationTable[0].image[22], 0);
+  EXPECT_EQ(state.Places[1805].name, "Mauritius");
+  EXPECT_TRUE(state.PlacesChanged);
+
+  // Moluccas' continent is missing: its link stays as it was.
+  state.Places[2252].name = "Gone";
+  state.Places[1803].parent = 1234;
+  EXPECT_TRUE(RelinkIslandNations(state));
+  EXPECT_EQ(state.Places[1802].parent, 2253);
+  EXPECT_EQ(state.Places[1805].parent, 2253);
+  EXPECT_EQ(state.Places[1803].parent, 1234);
+  EXPECT_FALSE(RelinkIslandNations(state));  // nothing left to change
+}
+
+TEST_F(OneTimeFixes, BermudaMarksPlacesChangedOnlyWhenItChangesThem) {
+  EXPECT_TRUE(BermudaFix(state, ui));
+  EXPECT_FALSE(state.PlacesChanged);
+  state.Places[1801].parent = 0;
+  EXPECT_TRUE(BermudaFix(state, ui));
+  EXPECT_TRUE(state.PlacesChanged);
+  EXPECT_EQ(state.Places[1801].parent, 2251);
+  state.Places[2251].name = "Gone";
+  EXPECT_TRUE(BermudaFix(state, ui));
+  EXPECT_EQ(ui.LastText(), "Error - Bermuda Fix - no Atlantic Ocean found.");
+}
+
+TEST_F(OneTimeFixes, AouAreaGetsAFreeNumberInsideTheContinents) {
+  EXPECT_TRUE(InsertAouArea(state, ui));
+  EXPECT_EQ(state.Places[2255].name, "[AOU]");
+  EXPECT_EQ(state.Places[2255].place_number, 2255);
+  state.PlacesChanged = false;
+  EXPECT_TRUE(InsertAouArea(state, ui));  // already there
+  EXPECT_FALSE(state.PlacesChanged);
+
+  // The largest number is the last of the range: a free one below is taken.
+  state.Places[2255] = EmptyPlace();
+  state.Places[2254].place_number = 2350;
+  EXPECT_TRUE(InsertAouArea(state, ui));
+  EXPECT_EQ(state.Places[2255].place_number, 2254);
+
+  // Every slot taken.
+  for (int slot = 2251; slot <= 2350; ++slot) test::SetPlace(state, slot, slot, "C", 0);
+  EXPECT_FALSE(InsertAouArea(state, ui));
+  EXPECT_EQ(ui.LastText(), "Fatal Error adding AOU");
+}
+
+TEST_F(OneTimeFixes, ScanSkipsARecordWithoutSpeciesAndAlwaysClosesTheFile) {
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  test::SetPlace(state, 1, 1, "Backyard", 1801);
+  state.WorldList.Append(test::Species(10, "Mallard"), 1);
+  SetWorldMode(state);
+  SightingFile sightings(ui, (dir / "SIGHTING").string());
+  test::ScriptedNationPicker picker;
+  EXPECT_FALSE(ScanConts(state, ui, sightings, picker));  // no file yet
+  EXPECT_EQ(ui.LastText(), "Failed Open Sightings - Scan Conts");
+
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  SightingRecType record;
+  record.species = 0;
+  record.place = 1;
+  record.date = 750101;
+  record.regions = 12345;
+  int32_t ref = 0;
+  ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+  ui.shown.clear();
+  EXPECT_TRUE(ScanConts(state, ui, sightings, picker));
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Backyard"});
+  EXPECT_FALSE(sightings.IsOpen());
+  ASSERT_TRUE(sightings.OpenSF());
+  std::array<uint8_t, kSightingRecSize> bytes{};
+  engine::GetRec(sightings.SightFile(), ref, bytes);
+  EXPECT_EQ(UnpackSighting(bytes.data()).regions, 12345u);
+  sightings.CloseSF();
+  engine::IsamStop();
+}
+
+TEST_F(OneTimeFixes, MarkerFilesHoldTheirLines) {
+  EXPECT_TRUE(WriteSixDataMarker(state, ui));
+  EXPECT_EQ(Marker("SIXDATA.QLO"), (std::vector<std::string>{"// SixData", "// 90990039"}));
+  EXPECT_TRUE(WriteRegionCheckMarker(state, ui));
+  EXPECT_EQ(Marker("REGCHECK.CKA").size(), 1u + 2u);
+}
+
+}  // namespace
+}  // namespace quillo

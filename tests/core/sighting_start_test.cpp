@@ -1,0 +1,349 @@
+#include "core/files/sighting_start.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/io/text_lines.h"
+#include "core/rules/taxon_lists.h"
+#include "tests/core/reference_fixtures.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Opens fail once with a chosen engine error; reindex and rebuild are counted
+// and go through to the engine.
+class FakeOpenCalls : public SightingEngineCalls {
+ public:
+  int open_error = 0;
+  int reindexes = 0;
+  int rebuilds = 0;
+  void Open(engine::IsamFile& f, const std::string& name) override {
+    if (open_error != 0) {
+      engine::IsamClearError();
+      engine::SetIsamError(open_error);
+      open_error = 0;
+      return;
+    }
+    SightingEngineCalls::Open(f, name);
+  }
+  void Reindex(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
+               const engine::IsamBuildKey& build_key) override {
+    ++reindexes;
+    SightingEngineCalls::Reindex(name, num_keys, descr, build_key);
+  }
+  void Rebuild(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
+               const engine::IsamBuildKey& build_key) override {
+    ++rebuilds;
+    SightingEngineCalls::Rebuild(name, num_keys, descr, build_key);
+  }
+};
+
+class SightingStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(engine::IsamStart(0, 24), 0);
+    ui.FormsReady = true;
+    state.DataDir = dir.path();
+    state.ProgDir = dir.path();
+    test::ClearPlaces(state);
+    test::SetPlace(state, 1, 1, "Backyard", 0);
+    test::SetPlace(state, 451, 451, "Springfield", 0);
+    test::SetPlace(state, 901, 901, "Harris", 0);
+    state.CheckSlots[1] = {1351, 1};
+    state.WorldList.Append(test::Species(10, "Mallard"), 1);
+    SetWorldMode(state);
+    sightings.SetEngineCalls(&calls);
+    hooks.Remark = [this] { ++remarks; };
+  }
+  void TearDown() override {
+    sightings.CloseSF();
+    engine::IsamStop();
+  }
+
+  void AddSightings(int count, const std::string& comment = "c") {
+    for (int i = 0; i < count; ++i) {
+      SightingRecType record;
+      record.species = 10;
+      record.place = 1;
+      record.date = 750101;
+      record.comment = comment;
+      int32_t ref = 0;
+      ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+    }
+  }
+  int64_t Records() {
+    EXPECT_TRUE(sightings.OpenSF());
+    const int64_t n = engine::UsedRecs(sightings.SightFile());
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(engine::UsedKeys(sightings.SightFile(), k), n);
+    sightings.CloseSF();
+    return n;
+  }
+  fs::path File(const std::string& name) const { return dir / name; }
+
+  test::TempDir dir;
+  AppState state;
+  test::ScriptedUi ui;
+  SightingFile sightings{ui, (dir / "SIGHTING").string()};
+  FakeOpenCalls calls;
+  DataInitHooks hooks;
+  int remarks = 0;
+};
+
+TEST_F(SightingStart, OpeningDecisionsPerEngineError) {
+  struct Case {
+    int error;
+    bool repaired;      // the rebuild offer comes and is taken
+    bool full_rebuild;  // the data header is damaged: copy, not reindex
+    std::string names;  // the message names this file
+    std::string fatal;  // otherwise: the message that ends the run
+  };
+  const Case cases[] = {
+      {10010, true, false, "", ""},
+      {10180, true, false, "", ""},
+      {10170, true, false, "SIGHTING.IX", ""},
+      {10120, true, false, "SIGHTING.IX", ""},
+      {10121, true, false, "SIGHTING.IX", ""},
+      {10122, true, false, "SIGHTING.IX", ""},
+      {10060, true, true, "SIGHTING.DAT", ""},
+      {10215, true, true, "SIGHTING.DAT", ""},
+      {10030, false, false, "", "Insufficient memory to run Quillo - terminating"},
+      {10100, false, false, "", "Insufficient memory to run Quillo - terminating"},
+      {9908, false, false, "", "Internal error - DataInit - terminating - 9908"},
+  };
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    ui.shown.clear();
+    calls = FakeOpenCalls{};
+    calls.open_error = c.error;
+    remarks = 0;
+    ui.answers = {true};
+    const DataInitResult result = DataInit(state, ui, sightings, hooks);
+    if (!c.repaired) {
+      EXPECT_EQ(result, DataInitResult::kFailed);
+      EXPECT_EQ(ui.LastText(), c.fatal);
+      EXPECT_EQ(calls.reindexes + calls.rebuilds, 0);
+      continue;
+    }
+    EXPECT_EQ(result, DataInitResult::kReady);
+    EXPECT_EQ(ui.Texts("confirm"),
+              std::vector<std::string>{"Missing Sighting File indexes - OK to rebuild?"});
+    if (!c.names.empty()) {
+      ASSERT_FALSE(ui.Texts("info").empty());
+      EXPECT_NE(ui.Texts("info").front().find((dir / c.names).string()), std::string::npos);
+      EXPECT_NE(ui.Texts("info").front().find(std::to_string(c.error)), std::string::npos);
+    }
+    EXPECT_EQ(calls.reindexes, c.full_rebuild ? 0 : 1);
+    EXPECT_EQ(calls.rebuilds, c.full_rebuild ? 1 : 0);
+    EXPECT_EQ(remarks, 1);
+    EXPECT_EQ(Records(), 3);
+  }
+}
+
+TEST_F(SightingStart, DecliningTheRebuildChangesNothing) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(2);
+  const std::string data = test::ReadBytes(File("SIGHTING.DAT"));
+  const std::string index = test::ReadBytes(File("SIGHTING.IX"));
+  calls.open_error = 10010;
+  ui.answers = {false};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kDeclined);
+  EXPECT_EQ(ui.LastText(), "Terminating while you find SIGHTING.DAT and .IX");
+  EXPECT_EQ(test::ReadBytes(File("SIGHTING.DAT")), data);
+  EXPECT_EQ(test::ReadBytes(File("SIGHTING.IX")), index);
+  EXPECT_EQ(calls.reindexes + calls.rebuilds, 0);
+}
+
+TEST_F(SightingStart, AMissingIndexIsRebuiltByAReindexThatKeepsEveryRecord) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(4);
+  fs::remove(File("SIGHTING.IX"));
+  ui.answers = {true};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Missing Sighting File indexes - OK to rebuild?"});
+  EXPECT_EQ(calls.reindexes, 1);
+  EXPECT_EQ(calls.rebuilds, 0);
+  EXPECT_EQ(Records(), 4);
+}
+
+TEST_F(SightingStart, AHeaderThatDisagreesWithTheFileFallsBackToTheFullRebuild) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(3);
+  // The header's last record number says 1 while the file holds 3.
+  std::string data = test::ReadBytes(File("SIGHTING.DAT"));
+  data[8] = 1;
+  test::WriteBytes(File("SIGHTING.DAT"), data);
+  ui.answers = {true};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+  EXPECT_EQ(calls.reindexes, 1);
+  EXPECT_EQ(calls.rebuilds, 1);
+  EXPECT_EQ(Records(), 3);
+}
+
+TEST_F(SightingStart, ARebuildThatCannotWorkSaysSoAndChangesNothing) {
+  // Neither 111-byte records nor a header that says so.
+  std::string junk(250, 'x');
+  test::WriteBytes(File("SIGHTING.DAT"), junk);
+  calls.open_error = 10215;
+  ui.answers = {true};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kFailed);
+  EXPECT_NE(ui.LastText().find("cannot be rebuilt"), std::string::npos) << ui.LastText();
+  EXPECT_NE(ui.LastText().find("Nothing was changed"), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(File("SIGHTING.DAT")), junk);
+  EXPECT_EQ(calls.rebuilds, 0);
+}
+
+TEST_F(SightingStart, AFileOfAnotherCaseIsUsedBeforeAnEmptyOneIsOffered) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(2);
+  fs::rename(File("SIGHTING.DAT"), File("sighting.dat"));
+  fs::rename(File("SIGHTING.IX"), File("Sighting.Ix"));
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_EQ(Records(), 2);
+}
+
+TEST_F(SightingStart, AKilledRebuildIsTakenUpAgainNeverReplacedByAnEmptyFile) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(3);
+  // The rebuild moved the data file aside and died before the copy began.
+  fs::rename(File("SIGHTING.DAT"), File("SIGHTING.SAV"));
+  test::WriteBytes(File("SIGHTING.RBD"), "Rebuild under way\r\n");
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+  EXPECT_TRUE(ui.Texts("confirm").empty());
+  EXPECT_NE(ui.Texts("info").front().find("did not finish"), std::string::npos);
+  EXPECT_EQ(calls.rebuilds, 1);
+  EXPECT_FALSE(fs::exists(File("SIGHTING.SAV")));
+  EXPECT_EQ(Records(), 3);
+}
+
+TEST_F(SightingStart, AStrangeSavBesideTheDataFileIsExplainedInFull) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(1);
+  test::WriteBytes(File("SIGHTING.SAV"), std::string(222, '\0'));
+  calls.open_error = 10010;
+  ui.answers = {true};
+  // The reindex does not need the SAV; a full rebuild is refused by the engine.
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+  ui.shown.clear();
+  ui.answers = {true};
+  EXPECT_TRUE(RebuildSightingFile(state, ui, sightings, true));
+  const std::vector<std::string> info = ui.Texts("info");
+  ASSERT_FALSE(info.empty());
+  EXPECT_NE(info.front().find("10465"), std::string::npos);
+  EXPECT_NE(info.front().find((dir / "SIGHTING.SAV").string()), std::string::npos);
+  EXPECT_NE(info.front().find("Move SIGHTING.SAV"), std::string::npos);
+  EXPECT_EQ(Records(), 1);
+}
+
+TEST_F(SightingStart, AnEmptyFileIsMadeOnRequestAndClearingPlacesDefaultsToNo) {
+  int places_shown = 0;
+  hooks.PlacesSaved = [&] { ++places_shown; };
+  ui.answers = {true, false};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+  ASSERT_EQ(ui.Texts("confirm").size(), 2u);
+  EXPECT_FALSE(ui.shown[0].no_default);
+  EXPECT_TRUE(ui.shown[1].no_default);
+  EXPECT_EQ(state.Places[1].name, "Backyard");
+  EXPECT_EQ(places_shown, 1);
+  EXPECT_EQ(Records(), 0);
+
+  // Yes clears the three lowest levels and the checklist slots, both saved.
+  fs::remove(File("SIGHTING.DAT"));
+  fs::remove(File("SIGHTING.IX"));
+  ui.shown.clear();
+  ui.answers = {true, true};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+  EXPECT_TRUE(state.Places[1].Empty());
+  EXPECT_TRUE(state.Places[901].Empty());
+  EXPECT_EQ(state.CheckSlots[1].place_number, 0);
+  EXPECT_TRUE(fs::exists(File("CHKLIST.QLO")));
+  EXPECT_TRUE(fs::exists(File("PLACES.QLO")));
+
+  // No to the first question: nothing is made.
+  fs::remove(File("SIGHTING.DAT"));
+  fs::remove(File("SIGHTING.IX"));
+  ui.answers = {false};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kDeclined);
+  EXPECT_FALSE(fs::exists(File("SIGHTING.DAT")));
+}
+
+TEST_F(SightingStart, RestructureWritesProperExitOnlyAfterSuccess) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(2);
+  state.Options.ProperExit = false;
+  // No to its first question changes nothing.
+  ui.answers = {false};
+  EXPECT_FALSE(RebuildSightingFile(state, ui, sightings, true));
+  EXPECT_EQ(calls.rebuilds, 0);
+  // With a Journal the second question is asked; the hook runs before the copy.
+  int before = 0;
+  ui.answers = {true, true};
+  bool ok = false;
+  EXPECT_TRUE(RebuildSightingFile(
+      state, ui, sightings, false, [&] { before = calls.rebuilds + 1; }, &ok));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(before, 1);
+  EXPECT_TRUE(state.Options.ProperExit);
+
+  // A rebuild that fails leaves the run improper.
+  state.Options.ProperExit = false;
+  fs::remove(File("SIGHTING.DAT"));
+  ui.answers = {true};
+  EXPECT_TRUE(RebuildSightingFile(state, ui, sightings, true, {}, &ok));
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(state.Options.ProperExit);
+  EXPECT_EQ(ui.Texts("info").back(), "Record 0  Place = 0 Bird = 0");
+}
+
+TEST_F(SightingStart, DuplicateCheckWorksInMemoryAndLeavesTheIndexAlone) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(3, "same");
+  AddSightings(1, "emas");  // the same character sum
+  SightingRecType other;
+  other.species = 10;
+  other.place = 1;
+  other.date = 750102;
+  int32_t ref = 0;
+  ASSERT_TRUE(sightings.AddSightingRecord(other, ref));
+  const std::string index = test::ReadBytes(File("SIGHTING.IX"));
+
+  ui.answers = {false, false, false};
+  DuplicateCheckResult result = DuplicateCheck(state, ui, sightings, {});
+  EXPECT_EQ(result.checked, 5);
+  EXPECT_EQ(result.pairs, 3);
+  const std::vector<std::string> lines = SplitLines(test::ReadBytes(File("DUPLICAT.TXT")));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Mallard ~ Backyard ~ Jan  1, 2005");
+  EXPECT_EQ(lines[1], "------ same");
+  EXPECT_EQ(lines[4], "------ emas");
+  EXPECT_EQ(test::ReadBytes(File("SIGHTING.IX")), index);
+
+  // With comments, "same" and "emas" have one sum: still one group.
+  ui.shown.clear();
+  ui.answers = {true, false, false};
+  result = DuplicateCheck(state, ui, sightings, {});
+  EXPECT_EQ(result.pairs, 3);
+  EXPECT_EQ(BuildDuplicateKey(other, true), "000100001750102000000");
+  EXPECT_EQ(test::ReadBytes(File("SIGHTING.IX")), index);
+}
+
+TEST_F(SightingStart, DuplicateCheckOfAnEmptyFileAsksNothingMore) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  ui.answers = {false};
+  DuplicateCheckResult result = DuplicateCheck(state, ui, sightings, {});
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(ui.Texts("mess"),
+            (std::vector<std::string>{"0 records checked", "0 duplicate record pairs found"}));
+  EXPECT_EQ(ui.Texts("confirm").size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,269 @@
+#include "core/rules/stream_list.h"
+
+#include <gtest/gtest.h>
+
+#include "core/rules/journal.h"
+#include "core/rules/taxon_lists.h"
+#include "tests/core/reference_fixtures.h"
+#include "tests/support/scripted_ui.h"
+
+namespace quillo {
+namespace {
+
+class Stream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.FormsReady = true;
+    test::ClearPlaces(state);
+    test::SetPlace(state, 1801, 1801, "United States", 2251);
+    test::SetPlace(state, 1351, 1351, "Texas", 1801);
+    test::SetPlace(state, 1, 1, "Backyard", 1351);
+    test::SetPlace(state, 2, 2, "Nowhere", 0);
+    test::SetPlace(state, 2251, 2251, "North America", 0);
+    int line = 0;
+    for (const MasterRecType& record : {test::Family("Ducks", "ANSERIFORMES", "ANATIDAE"),
+                                        test::Species(10, "Mallard"), test::Species(20, "Gadwall")})
+      state.WorldList.Append(record, static_cast<int16_t>(++line));
+    SetWorldMode(state);
+    state.Stream.Changed = [this] { ++changes; };
+  }
+
+  SightingRecType Sighting(int species, int place, const std::string& comment = "x") {
+    SightingRecType r;
+    r.species = static_cast<int16_t>(species);
+    r.place = static_cast<int16_t>(place);
+    r.date = 950312;
+    r.nation = "US";
+    r.regions = 5;
+    r.comment = comment;
+    r.quantity = 1;
+    return r;
+  }
+
+  AppState state;
+  test::ScriptedUi ui;
+  int changes = 0;
+};
+
+TEST(StreamRecord, PacksTo183BytesWithZeroedTailAndReadsBack) {
+  StreamRecType record;
+  record.sighting.link = 99;  // never reaches a file
+  record.sighting.species = 10;
+  record.sighting.comment = "Comment";
+  record.sighting.quantity = 3;
+  record.species_name = std::string(40, 'S');  // cut to 36
+  record.place_name = "Backyard";
+  uint8_t bytes[kStreamRecSize];
+  std::fill(std::begin(bytes), std::end(bytes), 0xEE);
+  PackStreamRecord(record, bytes);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[111], 36);
+  EXPECT_EQ(bytes[148], 8);
+  for (size_t k = 179; k < kStreamRecSize; ++k) EXPECT_EQ(bytes[k], 0) << k;
+
+  StreamRecType back = UnpackStreamRecord(bytes);
+  EXPECT_EQ(back.sighting.link, 0);
+  EXPECT_EQ(back.sighting.comment, "Comment");
+  EXPECT_EQ(back.sighting.quantity, 3);
+  EXPECT_EQ(back.species_name, std::string(36, 'S'));
+  EXPECT_EQ(back.place_name, "Backyard");
+}
+
+TEST_F(Stream, AppendCarriesNamesAndTellsTheWindowOnFirstRecordOnly) {
+  SightingRecType r = Sighting(20, 1);
+  r.link = 7;
+  EXPECT_TRUE(AppendSightingToStream(state, r));
+  EXPECT_TRUE(AppendSightingToStream(state, Sighting(10, 2)));
+  ASSERT_EQ(state.Stream.records.size(), 2u);
+  const StreamRecType& first = state.Stream.records.front();
+  EXPECT_EQ(first.sighting.link, 0);
+  EXPECT_EQ(first.species_name, "Gadwall");
+  EXPECT_EQ(first.place_name, "Backyard");
+  EXPECT_EQ(state.Stream.records.back().place_name, "Nowhere");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Stream, SyncChangesOrRemovesOnlyTheFirstSameRecordAndIgnoresQuantity) {
+  SightingRecType a = Sighting(10, 1);
+  AppendSightingToStream(state, a);
+  AppendSightingToStream(state, a);
+  SightingRecType listed = a;
+  listed.quantity = 9;  // quantity is not compared
+  SightingRecType edited = listed;
+  edited.species = 20;
+  SyncStreamRecord(state, listed, edited, false);
+  EXPECT_EQ(state.Stream.records.front().sighting.species, 20);
+  EXPECT_EQ(state.Stream.records.front().sighting.quantity, 9);
+  EXPECT_EQ(state.Stream.records.front().species_name, "Gadwall");
+  EXPECT_EQ(state.Stream.records.back().sighting.species, 10);
+
+  SightingRecType other_comment = a;
+  other_comment.comment = "y";
+  SyncStreamRecord(state, other_comment, edited, true);  // no match: nothing happens
+  EXPECT_EQ(state.Stream.records.size(), 2u);
+  SyncStreamRecord(state, a, a, true);
+  ASSERT_EQ(state.Stream.records.size(), 1u);
+  EXPECT_EQ(state.Stream.records.front().sighting.species, 20);
+
+  // The tail removed, then a new record follows the one before it.
+  SyncStreamRecord(state, edited, edited, true);
+  EXPECT_TRUE(state.Stream.records.empty());
+  AppendSightingToStream(state, a);
+  AppendSightingToStream(state, Sighting(20, 2));
+  SyncStreamRecord(state, Sighting(20, 2), a, true);
+  AppendSightingToStream(state, Sighting(20, 1));
+  ASSERT_EQ(state.Stream.records.size(), 2u);
+  EXPECT_EQ(state.Stream.records.back().sighting.species, 20);
+}
+
+TEST_F(Stream, NotesAreKeptFullSizeAndFoundByNumber) {
+  std::vector<uint8_t> note(8 + 125, 0);
+  note[0] = 5;  // a link word that must not travel
+  note[4] = 42;
+  note[8] = 3;
+  EXPECT_TRUE(AppendStreamNote(state, note));
+  note[4] = 43;
+  AppendStreamNote(state, note);
+  const StreamNoteNode* found = FindStreamNote(state, 42);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->note.size(), kStreamNoteSize);
+  EXPECT_EQ(found->note[0], 0);
+  EXPECT_EQ(found->note[8], 3);
+  EXPECT_EQ(FindStreamNote(state, 44), nullptr);
+}
+
+TEST_F(Stream, ValidateRewritesNumbersAndSaysWhatIsMissing) {
+  struct Case {
+    const char* species;
+    const char* place;
+    int place_number;
+    ContSetType regions;
+    bool valid;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"Gadwall", "Backyard", 400, 5, true, {}},
+      {"gadwall", "Backyard", 1, 5, false, {"No species gadwall\n\rfor sighting at Backyard"}},
+      {"Mallard",
+       "Backyard",
+       500,
+       5,
+       false,
+       {"No Place Backyard in Cities\n\rfor Mallard sighting"}},
+      {"Mallard", "Nowhere", 2, 5, false, {"No nation assigned - Mallard\n\rsighting at Nowhere"}},
+      {"Mallard", "North America", 0, 5, true, {}},  // number 0 looks among the continents
+      {"Mallard",
+       "Backyard",
+       1,
+       0,
+       false,
+       {"No continent assigned - Mallard\n\rsighting at Backyard"}},
+      {"Ducks",
+       "Lost",
+       3,
+       5,
+       false,
+       {"No Place Lost in Sites\n\rfor Ducks sighting",
+        "No species Ducks\n\rfor sighting at Lost"}},
+  };
+  for (const Case& c : cases) {
+    ui.shown.clear();
+    StreamRecType record;
+    record.sighting = Sighting(99, c.place_number);
+    record.sighting.regions = c.regions;
+    record.species_name = c.species;
+    record.place_name = c.place;
+    EXPECT_EQ(ValidateStreamRecord(state, ui, record, true), c.valid) << c.species << c.place;
+    EXPECT_EQ(ui.Texts("mess"), c.messages) << c.species << c.place;
+    if (c.valid) {
+      EXPECT_EQ(record.sighting.species, c.species == std::string("Gadwall") ? 20 : 10);
+      EXPECT_EQ(record.sighting.place, c.place == std::string("Backyard") ? 1 : 2251);
+    }
+  }
+}
+
+TEST_F(Stream, ValidateStreamAsksAfterEveryTenthBadRecord) {
+  bool stopped = true;
+  EXPECT_FALSE(ValidateStream(state, ui, stopped));
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Sighting Stream Empty"});
+  for (int k = 0; k < 25; ++k) {
+    StreamRecType bad;
+    bad.sighting = Sighting(10, 1);
+    bad.species_name = "Nobody";
+    bad.place_name = "Backyard";
+    AppendStreamRecord(state, bad);
+  }
+  ui.shown.clear();
+  ui.answers = {true, true};
+  EXPECT_FALSE(ValidateStream(state, ui, stopped));
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(ui.Texts("confirm").size(), 2u);
+  EXPECT_EQ(ui.Texts("mess").size(), 25u);
+
+  ui.shown.clear();
+  ui.answers = {false};
+  EXPECT_FALSE(ValidateStream(state, ui, stopped));
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(ui.Texts("mess").size(), 10u);
+}
+
+TEST_F(Stream, ClearEmptiesBothListsAndEndsStreaming) {
+  state.Stream.Streaming = true;
+  state.Stream.StreamSource = "BIRDS";
+  AppendSightingToStream(state, Sighting(10, 1));
+  AppendStreamNote(state, std::vector<uint8_t>(8, 0));
+  ClearStream(state);
+  EXPECT_TRUE(state.Stream.records.empty());
+  EXPECT_TRUE(state.Stream.notes.empty());
+  EXPECT_FALSE(state.Stream.Streaming);
+  EXPECT_TRUE(state.Stream.StreamSource.empty());
+}
+
+TEST(StreamFileName, ExtensionReplacedOrAppendedAndNeverCut) {
+  const std::string long_name(60, 'n');
+  const std::pair<std::string, std::string> cases[] = {
+      {"TRIP", "TRIP.STR"},
+      {"TRIP.TXT", "TRIP.STR"},
+      {"TRIP.", "TRIP.STR"},
+      {"TRIP.A", "TRIP.STR"},
+      {"/home/u/my.folder/TRIP", "/home/u/my.folder/TRIP.STR"},
+      {long_name, long_name + ".STR"},
+      {long_name + ".DAT", long_name + ".STR"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(AddStrExtension(name), expected) << name;
+}
+
+TEST_F(Stream, JournalFindsSpeciesPlaceAndDateAndKeepsTheEntryState) {
+  SightingRecType r = Sighting(10, 1);
+  EXPECT_FALSE(IsInJournal(state, r));
+  AppendToJournal(state, 17, r);
+  EXPECT_EQ(state.Journal.back(), (JournalNodeType{17, 10, 1, 950312}));
+  SightingRecType other = r;
+  other.comment = "different comment, same sighting";
+  EXPECT_TRUE(IsInJournal(state, other));
+  other.date = 950313;
+  EXPECT_FALSE(IsInJournal(state, other));
+
+  EXPECT_TRUE(JournalNodeMatches(state.Journal.back(), r));
+  SightingRecType deleted = r;
+  deleted.link = -1;
+  EXPECT_FALSE(JournalNodeMatches(state.Journal.back(), deleted));
+  EXPECT_FALSE(JournalNodeMatches(state.Journal.back(), Sighting(20, 1)));
+
+  state.CurPlace = 1;
+  state.CurDate = 950312;
+  state.CurComment = "kept";
+  state.CurNation = "US";
+  state.CurConts = 5;
+  SaveEntryState(state);
+  state.CurPlace = 2;
+  state.CurComment = "changed";
+  state.CurNation = "..";
+  RestoreEntryState(state);
+  EXPECT_EQ(state.CurPlace, 1);
+  EXPECT_EQ(state.CurComment, "kept");
+  EXPECT_EQ(state.CurNation, "US");
+}
+
+}  // namespace
+}  // namespace quillo

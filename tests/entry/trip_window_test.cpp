@@ -1,0 +1,176 @@
+// The trip windows driven offscreen: the log's grid and buttons, the edit
+// window's clickable edits, the description dialog's Enter and Escape, and
+// trip notes read back from a real note file for the printed log.
+#include "entry/windows/trip_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+
+#include "core/io/safe_replace.h"
+#include "tests/entry/entry_fixture.h"
+#include "tests/entry/trip_fixture.h"
+#include "tests/support/qt_app.h"
+
+namespace quillo {
+namespace {
+
+using test::MakeTrip;
+
+// Saves a picture of the window when QUILLO_SHOTS names a folder.
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOTS"))
+    window->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+class TripWindowTest : public ::testing::Test, public test::TripData {
+ protected:
+  QApplication& app_ = test::EnsureQtApp();
+  void SetUp() override {
+    WriteTrips({MakeTrip(2, "Jamaica Bay", 2004, 5, 1, 2004, 5, 9, "shorebirds", "Bay weekend", 4),
+                MakeTrip(9, "Fire Island Inlet", 1998, 12, 8, 1998, 12, 8, "", "Count day"),
+                MakeTrip(1, "Central Park", 2010, 4, 20, 2010, 4, 28, "Warblers",
+                         "Anniversary walk through the Ramble and the Lake")});
+  }
+};
+
+TEST_F(TripWindowTest, GridShowsTheTripsAndDoubleClickChoosesOne) {
+  TripLogHooks hooks = Hooks();
+  TripLog log(state, ui, hooks, FixedEntry{}, false);
+  log.Open();
+  TTripForm form(log, false);
+  form.show();
+  Shot(&form, "trip_log");
+  EXPECT_EQ(form.TripGrid->rowCount(), 18);
+  EXPECT_EQ(form.TripGrid->item(0, 4)->text(), "@ Bay weekend");
+  EXPECT_EQ(form.TripGrid->item(2, 1)->text(), "Apr 20, 10");
+  EXPECT_NE(form.TripGrid->item(1, 0)->foreground().color(),
+            form.TripGrid->item(0, 0)->foreground().color());
+  EXPECT_FALSE(form.NoteBtn->isEnabled());  // no note editor given to this log
+  EXPECT_TRUE(form.AddBtn->isEnabled());
+  EXPECT_EQ(form.TripGrid->horizontalHeaderItem(1)->text(), "  Start Date");
+  for (int column = 0; column < 5; ++column)
+    EXPECT_GE(form.TripGrid->columnWidth(column),
+              form.TripGrid->fontMetrics().horizontalAdvance(
+                  form.TripGrid->horizontalHeaderItem(column)->text()));
+
+  const QPoint cell = form.TripGrid->visualItemRect(form.TripGrid->item(2, 0)).center();
+  QTest::mouseClick(form.TripGrid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(form.TripGrid->viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  TripRecType trip;
+  ASSERT_TRUE(log.Chosen(trip));
+  EXPECT_EQ(trip.place_name, "Central Park");
+}
+
+TEST_F(TripWindowTest, SortButtonsAndQuit) {
+  TripLog log(state, ui, Hooks(), FixedEntry{}, false);
+  log.Open();
+  TTripForm form(log, false);
+  form.show();
+  form.ReverseCheck->setChecked(true);
+  form.StDateBtn->click();
+  EXPECT_EQ(form.TripGrid->item(0, 4)->text().left(11), "Anniversary");
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  TripRecType trip;
+  EXPECT_FALSE(log.Chosen(trip));
+}
+
+TEST_F(TripWindowTest, AnEmptyLogOffersOnlyAdd) {
+  std::filesystem::remove(dir / "TRIPS.QLO");
+  TripLog log(state, ui, Hooks(), FixedEntry{}, false);
+  log.Open();
+  TTripForm form(log, false);
+  form.show();
+  EXPECT_EQ(form.TripGrid->rowCount(), 21);
+  for (QWidget* w : std::initializer_list<QWidget*>{form.SelectBtn, form.EditBtn, form.DeleteBtn,
+                                                    form.PrintBtn, form.PlaceBtn})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  places = {1};
+  dates = {MakeDateRec(2012, 6, 1), MakeDateRec(2012, 6, 3)};
+  descriptions = {"June"};
+  form.AddBtn->click();
+  EXPECT_EQ(form.TripGrid->item(0, 0)->text(), "Central Park");
+  EXPECT_TRUE(form.EditBtn->isEnabled() == log.EditAvailable());
+  EXPECT_TRUE(form.DeleteBtn->isEnabled());
+}
+
+TEST_F(TripWindowTest, ClickingAnEditActsAsItsButton) {
+  TripRecType trip = MakeTrip(1, "Central Park", 2004, 5, 1, 2004, 5, 9, "hawks", "Walk");
+  TripLogHooks hooks = Hooks();
+  TripEditor editor(state, ui, hooks, trip);
+  TTripEditForm form(editor, false);
+  form.show();
+  Shot(&form, "trip_edit");
+  EXPECT_EQ(form.StartDateEdit->text(), "May  1, 2004");
+  places = {2};
+  QTest::mouseClick(form.PlaceEdit, Qt::LeftButton);
+  EXPECT_EQ(form.PlaceEdit->text(), "Jamaica Bay");
+  dates = {MakeDateRec(2005, 3, 5), MakeDateRec(2005, 3, 7)};
+  QTest::mouseClick(form.EndDateEdit, Qt::LeftButton);
+  EXPECT_EQ(form.EndDateEdit->text(), "Mar  7, 2005");
+  // Closing by the frame keeps the changes, Escape drops them.
+  form.close();
+  TripRecType out = trip;
+  EXPECT_TRUE(editor.Result(out));
+  EXPECT_EQ(out.place_name, "Jamaica Bay");
+
+  TripEditor second(state, ui, hooks, trip);
+  TTripEditForm again(second, false);
+  again.show();
+  descriptions = {"Other"};
+  again.DescriptionBtn->click();
+  QTest::keyClick(&again, Qt::Key_Escape);
+  EXPECT_FALSE(second.Result(out));
+}
+
+TEST_F(TripWindowTest, DescriptionDialogEnterAndEscape) {
+  test::WhenModalShows([](QWidget* window) {
+    Shot(window, "trip_description");
+    auto* edit = window->findChild<QLineEdit*>("DescEdit");
+    EXPECT_EQ(edit->text(), "Old");
+    EXPECT_EQ(edit->selectedText(), "Old");
+    QTest::keyClicks(edit, "  Spring count\t");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  EXPECT_EQ(GetTripDescription("Old", false), "Spring count");
+
+  test::WhenModalShows([](QWidget* window) {
+    QTest::keyClicks(window->findChild<QLineEdit*>("DescEdit"), "abandoned");
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  EXPECT_EQ(GetTripDescription("Old", false), "");
+}
+
+class TripNotes : public test::EntryFixture {};
+
+TEST_F(TripNotes, PrintedLogReadsTheNotesOfTheNoteFile) {
+  MakeNotes({4});
+  std::string error;
+  ASSERT_TRUE(WriteTripFile(state.DataDir,
+                            {MakeTrip(0, "[None]", 2004, 5, 1, 2004, 5, 9, "", "With note", 4),
+                             MakeTrip(0, "[None]", 2004, 6, 1, 2004, 6, 9, "", "Lost note", 6)},
+                            &error))
+      << error;
+  TripLogHooks hooks;
+  hooks.ReadNoteLines = TripNoteReader(state, ui);
+  TripLog log(state, ui, hooks, FixedEntry{}, false);
+  log.Open();
+  ui.answers = {true};
+  log.Print();
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "TRIPLOG", text));
+  EXPECT_NE(text.find("   ----  note 4\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("note 6"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,350 @@
+// Opening, switching and closing a data set: the real main window on copies
+// of a program folder made by the builder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "checklists/checklist_services_impl.h"
+#include "core/files/master_file.h"
+#include "core/files/options.h"
+#include "core/files/subfile_update.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/name_form.h"
+#include "mainwin/data_set_switch.h"
+#include "mainwin/main_window.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingCalls : public SightingEngineCalls {
+ public:
+  int reindexes = 0;
+  int rebuilds = 0;
+  void Reindex(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
+               const engine::IsamBuildKey& build_key) override {
+    ++reindexes;
+    SightingEngineCalls::Reindex(name, num_keys, descr, build_key);
+  }
+  void Rebuild(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
+               const engine::IsamBuildKey& build_key) override {
+    ++rebuilds;
+    SightingEngineCalls::Rebuild(name, num_keys, descr, build_key);
+  }
+};
+
+class DataSetLifecycle : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engine::IsamStop();
+    made_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 2;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete made_; }
+
+  void SetUp() override {
+    fs::copy(*made_ / "home", home(), fs::copy_options::recursive);
+    ui.FormsReady = true;
+  }
+  void TearDown() override {
+    window.reset();
+    engine::IsamStop();
+  }
+  fs::path home() const { return dir / "home"; }
+  fs::path data() const { return home() / "SAMPLE"; }
+
+  // The settings as the next start will read them.
+  OptionsRecType Settings() {
+    AppState read;
+    read.ProgDir = home();
+    test::ScriptedUi quiet;
+    LoadOptions(read, quiet);
+    return read.Options;
+  }
+  void ChangeSettings(const std::function<void(OptionsRecType&)>& change) {
+    AppState edit;
+    edit.ProgDir = home();
+    test::ScriptedUi quiet;
+    LoadOptions(edit, quiet);
+    change(edit.Options);
+    ASSERT_TRUE(SaveOptions(edit, quiet));
+  }
+
+  // Starts the main window as the program does; false when it ended.
+  bool Start(std::vector<std::string> arguments = {}) {
+    state = std::make_unique<AppState>();
+    state->ProgDir = home();
+    window = std::make_unique<TQloMain>(*state, ui, MakeChecklistServices(), names);
+    window->Opening().SetEngineCalls(&calls);
+    if (!window->FormCreate()) return false;
+    window->SetStartRequests(std::move(arguments), false);
+    window->show();
+    return window->OpenDataSet();
+  }
+
+  // Every live record under every key, and the count.
+  int64_t SightingsUnderAllKeys() {
+    engine::IsamStart(0, 24);  // or already started by the opening
+    SightingFile file(ui, (data() / "SIGHTING").string());
+    EXPECT_TRUE(file.OpenSF()) << engine::IsamError;
+    const int64_t records = engine::UsedRecs(file.SightFile());
+    for (int key = 1; key <= 3; ++key) {
+      int64_t walked = 0;
+      int32_t ref = 0;
+      engine::IsamKeyStr text;
+      engine::ClearKey(file.SightFile(), key);
+      for (;;) {
+        engine::NextKey(file.SightFile(), key, ref, text);
+        if (!engine::IsamOK) break;
+        ++walked;
+      }
+      EXPECT_EQ(walked, records) << "key " << key;
+    }
+    file.CloseSF();
+    return records;
+  }
+
+  static test::TempDir* made_;
+  QApplication& app_ = test::EnsureQtApp();
+  test::TempDir dir;
+  std::unique_ptr<AppState> state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  CountingCalls calls;
+  std::unique_ptr<TQloMain> window;
+};
+
+test::TempDir* DataSetLifecycle::made_ = nullptr;
+
+TEST_F(DataSetLifecycle, ABuilderMadeFolderOpensWithoutAnyMessageAndClosesProperly) {
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_FALSE(Settings().ProperExit);  // running
+  EXPECT_TRUE(fs::exists(data() / "SIXDATA.QLO"));
+  EXPECT_EQ(calls.reindexes + calls.rebuilds, 0);
+  ui.answers = {true};
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"OK to  QUIT  Quillo?"});
+  EXPECT_TRUE(Settings().ProperExit);
+}
+
+TEST_F(DataSetLifecycle, ImproperExitIsReportedAtTheFirstOpeningOnly) {
+  ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ui.Texts("info"),
+            (std::vector<std::string>{
+                "Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt.",
+                "Power off only after exiting Quillo with File/Exit."}));
+  EXPECT_TRUE(state->RemarkOnOpen);
+  // The switch (here back into the same data set) never shows them.
+  ui.shown.clear();
+  window->MClick("SAMPLE");
+  EXPECT_TRUE(ui.Texts("info").empty()) << ui.LastText();
+  EXPECT_FALSE(state->RemarkOnOpen);
+}
+
+TEST_F(DataSetLifecycle, ASwitchKeepsTheStreamButStopsAppending) {
+  ASSERT_TRUE(Start());
+  window->StartSightingRecordStream1->trigger();
+  state->Stream.records.emplace_back();
+  ASSERT_TRUE(window->Streamlabel->isVisible());
+  window->MClick("SAMPLE");
+  EXPECT_FALSE(state->Stream.Streaming);
+  EXPECT_FALSE(window->Streamlabel->isVisible());
+  EXPECT_TRUE(window->StartSightingRecordStream1->isEnabled());
+  EXPECT_EQ(state->Stream.records.size(), 1u);
+}
+
+TEST_F(DataSetLifecycle, TheRSwitchRebuildsOnceAndOnlyAtTheFirstOpening) {
+  ASSERT_TRUE(Start({"R", "x", "r"}));
+  EXPECT_EQ(calls.reindexes, 1);
+  window->MClick("SAMPLE");
+  EXPECT_EQ(calls.reindexes, 1);
+}
+
+TEST_F(DataSetLifecycle, SubfileUpdateComesBeforeTheNorthAmericaStart) {
+  // A master-checklist update left its two files; the user starts in
+  // North America mode.
+  ChangeSettings([](OptionsRecType& options) { options.UseNA = true; });
+  AppState loaded;
+  loaded.ProgDir = home();
+  loaded.DataDir = data();
+  test::ScriptedUi quiet;
+  ASSERT_TRUE(LoadMaster(loaded, quiet));
+  const SpeciesNode* target = loaded.NAList.head();
+  while (target && target->record.IsFamily()) target = target->next;
+  ASSERT_NE(target, nullptr);
+  const std::string name = target->record.english_name;
+  const int16_t number = target->record.species_number;
+  std::string error;
+  ASSERT_TRUE(WriteSubFile(data(), {{name, 0x0006}, {"No Such Bird", 0x0001}}, &error));
+  std::ofstream(data() / "REBUILD.NOW").put('\n');
+
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{
+                "Updating records --- Master Checklist update.\n\rThis could take a while."});
+  EXPECT_EQ(calls.reindexes, 1);
+  EXPECT_FALSE(fs::exists(data() / "REBUILD.NOW"));
+  EXPECT_FALSE(fs::exists(data() / "SUBFILE.UPD"));
+  EXPECT_EQ(state->ListMode, kNorthAmericaMode);
+  for (const SpeciesList* list : {&state->WorldList, &state->NAList}) {
+    for (const SpeciesNode* node = list->head(); node; node = node->next) {
+      if (node->record.species_number == number) {
+        EXPECT_EQ(node->record.checklist_bits, 0x0006);
+      }
+    }
+  }
+  // Saved into the master checklist before the update file went.
+  AppState again;
+  again.ProgDir = home();
+  again.DataDir = data();
+  ASSERT_TRUE(LoadMaster(again, quiet));
+  for (const SpeciesNode* node = again.WorldList.head(); node; node = node->next) {
+    if (node->record.species_number == number) {
+      EXPECT_EQ(node->record.checklist_bits, 0x0006);
+    }
+  }
+}
+
+TEST_F(DataSetLifecycle, SwitchToAnInvalidTargetKeepsEverything) {
+  ASSERT_TRUE(Start());
+  fs::create_directory(home() / "EMPTY");
+  int journal_written = 0;
+  window->Session().JournalEmpty = [] { return false; };
+  window->Session().WriteRunningJournal = [&] { ++journal_written; };
+  window->MClick("EMPTY");
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"No valid data set exists here."});
+  EXPECT_TRUE(ui.Texts("confirm").empty());
+  EXPECT_EQ(journal_written, 0);
+  EXPECT_EQ(state->DataSetName, "SAMPLE");
+}
+
+TEST_F(DataSetLifecycle, TheFourCloseQuestions) {
+  EXPECT_EQ(CloseQuestion(false, true), "There is a Journal. Do you still want to QUIT Quillo?");
+  EXPECT_EQ(CloseQuestion(false, false),
+            "Doing a backup is easy! (Select Utils/Backup Data)\n\rThere is a Journal. Do you "
+            "still want to QUIT Quillo?");
+  EXPECT_EQ(CloseQuestion(true, true), "OK to  QUIT  Quillo?");
+  EXPECT_EQ(CloseQuestion(true, false),
+            "Doing a backup is easy! (Select Utils/Backup Data)\n\rOK to  QUIT  Quillo?");
+
+  ASSERT_TRUE(Start());
+  bool stream = true;
+  int cleared = 0;
+  int written = 0;
+  window->Session().StreamInMemory = [&] { return stream; };
+  window->Session().ClearStream = [&] { ++cleared; };
+  window->Session().WriteRunningJournal = [&] { ++written; };
+  window->Session().NoFreshData = [] { return false; };
+  // No to the stream question keeps the program and asks nothing more.
+  ui.answers = {false};
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(ui.Texts("confirm").size(), 1u);
+  // No to the quit question: nothing changes either.
+  ui.answers = {true, false};
+  EXPECT_FALSE(window->close());
+  EXPECT_FALSE(Settings().ProperExit);
+  EXPECT_EQ(cleared + written, 0);
+  ui.shown.clear();
+  ui.answers = {true, true};
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(ui.Texts("confirm").back(), CloseQuestion(true, false));
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(written, 1);
+  EXPECT_TRUE(Settings().ProperExit);
+}
+
+TEST_F(DataSetLifecycle, AProcessKilledWhileAddingLosesNothingAtTheNextStart) {
+  const int64_t before = SightingsUnderAllKeys();
+  // A child adds two sightings with their keys and dies with the file open.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    engine::IsamStop();
+    if (engine::IsamStart(0, 24) == 0) _exit(2);
+    test::ScriptedUi quiet;
+    SightingFile file(quiet, (data() / "SIGHTING").string());
+    if (!file.OpenSF()) _exit(3);
+    for (int i = 0; i < 2; ++i) {
+      SightingRecType record;
+      record.species = 10;
+      record.place = 1;
+      record.date = 760101 + i;
+      uint8_t bytes[kSightingRecSize];
+      PackSighting(record, bytes);
+      int32_t ref = 0;
+      engine::AddRec(file.SightFile(), ref, bytes);
+      for (int key = 1; key <= 3; ++key) {
+        std::string text;
+        BuildSightingKey(record, key, text);
+        engine::AddKey(file.SightFile(), key, ref, text);
+      }
+      if (!engine::IsamOK) _exit(4);
+    }
+    raise(SIGKILL);
+    _exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
+
+  ui.answers = {true};
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Missing Sighting File indexes - OK to rebuild?"});
+  EXPECT_EQ(SightingsUnderAllKeys(), before + 2);
+}
+
+TEST_F(DataSetLifecycle, AnIndexCutInHalfIsRebuiltAndEverySightingFound) {
+  const int64_t before = SightingsUnderAllKeys();
+  ASSERT_GT(before, 0);
+  const fs::path index = data() / "SIGHTING.IX";
+  fs::resize_file(index, fs::file_size(index) / 2);
+  ui.answers = {true};
+  ASSERT_TRUE(Start());
+  ASSERT_FALSE(ui.Texts("confirm").empty());
+  EXPECT_EQ(ui.Texts("confirm").front(), "Missing Sighting File indexes - OK to rebuild?");
+  EXPECT_EQ(SightingsUnderAllKeys(), before);
+}
+
+TEST_F(DataSetLifecycle, ImportWithoutTheConverterSaysSoAndStays) {
+  ASSERT_TRUE(Start());
+  ui.answers = {true};
+  EXPECT_FALSE(ImportVersion5Data(*state, ui, {}, {}, {}));
+  EXPECT_NE(ui.LastText().find("not installed"), std::string::npos);
+  EXPECT_FALSE(state->CloseWithoutQuestions);
+
+  std::vector<std::string> seen;
+  ui.answers = {true};
+  EXPECT_TRUE(ImportVersion5Data(*state, ui, home() / "lifton",
+                                 [&](const fs::path&, const std::vector<std::string>& arguments) {
+                                   seen = arguments;
+                                   return std::string();
+                                 },
+                                 {}));
+  EXPECT_EQ(seen, (std::vector<std::string>{home().string(), data().string()}));
+  EXPECT_TRUE(Settings().ProperExit);
+}
+
+}  // namespace
+}  // namespace quillo

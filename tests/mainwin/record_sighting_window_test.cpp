@@ -1,0 +1,184 @@
+// A sighting recorded through the real windows: the main window started on
+// a builder-made program folder, a double click on a species, then the date
+// entry, the places table, the comment entry and the confirmation driven
+// with keys and clicks.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+
+#include "checklists/checklist_services_impl.h"
+#include "core/files/sighting_file.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/rules/place_helpers.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/comment_form.h"
+#include "entry/windows/date_entry_form.h"
+#include "entry/windows/name_form.h"
+#include "entry/windows/places_table.h"
+#include "entry/windows/rec_confirm.h"
+#include "mainwin/main_window.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+class RecordThroughWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 0;  // no sightings yet: the species is a lifer
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(home / "home", sources, report, &error)) << error;
+    state.ProgDir = home / "home";
+    ui.FormsReady = true;
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    window->OpenDataSet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  // The first site whose links reach a nation.
+  int LinkedSite() const {
+    for (int slot = 1; slot <= 450; ++slot) {
+      if (state.Places[slot].Empty()) break;
+      if (MakePlaceChain(state.Places, slot)[5] != 0) return slot;
+    }
+    return 0;
+  }
+
+  test::TempDir home;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+};
+
+TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
+  // The first species cell of the page.
+  QTableWidget* grid = window->MasterGrid;
+  int row = 0;
+  SpeciesNode* node = nullptr;
+  for (; row < grid->rowCount(); ++row) {
+    window->View().SelectCell(row);
+    node = window->View().SelectedNode();
+    if (node && !node->record.IsFamily()) break;
+  }
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->record.seen_mark, '*');
+  const int16_t species = node->record.species_number;
+  const int site = LinkedSite();
+  ASSERT_NE(site, 0);
+  const int16_t place = state.Places[site].place_number;
+
+  std::vector<std::string> seen;
+  // The date entry: today, accepted with OK.
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* date = qobject_cast<TDateEntryForm*>(modal);
+    ASSERT_NE(date, nullptr);
+    seen.push_back("date");
+    Shot(modal, "e2e_date");
+    // The places table: the site on the first page, then OK.
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* table = qobject_cast<TPlacesTable*>(modal);
+      ASSERT_NE(table, nullptr);
+      seen.push_back("places");
+      table->PlacesTabSetChange(0);
+      const int k = site - table->Editor().PageStart() + 1;
+      table->Editor().SelectCell(PlacesEditor::ColumnOfPosition(k), PlacesEditor::RowOfPosition(k));
+      // The comment entry: typed, then OK.
+      test::WhenModalShows([&](QWidget* modal) {
+        auto* comment = qobject_cast<TCommentForm*>(modal);
+        ASSERT_NE(comment, nullptr);
+        seen.push_back("comment");
+        comment->CommentEdit->clear();
+        QTest::keyClicks(comment->CommentEdit, "Singing from the hedge");
+        comment->QTYEdit->selectAll();
+        QTest::keyClicks(comment->QTYEdit, "3");
+        Shot(modal, "e2e_comment");
+        // The confirmation: a lifer, accepted with a click on OK.
+        test::WhenModalShows([&](QWidget* modal) {
+          auto* confirm = qobject_cast<TRecConfirm*>(modal);
+          ASSERT_NE(confirm, nullptr);
+          seen.push_back("confirm");
+          EXPECT_EQ(confirm->DupeLabel->text(), "      Lifer! ");
+          EXPECT_EQ(confirm->CommentLabel->text(), "Singing from the hedge");
+          EXPECT_EQ(confirm->QuantityLabel->text(), "3");
+          Shot(modal, "e2e_confirm");
+          QTest::mouseClick(confirm->OKBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+      });
+      QTest::mouseClick(table->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(date->DateOKButton, Qt::LeftButton);
+  });
+  const QRect cell =
+      grid->visualItemRect(grid->item(row % grid->rowCount(), row / grid->rowCount()));
+  // A real double click: press and release, then the second press.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+
+  EXPECT_EQ(seen, (std::vector<std::string>{"date", "places", "comment", "confirm"}));
+  EXPECT_EQ(node->record.seen_mark, '*');
+  ASSERT_EQ(state.Journal.size(), 1u);
+  EXPECT_FALSE(state.EntryBusy);
+  EXPECT_TRUE(state.FixAllowed);
+
+  // The record, found under each of its three keys.
+  SightingFile file(ui, (state.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(file.OpenSF());
+  uint8_t bytes[kSightingRecSize];
+  engine::GetRec(file.SightFile(), state.Journal[0].record_number, bytes);
+  ASSERT_TRUE(engine::IsamOK);
+  const SightingRecType record = UnpackSighting(bytes);
+  EXPECT_EQ(record.species, species);
+  EXPECT_EQ(record.place, place);
+  EXPECT_EQ(record.comment, "Singing from the hedge");
+  EXPECT_EQ(record.quantity, 3);
+  EXPECT_NE(record.regions, 0u);
+  for (int key : {kSpeciesKey, kPlaceKey, kDateKey}) {
+    std::string text;
+    BuildSightingKey(record, key, text);
+    EXPECT_TRUE(engine::KeyExists(file.SightFile(), key, state.Journal[0].record_number, text))
+        << key;
+  }
+  ASSERT_TRUE(file.CloseSF());
+  Shot(window.get(), "e2e_main");
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+
+  // Closing with the running journal on: Yes to the close question writes
+  // the session's sighting to "RUNNING JOURNAL.TXT".
+  state.Options.WriteJournalOnClose = true;
+  ui.answers.push_back(true);
+  EXPECT_TRUE(window->close());
+  std::string journal;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / file_names::kRunningJournal, journal, nullptr));
+  EXPECT_NE(journal.find("Singing from the hedge"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(node->record.english_name), std::string::npos) << journal;
+}
+
+}  // namespace
+}  // namespace quillo
