@@ -2,11 +2,13 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
 #include "core/app_state.h"
 #include "entry/windows/name_form.h"
+#include "mainwin/data_set_switch.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
 #include "mainwin/splash_form.h"
@@ -17,16 +19,18 @@ namespace {
 
 class FirstPaint : public QObject {
  public:
-  using QObject::QObject;
+  FirstPaint(QObject* parent, std::function<void()> painted)
+      : QObject(parent), painted_(std::move(painted)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
-      QTimer::singleShot(0, qApp, [] { qApp->quit(); });
+      QTimer::singleShot(0, qApp, painted_);
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  std::function<void()> painted_;
   bool seen_ = false;
 };
 
@@ -77,7 +81,13 @@ int main(int argc, char** argv) {
   splash.close();
   if (quit_when_shown) {
     // After the list's first paint.
-    auto* watcher = new FirstPaint(&app);
+    // The run ends as a Quit answered Yes would: the session is saved (so
+    // the next measured start is a proper one) and nothing is asked.
+    auto* watcher = new FirstPaint(&app, [&state, &ui] {
+      quillo::SaveSessionState(state, ui, {});
+      state.CloseWithoutQuestions = true;
+      qApp->quit();
+    });
     window.MasterGrid->viewport()->installEventFilter(watcher);
   }
   return app.exec();

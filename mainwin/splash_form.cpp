@@ -52,6 +52,9 @@ TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::SplashScreen) {
 
 void TSplashForm::SetProgress(int percent) {
   ProgressBar->setValue(percent);
+  // Drawn at most every 40 ms, and always at the end.
+  if (last_paint_.isValid() && last_paint_.elapsed() < 40 && percent < 100) return;
+  last_paint_.start();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

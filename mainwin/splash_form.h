@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -20,6 +21,11 @@ class TSplashForm : public QWidget {
   QLabel* Label5;
   QProgressBar* ProgressBar;
   QPushButton* EmergencyBtn;
+
+ private:
+  // When the gauge was last drawn: a fast load does not stop to repaint it
+  // at every step.
+  QElapsedTimer last_paint_;
 };
 
 }  // namespace quillo
