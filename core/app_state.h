@@ -16,7 +16,7 @@
 #include "core/rules/entry_types.h"
 #include "core/rules/regions.h"
 #include "core/rules/taxon_list.h"
-#include "core/ui/species_list_events.h"
+#include "core/ui/bird_list_events.h"
 
 namespace quillo {
 

@@ -32,8 +32,8 @@
 #include "data/north_american_band_codes.h"
 #include "data/place_builder.h"
 #include "data/sighting_generator.h"
+#include "data/ssdata_builder.h"
 #include "data/state_names.h"
-#include "data/subspecies_builder.h"
 #include "data/taxonomy.h"
 #include "engine/isam.h"
 

@@ -6,7 +6,7 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
-#include "entry/subspecies_file.h"
+#include "entry/ssdata_file.h"
 
 namespace quillo {
 

@@ -10,7 +10,7 @@
 #include "core/files/sighting_record.h"
 #include "core/ui/nation_selection.h"
 #include "core/ui/ui_services.h"
-#include "entry/saved_species.h"
+#include "entry/saved_birds.h"
 
 namespace quillo {
 

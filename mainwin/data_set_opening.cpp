@@ -22,7 +22,7 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/program_end.h"
 #include "entry/field_notes.h"
-#include "entry/subspecies_file.h"
+#include "entry/ssdata_file.h"
 #include "mainwin/start_up.h"
 
 namespace quillo {

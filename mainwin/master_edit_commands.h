@@ -10,7 +10,7 @@
 #include "core/rules/master_edit.h"
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
-#include "mainwin/species_list_view.h"
+#include "mainwin/bird_list_view.h"
 
 namespace quillo {
 

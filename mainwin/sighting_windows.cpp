@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "entry/places_editor.h"
-#include "entry/subspecies_file.h"
+#include "entry/ssdata_file.h"
 #include "entry/windows/attribute_forms.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
@@ -11,7 +11,7 @@
 #include "entry/windows/key_word_forms.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/rec_confirm.h"
-#include "entry/windows/subspecies_window.h"
+#include "entry/windows/ss_select_form.h"
 #include "mainwin/dialogs/nation_window.h"
 
 namespace quillo {

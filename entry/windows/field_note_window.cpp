@@ -17,7 +17,7 @@
 #include "core/app_state.h"
 #include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
-#include "entry/subspecies_file.h"
+#include "entry/ssdata_file.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {

@@ -27,7 +27,7 @@
 #include "engine/isam.h"
 #include "entry/attribute_table.h"
 #include "entry/key_words.h"
-#include "entry/subspecies_file.h"
+#include "entry/ssdata_file.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 

@@ -10,8 +10,8 @@
 #include <QTextBlock>
 #include <cstdlib>
 
-#include "entry/subspecies_source.h"
-#include "entry/windows/subspecies_window.h"
+#include "entry/ssdata_source.h"
+#include "entry/windows/ss_select_form.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/qt_app.h"
 

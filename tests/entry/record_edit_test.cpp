@@ -14,7 +14,7 @@
 
 #include "core/files/states.h"
 #include "entry/windows/edit_form.h"
-#include "entry/windows/saved_species_form.h"
+#include "entry/windows/saved_birds_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_nation_picker.h"
 #include "tests/support/scripted_ui.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "entry/saved_species.h"
+#include "entry/saved_birds.h"
 
 class QPushButton;
 class QTableWidget;

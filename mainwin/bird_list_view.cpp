@@ -1,4 +1,4 @@
-#include "mainwin/species_list_view.h"
+#include "mainwin/bird_list_view.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "entry/saved_species.h"
+#include "entry/saved_birds.h"
 
 #include "core/files/master_record.h"
 

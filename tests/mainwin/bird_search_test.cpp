@@ -1,4 +1,4 @@
-#include "mainwin/species_search.h"
+#include "mainwin/bird_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "entry/subspecies_source.h"
+#include "entry/ssdata_source.h"
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The data set's subspecies file: the record file "SSDATA.DAT" with its
 // index "SSDATA.IX", built from the plain subspecies text "SSDATA.SSD"
-// (subspecies_source.h) and keyed by the species numbers of this data set's
+// (ssdata_source.h) and keyed by the species numbers of this data set's
 // master checklist. It is built again whenever it is missing or no longer
 // matches the master checklist.
 //

@@ -1,4 +1,4 @@
-#include "data/subspecies_builder.h"
+#include "data/ssdata_builder.h"
 
 #include <system_error>
 
@@ -6,8 +6,8 @@
 #include "core/io/file_names.h"
 #include "data/collecting_ui.h"
 #include "engine/isam.h"
-#include "entry/subspecies_file.h"
-#include "entry/subspecies_source.h"
+#include "entry/ssdata_file.h"
+#include "entry/ssdata_source.h"
 
 namespace quillo::data {
 

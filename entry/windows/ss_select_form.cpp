@@ -1,4 +1,4 @@
-#include "entry/windows/subspecies_window.h"
+#include "entry/windows/ss_select_form.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "mainwin/species_search.h"
+#include "mainwin/bird_search.h"
 
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"

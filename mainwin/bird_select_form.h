@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "mainwin/species_search.h"
+#include "mainwin/bird_search.h"
 
 class QLabel;
 class QListWidget;

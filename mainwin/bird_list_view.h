@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/ui/species_list_events.h"
+#include "core/ui/bird_list_events.h"
 
 namespace quillo {
 

@@ -1,4 +1,4 @@
-#include "entry/subspecies_file.h"
+#include "entry/ssdata_file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +13,7 @@
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
-#include "entry/subspecies_source.h"
+#include "entry/ssdata_source.h"
 
 namespace quillo {
 

@@ -1,4 +1,4 @@
-#include "entry/windows/saved_species_form.h"
+#include "entry/windows/saved_birds_form.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

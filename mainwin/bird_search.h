@@ -9,7 +9,7 @@
 #include "core/app_state.h"
 #include "core/ui/ui_services.h"
 #include "entry/name_entry.h"
-#include "mainwin/species_list_view.h"
+#include "mainwin/bird_list_view.h"
 
 namespace quillo {
 

@@ -5,8 +5,8 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "entry/comment_entry.h"
-#include "entry/subspecies_file.h"
-#include "entry/subspecies_source.h"
+#include "entry/ssdata_file.h"
+#include "entry/ssdata_source.h"
 #include "tests/entry/entry_fixture.h"
 
 namespace quillo {

@@ -1,4 +1,4 @@
-#include "mainwin/species_select_form.h"
+#include "mainwin/bird_select_form.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

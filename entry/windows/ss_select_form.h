@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/subspecies_file.h"
+#include "entry/ssdata_file.h"
 
 class QLabel;
 class QListWidget;
