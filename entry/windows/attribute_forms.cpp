@@ -330,9 +330,8 @@ void TAttList::AddBtnClick() {
 }
 
 void TAttList::DeleteBtnClick() {
-  int row = AList->currentRow();
-  if (row < 0 || row >= static_cast<int>(list_.lines().size())) return;
-  ShowLines(AList, list_.lines(), list_.Delete(row));
+  // The list refuses a row it does not hold (no row is current).
+  ShowLines(AList, list_.lines(), list_.Delete(AList->currentRow()));
 }
 
 void TAttList::CancelBtnClick() {

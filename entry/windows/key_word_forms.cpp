@@ -233,9 +233,8 @@ void TBigKeyForm::AddBtnClick() {
 }
 
 void TBigKeyForm::DeleteBtnClick() {
-  int row = AList->currentRow();
-  if (row < 0 || row >= static_cast<int>(list_.lines().size())) return;
-  ShowLines(AList, list_.lines(), list_.Delete(row));
+  // The list refuses a row it does not hold (no row is current).
+  ShowLines(AList, list_.lines(), list_.Delete(AList->currentRow()));
 }
 
 void TBigKeyForm::CancelBtnClick() {
