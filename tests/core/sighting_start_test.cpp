@@ -7,6 +7,7 @@
 #include "core/io/text_lines.h"
 #include "core/rules/taxon_lists.h"
 #include "tests/core/reference_fixtures.h"
+#include "tests/support/counting_engine_calls.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,33 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Opens fail once with a chosen engine error; reindex and rebuild are counted
-// and go through to the engine.
-class FakeOpenCalls : public SightingEngineCalls {
- public:
-  int open_error = 0;
-  int reindexes = 0;
-  int rebuilds = 0;
-  void Open(engine::IsamFile& f, const std::string& name) override {
-    if (open_error != 0) {
-      engine::IsamClearError();
-      engine::SetIsamError(open_error);
-      open_error = 0;
-      return;
-    }
-    SightingEngineCalls::Open(f, name);
-  }
-  void Reindex(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
-               const engine::IsamBuildKey& build_key) override {
-    ++reindexes;
-    SightingEngineCalls::Reindex(name, num_keys, descr, build_key);
-  }
-  void Rebuild(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
-               const engine::IsamBuildKey& build_key) override {
-    ++rebuilds;
-    SightingEngineCalls::Rebuild(name, num_keys, descr, build_key);
-  }
-};
+using FakeOpenCalls = test::CountingEngineCalls;
 
 class SightingStart : public ::testing::Test {
  protected:

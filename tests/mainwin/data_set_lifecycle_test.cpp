@@ -19,6 +19,7 @@
 #include "entry/windows/name_form.h"
 #include "mainwin/data_set_switch.h"
 #include "mainwin/main_window.h"
+#include "tests/support/counting_engine_calls.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -28,21 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CountingCalls : public SightingEngineCalls {
- public:
-  int reindexes = 0;
-  int rebuilds = 0;
-  void Reindex(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
-               const engine::IsamBuildKey& build_key) override {
-    ++reindexes;
-    SightingEngineCalls::Reindex(name, num_keys, descr, build_key);
-  }
-  void Rebuild(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
-               const engine::IsamBuildKey& build_key) override {
-    ++rebuilds;
-    SightingEngineCalls::Rebuild(name, num_keys, descr, build_key);
-  }
-};
+using CountingCalls = test::CountingEngineCalls;
 
 class DataSetLifecycle : public ::testing::Test {
  protected:
