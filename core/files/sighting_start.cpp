@@ -45,6 +45,14 @@ bool Exists(const std::string& file) {
   std::error_code code;
   return fs::exists(file, code);
 }
+// Byte 20 of a record file's data header: set from its first change after an
+// open until a proper close.
+bool ChangedFlagSet(const std::string& data_file) {
+  constexpr std::streamoff kChangedFlagOffset = 20;
+  std::ifstream in(data_file, std::ios::binary);
+  char flag = 0;
+  return in.seekg(kChangedFlagOffset) && in.get(flag) && flag != 0;
+}
 
 // The progress hook of every pass: drives the meter and keeps the last
 // record read, for the report when the pass fails.
@@ -173,6 +181,20 @@ std::string DamageText(const SightingFile& sightings, int error) {
     default:
       return {};
   }
+}
+
+// The rebuild question names what the opening found: a missing index file,
+// a file the last run left open (its changed flag set), changes that could
+// not be replayed, or damage.
+std::string RepairQuestion(const SightingFile& sightings, int error) {
+  if (error == engine::kErrNotClosedProperly) {
+    if (!Exists(IndexFileName(sightings))) return "Missing Sighting File indexes - OK to rebuild?";
+    if (ChangedFlagSet(DataFileName(sightings)))
+      return "Sighting File was not closed properly - OK to rebuild its indexes?";
+  }
+  if (error == engine::kErrLogReplay)
+    return "Unfinished Sighting File changes could not be completed - OK to rebuild?";
+  return "Damaged Sighting File - OK to rebuild?";
 }
 
 bool DataHeaderDamaged(int error) {
@@ -311,7 +333,7 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
       case engine::kErrDataHeaderMismatch: {
         const std::string damage = DamageText(sightings, error);
         if (!damage.empty()) ui.ShowInfo(damage);
-        if (!ui.Confirm("Missing Sighting File indexes - OK to rebuild?")) {
+        if (!ui.Confirm(RepairQuestion(sightings, error))) {
           ui.ShowInfo("Terminating while you find SIGHTING.DAT and .IX");
           return DataInitResult::kDeclined;
         }

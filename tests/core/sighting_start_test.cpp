@@ -76,19 +76,25 @@ TEST_F(SightingStart, OpeningDecisionsPerEngineError) {
     bool full_rebuild;  // the data header is damaged: copy, not reindex
     std::string names;  // the message names this file
     std::string fatal;  // otherwise: the message that ends the run
+    std::string question;
   };
+  const std::string kDamaged = "Damaged Sighting File - OK to rebuild?";
+  const std::string kNotReplayed =
+      "Unfinished Sighting File changes could not be completed - OK to rebuild?";
   const Case cases[] = {
-      {10010, true, false, "", ""},
-      {10180, true, false, "", ""},
-      {10170, true, false, "SIGHTING.IX", ""},
-      {10120, true, false, "SIGHTING.IX", ""},
-      {10121, true, false, "SIGHTING.IX", ""},
-      {10122, true, false, "SIGHTING.IX", ""},
-      {10060, true, true, "SIGHTING.DAT", ""},
-      {10215, true, true, "SIGHTING.DAT", ""},
-      {10030, false, false, "", "Insufficient memory to run Quillo - terminating"},
-      {10100, false, false, "", "Insufficient memory to run Quillo - terminating"},
-      {9908, false, false, "", "Internal error - DataInit - terminating - 9908"},
+      // Both files are whole and the changed flag is clear: a refusal the
+      // opening cannot trace to either is damage.
+      {10010, true, false, "", "", kDamaged},
+      {10180, true, false, "", "", kNotReplayed},
+      {10170, true, false, "SIGHTING.IX", "", kDamaged},
+      {10120, true, false, "SIGHTING.IX", "", kDamaged},
+      {10121, true, false, "SIGHTING.IX", "", kDamaged},
+      {10122, true, false, "SIGHTING.IX", "", kDamaged},
+      {10060, true, true, "SIGHTING.DAT", "", kDamaged},
+      {10215, true, true, "SIGHTING.DAT", "", kDamaged},
+      {10030, false, false, "", "Insufficient memory to run Quillo - terminating", ""},
+      {10100, false, false, "", "Insufficient memory to run Quillo - terminating", ""},
+      {9908, false, false, "", "Internal error - DataInit - terminating - 9908", ""},
   };
   ASSERT_TRUE(sightings.CreateSightingFile());
   AddSightings(3);
@@ -107,8 +113,7 @@ TEST_F(SightingStart, OpeningDecisionsPerEngineError) {
       continue;
     }
     EXPECT_EQ(result, DataInitResult::kReady);
-    EXPECT_EQ(ui.Texts("confirm"),
-              std::vector<std::string>{"Missing Sighting File indexes - OK to rebuild?"});
+    EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{c.question});
     if (!c.names.empty()) {
       ASSERT_FALSE(ui.Texts("info").empty());
       EXPECT_NE(ui.Texts("info").front().find((dir / c.names).string()), std::string::npos);
@@ -146,6 +151,22 @@ TEST_F(SightingStart, AMissingIndexIsRebuiltByAReindexThatKeepsEveryRecord) {
   EXPECT_EQ(calls.reindexes, 1);
   EXPECT_EQ(calls.rebuilds, 0);
   EXPECT_EQ(Records(), 4);
+}
+
+TEST_F(SightingStart, AChangedFlagAloneIsNamedNotTakenForMissingIndexes) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(3);
+  // An add killed after the flag reached the disk: both files are whole.
+  std::string data = test::ReadBytes(File("SIGHTING.DAT"));
+  data[20] = 1;
+  test::WriteBytes(File("SIGHTING.DAT"), data);
+  ui.answers = {true};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"Sighting File was not closed properly - "
+                                                          "OK to rebuild its indexes?"});
+  EXPECT_EQ(calls.reindexes, 1);
+  EXPECT_EQ(calls.rebuilds, 0);
+  EXPECT_EQ(Records(), 3);
 }
 
 TEST_F(SightingStart, AHeaderThatDisagreesWithTheFileFallsBackToTheFullRebuild) {

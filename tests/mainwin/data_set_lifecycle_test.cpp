@@ -297,8 +297,8 @@ TEST_F(DataSetLifecycle, AProcessKilledWhileAddingLosesNothingAtTheNextStart) {
 
   ui.answers = {true};
   ASSERT_TRUE(Start());
-  EXPECT_EQ(ui.Texts("confirm"),
-            std::vector<std::string>{"Missing Sighting File indexes - OK to rebuild?"});
+  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"Sighting File was not closed properly - "
+                                                          "OK to rebuild its indexes?"});
   EXPECT_EQ(SightingsUnderAllKeys(), before + 2);
 }
 
@@ -310,7 +310,7 @@ TEST_F(DataSetLifecycle, AnIndexCutInHalfIsRebuiltAndEverySightingFound) {
   ui.answers = {true};
   ASSERT_TRUE(Start());
   ASSERT_FALSE(ui.Texts("confirm").empty());
-  EXPECT_EQ(ui.Texts("confirm").front(), "Missing Sighting File indexes - OK to rebuild?");
+  EXPECT_EQ(ui.Texts("confirm").front(), "Damaged Sighting File - OK to rebuild?");
   EXPECT_EQ(SightingsUnderAllKeys(), before);
 }
 
