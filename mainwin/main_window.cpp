@@ -1320,7 +1320,12 @@ void TQloMain::SubSpeciesBtnClick() {
   const int selected = view_.Selected();
   if (selected >= static_cast<int>(view_.Slots().size())) return;
   SpeciesNode* node = view_.SelectedNode();
-  if (!node || node->record.IsFamily()) return;
+  if (!node) return;
+  if (node->record.IsFamily()) {
+    // Said as plainly as for a species without subspecies.
+    ui_.ShowInfo("No subspecies for a family - select one of its species");
+    return;
+  }
   state_.PickSubspecies = true;
   QtSubspeciesPicker picker(ui_);
   SelectSubspecies(state_, ui_, picker, node->record.species_number);

@@ -1,10 +1,13 @@
 #include "mainwin/utility_commands.h"
 
+#include <string>
+
 #include "core/files/master_file.h"
 #include "core/files/sighting_start.h"
 #include "core/rules/one_time_fixes.h"
 #include "core/rules/seen_marks.h"
 #include "core/ui/program_end.h"
+#include "engine/isam.h"
 #include "mainwin/menu_commands.h"
 
 namespace quillo {
@@ -34,6 +37,14 @@ bool Rebuild(AppState& state, UiServices& ui, SightingFile& sightings) {
   return rebuilt;
 }
 
+// The live records of the sighting file, 0 when it does not open.
+int64_t IndexedRecords(SightingFile& sightings) {
+  if (!sightings.OpenSF()) return 0;
+  const int64_t records = engine::UsedRecs(sightings.SightFile());
+  sightings.CloseSF();
+  return records;
+}
+
 }  // namespace
 
 void RebuildIndexesCommand(AppState& state, UiServices& ui, SightingFile& sightings,
@@ -46,6 +57,10 @@ void RebuildIndexesCommand(AppState& state, UiServices& ui, SightingFile& sighti
   if (!hooks.Nations || !ScanConts(state, ui, sightings, *hooks.Nations))
     ui.ShowMess("Failure Continent Scan - rebuild");
   Call(hooks.RedrawList);
+  // The pass ran behind the busy meter; the user learns that it ended and
+  // over how many records.
+  ui.ShowMess("Rebuild done - " + std::to_string(IndexedRecords(sightings)) +
+              " sighting records indexed");
 }
 
 void FindDuplicatesCommand(AppState& state, UiServices& ui, SightingFile& sightings,

@@ -455,11 +455,15 @@ TEST_F(MainWindow, UtilitiesRebuildTheIndexesAndListDuplicates) {
   // The indexes are built again over the same records.
   ui.shown.clear();
   ui.answers.clear();
+  ui.busy_history.clear();
   item("RSFMen")->trigger();
   for (const auto& shown : ui.shown) {
     const std::string text = AsciiLower(shown.text);
     EXPECT_EQ(text.find("fail"), std::string::npos) << shown.text;
   }
+  // The busy window ran, and the command ends by saying so with the count.
+  EXPECT_FALSE(ui.busy_history.empty());
+  EXPECT_EQ(ui.LastText(), "Rebuild done - " + std::to_string(count) + " sighting records indexed");
   EXPECT_TRUE(window->isVisible());
   ASSERT_TRUE(sightings.OpenSF());
   EXPECT_EQ(sightings.CountSightingRecords(), count);
@@ -536,6 +540,16 @@ TEST_F(MainWindow, SavesTheSelectedSpeciesForTheRecordEditor) {
   EXPECT_EQ(shown, std::vector<std::string>{"quillo::TSavSpecForm"});
   EXPECT_EQ(saved.List().Entry(0).species_number, species->record.species_number);
   EXPECT_EQ(saved.List().Entry(0).english_name, species->record.english_name);
+}
+
+TEST_F(MainWindow, SubSpecOnAFamilyHeadingSaysWhyNothingIsListed) {
+  window->View().SelectCell(0);
+  ASSERT_TRUE(window->View().Cursor()->record.IsFamily());
+  ui.shown.clear();
+  QTest::mouseClick(window->SubSpeciesBtn, Qt::LeftButton);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].kind, "info");
+  EXPECT_EQ(ui.shown[0].text, "No subspecies for a family - select one of its species");
 }
 
 TEST_F(MainWindow, RecordEditorHooksOpenTheRealDateAndCommentWindows) {
