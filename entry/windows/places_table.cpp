@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "core/rules/place_levels.h"
 #include "core/text/cp1252.h"
@@ -173,11 +175,16 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
   connect(FilterBtn, &QPushButton::clicked, this, [this] { FilterBtnClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
 
+  TypedLabel = new QLabel(this);
+  TypedLabel->setObjectName("TypedLabel");
+  TypedLabel->setTextFormat(Qt::PlainText);
+
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b :
        {OKBtn, AddButton, EditButton, DeleteButton, SeeButton, LinkButton, NoteButton, FilterBtn})
     buttons->addWidget(b);
-  buttons->addStretch();
+  buttons->addSpacing(12);
+  buttons->addWidget(TypedLabel, 1);
   buttons->addWidget(CancelButton);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(PlacesGrid, 1);
@@ -214,16 +221,34 @@ void TPlacesTable::Sync() {
     shown_revision_ = editor_.PageRevision();
     model_->PageChanged();
   }
+  ShowUsedColumns();
   QModelIndex current = model_->index(editor_.SelectedRow(), editor_.SelectedColumn());
   if (PlacesGrid->currentIndex() != current) {
     PlacesGrid->setCurrentIndex(current);
     PlacesGrid->scrollTo(current);
   }
   setWindowTitle(DisplayText(editor_.Caption()));
+  ShowTypedText();
   LinkButton->setEnabled(!editor_.Linking());
   SeeButton->setEnabled(!editor_.Linking());
   FilterBtn->setStyleSheet(editor_.FilterOn() ? QStringLiteral("color: red") : QStringLiteral(""));
   syncing_ = false;
+}
+
+void TPlacesTable::ShowUsedColumns() {
+  // The columns past the page's places hold nothing: the grid shows those in
+  // use (and the cell of the next place added), and as many more as fill its
+  // width, so the scroll bar leads to no empty columns.
+  const int used = editor_.FilledCount() / PlacesEditor::kRows + 1;
+  const int fitting = (PlacesGrid->viewport()->width() + kColumnWidth - 1) / kColumnWidth;
+  const int shown = std::min(PlacesEditor::kColumns, std::max(used, fitting));
+  for (int column = 0; column < PlacesEditor::kColumns; ++column)
+    PlacesGrid->setColumnHidden(column, column >= shown);
+}
+
+void TPlacesTable::ShowTypedText() {
+  const std::string& typed = editor_.SearchText();
+  TypedLabel->setText(typed.empty() ? QString() : "Typed:  " + FromCp1252(typed));
 }
 
 void TPlacesTable::Apply(PlacesOutcome outcome) {
@@ -243,6 +268,7 @@ void TPlacesTable::PlacesGridClick() {
   QModelIndex current = PlacesGrid->currentIndex();
   if (current.isValid()) editor_.SelectCell(current.column(), current.row());
   setWindowTitle(DisplayText(editor_.Caption()));
+  ShowTypedText();
 }
 
 void TPlacesTable::PlacesGridDblClick() {
@@ -361,6 +387,9 @@ bool TPlacesTable::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       if (FormKeyPress(static_cast<QKeyEvent*>(event))) return true;
       break;
+    case QEvent::Resize:
+      if (watched == PlacesGrid->viewport()) ShowUsedColumns();
+      break;
     case QEvent::Wheel:
       if (watched == PlacesGrid->viewport()) {
         const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
@@ -373,6 +402,7 @@ bool TPlacesTable::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
       if (watched == PlacesGrid->viewport()) {
         editor_.ClearSearch();
+        ShowTypedText();
         if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
           editor_.NextPage();
           Sync();

@@ -5,6 +5,7 @@
 
 #include "entry/places_editor.h"
 
+class QLabel;
 class QPushButton;
 class QTabBar;
 class QTableView;
@@ -57,6 +58,8 @@ class TPlacesTable : public QDialog {
   QPushButton* NoteButton;
   QPushButton* FilterBtn;
   QPushButton* CancelButton;
+  // What the user has typed to find a place, which the caption does not show.
+  QLabel* TypedLabel;
 
  public slots:
   void reject() override;
@@ -73,6 +76,8 @@ class TPlacesTable : public QDialog {
   void Sync();
   bool FormKeyPress(QKeyEvent* key);
   void PointAtGrid();
+  void ShowTypedText();
+  void ShowUsedColumns();
 
   AppState& state_;
   std::unique_ptr<FieldNoteView> note_view_;

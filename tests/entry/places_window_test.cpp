@@ -2,6 +2,8 @@
 // data set, driven by keys and clicks as a user would.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -93,6 +95,13 @@ TEST_F(PlacesWindowTest, PageTypeAheadAndEnterPickAPlace) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
   EXPECT_EQ(QApplication::focusWidget(), table.PlacesGrid);
   Shot(table, "places_sites.png");
+  // A page of a few places: the columns fill the grid's width, and the
+  // scroll bar leads to no empty ones past them.
+  EXPECT_LT(table.Editor().FilledCount(), 30);
+  EXPECT_FALSE(table.PlacesGrid->isColumnHidden(0));
+  EXPECT_TRUE(table.PlacesGrid->isColumnHidden(PlacesEditor::kColumns - 1));
+  const int shown_width = table.PlacesGrid->horizontalHeader()->length();
+  EXPECT_GE(shown_width, table.PlacesGrid->viewport()->width());
   for (int level = 2; level <= kPlaceLevels; ++level) {
     QTest::keyClick(table.PlacesGrid, Qt::Key_PageDown);
     EXPECT_EQ(table.Editor().Level(), level);
@@ -108,8 +117,11 @@ TEST_F(PlacesWindowTest, PageTypeAheadAndEnterPickAPlace) {
   QTest::keyClick(table.PlacesGrid, Qt::Key_PageUp);
   ASSERT_EQ(table.Editor().Level(), 4);
 
+  EXPECT_TRUE(table.TypedLabel->text().isEmpty());
   QTest::keyClicks(table.PlacesGrid, "massa");
   EXPECT_EQ(table.Editor().SearchText(), "MASSA");
+  // The window shows what was typed.
+  EXPECT_EQ(table.TypedLabel->text(), "Typed:  MASSA");
   const int slot = table.Editor().SelectedSlot();
   ASSERT_NE(slot, 0);
   EXPECT_EQ(state.Places[slot].name, "Massachusetts");
@@ -155,6 +167,7 @@ TEST_F(PlacesWindowTest, EscapeClearsTheTypedTextThenCancels) {
   QTest::keyClick(table.PlacesGrid, Qt::Key_Escape);
   EXPECT_TRUE(table.isVisible());
   EXPECT_EQ(table.Editor().SearchText(), "");
+  EXPECT_TRUE(table.TypedLabel->text().isEmpty());
   QTest::keyClick(table.PlacesGrid, Qt::Key_Escape);
   EXPECT_FALSE(table.isVisible());
   EXPECT_EQ(table.result(), QDialog::Rejected);
