@@ -205,8 +205,17 @@ void TTripForm::FillGrid() {
       TripGrid->setItem(row - 1, column, item);
     }
   }
-  int selected = std::clamp(log_.SelectedRow(), 1, std::max(1, TripGrid->rowCount()));
-  TripGrid->setCurrentCell(selected - 1, 0);
+  if (log_.ListedCount() == 0) {
+    // No trip to pick: no blank row shows as chosen, even once the grid has
+    // the focus.
+    TripGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    TripGrid->setCurrentCell(-1, -1);
+    TripGrid->scrollToTop();
+  } else {
+    TripGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    int selected = std::clamp(log_.SelectedRow(), 1, std::max(1, TripGrid->rowCount()));
+    TripGrid->setCurrentCell(selected - 1, 0);
+  }
   const bool trips = !log_.NoFile();
   SelectBtn->setEnabled(trips);
   AddBtn->setEnabled(log_.AddAvailable());

@@ -90,7 +90,12 @@ TEST_F(TripWindowTest, AnEmptyLogOffersOnlyAdd) {
   log.Open();
   TTripForm form(log, false);
   form.show();
+  form.TripGrid->setFocus();
+  QApplication::processEvents();
+  Shot(&form, "trip_log_empty");
   EXPECT_EQ(form.TripGrid->rowCount(), 21);
+  // No blank row shows as chosen, even with the focus on the grid.
+  EXPECT_TRUE(form.TripGrid->selectionModel()->selectedIndexes().isEmpty());
   for (QWidget* w : std::initializer_list<QWidget*>{form.SelectBtn, form.EditBtn, form.DeleteBtn,
                                                     form.PrintBtn, form.PlaceBtn})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -99,6 +104,8 @@ TEST_F(TripWindowTest, AnEmptyLogOffersOnlyAdd) {
   descriptions = {"June"};
   form.AddBtn->click();
   EXPECT_EQ(form.TripGrid->item(0, 0)->text(), "Central Park");
+  EXPECT_EQ(form.TripGrid->currentRow(), 0);
+  EXPECT_FALSE(form.TripGrid->selectionModel()->selectedIndexes().isEmpty());
   EXPECT_TRUE(form.EditBtn->isEnabled() == log.EditAvailable());
   EXPECT_TRUE(form.DeleteBtn->isEnabled());
 }
