@@ -36,6 +36,7 @@
 #include "data/state_names.h"
 #include "data/taxonomy.h"
 #include "engine/isam.h"
+#include "entry/field_notes.h"
 
 namespace quillo::data {
 
@@ -124,7 +125,7 @@ bool MarkSeenSpecies(AppState& state, SightingFile& file, CollectingUi& ui, std:
   return true;
 }
 
-// An empty sighting file made by the engine, then the sample sightings
+// An empty sighting file and note file made by the engine, then the sample sightings
 // added in one open of it through the sighting file's own calls; then the seen marks
 // of the master checklist from them.
 bool WriteSightings(const fs::path& data_dir, AppState& state, int outings, HomeReport& report,
@@ -135,8 +136,14 @@ bool WriteSightings(const fs::path& data_dir, AppState& state, int outings, Home
   {
     SightingFile file(ui, (data_dir / file_names::kSightings).string());
     ok = file.CreateSightingFile();
+    // An empty note file beside it, as the program makes one with the
+    // sighting file of a new data set: the first field note needs no repair.
+    NoteFile notes(ui, data_dir);
     if (!ok) {
       Fail(error, "Cannot make the sighting file in " + data_dir.string() + ": " + ui.Joined());
+    } else if (!notes.CreateNoteFile()) {
+      ok = false;
+      Fail(error, "Cannot make the field-note file in " + data_dir.string() + ": " + ui.Joined());
     } else if (outings > 0) {
       SightingPlan plan;
       plan.outings = outings;

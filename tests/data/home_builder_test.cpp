@@ -26,6 +26,7 @@
 #include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/attribute_table.h"
+#include "entry/field_notes.h"
 #include "entry/key_words.h"
 #include "entry/ssdata_file.h"
 #include "tests/support/scripted_ui.h"
@@ -219,6 +220,18 @@ TEST(HomeBuilder, SampleFolderLoadsWithoutAMessage) {
   AppState state;
   ExpectCommonChecks(dir / "home", state);
   ExpectSightingFileOpensClean(dir / "home" / "SAMPLE", 0);
+  // The first field note (of a trip, a place, a sighting) finds its file.
+  {
+    test::ScriptedUi ui;
+    ASSERT_GT(engine::IsamStart(0, 24), 0);
+    {
+      NoteFile notes(ui, dir / "home" / "SAMPLE");
+      EXPECT_TRUE(notes.OpenNoteFile());
+      EXPECT_TRUE(notes.CloseNoteFile());
+    }
+    engine::IsamStop();
+    for (const auto& shown : ui.shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+  }
   // The comment entry's tables: there, loadable, and in the order they are kept.
   AttributeTableType attributes;
   ASSERT_TRUE(LoadAttributes(dir / "home" / "SAMPLE", attributes));
