@@ -14,6 +14,7 @@
 #include "mainwin/splash_form.h"
 #include "platform/program_folder.h"
 #include "platform/single_copy.h"
+#include "platform/window_helpers.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ class FirstPaint : public QObject {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Quillo");
+  quillo::InstallFontSubstitutes();
+  quillo::KeepDialogsFixedSize();
   // "--quit-when-shown": end once the species list is on the screen (the
   // start-up benchmark times the whole run).
   const bool quit_when_shown = app.arguments().contains("--quit-when-shown");
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  app.setApplicationDisplayName("Quillo 6.00G");
+  // No display name: the desktop would append it to every window's caption,
+  // and the captions already name the program and its version.
   quillo::TSplashForm splash;
   splash.show();
   app.processEvents();

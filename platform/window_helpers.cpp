@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
+#include <QLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +26,51 @@ void ApplyLargeFont(QWidget* window) {
   QFont font(QStringLiteral("MS Sans Serif"), 8);
   font.setBold(true);
   window->setFont(font);
+}
+
+void InstallFontSubstitutes() {
+  const QStringList present = QFontDatabase::families();
+  auto substitute = [&present](const QString& windows_name, QFontDatabase::SystemFont kind) {
+    if (present.contains(windows_name, Qt::CaseInsensitive)) return;
+    QFont::insertSubstitution(windows_name, QFontDatabase::systemFont(kind).family());
+  };
+  for (const char* name : {"Arial", "MS Sans Serif", "System", "Tahoma", "Verdana"})
+    substitute(QString::fromLatin1(name), QFontDatabase::GeneralFont);
+  substitute(QStringLiteral("Courier New"), QFontDatabase::FixedFont);
+}
+
+namespace {
+
+class FixedDialogSizes : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow() && qobject_cast<QDialog*>(widget)) FixDialogSize(widget);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+void FixDialogSize(QWidget* dialog) {
+  if (dialog->property("sizeable").toBool() || dialog->isMaximized()) return;
+  if (dialog->minimumSize() == dialog->maximumSize()) return;  // fixed already
+  QLayout* layout = dialog->layout();
+  if (layout && dialog->size() == dialog->sizeHint()) {
+    // Sized by its content: it keeps following it (a longer message, a
+    // refilled grid) without the user resizing it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+  } else {
+    dialog->setFixedSize(dialog->size());
+  }
+}
+
+void KeepDialogsFixedSize() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    app->installEventFilter(new FixedDialogSizes(app));
 }
 
 void PointAt(QAbstractButton* button) {

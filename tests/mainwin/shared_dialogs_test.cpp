@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
+#include "platform/window_helpers.h"
 #include "tests/support/qt_app.h"
 
 namespace quillo {
@@ -32,6 +35,37 @@ class SharedWindows : public ::testing::Test {
   QApplication& app_ = EnsureQtApp();
   QtUiServices ui;
 };
+
+// A resizable window gets a resize handle from the desktop along its bottom
+// edge; the dialogs are fixed, at their content's size or at the size given.
+TEST_F(SharedWindows, DialogsKeepTheirSizeAndFollowTheirContent) {
+  QDialog by_content;
+  auto* label = new QLabel("Short", &by_content);
+  (new QVBoxLayout(&by_content))->addWidget(label);
+  by_content.show();
+  FixDialogSize(&by_content);
+  QApplication::processEvents();
+  EXPECT_EQ(by_content.minimumSize(), by_content.maximumSize());
+  const int narrow = by_content.width();
+  label->setText("A much longer text than the first one, which must still be read whole");
+  QApplication::processEvents();
+  EXPECT_GT(by_content.width(), narrow);
+  EXPECT_EQ(by_content.minimumSize(), by_content.maximumSize());
+
+  QDialog given;
+  (new QVBoxLayout(&given))->addWidget(new QLabel("Grid", &given));
+  given.resize(500, 300);
+  given.show();
+  FixDialogSize(&given);
+  EXPECT_EQ(given.minimumSize(), QSize(500, 300));
+  EXPECT_EQ(given.maximumSize(), QSize(500, 300));
+
+  QDialog sizeable;
+  sizeable.setProperty("sizeable", true);
+  sizeable.show();
+  FixDialogSize(&sizeable);
+  EXPECT_NE(sizeable.minimumSize(), sizeable.maximumSize());
+}
 
 TEST_F(SharedWindows, YesNoKeys) {
   struct Case {
