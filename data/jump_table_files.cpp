@@ -53,6 +53,27 @@ std::string JumpText(const std::string& heading) {
   return heading.substr(0, heading.find(','));
 }
 
+// A family's name as the tables hold it (19 characters a line), in whole
+// words by which the jump's substring search still finds the family: the
+// group before " and " ("Falcons" of "Falcons and Caracaras"), else its last
+// words ("New World Parrots"). A name with neither stays as it is and is cut
+// where it is read.
+std::string FitJumpName(const std::string& name) {
+  constexpr size_t kWidth = 19;
+  if (name.size() <= kWidth) return name;
+  const size_t and_at = name.find(" and ");
+  if (and_at != std::string::npos && and_at > 0 && and_at <= kWidth && name[and_at - 1] == 's')
+    return name.substr(0, and_at);
+  std::string tail;
+  for (size_t blank = name.rfind(' '); blank != std::string::npos && blank > 0;
+       blank = name.rfind(' ', blank - 1)) {
+    const std::string words = name.substr(blank + 1);
+    if (words.size() > kWidth) break;
+    if (words.find(' ') != std::string::npos && words.rfind("and ", 0) != 0) tail = words;
+  }
+  return tail.empty() ? name : tail;
+}
+
 bool CaseInsensitiveLess(const std::string& a, const std::string& b) {
   return UpperCp1252(a) < UpperCp1252(b);
 }
@@ -113,7 +134,7 @@ JumpTables MakeJumpTables(const SpeciesList& world) {
   for (const auto& alias : kNorthAmericanAliases) alias_names += alias.picked.empty() ? 0 : 1;
   for (const auto& family :
        KeepLargest(north_american, kTableCount - alias_names, &Family::north_american)) {
-    tables.alphabetic.push_back(JumpText(family.heading));
+    tables.alphabetic.push_back(FitJumpName(JumpText(family.heading)));
   }
   for (const auto& alias : kNorthAmericanAliases) {
     if (!alias.picked.empty()) tables.alphabetic.push_back(alias.picked);
@@ -122,7 +143,7 @@ JumpTables MakeJumpTables(const SpeciesList& world) {
 
   std::vector<Family> first_half, second_half;
   for (auto family : families) {
-    family.heading = JumpText(family.heading);
+    family.heading = FitJumpName(JumpText(family.heading));
     char first = static_cast<char>(UpperCp1252(static_cast<unsigned char>(family.heading[0])));
     (first < 'M' ? first_half : second_half).push_back(family);
   }

@@ -163,6 +163,12 @@ TEST(JumpTables, EveryEntryFindsItsFamilyAndTheAliasFilesHaveTheirSize) {
   MasterRecType other;
   other.english_name = "Sandpipers and Allies";
   world.Append(other, 3);
+  // Names longer than the tables' 19 characters are written in whole words
+  // that the jump's search still finds the family by.
+  other.english_name = "African and New World Parrots";
+  world.Append(other, 3);
+  other.english_name = "Yellow-breasted Chat";  // no shorter form: cut when read
+  world.Append(other, 3);
   JumpTables tables = MakeJumpTables(world);
   EXPECT_EQ(tables.taxonomic, (std::vector<std::string>{"Ducks, Geese, and Waterfowl"}));
   EXPECT_NE(std::find(tables.alphabetic.begin(), tables.alphabetic.end(), "Ducks"),
@@ -170,7 +176,8 @@ TEST(JumpTables, EveryEntryFindsItsFamilyAndTheAliasFilesHaveTheirSize) {
   EXPECT_NE(std::find(tables.alphabetic.begin(), tables.alphabetic.end(), "Blackbirds"),
             tables.alphabetic.end());
   EXPECT_EQ(tables.world_a_to_l, (std::vector<std::string>{"Ducks"}));
-  EXPECT_EQ(tables.world_m_to_z, (std::vector<std::string>{"Sandpipers and Allies"}));
+  EXPECT_EQ(tables.world_m_to_z,
+            (std::vector<std::string>{"New World Parrots", "Sandpipers", "Yellow-breasted Chat"}));
   EXPECT_EQ(AliasFileBytes(tables.aliases).size(), 30u * 38u);
   EXPECT_EQ(WorldAliasFileBytes(tables.world_aliases).size(), 47u * 51u);
   // The positions whose searched text the program sets itself carry the
