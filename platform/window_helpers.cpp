@@ -47,7 +47,10 @@ class FixedDialogSizes : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(watched);
-      if (widget->isWindow() && qobject_cast<QDialog*>(widget)) FixDialogSize(widget);
+      // The program's own dialogs; Qt's (a file chooser) stay as Qt makes them.
+      if (widget->isWindow() && qobject_cast<QDialog*>(widget) &&
+          QByteArray(widget->metaObject()->className()).startsWith("quillo::"))
+        FixDialogSize(widget);
     }
     return QObject::eventFilter(watched, event);
   }

@@ -209,8 +209,8 @@ void TTripForm::FillGrid() {
     // No trip to pick: no blank row shows as chosen, even once the grid has
     // the focus.
     TripGrid->setSelectionMode(QAbstractItemView::NoSelection);
-    TripGrid->setCurrentCell(-1, -1);
-    TripGrid->scrollToTop();
+    TripGrid->clearSelection();
+    TripGrid->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
   } else {
     TripGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     int selected = std::clamp(log_.SelectedRow(), 1, std::max(1, TripGrid->rowCount()));
