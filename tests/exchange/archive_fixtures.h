@@ -75,6 +75,23 @@ inline bool MakeArchive(const fs::path& file, const std::vector<MadeEntry>& entr
   return zip_close(zip) == 0;
 }
 
+// Rewrites the uncompressed size that both headers of entry `name` declare.
+inline void DeclareSize(const fs::path& archive, const std::string& name, uint32_t size) {
+  std::string bytes = ReadFile(archive);
+  auto put = [&](size_t at) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+  };
+  for (size_t at = 0; (at = bytes.find("PK", at)) != std::string::npos; ++at) {
+    if (bytes.compare(at, 4, "PK\x03\x04") == 0 && bytes.compare(at + 30, name.size(), name) == 0) {
+      put(at + 22);
+    } else if (bytes.compare(at, 4, "PK\x01\x02") == 0 &&
+               bytes.compare(at + 46, name.size(), name) == 0) {
+      put(at + 24);
+    }
+  }
+  WriteFile(archive, bytes);
+}
+
 // Makes `file` unreadable while it lives. Root reads any file, so a test
 // running as root meanwhile takes the identity of an unprivileged user
 // (nobody); the tree under `root` is opened to that user first, so that

@@ -172,23 +172,6 @@ TEST_F(Restore, ATruncatedArchiveChangesNothing) {
   }
 }
 
-// Rewrites the uncompressed size that both headers of entry `name` declare.
-void DeclareSize(const fs::path& archive, const std::string& name, uint32_t size) {
-  std::string bytes = ReadFile(archive);
-  auto put = [&](size_t at) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
-  };
-  for (size_t at = 0; (at = bytes.find("PK", at)) != std::string::npos; ++at) {
-    if (bytes.compare(at, 4, "PK\x03\x04") == 0 && bytes.compare(at + 30, name.size(), name) == 0) {
-      put(at + 22);
-    } else if (bytes.compare(at, 4, "PK\x01\x02") == 0 &&
-               bytes.compare(at + 46, name.size(), name) == 0) {
-      put(at + 24);
-    }
-  }
-  WriteFile(archive, bytes);
-}
-
 // An entry whose data does not match the size it declares (a small size
 // over data that inflates far past it, above all) is a damaged archive:
 // refused, naming the entry, and nothing moves into place.
@@ -196,7 +179,7 @@ TEST_F(Restore, AnEntryThatIsNotTheSizeItDeclaresIsRefused) {
   const std::string big(4 << 20, '\0');  // a few KiB once deflated
   for (uint32_t declared : {4096u, static_cast<uint32_t>(big.size() * 2)}) {
     ASSERT_TRUE(test::MakeArchive(archive, {{"MASTER.QLO", "new"}, {"SIGHTING.DAT", big}}));
-    DeclareSize(archive, "SIGHTING.DAT", declared);
+    test::DeclareSize(archive, "SIGHTING.DAT", declared);
     RestoreResult result = ExtractArchive(archive, data, {});
     EXPECT_FALSE(result.ok) << declared;
     EXPECT_EQ(result.file, "SIGHTING.DAT");

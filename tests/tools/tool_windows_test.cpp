@@ -240,6 +240,22 @@ TEST_F(BackupWindows, TheArchiverGivenARelativeFolderNeverTakesInItsOwnArchive) 
             (std::vector<std::string>{"MASTER.QLO", "NOTES.TXT", "PLACES.QLO", "SIGHTING.DAT"}));
 }
 
+// An archive whose entry inflates far past the size it declares: the
+// restore stops on it, says the archive is damaged, and changes nothing.
+TEST_F(BackupWindows, TheRestorerRefusesAnEntryPastItsDeclaredSize) {
+  ASSERT_TRUE(test::MakeArchive(
+      home / "ZEPHA.QLZ", {{"MASTER.QLO", "restored"}, {"SIGHTING.DAT", std::string(4 << 20, 0)}}));
+  test::DeclareSize(home / "ZEPHA.QLZ", "SIGHTING.DAT", 4096);
+  auto before = test::Snapshot(state.DataDir);
+  TUnZipper unzipper(ui, home.path(), state.DataDir.string());
+  unzipper.Logic().source = (home / "ZEPHA.QLZ").string();
+  ui.answers = {true};
+  QTest::mouseClick(unzipper.RestoreBtn, Qt::LeftButton);
+  EXPECT_EQ(ui.LastText().rfind("RESTORE FAILED!\n\rERROR CRC error", 0), 0u) << ui.LastText();
+  EXPECT_NE(ui.LastText().find("SIGHTING.DAT"), std::string::npos);
+  EXPECT_EQ(test::Snapshot(state.DataDir), before);
+}
+
 TEST_F(BackupWindows, TheRestorerStartsOnChoosingTheArchive) {
   TUnZipper unzipper(ui, home.path(), state.DataDir.string());
   unzipper.show();
