@@ -42,12 +42,6 @@ const GroupFailure kGroupFailures[] = {
     {"Error adding *.ZLF files.", false}, {"Error adding RUNNING JOURNAL.TXT.", true},
 };
 
-std::string UnreadableText(const ArchiveWriter& writer, const std::string& why) {
-  if (writer.UnreadableFile().empty()) return why;
-  return "Cannot read " + MessagePath(writer.UnreadableFile()) + ": " + writer.UnreadableReason() +
-         ".";
-}
-
 std::string NothingToBackUpText(const fs::path& folder, bool entire, const fs::path& archive) {
   std::error_code error;
   return "Nothing to back up: " + MessagePath(folder) +
@@ -63,7 +57,7 @@ void ReportCloseFailure(UiServices& ui, ArchiveFailure failure, const ArchiveWri
       ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS THE DRIVE IS FULL!\n\rBACKUP NOT COMPLETED!");
       return;
     case ArchiveFailure::kUnreadable:
-      ui.ShowMess("BACKUP FAILED!  " + UnreadableText(writer, why) + "\n\rBACKUP NOT COMPLETED!");
+      ui.ShowMess("BACKUP FAILED!  " + ReadFailureText(writer, why) + "\n\rBACKUP NOT COMPLETED!");
       return;
     default:
       ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS A DRIVE PROBLEM\n\r" + why +
@@ -265,7 +259,7 @@ bool BackupDialog::BackUpButtonClick() {
   const char* close_message = "Error closing archive, Backup failed.";
   if (entire) {
     if (!writer.Add(groups.front().files, &why)) {
-      ui_.ShowMess("Error adding files. " + UnreadableText(writer, why) + "\n\rBackup failed.");
+      ui_.ShowMess("Error adding files. " + ReadFailureText(writer, why) + "\n\rBackup failed.");
       writer.Discard();
       return false;
     }
@@ -274,7 +268,7 @@ bool BackupDialog::BackUpButtonClick() {
     bool hardware_error = false;
     for (size_t i = 0; i < groups.size(); ++i) {
       if (writer.Add(groups[i].files, &why)) continue;
-      ui_.ShowMess(std::string(kGroupFailures[i].message) + "\n\r" + UnreadableText(writer, why));
+      ui_.ShowMess(std::string(kGroupFailures[i].message) + "\n\r" + ReadFailureText(writer, why));
       if (kGroupFailures[i].hardware) hardware_error = true;
     }
     if (hardware_error) {

@@ -6,6 +6,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/text/text_helpers.h"
+#include "exchange/message_path.h"
 
 namespace quillo {
 
@@ -52,6 +53,12 @@ std::vector<FoundFile> WalkTree(const fs::path& from, const fs::path& archive) {
 }
 
 }  // namespace
+
+std::string ReadFailureText(const ArchiveWriter& writer, const std::string& why) {
+  if (writer.UnreadableFile().empty()) return why;
+  return "Cannot read " + MessagePath(writer.UnreadableFile()) + ": " + writer.UnreadableReason() +
+         ".";
+}
 
 bool MaskMatches(const std::string& mask, const std::string& name) {
   std::string m = AsciiLower(mask), n = AsciiLower(name);

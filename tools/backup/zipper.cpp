@@ -35,12 +35,6 @@ const GroupMessages kGroupMessages[] = {
     {"Error adding extra files.", false},
 };
 
-std::string UnreadableText(const ArchiveWriter& writer, const std::string& why) {
-  if (writer.UnreadableFile().empty()) return why;
-  return "Cannot read " + MessagePath(writer.UnreadableFile()) + ": " + writer.UnreadableReason() +
-         ".";
-}
-
 std::string KeptText(const fs::path& archive) {
   std::error_code error;
   return fs::exists(archive, error) ? "\n\rThe older backup file is kept as it was." : "";
@@ -196,13 +190,13 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   bool essential_missing = false;
   if (entire) {
     if (!writer.Add(groups.front().files, &why)) {
-      ui_.ShowMess("Error adding all files to the archive.\n\r" + UnreadableText(writer, why));
+      ui_.ShowMess("Error adding all files to the archive.\n\r" + ReadFailureText(writer, why));
       essential_missing = true;
     }
   } else {
     for (size_t i = 0; i < groups.size(); ++i) {
       if (writer.Add(groups[i].files, &why)) continue;
-      ui_.ShowMess(std::string(kGroupMessages[i].message) + "\n\r" + UnreadableText(writer, why));
+      ui_.ShowMess(std::string(kGroupMessages[i].message) + "\n\r" + ReadFailureText(writer, why));
       if (kGroupMessages[i].essential) essential_missing = true;
     }
   }
@@ -224,7 +218,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
     } else if (failure == ArchiveFailure::kNothingAdded) {
       ui_.ShowMess("Nothing to back up: no file could be added.");
     } else {
-      ui_.ShowMess(UnreadableText(writer, why));
+      ui_.ShowMess(ReadFailureText(writer, why));
     }
     ui_.ShowMess("Error closing archive" + KeptText(archive));
     return false;
