@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -61,6 +62,16 @@ class PathResolver {
     for (size_t i = 0; i < parts.size(); ++i) {
       bool last = i + 1 == parts.size();
       key += (key.empty() ? "" : "/") + AsciiLower(parts[i]);
+      // One name, whatever its case, is a folder or a file in the whole
+      // archive: a file over a folder the restore made would take the
+      // folder's files with it.
+      bool as_folder = !last || is_folder;
+      auto [kind, fresh] = planned_as_folder_.emplace(key, as_folder);
+      if (!fresh && kind->second != as_folder) {
+        *why = "the archive names " + relative.substr(0, Prefix(relative, i + 1)) +
+               " both as a folder and as a file";
+        return std::nullopt;
+      }
       auto known = spelled_.find(key);
       fs::path next;
       if (known != spelled_.end()) {
@@ -92,8 +103,20 @@ class PathResolver {
   }
 
  private:
+  // The length of the first `parts` parts of `relative`.
+  static size_t Prefix(const std::string& relative, size_t parts) {
+    size_t at = 0;
+    for (size_t i = 0; i < parts; ++i) {
+      at = relative.find('/', at);
+      if (at == std::string::npos) return relative.size();
+      if (i + 1 < parts) ++at;
+    }
+    return at;
+  }
+
   fs::path target_;
   std::map<std::string, fs::path> spelled_;
+  std::map<std::string, bool> planned_as_folder_;  // lower-cased path -> a folder
 };
 
 std::string SystemText(int code) {
@@ -114,13 +137,24 @@ std::string ExtractOne(zip_t* zip, const PlannedFile& file, const fs::path& to,
   }
   std::string failure;
   std::vector<char> buffer(1 << 16);
+  // The sizes an archive declares are what the free-space check counted on:
+  // an entry that inflates past its size is stopped there, before a byte
+  // more is written.
+  uint64_t total = 0;
   while (failure.empty()) {
-    zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
+    uint64_t room = file.size - total + 1;
+    zip_int64_t got = zip_fread(in, buffer.data(), std::min<uint64_t>(buffer.size(), room));
     if (got < 0) {
       failure = zip_error_strerror(zip_file_get_error(in));
       break;
     }
     if (got == 0) break;
+    if (static_cast<uint64_t>(got) > file.size - total) {
+      failure = "CRC error: the entry holds more than the " + std::to_string(file.size) +
+                " bytes it declares; the archive is damaged";
+      break;
+    }
+    total += static_cast<uint64_t>(got);
     for (zip_int64_t written = 0; written < got;) {
       ssize_t n = ::write(out, buffer.data() + written, static_cast<size_t>(got - written));
       if (n < 0) {
@@ -133,6 +167,10 @@ std::string ExtractOne(zip_t* zip, const PlannedFile& file, const fs::path& to,
     bytes_done(static_cast<uint64_t>(got));
   }
   zip_fclose(in);
+  if (failure.empty() && total != file.size) {
+    failure = "CRC error: the entry holds " + std::to_string(total) + " bytes, not the " +
+              std::to_string(file.size) + " it declares; the archive is damaged";
+  }
   if (failure.empty() && ::fsync(out) != 0) failure = SystemText(errno);
   if (failure.empty()) {
     struct stat info;
@@ -166,8 +204,13 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   }
 
   std::vector<ArchiveEntry> entries;
-  std::string read_error;
-  if (!ReadArchiveEntries(archive, entries, &read_error)) {
+  std::string read_error, duplicate;
+  if (!ReadArchiveEntries(archive, entries, &read_error, &duplicate)) {
+    if (!duplicate.empty()) {
+      return Failed("The archive names the file " + duplicate +
+                        " twice; it is damaged, and nothing was restored.",
+                    duplicate);
+    }
     return Failed("The archive cannot be read: " + read_error, archive.string());
   }
 
@@ -258,11 +301,27 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   if (options.progress) options.progress(100);
 
   // The marker goes first, so that a move cut short still rebuilds the indexes.
+  // Anything but a regular file in its place (a symbolic link above all) is
+  // set aside, never followed, and put back should the restore fail.
   fs::path marker = FileInFolder(target, file_names::kRebuildNow);
-  bool had_marker = fs::exists(marker, error);
+  fs::file_status marker_status = fs::symlink_status(marker, error);
+  bool had_marker = fs::is_regular_file(marker_status);
+  bool marker_missing = marker_status.type() == fs::file_type::not_found;
+  error.clear();
+  fs::path set_aside;
   if (!had_marker) {
-    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return fail_staged("Cannot write " + marker.string() + ": " + SystemText(errno));
+    if (!marker_missing) {
+      set_aside = staging / "old-marker";
+      fs::rename(marker, set_aside, error);
+      if (error) return fail_staged("Cannot replace " + marker.string() + ": " + error.message());
+    }
+    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      std::string text = "Cannot write " + marker.string() + ": " + SystemText(errno);
+      std::error_code ignored;
+      if (!set_aside.empty()) fs::rename(set_aside, marker, ignored);
+      return fail_staged(text);
+    }
     ::close(fd);
   }
 
@@ -295,6 +354,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
     }
     for (auto it = made_folders.rbegin(); it != made_folders.rend(); ++it) fs::remove(*it, ignored);
     if (!had_marker) fs::remove(marker, ignored);
+    if (!set_aside.empty()) fs::rename(set_aside, marker, ignored);
     return fail_staged(std::move(text) + " The data set is as it was.", std::move(file));
   };
   for (const fs::path& folder : folders) {

@@ -1,7 +1,11 @@
 #include "exchange/backup_dialog.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 #include "core/io/file_lookup.h"
@@ -29,21 +33,36 @@ struct GroupFailure {
   bool hardware;
 };
 
-// The data-file groups in the order of BackupGroupMasks(kDataFiles).
+// The data-file groups in the order of BackupGroupMasks(kDataFiles). A
+// group fails only for a file it cannot read, so the message names that
+// file and the system's reason rather than guessing at a full drive.
 const GroupFailure kGroupFailures[] = {
-    {"Error adding *.QLO files.  Drive full?", true},
-    {"Error adding SIGHTING.DAT Drive full?", true},
-    {"Error adding FNOTES files. Drive full?", true},
-    {"Error adding .CLB and/or .STO files.  Drive full?", false},
-    {"Error adding *.ZLF files.  Drive full?", false},
-    {"Error adding RUNNING JOURNAL.TXT. Drive full?", true},
+    {"Error adding *.QLO files.", true},  {"Error adding SIGHTING.DAT.", true},
+    {"Error adding FNOTES files.", true}, {"Error adding .CLB and/or .STO files.", false},
+    {"Error adding *.ZLF files.", false}, {"Error adding RUNNING JOURNAL.TXT.", true},
 };
 
-void ReportCloseFailure(UiServices& ui, ArchiveFailure failure) {
-  if (failure == ArchiveFailure::kDiskFull) {
-    ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS THE DRIVE IS FULL!\n\rBACKUP NOT COMPLETED!");
-  } else {
-    ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS A DRIVE PROBLEM\n\rBACKUP NOT COMPLETED!");
+std::string NothingToBackUpText(const fs::path& folder, bool entire, const fs::path& archive) {
+  std::error_code error;
+  return "Nothing to back up: " + MessagePath(folder) +
+         (entire ? " holds no files." : " holds none of the Quillo data files.") +
+         "\n\rNo backup was written" +
+         (fs::exists(archive, error) ? "; the older backup file is kept as it was." : ".");
+}
+
+void ReportCloseFailure(UiServices& ui, ArchiveFailure failure, const ArchiveWriter& writer,
+                        const std::string& why) {
+  switch (failure) {
+    case ArchiveFailure::kDiskFull:
+      ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS THE DRIVE IS FULL!\n\rBACKUP NOT COMPLETED!");
+      return;
+    case ArchiveFailure::kUnreadable:
+      ui.ShowMess("BACKUP FAILED!  " + ReadFailureText(writer, why) + "\n\rBACKUP NOT COMPLETED!");
+      return;
+    default:
+      ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS A DRIVE PROBLEM\n\r" + why +
+                  "\n\rBACKUP NOT COMPLETED!");
+      return;
   }
 }
 
@@ -83,37 +102,69 @@ void BackupDialog::FormCreate() {
   from_folder = base_folder = from_tree_root = data_dir;
   archive_base_name = LastFolderName(data_dir.string());
 
+  // An archive kept inside the data set it backs up is lost with it, so the
+  // default destination lies outside it: the one last made the default,
+  // else the home folder.
+  const fs::path fallback = FallbackDestination();
   std::optional<fs::path> settings = FindFileNoCase(state_.ProgDir, file_names::kBackupSettings);
   if (settings) {
     IniFile ini;
     ini.Load(*settings, nullptr);
     std::string value = ini.ReadString(kSection, kKey, "None");
-    fs::path destination = data_dir;
+    fs::path destination = fallback;
     if (value != "None") {
       std::error_code error;
-      if (fs::is_directory(value, error)) {
-        destination = FolderText(value);
-      } else {
+      if (!fs::is_directory(value, error)) {
         ui_.ShowInfo("Default Backup Destination, " + value +
-                     " does not exist\n\rData set path will be used when you do a backup, unless "
-                     "you change it.");
+                     " does not exist\n\rYour home folder " + MessagePath(fallback) +
+                     " will be used when you do a backup, unless you change it.");
+      } else if (!InsideDataSet(value)) {
+        destination = FolderText(value);
       }
     }
     to_folder = to_tree_root = destination;
   } else {
     std::string error;
     if (!SaveTextLines(state_.ProgDir, file_names::kBackupSettings,
-                       {"[Archive Paths]", std::string("Destination Path=") + data_dir.string()},
+                       {"[Archive Paths]", std::string("Destination Path=") + fallback.string()},
                        &error)) {
       ui_.ShowMess(error);
     }
-    to_folder = to_tree_root = data_dir;
+    to_folder = to_tree_root = fallback;
     new_default = true;
     ui_.ShowMess(
         "You have no default backup destination -- \n\rthe drive or folder to store your backup "
         "file.\n\r\n\rChoose one from the Destination window.");
   }
   ClassifyDestination();
+}
+
+fs::path BackupDialog::FallbackDestination() const {
+  fs::path home;
+  if (hooks_.home_folder) {
+    home = hooks_.home_folder();
+  } else if (const char* variable = std::getenv("HOME"); variable && *variable) {
+    home = variable;
+  } else if (const passwd* user = ::getpwuid(::getuid())) {
+    home = user->pw_dir;
+  }
+  std::error_code error;
+  if (home.empty() || !fs::is_directory(home, error) || InsideDataSet(home)) {
+    // No home to speak of: the folder that holds the data set.
+    return FolderText(fs::path(FolderText(state_.DataDir)).parent_path());
+  }
+  return FolderText(home);
+}
+
+bool BackupDialog::InsideDataSet(const fs::path& folder) const {
+  std::error_code error;
+  fs::path data_set = fs::weakly_canonical(FolderText(state_.DataDir), error);
+  if (error) return false;
+  fs::path candidate = fs::weakly_canonical(FolderText(folder), error);
+  if (error) return false;
+  auto [data_end, candidate_at] =
+      std::mismatch(data_set.begin(), data_set.end(), candidate.begin(), candidate.end());
+  return data_end == data_set.end();
 }
 
 void BackupDialog::FormActivate() {
@@ -171,6 +222,19 @@ bool BackupDialog::BackUpButtonClick() {
     return false;
   }
   const fs::path archive = ArchivePath();
+  if (!fs::is_directory(base_folder, error)) {
+    ui_.ShowMess("Destination drive/path invalid.  Backup failed.");
+    return false;
+  }
+  std::vector<BackupGroup> groups = ListBackupGroups(
+      base_folder, entire ? BackupChoice::kEntireFolder : BackupChoice::kDataFiles, archive);
+  size_t files = 0;
+  for (const BackupGroup& group : groups) files += group.files.size();
+  if (files == 0) {
+    ui_.ShowMess(NothingToBackUpText(base_folder, entire, archive));
+    return false;
+  }
+
   if (fs::exists(archive, error)) {
     struct stat info {};
     std::string date;
@@ -182,47 +246,45 @@ bool BackupDialog::BackUpButtonClick() {
     }
   }
 
+  // The new archive is written under a work name and replaces the older one
+  // only once it reads back whole: a failure below leaves the older as it was.
   ArchiveWriter writer;
   std::string why;
-  if (!fs::is_directory(base_folder, error) || !writer.Create(archive, kFastestLevel, &why)) {
+  if (!writer.Create(archive, kFastestLevel, &why)) {
     ui_.ShowMess("Destination drive/path invalid.  Backup failed.");
     return false;
   }
   writer.SetProgress(hooks_.progress);
   ArchiveFailure failure = ArchiveFailure::kNone;
+  const char* close_message = "Error closing archive, Backup failed.";
   if (entire) {
-    std::vector<BackupGroup> groups =
-        ListBackupGroups(base_folder, BackupChoice::kEntireFolder, archive);
     if (!writer.Add(groups.front().files, &why)) {
-      ui_.ShowMess("Error adding files. Drive full? Backup failed.");
+      ui_.ShowMess("Error adding files. " + ReadFailureText(writer, why) + "\n\rBackup failed.");
       writer.Discard();
       return false;
     }
-    if (!writer.Close(&why, &failure)) {
-      ReportCloseFailure(ui_, failure);
-      ui_.ShowMess("Error closing archive, Backup failed.");
-      return false;
-    }
   } else {
-    std::vector<BackupGroup> groups =
-        ListBackupGroups(base_folder, BackupChoice::kDataFiles, archive);
+    close_message = "Error closing archive -- backup failed.";
     bool hardware_error = false;
     for (size_t i = 0; i < groups.size(); ++i) {
       if (writer.Add(groups[i].files, &why)) continue;
-      ui_.ShowMess(kGroupFailures[i].message);
+      ui_.ShowMess(std::string(kGroupFailures[i].message) + "\n\r" + ReadFailureText(writer, why));
       if (kGroupFailures[i].hardware) hardware_error = true;
     }
     if (hardware_error) {
-      // Nothing is written: an older archive of that name stays as it was.
       writer.Discard();
       ui_.ShowMess("Backup failed due to hardware errors!");
       return false;
     }
-    if (!writer.Close(&why, &failure)) {
-      ReportCloseFailure(ui_, failure);
-      ui_.ShowMess("Error closing archive -- backup failed.");
+  }
+  if (!writer.Close(&why, &failure)) {
+    if (failure == ArchiveFailure::kNothingAdded) {
+      ui_.ShowMess(NothingToBackUpText(base_folder, entire, archive));
       return false;
     }
+    ReportCloseFailure(ui_, failure, writer, why);
+    ui_.ShowMess(close_message);
+    return false;
   }
   if (new_default) WriteDefaultDestination();
   view_enabled = true;
@@ -263,6 +325,12 @@ void BackupDialog::ViewArchiveBtnClick() {
     }
   }
   if (hooks_.show_archive) hooks_.show_archive(archive, base_folder);
+}
+
+bool BackupDialog::LeaveByEscape() {
+  if (backed_up) return true;
+  return ui_.Confirm(
+      "You haven't clicked button 3 to back up your data. Do you want to QUIT backup anyway?");
 }
 
 bool BackupDialog::DoneButtonClick() {

@@ -20,6 +20,8 @@ struct BackupDialogHooks {
       show_archive;
   std::function<void(int percent)> progress;
   std::function<DriveClass(const std::filesystem::path&)> classify;  // the mount table's when empty
+  // The user's home folder; $HOME when empty.
+  std::function<std::filesystem::path()> home_folder;
 };
 
 // The destination class as the window's type label shows it.
@@ -38,6 +40,9 @@ class BackupDialog {
   void ViewArchiveBtnClick();
   // True when the window may close.
   bool DoneButtonClick();
+  // Escape: one question, and only when nothing was backed up. True when
+  // the window may close.
+  bool LeaveByEscape();
 
   std::filesystem::path ArchivePath() const;
 
@@ -54,6 +59,10 @@ class BackupDialog {
 
  private:
   void ClassifyDestination();
+  // Where backups go when no usable default is set: the home folder, never
+  // the data set itself.
+  std::filesystem::path FallbackDestination() const;
+  bool InsideDataSet(const std::filesystem::path& folder) const;
   bool WriteDefaultDestination();
 
   AppState& state_;

@@ -6,6 +6,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/text/text_helpers.h"
+#include "exchange/message_path.h"
 
 namespace quillo {
 
@@ -22,7 +23,7 @@ struct FoundFile {
 std::vector<FoundFile> WalkTree(const fs::path& from, const fs::path& archive) {
   std::vector<FoundFile> found;
   std::error_code error;
-  const fs::path archive_folder = archive.parent_path().lexically_normal();
+  const fs::path archive_folder = archive.parent_path().empty() ? "." : archive.parent_path();
   const std::string archive_extension = file_names::kArchiveExtension;
   fs::recursive_directory_iterator it(from, fs::directory_options::skip_permission_denied, error);
   for (fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
@@ -37,10 +38,12 @@ std::vector<FoundFile> WalkTree(const fs::path& from, const fs::path& archive) {
       continue;
     }
     if (!fs::is_regular_file(status)) continue;  // links, devices, pipes
-    bool in_archive_folder = entry.path().parent_path().lexically_normal() == archive_folder;
-    if (in_archive_folder && (EqualNoCase(name, archive.filename().string()) ||
-                              MaskMatches("*" + archive_extension, name))) {
-      continue;
+    // One folder may be spelled two ways (relative and absolute, through a
+    // link): the file system says whether it is the archive's folder.
+    if (EqualNoCase(name, archive.filename().string()) ||
+        MaskMatches("*" + archive_extension, name)) {
+      std::error_code ignored;
+      if (fs::equivalent(entry.path().parent_path(), archive_folder, ignored)) continue;
     }
     found.push_back({entry.path(), entry.path().lexically_relative(from).generic_string(), name});
   }
@@ -50,6 +53,12 @@ std::vector<FoundFile> WalkTree(const fs::path& from, const fs::path& archive) {
 }
 
 }  // namespace
+
+std::string ReadFailureText(const ArchiveWriter& writer, const std::string& why) {
+  if (writer.UnreadableFile().empty()) return why;
+  return "Cannot read " + MessagePath(writer.UnreadableFile()) + ": " + writer.UnreadableReason() +
+         ".";
+}
 
 bool MaskMatches(const std::string& mask, const std::string& name) {
   std::string m = AsciiLower(mask), n = AsciiLower(name);

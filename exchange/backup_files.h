@@ -32,6 +32,10 @@ std::vector<BackupGroup> ListBackupGroups(const std::filesystem::path& from, Bac
 // The masks of each group, in order, for a choice.
 std::vector<std::vector<std::string>> BackupGroupMasks(BackupChoice choice);
 
+// For a message: the file `writer` could not read and the system's reason
+// ("Cannot read <file>: Permission denied."), else `why` as it stands.
+std::string ReadFailureText(const ArchiveWriter& writer, const std::string& why);
+
 // Windows-style mask match without regard to case: "*" any run, "?" one character.
 bool MaskMatches(const std::string& mask, const std::string& name);
 

@@ -1,7 +1,10 @@
 #include "exchange/restore_handover.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/files/options.h"
@@ -24,6 +27,29 @@ fs::path FindRestorerProgram(const fs::path& program_file_folder, const fs::path
 
 std::vector<std::string> RestorerArguments(const fs::path& data_dir) {
   return {FolderText(data_dir)};
+}
+
+int StartProgram(const fs::path& program, const std::vector<std::string>& arguments, int* child) {
+  std::vector<std::string> words = {program.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  // The C library reports a failed exec (its errno) as the result here.
+  int code = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (code != 0) return code;
+  *child = pid;
+  return 0;
+}
+
+bool ProgramEnded(int child) {
+  int status = 0;
+  pid_t done;
+  do {
+    done = ::waitpid(child, &status, WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  return done == child || (done < 0 && errno == ECHILD);
 }
 
 std::string SpawnErrorText(int system_error) {

@@ -20,6 +20,14 @@ std::filesystem::path FindRestorerProgram(const std::filesystem::path& program_f
 // argument (no shell, so no quoting).
 std::vector<std::string> RestorerArguments(const std::filesystem::path& data_dir);
 
+// Starts `program` with `arguments`, no shell between: 0 with the child's
+// id in `child`, or the system's error number when it could not be started
+// (missing, not executable, not a program, its interpreter missing).
+int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 int* child);
+// True once the child has ended; it is then reaped.
+bool ProgramEnded(int child);
+
 // "Error running restore program <n> <system text>".
 std::string SpawnErrorText(int system_error);
 

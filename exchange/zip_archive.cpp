@@ -1,11 +1,15 @@
 #include "exchange/zip_archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <set>
+#include <vector>
 
 namespace quillo {
 
@@ -27,11 +31,51 @@ void ReportProgress(zip_t*, double done, void* state) {
   if (*progress) (*progress)(static_cast<int>(std::lround(done * 100.0)));
 }
 
+// Empty when `file` opens and reads as a regular file, else the system's
+// reason. Opened without blocking, so a pipe put in a file's place cannot
+// hang the backup.
+std::string ReadFailure(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::strerror(errno);
+  std::string failure;
+  struct stat info {};
+  char byte;
+  if (::fstat(fd, &info) != 0) {
+    failure = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    failure = std::strerror(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    failure = "not a regular file";
+  } else if (::read(fd, &byte, 1) < 0) {
+    failure = std::strerror(errno);
+  }
+  ::close(fd);
+  return failure;
+}
+
+std::string CannotRead(const fs::path& file, const std::string& reason) {
+  return "Cannot read " + file.string() + ": " + reason + ".";
+}
+
+// Flushes a file or folder to the disk; false when the system says it failed.
+bool SyncPath(const fs::path& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 // The high 16 bits of a Unix entry's external attributes are its mode.
 constexpr uint8_t kUnixHost = ZIP_OPSYS_UNIX;
 constexpr uint32_t kDosReadOnly = 0x01;
 
 }  // namespace
+
+fs::path ArchiveWorkPath(const fs::path& archive) {
+  return archive.parent_path() /
+         ("." + archive.stem().string() + "-new" + archive.extension().string());
+}
 
 ArchiveWriter::~ArchiveWriter() {
   Discard();
@@ -39,28 +83,35 @@ ArchiveWriter::~ArchiveWriter() {
 
 bool ArchiveWriter::Create(const fs::path& archive, int level, std::string* error) {
   Discard();
+  const fs::path work = ArchiveWorkPath(archive);
   int code = 0;
-  archive_ = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  archive_ = zip_open(work.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!archive_) {
     zip_error_t zerror;
     zip_error_init_with_code(&zerror, code);
-    if (error) *error = archive.string() + ": " + ZipErrorText(&zerror);
+    if (error) *error = work.string() + ": " + ZipErrorText(&zerror);
     zip_error_fini(&zerror);
     return false;
   }
   path_ = archive;
+  work_path_ = work;
   level_ = level;
+  sources_.clear();
   return true;
 }
 
 bool ArchiveWriter::Add(const std::vector<ArchiveSource>& files, std::string* error) {
   if (!archive_) return false;
+  unreadable_file_.clear();
+  unreadable_reason_.clear();
   // libzip reads a file only when the archive is written; see now that each
   // one opens, so a group is added whole or not at all.
   for (const ArchiveSource& source : files) {
-    std::ifstream in(source.file, std::ios::binary);
-    if (!in) {
-      if (error) *error = source.file.string() + ": cannot be read";
+    std::string failure = ReadFailure(source.file);
+    if (!failure.empty()) {
+      unreadable_file_ = source.file;
+      unreadable_reason_ = failure;
+      if (error) *error = CannotRead(source.file, failure);
       return false;
     }
   }
@@ -79,50 +130,140 @@ bool ArchiveWriter::Add(const std::vector<ArchiveSource>& files, std::string* er
                              static_cast<zip_uint32_t>(level_));
     added.push_back(index);
   }
+  for (const ArchiveSource& source : files) sources_.push_back(source.file);
   return true;
 }
 
 bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   if (failure) *failure = ArchiveFailure::kNone;
   if (!archive_) return false;
+  auto fail = [&](ArchiveFailure kind, std::string text) {
+    if (failure) *failure = kind;
+    if (error) *error = std::move(text);
+    Discard();
+    std::error_code ignored;
+    fs::remove(work_path_, ignored);
+    return false;
+  };
+  // libzip removes an archive that closes empty: an older backup of that
+  // name would be gone with nothing in its place.
+  if (sources_.empty()) return fail(ArchiveFailure::kNothingAdded, "There was nothing to add.");
   zip_register_progress_callback_with_state(archive_, 0.01, ReportProgress, nullptr, &progress_);
   if (zip_close(archive_) != 0) {
     zip_error_t* zerror = zip_get_error(archive_);
     int system = zip_error_code_system(zerror);
-    if (failure) {
-      *failure = (system == ENOSPC || system == EDQUOT) ? ArchiveFailure::kDiskFull
-                                                        : ArchiveFailure::kOther;
-    }
-    if (error) *error = path_.string() + ": " + ZipErrorText(zerror);
-    Discard();
-    return false;
+    std::string text = path_.string() + ": " + ZipErrorText(zerror);
+    if (system == ENOSPC || system == EDQUOT) return fail(ArchiveFailure::kDiskFull, text);
+    std::string unreadable = UnreadableSource();
+    if (!unreadable.empty()) return fail(ArchiveFailure::kUnreadable, unreadable);
+    return fail(ArchiveFailure::kOther, text);
   }
   archive_ = nullptr;
-  // A written archive that does not open again is no backup.
+  std::string why;
+  if (!ReadBack(&why)) return fail(ArchiveFailure::kOther, why);
+  if (!SyncPath(work_path_, O_RDONLY)) {
+    return fail(ArchiveFailure::kOther, work_path_.string() + ": " + std::strerror(errno));
+  }
+  std::error_code renamed;
+  fs::rename(work_path_, path_, renamed);
+  if (renamed) return fail(ArchiveFailure::kOther, path_.string() + ": " + renamed.message());
+  SyncPath(path_.parent_path(), O_RDONLY | O_DIRECTORY);
+  return true;
+}
+
+bool ArchiveWriter::ReadBack(std::string* error) {
   int code = 0;
-  zip_t* check = zip_open(path_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  zip_t* check = zip_open(work_path_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!check) {
     zip_error_t zerror;
     zip_error_init_with_code(&zerror, code);
-    if (error) *error = path_.string() + ": " + ZipErrorText(&zerror);
+    *error = work_path_.string() + " does not read back: " + ZipErrorText(&zerror);
     zip_error_fini(&zerror);
-    if (failure) *failure = ArchiveFailure::kOther;
     return false;
   }
+  std::string failure;
+  zip_int64_t count = zip_get_num_entries(check, 0);
+  if (count != static_cast<zip_int64_t>(sources_.size())) {
+    failure = "it holds " + std::to_string(count) + " files instead of " +
+              std::to_string(sources_.size());
+  }
+  // Every entry is inflated whole: libzip checks its CRC at the end.
+  std::vector<char> buffer(1 << 16);
+  for (zip_int64_t i = 0; failure.empty() && i < count; ++i) {
+    auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    zip_file_t* file = zip_fopen_index(check, index, 0);
+    if (zip_stat_index(check, index, 0, &stat) != 0 || !file) {
+      failure = ArchiveErrorText(check);
+      if (file) zip_fclose(file);
+      break;
+    }
+    zip_uint64_t total = 0;
+    zip_int64_t got;
+    while ((got = zip_fread(file, buffer.data(), buffer.size())) > 0) {
+      total += static_cast<zip_uint64_t>(got);
+    }
+    if (got < 0) {
+      failure = std::string(stat.name ? stat.name : "") + ": " +
+                zip_error_strerror(zip_file_get_error(file));
+    } else if ((stat.valid & ZIP_STAT_SIZE) && total != stat.size) {
+      failure = std::string(stat.name ? stat.name : "") + ": wrong size";
+    }
+    zip_fclose(file);
+  }
   zip_discard(check);
-  return true;
+  if (!failure.empty()) *error = work_path_.string() + " does not read back: " + failure;
+  return failure.empty();
+}
+
+std::string ArchiveWriter::UnreadableSource() {
+  for (const fs::path& file : sources_) {
+    std::string failure = ReadFailure(file);
+    if (failure.empty()) continue;
+    unreadable_file_ = file;
+    unreadable_reason_ = failure;
+    return CannotRead(file, failure);
+  }
+  return {};
 }
 
 void ArchiveWriter::Discard() {
   if (archive_) zip_discard(archive_);
   archive_ = nullptr;
+  sources_.clear();
+}
+
+// The first name `archive` holds twice, for an archive that the consistency
+// check refused for holding one.
+std::string DuplicateName(const fs::path& archive) {
+  int code = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+  if (!zip) return {};
+  std::set<std::string> seen;
+  std::string duplicate;
+  zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count && duplicate.empty(); ++i) {
+    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_STRICT);
+    if (name && !seen.insert(name).second) duplicate = name;
+  }
+  zip_discard(zip);
+  return duplicate;
 }
 
 bool ReadArchiveEntries(const fs::path& archive, std::vector<ArchiveEntry>& entries,
-                        std::string* error) {
+                        std::string* error, std::string* duplicate) {
   entries.clear();
   int code = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!zip && code == ZIP_ER_EXISTS) {
+    std::string name = DuplicateName(archive);
+    if (!name.empty()) {
+      if (error) *error = archive.string() + " names the file " + name + " twice";
+      if (duplicate) *duplicate = name;
+      return false;
+    }
+  }
   if (!zip) {
     zip_error_t zerror;
     zip_error_init_with_code(&zerror, code);

@@ -20,9 +20,14 @@ struct ArchiveSource {
   std::string name;
 };
 
-// How a failed write ended: the archive's drive was full, or some other
-// failure of a drive or file.
-enum class ArchiveFailure { kNone, kDiskFull, kOther };
+// How a failed write ended: the archive's drive was full, a file to back up
+// could not be read, nothing was added, or some other failure of a drive or
+// file.
+enum class ArchiveFailure { kNone, kDiskFull, kUnreadable, kNothingAdded, kOther };
+
+// The name a new archive is written under, beside the archive it replaces.
+// It ends in the archive extension, so no backup ever takes it in.
+std::filesystem::path ArchiveWorkPath(const std::filesystem::path& archive);
 
 class ArchiveWriter {
  public:
@@ -36,19 +41,33 @@ class ArchiveWriter {
   bool Create(const std::filesystem::path& archive, int level, std::string* error);
   void SetProgress(std::function<void(int percent)> progress) { progress_ = std::move(progress); }
   // Adds all the files or none: a file that cannot be read is named in
-  // `error` and nothing of `files` is added.
+  // `error` with the system's reason, and nothing of `files` is added.
   bool Add(const std::vector<ArchiveSource>& files, std::string* error);
-  // Writes the archive. libzip writes a temporary file beside it and renames
-  // it at the very end, so a failed close leaves an older archive as it was.
-  // The written archive is opened again to see that it reads.
+  // Writes the archive under its work name, reads every entry of it back,
+  // and only then renames it over an older archive of the same name. Any
+  // failure, an archive with nothing added included, leaves the older
+  // archive byte for byte as it was.
   bool Close(std::string* error, ArchiveFailure* failure = nullptr);
   // Drops what was added; an older archive of that name stays.
   void Discard();
   bool IsOpen() const { return archive_ != nullptr; }
+  size_t Added() const { return sources_.size(); }
+  // The file that could not be read, with the system's reason, after Add or
+  // Close failed for it; an empty file otherwise.
+  const std::filesystem::path& UnreadableFile() const { return unreadable_file_; }
+  const std::string& UnreadableReason() const { return unreadable_reason_; }
 
  private:
+  bool ReadBack(std::string* error);
+  // After a failed write: the first added file that no longer reads, named
+  // with the system's reason.
+  std::string UnreadableSource();
+
   zip* archive_ = nullptr;
-  std::filesystem::path path_;
+  std::filesystem::path path_, work_path_;
+  std::vector<std::filesystem::path> sources_;
+  std::filesystem::path unreadable_file_;
+  std::string unreadable_reason_;
   int level_ = 6;
   std::function<void(int)> progress_;
 };
@@ -66,9 +85,10 @@ struct ArchiveEntry {
 };
 
 // Every entry in stored order; false with `error` when the file is not a
-// readable ZIP archive (missing, truncated, not a ZIP file).
+// readable ZIP archive (missing, truncated, not a ZIP file). An archive that
+// names one file twice is damaged: false, and `duplicate` gets the name.
 bool ReadArchiveEntries(const std::filesystem::path& archive, std::vector<ArchiveEntry>& entries,
-                        std::string* error);
+                        std::string* error, std::string* duplicate = nullptr);
 
 // The relative path an entry name may be extracted to, with "/" between its
 // parts: "\" is taken as "/", empty and "." parts are dropped. Nothing (and

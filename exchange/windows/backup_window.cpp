@@ -30,17 +30,24 @@ const char kHelpText[] =
     "1. In the FROM tree, select the data set folder you want to back up. It starts at the data "
     "set you have open.\n"
     "2. In the TO tree, select the drive or folder where the backup file is to be stored. Pick "
-    "a place from the list above the tree to see your home folder or a mounted drive.\n"
+    "a place from the list above the tree to see your home folder or a mounted drive. The tree "
+    "starts at your default destination: the folder you last made the default with \"Make "
+    "This the New Default Destination\", else your home folder. Keep the backup outside the "
+    "data set folder: a backup stored inside it is lost with it.\n"
     "3. Click \"Back Up Selected Data Set\". The backup file is named after the data set (the "
     "data set ZEPHA gives ZEPHA.QLZ) and replaces an older backup of the same name, after you "
     "agree.\n"
     "4. Click \"View Compressed Archive Contents\" to see what the backup holds: names, sizes "
     "and dates. You can open text, PDF, RTF and HTML files from the data set this way; the data "
     "files themselves can be used only by Quillo.\n\n"
+    "If a backup cannot be finished (a file of the data set cannot be read, the drive is full), "
+    "you are told which file and why, and an older backup file of the same name is kept as it "
+    "was. A new backup file replaces the older one only once it has been written whole and "
+    "read back.\n\n"
     "Before you unplug a USB drive or card, eject it with your desktop's \"Safely remove\" or "
     "\"Eject\" command, so that the backup is completely written.\n\n"
     "The backup file is a standard ZIP archive: other ZIP tools can open it. To bring a backup "
-    "back, use the Restore Data command of Quillo's BackUp menu.\n\n"
+    "back, use the Restore Data command of Quillo's Utilities menu.\n\n"
     "Dragging folders between the trees is not supported; copy and paste of folders with your "
     "file manager is. If you copy a data set folder that way, you are responsible for checking "
     "the copy.\n\n"
@@ -62,7 +69,7 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  auto* pages = new QLabel("There are multiple pages in these instructions", this);
+  auto* pages = new QLabel("Scroll down to read all of these instructions", this);
   DoneBtn = new QPushButton("Done", this);
   DoneBtn->setObjectName("DoneBtn");
   DoneBtn->setDefault(true);
@@ -91,6 +98,7 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
                    ShowArchiveContents(ui_, archive, folder, this);
                  },
                  [this](int percent) { SetBackupProgress(percent); },
+                 {},
                  {}}) {
   setObjectName("BackupForm");
   setWindowTitle("Quillo Backup");
@@ -158,7 +166,7 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
   options->addStretch();
   options->addWidget(NewDefaultBox);
   auto* type = new QHBoxLayout;
-  type->addWidget(new QLabel("Destination ( TO )Type:", this));
+  type->addWidget(new QLabel("Destination ( TO ) Type:", this));
   type->addWidget(DestinationTypelabel);
   type->addStretch();
   type->addWidget(ArchiveProgress, 1);
@@ -270,7 +278,7 @@ void TBackupForm::DoneButtonClick() {
 }
 
 void TBackupForm::reject() {
-  DoneButtonClick();
+  if (logic_.LeaveByEscape()) accept();
 }
 
 void ShowBackupDialog(AppState& state, UiServices& ui, QWidget* parent) {

@@ -40,10 +40,12 @@ TSpawnForm::TSpawnForm(UiServices& ui, std::filesystem::path program,
   setMinimumWidth(520);
   connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
-  connect(&process_, &QProcess::finished, this, [this] { SpawnerCompleted(); });
-  connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart)
-      SpawnerSpawnError(ENOEXEC, process_.errorString().toStdString());
+  wait_timer_.setInterval(100);
+  connect(&wait_timer_, &QTimer::timeout, this, [this] {
+    if (!ProgramEnded(child_)) return;
+    wait_timer_.stop();
+    child_ = -1;
+    SpawnerCompleted();
   });
   FormActivate();
 }
@@ -66,11 +68,13 @@ void TSpawnForm::StartBtnClick() {
   // Leaving is refused until the restorer has ended.
   CancelBtn->setEnabled(false);
   WaitLabel->setText("Waiting for restore to start . . . ");
-  QStringList arguments;
-  for (const std::string& argument : RestorerArguments(data_dir_)) {
-    arguments << QString::fromStdString(argument);
+  int child = -1;
+  if (int error = StartProgram(program_, RestorerArguments(data_dir_), &child)) {
+    SpawnerSpawnError(error);
+    return;
   }
-  process_.start(QString::fromStdString(program_.string()), arguments);
+  child_ = child;
+  wait_timer_.start();
 }
 
 void TSpawnForm::SpawnerCompleted() {
@@ -81,10 +85,8 @@ void TSpawnForm::SpawnerCompleted() {
   WaitLabel->clear();
 }
 
-void TSpawnForm::SpawnerSpawnError(int system_error, const std::string& text) {
-  ui_.ShowMess(text.empty()
-                   ? SpawnErrorText(system_error)
-                   : "Error running restore program " + std::to_string(system_error) + " " + text);
+void TSpawnForm::SpawnerSpawnError(int system_error) {
+  ui_.ShowMess(SpawnErrorText(system_error));
   WaitLabel->clear();
   CancelBtn->setEnabled(true);
 }

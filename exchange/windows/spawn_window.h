@@ -1,6 +1,6 @@
 #pragma once
 #include <QDialog>
-#include <QProcess>
+#include <QTimer>
 #include <filesystem>
 
 #include "core/app_state.h"
@@ -23,9 +23,9 @@ class TSpawnForm : public QDialog {
   void FormActivate();
   void StartBtnClick();
   void SpawnerCompleted();
-  void SpawnerSpawnError(int system_error, const std::string& text = {});
+  void SpawnerSpawnError(int system_error);
   bool Finished() const { return finished_; }
-  bool Running() const { return process_.state() != QProcess::NotRunning; }
+  bool Running() const { return child_ > 0; }
 
   QLabel* SpawnLabel;
   QLabel* WaitLabel;
@@ -38,7 +38,8 @@ class TSpawnForm : public QDialog {
  private:
   UiServices& ui_;
   std::filesystem::path program_, data_dir_;
-  QProcess process_;
+  int child_ = -1;     // the restorer's process while it runs
+  QTimer wait_timer_;  // looks now and then whether it has ended
   bool finished_ = false;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 // Small folder trees and hand-made archives for the backup tests.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -72,6 +74,56 @@ inline bool MakeArchive(const fs::path& file, const std::vector<MadeEntry>& entr
   }
   return zip_close(zip) == 0;
 }
+
+// Rewrites the uncompressed size that both headers of entry `name` declare.
+inline void DeclareSize(const fs::path& archive, const std::string& name, uint32_t size) {
+  std::string bytes = ReadFile(archive);
+  auto put = [&](size_t at) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+  };
+  for (size_t at = 0; (at = bytes.find("PK", at)) != std::string::npos; ++at) {
+    if (bytes.compare(at, 4, "PK\x03\x04") == 0 && bytes.compare(at + 30, name.size(), name) == 0) {
+      put(at + 22);
+    } else if (bytes.compare(at, 4, "PK\x01\x02") == 0 &&
+               bytes.compare(at + 46, name.size(), name) == 0) {
+      put(at + 24);
+    }
+  }
+  WriteFile(archive, bytes);
+}
+
+// Makes `file` unreadable while it lives. Root reads any file, so a test
+// running as root meanwhile takes the identity of an unprivileged user
+// (nobody); the tree under `root` is opened to that user first, so that
+// everything else in it still reads and writes. Active() is false when
+// neither way is open, and the test cannot go on.
+class UnreadableFile {
+ public:
+  UnreadableFile(const fs::path& root, const fs::path& file) : file_(file) {
+    if (::geteuid() == 0) {
+      ::chmod(root.c_str(), 0777);
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_symlink()) continue;
+        ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+      }
+    }
+    ::chmod(file.c_str(), 0);
+    if (::geteuid() == 0) switched_ = ::seteuid(kNobody) == 0;
+    active_ = ::geteuid() != 0;
+  }
+  ~UnreadableFile() {
+    if (switched_ && ::seteuid(0) != 0) std::abort();
+    ::chmod(file_.c_str(), 0644);
+  }
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  fs::path file_;
+  bool switched_ = false, active_ = false;
+};
 
 // Runs a shell command line; its exit status and what it printed.
 inline int RunCommand(const std::string& command, std::string* output = nullptr) {

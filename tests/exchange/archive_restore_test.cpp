@@ -172,6 +172,76 @@ TEST_F(Restore, ATruncatedArchiveChangesNothing) {
   }
 }
 
+// An entry whose data does not match the size it declares (a small size
+// over data that inflates far past it, above all) is a damaged archive:
+// refused, naming the entry, and nothing moves into place.
+TEST_F(Restore, AnEntryThatIsNotTheSizeItDeclaresIsRefused) {
+  const std::string big(4 << 20, '\0');  // a few KiB once deflated
+  for (uint32_t declared : {4096u, static_cast<uint32_t>(big.size() * 2)}) {
+    ASSERT_TRUE(test::MakeArchive(archive, {{"MASTER.QLO", "new"}, {"SIGHTING.DAT", big}}));
+    test::DeclareSize(archive, "SIGHTING.DAT", declared);
+    RestoreResult result = ExtractArchive(archive, data, {});
+    EXPECT_FALSE(result.ok) << declared;
+    EXPECT_EQ(result.file, "SIGHTING.DAT");
+    EXPECT_EQ(result.error.rfind("CRC error", 0), 0u) << result.error;
+    ExpectNothingChanged();
+  }
+}
+
+// A folder and a file of one name (whatever its case) in one archive: the
+// file would take the folder's files with it. Refused before anything moves.
+TEST_F(Restore, AFolderAndAFileOfOneNameAreRefused) {
+  const std::vector<std::vector<MadeEntry>> archives = {
+      {{"REPORTS/TRIP1.TXT", "trip"}, {"reports", "a file"}},
+      {{"reports", "a file"}, {"REPORTS/TRIP1.TXT", "trip"}},
+      {{"Reports/", ""}, {"REPORTS", "a file"}},
+      {{"A/B/C.TXT", "c"}, {"a/b", "a file"}},
+  };
+  for (const std::vector<MadeEntry>& entries : archives) {
+    RestoreResult result = Run(entries);
+    EXPECT_FALSE(result.ok) << entries[0].name;
+    EXPECT_NE(result.error.find("both as a folder and as a file"), std::string::npos)
+        << result.error;
+    ExpectNothingChanged();
+  }
+}
+
+TEST_F(Restore, ANameStoredTwiceIsSaidSo) {
+  ASSERT_TRUE(test::MakeArchive(archive, {{"MASTER.QLO", "one"}, {"MASTER.QLX", "two"}}));
+  std::string bytes = ReadFile(archive);
+  for (size_t at = 0; (at = bytes.find("MASTER.QLX", at)) != std::string::npos;) {
+    bytes[at + 9] = 'O';
+  }
+  WriteFile(archive, bytes);
+  RestoreResult result = ExtractArchive(archive, data, {});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(
+      result.error,
+      "The archive names the file MASTER.QLO twice; it is damaged, and nothing was restored.");
+  EXPECT_EQ(result.file, "MASTER.QLO");
+  ExpectNothingChanged();
+}
+
+// A "REBUILD.NOW" that is a symbolic link, to a file or to nothing, is
+// replaced by a regular file of the data set; where it points is never
+// touched, and a failed restore puts the link back.
+TEST_F(Restore, ARebuildMarkerThatIsALinkIsReplacedNotFollowed) {
+  WriteFile(home.path() / "outside/target", "untouched");
+  for (const char* points_to : {"target", "nothing"}) {
+    fs::remove(data / "REBUILD.NOW");
+    fs::create_symlink(home.path() / "outside" / points_to, data / "REBUILD.NOW");
+    before = Snapshot(home.path());
+    RestoreOptions options;
+    options.fail_move = [](size_t moved) { return moved == 0; };
+    EXPECT_FALSE(Run({{"MASTER.QLO", "new"}}, options).ok);
+    ExpectNothingChanged();
+    ASSERT_TRUE(Run({{"MASTER.QLO", "new"}}).ok) << points_to;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "REBUILD.NOW")));
+    EXPECT_EQ(ReadFile(home.path() / "outside/target"), "untouched");
+    EXPECT_FALSE(fs::exists(home.path() / "outside/nothing"));
+  }
+}
+
 TEST_F(Restore, InterruptedHalfWayLeavesTheOldDataSet) {
   RestoreOptions options;
   options.interrupt = [](size_t extracted) { return extracted == 1; };

@@ -38,6 +38,7 @@ class BackupWindowLogic : public ::testing::Test {
       WriteFile(state.DataDir / name, std::string("data of ") + name);
     }
     fs::create_directories(home / "usb");
+    fs::create_directories(user_home);
     WriteFile(home / "BUH.QLO", "seen");
   }
   BackupDialog MakeDialog() {
@@ -51,10 +52,12 @@ class BackupWindowLogic : public ::testing::Test {
       auto found = classes.find(folder.string());
       return found == classes.end() ? DriveClass::kHardDrive : found->second;
     };
+    hooks.home_folder = [this] { return user_home; };
     return BackupDialog(state, ui, hooks);
   }
 
   test::TempDir home;
+  fs::path user_home = home / "ann";
   AppState state;
   test::ScriptedUi ui;
   int help_shown = 0;
@@ -67,9 +70,10 @@ TEST_F(BackupWindowLogic, FirstUseWritesTheSettingsAndAsksForADestination) {
   fs::remove(home / "BUH.QLO");
   BackupDialog dialog = MakeDialog();
   dialog.FormCreate();
+  // The archive goes outside the data set it backs up: to the home folder.
   EXPECT_EQ(test::ReadFile(home / "QLOBACKUP.INI"),
-            "[Archive Paths]\r\nDestination Path=" + state.DataDir.string() + "\r\n");
-  EXPECT_EQ(dialog.to_folder, state.DataDir);
+            "[Archive Paths]\r\nDestination Path=" + user_home.string() + "\r\n");
+  EXPECT_EQ(dialog.to_folder, user_home);
   EXPECT_TRUE(dialog.new_default);
   EXPECT_EQ(ui.Texts("mess").at(0),
             "You have no default backup destination -- \n\rthe drive or folder to store your "
@@ -86,10 +90,13 @@ TEST_F(BackupWindowLogic, TheDefaultDestinationFromTheSettings) {
     std::string value;
     fs::path destination;
     bool told;
-  } cases[] = {{"None", state.DataDir, false},
+  } cases[] = {{"None", user_home, false},
                {(home / "usb").string(), home / "usb", false},
                {(home / "usb/").string(), home / "usb", false},
-               {(home / "gone").string(), state.DataDir, true}};
+               // A default inside the data set, as older settings hold, is not kept.
+               {state.DataDir.string(), user_home, false},
+               {(state.DataDir / "sub").string(), user_home, false},
+               {(home / "gone").string(), user_home, true}};
   for (const Case& c : cases) {
     WriteFile(home / "QLOBACKUP.INI", "[Archive Paths]\r\nDestination Path=" + c.value + "\r\n");
     ui.shown.clear();
@@ -100,8 +107,8 @@ TEST_F(BackupWindowLogic, TheDefaultDestinationFromTheSettings) {
     EXPECT_EQ(ui.shown.size(), c.told ? 1u : 0u) << c.value;
   }
   EXPECT_EQ(ui.LastText(), "Default Backup Destination, " + (home / "gone").string() +
-                               " does not exist\n\rData set path will be used when you do a "
-                               "backup, unless you change it.");
+                               " does not exist\n\rYour home folder " + user_home.string() +
+                               " will be used when you do a backup, unless you change it.");
 }
 
 TEST_F(BackupWindowLogic, EntireFolderIntoTheDataSetItselfNeverHoldsItself) {
@@ -109,7 +116,8 @@ TEST_F(BackupWindowLogic, EntireFolderIntoTheDataSetItselfNeverHoldsItself) {
   WriteFile(state.DataDir / "OLDER.QLZ", "another");
   BackupDialog dialog = MakeDialog();
   dialog.FormCreate();
-  ui.answers = {true};  // overwrite
+  dialog.DestinationTreeChange(state.DataDir);  // chosen by hand
+  ui.answers = {true};                          // overwrite
   ASSERT_TRUE(dialog.BackUpButtonClick());
   EXPECT_EQ(ui.Texts("confirm").at(0).rfind("OK to overwrite existing backup file dated ", 0), 0u);
   EXPECT_EQ(EntryNames(state.DataDir / "ZEPHA.QLZ"),
@@ -198,6 +206,7 @@ TEST_F(BackupWindowLogic, AFailedCloseIsAFailedBackup) {
   // The data set loses a file while the archive is being written.
   hooks.progress = [this](int) { fs::remove(state.DataDir / "SIGHTING.DAT"); };
   hooks.classify = [](const fs::path&) { return DriveClass::kHardDrive; };
+  hooks.home_folder = [this] { return user_home; };
   BackupDialog dialog(state, ui, hooks);
   dialog.FormCreate();
   dialog.DestinationTreeChange(home / "usb");
@@ -207,14 +216,15 @@ TEST_F(BackupWindowLogic, AFailedCloseIsAFailedBackup) {
   std::vector<std::string> messages = ui.Texts("mess");
   ASSERT_GE(messages.size(), 2u);
   EXPECT_EQ(messages[messages.size() - 2],
-            "BACKUP FAILED!  WINDOWS REPORTS A DRIVE PROBLEM\n\rBACKUP NOT COMPLETED!");
+            "BACKUP FAILED!  Cannot read " + (state.DataDir / "SIGHTING.DAT").string() +
+                ": No such file or directory.\n\rBACKUP NOT COMPLETED!");
   EXPECT_EQ(messages.back(), "Error closing archive, Backup failed.");
   EXPECT_FALSE(dialog.backed_up);
   EXPECT_FALSE(dialog.view_enabled);
   EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), "the old one");
   IniFile ini;
   ini.Load(home / "QLOBACKUP.INI", nullptr);
-  EXPECT_EQ(ini.ReadString("Archive Paths", "Destination Path", ""), state.DataDir.string());
+  EXPECT_EQ(ini.ReadString("Archive Paths", "Destination Path", ""), user_home.string());
   // Leaving now asks the questions of a window that backed nothing up.
   ui.answers = {false, false};
   EXPECT_FALSE(dialog.DoneButtonClick());

@@ -79,9 +79,52 @@ TEST(ArchiveWriter, AFailedCloseLeavesTheOlderArchive) {
   fs::remove(dir / "A.QLO");  // gone before the archive is written
   ArchiveFailure failure;
   EXPECT_FALSE(writer.Close(&error, &failure));
-  EXPECT_EQ(failure, ArchiveFailure::kOther);
+  EXPECT_EQ(failure, ArchiveFailure::kUnreadable);
+  EXPECT_EQ(writer.UnreadableFile(), dir / "A.QLO");
+  EXPECT_EQ(writer.UnreadableReason(), "No such file or directory");
   EXPECT_EQ(test::ReadFile(dir / "X.QLZ"), "the older archive");
   EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);  // no temporary left behind
+}
+
+TEST(ArchiveWriter, NothingAddedKeepsTheOlderArchive) {
+  test::TempDir dir;
+  WriteFile(dir / "X.QLZ", "the older archive");
+  ArchiveWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Create(dir / "X.QLZ", 1, &error));
+  ASSERT_TRUE(writer.Add({}, &error));
+  ArchiveFailure failure;
+  EXPECT_FALSE(writer.Close(&error, &failure));
+  EXPECT_EQ(failure, ArchiveFailure::kNothingAdded);
+  EXPECT_EQ(test::ReadFile(dir / "X.QLZ"), "the older archive");
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);
+}
+
+TEST(ArchiveWriter, AnArchiveThatDoesNotReadBackKeepsTheOlderOne) {
+  test::TempDir dir;
+  WriteFile(dir / "from/A.QLO", std::string(100000, 'a'));
+  WriteFile(dir / "X.QLZ", "the older archive");
+  ArchiveWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Create(dir / "X.QLZ", 1, &error));
+  ASSERT_TRUE(writer.Add({{dir / "from/A.QLO", "A.QLO"}}, &error));
+  // Once written whole, the new archive is spoiled before it is read back.
+  writer.SetProgress([&](int percent) {
+    if (percent < 100) return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+      if (entry.is_regular_file() && entry.path().filename() != "X.QLZ") {
+        std::string bytes = test::ReadFile(entry.path());
+        for (size_t i = 40; i < 200 && i < bytes.size(); ++i) bytes[i] ^= 0x55;
+        WriteFile(entry.path(), bytes);
+      }
+    }
+  });
+  ArchiveFailure failure;
+  EXPECT_FALSE(writer.Close(&error, &failure));
+  EXPECT_EQ(failure, ArchiveFailure::kOther);
+  EXPECT_NE(error.find("does not read back"), std::string::npos) << error;
+  EXPECT_EQ(test::ReadFile(dir / "X.QLZ"), "the older archive");
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), 3u);  // from/, from/A.QLO, X.QLZ
 }
 
 TEST(ReadArchiveEntries, NamesByTheirFlagElseCodePage437) {

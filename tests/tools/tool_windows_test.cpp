@@ -6,14 +6,20 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "exchange/windows/archive_viewer_window.h"
 #include "exchange/windows/backup_window.h"
 #include "exchange/windows/spawn_window.h"
+#include "exchange/zip_archive.h"
+#include "platform/folder_tree.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -47,32 +53,55 @@ class BackupWindows : public ::testing::Test {
     }
     WriteFile(home / "BUH.QLO", "seen");
     WriteFile(home / "QLOBACKUP.INI", "[Archive Paths]\r\nDestination Path=None\r\n");
+    // The backup's default destination is the home folder: the test's own.
+    fs::create_directories(user_home);
+    if (const char* before = std::getenv("HOME")) saved_home_ = before;
+    setenv("HOME", user_home.c_str(), 1);
+  }
+  void TearDown() override { setenv("HOME", saved_home_.c_str(), 1); }
+  // Every message shown, one after the other.
+  std::string AllMessages() const {
+    std::string all;
+    for (const auto& shown : ui.shown) all += shown.text + "\n";
+    return all;
   }
   QApplication& app_ = test::EnsureQtApp();
   test::TempDir home;
+  fs::path user_home = home / "ann";
   AppState state;
   test::ScriptedUi ui;
+
+ private:
+  std::string saved_home_;
 };
 
 TEST_F(BackupWindows, TheBackupWindowBacksUpAndShowsTheArchive) {
   TBackupForm form(state, ui);
   EXPECT_EQ(form.DataSetEdit->text().toStdString(), state.DataDir.string());
+  // The archive goes outside the data set it backs up.
+  EXPECT_EQ(form.DestinationEdit->text().toStdString(), user_home.string());
   EXPECT_TRUE(form.EntireBox->isChecked());
   EXPECT_FALSE(form.ViewArchiveBtn->isEnabled());
+  bool type_caption = false;
+  for (QLabel* label : form.findChildren<QLabel*>()) {
+    type_caption = type_caption || label->text() == "Destination ( TO ) Type:";
+  }
+  EXPECT_TRUE(type_caption);
   Shot(&form, "backup_window");
   QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
   EXPECT_TRUE(form.Logic().backed_up) << ui.LastText();
   EXPECT_TRUE(form.ViewArchiveBtn->isEnabled());
   EXPECT_EQ(form.ArchiveProgress->value(), 100);
-  EXPECT_TRUE(fs::exists(state.DataDir / "ZEPHA.QLZ"));
+  EXPECT_TRUE(fs::exists(user_home / "ZEPHA.QLZ"));
+  EXPECT_FALSE(fs::exists(state.DataDir / "ZEPHA.QLZ"));
 
-  TViewArchiveForm viewer(ui, state.DataDir / "ZEPHA.QLZ", state.DataDir);
+  TViewArchiveForm viewer(ui, user_home / "ZEPHA.QLZ", state.DataDir);
   ASSERT_EQ(viewer.ListView->topLevelItemCount(), 4);
   EXPECT_EQ(viewer.ListView->topLevelItem(0)->text(0), "MASTER.QLO");
   EXPECT_EQ(viewer.ListView->topLevelItem(0)->text(2), "5,000");
   EXPECT_EQ(viewer.UnCompressedLabel->text(), "Data size = 20,000");
   EXPECT_TRUE(viewer.windowTitle().endsWith(
-      " -- " + QString::fromStdString((state.DataDir / "ZEPHA.QLZ").string())));
+      " -- " + QString::fromStdString((user_home / "ZEPHA.QLZ").string())));
   Shot(&viewer, "archive_viewer");
   viewer.ListView->setCurrentItem(viewer.ListView->topLevelItem(0));
   viewer.ListViewClick();
@@ -80,6 +109,184 @@ TEST_F(BackupWindows, TheBackupWindowBacksUpAndShowsTheArchive) {
 
   THelpForm help;
   Shot(&help, "backup_help");
+  EXPECT_NE(help.Memo1->toPlainText().indexOf("Utilities menu"), -1);
+  EXPECT_EQ(help.Memo1->toPlainText().indexOf("BackUp menu"), -1);
+}
+
+// The in-program backup, with a file of the data set that cannot be read:
+// the message names the file and the system's reason, and the older archive
+// stays byte for byte, in both choices of the entire-folder box.
+TEST_F(BackupWindows, AnUnreadableFileKeepsTheOlderBackup) {
+  const std::string older = "the older backup, byte for byte";
+  for (bool entire : {true, false}) {
+    WriteFile(user_home / "ZEPHA.QLZ", older);
+    ui.shown.clear();
+    TBackupForm form(state, ui);
+    if (!entire) QTest::mouseClick(form.EntireBox, Qt::LeftButton);
+    ASSERT_EQ(form.EntireBox->isChecked(), entire);
+    ui.answers = {true};  // overwrite the older backup
+    {
+      test::UnreadableFile unreadable(home.path(), state.DataDir / "SIGHTING.DAT");
+      ASSERT_TRUE(unreadable.Active());
+      QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+    }
+    EXPECT_FALSE(form.Logic().backed_up);
+    EXPECT_FALSE(form.ViewArchiveBtn->isEnabled());
+    EXPECT_EQ(test::ReadFile(user_home / "ZEPHA.QLZ"), older);
+    std::string messages = AllMessages();
+    EXPECT_NE(messages.find("Cannot read " + (state.DataDir / "SIGHTING.DAT").string() +
+                            ": Permission denied."),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("full?"), std::string::npos) << messages;
+    EXPECT_EQ(test::Snapshot(user_home).size(), 1u);  // no work file left behind
+  }
+}
+
+// Data files only, from a folder that holds none of them: nothing to back
+// up is said as such, and the older archive of that name stays.
+TEST_F(BackupWindows, NothingToBackUpKeepsTheOlderBackup) {
+  WriteFile(home / "NOTES/notes.txt", "no data files here");
+  WriteFile(user_home / "NOTES.QLZ", "the older backup");
+  TBackupForm form(state, ui);
+  form.DataSetTreeChange(QString::fromStdString((home / "NOTES").string()));
+  QTest::mouseClick(form.EntireBox, Qt::LeftButton);
+  ASSERT_FALSE(form.EntireBox->isChecked());
+  ui.answers = {true, true};
+  QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+  EXPECT_FALSE(form.Logic().backed_up);
+  EXPECT_EQ(test::ReadFile(user_home / "NOTES.QLZ"), "the older backup");
+  EXPECT_EQ(ui.LastText(), "Nothing to back up: " + (home / "NOTES").string() +
+                               " holds none of the Quillo data files.\n\rNo backup was "
+                               "written; the older backup file is kept as it was.");
+  EXPECT_EQ(AllMessages().find("DRIVE PROBLEM"), std::string::npos);
+}
+
+// The data set reached through a symbolic link, backed up into its own real
+// folder: the older archive there is not taken into the new one.
+TEST_F(BackupWindows, TheArchiveNeverHoldsItselfWhateverTheFolderIsCalled) {
+  fs::create_directory_symlink(state.DataDir, home / "LINKED");
+  state.DataDir = home / "LINKED";
+  WriteFile(home / "ZEPHA/LINKED.QLZ", "an older backup");
+  TBackupForm form(state, ui);
+  form.DestinationTreeChange(QString::fromStdString((home / "ZEPHA").string()));
+  ui.answers = {true};
+  QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+  ASSERT_TRUE(form.Logic().backed_up) << ui.LastText();
+  std::vector<ArchiveEntry> entries;
+  ASSERT_TRUE(ReadArchiveEntries(home / "ZEPHA/LINKED.QLZ", entries, nullptr));
+  std::vector<std::string> names;
+  for (const ArchiveEntry& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"MASTER.QLO", "NOTES.TXT", "PLACES.QLO", "SIGHTING.DAT"}));
+}
+
+// The archiver, with a file that cannot be read: the older archive stays
+// byte for byte in both choices, and the message names the file and the
+// system's reason.
+TEST_F(BackupWindows, TheArchiverKeepsTheOlderBackupWhenAFileCannotBeRead) {
+  const std::string older = "the older backup, byte for byte";
+  fs::create_directories(home / "usb");
+  for (bool entire : {true, false}) {
+    WriteFile(home / "usb/ZEPHA.QLZ", older);
+    ui.shown.clear();
+    TZipper zipper(ui, home.path(), state.DataDir.string());
+    zipper.DestinationTree->SelectFolder(QString::fromStdString((home / "usb").string()));
+    ASSERT_EQ(zipper.Logic().to_folder, (home / "usb").string());
+    if (zipper.EntireBox->isChecked() != entire) {
+      QTest::mouseClick(zipper.EntireBox, Qt::LeftButton);
+    }
+    ASSERT_EQ(zipper.EntireBox->isChecked(), entire);
+    ui.answers = {true};  // erase the old copy
+    {
+      test::UnreadableFile unreadable(home.path(), state.DataDir / "SIGHTING.DAT");
+      ASSERT_TRUE(unreadable.Active());
+      QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
+    }
+    EXPECT_FALSE(zipper.Logic().backed_up);
+    EXPECT_EQ(zipper.CloseBtn->text(), "Quit");
+    EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), older);
+    EXPECT_EQ(test::Snapshot(home / "usb").size(), 1u);
+    std::string messages = AllMessages();
+    EXPECT_NE(messages.find("Cannot read " + (state.DataDir / "SIGHTING.DAT").string() +
+                            ": Permission denied."),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("full?"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(" backed up to "), std::string::npos) << messages;
+  }
+}
+
+// "archiver ZEPHA" from the data sets' folder, backing up into the data set
+// itself: the archive there is the same file under another spelling.
+TEST_F(BackupWindows, TheArchiverGivenARelativeFolderNeverTakesInItsOwnArchive) {
+  WriteFile(state.DataDir / "ZEPHA.QLZ", "an older backup");
+  fs::path working = fs::current_path();
+  fs::current_path(home.path());
+  TZipper zipper(ui, home.path(), "ZEPHA");
+  zipper.DestinationTreeFolderSelected(QString::fromStdString(state.DataDir.string()));
+  ASSERT_EQ(zipper.Logic().to_folder, state.DataDir.string());
+  ui.answers = {true};
+  QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
+  fs::current_path(working);
+  ASSERT_TRUE(zipper.Logic().backed_up) << AllMessages();
+  std::vector<ArchiveEntry> entries;
+  ASSERT_TRUE(ReadArchiveEntries(state.DataDir / "ZEPHA.QLZ", entries, nullptr));
+  std::vector<std::string> names;
+  for (const ArchiveEntry& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"MASTER.QLO", "NOTES.TXT", "PLACES.QLO", "SIGHTING.DAT"}));
+}
+
+// An archive whose entry inflates far past the size it declares: the
+// restore stops on it, says the archive is damaged, and changes nothing.
+TEST_F(BackupWindows, TheRestorerRefusesAnEntryPastItsDeclaredSize) {
+  ASSERT_TRUE(test::MakeArchive(
+      home / "ZEPHA.QLZ", {{"MASTER.QLO", "restored"}, {"SIGHTING.DAT", std::string(4 << 20, 0)}}));
+  test::DeclareSize(home / "ZEPHA.QLZ", "SIGHTING.DAT", 4096);
+  auto before = test::Snapshot(state.DataDir);
+  TUnZipper unzipper(ui, home.path(), state.DataDir.string());
+  unzipper.Logic().source = (home / "ZEPHA.QLZ").string();
+  ui.answers = {true};
+  QTest::mouseClick(unzipper.RestoreBtn, Qt::LeftButton);
+  EXPECT_EQ(ui.LastText().rfind("RESTORE FAILED!\n\rERROR CRC error", 0), 0u) << ui.LastText();
+  EXPECT_NE(ui.LastText().find("SIGHTING.DAT"), std::string::npos);
+  EXPECT_EQ(test::Snapshot(state.DataDir), before);
+}
+
+TEST_F(BackupWindows, TheRestorerStartsOnChoosingTheArchive) {
+  TUnZipper unzipper(ui, home.path(), state.DataDir.string());
+  unzipper.show();
+  QApplication::setActiveWindow(&unzipper);
+  QTest::qWait(20);
+  EXPECT_EQ(unzipper.focusWidget(), unzipper.SelectSourceBtn);
+  EXPECT_TRUE(unzipper.SelectSourceBtn->isDefault());
+  EXPECT_FALSE(unzipper.RestoreBtn->isDefault());
+}
+
+TEST_F(BackupWindows, EscapeAsksOnceAndOnlyWithoutABackup) {
+  for (bool leave : {false, true}) {
+    TBackupForm form(state, ui);
+    form.show();
+    ui.shown.clear();
+    ui.answers = {leave};
+    QTest::keyClick(&form, Qt::Key_Escape);
+    ASSERT_EQ(ui.shown.size(), 1u) << AllMessages();
+    EXPECT_EQ(ui.shown[0].text,
+              "You haven't clicked button 3 to back up your data. Do you want to QUIT backup "
+              "anyway?");
+    EXPECT_EQ(form.isVisible(), !leave);
+  }
+  TBackupForm form(state, ui);
+  form.show();
+  QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+  ASSERT_TRUE(form.Logic().backed_up);
+  ui.shown.clear();
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(BackupWindows, TheLauncherReportsAMissingRestorer) {
@@ -93,6 +300,32 @@ TEST_F(BackupWindows, TheLauncherReportsAMissingRestorer) {
   EXPECT_FALSE(form.StartBtn->isEnabled());
   EXPECT_TRUE(form.CancelBtn->isEnabled());
   EXPECT_FALSE(form.Finished());
+}
+
+// A restorer that is there but cannot be started is reported with the
+// system's own error number and text.
+TEST_F(BackupWindows, TheLauncherReportsTheRealStartError) {
+  WriteFile(home / "bad-interpreter", "#!/no/such/shell\n");
+  WriteFile(home / "not-a-program", std::string("\x7f"
+                                                "ELF garbage",
+                                                12));
+  fs::create_directories(home / "a-folder");
+  struct Case {
+    const char* program;
+    int error;
+  } cases[] = {{"bad-interpreter", ENOENT}, {"not-a-program", ENOEXEC}, {"a-folder", EACCES}};
+  for (const Case& c : cases) {
+    fs::permissions(home / c.program, fs::perms::owner_all);
+    TSpawnForm form(ui, home / c.program, state.DataDir);
+    QTest::mouseClick(form.StartBtn, Qt::LeftButton);
+    EXPECT_EQ(ui.LastText(), "Error running restore program " + std::to_string(c.error) + " " +
+                                 std::strerror(c.error))
+        << c.program;
+    EXPECT_FALSE(form.Running());
+    EXPECT_FALSE(form.StartBtn->isEnabled());
+    EXPECT_TRUE(form.CancelBtn->isEnabled());
+    EXPECT_FALSE(form.Finished());
+  }
 }
 
 TEST_F(BackupWindows, TheLauncherWaitsForTheRestorerAndCannotBeLeftMeanwhile) {

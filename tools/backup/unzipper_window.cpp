@@ -107,6 +107,9 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
   }
   CheckBox1->setChecked(logic_.make_default);
   FormActivate();
+  // The first step is choosing the archive: Enter must not start a restore.
+  SelectSourceBtn->setDefault(true);
+  SelectSourceBtn->setFocus();
 }
 
 void TUnZipper::FormActivate() {
@@ -136,6 +139,7 @@ void TUnZipper::SelectSourceBtnClick() {
     bool again = false;
     if (logic_.SourceChosen(file.toStdString(), again)) {
       RestoreSourceLabel->setText(file);
+      RestoreBtn->setFocus();  // the next step; the restore still asks first
       return;
     }
     if (!again) {

@@ -21,22 +21,24 @@ constexpr int kNormalLevel = 6;
 constexpr size_t kMessageLimit = 255;
 
 struct GroupMessages {
-  const char* floppy;
-  const char* other;
+  const char* message;
+  bool essential;  // without it the archive is no backup of the data set
 };
 
-// The groups of BackupGroupMasks(kDataFilesWithExtras), in order.
+// The groups of BackupGroupMasks(kDataFilesWithExtras), in order. A group
+// fails only for a file it cannot read; the message goes on with that file
+// and the system's reason.
 const GroupMessages kGroupMessages[] = {
-    {"Error adding *.QLO.  Diskette full?", "Error adding *.QLO.  Drive full?"},
-    {"Error adding SIGHTING.  Diskette full?", "Error adding SIGHTING. Drive full?"},
-    {"Error adding FNOTES.  Diskette full?", "Error adding FNOTES. Drive full?"},
-    {"Error adding .CLB and/or .STO. Diskette full?",
-     "Error adding .CLB and/or .STO.  Drive full?"},
-    {"Error adding *.ZLF.  Diskette full?", "Error adding *.ZLF.  Drive full?"},
-    {"Error adding RUNNING JOURNAL.TXT.  Diskette full?",
-     "Error adding RUNNING JOURNAL.TXT. Drive full?"},
-    {"", "Error adding extra files.  Drive full?"},
+    {"Error adding *.QLO.", true},        {"Error adding SIGHTING.", true},
+    {"Error adding FNOTES.", true},       {"Error adding .CLB and/or .STO.", false},
+    {"Error adding *.ZLF.", false},       {"Error adding RUNNING JOURNAL.TXT.", true},
+    {"Error adding extra files.", false},
 };
+
+std::string KeptText(const fs::path& archive) {
+  std::error_code error;
+  return fs::exists(archive, error) ? "\n\rThe older backup file is kept as it was." : "";
+}
 
 const char* CaptionFor(DriveClass kind) {
   switch (kind) {
@@ -156,7 +158,22 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
       return false;
     }
   }
+  std::vector<BackupGroup> groups = ListBackupGroups(from_folder,
+                                                     entire   ? BackupChoice::kEntireFolder
+                                                     : floppy ? BackupChoice::kDataFiles
+                                                              : BackupChoice::kDataFilesWithExtras,
+                                                     archive);
+  size_t files = 0;
+  for (const BackupGroup& group : groups) files += group.files.size();
+  if (files == 0) {
+    ui_.ShowMess("Nothing to back up: " + MessagePath(from_folder) +
+                 (entire ? " holds no files." : " holds none of the Quillo data files.") +
+                 "\n\rNo backup was written." + KeptText(archive));
+    return false;
+  }
   ui_.WaitOn();
+  // The new archive is written under a work name and replaces the older one
+  // only once it reads back whole: a failure leaves the older as it was.
   ArchiveWriter writer;
   std::string why;
   if (!fs::is_directory(to_folder, error) || !writer.Create(archive, kNormalLevel, &why)) {
@@ -170,28 +187,40 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
     return false;
   }
   writer.SetProgress(progress);
+  bool essential_missing = false;
   if (entire) {
-    auto groups = ListBackupGroups(from_folder, BackupChoice::kEntireFolder, archive);
     if (!writer.Add(groups.front().files, &why)) {
-      ui_.ShowMess("Error adding all files to the archive.  Disk full?");
+      ui_.ShowMess("Error adding all files to the archive.\n\r" + ReadFailureText(writer, why));
+      essential_missing = true;
     }
   } else {
-    auto groups = ListBackupGroups(
-        from_folder, floppy ? BackupChoice::kDataFiles : BackupChoice::kDataFilesWithExtras,
-        archive);
     for (size_t i = 0; i < groups.size(); ++i) {
-      if (!writer.Add(groups[i].files, &why)) {
-        ui_.ShowMess(floppy ? kGroupMessages[i].floppy : kGroupMessages[i].other);
-      }
+      if (writer.Add(groups[i].files, &why)) continue;
+      ui_.ShowMess(std::string(kGroupMessages[i].message) + "\n\r" + ReadFailureText(writer, why));
+      if (kGroupMessages[i].essential) essential_missing = true;
     }
+  }
+  if (essential_missing) {
+    // An archive without the data set's own files is no backup: it must not
+    // take the place of an older, whole one.
+    writer.Discard();
+    ui_.WaitOff();
+    ui_.ShowMess("Backup failed: files of the data set could not be read." + KeptText(archive));
+    return false;
   }
   ArchiveFailure failure;
   bool closed = writer.Close(&why, &failure);
   ui_.WaitOff();
   if (!closed) {
     // Nothing was written: no success message, no backed-up flag.
-    if (failure == ArchiveFailure::kDiskFull) ui_.ShowMess("Disk full. It won't fit on this disk!");
-    ui_.ShowMess("Error closing archive");
+    if (failure == ArchiveFailure::kDiskFull) {
+      ui_.ShowMess("Disk full. It won't fit on this disk!");
+    } else if (failure == ArchiveFailure::kNothingAdded) {
+      ui_.ShowMess("Nothing to back up: no file could be added.");
+    } else {
+      ui_.ShowMess(ReadFailureText(writer, why));
+    }
+    ui_.ShowMess("Error closing archive" + KeptText(archive));
     return false;
   }
   backed_up = true;
