@@ -22,6 +22,7 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
+#include "checklists/windows/checklist_windows.h"
 #include "core/files/sighting_file.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/dates.h"
@@ -67,6 +68,7 @@ class MainWindow : public ::testing::Test {
     ui.FormsReady = true;
     ChecklistServices checklists = MakeChecklistServices();
     InstallBirdNameWindow(checklists, ui);
+    InstallChecklistWindows(checklists);
     window = std::make_unique<TQloMain>(state, ui, checklists, names);
     ASSERT_TRUE(window->FormCreate());
     window->show();
