@@ -1378,6 +1378,10 @@ void TQloMain::Checklists1Click() {
     return;
   }
   checklists_.ShowChecklistMenu(state_, ui_);
+  if (state_.CLMarking) {
+    ClickLabel->setText("Click Red X when done --->");
+    CancelLabel->setText("Double-click species to mark them");
+  }
   ShowMarkingControls();  // the checklist menu may have started marking
   // An invoked checklist may have changed the list, its marks and counts.
   view_.SelectCell(0);
@@ -1494,10 +1498,6 @@ void TQloMain::ResetMarkingLabels() {
 void TQloMain::ShowMarkingControls() {
   const bool busy = state_.CLMarking || state_.ListPickMode;
   AbortButton->setEnabled(busy);
-  if (state_.CLMarking) {
-    ClickLabel->setText("Click Red X when done --->");
-    CancelLabel->setText("Double-click species to mark them");
-  }
   ClickLabel->setVisible(busy);
   CancelLabel->setVisible(busy);
   if (!busy) ResetMarkingLabels();
