@@ -60,9 +60,9 @@ bool CellOfCode(const AppState& state, const std::string& code, RangeCellType& c
 
 Region RegionOfFillIndex(int region) {
   static constexpr Region kRegions[15] = {
-      kAsia,    kOceanic, kCentralAmerica, kWestPal,      kWestIndies,
-      kAfrica,  kAtlantic, kAustralasia,   kEurasia,      kIndianOcean,
-      kPacific, kSouthAmerica, kNorthAmerica, kSouthPolar, kAouArea};
+      kAsia,    kOceanic,      kCentralAmerica, kWestPal,    kWestIndies,
+      kAfrica,  kAtlantic,     kAustralasia,    kEurasia,    kIndianOcean,
+      kPacific, kSouthAmerica, kNorthAmerica,   kSouthPolar, kAouArea};
   return kRegions[region];
 }
 
@@ -231,11 +231,21 @@ void MarkUsEndemics(AppState& state, int b) {
 }
 
 int RegionFillIndex(const std::string& place_name) {
-  static constexpr const char* kNames[15] = {
-      "[Asia]",        "[Oceanic]",      "[Central America]", "[Europe, West Pal]",
-      "[West Indies]", "Africa",         "Atlantic Ocean",    "Australasia",
-      "Eurasia",       "Indian Ocean",   "Pacific Ocean",     "South America",
-      "North America", "South Polar",    "[AOU]"};
+  static constexpr const char* kNames[15] = {"[Asia]",
+                                             "[Oceanic]",
+                                             "[Central America]",
+                                             "[Europe, West Pal]",
+                                             "[West Indies]",
+                                             "Africa",
+                                             "Atlantic Ocean",
+                                             "Australasia",
+                                             "Eurasia",
+                                             "Indian Ocean",
+                                             "Pacific Ocean",
+                                             "South America",
+                                             "North America",
+                                             "South Polar",
+                                             "[AOU]"};
   for (int i = 0; i < 15; ++i)
     if (place_name == kNames[i]) return i;
   return -1;
@@ -330,8 +340,8 @@ bool FillRegionFromRanges(AppState& state, UiServices& ui, int region, int b) {
   return true;
 }
 
-bool RangeNationPosition(const AppState& state, UiServices& ui, int place_number,
-                         std::string& code, int& row, int& column) {
+bool RangeNationPosition(const AppState& state, UiServices& ui, int place_number, std::string& code,
+                         int& row, int& column) {
   code = "  ";
   const int slot = FindPlace(state.Places, place_number);
   const std::string name = slot ? state.Places[static_cast<size_t>(slot)].name : std::string();
@@ -360,9 +370,35 @@ bool IsNationEndemic(const RangeBitmapType& bitmap, int row, int column) {
     if (bitmap[static_cast<size_t>(r - 1)] != 0) return false;
   }
   if (whole) {
-    const uint8_t shared[41] = {0, 0, 0, 0, 0, 0, 0, 0, ColumnBit(3), 0, 0, 0, ColumnBit(1),
-                                0, 0, 0, 0, 0, ColumnBit(1), 0, 0, 0, ColumnBit(2), 0, 0, 0,
-                                0, 0, static_cast<uint8_t>(ColumnBit(4) | ColumnBit(5))};
+    const uint8_t shared[41] = {0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                ColumnBit(3),
+                                0,
+                                0,
+                                0,
+                                ColumnBit(1),
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                ColumnBit(1),
+                                0,
+                                0,
+                                0,
+                                ColumnBit(2),
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                static_cast<uint8_t>(ColumnBit(4) | ColumnBit(5))};
     for (int r : {8, 12, 18, 22, 28})
       if (bitmap[static_cast<size_t>(r - 1)] & ~shared[r]) return false;
   }
@@ -443,16 +479,14 @@ bool SetSpec(AppState& state, UiServices& ui, SightingFile& sightings, int area,
 bool SetZSights(AppState& state, UiServices& ui, SightingFile& sightings, int b, int kind) {
   const std::vector<std::string>& codes = state.ZListCodes;
   std::unordered_map<int, bool> place_counts;  // state code lookups, once a place
-  return WalkSightings(
-      state, ui, sightings, "SetZSights", b, [&](const SightingRecType& record) {
-        if (kind == 0) return InCodes(codes, record.nation.substr(0, 2));
-        auto known = place_counts.find(record.place);
-        if (known != place_counts.end()) return known->second;
-        const bool in =
-            InCodes(codes, StateAbbrev(state, FindPlace(state.Places, record.place)));
-        place_counts.emplace(record.place, in);
-        return in;
-      });
+  return WalkSightings(state, ui, sightings, "SetZSights", b, [&](const SightingRecType& record) {
+    if (kind == 0) return InCodes(codes, record.nation.substr(0, 2));
+    auto known = place_counts.find(record.place);
+    if (known != place_counts.end()) return known->second;
+    const bool in = InCodes(codes, StateAbbrev(state, FindPlace(state.Places, record.place)));
+    place_counts.emplace(record.place, in);
+    return in;
+  });
 }
 
 void CopyMarksToNAList(AppState& state) {

@@ -62,8 +62,8 @@ bool IsRegionEndemic(const RangeBitmapType& bitmap, int region,
 bool FillRegionFromRanges(AppState& state, UiServices& ui, int region, int b);
 
 // The nation's code and cell in the range nation array; false after a message.
-bool RangeNationPosition(const AppState& state, UiServices& ui, int place_number,
-                         std::string& code, int& row, int& column);
+bool RangeNationPosition(const AppState& state, UiServices& ui, int place_number, std::string& code,
+                         int& row, int& column);
 bool IsNationEndemic(const RangeBitmapType& bitmap, int row, int column);
 void FillNationFromRanges(AppState& state, int b, int row, int column);
 

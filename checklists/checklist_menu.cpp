@@ -246,8 +246,9 @@ bool ChecklistMenu::Add() {
   const int b = FirstFreeChecklistBit(state_, ui_);
   if (b == 0) {
     // Bit 0 is the report mark; giving it to a checklist would mix the two.
-    ui_.ShowMess("No free checklist bit: CHKLIST.QLO gives one bit to two checklists. Remove a "
-                 "checklist to make room.");
+    ui_.ShowMess(
+        "No free checklist bit: CHKLIST.QLO gives one bit to two checklists. Remove a "
+        "checklist to make room.");
     return false;
   }
   const int s = n + 1;
@@ -376,8 +377,7 @@ bool ChecklistMenu::Add() {
     ui_.ShowMess(text.substr(0, 73) + " checklist");
     if (name == "United States") ui_.ShowMess("For US with Hawaii use [US]\n\rAlso see [Lower 48]");
     if (name == "[US]")
-      ui_.ShowMess(
-          "For US without Hawaii use the NATION United States. Also see [Lower 48]");
+      ui_.ShowMess("For US without Hawaii use the NATION United States. Also see [Lower 48]");
   } else {
     ui_.ShowMess("This checklist NOT auto-loaded.\n\rUse the Mark button to put species in it.");
   }

@@ -20,9 +20,7 @@ ChecklistServices MakeChecklistServices() {
     auto sightings = MakeDataSetSightingFile(state, ui);
     InvokeChecklist(state, ui, *sightings, slot);
   };
-  services.LoadRangeList = [](AppState& state, UiServices& ui) {
-    return LoadRangeList(state, ui);
-  };
+  services.LoadRangeList = [](AppState& state, UiServices& ui) { return LoadRangeList(state, ui); };
   return services;
 }
 

@@ -58,8 +58,7 @@ TCLMenu::TCLMenu(AppState& state, UiServices& ui, SightingFile& sightings, QWidg
   DeleteBtn =
       MakeButton(this, "DeleteBtn", "&Remove", "Remove the highlighted checklist from the menu");
   MarkButton = MakeButton(this, "MarkButton", "&Mark", "Add/Delete Species in Checklist");
-  CancelButton =
-      MakeButton(this, "CancelButton", "&Quit", "Quit, and close any invoked checklist");
+  CancelButton = MakeButton(this, "CancelButton", "&Quit", "Quit, and close any invoked checklist");
 
   MenuLabel = new QLabel(this);
   MenuLabel->setObjectName("MenuLabel");

@@ -89,23 +89,22 @@ TEST_P(RegionEndemism, FollowsTheRowsOfTheRegion) {
   EXPECT_EQ(IsRegionEndemic(Bitmap(all), c.region, cells), c.endemic);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RegionEndemism,
-    ::testing::Values(
-        // Only region cells: endemic; one more bit in a row without the
-        // region's nations: not.
-        EndemicCase{12, {}, true}, EndemicCase{12, {{39, 1}}, false},
-        EndemicCase{5, {{30, 1}}, false},
-        // North America: rows 35..38 hold none of its nations and are
-        // exempt; a free cell of row 34, which holds some, is not.
-        EndemicCase{12, {{36, 5}}, true}, EndemicCase{12, {{34, 8}}, false},
-        // A shared cell is allowed for continents.
-        EndemicCase{12, {{8, 3}}, false}, EndemicCase{5, {{8, 3}}, true},
-        // The ocean cells of row 40 only for the oceans.
-        EndemicCase{10, {{40, 3}}, true}, EndemicCase{1, {{40, 2}}, true},
-        EndemicCase{5, {{40, 4}}, false}, EndemicCase{12, {{40, 2}}, false},
-        // The Pacific allows (17,1) as well.
-        EndemicCase{10, {{17, 1}}, true}, EndemicCase{5, {{17, 1}}, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, RegionEndemism,
+                         ::testing::Values(
+                             // Only region cells: endemic; one more bit in a row without the
+                             // region's nations: not.
+                             EndemicCase{12, {}, true}, EndemicCase{12, {{39, 1}}, false},
+                             EndemicCase{5, {{30, 1}}, false},
+                             // North America: rows 35..38 hold none of its nations and are
+                             // exempt; a free cell of row 34, which holds some, is not.
+                             EndemicCase{12, {{36, 5}}, true}, EndemicCase{12, {{34, 8}}, false},
+                             // A shared cell is allowed for continents.
+                             EndemicCase{12, {{8, 3}}, false}, EndemicCase{5, {{8, 3}}, true},
+                             // The ocean cells of row 40 only for the oceans.
+                             EndemicCase{10, {{40, 3}}, true}, EndemicCase{1, {{40, 2}}, true},
+                             EndemicCase{5, {{40, 4}}, false}, EndemicCase{12, {{40, 2}}, false},
+                             // The Pacific allows (17,1) as well.
+                             EndemicCase{10, {{17, 1}}, true}, EndemicCase{5, {{17, 1}}, false}));
 
 TEST_F(RegionFill, FillSetsMembersAndEndemicsAndClearsTheOldOnes) {
   Place(kAfrica, 2);
@@ -189,7 +188,8 @@ TEST_F(RegionFill, ZListOfNationsSetsMembersWithoutEndemics) {
                      Range("Elsewhere", {{5, 5}})};
   World(20);
   state.WorldList.head()->record.endemic_bits = 1 << 6;
-  state.ZList = {{"Kenya", test::kKenyaNation}, {"Mexico", test::kMexicoNation},
+  state.ZList = {{"Kenya", test::kKenyaNation},
+                 {"Mexico", test::kMexicoNation},
                  {"Japan", test::kJapanNation}};
   EXPECT_TRUE(FillZListNations(state, ui, 6));
   EXPECT_EQ(state.ZListCodes, (std::vector<std::string>{"KE", "JA"}));

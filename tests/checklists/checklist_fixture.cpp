@@ -48,9 +48,9 @@ void ChecklistData::SetUp() {
     SetPlace(state, 1350 + k, 1350 + k, name, province ? kCanadaNation : kUnitedStatesNation);
   }
   BuildStateIndex(state);
-  area_names = {"Africa",  "North America", "Z-LIST",      "[ABA Area]", "[AOU]",
-                "[Asia]",  "[Canada]",      "[Lower 48]",  "[Mexico]",   "[Oceanic]",
-                "[US]",    "Pacific Ocean", "South Polar", "Atlantic Ocean"};
+  area_names = {"Africa", "North America", "Z-LIST",      "[ABA Area]",    "[AOU]",
+                "[Asia]", "[Canada]",      "[Lower 48]",  "[Mexico]",      "[Oceanic]",
+                "[US]",   "Pacific Ocean", "South Polar", "Atlantic Ocean"};
   for (size_t a = 0; a < area_names.size(); ++a) {
     const int number = kFirstAreaPlace + static_cast<int>(a);
     SetPlace(state, number, number, area_names[a], 0);

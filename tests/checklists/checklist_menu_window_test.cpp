@@ -1,13 +1,12 @@
 // The "Checklists" window over the small data set: rows, buttons, an empty
 // row double-clicked, Add through the place picker, Esc.
-#include "checklists/windows/checklist_menu_form.h"
-
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "checklists/windows/checklist_menu_form.h"
 #include "tests/checklists/checklist_fixture.h"
 #include "tests/support/qt_app.h"
 

@@ -1,12 +1,13 @@
 // The checklist slots: Add with its fills and refusals, Remove, Invoke and
 // Checklist Mode, marking by hand, the Z-LIST checklist.
+#include "core/files/checklist_slots.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "checklists/checklist_fills.h"
 #include "checklists/checklist_menu.h"
-#include "core/files/checklist_slots.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/flag_words.h"
 #include "tests/checklists/checklist_fixture.h"
@@ -173,31 +174,52 @@ const char kNotAutoLoaded[] =
 INSTANTIATE_TEST_SUITE_P(
     Places, AddTable,
     ::testing::Values(
-        AddCase{"United States", false, true, {10, 30, 60},
+        AddCase{"United States",
+                false,
+                true,
+                {10, 30, 60},
                 {"Auto-created United States (w/o Hawaii) checklist",
                  "For US with Hawaii use [US]\n\rAlso see [Lower 48]"}},
-        AddCase{"[US]", false, true, {10, 20, 30, 60},
+        AddCase{"[US]",
+                false,
+                true,
+                {10, 20, 30, 60},
                 {"Auto-created ABA US Area (WITH Hawaii) checklist",
                  "For US without Hawaii use the NATION United States. Also see [Lower 48]"}},
         AddCase{"[Lower 48]", false, true, {30, 60}, {"Auto-created US Lower 48 checklist"}},
         AddCase{"Canada", false, true, {40}, {"Auto-created Canada checklist"}},
         AddCase{"TX", false, true, {30}, {"Auto-created Texas checklist"}},
-        AddCase{"[ABA Area]", false, true, {10, 30, 40, 60},
+        AddCase{"[ABA Area]",
+                false,
+                true,
+                {10, 30, 40, 60},
                 {"Auto-created ABA North America checklist"}},
-        AddCase{"Kenya", false, true, {},
+        AddCase{"Kenya",
+                false,
+                true,
+                {},
                 {"Kenya can be used only with the nation checklist add-on",
                  "Nation Checklist Add-On available from us at 1-800-555-0142", kNotAutoLoaded}},
         AddCase{"Africa", false, true, {}, {kNotAutoLoaded}},
-        AddCase{"[Mexico]", false, false, {},
+        AddCase{"[Mexico]",
+                false,
+                false,
+                {},
                 {"Can't use [Mexico] as a Checklist",
                  "[Mexico] can be used only with the nation checklist add-on",
                  "Nation Checklist Add-On available from us at 1-800-555-0142"}},
         AddCase{"[Mexico]", true, false, {}, {"Can't use Place [Mexico] as Checklist"}},
-        AddCase{"US-Hawaii", false, false, {},
+        AddCase{"US-Hawaii",
+                false,
+                false,
+                {},
                 {"Please use the STATE of Hawaii, or [US] for 50 states."}},
         AddCase{"Z-LIST", false, true, {}, {kNotAutoLoaded}},
         AddCase{"Z-LIST", true, true, {}, {kNotAutoLoaded}},
-        AddCase{"Kenya", true, true, {},
+        AddCase{"Kenya",
+                true,
+                true,
+                {},
                 {"Quillo Nation, Kenya KE not in Wendmoor nation list.", kNotAutoLoaded}}));
 
 TEST_F(ChecklistSlots, ASecondZListIsRefused) {

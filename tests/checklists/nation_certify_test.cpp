@@ -20,8 +20,8 @@ std::pair<std::string, std::string> ReferenceReports(const AppState& state) {
     if (name.size() < 37) name.append(37 - name.size(), '.');
     return name;
   };
-  const char* extinct[] = {"Labrador Duck", "Great Auk", "Passenger Pigeon",
-                           "Carolina Parakeet", "Western Reef-Heron"};
+  const char* extinct[] = {"Labrador Duck", "Great Auk", "Passenger Pigeon", "Carolina Parakeet",
+                           "Western Reef-Heron"};
   std::string master = "", ranges = "";
   long count = 0;
   for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
@@ -33,10 +33,9 @@ std::pair<std::string, std::string> ReferenceReports(const AppState& state) {
     for (const char* name : extinct)
       if (node->record.english_name == name) found = true;
     if (found) continue;
-    if (master.empty())
-      master = "Species in Quillo Master Checklist not in Range file\r\n\r\n";
-    master += dotted(node->record.english_name) + node->record.genus + " " +
-              node->record.epithet + "\r\n";
+    if (master.empty()) master = "Species in Quillo Master Checklist not in Range file\r\n\r\n";
+    master += dotted(node->record.english_name) + node->record.genus + " " + node->record.epithet +
+              "\r\n";
   }
   master += "\r\nTotal Master records = " + std::to_string(count) + "\r\n";
   count = 0;
@@ -44,11 +43,9 @@ std::pair<std::string, std::string> ReferenceReports(const AppState& state) {
     ++count;
     bool found = false;
     for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
-      if (!node->record.IsFamily() && node->record.english_name == range.english_name)
-        found = true;
+      if (!node->record.IsFamily() && node->record.english_name == range.english_name) found = true;
     if (found) continue;
-    if (ranges.empty())
-      ranges = "Species in Range File not in Quillo Master Checklist.\r\n\r\n";
+    if (ranges.empty()) ranges = "Species in Range File not in Quillo Master Checklist.\r\n\r\n";
     ranges += dotted(range.english_name) + range.scientific_name + "\r\n";
   }
   ranges += "\r\nTotal Range records = " + std::to_string(count) + "\r\n";

@@ -40,10 +40,8 @@ TEST_F(RangeLoader, NoFileOrNoNorthAmericanSpeciesMeansNoRangeData) {
 
 TEST_F(RangeLoader, ReadsRecordsWithTheirRulesAndDerivedCells) {
   WriteRenames("; nothing\r\n");
-  WriteRanges({Range("Little Grebe", {{40, 7}, {18, 1}}),
-               Range("Ross' Goose", {{12, 1}}),
-               Range("Ross's Gull", {{40, 6}}),
-               Range("Temminck's Stint", {{22, 2}, {39, 1}})});
+  WriteRanges({Range("Little Grebe", {{40, 7}, {18, 1}}), Range("Ross' Goose", {{12, 1}}),
+               Range("Ross's Gull", {{40, 6}}), Range("Temminck's Stint", {{22, 2}, {39, 1}})});
   ASSERT_TRUE(LoadRangeList(state, ui));
   EXPECT_TRUE(state.RangeDataLoaded);
   ASSERT_EQ(state.RangeList.size(), 4u);
@@ -96,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"Gray;Jay * Canada Jay", false, false, "", ""},
         RenameCase{"Ab * Canada Jay", false, false, "", ""},
         RenameCase{"Gray Jay * Ca", false, false, "", ""},
-        RenameCase{"Gray Jay * ", false, false, "", ""}, RenameCase{"Gray Jay", false, false, "", ""},
+        RenameCase{"Gray Jay * ", false, false, "", ""},
+        RenameCase{"Gray Jay", false, false, "", ""},
         RenameCase{"Oldsquaw * Long-tailed Duck", true, false, "", ""},
         RenameCase{"Arizona Woodpecker * Strickland's Woodpecker", true, false, "", ""},
         RenameCase{"Oldsquaw * Long-tailed Duck", false, true, "Oldsquaw", "Long-tailed Duck"},

@@ -745,7 +745,8 @@ TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
   EXPECT_EQ(state.CLName, "Massachusetts");
   EXPECT_EQ(state.ListMode, kChecklistMode);
   EXPECT_EQ(window->View().Top(), state.CLList.head());
-  EXPECT_TRUE(window->windowTitle().contains("Massachusetts")) << window->windowTitle().toStdString();
+  EXPECT_TRUE(window->windowTitle().contains("Massachusetts"))
+      << window->windowTitle().toStdString();
   if (folder) window->grab().save(QString(folder) + "/checklist_mode.png");
 
   // Mark: the menu opens over World mode; marking starts in the main list.
@@ -786,7 +787,8 @@ TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
   });
   ui.answers = {true};
   checklists->trigger();
-  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"OK to D E L E T E Massachusetts? (Y/N) "});
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"OK to D E L E T E Massachusetts? (Y/N) "});
   EXPECT_EQ(state.CheckSlots[1], CheckSlotType{});
   EXPECT_FALSE(state.CLInvoked);
   for (SpeciesNode* n = state.WorldList.head(); n; n = n->next)
