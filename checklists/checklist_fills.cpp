@@ -178,36 +178,34 @@ void FillFromStateBits(AppState& state, uint64_t states, int b) {
   });
 }
 
-bool IsAbaEndemic(const AppState& state, const std::string& name) {
-  for (int i = 1; i <= state.AbaAreaCount && i <= kAbaAreaEntries; ++i)
-    if (state.AbaAreaList[static_cast<size_t>(i)].name == name &&
-        !state.AbaAreaList[static_cast<size_t>(i)].hawaii)
-      return true;
+namespace {
+
+// Whether an entry of the endemic list with this name passes `marked`.
+template <typename Marked>
+bool EndemicListHas(const AppState& state, const std::string& name, Marked marked) {
+  for (int i = 1; i <= state.AbaAreaCount && i <= kAbaAreaEntries; ++i) {
+    const AbaAreaEntry& entry = state.AbaAreaList[static_cast<size_t>(i)];
+    if (entry.name == name && marked(entry)) return true;
+  }
   return false;
+}
+
+}  // namespace
+
+bool IsAbaEndemic(const AppState& state, const std::string& name) {
+  return EndemicListHas(state, name, [](const AbaAreaEntry& e) { return !e.hawaii; });
 }
 
 bool IsHawaiiEndemic(const AppState& state, const std::string& name) {
-  for (int i = 1; i <= state.AbaAreaCount && i <= kAbaAreaEntries; ++i)
-    if (state.AbaAreaList[static_cast<size_t>(i)].name == name &&
-        state.AbaAreaList[static_cast<size_t>(i)].hawaii)
-      return true;
-  return false;
+  return EndemicListHas(state, name, [](const AbaAreaEntry& e) { return e.hawaii; });
 }
 
 bool IsCaliforniaEndemic(const AppState& state, const std::string& name) {
-  for (int i = 1; i <= state.AbaAreaCount && i <= kAbaAreaEntries; ++i)
-    if (state.AbaAreaList[static_cast<size_t>(i)].name == name &&
-        state.AbaAreaList[static_cast<size_t>(i)].california)
-      return true;
-  return false;
+  return EndemicListHas(state, name, [](const AbaAreaEntry& e) { return e.california; });
 }
 
 bool IsUsEndemic(const AppState& state, const std::string& name) {
-  for (int i = 1; i <= state.AbaAreaCount && i <= kAbaAreaEntries; ++i)
-    if (state.AbaAreaList[static_cast<size_t>(i)].name == name &&
-        state.AbaAreaList[static_cast<size_t>(i)].united_states)
-      return true;
-  return false;
+  return EndemicListHas(state, name, [](const AbaAreaEntry& e) { return e.united_states; });
 }
 
 void FillFromAbaFlag(AppState& state, int b) {
