@@ -222,6 +222,29 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {"Quillo Nation, Kenya KE not in Wendmoor nation list.", kNotAutoLoaded}}));
 
+TEST_F(ChecklistSlots, EndemicsComeFromTheEndemicList) {
+  state.RangeDataLoaded = true;
+  state.AbaAreaList[1] = {"Texas Bird", false, false, true};       // ";": the United States
+  state.AbaAreaList[2] = {"Hawaii Bird", false, true, false};      // "*": Hawaii
+  state.AbaAreaList[3] = {"California Bird", true, false, false};  // "=": California
+  state.AbaAreaCount = 3;
+  auto endemics = [this](int b) {
+    std::vector<int> found;
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (BitTest(node->record.endemic_bits, b)) found.push_back(node->record.species_number);
+    return found;
+  };
+  ASSERT_TRUE(AddPlace(AreaPlace("[US]")));
+  EXPECT_EQ(endemics(1), (std::vector<int>{20, 30}));
+  ASSERT_TRUE(AddPlace(StatePlace("CA")));
+  EXPECT_EQ(endemics(2), (std::vector<int>{60}));
+  // The ABA area: every listed species without the Hawaii marker, among
+  // those with the ABA-area flag.
+  ASSERT_TRUE(AddPlace(AreaPlace("[ABA Area]")));
+  EXPECT_EQ(endemics(3), (std::vector<int>{30, 60}));
+  EXPECT_EQ(NorthAmerica(30).endemic_bits, (1 << 1) | (1 << 3));
+}
+
 TEST_F(ChecklistSlots, ASecondZListIsRefused) {
   ASSERT_TRUE(AddPlace(AreaPlace("Z-LIST")));
   EXPECT_FALSE(AddPlace(AreaPlace("Z-LIST")));
