@@ -6,6 +6,7 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
+#include "checklists/windows/checklist_windows.h"
 #include "core/app_state.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/data_set_switch.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   quillo::QtNameEntry names(ui);
   quillo::ChecklistServices checklists = quillo::MakeChecklistServices();
   quillo::InstallBirdNameWindow(checklists, ui);
+  quillo::InstallChecklistWindows(checklists);
   quillo::TQloMain window(state, ui, checklists, names);
   if (!window.FormCreate([&splash](int percent) { splash.SetProgress(percent); })) return 1;
   ui.FormsReady = true;

@@ -94,6 +94,11 @@ struct AppState {
   // The main window's ordinary close, which saves what has changed; a step
   // that cannot go on asks for it instead of ending the program abruptly.
   std::function<void()> CloseNormally;
+  // Installed by the main window for the checklist code, which sits below the
+  // entry windows: the places table as a picker (the place chosen, also left
+  // in CurPlace; 0 when cancelled) and the Z-LIST window.
+  std::function<int()> PickPlace;
+  std::function<void()> ShowZListWindow;
 
   // Subspecies: support on, a failure seen since the data set opened, the
   // plain text removed after a build, and the dialog's button reading "OK".
@@ -145,6 +150,9 @@ struct AppState {
 
   // Checklist maintenance state read by the core.
   bool RangeDataLoaded = false;
+  // The range data in file order, species names adjusted to the master
+  // checklist; empty without range data.
+  std::vector<RangeNodeType> RangeList;
   // The master checklist was updated from an update file; the program closes.
   bool MasterUpdated = false;
   // The nation checklist certification wrote "INMASTER.TXT" / "INRANGES.TXT".
@@ -209,6 +217,8 @@ struct AppState {
   // (for the nation question) and whether the last call computed a set.
   std::string ScanSpeciesName;
   bool RebuildNationsAsked = false;
+  // The codes of an invoked "Z-LIST" checklist (states or nations, as
+  // ZListKind says: 0 nations, 1 states, any other value none).
   std::vector<std::string> ZListCodes;
   uint8_t ZListKind = 255;
 

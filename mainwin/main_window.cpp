@@ -118,6 +118,9 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   // Closing from inside a step waits until the step has returned.
   state_.CloseProgram = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   state_.CloseNormally = state_.CloseProgram;
+  // The checklist code picks places and shows the Z-LIST through these.
+  state_.PickPlace = [this] { return ShowPlacesTable(); };
+  state_.ShowZListWindow = [this] { PlacesZLISTMenClick(); };
 
   sighting_windows_ = std::make_unique<QtSightingWindows>(state_, ui_, names_, this);
   SightingEntryHooks hooks;
@@ -160,6 +163,8 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
 TQloMain::~TQloMain() {
   state_.Stream.Changed = nullptr;
   state_.CloseProgram = nullptr;
+  state_.PickPlace = nullptr;
+  state_.ShowZListWindow = nullptr;
 }
 
 void TQloMain::BuildWindow() {
@@ -1378,7 +1383,16 @@ void TQloMain::Checklists1Click() {
     return;
   }
   checklists_.ShowChecklistMenu(state_, ui_);
+  if (state_.CLMarking) {
+    ClickLabel->setText("Click Red X when done --->");
+    CancelLabel->setText("Double-click species to mark them");
+  }
   ShowMarkingControls();  // the checklist menu may have started marking
+  // An invoked checklist may have changed the list, its marks and counts.
+  view_.SelectCell(0);
+  view_.FillMasterGrid();
+  SetScrollRange();
+  ShowModeTitle();
   WorldButton->setToolTip(DisplayText(SwitchHint(state_)));
 }
 

@@ -34,6 +34,19 @@ void PackNation(const NationRecType& nation, uint8_t* bytes);
 constexpr int kRangeNationCodes = 320;
 using RangeNationCodesType = std::array<std::string, kRangeNationCodes + 1>;
 
+// One species of the range data ("RANGES.LST"): its names and the 40-byte
+// bitmap of the nations it occurs in (byte row - 1, bit column - 1 of the
+// cell of the nation in the range nation array).
+constexpr int kRangeRows = 40;
+constexpr int kRangeColumns = 8;
+using RangeBitmapType = std::array<uint8_t, kRangeRows>;
+struct RangeNodeType {
+  std::string english_name;     // at most 36
+  std::string scientific_name;  // at most 34
+  RangeBitmapType bitmap{};
+  uint8_t substituted = 0;  // 1 once a rename has been applied
+};
+
 // One record of "CHKLIST.QLO".
 constexpr int kCheckSlotCount = 15;
 constexpr size_t kCheckSlotSize = 4;

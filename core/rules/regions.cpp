@@ -105,6 +105,62 @@ bool IsOceanicNation(const std::string& code) {
 bool IsAouNation(const std::string& code) {
   return CodeInList(code, AouCodes);
 }
+std::vector<std::string> RegionNationCodes(Region region) {
+  std::string_view table;
+  switch (region) {
+    case kAsia:
+      table = AsiaCodes;
+      break;
+    case kOceanic:
+      table = OceanicCodes;
+      break;
+    case kCentralAmerica:
+      table = CentralAmericaCodes;
+      break;
+    case kWestPal:
+      table = WestPalCodes;
+      break;
+    case kWestIndies:
+      table = WestIndiesCodes;
+      break;
+    case kNorthAmerica:
+      table = NorthAmericaCodes;
+      break;
+    case kSouthAmerica:
+      table = SouthAmericaCodes;
+      break;
+    case kAfrica:
+      table = AfricaCodes;
+      break;
+    case kEurasia:
+      table = EurasiaCodes;
+      break;
+    case kAustralasia:
+      table = AustralasiaCodes;
+      break;
+    case kSouthPolar:
+      table = SouthPolarCodes;
+      break;
+    case kAtlantic:
+      table = AtlanticCodes;
+      break;
+    case kPacific:
+      table = PacificCodes;
+      break;
+    case kIndianOcean:
+      table = IndianOceanCodes;
+      break;
+    case kAouArea:
+      table = AouCodes;
+      break;
+    default:
+      break;
+  }
+  std::vector<std::string> codes;
+  for (size_t at = 0; at + 2 <= table.size(); at += 3) codes.emplace_back(table.substr(at, 2));
+  return codes;
+}
+
 bool IsCanadianStateCode(const std::string& state) {
   return CodeInList(state, CanadianStateCodes);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillo {
 
@@ -60,6 +61,12 @@ bool IsPacificNation(const std::string& code);
 bool IsIndianOceanNation(const std::string& code);
 bool IsOceanicNation(const std::string& code);
 bool IsAouNation(const std::string& code);
+
+// The nation codes of a region in their table order (Asia, Oceanic, Central
+// America, West Pal, West Indies, North America, South America, Africa,
+// Eurasia, Australasia, South Polar, Atlantic, Pacific, Indian Ocean, AOU);
+// empty for the areas that have no table of their own.
+std::vector<std::string> RegionNationCodes(Region region);
 
 // The Canadian state and province codes (not "US states").
 bool IsCanadianStateCode(const std::string& state);

@@ -140,9 +140,12 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
                      std::unordered_set<int>(places.begin(), places.end()),
                      state.WorldList.head()});
   }
-  ForEach(state.WorldList, [k](SpeciesNode& node) {
+  // One slot: its own bit, which after removals need not be bit k.
+  const uint16_t slot_word =
+      k >= 1 && k <= 15 ? static_cast<uint16_t>(state.CheckSlots[k].bit) : uint16_t{0};
+  ForEach(state.WorldList, [k, slot_word](SpeciesNode& node) {
     if (k <= 15) {
-      BitClear(node.record.seen_in_checklist, k);
+      node.record.seen_in_checklist &= static_cast<uint16_t>(~slot_word);
     } else {
       node.record.seen_in_checklist = 0;
     }

@@ -133,6 +133,18 @@ TEST_F(SeenMarks, ChecklistSlotsCountPlacesBelowTheirArea) {
   EXPECT_EQ(World(40).seen_in_checklist, (1 << 2) | (1 << 3));
 }
 
+TEST_F(SeenMarks, OneSlotRecomputesItsOwnBitWhateverItsPosition) {
+  // After a removal slot 1 may own bit 4, while bit 1 belongs to slot 2.
+  state.CheckSlots[1] = {2, 1 << 4};
+  state.CheckSlots[2] = {1351, 1 << 1};
+  Add(40, 2);
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    node->record.seen_in_checklist = (1 << 1) | (1 << 4);
+  EXPECT_TRUE(SetSubListSighted(state, ui, sightings, 1));
+  EXPECT_EQ(World(10).seen_in_checklist, 1 << 1);
+  EXPECT_EQ(World(40).seen_in_checklist, (1 << 1) | (1 << 4));
+}
+
 TEST_F(SeenMarks, SlotsAfterTheFirstEmptyOneAreNotComputed) {
   state.CheckSlots[1] = {1351, 1 << 1};
   state.CheckSlots[3] = {1351, 1 << 3};  // after the empty slot 2

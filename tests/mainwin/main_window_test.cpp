@@ -22,6 +22,9 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
+#include "checklists/windows/checklist_menu_form.h"
+#include "checklists/windows/checklist_windows.h"
+#include "checklists/windows/match_wm_form.h"
 #include "core/files/sighting_file.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/dates.h"
@@ -67,6 +70,7 @@ class MainWindow : public ::testing::Test {
     ui.FormsReady = true;
     ChecklistServices checklists = MakeChecklistServices();
     InstallBirdNameWindow(checklists, ui);
+    InstallChecklistWindows(checklists);
     window = std::make_unique<TQloMain>(state, ui, checklists, names);
     ASSERT_TRUE(window->FormCreate());
     window->show();
@@ -236,6 +240,8 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"BackUp", "quillo::TBackupForm"},
       {"BackupData1", "quillo::TBackupForm"},
       {"RestoreDataFromDiskette1", "quillo::TSpawnForm"},
+      {"Checklists1", "quillo::TCLMenu"},
+      {"CheckWorldRangeData1", "quillo::TMatchWMForm"},
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.
   const std::map<std::string, std::deque<bool>> answers = {
@@ -709,6 +715,116 @@ TEST_F(MainWindow, DeleteKeyTakesAnUnseenSpeciesOutOfTheGrid) {
   QTest::mouseClick(window->WorldButton, Qt::LeftButton);
   QTest::keyClick(window->MasterGrid, Qt::Key_Delete);
   EXPECT_EQ(ui.LastText(), "Delete species in World mode, no checklist selected, only.");
+}
+
+// The checklist menu from the main menu: a state checklist added through the
+// places table, invoked into Checklist Mode, marked by hand in the main list
+// and removed again.
+TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
+  const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
+  int massachusetts = 0;
+  for (int slot = 1351; slot <= 1800; ++slot)
+    if (state.Places[slot].name == "Massachusetts") massachusetts = slot;
+  ASSERT_NE(massachusetts, 0);
+  QAction* checklists = window->findChild<QAction*>("Checklists1");
+  ASSERT_TRUE(checklists && checklists->isEnabled());
+
+  // Add: the places table on the states page, Massachusetts, OK.
+  bool added = false;
+  WhenWindowShows<TCLMenu>([&](TCLMenu* menu) {
+    EXPECT_EQ(menu->windowTitle(), "Checklists");
+    EXPECT_EQ(menu->CLMenuGrid->rowCount(), 15);
+    WhenWindowShows<TPlacesTable>([&, menu](TPlacesTable* table) {
+      table->PlacesTabSetChange(3);
+      const int k = massachusetts - table->Editor().PageStart() + 1;
+      const int column = PlacesEditor::ColumnOfPosition(k), row = PlacesEditor::RowOfPosition(k);
+      table->Editor().SelectCell(column, row);
+      table->PlacesGrid->setCurrentIndex(table->PlacesGrid->model()->index(row, column));
+      table->OKBtnClick();
+      QTimer::singleShot(0, menu, [&, menu] {
+        added = menu->CLMenuGrid->item(0, 0)->text() == "Massachusetts";
+        if (folder) menu->grab().save(QString(folder) + "/checklist_menu.png");
+        // Invoke by a double click on the new row.
+        menu->CLMenuGrid->setCurrentCell(0, 0);
+        menu->CLMenuGridDblClick();
+      });
+    });
+    menu->AddBtn->click();
+  });
+  checklists->trigger();
+  EXPECT_TRUE(added);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(ui.Texts("mess").front(), "Auto-created Massachusetts checklist");
+  EXPECT_EQ(state.CheckSlots[1].bit, 1 << 1);
+  EXPECT_EQ(state.CLName, "Massachusetts");
+  EXPECT_EQ(state.ListMode, kChecklistMode);
+  EXPECT_EQ(window->View().Top(), state.CLList.head());
+  EXPECT_TRUE(window->windowTitle().contains("Massachusetts"))
+      << window->windowTitle().toStdString();
+  if (folder) window->grab().save(QString(folder) + "/checklist_mode.png");
+
+  // Mark: the menu opens over World mode; marking starts in the main list.
+  ui.shown.clear();
+  WhenWindowShows<TCLMenu>([](TCLMenu* menu) {
+    menu->CLMenuGrid->setCurrentCell(0, 0);
+    menu->MarkButton->click();
+  });
+  checklists->trigger();
+  EXPECT_TRUE(state.CLMarking);
+  EXPECT_EQ(state.ListMode, kWorldMode);
+  EXPECT_TRUE(window->AbortButton->isEnabled());
+  EXPECT_EQ(window->ClickLabel->text(), "Click Red X when done --->");
+  EXPECT_EQ(window->CancelLabel->text(), "Double-click species to mark them");
+  // The first species row of the World list is not in Massachusetts: a
+  // double click puts it on the checklist.
+  SpeciesNode* node = state.WorldList.head()->next;
+  ASSERT_FALSE(node->record.IsFamily());
+  const bool was_member = node->record.checklist_bits & (1 << 1);
+  window->View().SelectCell(1);
+  window->MasterGridDblClick();
+  EXPECT_NE(static_cast<bool>(node->record.checklist_bits & (1 << 1)), was_member);
+  if (folder) window->grab().save(QString(folder) + "/checklist_marking.png");
+  ui.answers = {false};  // not into the permanent state marks
+  QTest::mouseClick(window->AbortButton, Qt::LeftButton);
+  EXPECT_FALSE(state.CLMarking);
+  EXPECT_EQ(ui.Texts("mess").back(), "Massachusetts checklist marked");
+
+  // Remove, then Quit.
+  ui.shown.clear();
+  WhenWindowShows<TCLMenu>([](TCLMenu* menu) {
+    menu->CLMenuGrid->setCurrentCell(0, 0);
+    QTimer::singleShot(0, menu, [menu] {
+      EXPECT_EQ(menu->CLMenuGrid->item(0, 0)->text(), "");
+      menu->CancelButton->click();
+    });
+    menu->DeleteBtn->click();
+  });
+  ui.answers = {true};
+  checklists->trigger();
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"OK to D E L E T E Massachusetts? (Y/N) "});
+  EXPECT_EQ(state.CheckSlots[1], CheckSlotType{});
+  EXPECT_FALSE(state.CLInvoked);
+  for (SpeciesNode* n = state.WorldList.head(); n; n = n->next)
+    ASSERT_FALSE(n->record.checklist_bits & (1 << 1)) << n->record.english_name;
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindow, CertifyNationChecklistsRendersAndStartsFromTheMenu) {
+  const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
+  WhenWindowShows<TMatchWMForm>([folder](TMatchWMForm* form) {
+    EXPECT_EQ(form->windowTitle(), "Certify Nation Checklists");
+    if (folder) form->grab().save(QString(folder) + "/certify_nation_checklists.png");
+    form->StartBtn->click();
+  });
+  // No range data in the sample: every master species is reported.
+  ui.answers = {false};
+  window->findChild<QAction*>("CheckWorldRangeData1")->trigger();
+  EXPECT_TRUE(state.InMasterMismatch);
+  EXPECT_FALSE(state.InRangesMismatch);
+  EXPECT_TRUE(fs::exists(state.DataDir / "INMASTER.TXT"));
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Do you want to View/Print INMASTER.TXT mismatch file?"});
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "checklists/windows/checklist_windows.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "checklists/checklist_services_impl.h"
+#include "checklists/windows/checklist_menu_form.h"
+#include "checklists/windows/match_wm_form.h"
+#include "platform/window_helpers.h"
+
+namespace quillo {
+
+void InstallChecklistWindows(ChecklistServices& services) {
+  services.ShowChecklistMenu = [](AppState& state, UiServices& ui) {
+    auto sightings = MakeDataSetSightingFile(state, ui);
+    TCLMenu menu(state, ui, *sightings, QApplication::activeWindow());
+    PointAt(menu.InvokeBtn);
+    menu.exec();
+  };
+  services.ShowCertifyNationChecklists = [](AppState& state, UiServices& ui) {
+    TMatchWMForm form(state, ui, QApplication::activeWindow());
+    PointAt(form.StartBtn);
+    form.exec();
+  };
+}
+
+}  // namespace quillo
