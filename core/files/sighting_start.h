@@ -29,6 +29,10 @@ struct DataInitHooks {
   std::function<void()> PlacesSaved;
   // The seen and checklist marks are recomputed from the sighting file.
   std::function<void()> Remark;
+  // The last run did not end properly, or a rebuild was asked for: the file
+  // is checked whole against its indexes and repaired on any difference,
+  // even when it opens.
+  bool CheckIndexesWhole = false;
 };
 
 enum class DataInitResult {
