@@ -319,7 +319,11 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
         ui.ShowInfo("Unable to Close sighting file - DataInit");
         return DataInitResult::kFailed;
       }
-      return DataInitResult::kReady;
+      // The engine looks at the head of the free chain only when an add
+      // takes it: a damaged one is found here, not by the first sighting.
+      fault = DataHeaderFault(DataFileName(sightings));
+      if (fault.empty()) return DataInitResult::kReady;
+      data_at_fault = true;
     }
     if (done == kRebuilt) {
       // A fresh copy that is still refused: nothing more can be done here.
