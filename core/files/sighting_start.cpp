@@ -289,7 +289,6 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
     bool data_at_fault = false;
     if (!sightings.OpenSF()) {
       const int error = IsamError;
-      const bool cut_short = error == engine::kErrShortRead;
       if (!RepairableOpenError(error)) {
         if (error == engine::kErrNoMemoryDescriptors || error == engine::kErrNoMemoryOpen) {
           ui.ShowInfo("Insufficient memory to run Quillo - terminating");
@@ -299,10 +298,6 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
         return DataInitResult::kFailed;
       }
       fault = OpenFailureText(sightings, error, data_at_fault);
-      if (cut_short && fault.empty()) {
-        ui.ShowInfo("Internal error - DataInit - terminating - " + std::to_string(error));
-        return DataInitResult::kFailed;
-      }
     } else if (check_whole || done != kNothing) {
       ui.WaitOn();
       const SightingCheckResult checked = CheckSightingFileWhole(sightings);
