@@ -5,9 +5,7 @@
 //    is complete; the new file has no indexes.
 //  - ReindexIsamFile builds every index again from the live records, logging
 //    keys that cannot be added to Name.MSG and, on request, deleting their
-//    records. A fixed-record file whose header counts other than the live
-//    records it holds is refused (10215) and keeps its changed flag: the
-//    header needs the rebuild.
+//    records.
 //  - RebuildIsamFile / RebuildVarIsamFile: a restructure that drops deleted
 //    records, then a reindex that deletes duplicates. This is the answer to a
 //    file refused with 10010 after a crash. A fixed-record rebuild counts as

@@ -252,8 +252,6 @@ class Reindex {
     }
     return CompleteIndexRows(job_.f);
   }
-  // The live records the indexes now hold.
-  int64_t LiveRecords() const { return records_ - deleted_total_; }
 
  private:
   IndexWork& Work(int k) { return work_[static_cast<size_t>(k)]; }
@@ -583,16 +581,7 @@ void ReindexWithNotes(const std::string& name, int num_keys, const IsamKeyDescr&
       built = false;
     }
   }
-  Reindex pass(job);
-  built = built && pass.Run();
-  if (built && !is_var &&
-      int64_t{f->Data().last} - f->Data().free_count != pass.LiveRecords()) {
-    // The header counts deleted records the file does not hold (a program
-    // died after a delete, before its header was written back): the indexes
-    // are right, the header is not, and only a rebuild counts afresh.
-    SetIsamError(kErrDataHeaderMismatch);
-    built = false;
-  }
+  built = built && Reindex(job).Run();
   log.Close();
   if (!built) {
     // The indexes are incomplete: the file keeps its changed flag, so the next

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "core/files/checklist_slots.h"
 #include "core/files/options.h"
@@ -247,12 +248,40 @@ std::string DataHeaderFault(const std::string& data) {
   return {};
 }
 
+// Whether the header counts the live records the file holds: a program that
+// died after a delete, before it wrote its header back, leaves one deleted
+// record more than the header knows of. The reindex would take that header
+// as it is; only the full rebuild counts afresh, and it must see the file
+// as the killed program left it. Reads every record's first word.
+std::string DataCountFault(const std::string& data) {
+  std::ifstream in(data, std::ios::binary);
+  std::array<uint8_t, 21> h{};
+  if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return {};
+  const int64_t counted = int64_t{GetI32(h.data() + 8)} - GetI32(h.data() + 4);
+  in.seekg(static_cast<std::streamoff>(kSightingRecSize));
+  std::vector<char> block(kSightingRecSize * 8192);
+  int64_t live = 0;
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto records = static_cast<size_t>(in.gcount()) / kSightingRecSize;
+    for (size_t r = 0; r < records; ++r) {
+      if (GetI32(reinterpret_cast<const uint8_t*>(block.data()) + r * kSightingRecSize) == 0) {
+        ++live;
+      }
+    }
+  }
+  if (live == counted) return {};
+  return "The header of " + data + " is damaged: it counts " + std::to_string(counted) +
+         " sightings, but the file holds " + std::to_string(live) + ".";
+}
+
 // Why the opening was refused, naming the file at fault; `data_at_fault`
 // tells that the data file's header needs the full rebuild.
 std::string OpenFailureText(const SightingFile& sightings, int error, bool& data_at_fault) {
   const std::string data = DataFileName(sightings);
   const std::string index = IndexFileName(sightings);
   std::string fault = DataHeaderFault(data);
+  if (fault.empty()) fault = DataCountFault(data);
   data_at_fault = DataHeaderDamaged(error) || !fault.empty();
   if (!fault.empty()) return fault + " (error " + std::to_string(error) + ")";
   if (error == engine::kErrShortRead) {
