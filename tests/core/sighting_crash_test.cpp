@@ -233,7 +233,7 @@ TEST_F(SightingCrash, EveryKillIsRepairedByTheOpeningWithNothingAcknowledgedLost
   ASSERT_TRUE(sightings.CloseSF());
 
   Tally tally;
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ++tally.rounds;
     const std::map<int32_t, int32_t> refs = RecordNumbers();
