@@ -201,7 +201,8 @@ class LiveRecordFilter {
     }
     const auto all = static_cast<int32_t>(starts.size());
     for (int32_t nr : order) {
-      if (all == 0 || reached[static_cast<size_t>(nr)] != all) state_[static_cast<size_t>(nr)] = kLive;
+      if (all == 0 || reached[static_cast<size_t>(nr)] != all)
+        state_[static_cast<size_t>(nr)] = kLive;
     }
   }
 

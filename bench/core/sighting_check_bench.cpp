@@ -54,7 +54,8 @@ std::string SightingFileOf(int count) {
     std::ofstream out(name + ".DAT", std::ios::binary | std::ios::trunc);
     std::string header(kSightingRecSize, '\0');
     auto put = [&](size_t at, int32_t value) {
-      for (int i = 0; i < 4; ++i) header[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+      for (int i = 0; i < 4; ++i)
+        header[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
     };
     put(0, -1);
     put(4, 0);

@@ -80,7 +80,8 @@ class RecordReader {
   // The next record, or null at the end of the file or on a read failure.
   const uint8_t* Next() {
     if (at_ == held_) {
-      in_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
+      in_.read(reinterpret_cast<char*>(buffer_.data()),
+               static_cast<std::streamsize>(buffer_.size()));
       held_ = static_cast<size_t>(in_.gcount()) / kSightingRecSize;
       at_ = 0;
       if (held_ == 0) return nullptr;
@@ -167,7 +168,8 @@ SightingCheckResult CheckSightingFileWhole(SightingFile& sightings) {
       }
       seen[at / 64] |= uint64_t{1} << (at % 64);
       const size_t expected_length = ExpectedKey(columns.Value(key_nr, at), key_nr, expected);
-      if (key.size() != expected_length || std::memcmp(key.data(), expected, expected_length) != 0) {
+      if (key.size() != expected_length ||
+          std::memcmp(key.data(), expected, expected_length) != 0) {
         result.fault = what + " holds record " + std::to_string(ref) + " under the key \"" + key +
                        "\", which is not its key.";
         return result;
@@ -175,11 +177,11 @@ SightingCheckResult CheckSightingFileWhole(SightingFile& sightings) {
       // Keys compare byte by byte, as unsigned characters; equal keys by
       // record number.
       if (entries > 1) {
-        const int order = std::string_view(key).compare(
-            std::string_view(previous_key, previous_length));
+        const int order =
+            std::string_view(key).compare(std::string_view(previous_key, previous_length));
         if (order < 0 || (order == 0 && ref <= previous_ref)) {
-          result.fault = what + " holds its entries out of order at record " +
-                         std::to_string(ref) + ".";
+          result.fault =
+              what + " holds its entries out of order at record " + std::to_string(ref) + ".";
           return result;
         }
       }

@@ -10,8 +10,8 @@
 
 #include "core/files/checklist_slots.h"
 #include "core/files/options.h"
-#include "core/files/sighting_check.h"
 #include "core/files/places_file.h"
+#include "core/files/sighting_check.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/text_lines.h"
@@ -352,9 +352,10 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
     if (done == kRebuilt) {
       // A fresh copy that is still refused: nothing more can be done here.
       ui.ShowInfo(fault);
-      ui.ShowInfo("The sighting file could not be repaired.\n\rCopy SIGHTING.DAT and SIGHTING.IX "
-                  "from a backup into " +
-                  state.DataDir.string() + ".");
+      ui.ShowInfo(
+          "The sighting file could not be repaired.\n\rCopy SIGHTING.DAT and SIGHTING.IX "
+          "from a backup into " +
+          state.DataDir.string() + ".");
       return DataInitResult::kFailed;
     }
     if (!fault.empty() && (!agreed || done != kNothing)) ui.ShowInfo(fault);

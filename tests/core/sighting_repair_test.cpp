@@ -76,7 +76,8 @@ class SightingRepair : public ::testing::Test {
     for (const char* name : {"SIGHTING.DAT", "SIGHTING.IX"}) {
       fs::copy_file(*pristine_ / name, dir / name, fs::copy_options::overwrite_existing);
     }
-    for (const char* name : {"SIGHTING.MSG", "SIGHTING.SAV", "SIGHTING.RBD"}) fs::remove(dir / name);
+    for (const char* name : {"SIGHTING.MSG", "SIGHTING.SAV", "SIGHTING.RBD"})
+      fs::remove(dir / name);
   }
   static void Patch(const fs::path& file, size_t offset, const std::string& bytes) {
     std::string all = test::ReadBytes(file);
@@ -129,10 +130,10 @@ test::TempDir* SightingRepair::pristine_ = nullptr;
 struct DamageCase {
   const char* what;
   std::function<void(const fs::path& dir)> damage;
-  bool check_whole;         // after an improper exit, or on a rebuild request
-  std::string first_info;   // the first message names this (empty: no message asked for)
-  bool offered;             // the rebuild offer comes
-  std::set<int32_t> lost;   // sightings that are gone with the damage
+  bool check_whole;        // after an improper exit, or on a rebuild request
+  std::string first_info;  // the first message names this (empty: no message asked for)
+  bool offered;            // the rebuild offer comes
+  std::set<int32_t> lost;  // sightings that are gone with the damage
 };
 
 // One row per state a damaged file or a killed program leaves.
@@ -143,34 +144,62 @@ TEST_F(SightingRepair, EachDamageOpensToEveryReadableSighting) {
   for (int32_t n = 3001; n <= kRecords; ++n) cut.insert(n);
   const DamageCase cases[] = {
       {"empty index file",
-       [](const fs::path& d) { fs::resize_file(d / "SIGHTING.IX", 0); }, false,
-       index + " is empty (0 bytes)", true, {}},
+       [](const fs::path& d) { fs::resize_file(d / "SIGHTING.IX", 0); },
+       false,
+       index + " is empty (0 bytes)",
+       true,
+       {}},
       {"index file cut inside its headers",
-       [](const fs::path& d) { fs::resize_file(d / "SIGHTING.IX", 40); }, false,
-       index + " is cut short (40 bytes)", true, {}},
+       [](const fs::path& d) { fs::resize_file(d / "SIGHTING.IX", 40); },
+       false,
+       index + " is cut short (40 bytes)",
+       true,
+       {}},
       {"free count -1",
-       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(-1)); }, false,
-       "The header of " + data + " is damaged: it counts -1 deleted records of 4000", true, {}},
+       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(-1)); },
+       false,
+       "The header of " + data + " is damaged: it counts -1 deleted records of 4000",
+       true,
+       {}},
       {"free count beyond the records",
-       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(5000)); }, false,
-       "it counts 5000 deleted records", true, {}},
+       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(5000)); },
+       false,
+       "it counts 5000 deleted records",
+       true,
+       {}},
       {"free count one short, as a killed delete leaves it",
-       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(3)); }, false, "", true, {}},
+       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(3)); },
+       false,
+       "",
+       true,
+       {}},
       {"first deleted record outside the file",
-       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 0, Le32(9000)); }, false,
-       "its first deleted record is 9000", true, {}},
+       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 0, Le32(9000)); },
+       false,
+       "its first deleted record is 9000",
+       true,
+       {}},
       {"data file cut short",
        [](const fs::path& d) { fs::resize_file(d / "SIGHTING.DAT", 3001 * 111 + 50); }, false,
        "it counts 4000 record slots, but the file holds 3000", true, cut},
       {"a live record's first word damaged to -1",
-       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 1234 * 111, Le32(-1)); }, true,
-       "does not pass its check", true, {}},
+       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 1234 * 111, Le32(-1)); },
+       true,
+       "does not pass its check",
+       true,
+       {}},
       {"a live record's first word set to a deleted record's number",
-       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 77 * 111, Le32(400)); }, true,
-       "does not pass its check", true, {}},
+       [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 77 * 111, Le32(400)); },
+       true,
+       "does not pass its check",
+       true,
+       {}},
       {"a leftover rebuild marker beside a sound file",
        [](const fs::path& d) { test::WriteBytes(d / "SIGHTING.RBD", "Rebuild under way\r\n"); },
-       false, "", false, {}},
+       false,
+       "",
+       false,
+       {}},
       {"a sound file after an improper exit", [](const fs::path&) {}, true, "", false, {}},
   };
   for (const DamageCase& c : cases) {
@@ -210,12 +239,14 @@ TEST_F(SightingRepair, ARecordKeptForItsFirstWordIsNamedInTheLog) {
   ui.answers = {true};
   ASSERT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
   const std::string log = test::ReadBytes(dir / "SIGHTING.MSG");
-  EXPECT_NE(log.find("Record 1234: first word was -1, but the record is not on the free chain: kept"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Record 1234: first word was -1, but the record is not on the free chain: kept"),
+      std::string::npos)
       << log;
   for (int32_t number : kDeleted) {
-    EXPECT_NE(log.find("Record " + std::to_string(number) + ": deleted (on the free chain): dropped"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("Record " + std::to_string(number) + ": deleted (on the free chain): dropped"),
+        std::string::npos);
   }
 }
 

@@ -403,28 +403,37 @@ TEST_F(DamagedData, RebuildDropsOnlyTheFreeChainWhateverTheFirstWords) {
     std::set<int32_t> dropped;
   };
   const Case cases[] = {
-      {"closed properly, words of -1 and deleted numbers", {7, 8, 30},
-       {{12, -1}, {13, 8}, {14, 30}, {15, 7}}, false, {}, {7, 8, 30}},
+      {"closed properly, words of -1 and deleted numbers",
+       {7, 8, 30},
+       {{12, -1}, {13, 8}, {14, 30}, {15, 7}},
+       false,
+       {},
+       {7, 8, 30}},
       {"closed properly, nothing deleted, one word of -1", {}, {{5, -1}}, false, {}, {}},
-      {"closed properly, nothing deleted, 37 words of -1", {},
+      {"closed properly, nothing deleted, 37 words of -1",
+       {},
        [] {
          std::vector<Damage> all;
          for (int32_t ref = 2; ref <= 38; ++ref) all.push_back({ref, -1});
          return all;
        }(),
-       false, {}, {}},
+       false,
+       {},
+       {}},
       // The run deleted 30 (linked to 8) and was killed: the header still
       // names 8 as the head, with one deleted record fewer.
       {"killed after a delete, a word of -1", {7, 8, 30}, {{12, -1}}, true, Le32(8), {7, 8, 30}},
-      {"killed, nothing deleted, 37 words of -1", {},
+      {"killed, nothing deleted, 37 words of -1",
+       {},
        [] {
          std::vector<Damage> all;
          for (int32_t ref = 2; ref <= 38; ++ref) all.push_back({ref, -1});
          return all;
        }(),
-       true, {}, {}},
-      {"killed, two chains as long, joined at their end", {7, 8},
-       {{20, 7}}, true, Le32(-1), {7}},
+       true,
+       {},
+       {}},
+      {"killed, two chains as long, joined at their end", {7, 8}, {{20, 7}}, true, Le32(-1), {7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -437,15 +446,17 @@ TEST_F(DamagedData, RebuildDropsOnlyTheFreeChainWhateverTheFirstWords) {
     EXPECT_EQ(LiveValues(), OnceEach(40, c.dropped));
     const std::string log = MessageFile();
     for (const Damage& d : c.damage) {
-      EXPECT_NE(log.find("Record " + std::to_string(d.ref) + ": first word was " +
-                         std::to_string(d.word) + ", but the record is not on the free chain: kept"),
-                std::string::npos)
+      EXPECT_NE(
+          log.find("Record " + std::to_string(d.ref) + ": first word was " +
+                   std::to_string(d.word) + ", but the record is not on the free chain: kept"),
+          std::string::npos)
           << d.ref << "\n"
           << log;
     }
     for (int32_t ref : c.dropped) {
-      EXPECT_NE(log.find("Record " + std::to_string(ref) + ": deleted (on the free chain): dropped"),
-                std::string::npos)
+      EXPECT_NE(
+          log.find("Record " + std::to_string(ref) + ": deleted (on the free chain): dropped"),
+          std::string::npos)
           << ref;
     }
   }

@@ -32,8 +32,8 @@ inline SightingContents ReadSightingContents(SightingFile& sightings) {
       engine::NextKey(sightings.SightFile(), key_nr, ref, key);
       if (!engine::IsamOK) {
         if (engine::IsamError != engine::kErrNoNextKey) {
-          contents.fault = "walk of index " + std::to_string(key_nr) + " stopped: " +
-                           std::to_string(engine::IsamError);
+          contents.fault = "walk of index " + std::to_string(key_nr) +
+                           " stopped: " + std::to_string(engine::IsamError);
         }
         break;
       }
