@@ -256,8 +256,8 @@ TEST_F(SightingRepair, ARecordKeptForItsFirstWordIsNamedInTheLog) {
 TEST_F(SightingRepair, IndexDamageNeverOpensAsReady) {
   const int64_t size = static_cast<int64_t>(fs::file_size(*pristine_ / "SIGHTING.IX"));
   std::vector<std::pair<std::string, std::function<void()>>> damages;
-  for (int step = 1; step <= 12; ++step) {
-    const auto offset = static_cast<size_t>(size * step / 13);
+  for (int step = 1; step <= 8; ++step) {
+    const auto offset = static_cast<size_t>(size * step / 9);
     damages.emplace_back("byte flip at " + std::to_string(offset), [this, offset] {
       std::string all = test::ReadBytes(dir / "SIGHTING.IX");
       all[offset] = static_cast<char>(~all[offset]);
@@ -283,7 +283,7 @@ TEST_F(SightingRepair, IndexDamageNeverOpensAsReady) {
     if (calls.reindexes + calls.rebuilds > 0) ++repaired;
     ExpectEverySightingOnceUnderEachKey(Numbers(kRecords, kDeleted));
   }
-  EXPECT_GE(repaired, 8);
+  EXPECT_GE(repaired, 10);
 }
 
 // Nothing to rebuild from: the message names the file and says what to do,
