@@ -34,12 +34,20 @@ void ClearChangedFlag(const std::string& name) {
 
 // Which records of the old data file are deleted. A deleted record's first
 // word links to the next one, and the chain ends in -1; a live record holds 0.
-// The header's head of the chain may be stale (a killed program never wrote
-// it back), so the chain is found from the links themselves: a record counts
-// as deleted only when its links lead, through records that are not live, to
-// the end of the chain. A record whose first word was damaged (it leads to a
-// live record, past the file or round in a loop) is still live: its keys are
-// in the indexes. It is kept, with the word set back to 0 and a line in the log.
+// First the candidates: records whose links lead, through records that are
+// not live, to the end of a chain. A record whose first word leads to a live
+// record, past the file or round in a loop is live (its keys are in the
+// indexes): it is kept, with the word set back to 0 and a line in the log.
+//
+// A first word damaged to -1 or to a deleted record's number also leads to
+// the end of a chain, so the candidates may form several chains that end
+// apart or join. The free chain is one of them: the one starting at the
+// header's head when the file was closed properly; else (a killed program
+// never wrote its header back) the longest one, through the header's head
+// when that is still a candidate. When two are equally long, only what they
+// share counts as deleted. Every other candidate is kept as a live record:
+// a deleted record kept by mistake can be deleted again, a sighting dropped
+// by mistake is gone. Each dropped record is named in the log too.
 class LiveRecordFilter {
  public:
   explicit LiveRecordFilter(int rec_len) : rec_len_(rec_len) {}
@@ -49,6 +57,10 @@ class LiveRecordFilter {
     if (!BlockSize(old_file, size)) return false;
     const int64_t records = size / rec_len_ - 1;  // what the file holds, whatever its header says
     if (records < 1) return true;
+    uint8_t header[kDataHeaderSize] = {};
+    if (!ReadAt(old_file, 0, sizeof header, header)) return false;
+    const int32_t header_head = LoadI32(header);
+    const bool closed_properly = header[kChangedFlagOffset] == 0;
     std::vector<int32_t> links;
     try {
       links.assign(static_cast<size_t>(records) + 1, 0);
@@ -90,16 +102,23 @@ class LiveRecordFilter {
       for (int64_t on : path) state_[static_cast<size_t>(on)] = answer;
       path.clear();
     }
+    try {
+      KeepAllButTheFreeChain(links, records, header_head, closed_properly);
+    } catch (const std::bad_alloc&) {
+      SetIsamError(kErrNoMemoryPass);
+      return false;
+    }
     return true;
   }
 
   // The change callback: called for records 1, 2, ... in turn.
   bool Change(std::span<uint8_t> old_rec, std::span<uint8_t> new_rec, uint16_t& len) {
     const int64_t nr = ++read_;
+    const int32_t first_word = LoadI32(old_rec.data());
     if (nr < static_cast<int64_t>(state_.size()) && state_[static_cast<size_t>(nr)] == kDeleted) {
+      notes_ += "Record " + std::to_string(nr) + ": deleted (on the free chain): dropped\r\n";
       return false;
     }
-    const int32_t first_word = LoadI32(old_rec.data());
     if (first_word != 0) {
       notes_ += "Record " + std::to_string(nr) + ": first word was " + std::to_string(first_word) +
                 ", but the record is not on the free chain: kept, with the word set to 0\r\n";
@@ -115,6 +134,77 @@ class LiveRecordFilter {
   static constexpr uint8_t kOnPath = 1;
   static constexpr uint8_t kDeleted = 2;
   static constexpr uint8_t kLive = 3;
+
+  bool Candidate(int64_t nr, int64_t records) const {
+    return nr >= 1 && nr <= records && state_[static_cast<size_t>(nr)] == kDeleted;
+  }
+
+  // Of the candidates, only the free chain stays deleted (see above).
+  void KeepAllButTheFreeChain(const std::vector<int32_t>& links, int64_t records,
+                              int32_t header_head, bool closed_properly) {
+    const size_t n = static_cast<size_t>(records) + 1;
+    // The candidates form trees whose roots end a chain: each has one link,
+    // to -1 or to another candidate. Heads have no candidate linking to them.
+    std::vector<int32_t> incoming(n, 0);
+    for (int64_t nr = 1; nr <= records; ++nr) {
+      if (Candidate(nr, records) && links[static_cast<size_t>(nr)] != -1) {
+        ++incoming[static_cast<size_t>(links[static_cast<size_t>(nr)])];
+      }
+    }
+    // Heads first, each record after every record linking to it.
+    std::vector<int32_t> order;
+    for (int64_t nr = 1; nr <= records; ++nr) {
+      if (Candidate(nr, records) && incoming[static_cast<size_t>(nr)] == 0) {
+        order.push_back(static_cast<int32_t>(nr));
+      }
+    }
+    if (order.empty()) return;
+    std::vector<int32_t> pending = incoming;
+    for (size_t i = 0; i < order.size(); ++i) {
+      const int32_t link = links[static_cast<size_t>(order[i])];
+      if (link != -1 && --pending[static_cast<size_t>(link)] == 0) order.push_back(link);
+    }
+    // From each record to the chain's end: its length, and whether the
+    // header's head lies on the way.
+    const bool head_is_candidate = Candidate(header_head, records);
+    std::vector<int32_t> length(n, 0);
+    std::vector<uint8_t> through_head(n, 0);
+    for (size_t i = order.size(); i-- > 0;) {
+      const auto nr = static_cast<size_t>(order[i]);
+      const int32_t link = links[nr];
+      length[nr] = link == -1 ? 1 : length[static_cast<size_t>(link)] + 1;
+      through_head[nr] = (head_is_candidate && order[i] == header_head) ||
+                         (link != -1 && through_head[static_cast<size_t>(link)]);
+    }
+    std::vector<int32_t> starts;
+    if (closed_properly && (header_head == -1 || head_is_candidate)) {
+      if (head_is_candidate) starts.push_back(header_head);
+    } else {
+      int32_t longest = 0;
+      for (int32_t nr : order) {
+        const auto at = static_cast<size_t>(nr);
+        if (incoming[at] != 0 || (head_is_candidate && !through_head[at])) continue;
+        if (length[at] > longest) {
+          longest = length[at];
+          starts.clear();
+        }
+        if (length[at] == longest) starts.push_back(nr);
+      }
+    }
+    // How many of the chosen starts reach each record: the free chain is
+    // what all of them reach.
+    std::vector<int32_t> reached(n, 0);
+    for (int32_t nr : starts) reached[static_cast<size_t>(nr)] = 1;
+    for (int32_t nr : order) {
+      const int32_t link = links[static_cast<size_t>(nr)];
+      if (link != -1) reached[static_cast<size_t>(link)] += reached[static_cast<size_t>(nr)];
+    }
+    const auto all = static_cast<int32_t>(starts.size());
+    for (int32_t nr : order) {
+      if (all == 0 || reached[static_cast<size_t>(nr)] != all)
+        state_[static_cast<size_t>(nr)] = kLive;
+    }
+  }
 
   int64_t rec_len_;
   std::vector<uint8_t> state_;

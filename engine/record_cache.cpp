@@ -1,5 +1,7 @@
 #include "engine/record_cache.h"
 
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -258,6 +260,50 @@ Cache& TheCache() {
   return *cache;
 }
 
+// A file cut short by another program while it is mapped makes the copy
+// from the map fault with SIGBUS. The copy runs under a guard: the fault
+// jumps back out of it, and the read goes the usual way, which reports the
+// short file with an error number. A SIGBUS outside a guarded copy goes to
+// whatever handled it before.
+thread_local sigjmp_buf* guarded_copy = nullptr;
+struct sigaction previous_bus_action;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  if (sigjmp_buf* jump = guarded_copy) {
+    guarded_copy = nullptr;
+    siglongjmp(*jump, 1);
+  }
+  // Not ours: the previous handling takes over, and the faulting access,
+  // made again on return, meets it.
+  ::sigaction(SIGBUS, &previous_bus_action, nullptr);
+  (void)signal;
+  (void)info;
+  (void)context;
+}
+
+void InstallBusGuard() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    // Not blocked while the handler runs, so jumping out leaves the mask as
+    // it was without saving it at every copy.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, &previous_bus_action) == 0;
+  }();
+  (void)installed;
+}
+
+// memcpy from a map; false when the file behind it was cut short.
+bool CopyFromMap(void* out, const uint8_t* from, size_t len) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) return false;
+  guarded_copy = &jump;
+  std::memcpy(out, from, len);
+  guarded_copy = nullptr;
+  return true;
+}
+
 constexpr int kSeenShift = 12;  // pages of 4 KB
 
 // The read-only map of one attached data file.
@@ -297,6 +343,7 @@ struct Maps {
   uint32_t after_reads = 0;  // reads of a file before it is mapped
   std::vector<FileMap> files;
   uint64_t reads = 0;
+  bool cut_short = false;  // the last read found the file shorter than its map
 
   FileMap* Of(uint64_t file) {
     for (FileMap& m : files) {
@@ -346,6 +393,7 @@ struct Maps {
       want = std::min<uint64_t>((want + page - 1) / page * page, limit);
       if (want == 0) return false;
       Unmap(m);
+      InstallBusGuard();
       void* base = ::mmap(nullptr, static_cast<size_t>(want), PROT_READ, MAP_SHARED, handle, 0);
       if (base == MAP_FAILED) {
         m.failed = true;
@@ -412,7 +460,13 @@ struct Maps {
       AskResidency(*m, static_cast<uint64_t>(pos), end);
       if (!m->AllSeen(static_cast<uint64_t>(pos), end)) return false;
     }
-    std::memcpy(buf, m->base + pos, len);
+    if (!CopyFromMap(buf, m->base + pos, len)) {
+      // The file shrank under the map: the map goes, and the read takes the
+      // usual way, which finds the file's real end.
+      Unmap(*m);
+      cut_short = true;
+      return false;
+    }
     ++reads;
     return true;
   }
@@ -488,6 +542,11 @@ bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) 
     return false;
   }
   if (TheMaps().Read(block, pos, len, buf)) return true;
+  if (TheMaps().cut_short) {
+    // Blocks held from before the cut may show bytes the file no longer has.
+    TheMaps().cut_short = false;
+    CacheForgetFile(block);
+  }
   if (TheMaps().MapOnly(block)) return TheMaps().ReadThrough(block, pos, len, buf);
   Cache& c = TheCache();
   // The cache is for records; a read over more than a few blocks (a long

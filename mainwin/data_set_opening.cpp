@@ -276,6 +276,13 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   });
   init.PlacesSaved = hooks.PlacesShown;
   init.Remark = [&] { Remark(hooks); };
+  bool rebuild_requested = first && emergency_;
+  if (first && !rebuild_requested) {
+    for (const std::string& argument : arguments_) {
+      if (argument == "R" || argument == "r") rebuild_requested = true;
+    }
+  }
+  init.CheckIndexesWhole = state_.RemarkOnOpen || rebuild_requested;
   const DataInitResult started = DataInit(state_, ui_, *sightings_, init);
   if (busy) ui_.WaitOn();
   if (started != DataInitResult::kReady) return EndOpening(started == DataInitResult::kFailed);
@@ -290,12 +297,6 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   WriteFamilyTrack(state_, ui_);
   Call(hooks.ShowModeTitle);
 
-  bool rebuild_requested = first && emergency_;
-  if (first && !rebuild_requested) {
-    for (const std::string& argument : arguments_) {
-      if (argument == "R" || argument == "r") rebuild_requested = true;
-    }
-  }
   // One rebuild, whichever asked for it; it recomputes the marks itself.
   if (rebuild_requested) {
     if (!RebuildAndRemark(hooks)) return EndOpening(true);

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "core/files/checklist_slots.h"
 #include "core/files/options.h"
 #include "core/files/places_file.h"
+#include "core/files/sighting_check.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/text_lines.h"
@@ -201,33 +203,216 @@ bool DataHeaderDamaged(int error) {
   return error == engine::kErrHeaderTooManyKeys || error == engine::kErrDataHeaderMismatch;
 }
 
-// The repair offered at the opening: a reindex when the data file is sound,
-// which keeps every record where it is, else the full rebuild.
-bool RepairSightingFile(AppState& state, UiServices& ui, SightingFile& sightings,
-                        bool data_header_damaged) {
-  if (!data_header_damaged) {
-    int failed_with = 0;
-    ui.WaitOn();
-    const bool indexed = IndexPass(ui, sightings, "Rebuild failed - ", true, &failed_with);
-    ui.WaitOff();
-    if (indexed) return true;
-    // Only a data file whose header does not describe it needs the copy.
-    if (failed_with != engine::kErrDataHeaderMismatch) {
-      ReportPassFailure(ui, sightings, "Rebuild failed - ", failed_with);
+// Open refusals the rebuild answers: a file left changed, damaged or cut short.
+bool RepairableOpenError(int error) {
+  switch (error) {
+    case engine::kErrNotClosedProperly:
+    case engine::kErrLogReplay:
+    case engine::kErrBrokenChain:
+    case engine::kErrPageLenNotWhole:
+    case engine::kErrHeaderKeyLen:
+    case engine::kErrHeaderItemsPerPage:
+    case engine::kErrHeaderTooManyKeys:
+    case engine::kErrDataHeaderMismatch:
+    case engine::kErrShortRead:
+      return true;
+    default:
       return false;
+  }
+}
+
+// A reindex that fails with one of these leaves the full rebuild to try:
+// the data file itself, not only its indexes, is at fault.
+bool FullRebuildAnswers(int error) {
+  return RepairableOpenError(error) || error == engine::kErrRecordOutOfRange ||
+         error == engine::kErrBadSectionChain;
+}
+
+int64_t SizeOf(const std::string& file) {
+  std::error_code code;
+  const auto size = fs::file_size(file, code);
+  return code ? -1 : static_cast<int64_t>(size);
+}
+
+// What is wrong with the data file's header, read as it lies on disk; empty
+// when nothing is. The counts must describe a file of 111-byte records as
+// long as the file is.
+std::string DataHeaderFault(const std::string& data) {
+  const int64_t size = SizeOf(data);
+  if (size < 0) return {};
+  if (size == 0) return data + " is empty (0 bytes).";
+  if (size < 21) return data + " is shorter than its header (" + std::to_string(size) + " bytes).";
+  std::array<uint8_t, 21> h{};
+  std::ifstream in(data, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return {};
+  const int32_t first_free = GetI32(h.data());
+  const int32_t free_count = GetI32(h.data() + 4);
+  const int32_t last = GetI32(h.data() + 8);
+  const int32_t rec_len = GetI32(h.data() + 12);
+  const std::string header = "The header of " + data + " is damaged: ";
+  if (rec_len != static_cast<int32_t>(kSightingRecSize)) {
+    return header + "it gives the record length " + std::to_string(rec_len) + ", not 111.";
+  }
+  if (last < 0) return header + "its last record number is " + std::to_string(last) + ".";
+  if (free_count < 0 || free_count > last) {
+    return header + "it counts " + std::to_string(free_count) + " deleted records of " +
+           std::to_string(last) + ", which is impossible.";
+  }
+  if (first_free != -1 && (first_free < 1 || first_free > last)) {
+    return header + "its first deleted record is " + std::to_string(first_free) +
+           ", outside records 1 to " + std::to_string(last) + ".";
+  }
+  const int64_t held = size / static_cast<int64_t>(kSightingRecSize) - 1;
+  if (held != last) {
+    return header + "it counts " + std::to_string(last) + " record slots, but the file holds " +
+           std::to_string(held) + ".";
+  }
+  return {};
+}
+
+// Whether the header counts the live records the file holds: a program that
+// died after a delete, before it wrote its header back, leaves one deleted
+// record more than the header knows of. The reindex would take that header
+// as it is; only the full rebuild counts afresh, and it must see the file
+// as the killed program left it. Reads every record's first word.
+std::string DataCountFault(const std::string& data) {
+  std::ifstream in(data, std::ios::binary);
+  std::array<uint8_t, 21> h{};
+  if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return {};
+  const int64_t counted = int64_t{GetI32(h.data() + 8)} - GetI32(h.data() + 4);
+  in.seekg(static_cast<std::streamoff>(kSightingRecSize));
+  std::vector<char> block(kSightingRecSize * 8192);
+  int64_t live = 0;
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto records = static_cast<size_t>(in.gcount()) / kSightingRecSize;
+    for (size_t r = 0; r < records; ++r) {
+      if (GetI32(reinterpret_cast<const uint8_t*>(block.data()) + r * kSightingRecSize) == 0) {
+        ++live;
+      }
     }
   }
-  std::string why;
-  if (!SightingDataRebuildable(DataFileName(sightings), why)) {
-    ui.ShowInfo("The sighting file cannot be rebuilt: " + why +
-                "\n\rNothing was changed. Copy SIGHTING.DAT and SIGHTING.IX from a backup into " +
-                state.DataDir.string() + ".");
-    return false;
+  if (live == counted) return {};
+  return "The header of " + data + " is damaged: it counts " + std::to_string(counted) +
+         " sightings, but the file holds " + std::to_string(live) + ".";
+}
+
+// Why the opening was refused, naming the file at fault; `data_at_fault`
+// tells that the data file's header needs the full rebuild.
+std::string OpenFailureText(const SightingFile& sightings, int error, bool& data_at_fault) {
+  const std::string data = DataFileName(sightings);
+  const std::string index = IndexFileName(sightings);
+  std::string fault = DataHeaderFault(data);
+  if (fault.empty()) fault = DataCountFault(data);
+  data_at_fault = DataHeaderDamaged(error) || !fault.empty();
+  if (!fault.empty()) return fault + " (error " + std::to_string(error) + ")";
+  if (error == engine::kErrShortRead) {
+    const int64_t size = SizeOf(index);
+    return "The index file " + index + " is " +
+           (size == 0 ? std::string("empty (0 bytes)")
+                      : "cut short (" + std::to_string(size) + " bytes)") +
+           " (error 10070).";
   }
-  ui.WaitOn();
-  const bool rebuilt = RunFullRebuild(state, ui, sightings);
-  ui.WaitOff();
-  return rebuilt;
+  return DamageText(sightings, error);
+}
+
+// The data file holds something to rebuild from; else says so and why, and
+// that nothing was changed.
+bool CanRebuildData(AppState& state, UiServices& ui, const SightingFile& sightings) {
+  std::string why;
+  if (SightingDataRebuildable(DataFileName(sightings), why)) return true;
+  ui.ShowInfo("The sighting file cannot be rebuilt: " + why +
+              "\n\rNothing was changed. Copy SIGHTING.DAT and SIGHTING.IX from a backup into " +
+              state.DataDir.string() + ".");
+  return false;
+}
+
+// Opens the sighting file, checks it whole when asked (and after any
+// repair), and repairs what it finds: one offer, then a reindex, which keeps
+// every record where it is, and when the file is still refused or still
+// differs, the full rebuild, which counts the records afresh.
+DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sightings,
+                             bool check_whole, bool& repaired) {
+  enum { kNothing, kReindexed, kRebuilt } done = kNothing;
+  bool agreed = false;
+  for (;;) {
+    std::string fault;
+    bool data_at_fault = false;
+    int open_error = 0;
+    if (!sightings.OpenSF()) {
+      const int error = IsamError;
+      open_error = error;
+      if (!RepairableOpenError(error)) {
+        if (error == engine::kErrNoMemoryDescriptors || error == engine::kErrNoMemoryOpen) {
+          ui.ShowInfo("Insufficient memory to run Quillo - terminating");
+        } else {
+          ui.ShowInfo("Internal error - DataInit - terminating - " + std::to_string(error));
+        }
+        return DataInitResult::kFailed;
+      }
+      fault = OpenFailureText(sightings, error, data_at_fault);
+    } else if (check_whole || done != kNothing) {
+      ui.WaitOn();
+      const SightingCheckResult checked = CheckSightingFileWhole(sightings);
+      ui.WaitOff();
+      if (!sightings.CloseSF()) {
+        ui.ShowInfo("Unable to Close sighting file - DataInit");
+        return DataInitResult::kFailed;
+      }
+      if (checked.sound) return DataInitResult::kReady;
+      fault = "The sighting file does not pass its check: " + checked.fault;
+      data_at_fault = checked.header_wrong || !DataHeaderFault(DataFileName(sightings)).empty();
+    } else {
+      if (!sightings.CloseSF()) {
+        ui.ShowInfo("Unable to Close sighting file - DataInit");
+        return DataInitResult::kFailed;
+      }
+      // The engine looks at the head of the free chain only when an add
+      // takes it: a damaged one is found here, not by the first sighting.
+      fault = DataHeaderFault(DataFileName(sightings));
+      if (fault.empty()) return DataInitResult::kReady;
+      data_at_fault = true;
+    }
+    if (done == kRebuilt) {
+      // A fresh copy that is still refused: nothing more can be done here.
+      ui.ShowInfo(fault);
+      ui.ShowInfo(
+          "The sighting file could not be repaired.\n\rCopy SIGHTING.DAT and SIGHTING.IX "
+          "from a backup into " +
+          state.DataDir.string() + ".");
+      return DataInitResult::kFailed;
+    }
+    if (!fault.empty() && (!agreed || done != kNothing)) ui.ShowInfo(fault);
+    if (data_at_fault && !CanRebuildData(state, ui, sightings)) return DataInitResult::kFailed;
+    if (!agreed) {
+      const std::string question = open_error != 0 ? RepairQuestion(sightings, open_error)
+                                                   : "Damaged Sighting File - OK to rebuild?";
+      if (!ui.Confirm(question)) {
+        ui.ShowInfo("Terminating while you find SIGHTING.DAT and .IX");
+        return DataInitResult::kDeclined;
+      }
+      agreed = true;
+    }
+    repaired = true;
+    if (done == kNothing && !data_at_fault) {
+      int failed_with = 0;
+      ui.WaitOn();
+      const bool indexed = IndexPass(ui, sightings, "Rebuild failed - ", true, &failed_with);
+      ui.WaitOff();
+      done = kReindexed;
+      if (indexed) continue;
+      if (!FullRebuildAnswers(failed_with)) {
+        ReportPassFailure(ui, sightings, "Rebuild failed - ", failed_with);
+        return DataInitResult::kFailed;
+      }
+    }
+    if (!CanRebuildData(state, ui, sightings)) return DataInitResult::kFailed;
+    ui.WaitOn();
+    const bool rebuilt = RunFullRebuild(state, ui, sightings);
+    ui.WaitOff();
+    if (!rebuilt) return DataInitResult::kFailed;
+    done = kRebuilt;
+  }
 }
 
 }  // namespace
@@ -277,6 +462,12 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
   };
   const bool has_data = Exists(DataFileName(sightings));
   const bool has_sav = Exists(SavFileName(sightings));
+  // The marker vouches only for a SIGHTING.SAV beside it: alone, it is what a
+  // rebuild killed at its very end leaves, and it goes.
+  if (!has_sav && Exists(MarkerFileName(sightings))) {
+    std::error_code code;
+    fs::remove(MarkerFileName(sightings), code);
+  }
   // A rebuild that was killed: the old data file is in SIGHTING.SAV (with or
   // without an unfinished copy beside it). It is taken up again, never taken
   // for a missing sighting file.
@@ -320,47 +511,11 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     remark();
   }
 
-  if (!sightings.OpenSF()) {
-    const int error = IsamError;
-    switch (error) {
-      case engine::kErrNotClosedProperly:
-      case engine::kErrLogReplay:
-      case engine::kErrBrokenChain:
-      case engine::kErrPageLenNotWhole:
-      case engine::kErrHeaderKeyLen:
-      case engine::kErrHeaderItemsPerPage:
-      case engine::kErrHeaderTooManyKeys:
-      case engine::kErrDataHeaderMismatch: {
-        const std::string damage = DamageText(sightings, error);
-        if (!damage.empty()) ui.ShowInfo(damage);
-        if (!ui.Confirm(RepairQuestion(sightings, error))) {
-          ui.ShowInfo("Terminating while you find SIGHTING.DAT and .IX");
-          return DataInitResult::kDeclined;
-        }
-        if (!RepairSightingFile(state, ui, sightings, DataHeaderDamaged(error))) {
-          return DataInitResult::kFailed;
-        }
-        remark();
-        break;
-      }
-      case engine::kErrNoMemoryDescriptors:
-      case engine::kErrNoMemoryOpen:
-        ui.ShowInfo("Insufficient memory to run Quillo - terminating");
-        return DataInitResult::kFailed;
-      default:
-        ui.ShowInfo("Internal error - DataInit - terminating - " + std::to_string(error));
-        return DataInitResult::kFailed;
-    }
-    if (!sightings.OpenSF()) {
-      ui.ShowInfo("Internal error - DataInit - terminating - " + std::to_string(IsamError));
-      return DataInitResult::kFailed;
-    }
-  }
-  if (!sightings.CloseSF()) {
-    ui.ShowInfo("Unable to Close sighting file - DataInit");
-    return DataInitResult::kFailed;
-  }
-  return DataInitResult::kReady;
+  bool repaired = false;
+  const DataInitResult opened =
+      OpenAndRepair(state, ui, sightings, hooks.CheckIndexesWhole, repaired);
+  if (opened == DataInitResult::kReady && repaired) remark();
+  return opened;
 }
 
 bool RebuildSightingIndexes(AppState&, UiServices& ui, SightingFile& sightings) {

@@ -169,16 +169,21 @@ TEST_F(SightingStart, AChangedFlagAloneIsNamedNotTakenForMissingIndexes) {
   EXPECT_EQ(Records(), 3);
 }
 
-TEST_F(SightingStart, AHeaderThatDisagreesWithTheFileFallsBackToTheFullRebuild) {
+TEST_F(SightingStart, AHeaderThatDisagreesWithTheFileGoesStraightToTheFullRebuild) {
   ASSERT_TRUE(sightings.CreateSightingFile());
   AddSightings(3);
-  // The header's last record number says 1 while the file holds 3.
+  // The header's last record number says 1 while the file holds 3: a reindex
+  // trusts that header and would be refused.
   std::string data = test::ReadBytes(File("SIGHTING.DAT"));
   data[8] = 1;
   test::WriteBytes(File("SIGHTING.DAT"), data);
   ui.answers = {true};
   EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
-  EXPECT_EQ(calls.reindexes, 1);
+  ASSERT_FALSE(ui.Texts("info").empty());
+  EXPECT_NE(ui.Texts("info").front().find("counts 1 record slots, but the file holds 3"),
+            std::string::npos)
+      << ui.Texts("info").front();
+  EXPECT_EQ(calls.reindexes, 0);
   EXPECT_EQ(calls.rebuilds, 1);
   EXPECT_EQ(Records(), 3);
 }

@@ -379,3 +379,88 @@ TEST_F(DamagedData, FolderOrPipeInPlaceOfAFileIsRefusedWithoutWaiting) {
 
 }  // namespace
 }  // namespace quillo::engine::test
+
+namespace quillo::engine::test {
+namespace {
+
+// A first word damaged to -1 or to a deleted record's number looks like a
+// link of the free chain. Only the free chain is dropped: the chain from the
+// header's head in a file closed properly, else the longest chain (a killed
+// program never wrote its header back), and when two are as long, only what
+// they share. Every record kept for its word and every one dropped is named
+// in the log.
+TEST_F(DamagedData, RebuildDropsOnlyTheFreeChainWhateverTheFirstWords) {
+  struct Damage {
+    int32_t ref;
+    int32_t word;
+  };
+  struct Case {
+    const char* what;
+    std::set<int32_t> deleted;    // deleted properly, in this order
+    std::vector<Damage> damage;   // first words written afterwards
+    bool killed;                  // the changed flag is set, as a killed run leaves it
+    std::vector<uint8_t> header;  // header's head and count as a killed run left them
+    std::set<int32_t> dropped;
+  };
+  const Case cases[] = {
+      {"closed properly, words of -1 and deleted numbers",
+       {7, 8, 30},
+       {{12, -1}, {13, 8}, {14, 30}, {15, 7}},
+       false,
+       {},
+       {7, 8, 30}},
+      {"closed properly, nothing deleted, one word of -1", {}, {{5, -1}}, false, {}, {}},
+      {"closed properly, nothing deleted, 37 words of -1",
+       {},
+       [] {
+         std::vector<Damage> all;
+         for (int32_t ref = 2; ref <= 38; ++ref) all.push_back({ref, -1});
+         return all;
+       }(),
+       false,
+       {},
+       {}},
+      // The run deleted 30 (linked to 8) and was killed: the header still
+      // names 8 as the head, with one deleted record fewer.
+      {"killed after a delete, a word of -1", {7, 8, 30}, {{12, -1}}, true, Le32(8), {7, 8, 30}},
+      {"killed, nothing deleted, 37 words of -1",
+       {},
+       [] {
+         std::vector<Damage> all;
+         for (int32_t ref = 2; ref <= 38; ++ref) all.push_back({ref, -1});
+         return all;
+       }(),
+       true,
+       {},
+       {}},
+      {"killed, two chains as long, joined at their end", {7, 8}, {{20, 7}}, true, Le32(-1), {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(MakeFile(40, c.deleted));
+    for (const Damage& d : c.damage) PatchFile(File("BIRDS.DAT"), d.ref * kLen, Le32(d.word));
+    if (c.killed) PatchFile(File("BIRDS.DAT"), 20, {1});
+    if (!c.header.empty()) PatchFile(File("BIRDS.DAT"), 0, c.header);
+    Rebuild();
+    ASSERT_TRUE(IsamOK) << IsamError;
+    EXPECT_EQ(LiveValues(), OnceEach(40, c.dropped));
+    const std::string log = MessageFile();
+    for (const Damage& d : c.damage) {
+      EXPECT_NE(
+          log.find("Record " + std::to_string(d.ref) + ": first word was " +
+                   std::to_string(d.word) + ", but the record is not on the free chain: kept"),
+          std::string::npos)
+          << d.ref << "\n"
+          << log;
+    }
+    for (int32_t ref : c.dropped) {
+      EXPECT_NE(
+          log.find("Record " + std::to_string(ref) + ": deleted (on the free chain): dropped"),
+          std::string::npos)
+          << ref;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillo::engine::test

@@ -513,3 +513,48 @@ TEST_F(RecordCache, LongRecordsAreReadPastTheCache) {
 
 }  // namespace
 }  // namespace quillo::engine::test
+
+namespace quillo::engine::test {
+namespace {
+
+// Another program cuts the data file short while it is mapped: a read of the
+// bytes that are gone gives the short-read error, the process goes on, and
+// what is left of the file still reads.
+TEST_F(RecordCache, AFileCutShortUnderItsMapGivesAnErrorNotADeadProcess) {
+  map_bytes_ = IsamOptions{}.data_map_bytes;
+  StartWithCacheShape(kRecordCacheBlockBytes, kRecordCacheBlocks);
+  IsamFile f = CreateOpen(kLen, {});
+  std::mt19937 random(11);
+  std::map<int32_t, Bytes> model;
+  for (int i = 0; i < 3000; ++i) {
+    Bytes rec = RandomRecord(random, kLen);
+    int32_t ref = 0;
+    AddRec(f, ref, rec);
+    model[ref] = rec;
+  }
+  ASSERT_ISAM_OK();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [ref, rec] : model) ASSERT_EQ(Get(f, ref), rec);
+  }
+  const uint64_t mapped_reads = RecordCacheCounts().mapped_reads;
+  ASSERT_EQ(Get(f, 2900), model[2900]);
+  ASSERT_GT(RecordCacheCounts().mapped_reads, mapped_reads) << "the reads must use the map";
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(::truncate(File("BIRDS.DAT").c_str(), 8192) == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  for (int32_t ref : {2900, 1500, 2900}) {
+    Bytes rec(kLen);
+    GetRec(f, ref, rec);
+    EXPECT_ISAM_ERROR(kErrShortRead);
+  }
+  EXPECT_EQ(Get(f, 3), model[3]);
+  CloseIsamFile(f);
+}
+
+}  // namespace
+}  // namespace quillo::engine::test

@@ -314,6 +314,42 @@ TEST_F(DataSetLifecycle, AnIndexCutInHalfIsRebuiltAndEverySightingFound) {
   EXPECT_EQ(SightingsUnderAllKeys(), before);
 }
 
+// The first sighting's species changed behind its index's back: the file
+// opens, and only a walk of the whole file finds the entry that no longer
+// matches. A proper exit skips that walk; an improper one makes it and
+// repairs what it finds.
+void ChangeFirstSpeciesBehindTheIndex(const fs::path& data_file) {
+  std::fstream file(data_file, std::ios::in | std::ios::out | std::ios::binary);
+  char species = 0;
+  file.seekg(kSightingRecSize + 4);
+  file.get(species);
+  file.seekp(kSightingRecSize + 4);
+  file.put(static_cast<char>(species + 1));
+}
+
+TEST_F(DataSetLifecycle, AfterAProperExitTheSightingFileIsNotWalkedWhole) {
+  ChangeFirstSpeciesBehindTheIndex(data() / "SIGHTING.DAT");
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_EQ(calls.reindexes + calls.rebuilds, 0);
+}
+
+TEST_F(DataSetLifecycle, AfterAnImproperExitTheSightingFileIsCheckedWholeAndRepaired) {
+  const int64_t before = SightingsUnderAllKeys();
+  ChangeFirstSpeciesBehindTheIndex(data() / "SIGHTING.DAT");
+  ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
+  ui.answers = {true};
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Missing Sighting File indexes - OK to rebuild?"});
+  const std::vector<std::string> info = ui.Texts("info");
+  ASSERT_GE(info.size(), 3u);
+  EXPECT_NE(info[2].find("does not pass its check"), std::string::npos) << info[2];
+  EXPECT_EQ(calls.reindexes, 1);
+  EXPECT_EQ(calls.rebuilds, 0);
+  EXPECT_EQ(SightingsUnderAllKeys(), before);
+}
+
 TEST_F(DataSetLifecycle, ImportWithoutTheConverterSaysSoAndStays) {
   ASSERT_TRUE(Start());
   ui.answers = {true};

@@ -1,0 +1,28 @@
+#pragma once
+// The whole check of an open sighting file: every record of "SIGHTING.DAT"
+// read once, every entry of the three indexes walked once. Sound when the
+// data header counts the live records, and each index holds its entries in
+// order, one for every live record and none for anything else, each under
+// that record's key. Made after a run that did not end properly, where damage
+// below an index's root or a header a killed program never wrote back would
+// otherwise open as if nothing happened.
+#include <string>
+
+#include "core/files/sighting_file.h"
+
+namespace quillo {
+
+struct SightingCheckResult {
+  bool sound = false;
+  // The first difference found, naming the file; or why the file could not
+  // be read through (an engine error number is in it).
+  std::string fault;
+  int64_t records = 0;  // live records read
+  // The data header's counts are wrong: only the full rebuild counts afresh.
+  bool header_wrong = false;
+};
+
+// The file must be open (OpenSF); it stays open and unchanged.
+SightingCheckResult CheckSightingFileWhole(SightingFile& sightings);
+
+}  // namespace quillo
