@@ -6,6 +6,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/text_helpers.h"
 #include "core/rules/place_helpers.h"
 
 namespace quillo {
@@ -32,6 +33,18 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
     return false;
   }
   std::vector<std::string> lines = SplitLines(contents);
+  // Blank lines at the end are no names.
+  while (lines.size() > static_cast<size_t>(kStateCount) && TrimBlanks(lines.back()).empty())
+    lines.pop_back();
+  if (lines.size() > static_cast<size_t>(kStateCount)) {
+    // A line too many, wherever it is, puts every name after it under the
+    // wrong state; which one it is cannot be told.
+    ui.ShowInfo("STATES.QLO holds " + std::to_string(lines.size()) +
+                " lines where its 64 state and province names belong, so the names cannot be "
+                "matched to their states.\n\r" + file->string() +
+                "\n\rRestore the file from the installation - terminating.");
+    return false;
+  }
   for (int k = 1; k <= kStateCount; ++k) {
     state.StateNames[k] =
         k <= static_cast<int>(lines.size()) ? lines[k - 1].substr(0, kStateNameMax) : "";
@@ -39,10 +52,6 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
   if (lines.size() < static_cast<size_t>(kStateCount)) {
     ui.ShowInfo("STATES.QLO holds only " + std::to_string(lines.size()) +
                 " of the 64 state and province names.");
-  } else if (lines.size() > static_cast<size_t>(kStateCount)) {
-    ui.ShowInfo("STATES.QLO holds " + std::to_string(lines.size()) +
-                " lines for the 64 state and province names; the lines after the 64th are "
-                "not used.");
   }
   return true;
 }
