@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
 
   app.setApplicationDisplayName("Quillo 6.00G");
   quillo::TSplashForm splash;
+  splash.SetRebuildRequest(&state.RebuildOnOpen);
   splash.show();
   app.processEvents();
 
