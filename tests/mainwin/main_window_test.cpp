@@ -745,6 +745,8 @@ TEST_F(MainWindow, TheSelectedSpeciesOfAnInvokedChecklistIsDrawnInYellow) {
   window->View().SelectCell(cell);
   window->View().FillMasterGrid();
   EXPECT_GT(yellow_in(cell), 10);
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    window->grab().save(QString(folder) + "/main_window_checklist.png");
   // Off the checklist: the usual selection colour.
   window->View().SelectCell(cell + 1);
   window->View().FillMasterGrid();
