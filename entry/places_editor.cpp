@@ -349,8 +349,8 @@ void PlacesEditor::Edit() {
   // The trips at this place follow the new name; a trip log that cannot be
   // rewritten keeps the old one, so no trip loses its place.
   std::string error;
-  if (name != place.name && !RenamePlaceInTrips(state_.DataDir, number, place.name, name, &error,
-                                                state_.SaveFileCalls)) {
+  if (name != place.name &&
+      !RenamePlaceInTrips(state_.DataDir, number, place.name, name, &error, state_.SaveFileCalls)) {
     ui_.ShowMess(error + "\n\rThe trips at " + place.name + " could not take the new name, so " +
                  place.name + " keeps its name.");
     return;

@@ -9,8 +9,8 @@
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
-#include "core/text/text_helpers.h"
 #include "core/text/record_image.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 

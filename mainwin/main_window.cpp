@@ -74,7 +74,8 @@ class MasterGridDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant colour = index.data(kSelectedTextRole);
-    if (colour.isValid()) option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
+    if (colour.isValid())
+      option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
   }
 };
 

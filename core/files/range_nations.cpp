@@ -41,8 +41,8 @@ bool LoadRangeNations(AppState& state, UiServices& ui) {
     // wrong nation; which one it is cannot be told.
     ui.ShowInfo("WMARRAY.QLO holds " + std::to_string(lines.size()) +
                 " lines where its 320 nation codes belong, so the codes cannot be matched to "
-                "their nations.\n\r" + file->string() +
-                "\n\rRestore the file from the installation - terminating.");
+                "their nations.\n\r" +
+                file->string() + "\n\rRestore the file from the installation - terminating.");
     return false;
   }
   for (int n = 1; n <= kRangeNationCodes; ++n) {

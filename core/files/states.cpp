@@ -6,8 +6,8 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
-#include "core/text/text_helpers.h"
 #include "core/rules/place_helpers.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 
@@ -41,8 +41,8 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
     // wrong state; which one it is cannot be told.
     ui.ShowInfo("STATES.QLO holds " + std::to_string(lines.size()) +
                 " lines where its 64 state and province names belong, so the names cannot be "
-                "matched to their states.\n\r" + file->string() +
-                "\n\rRestore the file from the installation - terminating.");
+                "matched to their states.\n\r" +
+                file->string() + "\n\rRestore the file from the installation - terminating.");
     return false;
   }
   for (int k = 1; k <= kStateCount; ++k) {

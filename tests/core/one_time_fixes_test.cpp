@@ -7,8 +7,8 @@
 #include <set>
 
 #include "core/io/text_lines.h"
-#include "core/text/text_helpers.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_nation_picker.h"
 #include "tests/support/scripted_ui.h"
@@ -239,8 +239,10 @@ TEST_F(OneTimeFixes, RelinkedSightingsMoveTheirPlaceKeyWithThem) {
     const char* nation;
     DateCodeType date;
   };
-  const Row rows[] = {{10, 2252, "NZ", 900101}, {11, 2252, "AU", 900102},
-                      {11, 2252, "NZ", 900103}, {10, 1, "NZ", 900104}};
+  const Row rows[] = {{10, 2252, "NZ", 900101},
+                      {11, 2252, "AU", 900102},
+                      {11, 2252, "NZ", 900103},
+                      {10, 1, "NZ", 900104}};
   for (const Row& row : rows) {
     SightingRecType record;
     record.species = row.species;

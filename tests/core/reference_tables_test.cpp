@@ -160,8 +160,8 @@ TEST_F(ProgramFolderTest, LongAndUnreadableReferenceFiles) {
       EXPECT_FALSE(c.load(state, ui));
       ASSERT_EQ(ui.shown.size(), 1u);
       const int lines = c.entries + (extra.size() == names.size() + 14 ? 1 : 2);
-      EXPECT_EQ(ui.LastText().rfind(std::string(c.file) + " holds " + std::to_string(lines) +
-                                        " " + c.refusal + "\n\r" + (dir / c.file).string(),
+      EXPECT_EQ(ui.LastText().rfind(std::string(c.file) + " holds " + std::to_string(lines) + " " +
+                                        c.refusal + "\n\r" + (dir / c.file).string(),
                                     0),
                 0u)
           << ui.LastText();

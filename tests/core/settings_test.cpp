@@ -215,10 +215,10 @@ TEST_F(PrintPrefsTest, AFileThatCannotBeReadIsNotCalledMissing) {
   std::filesystem::create_symlink("PRTPREF.QLO", dir / "A" / "PRTPREF.QLO");
   EXPECT_FALSE(LoadPrintPrefs(state, ui));
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.LastText().rfind("Failed reading PRTPREF.QLO\n\rCannot open " +
-                                    (dir / "A" / "PRTPREF.QLO").string(),
-                                0),
-            0u)
+  EXPECT_EQ(
+      ui.LastText().rfind(
+          "Failed reading PRTPREF.QLO\n\rCannot open " + (dir / "A" / "PRTPREF.QLO").string(), 0),
+      0u)
       << ui.LastText();
   EXPECT_EQ(ui.LastText().find("MISSING"), std::string::npos);
 }

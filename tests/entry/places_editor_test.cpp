@@ -278,9 +278,10 @@ TEST(PlacesEdit, TheTripsAtARenamedPlaceFollowItAndStayUsable) {
   const int pond = f.Put(1, "Pond", 0);
   std::string error;
   ASSERT_TRUE(WriteTripFile(
-      f.state.DataDir, {test::MakeTrip(static_cast<int16_t>(lake), "lake ", 2001, 5, 1, 2001, 5, 2, "", "a"),
-              test::MakeTrip(static_cast<int16_t>(pond), "Pond", 2002, 5, 1, 2002, 5, 2, "", "b"),
-              test::MakeTrip(0, "[None]", 2003, 5, 1, 2003, 5, 2, "", "c")},
+      f.state.DataDir,
+      {test::MakeTrip(static_cast<int16_t>(lake), "lake ", 2001, 5, 1, 2001, 5, 2, "", "a"),
+       test::MakeTrip(static_cast<int16_t>(pond), "Pond", 2002, 5, 1, 2002, 5, 2, "", "b"),
+       test::MakeTrip(0, "[None]", 2003, 5, 1, 2003, 5, 2, "", "c")},
       &error))
       << error;
   f.Select(lake);
