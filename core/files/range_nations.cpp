@@ -16,11 +16,9 @@ bool LoadRangeNations(AppState& state, UiServices& ui) {
   if (!file) {
     // Missing, or only out of reach (a folder that cannot be searched, say):
     // the user needs to know which.
-    std::error_code cause;
-    (void)std::filesystem::status(state.ProgDir / file_names::kRangeNations, cause);
-    if (cause && cause != std::errc::no_such_file_or_directory) {
-      ui.ShowInfo("Failed reading WMARRAY.QLO\n\rCannot read " +
-                  (state.ProgDir / file_names::kRangeNations).string() + ": " + cause.message());
+    if (std::string why = UnreachableReason(state.ProgDir / file_names::kRangeNations);
+        !why.empty()) {
+      ui.ShowInfo("Failed reading WMARRAY.QLO\n\r" + why);
       return false;
     }
     ui.ShowInfo("File WMARRAY.QLO missing. Terminating.");

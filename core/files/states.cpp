@@ -18,11 +18,8 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
   if (!file) {
     // Missing, or only out of reach (a folder that cannot be searched, say):
     // the user needs to know which.
-    std::error_code cause;
-    (void)std::filesystem::status(state.ProgDir / file_names::kStates, cause);
-    if (cause && cause != std::errc::no_such_file_or_directory) {
-      ui.ShowInfo("Failed reading STATES.QLO\n\rCannot read " +
-                  (state.ProgDir / file_names::kStates).string() + ": " + cause.message());
+    if (std::string why = UnreachableReason(state.ProgDir / file_names::kStates); !why.empty()) {
+      ui.ShowInfo("Failed reading STATES.QLO\n\r" + why);
       return false;
     }
     ui.ShowInfo("Missing Required File STATES.QLO");
