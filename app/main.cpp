@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   // No display name: the desktop would append it to every window's caption,
   // and the captions already name the program and its version.
   quillo::TSplashForm splash;
+  splash.SetRebuildRequest(&state.RebuildOnOpen);
   splash.show();
   app.processEvents();
 

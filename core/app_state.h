@@ -34,6 +34,9 @@ struct AppState {
 
   // Run state.
   bool StartingUp = true;
+  // The splash window's Emergency button or "c" during start-up: the first
+  // opening rebuilds the sighting indexes and the marks.
+  bool RebuildOnOpen = false;
   bool SwitchingDataSet = false;
   bool CloseWithoutQuestions = false;
   // Set once the run must end after an impossible state; see program_end.h.

@@ -36,4 +36,26 @@ int TripsNamingPlace(const std::filesystem::path& data_dir, int place_number) {
   return count;
 }
 
+bool RenamePlaceInTrips(const std::filesystem::path& data_dir, int place_number,
+                        const std::string& old_name, const std::string& new_name,
+                        std::string* error, const ReplaceFileCalls* calls) {
+  TripFileContents contents = ReadTripFile(data_dir);
+  if (contents.state == TripFileState::kMissing) return true;
+  bool changed = false;
+  for (TripRecType& trip : contents.trips) {
+    if (trip.place_number != place_number) continue;
+    if (!TripPlaceNamesMatch(trip.place_name, old_name)) continue;
+    const std::string name = new_name.substr(0, kTripPlaceNameMax);
+    if (trip.place_name == name) continue;
+    trip.place_name = name;
+    changed = true;
+  }
+  if (!changed) return true;
+  if (contents.state == TripFileState::kUnusable) {
+    if (error) *error = contents.error;
+    return false;
+  }
+  return WriteTripFile(data_dir, contents.trips, error, {}, calls);
+}
+
 }  // namespace quillo

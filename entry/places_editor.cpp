@@ -346,6 +346,15 @@ void PlacesEditor::Edit() {
   name = name.substr(0, kPlaceNameMax);
   if (name.empty()) return;
   const int number = place.place_number;
+  // The trips at this place follow the new name; a trip log that cannot be
+  // rewritten keeps the old one, so no trip loses its place.
+  std::string error;
+  if (name != place.name &&
+      !RenamePlaceInTrips(state_.DataDir, number, place.name, name, &error, state_.SaveFileCalls)) {
+    ui_.ShowMess(error + "\n\rThe trips at " + place.name + " could not take the new name, so " +
+                 place.name + " keeps its name.");
+    return;
+  }
   place.name = name;
   SortLevel(state_.Places, level_);
   TableChanged();

@@ -8,7 +8,9 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "core/text/cp1252.h"
 #include "core/text/record_image.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 
@@ -60,6 +62,10 @@ void PackTrip(const TripRecType& trip, uint8_t* out) {
   PutI16(out + kNoteNumber, trip.note_number);
   KeepOrPutShortString(out + kKeyWord, kTripKeyWordMax, trip.key_word);
   KeepOrPutShortString(out + kDescription, kTripDescriptionMax, trip.description);
+}
+
+bool TripPlaceNamesMatch(const std::string& trip_name, const std::string& place_name) {
+  return UpperCp1252(TrimBlanks(trip_name)) == UpperCp1252(TrimBlanks(place_name));
 }
 
 std::filesystem::path TripFilePath(const std::filesystem::path& data_dir) {

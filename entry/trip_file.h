@@ -56,6 +56,10 @@ struct TripRecType {
   std::array<uint8_t, kTripRecSize> image{};
 };
 
+// Whether a trip's stored place name is the place's name: without regard to
+// case or to blanks at either end.
+bool TripPlaceNamesMatch(const std::string& trip_name, const std::string& place_name);
+
 TripRecType UnpackTrip(const uint8_t* bytes);
 void PackTrip(const TripRecType& trip, uint8_t* bytes);
 

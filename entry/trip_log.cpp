@@ -165,8 +165,7 @@ bool TripLog::PlaceStillNamed(const TripRecType& trip) const {
   if (slot == 0) return false;
   // A deleted place's number goes to the next place added at its level, so
   // the number alone would quietly move the trip to another place.
-  return CompareText(TrimBlanks(state_.Places[static_cast<size_t>(slot)].name),
-                     TrimBlanks(trip.place_name)) == 0;
+  return TripPlaceNamesMatch(trip.place_name, state_.Places[static_cast<size_t>(slot)].name);
 }
 
 void TripLog::Load(bool report) {

@@ -1,5 +1,9 @@
 #include "mainwin/data_set_opening.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -33,6 +37,19 @@ namespace {
 
 void Call(const std::function<void()>& hook) {
   if (hook) hook();
+}
+
+// Whether the system can open the sighting file's data, index and rebuild
+// files under this name (the engine adds the extensions).
+bool SightingNameFits(const std::string& name) {
+  long most = ::pathconf("/", _PC_PATH_MAX);
+  if (most <= 0) most = PATH_MAX;
+  size_t extension = 0;
+  for (const char* added : {file_names::kDataExtension, file_names::kIndexExtension,
+                            file_names::kRebuildMarkerExtension, file_names::kRebuildLogExtension})
+    extension = std::max(extension, std::string(added).size());
+  const size_t longest = name.size() + extension;
+  return name.find('\0') == std::string::npos && longest < static_cast<size_t>(most);
 }
 
 bool DeleteFileReported(UiServices& ui, const fs::path& file, const std::string& failure) {
@@ -261,8 +278,14 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   state_.PlacesChanged = false;
   state_.MasterChanged = false;
 
-  sightings_ = std::make_unique<SightingFile>(
-      ui_, (state_.DataDir / file_names::kSightings).string().substr(0, 192));
+  // The whole path: a shortened one would name another file.
+  const std::string sighting_name = (state_.DataDir / file_names::kSightings).string();
+  if (!SightingNameFits(sighting_name)) {
+    ui_.ShowInfo("The data set's folder path is too long to name its files:\n\r" +
+                 state_.DataDir.string() + "\n\rMove the data set to a shorter path.");
+    return EndOpening(false);
+  }
+  sightings_ = std::make_unique<SightingFile>(ui_, sighting_name);
   sightings_->SetEngineCalls(engine_calls_);
   SetWorldMode(state_);
   BuildStateIndex(state_);
@@ -276,7 +299,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   });
   init.PlacesSaved = hooks.PlacesShown;
   init.Remark = [&] { Remark(hooks); };
-  bool rebuild_requested = first && emergency_;
+  bool rebuild_requested = first && (emergency_ || state_.RebuildOnOpen);
   if (first && !rebuild_requested) {
     for (const std::string& argument : arguments_) {
       if (argument == "R" || argument == "r") rebuild_requested = true;
@@ -286,6 +309,11 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   const DataInitResult started = DataInit(state_, ui_, *sightings_, init);
   if (busy) ui_.WaitOn();
   if (started != DataInitResult::kReady) return EndOpening(started == DataInitResult::kFailed);
+  if (!MasterCoversSightings(state_, ui_, *sightings_)) {
+    // Nothing may be saved from the short list.
+    state_.CloseWithoutQuestions = true;
+    return EndOpening(false);
+  }
 
   if (!date_form_shown_) {
     DateRecType today;
@@ -315,6 +343,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   if (first) ApplyStartChecklist();
   state_.StartingUp = false;
   emergency_ = false;
+  state_.RebuildOnOpen = false;
   if (hooks.MasterUpdateAvailable) {
     hooks.MasterUpdateAvailable(
         FindFileNoCase(state_.DataDir, file_names::kMasterUpdate).has_value());

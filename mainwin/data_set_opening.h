@@ -59,6 +59,7 @@ class DataSetOpening {
   void SetStartRequests(std::vector<std::string> arguments, bool emergency);
   // The screen's dots per inch, for the dialogs' larger font.
   void SetScreenDotsPerInch(int dots_per_inch) { dots_per_inch_ = dots_per_inch; }
+  int ScreenDotsPerInch() const { return dots_per_inch_; }
 
   // Makes state.DataSetName (folder state.DataDir) the working data set.
   // False when the program must end; the messages have been shown and the

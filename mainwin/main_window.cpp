@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
@@ -61,6 +62,22 @@ namespace {
 
 constexpr int kRows = SpeciesListView::kGridRows;
 constexpr int kColumns = 2;
+// A cell's text colour while it is selected, when it is not the style's.
+constexpr int kSelectedTextRole = Qt::UserRole + 1;
+
+// Draws a selected cell's text in the colour the cell asks for.
+class MasterGridDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant colour = index.data(kSelectedTextRole);
+    if (colour.isValid())
+      option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
+  }
+};
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
                         const QString& hint) {
@@ -182,6 +199,7 @@ void TQloMain::BuildWindow() {
   MasterGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   MasterGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   MasterGrid->setTabKeyNavigation(false);
+  MasterGrid->setItemDelegate(new MasterGridDelegate(MasterGrid));
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < kRows; ++r) MasterGrid->setItem(r, c, new QTableWidgetItem);
   MasterGrid->installEventFilter(this);
@@ -273,9 +291,10 @@ void TQloMain::BuildWindow() {
   Streamlabel->setStyleSheet("QLabel { background: #00c000; color: white; padding: 2px 6px; }");
   Streamlabel->hide();
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
-  // The listing and range windows are not part of this program yet.
+  // Enabled when the listing and range windows are installed.
   for (QPushButton* later : {ListButton, WhereButton}) later->setEnabled(false);
 
+  connect(ListButton, &QPushButton::clicked, this, [this] { ListButtonClick(); });
   connect(FindButton, &QPushButton::clicked, this, [this] { FindButtonClick(); });
   connect(NextButton, &QPushButton::clicked, this, [this] { NextButtonClick(); });
   connect(CodeButton, &QPushButton::clicked, this, [this] { CodeButtonClick(); });
@@ -365,6 +384,7 @@ void TQloMain::BuildWindow() {
   shortcut(Qt::Key_F3, [this] { NextButtonClick(); });
   shortcut(Qt::Key_F10, [this] { NextButtonClick(); });
   shortcut(Qt::Key_F2, [this] { ShowScreenInfo(); });
+  shortcut(Qt::Key_F11, [this] { ListButtonClick(); });
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (letter - 'A'))),
              [this, letter] { search_.LetterJump(letter); });
@@ -485,6 +505,10 @@ void TQloMain::BuildFileMenu() {
   Item(streaming, "ViewCurrentStreamInMemory1", "View Current Memory Stream", {}, Qt::Key_F8);
   Initialize1 = Item(
       File1, "Initialize1", "Initialize", [this] { Initialize1Click(); }, Qt::Key_F4);
+  connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
+  // F4 works on whatever is selected later; the command itself passes over
+  // a family row.
+  connect(File1, &QMenu::aboutToHide, this, [this] { Initialize1->setEnabled(true); });
   Import5Data1 = Item(File1, "ImportVersion5Data", "Import Version 4/5 Data",
                       [this] { ImportVersion5DataClick(); });
   File1->addSeparator();
@@ -681,6 +705,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   screen_ = {area.width(), area.height(), static_cast<int>(screen->logicalDotsPerInch())};
   large_fonts_ = screen_.dots_per_inch > 96;
   ui_.LargeFonts = large_fonts_;
+  opening_->SetScreenDotsPerInch(screen_.dots_per_inch);
   if (!CheckScreen(ui_, screen_)) return false;
   compact_screen_ = IsCompactScreen(screen_);
   if (compact_screen_) {
@@ -861,6 +886,32 @@ void TQloMain::MasterGridDblClick() {
   QCursor::setPos(pointer);
 }
 
+void TQloMain::SetSpeciesListing(std::function<bool()> listing) {
+  species_listing_ = std::move(listing);
+  ListButton->setEnabled(static_cast<bool>(species_listing_));
+}
+
+void TQloMain::ListButtonClick() {
+  PeekBirdRecords();
+  FocusMainList();
+}
+
+void TQloMain::PeekBirdRecords() {
+  if (!species_listing_ || state_.ListPickMode || state_.CLMarking || state_.StartingUp) return;
+  SaveEntryState(state_);
+  SaveMasterIfChanged(state_, ui_);
+  if (!species_listing_()) ui_.ShowMess("Bird Peek Failed");
+  RestoreEntryState(state_);
+}
+
+void TQloMain::File1Click() {
+  const SpeciesNode* node = view_.SelectedNode();
+  const bool species = node && !node->record.IsFamily() && node->record.species_number != 0;
+  Initialize1->setEnabled(species);
+  Initialize1->setText(species ? DisplayText("Initialize " + node->record.english_name + " ")
+                               : QString("Initialize --- "));
+}
+
 void TQloMain::Initialize1Click() {
   if (state_.StartingUp || state_.EntryBusy) return;
   entry_->Initialize1Click(view_.SelectedNode());
@@ -907,6 +958,10 @@ void TQloMain::DrawGrid() {
     const bool off_checklist = (state_.CLMarking || state_.CLInvoked) && !node.record.IsFamily() &&
                                !BitTest(node.record.checklist_bits, state_.CLBit);
     item->setForeground(off_checklist ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black));
+    // Selected, a species on the checklist stands out in yellow.
+    const bool on_checklist = (state_.CLMarking || state_.CLInvoked) && !node.record.IsFamily() &&
+                              BitTest(node.record.checklist_bits, state_.CLBit);
+    item->setData(kSelectedTextRole, on_checklist ? QVariant(QColor(Qt::yellow)) : QVariant());
   }
   const int selected = view_.Selected();
   MasterGrid->setCurrentCell(selected % kRows, selected / kRows);
@@ -1038,6 +1093,10 @@ void TQloMain::ScaleBtnClick() {
 }
 
 void TQloMain::ShowBirdNumbersClick() {
+  if (state_.ListPickMode || state_.CLMarking) {
+    ShowBirdNumbers1->setChecked(show_bird_numbers_);  // the menu toggled its mark itself
+    return;
+  }
   show_bird_numbers_ = !show_bird_numbers_;
   ShowBirdNumbers1->setChecked(show_bird_numbers_);
   if (show_bird_numbers_) {
@@ -1048,6 +1107,7 @@ void TQloMain::ShowBirdNumbersClick() {
 }
 
 void TQloMain::AddNewDataSet1Click() {
+  if (state_.ListPickMode || state_.CLMarking) return;
   auto copy_files = [this](const std::string& name) {
     TCopyForm form(state_.DataDir, state_.ProgDir / name, large_fonts_, this);
     form.exec();
@@ -1061,6 +1121,7 @@ void TQloMain::AddNewDataSet1Click() {
 }
 
 void TQloMain::CurrentDataPreference1Click() {
+  if (state_.ListPickMode || state_.CLMarking) return;
   const std::string name = SelectStartUpDataSet(ui_, data_sets_, state_.Options.DirPref, this);
   if (name.empty()) return;
   state_.Options.DirPref = name.substr(0, kDataSetNameMax);
@@ -1160,6 +1221,19 @@ bool TQloMain::GridKeyDown(QKeyEvent* event) {
     case Qt::Key_Enter:
       MasterGridDblClick();
       return true;
+    case Qt::Key_F5:
+      // Plain F5 belongs to the stream item of the File menu.
+      if (event->modifiers() == Qt::NoModifier) return false;
+      if (ShowHotSpots) ShowHotSpots();
+      return true;
+    case Qt::Key_F6:
+      if (!ctrl) return false;
+      state_.DeleteSsdAfterBuild = false;
+      return true;
+    case Qt::Key_F7:
+      if (!ctrl) return false;
+      if (ShowEBirdManager) ShowEBirdManager();
+      return true;
     default:
       return FormKeyPress(event);
   }
@@ -1169,12 +1243,35 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   const QString text = event->text();
   if (text.size() != 1) return false;
-  // While the program starts, keys are swallowed.
-  if (state_.StartingUp) return true;
+  // While the program starts, keys are swallowed; "c" asks the opening
+  // for the rebuild, as the splash window's Emergency button does.
+  if (state_.StartingUp) {
+    if (text[0] == QChar('c')) state_.RebuildOnOpen = true;
+    return true;
+  }
   switch (text[0].unicode()) {
     case '.':
       FindButtonClick();
       return true;
+    case '?':
+      ListButtonClick();
+      return true;
+    // The Fix buttons move once per key press, not with the key's repeat.
+    case 'd':
+    case 'D':
+      if (!event->isAutoRepeat()) DateButtonClick();
+      return true;
+    case 'p':
+    case 'P':
+      if (!event->isAutoRepeat()) PlaceButtonClick();
+      return true;
+    case 'c':
+    case 'C':
+      if (!event->isAutoRepeat()) CommentButtonClick();
+      return true;
+    case 'n':
+    case 'N':
+      return search_.NextBusy;
     case ',':
       if (!search_.NextBusy) NextButtonClick();
       return true;

@@ -85,6 +85,19 @@ class TQloMain : public QMainWindow {
   // A double click or Enter on a cell of the list records a sighting.
   void MasterGridDblClick();
   void Initialize1Click();
+  // Prepares the File menu's Initialize item for the selected cell.
+  void File1Click();
+  // The List button, F11 and "?": every sighting of the selected species.
+  void ListButtonClick();
+  void PeekBirdRecords();
+  // The species listing that the List button runs on the selected species
+  // without asking for criteria; false when it failed. The List button, F11
+  // and "?" do nothing until one is installed.
+  void SetSpeciesListing(std::function<bool()> listing);
+  // The hot-spot window (F5 with a modifier) and the eBird export manager
+  // (Ctrl+F7), installed by the parts of the program that carry them.
+  std::function<void()> ShowHotSpots;
+  std::function<void()> ShowEBirdManager;
   void DateButtonClick();
   void PlaceButtonClick();
   void CommentButtonClick();
@@ -308,6 +321,7 @@ class TQloMain : public QMainWindow {
   bool compact_screen_ = false;
   bool window_scaled_ = false;
   bool show_bird_numbers_ = false;
+  std::function<bool()> species_listing_;
   bool drawing_ = false;
   int column_width_ = 434;
   int row_height_ = 26;

@@ -86,6 +86,20 @@ std::optional<std::vector<std::string>> ReadLines(
   return SplitLines(contents);
 }
 
+// The lines of `name` in `folder`; nothing when it is missing, and then
+// `why` says why when it is there but cannot be read.
+std::optional<std::vector<std::string>> ReadLinesOrWhy(const std::filesystem::path& folder,
+                                                       const char* name, std::string& why) {
+  std::optional<std::filesystem::path> file = FindFileNoCase(folder, name);
+  if (!file) {
+    why = UnreachableReason(folder / name);
+    return std::nullopt;
+  }
+  std::string contents;
+  if (!ReadWholeFile(*file, contents, &why)) return std::nullopt;
+  return SplitLines(contents);
+}
+
 std::string FolderFile(const std::filesystem::path& folder, const char* name) {
   return (folder / name).string();
 }
@@ -169,8 +183,19 @@ WorldSelIndexType BuildWorldSelIndex(const std::vector<WorldSelNodeType>& list) 
 }
 
 std::vector<BandCodeNodeType> LoadBandCodes(const AppState& state, UiServices& ui) {
-  auto lines = ReadLines(FindFileNoCase(state.ProgDir, file_names::kBandCodes));
-  if (!lines) lines = ReadLines(FindFileNoCase(state.DataDir, file_names::kBandCodes));
+  std::string why;
+  auto lines = ReadLinesOrWhy(state.ProgDir, file_names::kBandCodes, why);
+  if (!why.empty()) {
+    ui.ShowInfo("Band Code file " + FolderFile(state.ProgDir, file_names::kBandCodes) +
+                " cannot be read.\n\r" + why);
+    return {};
+  }
+  if (!lines) lines = ReadLinesOrWhy(state.DataDir, file_names::kBandCodes, why);
+  if (!why.empty()) {
+    ui.ShowInfo("Band Code file " + FolderFile(state.DataDir, file_names::kBandCodes) +
+                " cannot be read.\n\r" + why);
+    return {};
+  }
   if (!lines) {
     ui.ShowInfo("Band Code file " + FolderFile(state.ProgDir, file_names::kBandCodes) +
                 " missing...");
@@ -180,7 +205,13 @@ std::vector<BandCodeNodeType> LoadBandCodes(const AppState& state, UiServices& u
 }
 
 std::vector<BandSelNodeType> LoadBandSelCodes(const AppState& state, UiServices& ui) {
-  auto lines = ReadLines(FindFileNoCase(state.ProgDir, file_names::kBandSel));
+  std::string why;
+  auto lines = ReadLinesOrWhy(state.ProgDir, file_names::kBandSel, why);
+  if (!why.empty()) {
+    ui.ShowInfo("Bandcode selection file " + FolderFile(state.ProgDir, file_names::kBandSel) +
+                " cannot be read.\n\r" + why);
+    return {};
+  }
   if (!lines) {
     ui.ShowInfo("Bandcode selection file " + FolderFile(state.ProgDir, file_names::kBandSel) +
                 " missing...");

@@ -1,5 +1,6 @@
 #include "core/files/master_file.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/io/file_lookup.h"
@@ -7,6 +8,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>& progress) {
@@ -59,6 +61,26 @@ bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>&
     return false;
   }
 
+  // Blank records (a file padded out) load without an error, but the list
+  // would hold nameless rows and the next save would write them over the
+  // file, so the load stops here.
+  for (size_t i = 0; i < count; ++i) {
+    const MasterRecType record = UnpackMasterRec(in + i * kMasterRecSize);
+    if (record.species_number != 0 || !TrimBlanks(record.english_name).empty() ||
+        !TrimBlanks(record.genus).empty() || !TrimBlanks(record.epithet).empty())
+      continue;
+    size_t blank = 0;
+    for (size_t j = i; j < count; ++j) {
+      const MasterRecType other = UnpackMasterRec(in + j * kMasterRecSize);
+      if (other.species_number == 0 && TrimBlanks(other.english_name).empty()) ++blank;
+    }
+    ui.ShowInfo("MASTER.QLO is damaged: record " + std::to_string(i + 1) + " of " +
+                std::to_string(count) + " is blank (" + std::to_string(blank) +
+                " blank records in all).\n\r" + file->string() +
+                "\n\rRestore it from MASTER.BKP or a backup - terminating.");
+    return false;
+  }
+
   state.ListMode = kWorldMode;
   state.WorldList = std::move(world);
   state.NAList = std::move(north_america);
@@ -69,6 +91,26 @@ bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>&
   state.NANodeCount = state.NAList.size();
   if (state.ListEvents) state.ListEvents->MasterLoaded();
   return true;
+}
+
+bool MasterCoversSightings(const AppState& state, UiServices& ui, SightingFile& sightings) {
+  int highest = 0;
+  for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    highest = std::max<int>(highest, node->record.species_number);
+  const bool was_open = sightings.IsOpen();
+  if (!was_open && !sightings.OpenSF()) return true;
+  int32_t ref = 0;
+  engine::IsamKeyStr key = RightAligned(highest, kSpeciesKeyLength);
+  engine::NextDiffKey(sightings.SightFile(), kSpeciesKey, ref, key);
+  const bool beyond = engine::IsamOK;
+  if (!was_open) sightings.CloseSF();
+  if (!beyond) return true;
+  ui.ShowInfo("MASTER.QLO is damaged: its last species is number " + std::to_string(highest) +
+              ", but sightings name species number " + TrimBlanks(key) +
+              ", so it was cut short.\n\r" +
+              FileInFolder(state.DataDir, file_names::kMaster).string() +
+              "\n\rRestore it from MASTER.BKP or a backup - terminating.");
+  return false;
 }
 
 std::string MasterFileBytes(const SpeciesList& world) {

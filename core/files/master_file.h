@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/files/sighting_file.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -16,6 +17,14 @@ namespace quillo {
 // a percentage every 100 records (the splash window's gauge).
 bool LoadMaster(AppState& state, UiServices& ui,
                 const std::function<void(int percent)>& progress = {});
+
+// Whether the loaded World list reaches every species the sightings name: a
+// sighting numbered above the list's last species means "MASTER.QLO" was cut
+// short at a record boundary, which its load cannot see. False after a
+// message naming the file (the caller ends the program without saving);
+// true as well when the sighting file cannot be opened, which its own
+// opening reports.
+bool MasterCoversSightings(const AppState& state, UiServices& ui, SightingFile& sightings);
 
 // Writes the World list, keeping the previous file as "MASTER.BKP". False
 // when it was not saved (the user cancelled after a failure); the file on

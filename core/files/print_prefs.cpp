@@ -19,8 +19,15 @@ bool LoadPrintPrefs(AppState& state, UiServices& ui) {
   std::optional<std::filesystem::path> file =
       FindFileNoCase(state.DataDir, file_names::kPrintPrefs);
   std::string bytes;
-  if (!file || !ReadWholeFile(*file, bytes, nullptr)) {
+  std::string error;
+  if (!file) error = UnreachableReason(state.DataDir / file_names::kPrintPrefs);
+  if (!file && error.empty()) {
     ui.ShowInfo("Required file PRTPREF.QLO MISSING.");
+    return false;
+  }
+  // There but unreadable: the reason, not "missing".
+  if (!error.empty() || !ReadWholeFile(*file, bytes, &error)) {
+    ui.ShowInfo("Failed reading PRTPREF.QLO\n\r" + error);
     return false;
   }
   size_t records = bytes.size() / kPrintOptSize;

@@ -6,6 +6,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 
@@ -15,11 +16,9 @@ bool LoadRangeNations(AppState& state, UiServices& ui) {
   if (!file) {
     // Missing, or only out of reach (a folder that cannot be searched, say):
     // the user needs to know which.
-    std::error_code cause;
-    (void)std::filesystem::status(state.ProgDir / file_names::kRangeNations, cause);
-    if (cause && cause != std::errc::no_such_file_or_directory) {
-      ui.ShowInfo("Failed reading WMARRAY.QLO\n\rCannot read " +
-                  (state.ProgDir / file_names::kRangeNations).string() + ": " + cause.message());
+    if (std::string why = UnreachableReason(state.ProgDir / file_names::kRangeNations);
+        !why.empty()) {
+      ui.ShowInfo("Failed reading WMARRAY.QLO\n\r" + why);
       return false;
     }
     ui.ShowInfo("File WMARRAY.QLO missing. Terminating.");
@@ -32,6 +31,18 @@ bool LoadRangeNations(AppState& state, UiServices& ui) {
     return false;
   }
   std::vector<std::string> lines = SplitLines(contents);
+  // Blank lines at the end are no codes.
+  while (lines.size() > static_cast<size_t>(kRangeNationCodes) && TrimBlanks(lines.back()).empty())
+    lines.pop_back();
+  if (lines.size() > static_cast<size_t>(kRangeNationCodes)) {
+    // A line too many, wherever it is, moves every code after it to the
+    // wrong nation; which one it is cannot be told.
+    ui.ShowInfo("WMARRAY.QLO holds " + std::to_string(lines.size()) +
+                " lines where its 320 nation codes belong, so the codes cannot be matched to "
+                "their nations.\n\r" +
+                file->string() + "\n\rRestore the file from the installation - terminating.");
+    return false;
+  }
   for (int n = 1; n <= kRangeNationCodes; ++n) {
     state.RangeNationCodes[n] =
         n <= static_cast<int>(lines.size()) ? lines[n - 1].substr(0, 2) : "";
@@ -39,9 +50,6 @@ bool LoadRangeNations(AppState& state, UiServices& ui) {
   if (lines.size() < static_cast<size_t>(kRangeNationCodes)) {
     ui.ShowInfo("WMARRAY.QLO holds only " + std::to_string(lines.size()) +
                 " of its 320 nation codes.");
-  } else if (lines.size() > static_cast<size_t>(kRangeNationCodes)) {
-    ui.ShowInfo("WMARRAY.QLO holds " + std::to_string(lines.size()) +
-                " lines for its 320 nation codes; the lines after the 320th are not used.");
   }
   return true;
 }

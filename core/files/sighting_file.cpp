@@ -207,6 +207,53 @@ bool SightingFile::DeleteSightingRecord(const SightingRecType& record, int32_t r
   return true;
 }
 
+bool SightingFile::ReplaceOpenSightingRecord(const SightingRecType& stored,
+                                             const SightingRecType& changed, int32_t ref_nr) {
+  struct Move {
+    int key_nr;
+    std::string old_key, new_key;
+  };
+  std::vector<Move> moves;
+  for (int key_nr : kKeyOrderOfAdd) {
+    Move move{key_nr, {}, {}};
+    BuildSightingKey(stored, key_nr, move.old_key);
+    BuildSightingKey(changed, key_nr, move.new_key);
+    if (move.old_key != move.new_key) moves.push_back(std::move(move));
+  }
+  // Each undo step runs whatever the state of the last call; the first error
+  // is the one reported.
+  auto undo = [&](size_t moved, bool old_removed) {
+    const int error = IsamError;
+    if (old_removed) calls_->AddKey(file_, moves[moved].key_nr, ref_nr, moves[moved].old_key);
+    for (size_t i = moved; i-- > 0;) {
+      calls_->DeleteKey(file_, moves[i].key_nr, ref_nr, moves[i].new_key);
+      calls_->AddKey(file_, moves[i].key_nr, ref_nr, moves[i].old_key);
+    }
+    IsamOK = false;
+    IsamError = error;
+  };
+  for (size_t i = 0; i < moves.size(); ++i) {
+    calls_->DeleteKey(file_, moves[i].key_nr, ref_nr, moves[i].old_key);
+    if (!IsamOK) {
+      undo(i, false);
+      return false;
+    }
+    calls_->AddKey(file_, moves[i].key_nr, ref_nr, moves[i].new_key);
+    if (!IsamOK) {
+      undo(i, true);
+      return false;
+    }
+  }
+  uint8_t bytes[kSightingRecSize];
+  PackSighting(changed, bytes);
+  calls_->PutRec(file_, ref_nr, bytes);
+  if (!IsamOK) {
+    undo(moves.size(), false);
+    return false;
+  }
+  return true;
+}
+
 int64_t SightingFile::CountSightingRecords() {
   int64_t count = 0;
   if (IsOpen()) {

@@ -36,6 +36,9 @@ class SightingEngineCalls {
     engine::AddRec(f, ref_nr, buffer);
   }
   virtual void DeleteRec(engine::IsamFile f, int32_t ref_nr) { engine::DeleteRec(f, ref_nr); }
+  virtual void PutRec(engine::IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer) {
+    engine::PutRec(f, ref_nr, buffer);
+  }
   virtual void AddKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) {
     engine::AddKey(f, key_nr, ref_nr, key);
   }
@@ -82,6 +85,13 @@ class SightingFile {
   // Removes the record's three keys and the record, all or nothing: a step
   // that fails puts back what was already removed. The caller has the file open.
   bool DeleteSightingRecord(const SightingRecType& record, int32_t ref_nr);
+  // Writes `changed` over the record `ref_nr`, which holds `stored`, and moves
+  // every key that differs between the two, all or nothing: a step that fails
+  // puts back what was already done, so each index finds the record exactly
+  // once under what it holds. No message; false with IsamError set. The
+  // caller has the file open.
+  bool ReplaceOpenSightingRecord(const SightingRecType& stored, const SightingRecType& changed,
+                                 int32_t ref_nr);
   // The number of record slots (live and deleted; the header record is not
   // one), which a pass over the file reads: the busy meter's total. Also sets
   // ui.WaitMeterTotal.

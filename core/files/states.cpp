@@ -7,6 +7,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/place_helpers.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 
@@ -17,11 +18,8 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
   if (!file) {
     // Missing, or only out of reach (a folder that cannot be searched, say):
     // the user needs to know which.
-    std::error_code cause;
-    (void)std::filesystem::status(state.ProgDir / file_names::kStates, cause);
-    if (cause && cause != std::errc::no_such_file_or_directory) {
-      ui.ShowInfo("Failed reading STATES.QLO\n\rCannot read " +
-                  (state.ProgDir / file_names::kStates).string() + ": " + cause.message());
+    if (std::string why = UnreachableReason(state.ProgDir / file_names::kStates); !why.empty()) {
+      ui.ShowInfo("Failed reading STATES.QLO\n\r" + why);
       return false;
     }
     ui.ShowInfo("Missing Required File STATES.QLO");
@@ -32,6 +30,18 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
     return false;
   }
   std::vector<std::string> lines = SplitLines(contents);
+  // Blank lines at the end are no names.
+  while (lines.size() > static_cast<size_t>(kStateCount) && TrimBlanks(lines.back()).empty())
+    lines.pop_back();
+  if (lines.size() > static_cast<size_t>(kStateCount)) {
+    // A line too many, wherever it is, puts every name after it under the
+    // wrong state; which one it is cannot be told.
+    ui.ShowInfo("STATES.QLO holds " + std::to_string(lines.size()) +
+                " lines where its 64 state and province names belong, so the names cannot be "
+                "matched to their states.\n\r" +
+                file->string() + "\n\rRestore the file from the installation - terminating.");
+    return false;
+  }
   for (int k = 1; k <= kStateCount; ++k) {
     state.StateNames[k] =
         k <= static_cast<int>(lines.size()) ? lines[k - 1].substr(0, kStateNameMax) : "";
@@ -39,10 +49,6 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
   if (lines.size() < static_cast<size_t>(kStateCount)) {
     ui.ShowInfo("STATES.QLO holds only " + std::to_string(lines.size()) +
                 " of the 64 state and province names.");
-  } else if (lines.size() > static_cast<size_t>(kStateCount)) {
-    ui.ShowInfo("STATES.QLO holds " + std::to_string(lines.size()) +
-                " lines for the 64 state and province names; the lines after the 64th are "
-                "not used.");
   }
   return true;
 }

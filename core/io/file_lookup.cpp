@@ -22,6 +22,13 @@ std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path&
   return std::nullopt;
 }
 
+std::string UnreachableReason(const std::filesystem::path& path) {
+  std::error_code error;
+  (void)std::filesystem::status(path, error);
+  if (!error || error == std::errc::no_such_file_or_directory) return std::string();
+  return "Cannot read " + path.string() + ": " + error.message();
+}
+
 std::filesystem::path FileInFolder(const std::filesystem::path& folder, const std::string& name) {
   return FindFileNoCase(folder, name).value_or(folder / name);
 }

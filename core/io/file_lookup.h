@@ -19,4 +19,9 @@ std::filesystem::path FileInFolder(const std::filesystem::path& folder, const st
 
 bool EqualNoCase(const std::string& a, const std::string& b);
 
+// Why `path` cannot be looked at (a link loop, a folder that may not be
+// searched), as "Cannot read <path>: <reason>"; empty when it is there or
+// simply does not exist. Tells an unreadable file from a missing one.
+std::string UnreachableReason(const std::filesystem::path& path);
+
 }  // namespace quillo

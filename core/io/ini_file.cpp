@@ -77,7 +77,13 @@ IniFile::IniFile(const std::string& text) : lines_(SplitLines(text)) {}
 bool IniFile::Load(const std::filesystem::path& file, std::string* error) {
   lines_.clear();
   std::error_code code;
-  if (!std::filesystem::exists(file, code)) return true;
+  if (!std::filesystem::exists(file, code)) {
+    // Missing is an empty file; there but out of reach (a link loop, a
+    // folder that may not be searched) is an error, so nothing is saved over it.
+    if (!code || code == std::errc::no_such_file_or_directory) return true;
+    if (error) *error = "Cannot read " + file.string() + ": " + code.message();
+    return false;
+  }
   std::string contents;
   if (!ReadWholeFile(file, contents, error)) return false;
   lines_ = SplitLines(contents);

@@ -219,12 +219,13 @@ bool ScanConts(AppState& state, UiServices& ui, SightingFile& sightings, NationP
     if (BuildContsForRebuild(state, ui, picker, regions, record.place, record.nation, dir)) {
       const bool regions_changed = regions != record.regions;
       if (regions_changed || relinked) {
+        const SightingRecType stored = UnpackSighting(bytes.data());
         record.regions = regions;
         if (regions_changed) record.dir = dir;
         record.link = 0;
-        PackSighting(record, bytes.data());
-        engine::PutRec(f, ref, bytes);
-        if (!IsamOK) {
+        // A relinked record's place key moves with it, so a walk by place
+        // finds it under its new place.
+        if (!sightings.ReplaceOpenSightingRecord(stored, record, ref)) {
           ui.ShowMess(regions_changed ? "Failed write, modify, ScanConts - aborting"
                                       : "Failed write, modify Z, ScanConts - aborting");
           complete = false;

@@ -150,6 +150,27 @@ TEST_F(BandCodeFilesTest, NorthAmericanFilesAndTheirPlaces) {
   EXPECT_TRUE(quiet.shown.empty());
 }
 
+TEST_F(BandCodeFilesTest, FilesThatCannotBeReadAreNotCalledMissing) {
+  for (const char* name : {"BANDCODE.QLO", "BANDSEL.QLO"})
+    std::filesystem::create_symlink(name, dir / name);  // a link to itself
+  // The data set's copy is not taken in place of an unreadable one.
+  WriteBytes(dir / "SET" / "BANDCODE.QLO", "amro American Robin\r\n");
+  EXPECT_TRUE(LoadBandCodes(state, ui).empty());
+  EXPECT_TRUE(LoadBandSelCodes(state, ui).empty());
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[0].text.rfind("Band Code file " + (dir / "BANDCODE.QLO").string() +
+                                       " cannot be read.\n\rCannot open",
+                                   0),
+            0u)
+      << ui.shown[0].text;
+  EXPECT_EQ(ui.shown[1].text.rfind("Bandcode selection file " + (dir / "BANDSEL.QLO").string() +
+                                       " cannot be read.\n\rCannot open",
+                                   0),
+            0u)
+      << ui.shown[1].text;
+  for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find("missing"), std::string::npos);
+}
+
 TEST_F(BandCodeFilesTest, NorthAmericanFilesRoundTrip) {
   std::vector<BandCodeNodeType> codes = {{"amro", "American Robin"}, {"wodu", "Wood Duck"}};
   std::vector<BandSelNodeType> shared = {{"abcd", "First", "Second", ""},

@@ -159,6 +159,21 @@ TEST_F(MasterTest, AFileThatCannotBeReadIsNotCalledMissing) {
   EXPECT_EQ(state.ListHead, nullptr);
 }
 
+TEST_F(MasterTest, AFilePaddedWithBlankRecordsIsRefusedAndKept) {
+  const std::string bytes =
+      test::MasterBytes(SampleMaster()) + std::string(3000 * kMasterRecSize, '\0');
+  WriteBytes(dir / "SET" / "MASTER.QLO", bytes);
+  EXPECT_FALSE(LoadMaster(state, ui));
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.LastText().rfind(
+                "MASTER.QLO is damaged: record 9 of 3008 is blank (3000 blank records in all).", 0),
+            0u)
+      << ui.LastText();
+  EXPECT_NE(ui.LastText().find((dir / "SET" / "MASTER.QLO").string()), std::string::npos);
+  EXPECT_EQ(state.ListHead, nullptr);
+  EXPECT_EQ(ReadBytes(dir / "SET" / "MASTER.QLO"), bytes);
+}
+
 TEST_F(MasterTest, PartialLastRecordIsReportedAndTheRestUsed) {
   WriteBytes(dir / "SET" / "MASTER.QLO", test::MasterBytes(SampleMaster()) + "xyz");
   ASSERT_TRUE(LoadMaster(state, ui));

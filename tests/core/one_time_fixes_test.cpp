@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "core/io/text_lines.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_nation_picker.h"
 #include "tests/support/scripted_ui.h"
@@ -164,6 +167,151 @@ TEST_F(OneTimeFixes, ScanSkipsARecordWithoutSpeciesAndAlwaysClosesTheFile) {
   engine::GetRec(sightings.SightFile(), ref, bytes);
   EXPECT_EQ(UnpackSighting(bytes.data()).regions, 12345u);
   sightings.CloseSF();
+  engine::IsamStop();
+}
+
+// Every key of every index names a record that holds that key, and each
+// record is found exactly once in each index. Returns the records by number.
+std::map<int32_t, SightingRecType> CheckEveryIndex(SightingFile& sightings) {
+  std::map<int32_t, SightingRecType> records;
+  engine::IsamFile f = sightings.SightFile();
+  for (int key_nr : {kSpeciesKey, kPlaceKey, kDateKey}) {
+    SCOPED_TRACE(key_nr);
+    std::multiset<int32_t> seen;
+    engine::ClearKey(f, key_nr);
+    int32_t ref = 0;
+    engine::IsamKeyStr key;
+    for (;;) {
+      engine::NextKey(f, key_nr, ref, key);
+      if (!engine::IsamOK) break;
+      std::array<uint8_t, kSightingRecSize> bytes{};
+      engine::GetRec(f, ref, bytes);
+      EXPECT_TRUE(engine::IsamOK);
+      const SightingRecType record = UnpackSighting(bytes.data());
+      std::string expected;
+      BuildSightingKey(record, key_nr, expected);
+      EXPECT_EQ(key, expected) << "record " << ref;
+      seen.insert(ref);
+      records[ref] = record;
+    }
+    for (const auto& [ref_nr, record] : records) EXPECT_EQ(seen.count(ref_nr), 1u) << ref_nr;
+    EXPECT_EQ(seen.size(), records.size());
+  }
+  return records;
+}
+
+// Fails the n-th key add or record write, once.
+class FailingKeyCalls : public SightingEngineCalls {
+ public:
+  int fail_add_key = 0;
+  bool fail_put = false;
+  void AddKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) override {
+    if (fail_add_key > 0 && --fail_add_key == 0) {
+      engine::IsamClearError();
+      engine::SetIsamError(engine::kErrKeyNotFound);
+      return;
+    }
+    SightingEngineCalls::AddKey(f, key_nr, ref_nr, key);
+  }
+  void PutRec(engine::IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer) override {
+    if (fail_put) {
+      fail_put = false;
+      engine::IsamClearError();
+      engine::SetIsamError(engine::kErrKeyNotFound);
+      return;
+    }
+    SightingEngineCalls::PutRec(f, ref_nr, buffer);
+  }
+};
+
+TEST_F(OneTimeFixes, RelinkedSightingsMoveTheirPlaceKeyWithThem) {
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  test::SetPlace(state, 1, 1, "Backyard", 1804);
+  state.WorldList.Append(test::Species(10, "Kea"), 1);
+  state.WorldList.Append(test::Species(11, "Kaka"), 2);
+  SetWorldMode(state);
+  SightingFile sightings(ui, (dir / "SIGHTING").string());
+  test::ScriptedNationPicker picker;
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  struct Row {
+    int species;
+    int place;
+    const char* nation;
+    DateCodeType date;
+  };
+  const Row rows[] = {{10, 2252, "NZ", 900101},
+                      {11, 2252, "AU", 900102},
+                      {11, 2252, "NZ", 900103},
+                      {10, 1, "NZ", 900104}};
+  for (const Row& row : rows) {
+    SightingRecType record;
+    record.species = row.species;
+    record.place = static_cast<int16_t>(row.place);
+    record.nation = row.nation;
+    record.date = row.date;
+    record.regions = 1;
+    int32_t ref = 0;
+    ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+  }
+  ui.shown.clear();
+  EXPECT_TRUE(ScanConts(state, ui, sightings, picker));
+  EXPECT_EQ(ui.Texts("attention").size(), 1u);
+
+  ASSERT_TRUE(sightings.OpenSF());
+  std::map<int32_t, SightingRecType> records = CheckEveryIndex(sightings);
+  ASSERT_EQ(records.size(), 4u);
+  std::map<int, std::multiset<std::string>> by_place;
+  for (const auto& [ref, record] : records) by_place[record.place].insert(record.nation);
+  EXPECT_EQ(by_place[2254], (std::multiset<std::string>{"NZ", "NZ"}));
+  EXPECT_EQ(by_place[2252], (std::multiset<std::string>{"AU"}));
+  EXPECT_EQ(by_place[1].size(), 1u);
+  // A walk by place under the old number no longer finds a moved record.
+  int32_t ref = 0;
+  engine::FindKey(sightings.SightFile(), kPlaceKey, ref, RightAligned(2252, kPlaceKeyLength));
+  ASSERT_TRUE(engine::IsamOK);
+  EXPECT_EQ(records[ref].nation, "AU");
+  sightings.CloseSF();
+  engine::IsamStop();
+}
+
+TEST_F(OneTimeFixes, ARelinkThatCannotBeStoredLeavesRecordAndKeysAsTheyWere) {
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  state.WorldList.Append(test::Species(10, "Kea"), 1);
+  SetWorldMode(state);
+  test::ScriptedNationPicker picker;
+  struct Case {
+    const char* name;
+    int fail_add_key;
+    bool fail_put;
+  };
+  for (const Case& c : {Case{"new place key", 1, false}, Case{"record write", 0, true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / "SIGHTING.DAT");
+    fs::remove_all(dir / "SIGHTING.IX");
+    SightingFile sightings(ui, (dir / "SIGHTING").string());
+    ASSERT_TRUE(sightings.CreateSightingFile());
+    SightingRecType record;
+    record.species = 10;
+    record.place = 2252;
+    record.nation = "NZ";
+    record.date = 900101;
+    record.regions = 1;
+    int32_t ref = 0;
+    ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+    FailingKeyCalls calls;
+    calls.fail_add_key = c.fail_add_key;
+    calls.fail_put = c.fail_put;
+    sightings.SetEngineCalls(&calls);
+    ui.shown.clear();
+    EXPECT_FALSE(ScanConts(state, ui, sightings, picker));
+    EXPECT_TRUE(ui.Texts("attention").empty());
+    sightings.SetEngineCalls(nullptr);
+    ASSERT_TRUE(sightings.OpenSF());
+    std::map<int32_t, SightingRecType> records = CheckEveryIndex(sightings);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.begin()->second.place, 2252);
+    sightings.CloseSF();
+  }
   engine::IsamStop();
 }
 

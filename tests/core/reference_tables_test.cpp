@@ -130,24 +130,52 @@ TEST_F(ProgramFolderTest, StateNamesRoundTripAndCut) {
   EXPECT_TRUE(ui.shown.empty());
 }
 
-// Too many lines are reported as too few are; a file out of reach is
-// reported as unreadable, with the reason, not as missing.
+// A line too many cannot be placed: wherever it is, every name after it
+// would go to the wrong state or nation, so the file is refused by name.
+// Blank lines at the end are no lines. A file out of reach is reported as
+// unreadable, with the reason, not as missing.
 TEST_F(ProgramFolderTest, LongAndUnreadableReferenceFiles) {
-  std::string states;
-  for (int k = 1; k <= 66; ++k) states += "State " + std::to_string(k) + "\r\n";
-  WriteBytes(dir / "STATES.QLO", states);
-  EXPECT_TRUE(LoadStateNames(state, ui));
-  EXPECT_EQ(state.StateNames[64], "State 64");
-  EXPECT_EQ(ui.LastText(),
-            "STATES.QLO holds 66 lines for the 64 state and province names; the lines after "
-            "the 64th are not used.");
-  std::string codes;
-  for (int n = 1; n <= 321; ++n) codes += "US\r\n";
-  WriteBytes(dir / "WMARRAY.QLO", codes);
-  EXPECT_TRUE(LoadRangeNations(state, ui));
-  EXPECT_EQ(ui.LastText(),
-            "WMARRAY.QLO holds 321 lines for its 320 nation codes; the lines after the 320th "
-            "are not used.");
+  struct Case {
+    const char* file;
+    int entries;
+    bool (*load)(AppState&, UiServices&);
+    const char* refusal;
+  } cases[] = {
+      {"STATES.QLO", 64, LoadStateNames,
+       "lines where its 64 state and province names belong, so the names cannot be matched to "
+       "their states."},
+      {"WMARRAY.QLO", 320, LoadRangeNations,
+       "lines where its 320 nation codes belong, so the codes cannot be matched to their "
+       "nations."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string names;
+    for (int k = 1; k <= c.entries; ++k) names += "N" + std::to_string(k % 10) + "\r\n";
+    for (const std::string& extra : {"Heading line\r\n" + names, names + "N1\r\nN2\r\n"}) {
+      WriteBytes(dir / c.file, extra);
+      state.StateNames[1] = "Kept";
+      state.RangeNationCodes[1] = "KK";
+      ui.shown.clear();
+      EXPECT_FALSE(c.load(state, ui));
+      ASSERT_EQ(ui.shown.size(), 1u);
+      const int lines = c.entries + (extra.size() == names.size() + 14 ? 1 : 2);
+      EXPECT_EQ(ui.LastText().rfind(std::string(c.file) + " holds " + std::to_string(lines) + " " +
+                                        c.refusal + "\n\r" + (dir / c.file).string(),
+                                    0),
+                0u)
+          << ui.LastText();
+      EXPECT_EQ(state.StateNames[1], "Kept");
+      EXPECT_EQ(state.RangeNationCodes[1], "KK");
+      EXPECT_EQ(ReadBytes(dir / c.file), extra);
+    }
+    WriteBytes(dir / c.file, names + "\r\n  \r\n");
+    ui.shown.clear();
+    EXPECT_TRUE(c.load(state, ui));
+    EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  }
+  EXPECT_EQ(state.StateNames[64], "N4");
+  EXPECT_EQ(state.RangeNationCodes[320], "N0");
 
   // A program folder path that runs through a file: nothing in it can be read.
   WriteBytes(dir / "NOTAFOLDER", "x");

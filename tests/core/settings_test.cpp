@@ -161,6 +161,18 @@ TEST_F(OptionsTest, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(ui.Texts("retry").size(), 1u);
 }
 
+TEST_F(OptionsTest, ASettingsFileThatCannotBeReadIsSaidAndNotWrittenOver) {
+  // A link to itself: the name is there, reading it fails whoever runs the test.
+  std::filesystem::create_symlink("QUILLO.INI", dir / "QUILLO.INI");
+  LoadOptions(state, ui);
+  ASSERT_EQ(ui.Texts("info").size(), 1u);
+  EXPECT_EQ(ui.LastText().rfind("Failed reading QUILLO.INI", 0), 0u);
+  EXPECT_NE(ui.LastText().find((dir / "QUILLO.INI").string()), std::string::npos);
+  ui.answers = {false};
+  EXPECT_FALSE(SaveOptions(state, ui));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "QUILLO.INI"));
+}
+
 class PrintPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -197,6 +209,18 @@ TEST_F(PrintPrefsTest, FilesOfOtherLengthsAreRefused) {
   std::filesystem::remove(dir / "A" / "PRTPREF.QLO");
   EXPECT_FALSE(LoadPrintPrefs(state, ui));
   EXPECT_EQ(ui.LastText(), "Required file PRTPREF.QLO MISSING.");
+}
+
+TEST_F(PrintPrefsTest, AFileThatCannotBeReadIsNotCalledMissing) {
+  std::filesystem::create_symlink("PRTPREF.QLO", dir / "A" / "PRTPREF.QLO");
+  EXPECT_FALSE(LoadPrintPrefs(state, ui));
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(
+      ui.LastText().rfind(
+          "Failed reading PRTPREF.QLO\n\rCannot open " + (dir / "A" / "PRTPREF.QLO").string(), 0),
+      0u)
+      << ui.LastText();
+  EXPECT_EQ(ui.LastText().find("MISSING"), std::string::npos);
 }
 
 TEST_F(PrintPrefsTest, NoFileYetMeansNothingToRead) {

@@ -6,6 +6,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "tests/entry/places_fixture.h"
+#include "tests/entry/trip_fixture.h"
 
 namespace quillo {
 namespace {
@@ -269,6 +270,58 @@ TEST(PlacesEdit, ARenameKeepsNumberLinksAndNoteAndMayRepeatAName) {
   f.names = {""};
   f.Editor().Edit();  // nothing entered: unchanged
   EXPECT_EQ(f.Place(town).name, "Salem");
+}
+
+TEST(PlacesEdit, TheTripsAtARenamedPlaceFollowItAndStayUsable) {
+  PlacesFixture f;
+  const int lake = f.Put(1, "Lake", 0);
+  const int pond = f.Put(1, "Pond", 0);
+  std::string error;
+  ASSERT_TRUE(WriteTripFile(
+      f.state.DataDir,
+      {test::MakeTrip(static_cast<int16_t>(lake), "lake ", 2001, 5, 1, 2001, 5, 2, "", "a"),
+       test::MakeTrip(static_cast<int16_t>(pond), "Pond", 2002, 5, 1, 2002, 5, 2, "", "b"),
+       test::MakeTrip(0, "[None]", 2003, 5, 1, 2003, 5, 2, "", "c")},
+      &error))
+      << error;
+  f.Select(lake);
+  f.names = {"Great Lake"};
+  f.Editor().Edit();
+  EXPECT_EQ(f.Place(lake).name, "Great Lake");
+  const std::vector<TripRecType> trips = ReadTripFile(f.state.DataDir).trips;
+  ASSERT_EQ(trips.size(), 3u);
+  EXPECT_EQ(trips[0].place_name, "Great Lake");
+  EXPECT_EQ(trips[1].place_name, "Pond");
+  EXPECT_EQ(trips[2].place_name, "[None]");
+  EXPECT_TRUE(std::filesystem::exists(f.dir / "TRIPS.BKP"));
+
+  // The log lists the trip at its place and hands it to criteria.
+  f.ui.shown.clear();
+  TripLog log(f.state, f.ui, TripLogHooks{}, FixedEntry{}, false);
+  log.Open();
+  EXPECT_FALSE(log.PlaceMissing(1));
+  EXPECT_TRUE(f.ui.shown.empty());
+  log.SelectRow(1);
+  EXPECT_TRUE(log.Select());
+}
+
+TEST(PlacesEdit, ARenameTheTripLogCannotFollowIsRefused) {
+  PlacesFixture f;
+  const int lake = f.Put(1, "Lake", 0);
+  std::string trips(209 + 5, '\0');  // a cut record: the log cannot be rewritten
+  trips[0] = static_cast<char>(lake);
+  trips[2] = 4;
+  trips.replace(3, 4, "Lake");
+  ASSERT_TRUE(ReplaceFileSafely(f.dir / file_names::kTrips, trips));
+  f.Select(lake);
+  f.names = {"Great Lake"};
+  f.Editor().Edit();
+  EXPECT_EQ(f.Place(lake).name, "Lake");
+  EXPECT_NE(f.ui.LastText().find((f.dir / "TRIPS.QLO").string()), std::string::npos)
+      << f.ui.LastText();
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(f.dir / file_names::kTrips, after));
+  EXPECT_EQ(after, trips);
 }
 
 TEST(PlacesEdit, SystemPlacesCannotBeRenamed) {

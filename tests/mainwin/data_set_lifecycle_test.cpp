@@ -5,20 +5,27 @@
 #include <unistd.h>
 
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/files/master_file.h"
+#include "core/files/master_record.h"
 #include "core/files/options.h"
 #include "core/files/subfile_update.h"
+#include "core/io/safe_replace.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/data_set_switch.h"
 #include "mainwin/main_window.h"
+#include "mainwin/splash_form.h"
 #include "tests/support/counting_engine_calls.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -55,7 +62,7 @@ class DataSetLifecycle : public ::testing::Test {
     window.reset();
     engine::IsamStop();
   }
-  fs::path home() const { return dir / "home"; }
+  fs::path home() const { return home_.empty() ? dir / "home" : home_; }
   fs::path data() const { return home() / "SAMPLE"; }
 
   // The settings as the next start will read them.
@@ -76,7 +83,8 @@ class DataSetLifecycle : public ::testing::Test {
   }
 
   // Starts the main window as the program does; false when it ended.
-  bool Start(std::vector<std::string> arguments = {}) {
+  bool Start(std::vector<std::string> arguments = {},
+             const std::function<void()>& before_opening = {}) {
     state = std::make_unique<AppState>();
     state->ProgDir = home();
     window = std::make_unique<TQloMain>(*state, ui, MakeChecklistServices(), names);
@@ -84,6 +92,7 @@ class DataSetLifecycle : public ::testing::Test {
     if (!window->FormCreate()) return false;
     window->SetStartRequests(std::move(arguments), false);
     window->show();
+    if (before_opening) before_opening();
     return window->OpenDataSet();
   }
 
@@ -110,6 +119,7 @@ class DataSetLifecycle : public ::testing::Test {
   }
 
   static test::TempDir* made_;
+  fs::path home_;
   QApplication& app_ = test::EnsureQtApp();
   test::TempDir dir;
   std::unique_ptr<AppState> state;
@@ -131,6 +141,27 @@ TEST_F(DataSetLifecycle, ABuilderMadeFolderOpensWithoutAnyMessageAndClosesProper
   EXPECT_TRUE(window->close());
   EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"OK to  QUIT  Quillo?"});
   EXPECT_TRUE(Settings().ProperExit);
+}
+
+TEST_F(DataSetLifecycle, ADataSetInADeepFolderOpensItsOwnSightingFile) {
+  home_ = dir / std::string(110, 'd') / std::string(110, 'e') / std::string(110, 'f') / "home";
+  fs::create_directories(home_.parent_path());
+  fs::copy(*made_ / "home", home_, fs::copy_options::recursive);
+  ASSERT_GT(data().string().size(), 300u);
+  const int64_t before = SightingsUnderAllKeys();
+  ASSERT_GT(before, 0);
+  engine::IsamStop();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_EQ(window->Opening().Sightings().SightFileName(), (data() / "SIGHTING").string());
+  EXPECT_EQ(SightingsUnderAllKeys(), before);
+  // Nothing was made under a shortened name.
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().string().rfind(home_.string(), 0) == 0 ||
+                  home_.string().rfind(entry.path().string(), 0) == 0 ||
+                  entry.path().string().rfind((dir / "home").string(), 0) == 0,
+              true)
+        << entry.path();
 }
 
 TEST_F(DataSetLifecycle, ImproperExitIsReportedAtTheFirstOpeningOnly) {
@@ -165,6 +196,75 @@ TEST_F(DataSetLifecycle, TheRSwitchRebuildsOnceAndOnlyAtTheFirstOpening) {
   EXPECT_EQ(calls.reindexes, 1);
   window->MClick("SAMPLE");
   EXPECT_EQ(calls.reindexes, 1);
+}
+
+// The road to a rebuild without a command line: "c" typed while the program
+// starts, or the splash window's Emergency button.
+TEST_F(DataSetLifecycle, CTypedDuringStartUpRebuildsOnce) {
+  ASSERT_TRUE(Start({}, [this] {
+    EXPECT_TRUE(state->StartingUp);
+    QTest::keyClick(window->MasterGrid, 'C');  // only a lower-case "c" asks
+    EXPECT_FALSE(state->RebuildOnOpen);
+    QTest::keyClick(window->MasterGrid, 'c');
+    EXPECT_TRUE(state->RebuildOnOpen);
+    // Swallowed: no Fix button moved.
+    EXPECT_FALSE(window->CommentButton->isChecked());
+  }));
+  EXPECT_EQ(calls.reindexes, 1);
+  EXPECT_FALSE(state->RebuildOnOpen);
+  window->MClick("SAMPLE");
+  EXPECT_EQ(calls.reindexes, 1);
+}
+
+TEST_F(DataSetLifecycle, TheSplashWindowsEmergencyButtonRebuildsAndTheCreditsTakeItBack) {
+  ASSERT_TRUE(Start({}, [this] {
+    TSplashForm splash;
+    splash.SetRebuildRequest(&state->RebuildOnOpen);
+    int credits = 0;
+    splash.ShowCreditsWindow = [&credits] { ++credits; };
+    splash.show();
+    EXPECT_TRUE(splash.EmergencyBtn->isEnabled());
+    // A double click on the picture shows the credits and asks for nothing.
+    QTest::mouseDClick(splash.EagleImage, Qt::LeftButton);
+    EXPECT_EQ(credits, 1);
+    EXPECT_FALSE(state->RebuildOnOpen);
+    EXPECT_EQ(splash.EmergencyBtn->text(), "Emergency");
+    QTest::mouseClick(splash.EmergencyBtn, Qt::LeftButton);
+    EXPECT_EQ(splash.EmergencyBtn->text(), "Clicked...");
+    EXPECT_TRUE(state->RebuildOnOpen);
+    if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+      splash.grab().save(QString(folder) + "/splash.png");
+  }));
+  EXPECT_EQ(calls.reindexes, 1);
+}
+
+TEST_F(DataSetLifecycle, TheFirstOpeningSetsLargeFontsFromTheScreen) {
+  ASSERT_TRUE(Start());
+  const int dots_per_inch = static_cast<int>(window->screen()->logicalDotsPerInch());
+  EXPECT_EQ(window->Opening().ScreenDotsPerInch(), dots_per_inch);
+  EXPECT_EQ(ui.LargeFonts, dots_per_inch != 96);
+}
+
+TEST_F(DataSetLifecycle, AMasterChecklistCutShortStopsTheStartAndIsKept) {
+  ASSERT_GT(SightingsUnderAllKeys(), 0);
+  engine::IsamStop();
+  // Cut at a record boundary before the last species a sighting names.
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(data() / "MASTER.QLO", bytes));
+  bytes.resize(bytes.size() / kMasterRecSize / 4 * kMasterRecSize);
+  {
+    std::ofstream out(data() / "MASTER.QLO", std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  EXPECT_FALSE(Start());
+  bool named = false;
+  for (const std::string& text : ui.Texts("info"))
+    named = named || text.rfind("MASTER.QLO is damaged", 0) == 0;
+  EXPECT_TRUE(named) << ui.LastText();
+  window.reset();
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(data() / "MASTER.QLO", after));
+  EXPECT_EQ(after, bytes);
 }
 
 TEST_F(DataSetLifecycle, SubfileUpdateComesBeforeTheNorthAmericaStart) {

@@ -630,6 +630,156 @@ TEST_F(MainWindow, StreamStartsAndSuspendsByTheFunctionKeys) {
   EXPECT_FALSE(window->ClearSightingRecordStream1->isEnabled());
 }
 
+TEST_F(MainWindow, TheKeysOfTheWindowAndTheListReachTheirCommands) {
+  // No listing installed yet: the List button waits, its keys do nothing.
+  EXPECT_FALSE(window->ListButton->isEnabled());
+  QTest::keyClick(window->MasterGrid, '?');
+  QTest::keyClick(window->MasterGrid, Qt::Key_F11);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+
+  std::vector<std::string> listed;
+  bool listing_works = true;
+  window->SetSpeciesListing([&] {
+    listed.push_back(window->View().SelectedNode()->record.english_name);
+    return listing_works;
+  });
+  EXPECT_TRUE(window->ListButton->isEnabled());
+  window->View().SelectCell(1);
+  const std::string selected = window->View().SelectedNode()->record.english_name;
+  QTest::keyClick(window->MasterGrid, '?');
+  QTest::keyClick(window->MasterGrid, Qt::Key_F11);
+  QTest::mouseClick(window->ListButton, Qt::LeftButton);
+  EXPECT_EQ(listed, std::vector<std::string>(3, selected));
+  listing_works = false;
+  QTest::keyClick(window->MasterGrid, '?');
+  EXPECT_EQ(ui.LastText(), "Bird Peek Failed");
+  // Not while a checklist is being marked.
+  state.CLMarking = true;
+  QTest::keyClick(window->MasterGrid, '?');
+  state.CLMarking = false;
+  EXPECT_EQ(listed.size(), 4u);
+
+  // D, P and C move the Fix buttons, once a sighting gave them something.
+  ui.shown.clear();
+  QTest::keyClick(window->MasterGrid, 'd');
+  EXPECT_FALSE(window->DateButton->isChecked());
+  EXPECT_EQ(ui.LastText(), "You must record a sighting to have anything to \"Fix\"");
+  state.FixAllowed = true;
+  QTest::keyClick(window->MasterGrid, 'd');
+  QTest::keyClick(window->MasterGrid, 'P');
+  QTest::keyClick(window->MasterGrid, 'c');
+  EXPECT_TRUE(window->DateButton->isChecked());
+  EXPECT_TRUE(window->PlaceButton->isChecked());
+  EXPECT_TRUE(window->CommentButton->isChecked());
+  QTest::keyClick(window->MasterGrid, 'D');
+  EXPECT_FALSE(window->DateButton->isChecked());
+  // With exactly Ctrl held, D is the letter jump, not the Fix button.
+  QTest::keyClick(window->MasterGrid, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_TRUE(window->PlaceButton->isChecked());
+
+  // The function keys with modifiers.
+  int hot_spots = 0, ebird = 0;
+  window->ShowHotSpots = [&hot_spots] { ++hot_spots; };
+  window->ShowEBirdManager = [&ebird] { ++ebird; };
+  QTest::keyClick(window->MasterGrid, Qt::Key_F5, Qt::ShiftModifier);
+  QTest::keyClick(window->MasterGrid, Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_EQ(hot_spots, 2);
+  QTest::keyClick(window->MasterGrid, Qt::Key_F7, Qt::ControlModifier);
+  EXPECT_EQ(ebird, 1);
+  EXPECT_TRUE(state.DeleteSsdAfterBuild);
+  QTest::keyClick(window->MasterGrid, Qt::Key_F6, Qt::ControlModifier);
+  EXPECT_FALSE(state.DeleteSsdAfterBuild);
+  EXPECT_FALSE(state.Stream.Streaming);  // plain F5 was never pressed
+}
+
+TEST_F(MainWindow, TheFileMenuPreparesInitializeForTheSelectedRow) {
+  window->View().SelectCell(0);
+  ASSERT_TRUE(window->View().SelectedNode()->record.IsFamily());
+  emit window->File1->aboutToShow();
+  EXPECT_EQ(window->Initialize1->text(), "Initialize --- ");
+  EXPECT_FALSE(window->Initialize1->isEnabled());
+  // F4 keeps working on whatever is selected once the menu closed.
+  emit window->File1->aboutToHide();
+  EXPECT_TRUE(window->Initialize1->isEnabled());
+
+  window->View().SelectCell(1);
+  const SpeciesNode* species = window->View().SelectedNode();
+  ASSERT_FALSE(species->record.IsFamily());
+  emit window->File1->aboutToShow();
+  EXPECT_EQ(window->Initialize1->text(),
+            "Initialize " + FromCp1252(species->record.english_name) + " ");
+  EXPECT_TRUE(window->Initialize1->isEnabled());
+  emit window->File1->aboutToHide();
+}
+
+TEST_F(MainWindow, ThreeCommandsWaitWhileASpeciesPickOrChecklistMarkingRuns) {
+  for (const bool marking : {false, true}) {
+    SCOPED_TRACE(marking ? "marking" : "pick");
+    state.CLMarking = marking;
+    state.ListPickMode = !marking;
+    const QString info = window->InfoPanel->text();
+    ModalCloser closer;
+    window->ShowBirdNumbers1->trigger();
+    EXPECT_FALSE(window->ShowBirdNumbers1->isChecked());
+    EXPECT_EQ(window->InfoPanel->text(), info);
+    window->AddNewDataSet1->trigger();
+    window->CurrentDataPreference1->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(closer.seen.empty());
+    EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  }
+  state.CLMarking = state.ListPickMode = false;
+  window->ShowBirdNumbers1->trigger();
+  EXPECT_TRUE(window->ShowBirdNumbers1->isChecked());
+}
+
+TEST_F(MainWindow, TheSelectedSpeciesOfAnInvokedChecklistIsDrawnInYellow) {
+  // Yellow text pixels in the cell of the list at `cell`.
+  auto yellow_in = [this](int cell) {
+    const QRect rect =
+        window->MasterGrid->visualItemRect(window->MasterGrid->item(cell % 22, cell / 22));
+    const QImage image = window->MasterGrid->viewport()->grab(rect).toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 200 && c.blue() < 90) ++count;
+      }
+    return count;
+  };
+  window->activateWindow();
+  window->MasterGrid->setFocus();
+  // Two species side by side on the first page.
+  int cell = 0;
+  SpeciesNode* on = state.WorldList.head();
+  while (on->record.IsFamily() || on->next->record.IsFamily()) {
+    on = on->next;
+    ++cell;
+  }
+  ASSERT_LT(cell + 1, 44);
+  SpeciesNode* off = on->next;
+  state.CLInvoked = true;
+  state.CLBit = 3;
+  on->record.checklist_bits |= 1u << 3;
+  off->record.checklist_bits &= static_cast<uint16_t>(~(1u << 3));
+  window->View().SelectCell(cell);
+  window->View().FillMasterGrid();
+  EXPECT_GT(yellow_in(cell), 10);
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    window->grab().save(QString(folder) + "/main_window_checklist.png");
+  // Off the checklist: the usual selection colour.
+  window->View().SelectCell(cell + 1);
+  window->View().FillMasterGrid();
+  EXPECT_EQ(yellow_in(cell + 1), 0);
+  EXPECT_EQ(yellow_in(cell), 0);  // no longer selected
+  // Without a checklist nothing is yellow.
+  state.CLInvoked = false;
+  window->View().SelectCell(cell);
+  window->View().FillMasterGrid();
+  EXPECT_EQ(yellow_in(cell), 0);
+  on->record.checklist_bits &= static_cast<uint16_t>(~(1u << 3));
+}
+
 TEST_F(MainWindow, RendersForALook) {
   const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
   if (!folder) GTEST_SKIP() << "set QUILLO_SNAPSHOT_DIR to write the pictures";
