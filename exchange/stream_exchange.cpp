@@ -125,13 +125,13 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
       ui.ShowMess("This file passes the Version 6 Stream File test.");
       break;
     case StreamFileSize::kVersion5:
-      ui.ShowMess("This is not a Version 6 Stream File.");
+      ui.ShowMess("This is not a Version 6 Stream File.\n\r" + path.string());
       ui.ShowMess("This looks like it could be a Version 5 Stream File.");
       ui.ShowMess("Version 6 can't import Version 5 Stream Files.");
       ui.ShowMess("Terminating Stream File Read operation.");
       return false;
     case StreamFileSize::kNotAStream:
-      ui.ShowMess("This is not a Version 6 Stream File.");
+      ui.ShowMess("This is not a Version 6 Stream File.\n\r" + path.string());
       ui.ShowMess("Terminating Stream File Read operation.");
       return false;
   }

@@ -133,6 +133,8 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
         FindStreamNote(state, item.record->sighting.note_number) != nullptr)
       any_note = true;
   if (any_note) {
+    // A data set that never had a note has no note file yet.
+    if (!NoteFileExists(state.DataDir)) notes.CreateNoteFile();
     if (!notes.OpenNoteFile())
       ui.ShowMess("Failed Open Note File - Insert Stream");
     else if (!notes.NoteNumbersInUse(in_use))
