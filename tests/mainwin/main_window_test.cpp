@@ -236,6 +236,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"BackUp", "quillo::TBackupForm"},
       {"BackupData1", "quillo::TBackupForm"},
       {"RestoreDataFromDiskette1", "quillo::TSpawnForm"},
+      {"ReadStreamfromFile1", "QFileDialog"},
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.
   const std::map<std::string, std::deque<bool>> answers = {
