@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <system_error>
 
-#include "core/io/safe_replace.h"
+#include "core/files/states.h"
 #include "core/rules/attributes.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/stream_list.h"
-#include "core/files/states.h"
 #include "entry/field_notes.h"
+#include "exchange/export_file.h"
 #include "exchange/stream_files.h"
 
 namespace quillo {
@@ -41,23 +41,6 @@ bool ReadSighting(SightingFile& file, int32_t ref_nr, SightingRecType& record) {
   if (!engine::IsamOK) return false;
   record = UnpackSighting(bytes.data());
   return true;
-}
-
-// Writes a whole file, asking again after a failure. 1 written, 0 could not
-// be made (reported with `create_failure`), -1 the user gave up.
-int WriteExport(UiServices& ui, const std::filesystem::path& path, const std::string& bytes,
-                const char* create_failure, const char* retry_question) {
-  ReplaceOptions options;
-  options.keep_backup = false;
-  for (;;) {
-    const ReplaceResult result = ReplaceFile(path, bytes, options);
-    if (result.saved) return 1;
-    if (result.failed_step == ReplaceStep::kCreate) {
-      ui.ShowInfo(std::string(create_failure) + "\n\r" + result.error);
-      return 0;
-    }
-    if (!ui.AskRetry(result.error + "\n\r" + retry_question)) return -1;
-  }
 }
 
 std::string LeftOut(int unreadable) {
@@ -150,11 +133,11 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
   ui.WaitOn();
   int unreadable = 0;
   const std::string text = BuildExportText(state, file, record_numbers, options, unreadable);
-  const int written = WriteExport(ui, path, text, "Invalid File name or missing media",
-                                  "Error writing to export file. Re-try? (Y/N) ");
+  const ExportWrite written = WriteExportFile(ui, path, text, "Invalid File name or missing media",
+                                              "Error writing to export file. Re-try? (Y/N) ", true);
   ui.WaitOff();
-  if (written < 0) return false;
-  if (written == 0) return true;
+  if (written == ExportWrite::kGivenUp) return false;
+  if (written == ExportWrite::kCannotCreate) return true;
   ui.ShowMess("Export complete - " + path.string() + LeftOut(unreadable));
   return true;
 }
@@ -194,23 +177,25 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
 
   const std::filesystem::path note_path = StreamNoteFileFor(path);
   if (!notes.empty()) {
-    const int written = WriteExport(ui, note_path, PackStreamNotes(notes),
-                                    "Invalid Note Export File name or missing media",
-                                    "Error writing Field Note - Export. Re-try? (Y/N) ");
-    if (written <= 0) {
+    const ExportWrite written = WriteExportFile(
+        ui, note_path, PackStreamNotes(notes), "Invalid Note Export File name or missing media",
+        "Error writing Field Note - Export. Re-try? (Y/N) ", true);
+    if (written != ExportWrite::kWritten) {
       ui.WaitOff();
-      return written == 0;
+      return written == ExportWrite::kCannotCreate;
     }
   }
-  const int written = WriteExport(ui, path, PackStreamRecords(records),
-                                  "Invalid Export File name or missing media",
-                                  "Error writing to stream export file. Re-try? (Y/N) ");
+  const ExportWrite written = WriteExportFile(
+      ui, path, PackStreamRecords(records), "Invalid Export File name or missing media",
+      "Error writing to stream export file. Re-try? (Y/N) ", true);
   std::error_code ignored;
-  if (written <= 0) {
+  if (written != ExportWrite::kWritten) {
+    // A note file without its stream would hand its notes to whatever
+    // stream of that name is there.
     if (!notes.empty()) std::filesystem::remove(note_path, ignored);
     ui.WaitOff();
-    if (written < 0) ui.ShowMess("Error writing to stream export file.");
-    return written == 0;
+    if (written == ExportWrite::kGivenUp) ui.ShowMess("Error writing to stream export file.");
+    return written == ExportWrite::kCannotCreate;
   }
   if (notes.empty()) {
     if (std::filesystem::path stale = FindStreamNoteFile(path); !stale.empty())

@@ -7,6 +7,7 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/dates.h"
 #include "core/rules/stream_list.h"
+#include "exchange/export_file.h"
 #include "exchange/stream_files.h"
 
 namespace quillo {
@@ -19,23 +20,6 @@ bool HasStrExtension(const std::filesystem::path& path) {
   return extension.size() == 4 && (extension[1] == 'S' || extension[1] == 's') &&
          (extension[2] == 'T' || extension[2] == 't') &&
          (extension[3] == 'R' || extension[3] == 'r');
-}
-
-// Writes one whole file, asking again after a failure; false when the user
-// gave up or the file cannot be made at all (`create_failure` shown then).
-bool WriteWithRetry(UiServices& ui, const std::filesystem::path& file, const std::string& bytes,
-                    const char* create_failure, const char* retry_question) {
-  ReplaceOptions options;
-  options.keep_backup = false;
-  for (;;) {
-    const ReplaceResult result = ReplaceFile(file, bytes, options);
-    if (result.saved) return true;
-    if (result.failed_step == ReplaceStep::kCreate) {
-      ui.ShowMess(std::string(create_failure) + "\n\r" + result.error);
-      return false;
-    }
-    if (!ui.AskRetry(result.error + "\n\r" + retry_question)) return false;
-  }
 }
 
 }  // namespace
@@ -62,23 +46,29 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
 
   ui.WaitOn();
   // Each record with a note takes its note along, in stream order.
-  std::vector<std::vector<uint8_t>> notes;
+  std::string notes;
+  const auto notes_by_number = IndexStreamNotes(state);
+  size_t with_notes = 0;
+  for (const StreamRecType& record : stream.records)
+    with_notes += record.sighting.note_number != 0 ? 1 : 0;
+  notes.reserve(with_notes * kStreamNoteRecSize);
   for (const StreamRecType& record : stream.records) {
     if (record.sighting.note_number == 0) continue;
-    if (const StreamNoteNode* note = FindStreamNote(state, record.sighting.note_number))
-      notes.push_back(note->note);
+    auto found = notes_by_number.find(record.sighting.note_number);
+    if (found != notes_by_number.end()) AppendStreamNoteBytes(notes, found->second->note);
   }
   const std::filesystem::path note_path = StreamNoteFileFor(path);
   if (!notes.empty()) {
-    if (!WriteWithRetry(ui, note_path, PackStreamNotes(notes), "Invalid note file name or bad media",
-                        "Error writing Stream file. Re-try? (Y/N) ")) {
+    if (WriteExportFile(ui, note_path, notes, "Invalid note file name or bad media",
+                        "Error writing Stream file. Re-try? (Y/N) ",
+                        false) != ExportWrite::kWritten) {
       ui.WaitOff();
       return;
     }
   }
-  const std::vector<StreamRecType> records(stream.records.begin(), stream.records.end());
-  if (!WriteWithRetry(ui, path, PackStreamRecords(records), "Invalid file name or bad media",
-                      "Error writing Stream file. Re-try? (Y/N) ")) {
+  if (WriteExportFile(ui, path, PackStreamRecords(stream.records), "Invalid file name or bad media",
+                      "Error writing Stream file. Re-try? (Y/N) ",
+                      false) != ExportWrite::kWritten) {
     // A note file without its stream would hand its notes to whatever
     // stream of that name is there.
     std::error_code ignored;
@@ -157,17 +147,21 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   AppendStreamBatch(state, std::move(records), std::move(notes));
   ui.WaitOff();
   ui.ShowMess("Stream File loaded into Sighting Stream.");
-  ui.ShowMess("That means it's just loaded into memory.\n\rIt has not been added to your sighting "
-              "file.");
-  ui.ShowMess("To add these records to your sighting file\n\ryou must use \"Import Records From "
-              "Stream\".");
+  ui.ShowMess(
+      "That means it's just loaded into memory.\n\rIt has not been added to your sighting "
+      "file.");
+  ui.ShowMess(
+      "To add these records to your sighting file\n\ryou must use \"Import Records From "
+      "Stream\".");
   return true;
 }
 
 std::string FormatStreamLine(const StreamRecType& record) {
   auto padded = [](std::string text, size_t width) {
-    if (text.size() < width) text.resize(width, ' ');
-    else text += ' ';  // a long place name still stands apart from the date
+    if (text.size() < width)
+      text.resize(width, ' ');
+    else
+      text += ' ';  // a long place name still stands apart from the date
     return text;
   };
   std::string line = padded(record.species_name, 37) + padded(record.place_name, 20) +

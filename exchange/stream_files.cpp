@@ -20,13 +20,15 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 
 // The whole file, or false with the reason.
 bool ReadWhole(const std::filesystem::path& file, std::string& bytes, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) {
     error = "Cannot open " + file.string() + ": " + std::strerror(errno);
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     error = "Cannot read " + file.string();
     return false;
   }
@@ -87,21 +89,18 @@ bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<
   return true;
 }
 
-std::string PackStreamRecords(std::span<const StreamRecType> records) {
-  std::string bytes(records.size() * kStreamRecSize, '\0');
-  for (size_t k = 0; k < records.size(); ++k)
-    PackStreamRecord(records[k], reinterpret_cast<uint8_t*>(bytes.data() + k * kStreamRecSize));
-  return bytes;
+void AppendStreamNoteBytes(std::string& bytes, std::span<const uint8_t> note) {
+  const size_t at = bytes.size();
+  bytes.resize(at + kStreamNoteRecSize, '\0');
+  std::memcpy(bytes.data() + at, note.data(), std::min(note.size(), kStreamNoteRecSize));
+  // The link word of a note at rest is 0.
+  std::memset(bytes.data() + at, 0, 4);
 }
 
 std::string PackStreamNotes(std::span<const std::vector<uint8_t>> notes) {
-  std::string bytes(notes.size() * kStreamNoteRecSize, '\0');
-  for (size_t k = 0; k < notes.size(); ++k) {
-    const size_t length = std::min(notes[k].size(), kStreamNoteRecSize);
-    std::memcpy(bytes.data() + k * kStreamNoteRecSize, notes[k].data(), length);
-    // The link word of a note at rest is 0.
-    std::memset(bytes.data() + k * kStreamNoteRecSize, 0, 4);
-  }
+  std::string bytes;
+  bytes.reserve(notes.size() * kStreamNoteRecSize);
+  for (const auto& note : notes) AppendStreamNoteBytes(bytes, note);
   return bytes;
 }
 

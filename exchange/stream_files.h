@@ -48,8 +48,18 @@ bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<
                      std::string& error);
 
 // The bytes of a stream file and of a note file.
-std::string PackStreamRecords(std::span<const StreamRecType> records);
+template <typename Records>
+std::string PackStreamRecords(const Records& records) {
+  std::string bytes(records.size() * kStreamRecSize, '\0');
+  size_t at = 0;
+  for (const StreamRecType& record : records) {
+    PackStreamRecord(record, reinterpret_cast<uint8_t*>(bytes.data() + at));
+    at += kStreamRecSize;
+  }
+  return bytes;
+}
 // Each note padded or cut to 7,508 bytes.
 std::string PackStreamNotes(std::span<const std::vector<uint8_t>> notes);
+void AppendStreamNoteBytes(std::string& bytes, std::span<const uint8_t> note);
 
 }  // namespace quillo

@@ -95,18 +95,17 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   }
   const int bad = static_cast<int>(stream.records.size() - good.size());
   const int count = static_cast<int>(good.size());
-  std::string question = "OK to add " + std::to_string(count) + " sighting records\n\rto your " +
-                         "sighting file?";
-  if (bad > 0)
-    question += "\n\r(" + std::to_string(bad) + " records with problems are left out.)";
+  std::string question =
+      "OK to add " + std::to_string(count) + " sighting records\n\rto your " + "sighting file?";
+  if (bad > 0) question += "\n\r(" + std::to_string(bad) + " records with problems are left out.)";
   if (count == 0 || !ui.Confirm(question)) {
     ui.ShowMess("Canceling import");
     return result;
   }
   bool confirm_each = true;
   if (count > 10)
-    confirm_each = ui.Confirm("Confirm each of " + std::to_string(count) +
-                              " records before importing?");
+    confirm_each =
+        ui.Confirm("Confirm each of " + std::to_string(count) + " records before importing?");
   if (count > 100 && confirm_each)
     confirm_each = ui.Confirm("That's " + std::to_string(count) +
                               " records!\n\rAre you SURE you want to confirm EACH ONE?");
@@ -127,10 +126,15 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   NoteFile notes(ui, state.DataDir);
   notes.SetEngineCalls(hooks.note_calls);
   std::vector<int32_t> in_use;
+  const auto notes_by_number = IndexStreamNotes(state);
+  auto stream_note_of = [&](int32_t number) -> const StreamNoteNode* {
+    auto found = notes_by_number.find(number);
+    return found == notes_by_number.end() ? nullptr : found->second;
+  };
   bool any_note = false;
   for (const GoodRecord& item : good)
     if (item.record->sighting.note_number != 0 &&
-        FindStreamNote(state, item.record->sighting.note_number) != nullptr)
+        stream_note_of(item.record->sighting.note_number) != nullptr)
       any_note = true;
   if (any_note) {
     // A data set that never had a note has no note file yet.
@@ -152,8 +156,8 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     record.link = 0;
     state.CurPlace = record.place;
     state.CurDate = record.date;
-    state.SightDateRec = MakeDateRec(kFirstYear + record.date / 10000, record.date / 100 % 100,
-                                     record.date % 100);
+    state.SightDateRec =
+        MakeDateRec(kFirstYear + record.date / 10000, record.date / 100 % 100, record.date % 100);
     state.EntryBusy = true;
     SpeciesNode& node = *item.node;
     const bool lifer = node.record.seen_mark != '*';
@@ -163,7 +167,7 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     // another sighting's note that happens to have the stream's number.
     int32_t added_note = 0;
     if (record.note_number != 0) {
-      const StreamNoteNode* stream_note = FindStreamNote(state, record.note_number);
+      const StreamNoteNode* stream_note = stream_note_of(record.note_number);
       record.note_number = 0;
       if (stream_note != nullptr && notes.IsOpen()) {
         NoteRecType note = UnpackNote(stream_note->note);
@@ -222,7 +226,8 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   }
   result.skipped += bad;
 
-  if (notes.IsOpen() && !notes.CloseNoteFile()) ui.ShowMess("Failed Close Note File - Insert Stream");
+  if (notes.IsOpen() && !notes.CloseNoteFile())
+    ui.ShowMess("Failed Close Note File - Insert Stream");
   sightings.CloseSF();
   RefreshCounts(state);
   if (hooks.refresh) hooks.refresh();
@@ -230,8 +235,8 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     ui.ShowWaitMeter(false);
     ui.WaitOff();
   }
-  ui.ShowMess("Stream import complete:\n\r" + std::to_string(result.added) +
-              " records added, " + std::to_string(result.skipped) + " skipped.");
+  ui.ShowMess("Stream import complete:\n\r" + std::to_string(result.added) + " records added, " +
+              std::to_string(result.skipped) + " skipped.");
   return result;
 }
 

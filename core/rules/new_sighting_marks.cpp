@@ -61,12 +61,12 @@ void NewSightingMarker::PropagateMarks(int16_t species, uint16_t seen_in_checkli
 bool NewSightingMarker::InArea(int slot, int area, int place, const std::string& nation) {
   // The nation code decides for places whose links do not name a nation.
   const std::string code = nation.substr(0, 2);
-  const uint64_t key = (static_cast<uint64_t>(static_cast<uint16_t>(slot)) << 48) |
-                       (static_cast<uint64_t>(static_cast<uint16_t>(place)) << 32) |
-                       (static_cast<uint64_t>(code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0)
-                        << 8) |
-                       (code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0) |
-                       (static_cast<uint64_t>(code.size()) << 16);
+  const uint64_t key =
+      (static_cast<uint64_t>(static_cast<uint16_t>(slot)) << 48) |
+      (static_cast<uint64_t>(static_cast<uint16_t>(place)) << 32) |
+      (static_cast<uint64_t>(code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0) << 8) |
+      (code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0) |
+      (static_cast<uint64_t>(code.size()) << 16);
   auto found = in_area_.find(key);
   if (found != in_area_.end()) return found->second;
   const bool answer = PlaceInArea(state_, area, place, code);

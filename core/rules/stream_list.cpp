@@ -90,12 +90,19 @@ void ClaimLiveNoteNumber(AppState& state, int32_t number) {
   FollowDataSet(state);
   RecordStream& stream = state.Stream;
   if (stream.LiveNoteNumbers.count(number)) return;
-  FreeNoteNumbers free_numbers(stream);
-  const int32_t moved = free_numbers.Take();
-  for (StreamRecType& record : stream.records)
-    if (record.sighting.note_number == number) record.sighting.note_number = moved;
-  for (StreamNoteNode& note : stream.notes)
-    if (note.number == number) SetNoteNumber(note, moved);
+  const bool used =
+      std::any_of(stream.records.begin(), stream.records.end(),
+                  [number](const StreamRecType& r) { return r.sighting.note_number == number; }) ||
+      std::any_of(stream.notes.begin(), stream.notes.end(),
+                  [number](const StreamNoteNode& n) { return n.number == number; });
+  if (used) {
+    FreeNoteNumbers free_numbers(stream);
+    const int32_t moved = free_numbers.Take();
+    for (StreamRecType& record : stream.records)
+      if (record.sighting.note_number == number) record.sighting.note_number = moved;
+    for (StreamNoteNode& note : stream.notes)
+      if (note.number == number) SetNoteNumber(note, moved);
+  }
   stream.LiveNoteNumbers.insert(number);
 }
 
@@ -150,8 +157,15 @@ void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
   std::vector<StreamNoteNode> nodes;
   nodes.reserve(notes.size());
   std::map<int32_t, std::vector<size_t>> notes_of;  // number -> note positions, in file order
-  for (const auto& note : notes) {
-    nodes.push_back(MakeNoteNode(note));
+  for (auto& note : notes) {
+    // The batch's bytes are taken over, not copied: a stream may carry
+    // thousands of notes.
+    StreamNoteNode node;
+    node.note = std::move(note);
+    node.note.resize(kStreamNoteSize, 0);
+    PutI32(node.note.data(), 0);
+    node.number = GetI32(node.note.data() + 4);
+    nodes.push_back(std::move(node));
     notes_of[nodes.back().number].push_back(nodes.size() - 1);
   }
   // (number in the file, note position or -1) -> number in the stream.
@@ -174,8 +188,8 @@ void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
     const size_t occurrence = seen[number]++;
     long position = -1;
     if (auto found = notes_of.find(number); found != notes_of.end())
-      position = static_cast<long>(
-          found->second[occurrence < found->second.size() ? occurrence : 0]);
+      position =
+          static_cast<long>(found->second[occurrence < found->second.size() ? occurrence : 0]);
     record.sighting.note_number = number_for(number, position);
   }
   // A note no record names is kept too: reading loses nothing.
@@ -194,6 +208,13 @@ const StreamNoteNode* FindStreamNote(const AppState& state, int32_t note_number)
   for (const StreamNoteNode& node : state.Stream.notes)
     if (node.number == note_number) return &node;
   return nullptr;
+}
+
+std::unordered_map<int32_t, const StreamNoteNode*> IndexStreamNotes(const AppState& state) {
+  std::unordered_map<int32_t, const StreamNoteNode*> index;
+  index.reserve(state.Stream.notes.size());
+  for (const StreamNoteNode& node : state.Stream.notes) index.try_emplace(node.number, &node);
+  return index;
 }
 
 bool SameStreamRecord(const SightingRecType& record, const StreamRecType& node) {

@@ -43,6 +43,9 @@ void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
                        std::vector<std::vector<uint8_t>> notes);
 // The note of that number; null when none.
 const StreamNoteNode* FindStreamNote(const AppState& state, int32_t note_number);
+// The notes by number, for finding many: built once, it answers as
+// FindStreamNote does while the stream does not change.
+std::unordered_map<int32_t, const StreamNoteNode*> IndexStreamNotes(const AppState& state);
 
 // Whether the node holds this sighting: every field but the link word and
 // the quantity, so a quantity edited in a listing still finds its copy.

@@ -98,7 +98,9 @@ TEST_F(ListingExport, EveryTextFieldIsQuotedWithoutInnerQuotesAndReadsBackWhole)
   struct Case {
     bool linked, attributes, two_digit;
     size_t fields;
-  } cases[] = {{false, false, false, 11}, {true, false, true, 17}, {false, true, false, 17},
+  } cases[] = {{false, false, false, 11},
+               {true, false, true, 17},
+               {false, true, false, 17},
                {true, true, true, 23}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
@@ -174,7 +176,8 @@ TEST_F(ListingExport, PythonsCsvReaderAgreesOnTheFields) {
     WriteBytes(dir / "export.csv", BuildExportText(state, sightings, listed, options, unreadable));
     const std::string command =
         "python3 -c \"import csv,sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
-        "encoding='cp1252')): print(len(row), row[6])\" " + (dir / "export.csv").string();
+        "encoding='cp1252')): print(len(row), row[6])\" " +
+        (dir / "export.csv").string();
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[512];

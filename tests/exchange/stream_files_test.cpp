@@ -32,8 +32,11 @@ TEST_F(StreamFiles, SizesOfWholeRecordsPassAndAnOlderVersionsSizeGetsTheHints) {
     size_t size;
     bool passes;
     bool version5_hint;
-  } cases[] = {{0, true, false}, {183, true, false}, {24888, true, false},
-               {272, false, true}, {200, false, false}};
+  } cases[] = {{0, true, false},
+               {183, true, false},
+               {24888, true, false},
+               {272, false, true},
+               {200, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     ClearStream(state);
@@ -217,8 +220,8 @@ TEST_F(StreamFiles, HostileRecordsAreClampedCheckedAndNamed) {
   at(2, 28) = static_cast<char>(255);
   at(2, 111) = static_cast<char>(255);
   at(2, 148) = static_cast<char>(255);
-  at(3, 19) = 7;     // part of the nation
-  at(4, 23) = 0x10;  // region bit 28
+  at(3, 19) = 7;                                            // part of the nation
+  at(4, 23) = 0x10;                                         // region bit 28
   WriteBytes(dir / "H.STR", bytes + std::string(90, 'x'));  // and a cut last record
 
   ClearStream(state);
@@ -254,10 +257,17 @@ TEST_F(StreamFiles, DamagedDatesAndPartsAreToldApart) {
     ContSetType regions;
     bool sound;
   } cases[] = {
-      {10101, kNoDir, 1, true},     {991231, kEasternDir, 1, true}, {990229, kNoDir, 1, false},
-      {1000101, kNoDir, 1, false},  {-1, kNoDir, 1, false},         {950100, kNoDir, 1, false},
-      {950132, kNoDir, 1, false},   {950101, 1, 1, false},          {950101, kWesternDir, 1, true},
-      {950101, kNoDir, 1u << 19, true}, {950101, kNoDir, 1u << 20, false},
+      {10101, kNoDir, 1, true},
+      {991231, kEasternDir, 1, true},
+      {990229, kNoDir, 1, false},
+      {1000101, kNoDir, 1, false},
+      {-1, kNoDir, 1, false},
+      {950100, kNoDir, 1, false},
+      {950132, kNoDir, 1, false},
+      {950101, 1, 1, false},
+      {950101, kWesternDir, 1, true},
+      {950101, kNoDir, 1u << 19, true},
+      {950101, kNoDir, 1u << 20, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.date) + " " + std::to_string(c.dir));

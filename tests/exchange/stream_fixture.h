@@ -16,8 +16,8 @@ namespace quillo::test {
 
 class StreamFixture : public EntryRoadFixture {
  protected:
-  static constexpr ContSetType kUsRegions = (1u << kAbaArea) | (1u << kUsStates) |
-                                            (1u << kLower48) | (1u << kNorthAmerica);
+  static constexpr ContSetType kUsRegions =
+      (1u << kAbaArea) | (1u << kUsStates) | (1u << kLower48) | (1u << kNorthAmerica);
   static constexpr ContSetType kMexicoRegions = (1u << Region::kMexico) | (1u << kNorthAmerica);
 
   SightingRecType Sighting(int species, int place, const std::string& comment = "seen",

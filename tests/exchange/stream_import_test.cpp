@@ -90,9 +90,9 @@ TEST_F(StreamImport, ConfirmEachIsAskedFromElevenRecordsAndTwiceFromOneHundredAn
     size_t questions;
     size_t confirmations;
   } cases[] = {
-      {10, {true}, 1, 10},          {11, {true, true}, 2, 11},
-      {11, {true, false}, 2, 0},    {101, {true, true, false}, 3, 0},
-      {101, {true, false}, 2, 0},   {101, {true, true, true}, 3, 101},
+      {10, {true}, 1, 10},        {11, {true, true}, 2, 11},
+      {11, {true, false}, 2, 0},  {101, {true, true, false}, 3, 0},
+      {101, {true, false}, 2, 0}, {101, {true, true, true}, 3, 101},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.records) + " records, " + std::to_string(c.answers.size()) +
@@ -221,8 +221,8 @@ TEST_F(StreamImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {
   EXPECT_FALSE(sightings.OpenSF());
   EXPECT_EQ(engine::IsamError, 10010);
   engine::RebuildIsamFile(sightings.SightFileName(), static_cast<int>(kSightingRecSize), 3,
-                          SightKeyDescr(), [](std::span<uint8_t> rec, int16_t key_nr,
-                                              engine::IsamKeyStr& key) {
+                          SightKeyDescr(),
+                          [](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
                             std::string text;
                             BuildSightingKey(UnpackSighting(rec.data()), key_nr, text);
                             key = text;
