@@ -9,6 +9,7 @@
 #include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
 #include "entry/field_notes.h"
+#include "entry/record_confirm.h"
 
 namespace quillo {
 namespace {
@@ -197,14 +198,7 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
         state.EntryBusy = false;
         continue;
       }
-      if (state.DateChanged) record.date = state.ConfDate;
-      if (state.PlaceChanged) {
-        record.regions = state.ConfConts;
-        record.dir = state.ConfDir;
-        record.nation = state.ConfNation;
-        record.place = state.ConfPlace;
-      }
-      state.DateChanged = state.PlaceChanged = false;
+      ApplyConfirmedChanges(state, record);
     }
 
     int32_t ref_nr = 0;

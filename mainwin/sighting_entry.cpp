@@ -187,15 +187,7 @@ void SightingEntry::RecordSighting(SpeciesNode* node) {
   state_.PlaceChanged = false;
   if (!ConfirmRecord(state_, ui_, dialogs_, confirm_view_, record, lifer))
     return stop("Record cancelled");
-  if (state_.DateChanged) record.date = state_.ConfDate;
-  if (state_.PlaceChanged) {
-    record.regions = state_.ConfConts;
-    record.dir = state_.ConfDir;
-    record.nation = state_.ConfNation;
-    record.place = state_.ConfPlace;
-  }
-  state_.DateChanged = false;
-  state_.PlaceChanged = false;
+  ApplyConfirmedChanges(state_, record);
 
   int32_t ref_nr = 0;
   if (!AddRecord(record, ref_nr)) {
