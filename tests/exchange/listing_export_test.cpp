@@ -167,26 +167,31 @@ TEST_F(ListingExport, PythonsCsvReaderAgreesOnTheFields) {
   SightingRecType record = Sighting(40, kBackyard, "a, \"b\" /XY", 0, 101);
   std::vector<int32_t> listed = {Add(record), Add(Sighting(10, kCancun, "", 0, 991231))};
   ASSERT_TRUE(sightings.OpenSF());
+  // Three files, one Python run (starting the interpreter is the slow part).
+  std::string files, expected;
   for (auto [linked, attributes, fields] :
        {std::tuple{false, false, 11}, std::tuple{true, false, 17}, std::tuple{true, true, 23}}) {
     TextExportOptions options;
     options.linked_places = linked;
     options.with_attributes = attributes;
     int unreadable = 0;
-    WriteBytes(dir / "export.csv", BuildExportText(state, sightings, listed, options, unreadable));
-    const std::string command =
-        "python3 -c \"import csv,sys\nfor row in csv.reader(open(sys.argv[1], newline='', "
-        "encoding='cp1252')): print(len(row), row[6])\" " +
-        (dir / "export.csv").string();
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    std::string out;
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    EXPECT_EQ(::pclose(pipe), 0);
+    const fs::path file = dir / ("export" + std::to_string(fields) + ".csv");
+    WriteBytes(file, BuildExportText(state, sightings, listed, options, unreadable));
+    files += " " + file.string();
     const std::string count = std::to_string(fields);
-    EXPECT_EQ(out, count + " a, 'b' /XY\n" + count + "  \n");
+    expected += count + " a, 'b' /XY\n" + count + "  \n";
   }
+  const std::string command =
+      "python3 -c \"import csv,sys\nfor name in sys.argv[1:]:\n for row in csv.reader(open(name, "
+      "newline='', encoding='cp1252')): print(len(row), row[6])\"" +
+      files;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[512];
+  std::string out;
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(out, expected);
 }
 
 TEST_F(ListingExport, TheTextExportAsksItsOptionsAndLeavesOutUnreadableRecords) {
