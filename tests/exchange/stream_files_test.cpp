@@ -279,6 +279,22 @@ TEST_F(StreamFiles, DamagedDatesAndPartsAreToldApart) {
   }
 }
 
+TEST_F(StreamFiles, AStreamThatCannotBeWrittenLeavesNoNoteFileBehind) {
+  StreamLive(Sighting(10, kBackyard, "x", 3), "three");
+  Write(dir / "missing folder" / "TRIP.STR");
+  EXPECT_NE(ui.LastText().find("Invalid note file name or bad media"), std::string::npos);
+  EXPECT_NE(ui.LastText().find("missing folder"), std::string::npos);
+
+  // A folder where the stream should go: the write is offered again, then
+  // given up, and the note file written first goes too.
+  fs::create_directories(dir / "TRIP.STR" / "inside");
+  ui.answers = {true, false};
+  Write(dir / "TRIP.STR");
+  EXPECT_EQ(ui.Texts("retry").size(), 2u);
+  EXPECT_FALSE(fs::exists(dir / "TRIP.FNR"));
+  EXPECT_TRUE(fs::exists(dir / "TRIP.STR" / "inside"));
+}
+
 TEST_F(StreamFiles, WriteSaysSoWhenThereIsNoStream) {
   Write(dir / "NONE.STR");
   EXPECT_EQ(ui.LastText(), "There is no Stream to save.");
