@@ -171,6 +171,29 @@ bool NoteFile::ReadFieldNote(NoteRecType& Rec, int32_t NoteNo, uint16_t& LineCou
   return true;
 }
 
+bool NoteFile::NoteNumbersInUse(std::vector<int32_t>& numbers) {
+  numbers.clear();
+  engine::ClearKey(file_, 1);
+  for (;;) {
+    int32_t ref_nr = 0;
+    engine::IsamKeyStr key;
+    engine::NextKey(file_, 1, ref_nr, key);
+    if (!IsamOK) {
+      if (IsamError == engine::kErrNoNextKey) return true;
+      ui_.ShowMess("ISAM error, New Note Key");
+      return false;
+    }
+    const std::string digits = TrimBlanks(key);
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+      ui_.ShowMess(" Val - System error, New Note Key");
+      return false;
+    }
+    numbers.push_back(value);
+  }
+}
+
 int32_t NoteFile::NextNoteNumber() {
   engine::ClearKey(file_, 1);
   int32_t previous = 0, smallest = 0;

@@ -122,6 +122,9 @@ class NoteFile {
   // empty file); when that passes 99,999, a number below the smallest; 0
   // after a message when no number is free or the index cannot be read.
   int32_t NextNoteNumber();
+  // Every note number in the index, ascending; false after a message when
+  // the index cannot be read. Lets a long import find free numbers once.
+  bool NoteNumbersInUse(std::vector<int32_t>& numbers);
 
   // The note read last, as the editor shows and deletes it.
   int32_t LastNoteRef = 0;

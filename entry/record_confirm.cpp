@@ -243,4 +243,16 @@ bool ConfirmRecord(AppState& state, UiServices& ui, SightingDialogs& dialogs,
   return confirm.Finish(record);
 }
 
+void ApplyConfirmedChanges(AppState& state, SightingRecType& record) {
+  if (state.DateChanged) record.date = state.ConfDate;
+  if (state.PlaceChanged) {
+    record.regions = state.ConfConts;
+    record.dir = state.ConfDir;
+    record.nation = state.ConfNation;
+    record.place = state.ConfPlace;
+  }
+  state.DateChanged = false;
+  state.PlaceChanged = false;
+}
+
 }  // namespace quillo

@@ -106,5 +106,8 @@ class RecordConfirmView {
 // PlaceChanged.
 bool ConfirmRecord(AppState& state, UiServices& ui, SightingDialogs& dialogs,
                    RecordConfirmView& view, SightingRecType& record, bool lifer);
+// Puts a date or place the confirmation chose without moving the fixed one
+// (DateChanged, PlaceChanged) into the record, and clears both flags.
+void ApplyConfirmedChanges(AppState& state, SightingRecType& record);
 
 }  // namespace quillo

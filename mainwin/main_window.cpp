@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,7 +48,11 @@
 #include "entry/windows/plist_form.h"
 #include "entry/windows/ss_select_form.h"
 #include "entry/windows/trip_window.h"
+#include "entry/record_confirm.h"
+#include "exchange/stream_exchange.h"
+#include "exchange/stream_import.h"
 #include "exchange/windows/backup_commands.h"
+#include "exchange/windows/stream_list_form.h"
 #include "mainwin/bird_select_form.h"
 #include "mainwin/data_set_forms.h"
 #include "mainwin/dialogs/nation_window.h"
@@ -485,8 +490,6 @@ void TQloMain::BuildFileMenu() {
   Item(File1, "ViewContinentsNations1", "View Continents/Nations . . .",
        [this] { ViewContinentsNations1Click(); });
   File1->addSeparator();
-  // The stream's files, its import and its listing come with the data
-  // exchange; until then only start, suspend and clear run.
   QMenu* streaming = File1->addMenu("Sighting Record Streaming");
   streaming->setObjectName("SightingRecordStreaming1");
   StartSightingRecordStream1 = Item(
@@ -499,10 +502,17 @@ void TQloMain::BuildFileMenu() {
       Item(streaming, "ClearSightingRecordStream1", "Clear Sighting Record Stream",
            [this] { ClearSightingRecordStream1Click(); });
   connect(streaming, &QMenu::aboutToShow, this, [this] { ShowStreamState(); });
-  Item(streaming, "WriteStreamtoFile1", "Write Stream to File . . . ");
-  Item(streaming, "ReadStreamfromFile1", "Read Stream from File . . . ");
-  Item(streaming, "InsertRecordsfromStream1", "Import Records from Stream . . . ");
-  Item(streaming, "ViewCurrentStreamInMemory1", "View Current Memory Stream", {}, Qt::Key_F8);
+  WriteStreamtoFile1 = Item(streaming, "WriteStreamtoFile1", "Write Stream to File . . . ",
+                            [this] { WriteStreamtoFile1Click(); });
+  ReadStreamfromFile1 = Item(streaming, "ReadStreamfromFile1", "Read Stream from File . . . ",
+                             [this] { ReadStreamfromFile1Click(); });
+  InsertRecordsfromStream1 =
+      Item(streaming, "InsertRecordsfromStream1", "Import Records from Stream . . . ",
+           [this] { InsertRecordsfromStream1Click(); });
+  ViewCurrentStreamInMemory1 = Item(
+      streaming, "ViewCurrentStreamInMemory1", "View Current Memory Stream",
+      [this] { ViewCurrentStreamInMemory1Click(); }, Qt::Key_F8);
+
   Initialize1 = Item(
       File1, "Initialize1", "Initialize", [this] { Initialize1Click(); }, Qt::Key_F4);
   connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
@@ -1589,7 +1599,58 @@ void TQloMain::ShowStreamState() {
   StartSightingRecordStream1->setEnabled(items.start);
   SuspendSightingRecordStream1->setEnabled(items.suspend);
   ClearSightingRecordStream1->setEnabled(items.has_records);
+  WriteStreamtoFile1->setEnabled(items.has_records);
+  InsertRecordsfromStream1->setEnabled(items.has_records);
+  ViewCurrentStreamInMemory1->setEnabled(items.has_records);
   Streamlabel->setVisible(state_.Stream.Streaming);
+}
+
+std::filesystem::path TQloMain::AskStreamFile(bool save) {
+  if (PickStreamFile) return PickStreamFile(save);
+  QFileDialog dialog(this, save ? "Save Stream to File" : "Read Record Stream from File",
+                     QString::fromStdString(state_.DataDir.string()),
+                     save ? "Stream Files (*.STR *.str)" : "Stream files (*.STR *.str)");
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) dialog.setDefaultSuffix("STR");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+}
+
+void TQloMain::WriteStreamtoFile1Click() {
+  WriteStreamToFile(state_, ui_, [this] { return AskStreamFile(true); });
+  ShowStreamState();
+}
+
+void TQloMain::ReadStreamfromFile1Click() {
+  ReadStreamFromFile(state_, ui_, [this] { return AskStreamFile(false); });
+  ShowStreamState();
+}
+
+void TQloMain::InsertRecordsfromStream1Click() {
+  StreamImportHooks hooks;
+  hooks.confirm = [this](SightingRecType& record, bool lifer) {
+    return ConfirmRecord(state_, ui_, sighting_windows_->Dialogs(),
+                         sighting_windows_->ConfirmView(), record, lifer);
+  };
+  hooks.clear_fix_buttons = [this] { entry_->ClearFixButtons(); };
+  hooks.show_number = [this](int number) { InfoPanel->setText(QString::number(number)); };
+  hooks.refresh = [this] {
+    view_.FillMasterGrid();
+    ShowModeTitle();
+    ShowSelectionInfo();
+  };
+  InsertRecordsFromStream(state_, ui_, hooks);
+  ShowStreamState();
+}
+
+void TQloMain::ViewCurrentStreamInMemory1Click() {
+  StreamListingViews views;
+  views.show_window = [this](const std::filesystem::path& file, size_t records) {
+    ShowStreamListWindow(ui_, file, records, this);
+  };
+  views.open_in_editor = [this](const std::filesystem::path& file) { return OpenLocal(file); };
+  ShowStreamListing(state_, ui_, views);
 }
 
 void TQloMain::ResetMarkingLabels() {

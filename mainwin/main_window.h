@@ -129,6 +129,10 @@ class TQloMain : public QMainWindow {
   void StartSightingRecordStream1Click();
   void SuspendSightingRecordStream1Click();
   void ClearSightingRecordStream1Click();
+  void WriteStreamtoFile1Click();
+  void ReadStreamfromFile1Click();
+  void InsertRecordsfromStream1Click();
+  void ViewCurrentStreamInMemory1Click();
   void RSFMenClick();
   void SaveSpeciesforEdit1Click();
   // The red X: ends checklist marking or a species pick.
@@ -164,6 +168,9 @@ class TQloMain : public QMainWindow {
   // Opens a local file or folder with the desktop's program for it; false
   // when the desktop could not. Tests replace it.
   std::function<bool(const std::filesystem::path&)> OpenLocal;
+  // Asks for a stream file to write (`save`) or read; empty when cancelled.
+  // Tests replace it.
+  std::function<std::filesystem::path(bool save)> PickStreamFile;
 
   void EditClick();
   void AddSpecies1Click();
@@ -211,6 +218,10 @@ class TQloMain : public QMainWindow {
   QAction* StartSightingRecordStream1;
   QAction* SuspendSightingRecordStream1;
   QAction* ClearSightingRecordStream1;
+  QAction* WriteStreamtoFile1;
+  QAction* ReadStreamfromFile1;
+  QAction* InsertRecordsfromStream1;
+  QAction* ViewCurrentStreamInMemory1;
   QAction* AddNewDataSet1;
   QAction* CurrentDataPreference1;
   QAction* DisplayLatinNames1;
@@ -292,6 +303,7 @@ class TQloMain : public QMainWindow {
   void ResetMarkingLabels();
   // The stream label and the stream items follow the stream.
   void ShowStreamState();
+  std::filesystem::path AskStreamFile(bool save);
 
   AppState& state_;
   UiServices& ui_;

@@ -4,6 +4,7 @@
 #include "core/io/file_names.h"
 #include "core/rules/geography.h"
 #include "core/rules/journal.h"
+#include "core/rules/new_sighting_marks.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
@@ -186,15 +187,7 @@ void SightingEntry::RecordSighting(SpeciesNode* node) {
   state_.PlaceChanged = false;
   if (!ConfirmRecord(state_, ui_, dialogs_, confirm_view_, record, lifer))
     return stop("Record cancelled");
-  if (state_.DateChanged) record.date = state_.ConfDate;
-  if (state_.PlaceChanged) {
-    record.regions = state_.ConfConts;
-    record.dir = state_.ConfDir;
-    record.nation = state_.ConfNation;
-    record.place = state_.ConfPlace;
-  }
-  state_.DateChanged = false;
-  state_.PlaceChanged = false;
+  ApplyConfirmedChanges(state_, record);
 
   int32_t ref_nr = 0;
   if (!AddRecord(record, ref_nr)) {
@@ -238,53 +231,9 @@ void SightingEntry::StreamRecord(const SightingRecType& record, bool with_note,
 
 void SightingEntry::RecordWritten(SpeciesNode* node, const SightingRecType& record,
                                   int32_t ref_nr) {
-  MasterRecType& master = node->record;
-  if (InSet(record.regions, kAbaArea) && master.aba_seen == 0) {
-    master.aba_seen = 1;
-    ++state_.NASeenCount;
-  }
-  if (master.seen_mark != '*') {
-    ++state_.SeenCount;
-    state_.MasterChanged = true;
-    master.seen_mark = '*';
-  }
-  const int slots = CountChecklists(state_);
-  for (int k = 1; k <= slots && k <= kCheckSlotCount; ++k) {
-    int bit = 0;
-    // A slot without a bit has nothing to mark.
-    if (!FirstBit(static_cast<uint16_t>(state_.CheckSlots[k].bit), bit)) continue;
-    if (BitTest(master.seen_in_checklist, bit)) continue;
-    if (!PlaceInArea(state_, state_.CheckSlots[k].place_number, record.place, record.nation))
-      continue;
-    BitSet(master.seen_in_checklist, bit);
-    if (state_.CLInvoked && state_.CLBit == bit) BitSet(master.seen_in_checklist, 0);
-    state_.MasterChanged = true;
-  }
-  PropagateMarks(master.species_number, master.seen_in_checklist, master.aba_seen);
+  NewSightingMarker(state_).Mark(*node, record);
   RefreshCounts(state_);
   AppendToJournal(state_, ref_nr, record);
-}
-
-void SightingEntry::PropagateMarks(int16_t species, uint16_t seen_in_checklist, uint8_t aba_seen) {
-  std::vector<SpeciesList*> others;
-  switch (state_.ListMode) {
-    case kWorldMode:
-      others = {&state_.NAList, &state_.CLList};
-      break;
-    case kNorthAmericaMode:
-      others = {&state_.WorldList, &state_.CLList};
-      break;
-    case kChecklistMode:
-      others = {&state_.NAList, &state_.WorldList};
-      break;
-  }
-  for (SpeciesList* list : others) {
-    SpeciesNode* node = FindInList(*list, species);
-    if (node == nullptr) continue;
-    node->record.seen_in_checklist = seen_in_checklist;
-    node->record.aba_seen = aba_seen;
-    node->record.seen_mark = '*';
-  }
 }
 
 void SightingEntry::Redraw() {

@@ -63,9 +63,6 @@ class SightingEntry {
   void Initialize1Click(SpeciesNode* node);
   bool AddInitializeRecord(SpeciesNode* node);
 
-  // The seen mark and the two words copied into the lists not active.
-  void PropagateMarks(int16_t species, uint16_t seen_in_checklist, uint8_t aba_seen);
-
  private:
   void Toggle(bool& button);
   void ToggleChecklistMark(SpeciesNode* node);

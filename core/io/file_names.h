@@ -91,6 +91,11 @@ inline constexpr char kKeyWords[] = "KEYWORD.QLO";
 inline constexpr char kKeyWordList[] = "KEYLIST.QLO";
 // The trip log.
 inline constexpr char kTrips[] = "TRIPS.QLO";
+// Record streams: any name the user gives with the stream's extension, its
+// notes beside it with the note extension; the stream's text listing.
+inline constexpr char kStreamExtension[] = ".STR";
+inline constexpr char kStreamNoteExtension[] = ".FNR";
+inline constexpr char kStreamListing[] = "STREAMLI.TXT";
 // A saved Z-LIST: any name the user gives, with this extension.
 inline constexpr char kZListExtension[] = ".ZLF";
 // Left by a master-checklist update for the next opening: the checklist bit

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,13 @@ struct RecordStream {
   bool Streaming = false;
   // The data set the stream was recorded in (at most 8 characters).
   std::string StreamSource;
+  // Each record's note is the one note of the same number in `notes`. The
+  // numbers of the notes recorded in this data set (LiveDataDir) since it
+  // was opened keep their value, so a listing of its sightings still finds
+  // their stream copies; a note from a file or from another data set that
+  // has one of those numbers is moved to a free number when they meet.
+  std::set<int32_t> LiveNoteNumbers;
+  std::string LiveDataDir;
   // Told when the stream went from empty to holding records or back, so the
   // main window shows its label and enables "View Current Memory Stream".
   std::function<void()> Changed;

@@ -1,6 +1,7 @@
 #include "core/rules/stream_list.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_levels.h"
@@ -47,6 +48,73 @@ StreamRecType NamedRecord(const AppState& state, const SightingRecType& record) 
   return stream;
 }
 
+// Free note numbers from kFirstMovedNoteNumber up, past every number in use.
+class FreeNoteNumbers {
+ public:
+  explicit FreeNoteNumbers(const RecordStream& stream) {
+    for (const StreamRecType& record : stream.records) used_.insert(record.sighting.note_number);
+    for (const StreamNoteNode& note : stream.notes) used_.insert(note.number);
+    used_.insert(stream.LiveNoteNumbers.begin(), stream.LiveNoteNumbers.end());
+  }
+  bool Used(int32_t number) const { return used_.count(number) != 0; }
+  void Use(int32_t number) { used_.insert(number); }
+  int32_t Take() {
+    while (used_.count(next_)) ++next_;
+    used_.insert(next_);
+    return next_++;
+  }
+
+ private:
+  std::set<int32_t> used_;
+  int32_t next_ = kFirstMovedNoteNumber;
+};
+
+void SetNoteNumber(StreamNoteNode& node, int32_t number) {
+  node.number = number;
+  PutI32(node.note.data() + 4, number);
+}
+
+// The live note numbers belong to the data set open now; opening another
+// makes the earlier ones ordinary numbers that may be moved.
+void FollowDataSet(AppState& state) {
+  const std::string here = state.DataDir.string();
+  if (state.Stream.LiveDataDir == here) return;
+  state.Stream.LiveNoteNumbers.clear();
+  state.Stream.LiveDataDir = here;
+}
+
+// A sighting of this data set brings `number`: whatever else in the stream
+// has it moves to a free number first.
+void ClaimLiveNoteNumber(AppState& state, int32_t number) {
+  if (number == 0) return;
+  FollowDataSet(state);
+  RecordStream& stream = state.Stream;
+  if (stream.LiveNoteNumbers.count(number)) return;
+  const bool used =
+      std::any_of(stream.records.begin(), stream.records.end(),
+                  [number](const StreamRecType& r) { return r.sighting.note_number == number; }) ||
+      std::any_of(stream.notes.begin(), stream.notes.end(),
+                  [number](const StreamNoteNode& n) { return n.number == number; });
+  if (used) {
+    FreeNoteNumbers free_numbers(stream);
+    const int32_t moved = free_numbers.Take();
+    for (StreamRecType& record : stream.records)
+      if (record.sighting.note_number == number) record.sighting.note_number = moved;
+    for (StreamNoteNode& note : stream.notes)
+      if (note.number == number) SetNoteNumber(note, moved);
+  }
+  stream.LiveNoteNumbers.insert(number);
+}
+
+StreamNoteNode MakeNoteNode(std::span<const uint8_t> note) {
+  StreamNoteNode node;
+  node.note.assign(note.begin(), note.begin() + std::min(note.size(), kStreamNoteSize));
+  node.note.resize(kStreamNoteSize, 0);
+  PutI32(node.note.data(), 0);
+  node.number = GetI32(node.note.data() + 4);
+  return node;
+}
+
 // The level of a streamed place number: 1..5 by range, anything else 6.
 int StreamPlaceLevel(int place) {
   if (place >= 1 && place <= LevelLastSlot(5)) return LevelOfSlot(place);
@@ -55,7 +123,12 @@ int StreamPlaceLevel(int place) {
 
 }  // namespace
 
+StreamRecType MakeStreamRecord(const AppState& state, const SightingRecType& record) {
+  return NamedRecord(state, record);
+}
+
 bool AppendSightingToStream(AppState& state, const SightingRecType& record) {
+  ClaimLiveNoteNumber(state, record.note_number);
   PushRecord(state, NamedRecord(state, record));
   return true;
 }
@@ -66,19 +139,82 @@ bool AppendStreamRecord(AppState& state, const StreamRecType& record) {
 }
 
 bool AppendStreamNote(AppState& state, std::span<const uint8_t> note) {
-  StreamNoteNode node;
-  node.note.assign(note.begin(), note.begin() + std::min(note.size(), kStreamNoteSize));
-  node.note.resize(kStreamNoteSize, 0);
-  PutI32(node.note.data(), 0);
-  node.number = GetI32(node.note.data() + 4);
+  StreamNoteNode node = MakeNoteNode(note);
+  ClaimLiveNoteNumber(state, node.number);
+  for (StreamNoteNode& held : state.Stream.notes) {
+    if (node.number != 0 && held.number == node.number) {
+      held = std::move(node);
+      return true;
+    }
+  }
   state.Stream.notes.push_back(std::move(node));
   return true;
+}
+
+void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
+                       std::vector<std::vector<uint8_t>> notes) {
+  FreeNoteNumbers free_numbers(state.Stream);
+  std::vector<StreamNoteNode> nodes;
+  nodes.reserve(notes.size());
+  std::map<int32_t, std::vector<size_t>> notes_of;  // number -> note positions, in file order
+  for (auto& note : notes) {
+    // The batch's bytes are taken over, not copied: a stream may carry
+    // thousands of notes.
+    StreamNoteNode node;
+    node.note = std::move(note);
+    node.note.resize(kStreamNoteSize, 0);
+    PutI32(node.note.data(), 0);
+    node.number = GetI32(node.note.data() + 4);
+    nodes.push_back(std::move(node));
+    notes_of[nodes.back().number].push_back(nodes.size() - 1);
+  }
+  // (number in the file, note position or -1) -> number in the stream.
+  std::map<std::pair<int32_t, long>, int32_t> given;
+  auto number_for = [&](int32_t number, long position) {
+    auto [it, fresh] = given.try_emplace({number, position}, 0);
+    if (!fresh) return it->second;
+    if (!free_numbers.Used(number)) {
+      free_numbers.Use(number);
+      it->second = number;
+    } else {
+      it->second = free_numbers.Take();
+    }
+    return it->second;
+  };
+  std::map<int32_t, size_t> seen;  // number -> records met so far
+  for (StreamRecType& record : records) {
+    const int32_t number = record.sighting.note_number;
+    if (number == 0) continue;
+    const size_t occurrence = seen[number]++;
+    long position = -1;
+    if (auto found = notes_of.find(number); found != notes_of.end())
+      position =
+          static_cast<long>(found->second[occurrence < found->second.size() ? occurrence : 0]);
+    record.sighting.note_number = number_for(number, position);
+  }
+  // A note no record names is kept too: reading loses nothing.
+  for (size_t k = 0; k < nodes.size(); ++k)
+    SetNoteNumber(nodes[k], number_for(nodes[k].number, static_cast<long>(k)));
+  const bool was_empty = state.Stream.records.empty();
+  for (StreamRecType& record : records) {
+    record.sighting.link = 0;
+    state.Stream.records.push_back(std::move(record));
+  }
+  for (StreamNoteNode& node : nodes) state.Stream.notes.push_back(std::move(node));
+  if (was_empty && !state.Stream.records.empty()) TellChanged(state);
 }
 
 const StreamNoteNode* FindStreamNote(const AppState& state, int32_t note_number) {
   for (const StreamNoteNode& node : state.Stream.notes)
     if (node.number == note_number) return &node;
   return nullptr;
+}
+
+std::unordered_map<int32_t, const StreamNoteNode*> IndexStreamNotes(const AppState& state) {
+  std::unordered_map<int32_t, const StreamNoteNode*> index;
+  index.reserve(state.Stream.notes.size());
+  for (const StreamNoteNode& node : state.Stream.notes) index.try_emplace(node.number, &node);
+  return index;
 }
 
 bool SameStreamRecord(const SightingRecType& record, const StreamRecType& node) {
@@ -96,6 +232,7 @@ void SyncStreamRecord(AppState& state, const SightingRecType& old_record,
     return SameStreamRecord(old_record, node);
   });
   if (it == records.end()) return;
+  if (!remove) ClaimLiveNoteNumber(state, new_record.note_number);
   if (remove) {
     records.erase(it);
     if (records.empty()) TellChanged(state);
@@ -104,25 +241,71 @@ void SyncStreamRecord(AppState& state, const SightingRecType& old_record,
   *it = NamedRecord(state, new_record);
 }
 
-bool ValidateStreamRecord(AppState& state, UiServices& ui, StreamRecType& record, bool ask) {
+std::string StreamRecordDamage(const SightingRecType& record) {
+  const int32_t code = record.date;
+  const int years = code / 10000, month = code / 100 % 100, day = code % 100;
+  if (code < 0 || years > kLastYear - kFirstYear || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(month, Year2FromYearsSince1930(years)))
+    return "its date is not a day of " + std::to_string(kFirstYear) + " to " +
+           std::to_string(kLastYear);
+  if (record.dir != kNoDir && record.dir != kWesternDir && record.dir != kEasternDir)
+    return "its part of the nation is " + std::to_string(static_cast<int>(record.dir));
+  if ((record.regions >> 20) != 0) return "its region set names regions that do not exist";
+  return {};
+}
+
+StreamNameIndex BuildStreamNameIndex(const AppState& state) {
+  StreamNameIndex index;
+  for (SpeciesNode* node = state.ListHead; node != nullptr; node = node->next)
+    if (!node->record.IsFamily()) index.species.try_emplace(node->record.english_name, node);
+  for (int level = 1; level <= 6; ++level)
+    for (int slot = LevelFirstSlot(level); slot <= LevelLastSlot(level); ++slot) {
+      const PlaceRecType& place = state.Places[slot];
+      if (place.place_number != 0) index.place_slots.try_emplace({level, place.name}, slot);
+    }
+  return index;
+}
+
+bool ValidateStreamRecord(AppState& state, UiServices& ui, StreamRecType& record, bool ask,
+                          const StreamNameIndex* index, SpeciesNode** species_node) {
   SightingRecType& sighting = record.sighting;
-  bool species_found = false;
-  for (SpeciesNode* node = state.ListHead; node != nullptr; node = node->next) {
-    // A family heading is not a species a sighting can name.
-    if (!node->record.IsFamily() && node->record.english_name == record.species_name) {
-      sighting.species = node->record.species_number;
-      species_found = true;
-      break;
+  const std::string damage = StreamRecordDamage(sighting);
+  if (!damage.empty()) {
+    // A damaged record is named and changed no further.
+    if (ask)
+      ui.ShowMess("Damaged stream record - " + record.species_name + "\n\rsighting at " +
+                  record.place_name + ":\n\r" + damage);
+    return false;
+  }
+  SpeciesNode* found_node = nullptr;
+  if (index != nullptr) {
+    auto found = index->species.find(record.species_name);
+    if (found != index->species.end()) found_node = found->second;
+  } else {
+    for (SpeciesNode* node = state.ListHead; node != nullptr; node = node->next) {
+      // A family heading is not a species a sighting can name.
+      if (!node->record.IsFamily() && node->record.english_name == record.species_name) {
+        found_node = node;
+        break;
+      }
     }
   }
+  const bool species_found = found_node != nullptr;
+  if (species_found) sighting.species = found_node->record.species_number;
+  if (species_node != nullptr) *species_node = found_node;
 
   const int level = StreamPlaceLevel(sighting.place);
   int found_slot = 0;
-  for (int slot = LevelFirstSlot(level); slot <= LevelLastSlot(level); ++slot) {
-    const PlaceRecType& place = state.Places[slot];
-    if (place.place_number != 0 && place.name == record.place_name) {
-      found_slot = slot;
-      break;
+  if (index != nullptr) {
+    auto found = index->place_slots.find({level, record.place_name});
+    if (found != index->place_slots.end()) found_slot = found->second;
+  } else {
+    for (int slot = LevelFirstSlot(level); slot <= LevelLastSlot(level); ++slot) {
+      const PlaceRecType& place = state.Places[slot];
+      if (place.place_number != 0 && place.name == record.place_name) {
+        found_slot = slot;
+        break;
+      }
     }
   }
   bool place_found = found_slot != 0;
@@ -164,8 +347,9 @@ bool ValidateStream(AppState& state, UiServices& ui, bool& stopped) {
   if (wait_here) ui.WaitOn();
   bool all_valid = true;
   int bad = 0;
+  const StreamNameIndex index = BuildStreamNameIndex(state);
   for (StreamRecType& record : state.Stream.records) {
-    if (ValidateStreamRecord(state, ui, record, true)) continue;
+    if (ValidateStreamRecord(state, ui, record, true, &index)) continue;
     all_valid = false;
     if (++bad % 10 == 0 && !ui.Confirm("10 bad records. Do you want to continue checking?")) {
       stopped = true;
@@ -180,6 +364,8 @@ void ClearStream(AppState& state) {
   state.Stream.records.clear();
   state.Stream.notes.clear();
   state.Stream.StreamSource.clear();
+  state.Stream.LiveNoteNumbers.clear();
+  state.Stream.LiveDataDir.clear();
   state.Stream.Streaming = false;
   TellChanged(state);
 }

@@ -1,0 +1,211 @@
+#include "exchange/stream_exchange.h"
+
+#include <system_error>
+
+#include "core/files/master_file.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/rules/dates.h"
+#include "core/rules/stream_list.h"
+#include "exchange/export_file.h"
+#include "exchange/stream_files.h"
+
+namespace quillo {
+namespace {
+
+const char kNothingAdded[] = "\n\rNothing was added to the stream.";
+
+bool HasStrExtension(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  return extension.size() == 4 && (extension[1] == 'S' || extension[1] == 's') &&
+         (extension[2] == 'T' || extension[2] == 't') &&
+         (extension[3] == 'R' || extension[3] == 'r');
+}
+
+}  // namespace
+
+void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& pick_save) {
+  RecordStream& stream = state.Stream;
+  if (stream.records.empty()) {
+    ui.ShowMess("There is no Stream to save.");
+    return;
+  }
+  std::filesystem::path path = pick_save ? pick_save() : std::filesystem::path();
+  if (path.empty()) return;
+  if (!HasStrExtension(path) && !path.filename().empty()) {
+    if (!ui.Confirm("Name doesn't have required .STR extension.\n\rOK to add \".STR\" ?")) {
+      ui.ShowMess("Exiting Save operation");
+      return;
+    }
+    path = AddStrExtension(path.string());
+  }
+  if (path.filename().empty()) {
+    ui.ShowMess("Stream write cancelled");
+    return;
+  }
+
+  ui.WaitOn();
+  // Each record with a note takes its note along, in stream order.
+  std::string notes;
+  const auto notes_by_number = IndexStreamNotes(state);
+  size_t with_notes = 0;
+  for (const StreamRecType& record : stream.records)
+    with_notes += record.sighting.note_number != 0 ? 1 : 0;
+  notes.reserve(with_notes * kStreamNoteRecSize);
+  for (const StreamRecType& record : stream.records) {
+    if (record.sighting.note_number == 0) continue;
+    auto found = notes_by_number.find(record.sighting.note_number);
+    if (found != notes_by_number.end()) AppendStreamNoteBytes(notes, found->second->note);
+  }
+  const std::filesystem::path note_path = StreamNoteFileFor(path);
+  if (!notes.empty()) {
+    if (WriteExportFile(ui, note_path, notes, "Invalid note file name or bad media",
+                        "Error writing Stream file. Re-try? (Y/N) ",
+                        false) != ExportWrite::kWritten) {
+      ui.WaitOff();
+      return;
+    }
+  }
+  if (WriteExportFile(ui, path, PackStreamRecords(stream.records), "Invalid file name or bad media",
+                      "Error writing Stream file. Re-try? (Y/N) ",
+                      false) != ExportWrite::kWritten) {
+    // A note file without its stream would hand its notes to whatever
+    // stream of that name is there.
+    std::error_code ignored;
+    if (!notes.empty()) std::filesystem::remove(note_path, ignored);
+    ui.WaitOff();
+    return;
+  }
+  if (notes.empty()) {
+    // A note file left by an earlier stream of this name belongs to none of
+    // these records.
+    std::error_code ignored;
+    if (std::filesystem::path stale = FindStreamNoteFile(path); !stale.empty())
+      std::filesystem::remove(stale, ignored);
+  }
+  ui.WaitOff();
+  ui.ShowMess("Stream saved");
+}
+
+bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker& pick_open) {
+  SaveMasterIfChanged(state, ui);
+  bool replace = false;
+  if (!state.Stream.records.empty()) {
+    const int choice = ui.ShowChoice("Append or Replace?", "Append to Existing Record Stream?",
+                                     "Replace Existing Record Stream", "", "", "");
+    if (choice == 0) {
+      ui.ShowMess("Stream Read Canceled.");
+      return false;
+    }
+    replace = choice == 2;
+  }
+  const std::filesystem::path path = pick_open ? pick_open() : std::filesystem::path();
+  if (path.empty()) {
+    ui.ShowMess("Aborted Stream file open");
+    return false;
+  }
+  std::error_code size_error;
+  const uintmax_t size = std::filesystem::file_size(path, size_error);
+  if (size_error) {
+    ui.ShowMess("Cannot read " + path.string() + ": " + size_error.message() + kNothingAdded);
+    return false;
+  }
+  switch (ClassifyStreamFileSize(size)) {
+    case StreamFileSize::kVersion6:
+      ui.ShowMess("This file passes the Version 6 Stream File test.");
+      break;
+    case StreamFileSize::kVersion5:
+      ui.ShowMess("This is not a Version 6 Stream File.\n\r" + path.string());
+      ui.ShowMess("This looks like it could be a Version 5 Stream File.");
+      ui.ShowMess("Version 6 can't import Version 5 Stream Files.");
+      ui.ShowMess("Terminating Stream File Read operation.");
+      return false;
+    case StreamFileSize::kNotAStream:
+      ui.ShowMess("This is not a Version 6 Stream File.\n\r" + path.string());
+      ui.ShowMess("Terminating Stream File Read operation.");
+      return false;
+  }
+
+  ui.WaitOn();
+  std::vector<StreamRecType> records;
+  std::vector<std::vector<uint8_t>> notes;
+  std::string error;
+  if (!ReadStreamRecords(path, records, error)) {
+    ui.WaitOff();
+    ui.ShowMess("Error reading Stream file\n\r" + error + kNothingAdded);
+    return false;
+  }
+  const std::filesystem::path note_path = FindStreamNoteFile(path);
+  if (!note_path.empty() && !ReadStreamNotes(note_path, notes, error)) {
+    ui.WaitOff();
+    ui.ShowMess("Error reading Field Note file\n\r" + error + kNothingAdded);
+    return false;
+  }
+  // Everything is in hand: only now does the old stream go.
+  if (replace) ClearStream(state);
+  state.Stream.StreamSource.clear();
+  AppendStreamBatch(state, std::move(records), std::move(notes));
+  ui.WaitOff();
+  ui.ShowMess("Stream File loaded into Sighting Stream.");
+  ui.ShowMess(
+      "That means it's just loaded into memory.\n\rIt has not been added to your sighting "
+      "file.");
+  ui.ShowMess(
+      "To add these records to your sighting file\n\ryou must use \"Import Records From "
+      "Stream\".");
+  return true;
+}
+
+std::string FormatStreamLine(const StreamRecType& record) {
+  auto padded = [](std::string text, size_t width) {
+    if (text.size() < width)
+      text.resize(width, ' ');
+    else
+      text += ' ';  // a long place name still stands apart from the date
+    return text;
+  };
+  std::string line = padded(record.species_name, 37) + padded(record.place_name, 20) +
+                     FormatLongDate(record.sighting.date);
+  if (line.size() > 80) line.resize(80);
+  return line;
+}
+
+bool WriteStreamListing(const AppState& state, std::filesystem::path& written, std::string& error) {
+  written = state.DataDir / file_names::kStreamListing;
+  // A text file for the user's editor: CRLF line ends as the program's other
+  // text listings have.
+  std::string text = "This is a text representation of the current stream in memory.\r\n";
+  text += "Editing this text will NOT change the stream data. " +
+          std::to_string(state.Stream.records.size()) + " records.\r\n\r\n";
+  for (const StreamRecType& record : state.Stream.records) {
+    text += FormatStreamLine(record) + "\r\n";
+    text += "---- " + record.sighting.comment + "\r\n";
+  }
+  ReplaceOptions options;
+  options.keep_backup = false;
+  const ReplaceResult result = ReplaceFile(written, text, options);
+  if (!result.saved) error = result.error;
+  return result.saved;
+}
+
+void ShowStreamListing(const AppState& state, UiServices& ui, const StreamListingViews& views) {
+  if (state.Stream.records.empty()) {
+    ui.ShowMess("No Stream in memory");
+    return;
+  }
+  std::filesystem::path file;
+  std::string error;
+  if (!WriteStreamListing(state, file, error)) {
+    ui.ShowMess("Cannot write the stream listing\n\r" + error);
+    return;
+  }
+  const size_t count = state.Stream.records.size();
+  if (count >= kStreamListingEditorRecords) {
+    if (!views.open_in_editor || !views.open_in_editor(file))
+      ui.ShowInfo("No text editor could open " + file.string());
+    return;
+  }
+  if (views.show_window) views.show_window(file, count);
+}
+
+}  // namespace quillo

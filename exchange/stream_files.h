@@ -1,0 +1,65 @@
+#pragma once
+// Stream files: the records of a record stream, and the field notes that
+// travel with them in a companion file.
+//
+// Stream file (".STR"): StreamRecType records (core/files/stream_record.h),
+// 183 bytes each, one after another; no header, no count. A size that is a
+// multiple of 136 but not of 183 is an older version's stream.
+//
+// Note file (".FNR", same folder and base name): one note record for every
+// stream record whose note number is not 0 and whose note is at hand, in
+// stream order, each written whole:
+//
+//   offset  size        field
+//        0     4        link word, 0
+//        4     4        note number, as the stream record carries it
+//        8     60 x 125 lines 1..60, each a length byte + up to 124 characters
+//
+// The note file exists only when a record has a note.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/files/stream_record.h"
+
+namespace quillo {
+
+constexpr size_t kStreamNoteRecSize = 7508;
+constexpr size_t kVersion5StreamRecSize = 136;
+
+enum class StreamFileSize { kVersion6, kVersion5, kNotAStream };
+StreamFileSize ClassifyStreamFileSize(uint64_t size);
+
+// The note file a writer makes for `stream`: its folder and base name with
+// the extension ".FNR" ("TRIP.STR" -> "TRIP.FNR"), an existing file of that
+// name in another case taking its place, so reading finds what was written.
+std::filesystem::path StreamNoteFileFor(const std::filesystem::path& stream);
+// The note file a reader takes for `stream`: same folder and base name with
+// the extension ".FNR", found without regard to case; empty when none.
+std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream);
+
+// Whole files, all or nothing: false with `error` naming the file and what
+// is wrong, and nothing in the out argument.
+bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecType>& records,
+                       std::string& error);
+bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& notes,
+                     std::string& error);
+
+// The bytes of a stream file and of a note file.
+template <typename Records>
+std::string PackStreamRecords(const Records& records) {
+  std::string bytes(records.size() * kStreamRecSize, '\0');
+  size_t at = 0;
+  for (const StreamRecType& record : records) {
+    PackStreamRecord(record, reinterpret_cast<uint8_t*>(bytes.data() + at));
+    at += kStreamRecSize;
+  }
+  return bytes;
+}
+// Each note padded or cut to 7,508 bytes.
+std::string PackStreamNotes(std::span<const std::vector<uint8_t>> notes);
+void AppendStreamNoteBytes(std::string& bytes, std::span<const uint8_t> note);
+
+}  // namespace quillo

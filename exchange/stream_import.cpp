@@ -1,0 +1,237 @@
+#include "exchange/stream_import.h"
+
+#include <set>
+#include <vector>
+
+#include "core/io/file_names.h"
+#include "core/rules/journal.h"
+#include "core/rules/new_sighting_marks.h"
+#include "core/rules/stream_list.h"
+#include "core/rules/taxon_lists.h"
+#include "entry/field_notes.h"
+#include "entry/record_confirm.h"
+
+namespace quillo {
+namespace {
+
+// The free note numbers, found with one walk of the index, handed out by
+// the rule NoteFile::NextNoteNumber keeps: the first gap above the smallest
+// number, else one above the largest, and past the last number the lowest
+// free one.
+class NoteNumbers {
+ public:
+  explicit NoteNumbers(const std::vector<int32_t>& in_use) : used_(in_use.begin(), in_use.end()) {
+    next_ = used_.empty() ? 1 : *used_.begin() + 1;
+  }
+  int32_t Take() {
+    while (next_ <= kMaxNoteNumber && used_.count(next_)) ++next_;
+    int32_t number = next_;
+    if (number > kMaxNoteNumber) {
+      for (number = 1; number <= kMaxNoteNumber && used_.count(number); ++number) {
+      }
+      if (number > kMaxNoteNumber) return 0;
+    }
+    used_.insert(number);
+    return number;
+  }
+
+ private:
+  std::set<int32_t> used_;
+  int32_t next_ = 1;
+};
+
+struct GoodRecord {
+  const StreamRecType* record;
+  SpeciesNode* node;
+};
+
+}  // namespace
+
+StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
+                                           const StreamImportHooks& hooks) {
+  StreamImportResult result;
+  RecordStream& stream = state.Stream;
+  if (state.ListMode != kWorldMode) {
+    ui.ShowMess("Please Switch to World mode for stream insertion.");
+    return result;
+  }
+  if (!stream.StreamSource.empty() && stream.StreamSource == state.DataSetName.substr(0, 8)) {
+    ui.ShowMess("Can't insert records streamed from the same Data Set\n\r" + stream.StreamSource);
+    return result;
+  }
+  if (stream.records.empty()) {
+    ui.ShowMess("The Stream is empty - no records to insert");
+    return result;
+  }
+  if (stream.Streaming) {
+    ui.ShowMess("Sighting Record Streaming suspended");
+    stream.Streaming = false;
+  }
+
+  bool stopped = false;
+  if (ValidateStream(state, ui, stopped)) {
+    ui.ShowMess("All records checked OK - ready to import...");
+  } else if (stopped) {
+    ui.ShowMess("Aborted. No records imported");
+    return result;
+  } else {
+    ui.ConfirmNoDefault = true;
+    if (!ui.Confirm("Do you want to import the good records\n\rand IGNORE the records with "
+                    "problems?")) {
+      ui.ShowMess("Please correct your Places/Species and try again.");
+      return result;
+    }
+  }
+  if (hooks.clear_fix_buttons) hooks.clear_fix_buttons();
+
+  // The records that pass, with their species; the others are counted as
+  // skipped and not offered.
+  const StreamNameIndex index = BuildStreamNameIndex(state);
+  std::vector<GoodRecord> good;
+  good.reserve(stream.records.size());
+  for (StreamRecType& record : stream.records) {
+    SpeciesNode* node = nullptr;
+    if (ValidateStreamRecord(state, ui, record, false, &index, &node) && node != nullptr)
+      good.push_back({&record, node});
+  }
+  const int bad = static_cast<int>(stream.records.size() - good.size());
+  const int count = static_cast<int>(good.size());
+  std::string question =
+      "OK to add " + std::to_string(count) + " sighting records\n\rto your " + "sighting file?";
+  if (bad > 0) question += "\n\r(" + std::to_string(bad) + " records with problems are left out.)";
+  if (count == 0 || !ui.Confirm(question)) {
+    ui.ShowMess("Canceling import");
+    return result;
+  }
+  bool confirm_each = true;
+  if (count > 10)
+    confirm_each =
+        ui.Confirm("Confirm each of " + std::to_string(count) + " records before importing?");
+  if (count > 100 && confirm_each)
+    confirm_each = ui.Confirm("That's " + std::to_string(count) +
+                              " records!\n\rAre you SURE you want to confirm EACH ONE?");
+
+  SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
+  sightings.SetEngineCalls(hooks.engine_calls);
+  if (!sightings.BeginSightingAdds()) return result;
+  result.ran = true;
+  const bool wait_here = !confirm_each && !ui.BusyShown();
+  if (wait_here) {
+    ui.WaitOn();
+    ui.WaitMeterTotal = count;
+    ui.ShowWaitMeter(true);
+  }
+
+  // The note file is opened once, and its free numbers found once, when any
+  // record brings a note.
+  NoteFile notes(ui, state.DataDir);
+  notes.SetEngineCalls(hooks.note_calls);
+  std::vector<int32_t> in_use;
+  const auto notes_by_number = IndexStreamNotes(state);
+  auto stream_note_of = [&](int32_t number) -> const StreamNoteNode* {
+    auto found = notes_by_number.find(number);
+    return found == notes_by_number.end() ? nullptr : found->second;
+  };
+  bool any_note = false;
+  for (const GoodRecord& item : good)
+    if (item.record->sighting.note_number != 0 &&
+        stream_note_of(item.record->sighting.note_number) != nullptr)
+      any_note = true;
+  if (any_note) {
+    // A data set that never had a note has no note file yet.
+    if (!NoteFileExists(state.DataDir)) notes.CreateNoteFile();
+    if (!notes.OpenNoteFile())
+      ui.ShowMess("Failed Open Note File - Insert Stream");
+    else if (!notes.NoteNumbersInUse(in_use))
+      notes.CloseNoteFile();
+  }
+  NoteNumbers free_numbers(in_use);
+  NewSightingMarker marker(state);
+
+  int number = 0;
+  for (const GoodRecord& item : good) {
+    ++number;
+    if (hooks.show_number) hooks.show_number(number);
+    if (wait_here && number % 256 == 0) ui.SetWaitMeter(number);
+    SightingRecType record = item.record->sighting;
+    record.link = 0;
+    state.CurPlace = record.place;
+    state.CurDate = record.date;
+    state.SightDateRec =
+        MakeDateRec(kFirstYear + record.date / 10000, record.date / 100 % 100, record.date % 100);
+    state.EntryBusy = true;
+    SpeciesNode& node = *item.node;
+    const bool lifer = node.record.seen_mark != '*';
+
+    // The note goes in first, under a number of this data set, so the
+    // confirmation below shows (and edits) the record's own note and never
+    // another sighting's note that happens to have the stream's number.
+    int32_t added_note = 0;
+    if (record.note_number != 0) {
+      const StreamNoteNode* stream_note = stream_note_of(record.note_number);
+      record.note_number = 0;
+      if (stream_note != nullptr && notes.IsOpen()) {
+        NoteRecType note = UnpackNote(stream_note->note);
+        note.number = free_numbers.Take();
+        notes.StreamNoteImport = true;
+        const bool stored = note.number != 0 && notes.WriteFieldNote(note);
+        notes.StreamNoteImport = false;
+        if (stored)
+          record.note_number = added_note = note.number;
+        else
+          ui.ShowMess("Failed Add Field Note Insert Stream");
+      }
+    }
+    auto drop_note = [&] {
+      if (added_note != 0 && notes.IsOpen()) notes.DeleteFieldNote(added_note);
+    };
+
+    if (confirm_each) {
+      state.StreamConfirm = true;
+      state.DateChanged = state.PlaceChanged = false;
+      const bool accepted = hooks.confirm && hooks.confirm(record, lifer);
+      state.StreamConfirm = false;
+      if (!accepted) {
+        ui.ShowMess("Record cancelled");
+        drop_note();
+        ++result.skipped;
+        state.EntryBusy = false;
+        continue;
+      }
+      ApplyConfirmedChanges(state, record);
+    }
+
+    int32_t ref_nr = 0;
+    if (!sightings.AddOpenSightingRecord(record, ref_nr)) {
+      ui.ShowMess("Add sighting record refused");
+      drop_note();
+      ++result.skipped;
+      state.EntryBusy = false;
+      continue;
+    }
+    ++result.added;
+    marker.Mark(node, record);
+    AppendToJournal(state, ref_nr, record);
+    if (confirm_each) {
+      RefreshCounts(state);
+      if (hooks.refresh) hooks.refresh();
+    }
+    state.EntryBusy = false;
+  }
+  result.skipped += bad;
+
+  if (notes.IsOpen() && !notes.CloseNoteFile())
+    ui.ShowMess("Failed Close Note File - Insert Stream");
+  sightings.CloseSF();
+  RefreshCounts(state);
+  if (hooks.refresh) hooks.refresh();
+  if (wait_here) {
+    ui.ShowWaitMeter(false);
+    ui.WaitOff();
+  }
+  ui.ShowMess("Stream import complete:\n\r" + std::to_string(result.added) + " records added, " +
+              std::to_string(result.skipped) + " skipped.");
+  return result;
+}
+
+}  // namespace quillo

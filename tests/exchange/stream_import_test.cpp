@@ -1,0 +1,235 @@
+// Importing a stream into the open data set: the questions, the records,
+// their notes and marks, the Journal, and a run that dies half-way.
+#include "exchange/stream_import.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/rules/journal.h"
+#include "tests/exchange/stream_fixture.h"
+
+namespace quillo {
+namespace {
+
+class StreamImport : public test::StreamFixture {
+ protected:
+  void SetUp() override {
+    StreamFixture::SetUp();
+    state.DataSetName = "SET";
+  }
+  // The stream as read from a file recorded elsewhere.
+  void FromElsewhere() { state.Stream.StreamSource = "ELSE"; }
+  StreamImportResult Import() {
+    StreamImportHooks hooks;
+    hooks.confirm = [this](SightingRecType& record, bool lifer) {
+      confirmed.push_back(record);
+      lifers.push_back(lifer);
+      return confirm_answers.empty() ? true : Pop(confirm_answers);
+    };
+    hooks.clear_fix_buttons = [this] { ++fix_releases; };
+    hooks.refresh = [this] { ++refreshes; };
+    return InsertRecordsFromStream(state, ui, hooks);
+  }
+  static bool Pop(std::deque<bool>& queue) {
+    const bool answer = queue.front();
+    queue.pop_front();
+    return answer;
+  }
+  std::string NoteText(int32_t number) {
+    NoteFile notes(ui, state.DataDir);
+    EXPECT_TRUE(notes.OpenNoteFile());
+    NoteRecType note;
+    uint16_t lines = 0;
+    std::string text = notes.ReadFieldNote(note, number, lines) ? note.lines[0] : "(none)";
+    notes.CloseNoteFile();
+    return text;
+  }
+  void StoreNote(int32_t number, const std::string& text) {
+    NoteFile notes(ui, state.DataDir);
+    if (!NoteFileExists(state.DataDir)) ASSERT_TRUE(notes.CreateNoteFile());
+    ASSERT_TRUE(notes.OpenNoteFile());
+    NoteRecType note;
+    note.number = number;
+    note.lines[0] = text;
+    notes.ConvertingNotes = true;  // add under this number
+    ASSERT_TRUE(notes.WriteFieldNote(note));
+    notes.CloseNoteFile();
+  }
+
+  std::vector<SightingRecType> confirmed;
+  std::vector<bool> lifers;
+  std::deque<bool> confirm_answers;
+  int fix_releases = 0;
+  int refreshes = 0;
+};
+
+TEST_F(StreamImport, AStreamOfThisDataSetAndOtherStatesAreRefused) {
+  StreamLive(Sighting(10, kBackyard));
+  state.Stream.StreamSource = "SET";
+  Import();
+  EXPECT_EQ(ui.LastText(), "Can't insert records streamed from the same Data Set\n\rSET");
+
+  FromElsewhere();
+  state.ListMode = kNorthAmericaMode;
+  Import();
+  EXPECT_EQ(ui.LastText(), "Please Switch to World mode for stream insertion.");
+  state.ListMode = kWorldMode;
+
+  ClearStream(state);
+  Import();
+  EXPECT_EQ(ui.LastText(), "The Stream is empty - no records to insert");
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(StreamImport, ConfirmEachIsAskedFromElevenRecordsAndTwiceFromOneHundredAndOne) {
+  struct Case {
+    int records;
+    std::deque<bool> answers;
+    size_t questions;
+    size_t confirmations;
+  } cases[] = {
+      {10, {true}, 1, 10},        {11, {true, true}, 2, 11},
+      {11, {true, false}, 2, 0},  {101, {true, true, false}, 3, 0},
+      {101, {true, false}, 2, 0}, {101, {true, true, true}, 3, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records, " + std::to_string(c.answers.size()) +
+                 " answers");
+    ClearStream(state);
+    for (int k = 0; k < c.records; ++k) StreamLive(Sighting(10, kBackyard));
+    FromElsewhere();
+    ui.shown.clear();
+    ui.answers = c.answers;
+    confirmed.clear();
+    const StreamImportResult result = Import();
+    EXPECT_EQ(ui.Texts("confirm").size(), c.questions);
+    EXPECT_EQ(confirmed.size(), c.confirmations);
+    EXPECT_EQ(result.added, c.records);
+    EXPECT_EQ(ui.unanswered, 0);
+  }
+}
+
+TEST_F(StreamImport, RecordsGetTheirMarksTheJournalAndTheirOwnNotes) {
+  state.CheckSlots[1] = {static_cast<int16_t>(kTexas), static_cast<int16_t>(1 << 2)};
+  StoreNote(1, "an older note");
+  StoreNote(5, "another sighting's note");
+  StreamLive(Sighting(10, kBackyard, "in Texas", 5), "note from the stream");
+  StreamLive(Sighting(30, kCancun, "in Mexico"));
+  FromElsewhere();
+  ui.answers = {true};  // OK to add 2
+  const StreamImportResult result = Import();
+  EXPECT_EQ(result.added, 2);
+  EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r2 records added, 0 skipped.");
+  EXPECT_EQ(fix_releases, 1);
+
+  const std::vector<SightingRecType> records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  // The note went in under a free number before the confirmation saw it.
+  EXPECT_EQ(records[0].note_number, 2);
+  ASSERT_EQ(confirmed.size(), 2u);
+  EXPECT_EQ(confirmed[0].note_number, 2);
+  EXPECT_EQ(NoteText(2), "note from the stream");
+  EXPECT_EQ(NoteText(5), "another sighting's note");
+  EXPECT_EQ(records[1].note_number, 0);
+  EXPECT_EQ(lifers, (std::vector<bool>{true, true}));
+
+  SpeciesNode* mallard = Node(10);
+  SpeciesNode* pochard = Node(30);
+  EXPECT_EQ(mallard->record.seen_mark, '*');
+  EXPECT_EQ(mallard->record.aba_seen, 1);
+  EXPECT_TRUE(mallard->record.seen_in_checklist & (1 << 2));
+  EXPECT_EQ(pochard->record.seen_mark, '*');
+  EXPECT_EQ(pochard->record.aba_seen, 0);  // Mexico is outside the ABA area
+  EXPECT_FALSE(pochard->record.seen_in_checklist & (1 << 2));
+  // The North American list has the marks too.
+  for (SpeciesNode* node = state.NAList.head(); node; node = node->next)
+    if (node->record.species_number == 10) EXPECT_EQ(node->record.aba_seen, 1);
+  EXPECT_EQ(state.SeenCount, 2);
+  EXPECT_EQ(state.NASeenCount, 1);
+  EXPECT_TRUE(state.MasterChanged);
+
+  ASSERT_EQ(state.Journal.size(), 2u);
+  EXPECT_EQ(state.Journal[0].species, 10);
+  EXPECT_EQ(state.Journal[0].place, kBackyard);
+  EXPECT_EQ(state.Journal[1].species, 30);
+  EXPECT_EQ(FindByKey(kSpeciesKey, records[1]),
+            std::vector<int32_t>{state.Journal[1].record_number});
+  // The stream stays as it was.
+  EXPECT_EQ(state.Stream.records.size(), 2u);
+}
+
+TEST_F(StreamImport, FailingAndCancelledRecordsAreCountedAndTheQuestionCountsTheGoodOnes) {
+  StreamLive(Sighting(10, kBackyard, "good"));
+  StreamLive(Sighting(20, kBackyard, "cancelled", 0));
+  StreamLive(Sighting(40, kHarris, "good too"));
+  state.Stream.records.back().species_name = "Dodo";
+  StreamLive(Sighting(10, kCancun, "with a note", 3), "dropped with its record");
+  FromElsewhere();
+  ui.answers = {true, true};  // import the good ones; OK to add 3
+  confirm_answers = {true, false, false};
+  const StreamImportResult result = Import();
+  const std::vector<std::string> questions = ui.Texts("confirm");
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[1],
+            "OK to add 3 sighting records\n\rto your sighting file?\n\r(1 records with "
+            "problems are left out.)");
+  EXPECT_EQ(result.added, 1);
+  EXPECT_EQ(result.skipped, 3);
+  EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r1 records added, 3 skipped.");
+  EXPECT_EQ(Records().size(), 1u);
+  // The note added for the cancelled record was taken out again.
+  EXPECT_EQ(NoteText(1), "(none)");
+}
+
+TEST_F(StreamImport, RefusingTheGoodRecordsOrTheCountAddsNothing) {
+  StreamLive(Sighting(10, kBackyard));
+  StreamLive(Sighting(40, kHarris));
+  state.Stream.records.back().species_name = "Dodo";
+  FromElsewhere();
+  ui.answers = {false};
+  Import();
+  EXPECT_EQ(ui.LastText(), "Please correct your Places/Species and try again.");
+  ui.answers = {true, false};
+  Import();
+  EXPECT_EQ(ui.LastText(), "Canceling import");
+  EXPECT_TRUE(Records().empty());
+}
+
+// An import killed half-way leaves the sighting file flagged, so its next
+// opening rebuilds it with every record that was added.
+TEST_F(StreamImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {
+  for (int k = 0; k < 12; ++k) StreamLive(Sighting(10, kBackyard, "record " + std::to_string(k)));
+  FromElsewhere();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ui.answers = {true, true};  // OK to add; confirm each
+    int calls = 0;
+    StreamImportHooks hooks;
+    hooks.confirm = [&calls](SightingRecType&, bool) {
+      if (++calls == 6) ::raise(SIGKILL);
+      return true;
+    };
+    InsertRecordsFromStream(state, ui, hooks);
+    ::_exit(3);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(sightings.OpenSF());
+  EXPECT_EQ(engine::IsamError, 10010);
+  engine::RebuildIsamFile(sightings.SightFileName(), static_cast<int>(kSightingRecSize), 3,
+                          SightKeyDescr(),
+                          [](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
+                            std::string text;
+                            BuildSightingKey(UnpackSighting(rec.data()), key_nr, text);
+                            key = text;
+                          });
+  ASSERT_TRUE(engine::IsamOK) << engine::IsamError;
+  EXPECT_EQ(Records().size(), 5u);
+}
+
+}  // namespace
+}  // namespace quillo

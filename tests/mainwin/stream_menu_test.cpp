@@ -1,0 +1,196 @@
+// The record stream from the real menu: a stream of one builder-made data
+// set written, read in another, imported with its notes and marks, and
+// listed in its window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "checklists/checklist_services_impl.h"
+#include "core/files/sighting_file.h"
+#include "core/rules/stream_list.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "engine/isam.h"
+#include "entry/field_notes.h"
+#include "entry/windows/name_form.h"
+#include "exchange/windows/stream_list_form.h"
+#include "mainwin/main_window.h"
+#include "tests/entry/window_steps.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StreamMenu : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engine::IsamStop();
+    made_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 2;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;
+    // A second data set with the same checklist and places and no sightings.
+    sources.outings = 0;
+    sources.data_set = "OTHER";
+    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "other", sources, report, &error)) << error;
+    fs::copy(*made_ / "other" / "OTHER", *made_ / "home" / "OTHER", fs::copy_options::recursive);
+  }
+  static void TearDownTestSuite() { delete made_; }
+
+  void SetUp() override {
+    fs::copy(*made_ / "home", dir / "home", fs::copy_options::recursive);
+    ui.FormsReady = true;
+    state.ProgDir = dir / "home";
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    ASSERT_TRUE(window->OpenDataSet());
+    ASSERT_EQ(state.DataSetName, "SAMPLE");
+  }
+  void TearDown() override {
+    if (window) {
+      ui.answers = {true, true, true};
+      ClearStream(state);
+      window->close();
+      window.reset();
+    }
+    engine::IsamStop();
+  }
+
+  // Every live sighting of the open data set, by record number.
+  std::vector<SightingRecType> Sightings() {
+    SightingFile file(ui, (state.DataDir / "SIGHTING").string());
+    EXPECT_TRUE(file.OpenSF());
+    std::vector<SightingRecType> records;
+    const int32_t last = engine::FileLen(file.SightFile());
+    for (int32_t ref = 1; ref < last; ++ref) {
+      uint8_t bytes[kSightingRecSize];
+      engine::GetRec(file.SightFile(), ref, bytes);
+      if (engine::IsamOK && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0)
+        records.push_back(UnpackSighting(bytes));
+    }
+    file.CloseSF();
+    return records;
+  }
+  SpeciesNode* WorldNode(int species) {
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (node->record.species_number == species) return node;
+    return nullptr;
+  }
+
+  QApplication& app_ = test::EnsureQtApp();
+  test::TempDir dir;
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+  static test::TempDir* made_;
+};
+
+test::TempDir* StreamMenu::made_ = nullptr;
+
+TEST_F(StreamMenu, AStreamOfOneDataSetIsWrittenReadAndImportedIntoAnother) {
+  // Only Read can run while there is no stream.
+  emit window->File1->findChild<QMenu*>("SightingRecordStreaming1")->aboutToShow();
+  EXPECT_TRUE(window->ReadStreamfromFile1->isEnabled());
+  EXPECT_FALSE(window->WriteStreamtoFile1->isEnabled());
+  EXPECT_FALSE(window->InsertRecordsfromStream1->isEnabled());
+  EXPECT_FALSE(window->ViewCurrentStreamInMemory1->isEnabled());
+
+  // The sample's sightings streamed as they were recorded, one with a note.
+  const std::vector<SightingRecType> sample = Sightings();
+  ASSERT_GT(sample.size(), 10u);
+  ASSERT_LT(sample.size(), 300u);
+  window->StartSightingRecordStream1->trigger();
+  for (size_t k = 0; k < sample.size(); ++k) {
+    SightingRecType record = sample[k];
+    if (k == 0) record.note_number = 77;
+    AppendSightingToStream(state, record);
+  }
+  NoteRecType note;
+  note.number = 77;
+  note.lines[0] = "Seen from the boardwalk";
+  AppendStreamNote(state, PackNote(note));
+  EXPECT_TRUE(window->WriteStreamtoFile1->isEnabled());
+  EXPECT_TRUE(window->ViewCurrentStreamInMemory1->isEnabled());
+
+  const fs::path file = dir / "carried.STR";
+  window->PickStreamFile = [&file](bool) { return file; };
+  window->WriteStreamtoFile1->trigger();
+  EXPECT_EQ(ui.LastText(), "Stream saved");
+  EXPECT_TRUE(fs::exists(dir / "carried.FNR"));
+
+  // Into the other data set: the stream read back replaces the one in memory.
+  window->MClick("OTHER");
+  ASSERT_EQ(state.DataSetName, "OTHER");
+  ASSERT_TRUE(Sightings().empty());
+  ui.choices = {1};  // Replace
+  window->ReadStreamfromFile1->trigger();
+  EXPECT_EQ(state.Stream.records.size(), sample.size());
+  EXPECT_TRUE(state.Stream.StreamSource.empty());
+
+  ui.shown.clear();
+  ui.answers = {true, false};  // OK to add; no need to confirm each
+  window->InsertRecordsfromStream1->trigger();
+  EXPECT_EQ(ui.unanswered, 0);
+  EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r" + std::to_string(sample.size()) +
+                               " records added, 0 skipped.");
+  const std::vector<SightingRecType> imported = Sightings();
+  ASSERT_EQ(imported.size(), sample.size());
+  EXPECT_EQ(state.Journal.size(), sample.size());
+  for (size_t k = 0; k < sample.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(imported[k].date, sample[k].date);
+    EXPECT_EQ(imported[k].comment, sample[k].comment);
+    EXPECT_EQ(imported[k].regions, sample[k].regions);
+    SpeciesNode* node = WorldNode(imported[k].species);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->record.seen_mark, '*');
+    if (InSet(imported[k].regions, kAbaArea)) EXPECT_EQ(node->record.aba_seen, 1);
+  }
+  ASSERT_NE(imported[0].note_number, 0);
+  NoteFile notes(ui, state.DataDir);
+  ASSERT_TRUE(notes.OpenNoteFile());
+  NoteRecType read;
+  uint16_t lines = 0;
+  ASSERT_TRUE(notes.ReadFieldNote(read, imported[0].note_number, lines));
+  EXPECT_EQ(read.lines[0], "Seen from the boardwalk");
+  notes.CloseNoteFile();
+
+  // The stream's listing in its window, from F8.
+  QString caption, first_line;
+  test::WhenModalShows(
+      [&](QWidget* modal) {
+        auto* form = qobject_cast<TStreamListForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        caption = form->windowTitle();
+        first_line = form->StreamMemo->toPlainText().section('\n', 0, 0);
+        EXPECT_EQ(form->focusWidget(), form->QuitButton);
+        if (const char* shots = std::getenv("QUILLO_SHOTS"))
+          form->grab().save(QString::fromLocal8Bit(shots) + "/stream_list_form.png");
+        QTest::keyClick(form->QuitButton, Qt::Key_Return);
+      },
+      window.get());
+  QTest::keyClick(window.get(), Qt::Key_F8);
+  EXPECT_EQ(caption, QString("Stream Listing - %1 records").arg(sample.size()));
+  EXPECT_EQ(first_line, "This is a text representation of the current stream in memory.");
+}
+
+}  // namespace
+}  // namespace quillo
