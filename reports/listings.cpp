@@ -32,10 +32,8 @@ void Listings::Make(bool journal) {
   const std::string name = (state_.DataDir / file_names::kSightings).string();
   if (file_->SightFileName() != name) {
     file_->CloseSF();
-    SightingEngineCalls* calls = &file_->EngineCalls();
-    auto fresh = std::make_unique<SightingFile>(ui_, name);
-    if (calls != nullptr) fresh->SetEngineCalls(calls);
-    file_ = std::move(fresh);
+    file_ = std::make_unique<SightingFile>(ui_, name);
+    file_->SetEngineCalls(engine_calls_);
   }
   // Records of every species are listed, whatever the main list shows.
   if (!world_index_) UseWorldIndex(state_);

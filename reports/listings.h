@@ -53,7 +53,10 @@ class Listings {
   ListingHost& Host() { return host_; }
   SightingFile& File() { return *file_; }
   // Tests fail chosen steps of the sighting file through this.
-  void SetEngineCalls(SightingEngineCalls* calls) { file_->SetEngineCalls(calls); }
+  void SetEngineCalls(SightingEngineCalls* calls) {
+    engine_calls_ = calls;
+    file_->SetEngineCalls(calls);
+  }
 
   // Makes one listing. Always true: every failure has told the user itself,
   // and leaving the criteria dialog with Quit is no failure.
@@ -75,6 +78,7 @@ class Listings {
   ListCriteria criteria_;
   ListingHost host_;
   std::unique_ptr<SightingFile> file_;
+  SightingEngineCalls* engine_calls_ = nullptr;
   bool stream_sync_ = false;
   bool place_swap_ = false;
   // The World list's index is in use until the listing is let go.
