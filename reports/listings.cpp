@@ -28,6 +28,7 @@ void Listings::Release() {
 }
 
 void Listings::Make(bool journal) {
+  if (host_.ReleaseFixes) host_.ReleaseFixes();
   // The data set may have changed since the last listing.
   const std::string name = (state_.DataDir / file_names::kSightings).string();
   if (file_->SightFileName() != name) {

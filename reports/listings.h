@@ -38,6 +38,8 @@ struct ListingRequest {
 struct ListingHost {
   // Shows the criteria dialog modally (List Records).
   std::function<void()> ShowCriteria;
+  // Releases the main window's Fix buttons: a listing does before it starts.
+  std::function<void()> ReleaseFixes;
   // Shows a listing made; the window calls Listings::Release when it closes.
   // Unset: the listing is let go at once.
   std::function<void(ListingResult result)> ShowListing;
