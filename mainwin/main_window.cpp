@@ -42,6 +42,7 @@
 #include "entry/windows/attribute_forms.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/sequence_form.h"
+#include "reports/windows/stored_listing_forms.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/key_word_forms.h"
 #include "entry/windows/places_table.h"
@@ -1343,6 +1344,18 @@ ListCriteriaHooks TQloMain::ListingCriteriaHooks() {
     if (!sequence_form_)
       sequence_form_ = new TSequenceForm(crit_form_ ? static_cast<QWidget*>(crit_form_) : this);
     return sequence_form_->Ask(sequence);
+  };
+  hooks.GetListingName = [this] { return GetReportName(1, crit_form_); };
+  hooks.StoreListing = [this](const StoredListingSetup& setup) {
+    QtStoredListingView view(crit_form_);
+    StoredListings stored(state_, ui_, view);
+    StoredListingSetup record = setup;
+    return stored.SelectStoredListing(StoredListings::kStore, record);
+  };
+  hooks.LoadListing = [this](StoredListingSetup& setup) {
+    QtStoredListingView view(crit_form_);
+    StoredListings stored(state_, ui_, view);
+    return stored.SelectStoredListing(StoredListings::kLoad, setup);
   };
   hooks.StartSpeciesPick = [this] {
     ShowMarkingControls();

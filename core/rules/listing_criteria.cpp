@@ -1,5 +1,6 @@
 #include "core/rules/listing_criteria.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/text/bytes.h"
@@ -64,7 +65,8 @@ ListCritType UnpackListCrit(const uint8_t* in) {
   c.end_month_day = GetI32(in + 124);
   c.attributes_set = in[128] != 0;
   std::memcpy(c.attributes.chars.data(), in + 129, 12);
-  c.attribute_count = GetI16(in + 141);
+  // Six codes at most: a damaged count must not reach past them.
+  c.attribute_count = std::clamp<int16_t>(GetI16(in + 141), 0, 6);
   c.key_word_set = in[143] != 0;
   c.key_word = GetShortString(in + 144, 40);
   c.first = in[185] != 0;

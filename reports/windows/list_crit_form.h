@@ -43,6 +43,7 @@ class TListCritform : public QDialog {
   void CancelButtonClick();
   // Shows the panels, buttons and colours of the criteria as they stand.
   void Refresh();
+  ListCriteria& criteria() { return criteria_; }
 
   QPushButton* SpeciesButton;
   QPushButton* SpeciesPanel;

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -23,6 +25,7 @@
 #include "mainwin/main_window.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/sequence_form.h"
+#include "reports/windows/stored_listing_forms.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -235,6 +238,35 @@ TEST_F(ListingCriteriaWindow, ATripAddedFromTheDialogLeavesTheRange) {
   EXPECT_EQ(state.ListCrit.date_from, 0);  // Quit cleared the criteria
   EXPECT_NE(from, 0);
   EXPECT_NE(to, 0);
+}
+
+TEST_F(ListingCriteriaWindow, StoresAndLoadsASetUpThroughItsDialogs) {
+  WhenShown<TListCritform>([](TListCritform* form) {
+    form->criteria().ApplyKeyWord("spring migrant");
+    form->LstYrBtn->click();
+    form->Refresh();
+    WhenShown<TReportNameForm>([](TReportNameForm* name) {
+      EXPECT_EQ(name->NameLabel->text(), "Enter a Listing Description - up to 36 characters");
+      QTest::keyClicks(name->NameEdit, "Spring, last year");
+      Shot(name, "listing_name");
+      QTest::keyClick(name->NameEdit, Qt::Key_Return);
+    });
+    form->StoreBtn->click();
+    form->ClearButton->click();
+    EXPECT_EQ(form->KeyPanel->text(), " [NONE]");
+    WhenShown<TStoredListingForm>([](TStoredListingForm* stored) {
+      ASSERT_EQ(stored->StoredListingListBox->count(), 1);
+      Shot(stored, "stored_listings");
+      stored->SelectBtn->click();
+    });
+    form->LoadBtn->click();
+    EXPECT_EQ(form->KeyPanel->text(), " SPRING_MIGRANT");
+    EXPECT_TRUE(form->LstYrBtn->isChecked());
+    form->CancelButton->click();
+  });
+  window->ShowListCriteria();
+  EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Spring, last year stored for future use"});
+  EXPECT_TRUE(fs::exists(state.DataDir / file_names::kStoredListings));
 }
 
 }  // namespace
