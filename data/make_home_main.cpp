@@ -18,10 +18,9 @@
 namespace {
 
 int Usage() {
-  std::cerr
-      << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
-         "                        [--iso-codes FOLDER] [--data-set NAME] [--outings N]\n"
-         "                        [--years FIRST-LAST] FOLDER\n";
+  std::cerr << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
+               "                        [--iso-codes FOLDER] [--data-set NAME] [--outings N]\n"
+               "                        [--years FIRST-LAST] FOLDER\n";
   return 2;
 }
 

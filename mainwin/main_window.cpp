@@ -40,9 +40,6 @@
 #include "entry/field_notes.h"
 #include "entry/ssdata_file.h"
 #include "entry/windows/attribute_forms.h"
-#include "reports/windows/list_crit_form.h"
-#include "reports/windows/sequence_form.h"
-#include "reports/windows/stored_listing_forms.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/key_word_forms.h"
 #include "entry/windows/places_table.h"
@@ -57,6 +54,9 @@
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
 #include "platform/window_helpers.h"
+#include "reports/windows/list_crit_form.h"
+#include "reports/windows/sequence_form.h"
+#include "reports/windows/stored_listing_forms.h"
 
 namespace quillo {
 

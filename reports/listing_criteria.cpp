@@ -16,8 +16,7 @@ const char* const kAllText = " [ALL]";
 const char* const kNoneText = " [NONE]";
 
 std::string TwoDigits(int n) {
-  return std::string(1, static_cast<char>('0' + n / 10 % 10)) +
-         static_cast<char>('0' + n % 10);
+  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
 }
 
 // The key word as its panel shows it: blanks as "_".
@@ -340,8 +339,8 @@ bool ListCriteria::OKButtonClick() {
   ListCritType& c = state_.ListCrit;
   const CriterionMarks& m = marks_;
   bool any = false;
-  for (uint8_t mark : {m.species, m.date, m.place, m.first, m.first_last, m.attributes,
-                       m.key_word, m.first_chrono})
+  for (uint8_t mark : {m.species, m.date, m.place, m.first, m.first_last, m.attributes, m.key_word,
+                       m.first_chrono})
     any = any || mark == 0 || mark == 2;
   marks_.overall = any ? 1 : 2;
 

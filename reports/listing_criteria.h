@@ -26,8 +26,8 @@ enum class DateClickType { kButton, kFromPanel, kToPanel };
 // key of the listing on show. The overall marker is 2 while nothing is set.
 struct CriterionMarks {
   uint8_t overall = 2;
-  uint8_t species = 1, date = 1, place = 1, first = 1, first_last = 1, attributes = 1,
-          key_word = 1, first_chrono = 1;
+  uint8_t species = 1, date = 1, place = 1, first = 1, first_last = 1, attributes = 1, key_word = 1,
+          first_chrono = 1;
   bool operator==(const CriterionMarks&) const = default;
 };
 

@@ -146,8 +146,7 @@ Built BuildJournalList(const AppState& state, UiServices& ui, std::vector<int32_
 // date order. Lifers mode keeps a species only when its earliest record met
 // every criterion.
 Built BuildFirstsList(UiServices& ui, engine::IsamFile file, const ListingFilter& filter,
-                      const ListCritType& c, bool chrono, bool& lifers,
-                      std::vector<int32_t>& out) {
+                      const ListCritType& c, bool chrono, bool& lifers, std::vector<int32_t>& out) {
   lifers = false;
   if ((c.date_set || c.place_set) && !c.first_last)
     lifers = ui.Confirm("Do you want ONLY true worldwide LIFERS seen this trip?");
@@ -281,8 +280,7 @@ ListingFilter::ListingFilter(const AppState& state, UiServices& ui,
   const bool place = c_.place_set;
   const bool by_region = c_.nation_place || c_.special_area;
   nothing_set_ = !species && !dates && !place && !c_.attributes_set && !c_.key_word_set;
-  if (!c_.attributes_set && !c_.key_word_set && !c_.seasonal &&
-      species + dates + place == 1) {
+  if (!c_.attributes_set && !c_.key_word_set && !c_.seasonal && species + dates + place == 1) {
     switch (selection.sequence) {
       case kBySpecies:
         key_only_ = species;
@@ -386,10 +384,10 @@ bool ListingFilter::FirstsTest(const SightingRecType& record, bool lifers,
                                bool& in_criteria) const {
   in_criteria = true;
   if (lifers && uncertain_.Found(record.comment)) return false;
-  const bool met = SpeciesTest(record, true) && DateTest(record, true) &&
-                   (!c_.attributes_set ||
-                    MatchAttributes(c_.attributes, c_.attribute_count, record.comment)) &&
-                   KeyWordTest(record, !lifers);
+  const bool met =
+      SpeciesTest(record, true) && DateTest(record, true) &&
+      (!c_.attributes_set || MatchAttributes(c_.attributes, c_.attribute_count, record.comment)) &&
+      KeyWordTest(record, !lifers);
   if (!lifers) return met && PlaceTest(record);
   in_criteria = met && PlaceTest(record);
   return true;

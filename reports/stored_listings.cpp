@@ -48,8 +48,8 @@ bool StoredListings::Read() {
   }
   const size_t whole = bytes.size() / kStoredListingSize;
   for (size_t k = 0; k < whole; ++k)
-    table_.push_back(
-        UnpackStoredListing(reinterpret_cast<const uint8_t*>(bytes.data()) + k * kStoredListingSize));
+    table_.push_back(UnpackStoredListing(reinterpret_cast<const uint8_t*>(bytes.data()) +
+                                         k * kStoredListingSize));
   tail_ = bytes.substr(whole * kStoredListingSize);
   if (!tail_.empty())
     ui_.ShowMess(FilePath().string() + " ends in a partial set-up of " +

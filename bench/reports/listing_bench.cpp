@@ -199,12 +199,14 @@ std::vector<Workload> MakeWorkloads(Context& c) {
   const int year = last_year;
   const int season_last = last_year, season_first = std::max(first_year, last_year - 9);
   std::printf("species %d (%d sightings); state %s with %zu places; years %d-%d\n", species,
-              per_species[species], c.state.Places[state_slot].name.c_str(),
-              state_places.size(), first_year, last_year);
+              per_species[species], c.state.Places[state_slot].name.c_str(), state_places.size(),
+              first_year, last_year);
 
   std::vector<Workload> list;
   {
-    Workload w{"species_by_species", {}, "SELECT id FROM sighting WHERE species = ?1 ORDER BY id",
+    Workload w{"species_by_species",
+               {},
+               "SELECT id FROM sighting WHERE species = ?1 ORDER BY id",
                {species}};
     w.selection.sequence = kBySpecies;
     w.selection.criteria.species_set = true;
@@ -212,7 +214,8 @@ std::vector<Workload> MakeWorkloads(Context& c) {
     list.push_back(w);
   }
   {
-    Workload w{"year_by_date", {},
+    Workload w{"year_by_date",
+               {},
                "SELECT id FROM sighting WHERE date BETWEEN ?1 AND ?2 ORDER BY date, id",
                {Code(year, 1, 1), Code(year, 12, 31)}};
     w.selection.sequence = kByDate;
@@ -222,18 +225,21 @@ std::vector<Workload> MakeWorkloads(Context& c) {
     list.push_back(w);
   }
   {
-    Workload w{"state_by_place", {},
-               "SELECT id FROM sighting WHERE place IN " + InList(state_places) +
-                   " ORDER BY place, id",
-               {}};
+    Workload w{
+        "state_by_place",
+        {},
+        "SELECT id FROM sighting WHERE place IN " + InList(state_places) + " ORDER BY place, id",
+        {}};
     w.selection.sequence = kByPlace;
     w.selection.criteria.place_set = true;
     w.selection.criteria.place = state_place;
     list.push_back(w);
   }
   {
-    Workload w{"aba_area_by_species", {},
-               "SELECT id FROM sighting WHERE regions & 1 ORDER BY species, id", {}};
+    Workload w{"aba_area_by_species",
+               {},
+               "SELECT id FROM sighting WHERE regions & 1 ORDER BY species, id",
+               {}};
     w.selection.sequence = kBySpecies;
     w.selection.criteria.place_set = w.selection.criteria.special_area = true;
     w.selection.criteria.area_code = 0;
@@ -242,17 +248,20 @@ std::vector<Workload> MakeWorkloads(Context& c) {
   }
   const char* kWord = "SINGING";
   {
-    Workload w{"key_word_by_date", {},
+    Workload w{"key_word_by_date",
+               {},
                "SELECT id FROM sighting WHERE instr(' ' || upper(comment) || ' ', ?1) > 0 "
                "ORDER BY date, id",
-               {}, kWord};
+               {},
+               kWord};
     w.selection.sequence = kByDate;
     w.selection.criteria.key_word_set = true;
     w.selection.criteria.key_word = kWord;
     list.push_back(w);
   }
   {
-    Workload w{"season_key_word_by_date", {},
+    Workload w{"season_key_word_by_date",
+               {},
                "SELECT id FROM sighting WHERE date BETWEEN ?1 AND ?2 AND "
                "((date / 10000 = ?3 AND date % 10000 >= 1101) OR "
                " (date / 10000 = ?4 AND date % 10000 <= 229) OR "
@@ -276,7 +285,8 @@ std::vector<Workload> MakeWorkloads(Context& c) {
     list.push_back(w);
   }
   {
-    Workload w{"first_sightings", {},
+    Workload w{"first_sightings",
+               {},
                "SELECT id FROM (SELECT id, species, ROW_NUMBER() OVER "
                "(PARTITION BY species ORDER BY date, id) AS n FROM sighting) "
                "WHERE n = 1 ORDER BY species",
@@ -285,7 +295,8 @@ std::vector<Workload> MakeWorkloads(Context& c) {
     list.push_back(w);
   }
   {
-    Workload w{"first_chrono_lifers", {},
+    Workload w{"first_chrono_lifers",
+               {},
                "SELECT id FROM (SELECT id, species, date, place, ROW_NUMBER() OVER "
                "(PARTITION BY species ORDER BY date, id) AS n FROM sighting "
                "WHERE instr(comment, '/?') = 0) "
@@ -413,10 +424,9 @@ int main(int argc, char** argv) {
       std::vector<std::string> stores = {"quillo", "sqlite", "sqlite_desktop"};
       if (round % 2) std::reverse(stores.begin(), stores.end());
       for (const std::string& store : stores) {
-        benchmark::RegisterBenchmark((w.name + "/" + store + "/" + std::to_string(round)).c_str(),
-                                     [w = &w, store, round](benchmark::State& run) {
-                                       Run(run, w, store, round);
-                                     })
+        benchmark::RegisterBenchmark(
+            (w.name + "/" + store + "/" + std::to_string(round)).c_str(),
+            [w = &w, store, round](benchmark::State& run) { Run(run, w, store, round); })
             ->Unit(benchmark::kMillisecond);
       }
     }

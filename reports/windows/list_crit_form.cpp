@@ -213,7 +213,8 @@ void TListCritform::Refresh() {
   const bool seasonal = c.DateLabel() == "///";
   DateLabel->setText(QString::fromStdString(c.DateLabel()));
   QPalette label = DateLabel->palette();
-  label.setColor(QPalette::Window, seasonal ? QColor(Qt::yellow) : palette().color(QPalette::Button));
+  label.setColor(QPalette::Window,
+                 seasonal ? QColor(Qt::yellow) : palette().color(QPalette::Button));
   DateLabel->setPalette(label);
   QPushButton* pressed = NormalBtn;
   switch (c.DateButton()) {

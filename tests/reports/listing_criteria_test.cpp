@@ -167,9 +167,9 @@ TEST_F(Criteria, TheFromPanelKeepsTheEndDateAndAnEarlierEndClearsTheRange) {
   EXPECT_EQ(crit().date_to, D(2001, 12, 31));
   dates = {MakeDateRec(2002, 1, 1)};
   criteria().DateButtonClick(DateClickType::kFromPanel);
-  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{
-                                  "Ending date EARLIER than starting date - re-enter",
-                                  "1/1/2002 to 12/31/2001"}));
+  EXPECT_EQ(ui.Texts("mess"),
+            (std::vector<std::string>{"Ending date EARLIER than starting date - re-enter",
+                                      "1/1/2002 to 12/31/2001"}));
   EXPECT_FALSE(crit().date_set);
   EXPECT_EQ(state.DateFrom, 0);
   EXPECT_EQ(criteria().FromPanel(), " [ALL]");

@@ -55,8 +55,7 @@ TEST_F(Selection, EachCriterionInEachSequenceIsExact) {
          c.date_to = D(2003, 1, 2);
        },
        [](const SightingRecType& r) { return r.date >= D(1935, 1, 1) && r.date <= D(2003, 1, 2); }},
-      {"state with its places",
-       [this](ListCritType& c) { PlaceCriterion(c, kTexas, "Texas"); },
+      {"state with its places", [this](ListCritType& c) { PlaceCriterion(c, kTexas, "Texas"); },
        [](const SightingRecType& r) {
          return r.place == kBackyard || r.place == kBigBend || r.place == kHouston ||
                 r.place == kTexas;
@@ -267,12 +266,12 @@ TEST_F(Firsts, ChronoTiesKeepSpeciesOrder) {
 }
 
 TEST_F(Firsts, LifersSeenInTheRangeOnly) {
-  Add(10, kBackyard, D(1999, 5, 5));                  // Mallard first seen before the range
+  Add(10, kBackyard, D(1999, 5, 5));  // Mallard first seen before the range
   Add(10, kBackyard, D(2005, 5, 5));
   const int32_t gadwall = Add(20, kBigBend, D(2005, 6, 1));
-  Add(30, kBackyard, D(2000, 1, 1), "maybe /?");      // uncertain: never a first
+  Add(30, kBackyard, D(2000, 1, 1), "maybe /?");  // uncertain: never a first
   const int32_t teal = Add(30, kBackyard, D(2005, 7, 1));
-  Add(40, kOntario, D(2005, 8, 1));                   // a lifer, but outside the place
+  Add(40, kOntario, D(2005, 8, 1));  // a lifer, but outside the place
   ListingSelection s = FirstsOf(false);
   s.criteria.date_set = true;
   s.criteria.date_from = D(2005, 1, 1);

@@ -51,7 +51,9 @@ class Stored : public ::testing::Test {
     StoredListingSetup copy = setup;
     return stored.SelectStoredListing(StoredListings::kStore, copy);
   }
-  bool Load(StoredListingSetup& out) { return stored.SelectStoredListing(StoredListings::kLoad, out); }
+  bool Load(StoredListingSetup& out) {
+    return stored.SelectStoredListing(StoredListings::kLoad, out);
+  }
 
   AppState state;
   ScriptedUi ui;
