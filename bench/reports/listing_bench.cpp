@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/places_file.h"
@@ -56,6 +57,13 @@ class QuietUi : public UiServices {
 // One workload: the criteria our listing is given and the query a developer
 // would write for SQLite, with its parameters.
 struct Workload {
+  Workload(std::string workload_name, ListingSelection workload_selection, std::string query,
+           std::vector<int64_t> numbers, std::string text = {})
+      : name(std::move(workload_name)),
+        selection(std::move(workload_selection)),
+        sql(std::move(query)),
+        parameters(std::move(numbers)),
+        text_parameter(std::move(text)) {}
   std::string name;
   ListingSelection selection;
   std::string sql;
@@ -437,6 +445,7 @@ int main(int argc, char** argv) {
               "sqlite_desk ms", "sqlite/us");
   for (const Workload& w : context.workloads) {
     auto& s = context.seconds[w.name];
+    if (s["quillo"].empty()) continue;  // left out by a filter
     const double ours = Median(s["quillo"]), plain = Median(s["sqlite"]),
                  desk = Median(s["sqlite_desktop"]);
     std::printf("%-26s %12.3f %12.3f %16.3f %10.2f\n", w.name.c_str(), ours * 1e3, plain * 1e3,
