@@ -14,6 +14,7 @@
 #include "core/files/reference_types.h"
 #include "core/rules/dates.h"
 #include "core/rules/entry_types.h"
+#include "core/rules/listing_criteria.h"
 #include "core/rules/regions.h"
 #include "core/rules/taxon_list.h"
 #include "core/ui/bird_list_events.h"
@@ -132,7 +133,8 @@ struct AppState {
   int16_t CLEndemicCount = 0;
   bool MasterChanged = false;
   bool MasterDirty = false;
-  // Released by every rebuild of the species index.
+  // The date Fix button is down. Index rebuilds leave it alone; listings and
+  // reports release the Fix buttons themselves.
   bool FixDate = false;
 
   // The invoked checklist: its area place's name and number (0 when none).
@@ -234,6 +236,9 @@ struct AppState {
   bool WorldCodesLoaded = false;
   bool WorldSelLoaded = false;
 
+  // The listing criteria and the listing's order, kept between listings.
+  ListCritType ListCrit;
+  ListSequenceType ListSequence = kBySpecies;
   // The date range of the listing and report criteria; the date dialog's
   // start and end modes open on them.
   DateRecType FromDateRec;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <system_error>
 
@@ -128,8 +129,9 @@ bool MarkSeenSpecies(AppState& state, SightingFile& file, CollectingUi& ui, std:
 // An empty sighting file and note file made by the engine, then the sample sightings
 // added in one open of it through the sighting file's own calls; then the seen marks
 // of the master checklist from them.
-bool WriteSightings(const fs::path& data_dir, AppState& state, int outings, HomeReport& report,
-                    std::string* error) {
+bool WriteSightings(const fs::path& data_dir, AppState& state, const HomeSources& sources,
+                    HomeReport& report, std::string* error) {
+  const int outings = sources.outings;
   CollectingUi ui;
   if (engine::IsamStart(0, 24) == 0) return Fail(error, "The record-file engine did not start.");
   bool ok = true;
@@ -147,6 +149,8 @@ bool WriteSightings(const fs::path& data_dir, AppState& state, int outings, Home
     } else if (outings > 0) {
       SightingPlan plan;
       plan.outings = outings;
+      plan.first_year = std::clamp(sources.first_year, kFirstYear, kLastYear);
+      plan.last_year = std::clamp(sources.last_year, plan.first_year, kLastYear);
       int added = 0;
       ok = GenerateSightings(state, file, plan, added, error);
       report.sightings = added;
@@ -260,7 +264,7 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   if (!WriteSubspeciesData(prog_dir, data_dir, taxonomy, state, report.subspecies, error))
     return false;
   // The sightings first: the master checklist carries the marks they give.
-  return WriteSightings(data_dir, state, sources.outings, report, error) &&
+  return WriteSightings(data_dir, state, sources, report, error) &&
          WriteMasterFile(data_dir, world, error);
 }
 

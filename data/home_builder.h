@@ -15,6 +15,8 @@ struct HomeSources {
   std::filesystem::path iso_codes;      // folder of iso_3166-1.json and iso_3166-2.json
   std::string data_set = "SAMPLE";      // 1 to 8 characters
   int outings = 0;                      // outings of made-up sightings; 0 for none
+  int first_year = 2018;                // the years the outings fall in
+  int last_year = 2024;
 };
 
 // What the builder reports besides success: counts and what it left out.

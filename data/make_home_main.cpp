@@ -7,7 +7,9 @@
 //     --iso-codes FOLDER    folder of iso_3166-1.json and iso_3166-2.json
 //     --data-set NAME       name of the data set (default SAMPLE)
 //     --outings N           outings of made-up sightings to add (default 120, 0 for none)
+//     --years FIRST-LAST    the years the outings fall in (default 2018-2024)
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "data/home_builder.h"
@@ -16,9 +18,9 @@
 namespace {
 
 int Usage() {
-  std::cerr
-      << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
-         "                        [--iso-codes FOLDER] [--data-set NAME] [--outings N] FOLDER\n";
+  std::cerr << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
+               "                        [--iso-codes FOLDER] [--data-set NAME] [--outings N]\n"
+               "                        [--years FIRST-LAST] FOLDER\n";
   return 2;
 }
 
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
       sources.data_set = v;
     } else if (arg == "--outings" && (v = value())) {
       sources.outings = std::atoi(v);
+    } else if (arg == "--years" && (v = value()) && std::strchr(v, '-')) {
+      sources.first_year = std::atoi(v);
+      sources.last_year = std::atoi(std::strchr(v, '-') + 1);
     } else if (!arg.starts_with("--") && home.empty()) {
       home = arg;
     } else {

@@ -60,6 +60,9 @@
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
 #include "platform/window_helpers.h"
+#include "reports/windows/list_crit_form.h"
+#include "reports/windows/sequence_form.h"
+#include "reports/windows/stored_listing_forms.h"
 
 namespace quillo {
 
@@ -153,15 +156,21 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   };
   hooks.ScrollToHeading = [this](SpeciesNode* heading) { view_.ShowAtTop(heading); };
   hooks.FixButtonsChanged = [this] { ShowFixButtons(); };
+  hooks.ShowListCriteria = [this] { ShowListCriteria(); };
   entry_ = std::make_unique<SightingEntry>(state_, ui_, sighting_windows_->Dialogs(),
                                            sighting_windows_->ConfirmView(), std::move(hooks));
   MasterEditHooks edit_hooks;
   edit_hooks.MarkingEnded = [this] { ShowMarkingControls(); };
   edit_hooks.ReleaseFixes = [this] { entry_->ClearFixButtons(); };
+  edit_hooks.ShowListingCriteria = [this] { ShowListCriteria(); };
   edit_commands_ =
       std::make_unique<MasterEditCommands>(state_, ui_, checklists_, view_, std::move(edit_hooks));
   saved_window_ = std::make_unique<QtSavedSpeciesWindow>(ui_);
   saved_species_ = std::make_unique<SavedSpecies>(*saved_window_);
+  ListingHost listing_host;
+  listing_host.ShowCriteria = [this] { ShowListCriteria(); };
+  listing_host.ReleaseFixes = [this] { entry_->ClearFixButtons(); };
+  listings_ = std::make_unique<Listings>(state_, ui_, ListingCriteriaHooks(), listing_host);
   // What the switch and the close ask of the Journal, the stream and the Fix
   // buttons of this session.
   session_.JournalEmpty = [this] { return state_.Journal.empty(); };
@@ -1408,6 +1417,77 @@ TripLogHooks TQloMain::TripHooks() {
     return picker.PickKeyWord();
   };
   return hooks;
+}
+
+ListCriteriaHooks TQloMain::ListingCriteriaHooks() {
+  ListCriteriaHooks hooks;
+  hooks.GetDateEntry = [this](DateCodeType& code, DateRecType& rec, uint8_t mode) {
+    return TripHooks().GetDateEntry(code, rec, mode);
+  };
+  hooks.PickPlace = [this] { return ShowPlacesTable(); };
+  hooks.ShowZList = [this] {
+    TPListForm form(
+        state_, ui_, [this] { ShowPlacesTable(); }, crit_form_);
+    form.FormActivate();
+    form.exec();
+  };
+  hooks.PickAttributes = [this] {
+    NameAsker ask = [this](const std::string& text, uint8_t mode) {
+      return names_.GetNameEntry(text, mode);
+    };
+    QtAttributePicker picker(ui_, state_.DataDir, attributes_, std::move(ask), crit_form_);
+    return picker.PickAttributes();
+  };
+  hooks.PickKeyWord = [this] {
+    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, crit_form_);
+    return picker.PickKeyWord();
+  };
+  hooks.SelectSubspecies = [this](int16_t species) {
+    QtSubspeciesPicker picker(ui_);
+    return SelectSubspecies(state_, ui_, picker, species);
+  };
+  hooks.ShowTripLog = [this](TripRecType& trip) {
+    // The trip log's own date entries work on copies: adding a trip leaves
+    // the criteria's range as it was.
+    return ShowTripLog(state_, ui_, TripHooks(), CurrentFix(), false, trip, nations_.get(),
+                       crit_form_);
+  };
+  hooks.AskSequence = [this](ListSequenceType& sequence) {
+    if (!sequence_form_)
+      sequence_form_ = new TSequenceForm(crit_form_ ? static_cast<QWidget*>(crit_form_) : this);
+    return sequence_form_->Ask(sequence);
+  };
+  hooks.GetListingName = [this] { return GetReportName(1, crit_form_); };
+  hooks.StoreListing = [this](const StoredListingSetup& setup) {
+    QtStoredListingView view(crit_form_);
+    StoredListings stored(state_, ui_, view);
+    StoredListingSetup record = setup;
+    return stored.SelectStoredListing(StoredListings::kStore, record);
+  };
+  hooks.LoadListing = [this](StoredListingSetup& setup) {
+    QtStoredListingView view(crit_form_);
+    StoredListings stored(state_, ui_, view);
+    return stored.SelectStoredListing(StoredListings::kLoad, setup);
+  };
+  hooks.StartSpeciesPick = [this] {
+    ShowMarkingControls();
+    WorldButton->setEnabled(false);
+    CancelLabel->raise();
+    ClickLabel->raise();
+    FocusMainList();
+  };
+  hooks.EndSpeciesPick = [this] {
+    ShowMarkingControls();
+    WorldButton->setEnabled(true);
+  };
+  return hooks;
+}
+
+void TQloMain::ShowListCriteria() {
+  if (!crit_form_) crit_form_ = new TListCritform(listings_->Criteria(), large_fonts_, this);
+  if (crit_form_->isVisible()) return;
+  crit_form_->exec();
+  if (!state_.ListPickMode) FocusMainList();
 }
 
 int TQloMain::ShowPlacesTable() {

@@ -28,6 +28,7 @@
 #include "mainwin/start_up.h"
 #include "mainwin/stream_commands.h"
 #include "mainwin/utility_commands.h"
+#include "reports/listings.h"
 
 class QAction;
 class QLabel;
@@ -41,6 +42,8 @@ class QCloseEvent;
 namespace quillo {
 
 class HintSwitch;
+class TListCritform;
+class TSequenceForm;
 
 // The main window: the species list in its grid, the search and scroll
 // buttons, the two status panels and the data-set menu. The rules live in
@@ -161,6 +164,13 @@ class TQloMain : public QMainWindow {
   // The places table as the program's place picker: the place number
   // chosen, 0 when cancelled.
   int ShowPlacesTable();
+  // The listings: the criteria dialog (shown modally; a species pick closes
+  // it and the main list's double click or the red X brings it back) and
+  // every kind of listing through RunListing.
+  Listings& ListingsOf() { return *listings_; }
+  void ShowListCriteria();
+  TListCritform* ListCritForm() const { return crit_form_; }
+  TSequenceForm* SequenceForm() const { return sequence_form_; }
   // The data set's attribute and key-word tables, loaded at its opening.
   AttributeTableType& Attributes() { return attributes_; }
   KeyWordTableType& KeyWords() { return key_words_; }
@@ -279,6 +289,7 @@ class TQloMain : public QMainWindow {
   void RefreshDocumentItems();
   void LoadEntryTables();
   TripLogHooks TripHooks();
+  ListCriteriaHooks ListingCriteriaHooks();
   FixedEntry CurrentFix() const;
   bool OpenWithDesktop(const std::filesystem::path& path);
   void FillDataSetMenu();
@@ -327,6 +338,9 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<MasterEditCommands> edit_commands_;
   std::unique_ptr<QtSavedSpeciesWindow> saved_window_;
   std::unique_ptr<SavedSpecies> saved_species_;
+  std::unique_ptr<Listings> listings_;
+  TListCritform* crit_form_ = nullptr;
+  TSequenceForm* sequence_form_ = nullptr;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;

@@ -50,6 +50,8 @@ inline constexpr char kOldPlaces[] =
     "OLDPLACE.QLO";  // a version-5 places file, kept once converted
 inline constexpr char kChecklists[] = "CHKLIST.QLO";
 inline constexpr char kPrintPrefs[] = "PRTPREF.QLO";
+// The stored listing set-ups.
+inline constexpr char kStoredListings[] = "LISTINGS.STO";
 // The trip log's previous contents, its contents before the last sort, and
 // the text its Print writes for the report engine (no extension).
 inline constexpr char kTripsBackup[] = "TRIPS.BKP";

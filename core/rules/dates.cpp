@@ -177,7 +177,12 @@ DaySeries BuildDaySeries(const DateRecType& start, int count) {
   DaySeries series{};
   series[0] = start;
   if (count > 12) count = 12;
-  for (int k = 1; k < count; ++k) series[k] = NextDay(series[k - 1]);
+  // The last day the dates can hold ends the series: the next would wrap to
+  // 1930, so later columns stay empty.
+  for (int k = 1; k < count; ++k) {
+    if (series[k - 1].date_code >= kLastDateCode) break;
+    series[k] = NextDay(series[k - 1]);
+  }
   return series;
 }
 

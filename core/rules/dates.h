@@ -12,6 +12,8 @@ using DateCodeType = int32_t;
 
 constexpr int kFirstYear = 1930;
 constexpr int kLastYear = 2029;
+// 31 December 2029, the last date a code can hold.
+constexpr int32_t kLastDateCode = 991231;
 
 extern const std::array<const char*, 12> MonthNames;
 extern const std::array<const char*, 12> MonthAbbrevs;
@@ -68,7 +70,7 @@ int DaysInMonth(int month, int year2);
 DateRecType NextDay(const DateRecType& record);
 
 // The day-by-day census columns: `count` (1..12) consecutive days from
-// `start`; the rest of the table is zeroed.
+// `start`, never past 31 December 2029; the rest of the table is zeroed.
 using DaySeries = std::array<DateRecType, 12>;
 DaySeries BuildDaySeries(const DateRecType& start, int count);
 

@@ -78,8 +78,10 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
   ForEach(state.WorldList, [](SpeciesNode& node) { node.record.seen_mark = ' '; });
   SpeciesNode* cursor = state.WorldList.head();
 
+  // A listing keeps the file open, but a sighting recorded meanwhile may have
+  // closed it: opening is a no-op when it is open.
   const bool keep_open = state.ListingOpen;
-  if (!keep_open && !sightings.OpenSF()) {
+  if (!sightings.OpenSF()) {
     ui.ShowInfo("Failure to Open SF - SetSighted ");
     RestoreModeIndex(state);
     EndProgram(state);
@@ -154,7 +156,7 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
   SpeciesNode* aba_cursor = state.WorldList.head();
 
   const bool keep_open = state.ListingOpen;
-  bool opened = keep_open || sightings.OpenSF();
+  bool opened = sightings.OpenSF();
   if (!opened) ui.ShowInfo("Failed open SF SetSLS " + std::to_string(engine::IsamError));
   bool lost = false;
   if (opened) {

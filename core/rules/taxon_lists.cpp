@@ -29,7 +29,6 @@ bool IsSubfamilyHeader(const std::string& text) {
 }
 
 void BuildMasterIndex(AppState& state) {
-  state.FixDate = false;
   state.MasterIndex.clear();
   state.ActiveNodeCount = 0;
   for (SpeciesNode* node = state.ListHead; node; node = node->next) {

@@ -14,8 +14,9 @@ namespace quillo {
 extern const std::array<const char*, 5> SubfamilyHeadings;
 bool IsSubfamilyHeader(const std::string& text);
 
-// Rebuilds the index over ListHead..ListTail. Also releases a fixed date:
-// every change of the active list asks for the date again.
+// Rebuilds the index over ListHead..ListTail. The Fix buttons are not
+// touched: each entry takes their state afresh, and the commands that must
+// release them (listings, reports) do so themselves.
 void BuildMasterIndex(AppState& state);
 
 // The node of the active list that carries species number k. A number the

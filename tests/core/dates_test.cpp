@@ -124,6 +124,14 @@ TEST(DaySeries, RunsOverTheYearEnd) {
   EXPECT_EQ(one[1], DateRecType{});
 }
 
+TEST(DaySeries, NeverStepsPastTheLastDate) {
+  // Twelve columns from 28 December 2029: four days, then empty columns
+  // instead of 1 January 1930.
+  DaySeries series = BuildDaySeries(MakeDateRec(2029, 12, 28), 12);
+  EXPECT_EQ(series[3].date_code, 991231);
+  for (size_t k = 4; k < series.size(); ++k) EXPECT_EQ(series[k], DateRecType{}) << k;
+}
+
 TEST(Leap, TwoDigitYearsDivisibleByFour) {
   EXPECT_TRUE(IsLeapTwoDigitYear(0));
   EXPECT_TRUE(IsLeapTwoDigitYear(96));

@@ -308,7 +308,7 @@ TEST_F(MasterTest, ModesAndTheWorldIndexBracket) {
   state.CLList.Append(state.WorldList.tail()->record, 2);
   state.FixDate = true;
   SetChecklistMode(state);
-  EXPECT_FALSE(state.FixDate);  // every index rebuild releases a fixed date
+  EXPECT_TRUE(state.FixDate);  // a hidden index rebuild never releases a fixed date
   EXPECT_EQ(state.ListMode, kChecklistMode);
   EXPECT_EQ(state.ActiveNodeCount, 2);
   EXPECT_EQ(FindMasterRecord(state, ui, 10), state.CLList.head());

@@ -201,5 +201,23 @@ TEST_F(SeenMarks, WorkBitOperations) {
   EXPECT_EQ(World(10).seen_in_checklist, 0);
 }
 
+// A listing holds the file open, but a sighting recorded meanwhile closes
+// it: the marks are still computed from the file, which the listing keeps
+// open afterwards.
+TEST_F(SeenMarks, AListingsClosedFileIsOpenedAgainAndLeftOpen) {
+  Add(10, 1);
+  Add(30, 1, 1u << kAbaArea);
+  state.ListingOpen = true;
+  ASSERT_FALSE(sightings.IsOpen());
+  EXPECT_TRUE(SetSighted(state, ui, sightings));
+  EXPECT_EQ(Marks(), "* * ");
+  EXPECT_TRUE(sightings.IsOpen());
+  sightings.CloseSF();
+  EXPECT_TRUE(SetSubListSighted(state, ui, sightings, 16));
+  EXPECT_EQ(World(30).aba_seen, 1);
+  EXPECT_TRUE(sightings.IsOpen());
+  EXPECT_TRUE(ui.Texts("info").empty());
+}
+
 }  // namespace
 }  // namespace quillo

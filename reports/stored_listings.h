@@ -1,0 +1,74 @@
+#pragma once
+// The stored listing set-ups: "LISTINGS.STO" in the data-set folder, one
+// 327-byte record a set-up, no header, in the order they were stored; at most
+// 100 are stored. Packed, little-endian:
+//
+//   offset  size  field
+//        0    37  name, string[36] (compared exactly, case included)
+//       37   192  the listing criteria block (core/rules/listing_criteria.h)
+//      229    48  start date record; zeroed without a date range
+//      277    48  end date record; zeroed without a date range
+//      325     1  This Year was pressed when stored
+//      326     1  Last Year was pressed
+//
+// The file is read whole and rewritten whole (with its backup copy). A file
+// of more than 100 records is kept whole; bytes after the last whole record
+// are reported and written back as they were.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/ui/ui_services.h"
+#include "reports/listing_criteria.h"
+
+namespace quillo {
+
+constexpr size_t kStoredListingSize = 327;
+constexpr size_t kStoredListingMax = 100;
+
+void PackStoredListing(const StoredListingSetup& setup, uint8_t* out);
+StoredListingSetup UnpackStoredListing(const uint8_t* in);
+
+// What the selection dialog shows and does; the program shows
+// TStoredListingForm, tests a script.
+class StoredListings;
+class StoredListingView {
+ public:
+  virtual ~StoredListingView() = default;
+  // Shows the names; true with the chosen name, false when cancelled.
+  virtual bool ChooseListing(StoredListings& listings, std::string& chosen) = 0;
+};
+
+class StoredListings {
+ public:
+  StoredListings(AppState& state, UiServices& ui, StoredListingView& view);
+
+  enum Mode { kStore = 0, kLoad = 1 };
+  // Load: the dialog, and the chosen set-up into `setup`. Store: `setup`
+  // added, or replacing one of its name when the user agrees. True when a
+  // set-up was loaded or stored.
+  bool SelectStoredListing(Mode mode, StoredListingSetup& setup);
+  // 0: no stored set-up has the name; its position (from 1) when the user
+  // agrees to overwrite it; 999 when the user declines.
+  int FindStoredListing(const StoredListingSetup& setup);
+
+  // The dialog's list and its Delete (the file is rewritten at once).
+  std::vector<std::string> Names() const;
+  bool Delete(const std::string& name);
+
+ private:
+  std::filesystem::path FilePath() const;
+  // Reads the file into the table; false after a message when it cannot.
+  bool Read();
+  bool Write();
+
+  AppState& state_;
+  UiServices& ui_;
+  StoredListingView& view_;
+  std::vector<StoredListingSetup> table_;
+  std::string tail_;  // bytes after the last whole record
+};
+
+}  // namespace quillo

@@ -1,0 +1,273 @@
+// The listing criteria and Sequence dialogs driven through the main window on
+// a builder-made program folder: the species is picked with a real double
+// click in the main list, the listing made with the real Sequence dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "checklists/checklist_services_impl.h"
+#include "core/io/file_names.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/date_entry_form.h"
+#include "entry/windows/name_form.h"
+#include "entry/windows/places_table.h"
+#include "entry/windows/trip_window.h"
+#include "mainwin/main_window.h"
+#include "reports/windows/list_crit_form.h"
+#include "reports/windows/sequence_form.h"
+#include "reports/windows/stored_listing_forms.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+// Runs `step` once a modal window of class T is up.
+template <typename T>
+void WhenShown(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+class ListingCriteriaWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 3;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    state.ProgDir = *home_ / "home";
+    ui.FormsReady = true;
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    window->OpenDataSet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->ListingsOf().Host().ShowListing = [this](ListingResult result) {
+      listed.push_back(result);
+      window->ListingsOf().Release();
+    };
+  }
+  void TearDown() override {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+  }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+  std::vector<ListingResult> listed;
+};
+
+test::TempDir* ListingCriteriaWindow::home_ = nullptr;
+
+TEST_F(ListingCriteriaWindow, ASpeciesPickedInTheMainListIsListedInDateOrder) {
+  WhenShown<TListCritform>([](TListCritform* form) {
+    EXPECT_EQ(form->SpeciesPanel->text(), " [ALL]");
+    EXPECT_EQ(form->KeyPanel->text(), " [NONE]");
+    EXPECT_TRUE(form->NormalBtn->isChecked());
+    EXPECT_TRUE(form->NormalRadio->isChecked());
+    EXPECT_FALSE(form->SSBtn->isEnabled());
+    Shot(form, "list_criteria");
+    QTest::mouseClick(form->SpeciesButton, Qt::LeftButton);
+  });
+  ListingRequest request;
+  EXPECT_TRUE(window->ListingsOf().RunListing(request));
+  EXPECT_TRUE(state.ListPickMode);
+  EXPECT_TRUE(window->AbortButton->isEnabled());
+  EXPECT_FALSE(window->WorldButton->isEnabled());
+  EXPECT_TRUE(window->CancelLabel->isVisible());
+
+  // The first seen species on the page.
+  QTableWidget* grid = window->MasterGrid;
+  const int rows = grid->rowCount();
+  int cell = 0;
+  const SpeciesNode* node = nullptr;
+  for (; cell < static_cast<int>(window->View().Slots().size()); ++cell) {
+    node = window->View().Slots()[cell];
+    if (node && !node->record.IsFamily() && node->record.seen_mark == '*') break;
+  }
+  ASSERT_LT(cell, static_cast<int>(window->View().Slots().size()));
+  const int16_t species = node->record.species_number;
+  const std::string name = node->record.english_name;
+
+  bool sequence_shown = false;
+  WhenShown<TListCritform>([&](TListCritform* form) {
+    EXPECT_EQ(form->SpeciesPanel->text(), QString::fromStdString(" " + name));
+    EXPECT_TRUE(form->SSBtn->isEnabled());
+    WhenShown<TSequenceForm>([&](TSequenceForm* sequence) {
+      sequence_shown = true;
+      EXPECT_TRUE(sequence->SpeciesBtn->isChecked());  // the first time
+      Shot(sequence, "sequence");
+      // On its label: a radio button takes clicks on its circle and caption only.
+      QTest::mouseClick(sequence->DateBtn, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(8, sequence->DateBtn->height() / 2));
+      QTest::mouseClick(sequence->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());  // the dialog stays for another listing
+    QTest::keyClick(form, Qt::Key_Escape);
+  });
+  const QRect rect = grid->visualItemRect(grid->item(cell % rows, cell / rows));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+
+  EXPECT_TRUE(sequence_shown);
+  EXPECT_FALSE(state.ListPickMode);
+  EXPECT_FALSE(window->AbortButton->isEnabled());
+  EXPECT_TRUE(window->WorldButton->isEnabled());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].sequence, kByDate);
+  EXPECT_EQ(listed[0].title, "Sighting Record Listing");
+  ASSERT_FALSE(listed[0].records.empty());
+  EXPECT_FALSE(state.ListingOpen);
+  // Every record listed is of the species, in date order.
+  SightingFile file(ui, (state.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(file.OpenSF());
+  DateCodeType previous = 0;
+  for (int32_t ref : listed[0].records) {
+    uint8_t bytes[kSightingRecSize];
+    engine::GetRec(file.SightFile(), ref, bytes);
+    ASSERT_TRUE(engine::IsamOK);
+    const SightingRecType record = UnpackSighting(bytes);
+    EXPECT_EQ(record.species, species);
+    EXPECT_GE(record.date, previous);
+    previous = record.date;
+  }
+  file.CloseSF();
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  // Quit: the next opening starts cleared.
+  WhenShown<TListCritform>([](TListCritform* form) {
+    EXPECT_EQ(form->SpeciesPanel->text(), " [ALL]");
+    form->CancelButton->click();
+  });
+  window->ShowListCriteria();
+}
+
+TEST_F(ListingCriteriaWindow, TheRedXCancelsThePick) {
+  WhenShown<TListCritform>([](TListCritform* form) { form->SpeciesButton->click(); });
+  window->ShowListCriteria();
+  ASSERT_TRUE(state.ListPickMode);
+  WhenShown<TListCritform>([](TListCritform* form) {
+    EXPECT_EQ(form->SpeciesPanel->text(), " [ALL]");
+    form->CancelButton->click();
+  });
+  QTest::mouseClick(window->AbortButton, Qt::LeftButton);
+  EXPECT_FALSE(state.ListPickMode);
+  EXPECT_FALSE(window->AbortButton->isEnabled());
+}
+
+// Adding a trip in the trip log opened from the dialog works on the trip's
+// own dates: the criteria's range stays as it was.
+TEST_F(ListingCriteriaWindow, ATripAddedFromTheDialogLeavesTheRange) {
+  DateCodeType from = 0, to = 0;
+  bool date_seen = false;
+  WhenShown<TListCritform>([&](TListCritform* form) {
+    form->ThisYrBtn->click();
+    from = state.DateFrom;
+    to = state.DateTo;
+    form->SeasonBtn->click();
+    form->FirstSightRadio->click();
+    Shot(form, "list_criteria_season_firsts");
+    form->ThisYrBtn->click();
+    form->NormalRadio->click();
+    WhenShown<TTripForm>([&](TTripForm* log) {
+      WhenShown<TPlacesTable>([&, log](TPlacesTable* places) {
+        WhenShown<TDateEntryForm>([&, log](TDateEntryForm* start) {
+          date_seen = true;
+          WhenShown<TDateEntryForm>([log](TDateEntryForm* end) {
+            end->reject();
+            QTimer::singleShot(0, log, [log] { log->QuitBtn->click(); });
+          });
+          start->DateOKButton->click();
+        });
+        places->reject();
+      });
+      log->AddBtn->click();
+    });
+    form->TripBtn->click();
+    EXPECT_EQ(state.DateFrom, from);
+    EXPECT_EQ(state.DateTo, to);
+    EXPECT_EQ(state.ListCrit.date_from, from);
+    EXPECT_EQ(state.ListCrit.date_to, to);
+    EXPECT_EQ(form->FromPanel->text().toStdString(), DatePanelText(state.FromDateRec));
+    form->CancelButton->click();
+  });
+  window->ShowListCriteria();
+  EXPECT_TRUE(date_seen);
+  EXPECT_EQ(state.ListCrit.date_from, 0);  // Quit cleared the criteria
+  EXPECT_NE(from, 0);
+  EXPECT_NE(to, 0);
+}
+
+TEST_F(ListingCriteriaWindow, StoresAndLoadsASetUpThroughItsDialogs) {
+  WhenShown<TListCritform>([](TListCritform* form) {
+    form->criteria().ApplyKeyWord("spring migrant");
+    form->LstYrBtn->click();
+    form->Refresh();
+    WhenShown<TReportNameForm>([](TReportNameForm* name) {
+      EXPECT_EQ(name->NameLabel->text(), "Enter a Listing Description - up to 36 characters");
+      QTest::keyClicks(name->NameEdit, "Spring, last year");
+      Shot(name, "listing_name");
+      QTest::keyClick(name->NameEdit, Qt::Key_Return);
+    });
+    form->StoreBtn->click();
+    form->ClearButton->click();
+    EXPECT_EQ(form->KeyPanel->text(), " [NONE]");
+    WhenShown<TStoredListingForm>([](TStoredListingForm* stored) {
+      ASSERT_EQ(stored->StoredListingListBox->count(), 1);
+      Shot(stored, "stored_listings");
+      stored->SelectBtn->click();
+    });
+    form->LoadBtn->click();
+    EXPECT_EQ(form->KeyPanel->text(), " SPRING_MIGRANT");
+    EXPECT_TRUE(form->LstYrBtn->isChecked());
+    form->CancelButton->click();
+  });
+  window->ShowListCriteria();
+  EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Spring, last year stored for future use"});
+  EXPECT_TRUE(fs::exists(state.DataDir / file_names::kStoredListings));
+}
+
+}  // namespace
+}  // namespace quillo
