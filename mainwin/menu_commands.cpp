@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/files/options.h"
+#include "core/files/print_prefs.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/place_helpers.h"
@@ -17,18 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Offsets of the preference fields in the print options record.
-constexpr size_t kColumns = 1;
-constexpr size_t kLatin = 2;
-constexpr size_t kItalics = 3;
-constexpr size_t kBold = 4;
-constexpr size_t kFamily = 5;
-constexpr size_t kNoComments = 6;
-constexpr size_t kLandscape = 9;
-constexpr size_t kFieldNotes = 10;
-constexpr size_t kFontName = 37;
-constexpr size_t kFontNameMax = 24;
-constexpr size_t kFontSize = 62;
+// The preference fields' offsets are those of the one record layout.
+using namespace print_opt;
 
 constexpr char kStartChecklistCaption[] = "Start with Current Checklist Invoked";
 

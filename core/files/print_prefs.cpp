@@ -5,6 +5,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/bytes.h"
 
 namespace quillo {
 namespace {
@@ -12,6 +13,64 @@ namespace {
 const char kAdvice[] = "Perform Options | Save Current Print Options As Preference";
 
 }  // namespace
+
+PrintOptType UnpackPrintOpts(const PrintOptBytes& bytes) {
+  using namespace print_opt;
+  const uint8_t* p = bytes.data();
+  PrintOptType opts;
+  opts.destination = p[kDestination];
+  opts.columns = p[kColumns];
+  opts.latin = p[kLatin] != 0;
+  opts.italics = p[kItalics] != 0;
+  opts.bold = p[kBold] != 0;
+  opts.family = p[kFamily] != 0;
+  opts.no_comments = p[kNoComments] != 0;
+  opts.copies = GetI16(p + kCopies);
+  opts.landscape = p[kLandscape] != 0;
+  opts.field_notes = p[kFieldNotes] != 0;
+  opts.page_set = p[kPageSet];
+  opts.defined_pages = GetShortString(p + kDefinedPages, kDefinedPagesMax);
+  opts.font_name = GetShortString(p + kFontName, kFontNameMax);
+  opts.font_size = GetI16(p + kFontSize);
+  opts.font_style = p[kFontStyle];
+  opts.unused = {p[kUnused], p[kUnused + 1]};
+  opts.use_legend = p[kUseLegend] != 0;
+  opts.legend = GetShortString(p + kLegend, kLegendMax);
+  return opts;
+}
+
+PrintOptBytes PackPrintOpts(const PrintOptType& opts) {
+  using namespace print_opt;
+  PrintOptBytes bytes{};
+  uint8_t* p = bytes.data();
+  p[kDestination] = opts.destination;
+  p[kColumns] = opts.columns;
+  p[kLatin] = opts.latin;
+  p[kItalics] = opts.italics;
+  p[kBold] = opts.bold;
+  p[kFamily] = opts.family;
+  p[kNoComments] = opts.no_comments;
+  PutI16(p + kCopies, opts.copies);
+  p[kLandscape] = opts.landscape;
+  p[kFieldNotes] = opts.field_notes;
+  p[kPageSet] = opts.page_set;
+  PutShortString(p + kDefinedPages, kDefinedPagesMax, opts.defined_pages);
+  PutShortString(p + kFontName, kFontNameMax, opts.font_name);
+  PutI16(p + kFontSize, opts.font_size);
+  p[kFontStyle] = opts.font_style;
+  p[kUnused] = opts.unused[0];
+  p[kUnused + 1] = opts.unused[1];
+  p[kUseLegend] = opts.use_legend;
+  PutShortString(p + kLegend, kLegendMax, opts.legend);
+  return bytes;
+}
+
+void ClampPrintOpts(PrintOptType& opts) {
+  if (opts.columns < 1 || opts.columns > 8) opts.columns = 3;
+  if (opts.font_size < 4 || opts.font_size > 24) opts.font_size = 10;
+  if (opts.copies < 1 || opts.copies > 99) opts.copies = 1;
+  if (opts.font_name.empty()) opts.font_name = "Times New Roman";
+}
 
 bool LoadPrintPrefs(AppState& state, UiServices& ui) {
   if (state.PrintPrefsChanged) return true;
