@@ -18,19 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The preference fields' offsets are those of the one record layout.
-using namespace print_opt;
-
 constexpr char kStartChecklistCaption[] = "Start with Current Checklist Invoked";
-
-// The whole text as a decimal number, blanks around it allowed.
-bool WholeNumber(const std::string& text, int& value) {
-  const std::string trimmed = TrimBlanks(text);
-  if (trimmed.empty()) return false;
-  const char* end = trimmed.data() + trimmed.size();
-  auto [ptr, ec] = std::from_chars(trimmed.data(), end, value);
-  return ec == std::errc() && ptr == end;
-}
 
 }  // namespace
 
@@ -54,37 +42,6 @@ bool RequireWorldMode(const AppState& state, UiServices& ui, WorldOnlyCommand co
       break;
   }
   return false;
-}
-
-void PrintPrefsFromControls(PrintPrefControls& controls, std::array<uint8_t, kPrintOptSize>& opts) {
-  // The record holds the column count in a byte and the pages are laid out
-  // for 1 to 8 columns, so anything else falls back as a non-number does.
-  int columns = 0;
-  if (!WholeNumber(controls.columns, columns) || columns < 1 || columns > 8) {
-    columns = 3;
-    controls.columns = "3";
-  }
-  // Likewise sizes below the font dialog's smallest would print nothing legible.
-  int size = 0;
-  if (!WholeNumber(controls.size, size) || size > 24 || size < 4) {
-    size = 10;
-    controls.size = "10";
-  }
-  opts[kColumns] = static_cast<uint8_t>(columns);
-  opts[kLatin] = controls.latin;
-  opts[kItalics] = controls.italics;
-  opts[kBold] = controls.bold;
-  opts[kFamily] = controls.family;
-  opts[kNoComments] = controls.no_comments;
-  opts[kLandscape] = controls.landscape;
-  opts[kFieldNotes] = controls.field_notes;
-  PutShortString(opts.data() + kFontName, kFontNameMax,
-                 TrimBlanks(controls.font_panel).substr(0, kFontNameMax));
-  PutI16(opts.data() + kFontSize, static_cast<int16_t>(size));
-}
-
-PrintPrefControls DefaultPrintPrefControls() {
-  return PrintPrefControls{};
 }
 
 void ToggleStartChecklist(AppState& state, UiServices& ui, StartChecklistItem& item,

@@ -1,11 +1,14 @@
 #include "core/files/print_prefs.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 namespace {
@@ -70,6 +73,71 @@ void ClampPrintOpts(PrintOptType& opts) {
   if (opts.font_size < 4 || opts.font_size > 24) opts.font_size = 10;
   if (opts.copies < 1 || opts.copies > 99) opts.copies = 1;
   if (opts.font_name.empty()) opts.font_name = "Times New Roman";
+}
+
+bool WholeNumber(const std::string& text, int& value) {
+  const std::string trimmed = TrimBlanks(text);
+  if (trimmed.empty()) return false;
+  const char* end = trimmed.data() + trimmed.size();
+  auto [ptr, ec] = std::from_chars(trimmed.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+void PrintPrefsFromControls(PrintPrefControls& controls, PrintOptBytes& opts) {
+  using namespace print_opt;
+  // The record holds the column count in a byte and the pages are laid out
+  // for 1 to 8 columns, so anything else falls back as a non-number does.
+  int columns = 0;
+  if (!WholeNumber(controls.columns, columns) || columns < 1 || columns > 8) {
+    columns = 3;
+    controls.columns = "3";
+  }
+  // Likewise sizes below the font dialog's smallest would print nothing legible.
+  int size = 0;
+  if (!WholeNumber(controls.size, size) || size > 24 || size < 4) {
+    size = 10;
+    controls.size = "10";
+  }
+  opts[kColumns] = static_cast<uint8_t>(columns);
+  opts[kLatin] = controls.latin;
+  opts[kItalics] = controls.italics;
+  opts[kBold] = controls.bold;
+  opts[kFamily] = controls.family;
+  opts[kNoComments] = controls.no_comments;
+  opts[kLandscape] = controls.landscape;
+  opts[kFieldNotes] = controls.field_notes;
+  PutShortString(opts.data() + kFontName, kFontNameMax,
+                 TrimBlanks(controls.font_panel).substr(0, kFontNameMax));
+  PutI16(opts.data() + kFontSize, static_cast<int16_t>(size));
+}
+
+PrintPrefControls DefaultPrintPrefControls() {
+  return PrintPrefControls{};
+}
+
+void ControlsFromPrintPrefs(const PrintOptBytes& bytes, PrintPrefControls& controls) {
+  PrintOptType opts = UnpackPrintOpts(bytes);
+  ClampPrintOpts(opts);
+  controls.columns = std::to_string(opts.columns);
+  controls.latin = opts.latin;
+  controls.italics = opts.italics;
+  controls.bold = opts.bold;
+  controls.family = opts.family;
+  controls.no_comments = opts.no_comments;
+  controls.landscape = opts.landscape;
+  controls.field_notes = opts.field_notes;
+  controls.font_panel = " " + opts.font_name;
+  controls.size = std::to_string(opts.font_size);
+}
+
+bool LoadDataSetPrintPrefs(AppState& state, UiServices& ui) {
+  state.PrintPrefsChanged = false;
+  if (!FindFileNoCase(state.DataDir, file_names::kPrintPrefs)) {
+    state.PrintOpts.fill(0);
+    state.PrintPrefsChanged = true;
+    return false;
+  }
+  return LoadPrintPrefs(state, ui);
 }
 
 bool LoadPrintPrefs(AppState& state, UiServices& ui) {

@@ -99,11 +99,48 @@ PrintOptBytes PackPrintOpts(const PrintOptType& opts);
 // size never reaches the page layouts.
 void ClampPrintOpts(PrintOptType& opts);
 
+// The controls of the print options window that the preference commands
+// read, as texts and check states.
+struct PrintPrefControls {
+  std::string columns = "3";                    // ColCountEdit
+  bool latin = false;                           // LatinBox
+  bool italics = true;                          // ItalBox
+  bool bold = true;                             // BoldBox
+  bool family = true;                           // FamilyBox
+  bool no_comments = false;                     // NoCommentBox
+  bool landscape = false;                       // LandRadio
+  bool field_notes = false;                     // FieldNoteBox
+  std::string font_panel = " Times New Roman";  // FontPanel's caption
+  std::string size = "10";                      // SizeEdit
+  int page_set = 0;
+  std::string copies = "1";
+  std::string kind_label;
+};
+
+// "Save Current Print Options as Preference": the ten preference fields of
+// the 117-byte record from the controls; the other fields stay. A column
+// count that is not a number or outside 1..8 becomes 3, a size that is not a
+// number or outside 4..24 becomes 10, and the controls are set to show what
+// was taken.
+void PrintPrefsFromControls(PrintPrefControls& controls, PrintOptBytes& opts);
+// "Set Default Print Options and Save as Pref.": the controls' defaults.
+PrintPrefControls DefaultPrintPrefControls();
+// The ten preference fields of a record read from "PRTPREF.QLO" into the
+// controls, with the same ranges.
+void ControlsFromPrintPrefs(const PrintOptBytes& opts, PrintPrefControls& controls);
+// The whole text as a decimal number, blanks around it allowed.
+bool WholeNumber(const std::string& text, int& value);
+
 // Reads state.PrintOpts; true at once when PrintPrefsChanged says there was
 // no preference file. After a failed read PrintOpts keeps what was read.
 bool LoadPrintPrefs(AppState& state, UiServices& ui);
 // Writes state.PrintOpts into the data set that is open now. False when it
 // was not saved; PrintPrefsChanged is cleared only after a save.
 bool SavePrintPrefs(AppState& state, UiServices& ui);
+// At every opening and switch of a data set: its own "PRTPREF.QLO", or, when
+// it has none, a zero record and PrintPrefsChanged set so that the next save
+// makes the file. Nothing of the data set open before is kept. True when a
+// preference record was read.
+bool LoadDataSetPrintPrefs(AppState& state, UiServices& ui);
 
 }  // namespace quillo
