@@ -1317,6 +1317,7 @@ TripLogHooks TQloMain::TripHooks() {
   hooks.PrintTripLog = [this](const std::string& sort_text) {
     return report_output_->PrintTripLog(sort_text);
   };
+  hooks.NoteReports = &report_services_;
   hooks.PickPlace = [this] { return ShowPlacesTable(); };
   hooks.GetDateEntry = [this](DateCodeType& code, DateRecType& rec, int mode) {
     // The end date's ditto repeats the listing's start date as it stands now.

@@ -49,7 +49,7 @@ QtSightingWindows::QtSightingWindows(AppState& state, UiServices& ui, NameEntryS
     hooks.GetPlaceName = [this](const std::string& initial) {
       return names_.GetNameEntry(initial, kPlaceNameEntry);
     };
-    hooks.EditFieldNote = PlaceNoteEditor(state_, ui_, *notes_);
+    hooks.EditFieldNote = PlaceNoteEditor(state_, ui_, *notes_, reports_);
     TPlacesTable table(state_, ui_, *nations_, hooks, parent_);
     return table.ShowModal() == QDialog::Accepted;
   };

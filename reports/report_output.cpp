@@ -67,7 +67,8 @@ void AdviseFont(ReportRun& run, UiServices& ui) {
       run.opts.font_size = 9;
   }
   if (run.kind == kStateChecklist || run.kind == kStateSummary) {
-    if (run.opts.font_name != "Courier New" &&
+    // The columns line up only in a fixed-pitch face, whatever its name.
+    if (!IsFixedPitchFont(run.opts.font_name) &&
         ui.Confirm("This report requires a fixed-pitch font.\n\rMay I change the font to Courier New now?"))
       run.opts.font_name = "Courier New";
     if (run.opts.font_size > 9 &&

@@ -365,6 +365,36 @@ TEST_F(ListingOutput, CountOfNineThousandNineHundredNinetyNineStartsAStateSummar
   }
 }
 
+TEST_F(ListingOutput, UnreadableInputEndsThePreviewRunWithNoPageFile) {
+  std::ofstream(state.DataDir / "RPTFILE.TMP") << "an old page file";
+  ScriptedDevices devices;
+  PrintOptType options;
+  options.destination = kToPreview;
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 12, ReportInput{}, options, 0,
+                          "DUPLICATE RECORDS", ""));
+  EXPECT_NE(ui.LastText().find("DUPLICAT.TXT"), std::string::npos) << ui.LastText();
+  EXPECT_TRUE(devices.calls.empty());
+  EXPECT_FALSE(std::filesystem::exists(state.DataDir / "RPTFILE.TMP"));
+  EXPECT_FALSE(ui.BusyShown());
+}
+
+TEST_F(ListingOutput, StateSummaryAsksForAFixedPitchFont) {
+  std::ofstream(state.DataDir / "SUMTEMP.TXT", std::ios::binary) << "1\r\n2\r\n3\r\nA\r\nB\r\nx\r\n";
+  ScriptedDevices devices;
+  PrintOptType options;
+  options.destination = kToPreview;
+  options.font_size = 9;
+  ui.answers = {false};
+  ASSERT_TRUE(PrintReport(state, ui, devices.devices, 13, ReportInput{}, options, 0, "S", ""));
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{
+                "This report requires a fixed-pitch font.\n\rMay I change the font to Courier New now?"});
+  ui.shown.clear();
+  options.font_name = "Courier New";  // fixed already: not asked
+  ASSERT_TRUE(PrintReport(state, ui, devices.devices, 13, ReportInput{}, options, 0, "S", ""));
+  EXPECT_TRUE(ui.Texts("confirm").empty());
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
