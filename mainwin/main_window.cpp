@@ -1,8 +1,5 @@
 #include "mainwin/main_window.h"
 
-#include "core/files/print_prefs.h"
-#include "reports/windows/print_options_form.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +26,7 @@
 
 #include "core/files/master_file.h"
 #include "core/files/options.h"
+#include "core/files/print_prefs.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
@@ -57,6 +55,7 @@
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
 #include "platform/window_helpers.h"
+#include "reports/windows/print_options_form.h"
 
 namespace quillo {
 
@@ -128,7 +127,8 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   report_services_.GetPrintOptions = [this](AppState&, UiServices&, int kind) {
     return report_output_->GetNoteOptions(kind);
   };
-  report_services_.PrintNote = [this](AppState&, UiServices&, const std::vector<std::string>& lines) {
+  report_services_.PrintNote = [this](AppState&, UiServices&,
+                                      const std::vector<std::string>& lines) {
     return report_output_->PrintNote(lines);
   };
   sighting_windows_->SetReportServices(&report_services_);

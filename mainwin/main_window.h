@@ -8,6 +8,7 @@
 
 #include "core/app_state.h"
 #include "core/ui/checklist_services.h"
+#include "core/ui/report_services.h"
 #include "core/ui/ui_services.h"
 #include "entry/attribute_table.h"
 #include "entry/date_entry.h"
@@ -28,7 +29,6 @@
 #include "mainwin/start_up.h"
 #include "mainwin/stream_commands.h"
 #include "mainwin/utility_commands.h"
-#include "core/ui/report_services.h"
 #include "reports/windows/report_output_windows.h"
 
 class QAction;

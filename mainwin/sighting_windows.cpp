@@ -66,8 +66,8 @@ QtSightingWindows::QtSightingWindows(AppState& state, UiServices& ui, NameEntryS
   dialogs_.EditFieldNote = [this](int32_t& note_number, const std::string& title,
                                   const std::string& subtitle) {
     bool clear_note = false, created = false;
-    EditFieldNote(state_, ui_, *notes_, note_number, clear_note, created, title, subtitle,
-                  nullptr, reports_);
+    EditFieldNote(state_, ui_, *notes_, note_number, clear_note, created, title, subtitle, nullptr,
+                  reports_);
     if (clear_note) note_number = 0;
   };
 }

@@ -55,8 +55,8 @@ CensusPages::CensusPages(AppState& state, const ReportRun& run, const std::files
 
 void CensusPages::SetCensusTabs(ReportCanvas& canvas, Justify justify) const {
   canvas.ClearTabs();
-  canvas.SetTab(canvas.SectionLeft(), justify == Justify::kCenter ? Justify::kCenter : Justify::kLeft,
-                2, 4);
+  canvas.SetTab(canvas.SectionLeft(),
+                justify == Justify::kCenter ? Justify::kCenter : Justify::kLeft, 2, 4);
   for (int i = 0; i < 13; ++i) {
     TabStop tab;
     tab.left = kAfterPrevious;
@@ -73,8 +73,8 @@ void CensusPages::PrintHeaderExtra(ReportCanvas& canvas) {
   std::string line = "\t ";
   const int kind = run_.kind;
   if (kind == 8 || kind == 9) {
-    const auto labels = kind == 8 ? SetCensusMonths(info_.col_labels, info_.start_month)
-                                  : info_.col_labels;
+    const auto labels =
+        kind == 8 ? SetCensusMonths(info_.col_labels, info_.start_month) : info_.col_labels;
     for (const std::string& label : labels) line += "\t" + label;
   } else if (kind == 10) {
     const int index = info_.start_year_index;
@@ -86,7 +86,8 @@ void CensusPages::PrintHeaderExtra(ReportCanvas& canvas) {
     }
     line += "\t-\t-";
   } else {
-    for (int i = 0; i < info_.day_count; ++i) line += "\t" + std::to_string(info_.days[static_cast<size_t>(i)]) + " ";
+    for (int i = 0; i < info_.day_count; ++i)
+      line += "\t" + std::to_string(info_.days[static_cast<size_t>(i)]) + " ";
     for (int i = info_.day_count; i < 12; ++i) line += "\t-";
   }
   canvas.PrintLn(line + "\tTotal");
@@ -138,16 +139,19 @@ bool CensusPages::PrintPage(ReportCanvas& canvas) {
       SetCensusTabs(canvas, Justify::kRight);
     } else if (row.type == 1) {
       auto name = names_.find(row.species);
-      std::string text = "\t    " + (name != names_.end() ? name->second
-                                                          : "Species " + std::to_string(row.species));
-      for (int i = 0; i < 13; ++i) text += "\t" + CountText(i, row.counts[static_cast<size_t>(i)], false);
+      std::string text =
+          "\t    " +
+          (name != names_.end() ? name->second : "Species " + std::to_string(row.species));
+      for (int i = 0; i < 13; ++i)
+        text += "\t" + CountText(i, row.counts[static_cast<size_t>(i)], false);
       canvas.PrintLn(text);
     } else {
       canvas.ClearTabs();
       if (canvas.LinesLeft() > 1) canvas.NewLine();
       SetCensusTabs(canvas, Justify::kRight);
       std::string text = "\tTotals";
-      for (int i = 0; i < 13; ++i) text += "\t" + CountText(i, row.counts[static_cast<size_t>(i)], true);
+      for (int i = 0; i < 13; ++i)
+        text += "\t" + CountText(i, row.counts[static_cast<size_t>(i)], true);
       canvas.PrintLn(text);
     }
   }
@@ -158,7 +162,8 @@ bool CensusPages::PrintPage(ReportCanvas& canvas) {
       std::string text = "\tSpecies Totals";
       const int used = run_.kind == 10 ? 10 : run_.kind == 11 ? info_.day_count : 12;
       for (int i = 0; i < 12; ++i)
-        text += i < used ? "\t" + std::to_string(info_.column_species[static_cast<size_t>(i)]) : "\t-";
+        text +=
+            i < used ? "\t" + std::to_string(info_.column_species[static_cast<size_t>(i)]) : "\t-";
       canvas.PrintLn(text);
       if (canvas.LinesLeft() > 1) canvas.NewLine();
     } else {

@@ -88,7 +88,8 @@ std::string ChecklistPages::EntryMark(const MasterRecType& entry) {
   return mark;
 }
 
-bool ChecklistPages::PrintSpecies(ReportCanvas& canvas, const MasterRecType& entry, bool page_rule) {
+bool ChecklistPages::PrintSpecies(ReportCanvas& canvas, const MasterRecType& entry,
+                                  bool page_rule) {
   const bool latin = run_.opts.latin;
   if (page_rule && latin && canvas.LinesLeftOnPage() < 2) return false;
   const std::string name = TrimBlanks(entry.english_name);
@@ -196,8 +197,8 @@ bool ChecklistPages::PrintPage(ReportCanvas& canvas) {
   while (node_ && canvas.LinesLeftOnPage() > 0) {
     const MasterRecType& entry = node_->record;
     if (Marked(entry)) {
-      const bool printed = entry.IsFamily() ? PrintFamily(canvas, entry)
-                                            : PrintSpecies(canvas, entry, true);
+      const bool printed =
+          entry.IsFamily() ? PrintFamily(canvas, entry) : PrintSpecies(canvas, entry, true);
       if (!printed) return true;
     }
     node_ = node_->next;

@@ -16,14 +16,14 @@ namespace quillo {
 
 // What the checklist report hands over besides the list.
 struct ChecklistInput {
-  SpeciesNode* first = nullptr;     // entries with bit 0 of checklist_bits print
+  SpeciesNode* first = nullptr;      // entries with bit 0 of checklist_bits print
   std::vector<int16_t> accidentals;  // AccidentalHead
-  int checklist_species = 0;        // ChecklistSpeciesCount
-  int report_species = 0;           // ReportSpeciesCount
-  int accidental_count = 0;         // AccidentalCount
-  int family_count = 0;             // ReportFamilyCount
-  bool criteria_checklist = false;  // the report criteria select a checklist
-  int cl_bit = 0;                   // CLBit
+  int checklist_species = 0;         // ChecklistSpeciesCount
+  int report_species = 0;            // ReportSpeciesCount
+  int accidental_count = 0;          // AccidentalCount
+  int family_count = 0;              // ReportFamilyCount
+  bool criteria_checklist = false;   // the report criteria select a checklist
+  int cl_bit = 0;                    // CLBit
   char endemics_char = '.';
 };
 

@@ -177,8 +177,8 @@ bool PageFileReader::Open(const std::filesystem::path& file, std::string& error)
     error = Damaged(file, "is not a page file of this program.");
     return false;
   }
-  const uint16_t version =
-      static_cast<uint16_t>(static_cast<uint8_t>(header[8]) | (static_cast<uint8_t>(header[9]) << 8));
+  const uint16_t version = static_cast<uint16_t>(static_cast<uint8_t>(header[8]) |
+                                                 (static_cast<uint8_t>(header[9]) << 8));
   if (version != kPageFileVersion) {
     error = Damaged(file, "was written by another version of the program (version " +
                               std::to_string(version) + ").");

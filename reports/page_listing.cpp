@@ -39,7 +39,8 @@ ListingPages::ListingPages(AppState& state, const ReportRun& run, SightingFile& 
 
 std::string ListingPages::EnglishName(int16_t species) const {
   auto it = names_.find(species);
-  if (it == names_.end()) return "Species " + std::to_string(species) + " (not in the master checklist)";
+  if (it == names_.end())
+    return "Species " + std::to_string(species) + " (not in the master checklist)";
   return TrimBlanks(it->second->english_name);
 }
 
@@ -82,7 +83,8 @@ void ListingPages::PrintRecord(ReportCanvas& canvas, int32_t ref) {
   const SightingRecType& rec = record_;
   const int slot = FindPlace(state_.Places, rec.place);
   for (double at : {left + 0.625, 3.7, 5.6, 5.9, 6.2, 6.4}) canvas.SetTab(at, Justify::kLeft, 0);
-  const std::string place = slot ? Cut(TrimBlanks(state_.Places[static_cast<size_t>(slot)].name), 30) : "";
+  const std::string place =
+      slot ? Cut(TrimBlanks(state_.Places[static_cast<size_t>(slot)].name), 30) : "";
   const std::string dir = rec.dir == kWesternDir ? "w" : rec.dir == kEasternDir ? "e" : " ";
   canvas.PrintLn("\t" + EnglishName(rec.species) + "\t" + place + "\t" + StateAbbrev(state_, slot) +
                  "\t" + rec.nation + "\t" + dir + "\t" + Cut(FormatLongDate(rec.date), 12));

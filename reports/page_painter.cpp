@@ -167,7 +167,8 @@ bool WriteText(const fs::path& out, const std::string& text, std::string& error)
 }  // namespace
 
 bool PageFileToRtf(const fs::path& page_file, const fs::path& out, std::string& error) {
-  std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs20\r\n";
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs20\r\n";
   const bool ok = EachLine(
       page_file, error,
       [&](const std::string& line) {

@@ -43,8 +43,8 @@ std::string SummaryHeadingText(const std::string& line) {
   return text;
 }
 
-void SplitSummaryLine(const std::string& line, size_t name_max, size_t count_max,
-                      std::string& name, std::string& count) {
+void SplitSummaryLine(const std::string& line, size_t name_max, size_t count_max, std::string& name,
+                      std::string& count) {
   const size_t leaders = line.find("..");
   name = Cut(line.substr(0, leaders), name_max);
   const size_t last = line.rfind('.');
@@ -96,8 +96,8 @@ bool StateSummaryPages::PrintPage(ReportCanvas& canvas) {
         }
         break;
       }
-      const int rave_line = canvas.LineNum() + 3;
-      if (rave_line == 4 || rave_line == x || rave_line == y) {
+      const int page_line = canvas.LineNum() + 3;
+      if (page_line == 4 || page_line == x || page_line == y) {
         if (canvas.LinesLeft() < 3) {
           carried_ = line;
           break;

@@ -33,8 +33,8 @@ class StateSummaryPages : public PageBody {
 std::string SummaryHeadingText(const std::string& line);
 // A summary line split at its dot leaders: the text before the first "..",
 // the text after the last ".", each cut to the given size.
-void SplitSummaryLine(const std::string& line, size_t name_max, size_t count_max,
-                      std::string& name, std::string& count);
+void SplitSummaryLine(const std::string& line, size_t name_max, size_t count_max, std::string& name,
+                      std::string& count);
 
 class WorldSummaryPages : public PageBody {
  public:

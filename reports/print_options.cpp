@@ -51,7 +51,8 @@ std::string DestinationRefusal(int kind, PrintDestination destination) {
   if (destination != kToViewer && destination != kToTextFile) return "";
   if (kind == 12) return "Duplicate list must Print To: Printer or Preview";
   if (kind == 19) return "Trip Log must Print To: Printer or Preview";
-  if (kind == 1 && destination == kToViewer) return "The records are already displayed in a viewer.";
+  if (kind == 1 && destination == kToViewer)
+    return "The records are already displayed in a viewer.";
   return "";
 }
 

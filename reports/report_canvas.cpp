@@ -21,7 +21,8 @@ constexpr double kLineSpacing = 1.2;
 
 std::string InstalledFontFamily(const std::string& name) {
   std::string lower;
-  for (char c : TrimBlanks(name)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : TrimBlanks(name))
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto has = [&](const char* part) { return lower.find(part) != std::string::npos; };
   if (has("courier") || has("mono") || has("consol") || has("fixed") || has("lucida console"))
     return "Liberation Mono";
@@ -37,7 +38,8 @@ bool IsFixedPitchFont(const std::string& name) {
 
 QFont ReportFont(const FontSpec& spec) {
   QFont font(QString::fromStdString(InstalledFontFamily(spec.name)));
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size / 72.0 * kFontUnitsPerInch))));
+  font.setPixelSize(
+      std::max(1, static_cast<int>(std::lround(spec.size / 72.0 * kFontUnitsPerInch))));
   font.setBold(spec.bold);
   font.setItalic(spec.italic);
   font.setHintingPreference(QFont::PreferNoHinting);
@@ -232,7 +234,8 @@ void ReportCanvas::Print(const std::string& text) {
   bool in_tab = false;
   for (;;) {
     const size_t tab = text.find('\t', start);
-    const std::string part = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+    const std::string part =
+        text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
     if (in_tab && tab_index_ >= 0 && static_cast<size_t>(tab_index_) < tabs_.size()) {
       PlaceInTab(tabs_[static_cast<size_t>(tab_index_)], part);
     } else if (!part.empty()) {

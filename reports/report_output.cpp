@@ -15,13 +15,27 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kKindLabels[] = {
-    "Field Note",            "Sighting Records",         "Selected Records",
-    "World Checklist",       "North America Checklist",  "",
-    "Species Seen",          "Species Not Seen",         "Census 12 Months by Month",
-    "Census X Yrs by Month", "Census 10 yrs by Year",    "Census 12 Days by Day",
-    "Duplicate Records",     "State Checklist",          "State Summary",
-    "World Detail",          "World Summary",            "Field Note",
-    "Range By Nation",       "Trip Log",                 "County Summary",
+    "Field Note",
+    "Sighting Records",
+    "Selected Records",
+    "World Checklist",
+    "North America Checklist",
+    "",
+    "Species Seen",
+    "Species Not Seen",
+    "Census 12 Months by Month",
+    "Census X Yrs by Month",
+    "Census 10 yrs by Year",
+    "Census 12 Days by Day",
+    "Duplicate Records",
+    "State Checklist",
+    "State Summary",
+    "World Detail",
+    "World Summary",
+    "Field Note",
+    "Range By Nation",
+    "Trip Log",
+    "County Summary",
 };
 
 // What the viewer destination answers for kinds that have no viewer.
@@ -63,16 +77,19 @@ void ShowNoPrinter(UiServices& ui) {
 // The census and state-summary kinds print best small and fixed.
 void AdviseFont(ReportRun& run, UiServices& ui) {
   if (run.kind >= kCensus12Months && run.kind <= kCensus12Days && run.opts.font_size > 9) {
-    if (ui.Confirm("Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?"))
+    if (ui.Confirm(
+            "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?"))
       run.opts.font_size = 9;
   }
   if (run.kind == kStateChecklist || run.kind == kStateSummary) {
     // The columns line up only in a fixed-pitch face, whatever its name.
     if (!IsFixedPitchFont(run.opts.font_name) &&
-        ui.Confirm("This report requires a fixed-pitch font.\n\rMay I change the font to Courier New now?"))
+        ui.Confirm("This report requires a fixed-pitch font.\n\rMay I change the font to Courier "
+                   "New now?"))
       run.opts.font_name = "Courier New";
     if (run.opts.font_size > 9 &&
-        ui.Confirm("Recommend font size 9 pts or smaller\n\rMay I change the font to 9 points now?"))
+        ui.Confirm(
+            "Recommend font size 9 pts or smaller\n\rMay I change the font to 9 points now?"))
       run.opts.font_size = 9;
   }
 }
@@ -80,11 +97,11 @@ void AdviseFont(ReportRun& run, UiServices& ui) {
 // The notation choice of the checklist kinds; false when cancelled.
 bool AskNotation(AppState& state, UiServices& ui, ReportRun& run, bool viewer) {
   const bool endemic_box = state.RangeDataLoaded && (run.kind == kInvokedChecklist || viewer);
-  const int choice = ui.ShowChoice(
-      "Checklist Notations", "[  ][  ] Checkmark Boxes", "______ Checkmark Boxes",
-      viewer ? "No Checkmark Boxes" : "No Checkmark Boxes (or Palm file)",
-      viewer ? "Use ' and '' Sighted Markers" : " Use ' and '' Sighted Markers",
-      endemic_box ? " Use Endemic Markers (if applicable)" : "");
+  const int choice =
+      ui.ShowChoice("Checklist Notations", "[  ][  ] Checkmark Boxes", "______ Checkmark Boxes",
+                    viewer ? "No Checkmark Boxes" : "No Checkmark Boxes (or Palm file)",
+                    viewer ? "Use ' and '' Sighted Markers" : " Use ' and '' Sighted Markers",
+                    endemic_box ? " Use Endemic Markers (if applicable)" : "");
   if (choice == 0) return false;
   run.check_boxes = choice != 3;
   run.underline_boxes = run.check_boxes && choice == 2;
@@ -336,8 +353,8 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     if (!devices.ChoosePrintFile) return false;
     const fs::path out = devices.ChoosePrintFile(state.DataDir);
     if (out.empty()) return false;
-    sink = std::make_unique<PdfPageSink>(out, kind == kSightingRecords ? "Quillo Listing"
-                                                                       : "Quillo Report");
+    sink = std::make_unique<PdfPageSink>(
+        out, kind == kSightingRecords ? "Quillo Listing" : "Quillo Report");
   } else {
     if (!devices.HasPrinter || !devices.HasPrinter() || !devices.PrinterSink) {
       ShowNoPrinter(ui);

@@ -52,7 +52,8 @@ struct ListingSet {
     fs::create_directories(dir);
     state.DataDir = dir;
     state.DataSetName = "BENCH";
-    for (int slot = 1; slot <= kPlaceSlots; ++slot) state.Places[static_cast<size_t>(slot)] = EmptyPlace();
+    for (int slot = 1; slot <= kPlaceSlots; ++slot)
+      state.Places[static_cast<size_t>(slot)] = EmptyPlace();
     state.Places[1].place_number = 1;
     state.Places[1].name = "Backyard";
     for (int i = 1; i <= 50; ++i) {
@@ -78,7 +79,9 @@ struct ListingSet {
       record.comment = "A comment of some length for record " + std::to_string(i);
       if (i % 10 == 0) {
         NoteRecType note;
-        for (int k = 0; k < 5; ++k) note.lines[static_cast<size_t>(k)] = "A line of a field note, number " + std::to_string(k);
+        for (int k = 0; k < 5; ++k)
+          note.lines[static_cast<size_t>(k)] =
+              "A line of a field note, number " + std::to_string(k);
         notes.WriteFieldNote(note);
         record.note_number = note.number;
       }
@@ -128,21 +131,28 @@ void BM_ListingWithNotesToPdf(benchmark::State& bench) {
     RunToSink(set.state, set.ui, run, input, "", counting);
   }
   bench.counters["pages"] = pages;
-  bench.counters["ms_per_page"] = benchmark::Counter(
-      pages * static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench.counters["ms_per_page"] =
+      benchmark::Counter(pages * static_cast<double>(bench.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   bench.counters["peak_MiB"] = PeakMiB();
   bench.counters["pdf_KiB"] = static_cast<double>(fs::file_size(set.dir / "listing.pdf")) / 1024;
 }
-BENCHMARK(BM_ListingWithNotesToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListingWithNotesToPdf)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A page file of `pages` pages of 56 lines each, from a text file read as
 // the pages are made (as the duplicate list and the trip log print).
 fs::path WritePageFile(int pages, int& made) {
-  const fs::path dir = fs::temp_directory_path() / ("quillo_print_pages_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("quillo_print_pages_" + std::to_string(getpid()));
   fs::create_directories(dir);
   {
     std::ofstream text(dir / "LINES.TXT", std::ios::binary);
-    for (int i = 0; i < pages * 56; ++i) text << "Line " << i << " of the report, with some words\r\n";
+    for (int i = 0; i < pages * 56; ++i)
+      text << "Line " << i << " of the report, with some words\r\n";
   }
   ReportRun run;
   run.kind = kDuplicateRecords;
@@ -156,8 +166,9 @@ void BM_PageFile(benchmark::State& bench) {
   int made = 0;
   for (auto _ : bench) WritePageFile(static_cast<int>(bench.range(0)), made);
   bench.counters["pages"] = made;
-  bench.counters["ms_per_page"] = benchmark::Counter(
-      made * static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench.counters["ms_per_page"] =
+      benchmark::Counter(made * static_cast<double>(bench.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   bench.counters["peak_MiB"] = PeakMiB();
 }
 BENCHMARK(BM_PageFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -67,9 +67,9 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   PageLabel->setMinimumWidth(PageLabel->fontMetrics().horizontalAdvance("0000/0000") + 8);
 
   auto* bar = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{ZoomOutBtn, ZoomInBtn, PageWideBtn, PageEdit,
-                                                    GoToBtn, PageLabel, FirstBtn, PgUpBtn, PgDnBtn,
-                                                    LastBtn})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ZoomOutBtn, ZoomInBtn, PageWideBtn, PageEdit, GoToBtn,
+                                       PageLabel, FirstBtn, PgUpBtn, PgDnBtn, LastBtn})
     bar->addWidget(w);
   bar->addStretch();
   for (QWidget* w : std::initializer_list<QWidget*>{PrintBtn, PdfBtn, RtfBtn, HtmBtn, QuitBtn})
@@ -95,9 +95,10 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   connect(PageEdit, &QLineEdit::editingFinished, this, [this] { GoToClick(); });
 
   ChooseFile = [this](const std::string& filter, const std::string& suffix) -> fs::path {
-    const QString start = QString::fromStdString((page_file_.parent_path() / ("report." + suffix)).string());
-    const QString name = QFileDialog::getSaveFileName(this, "Save Report As", start,
-                                                      QString::fromStdString(filter));
+    const QString start =
+        QString::fromStdString((page_file_.parent_path() / ("report." + suffix)).string());
+    const QString name =
+        QFileDialog::getSaveFileName(this, "Save Report As", start, QString::fromStdString(filter));
     return name.isEmpty() ? fs::path() : fs::path(name.toStdString());
   };
   resize(1000, 760);

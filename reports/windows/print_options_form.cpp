@@ -204,9 +204,8 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   connect(TextFileBtn, &QPushButton::clicked, this, [this] { DestinationClick(kToTextFile); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   auto spin = [this](QToolButton* b, QLineEdit* edit, int fallback, int min, int max, int step) {
-    connect(b, &QToolButton::clicked, this, [=] {
-      edit->setText(Q(SpinStep(ToCp1252(edit->text()), fallback, min, max, step)));
-    });
+    connect(b, &QToolButton::clicked, this,
+            [=] { edit->setText(Q(SpinStep(ToCp1252(edit->text()), fallback, min, max, step))); });
   };
   spin(ColUp, ColCountEdit, 3, 1, 8, 1);
   spin(ColDown, ColCountEdit, 3, 1, 8, -1);
@@ -227,7 +226,8 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   connect(SelectPrinterBtn, &QPushButton::clicked, this, [this] { SelectPrinterClick(); });
 
   const QPrinterInfo current = QPrinterInfo::defaultPrinter();
-  PrinterPanel->setText(" " + (current.isNull() ? QString("(no printer installed)") : current.printerName()));
+  PrinterPanel->setText(
+      " " + (current.isNull() ? QString("(no printer installed)") : current.printerName()));
   ShowControls();
 }
 
@@ -366,7 +366,8 @@ void TPrintOptForm::SelectPrinterClick() {
     return;
   }
   QPrinter printer;
-  printer.setPageOrientation(LandRadio->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setPageOrientation(LandRadio->isChecked() ? QPageLayout::Landscape
+                                                    : QPageLayout::Portrait);
   int copies = 1;
   if (!WholeNumber(ToCp1252(CopiesEdit->text()), copies)) {
     copies = 1;

@@ -69,7 +69,8 @@ class ListingOutput : public test::EntryRoadFixture {
     if (!NoteFileExists(state.DataDir)) notes.CreateNoteFile();
     EXPECT_TRUE(notes.OpenNoteFile());
     NoteRecType note;
-    for (int i = 0; i < lines; ++i) note.lines[static_cast<size_t>(i)] = "note line " + std::to_string(i + 1);
+    for (int i = 0; i < lines; ++i)
+      note.lines[static_cast<size_t>(i)] = "note line " + std::to_string(i + 1);
     EXPECT_TRUE(notes.WriteFieldNote(note));
     notes.CloseNoteFile();
     return note.number;
@@ -355,7 +356,8 @@ TEST_F(ListingOutput, CountOfNineThousandNineHundredNinetyNineStartsAStateSummar
   options.font_name = "Courier New";
   options.font_size = 9;
   for (int32_t count : {9999, 5}) {
-    ASSERT_TRUE(PrintReport(state, ui, devices.devices, 14, ReportInput{}, options, count, "S", ""));
+    ASSERT_TRUE(
+        PrintReport(state, ui, devices.devices, 14, ReportInput{}, options, count, "S", ""));
     PageFileReader reader;
     std::string error;
     ASSERT_TRUE(reader.Open(state.DataDir / "RPTFILE.TMP", error));
@@ -379,16 +381,18 @@ TEST_F(ListingOutput, UnreadableInputEndsThePreviewRunWithNoPageFile) {
 }
 
 TEST_F(ListingOutput, StateSummaryAsksForAFixedPitchFont) {
-  std::ofstream(state.DataDir / "SUMTEMP.TXT", std::ios::binary) << "1\r\n2\r\n3\r\nA\r\nB\r\nx\r\n";
+  std::ofstream(state.DataDir / "SUMTEMP.TXT", std::ios::binary)
+      << "1\r\n2\r\n3\r\nA\r\nB\r\nx\r\n";
   ScriptedDevices devices;
   PrintOptType options;
   options.destination = kToPreview;
   options.font_size = 9;
   ui.answers = {false};
   ASSERT_TRUE(PrintReport(state, ui, devices.devices, 13, ReportInput{}, options, 0, "S", ""));
-  EXPECT_EQ(ui.Texts("confirm"),
-            std::vector<std::string>{
-                "This report requires a fixed-pitch font.\n\rMay I change the font to Courier New now?"});
+  EXPECT_EQ(
+      ui.Texts("confirm"),
+      std::vector<std::string>{
+          "This report requires a fixed-pitch font.\n\rMay I change the font to Courier New now?"});
   ui.shown.clear();
   options.font_name = "Courier New";  // fixed already: not asked
   ASSERT_TRUE(PrintReport(state, ui, devices.devices, 13, ReportInput{}, options, 0, "S", ""));
@@ -431,9 +435,9 @@ TEST_F(ListingOutput, ListingToPdfReadsBackWithAnOutsideReader) {
   EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
   EXPECT_NE(info.find("Quillo Listing"), std::string::npos) << info;
   const std::string text = RunCommand("pdftotext -layout '" + devices.print_file.string() + "' -");
-  for (const char* want : {"FIELD LISTING", "Spring", "Gadwall", "Backyard", "Mar 12, 2025",
-                           "a note follows", "note line 3", "Printed December", "FIELD data set",
-                           "records", "Page 1", "Page 3"})
+  for (const char* want :
+       {"FIELD LISTING", "Spring", "Gadwall", "Backyard", "Mar 12, 2025", "a note follows",
+        "note line 3", "Printed December", "FIELD data set", "records", "Page 1", "Page 3"})
     EXPECT_NE(text.find(want), std::string::npos) << want;
 }
 

@@ -72,7 +72,8 @@ TEST_F(PageBodies, FooterNamesDateDataSetCountAndLegend) {
   EXPECT_EQ(FooterText(run), "      Printed March 5, 2026 ~ BIRDS data set ~ 9999 records ~ " +
                                  std::string(48, 'L'));
   run.kind = 4;
-  EXPECT_EQ(FooterText(run), "      Printed March 5, 2026 ~ BIRDS data set ~ " + std::string(27, 'L'));
+  EXPECT_EQ(FooterText(run),
+            "      Printed March 5, 2026 ~ BIRDS data set ~ " + std::string(27, 'L'));
   run.kind = 5;
   run.sighted_markers = true;
   EXPECT_NE(FooterText(run).find("  '' = seen in checklist area, ' = seen anywhere ~ "),
@@ -108,12 +109,14 @@ TEST_F(PageBodies, FieldNoteOneLineMoreThanAPageLosesNothing) {
   run.kind = 17;
   const int per_page = BodyLinesPerPage(run);
   std::vector<std::string> lines;
-  for (int i = 1; i <= per_page + 1; ++i) lines.push_back("note line " + std::to_string(i) + "\r\n");
+  for (int i = 1; i <= per_page + 1; ++i)
+    lines.push_back("note line " + std::to_string(i) + "\r\n");
   NoteLinesPages body(lines);
   const auto pages = Pages(run, body);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(BodyLines(pages[0]).size(), static_cast<size_t>(per_page));
-  EXPECT_EQ(BodyLines(pages[1]), std::vector<std::string>{"note line " + std::to_string(per_page + 1)});
+  EXPECT_EQ(BodyLines(pages[1]),
+            std::vector<std::string>{"note line " + std::to_string(per_page + 1)});
 }
 
 TEST_F(PageBodies, TripLogDashLinesPrintAsFourInchRules) {
@@ -168,7 +171,10 @@ CensusRowType SpeciesRow(int16_t species, int first) {
 std::vector<std::string> Cells(const PageImage& page, const std::string& name) {
   double y = -1;
   for (const TextItem& t : page.texts)
-    if (t.text.substr(t.text.find_first_not_of(' ') == std::string::npos ? 0 : t.text.find_first_not_of(' ')) == name) y = t.y;
+    if (t.text.substr(t.text.find_first_not_of(' ') == std::string::npos
+                          ? 0
+                          : t.text.find_first_not_of(' ')) == name)
+      y = t.y;
   std::vector<std::string> cells;
   for (const TextItem& t : page.texts)
     if (t.y == y) cells.push_back(t.text);
@@ -240,7 +246,8 @@ TEST_F(PageBodies, CensusTenYearsAndTwelveDaysDashTheirUnusedColumns) {
     const auto row = Cells(pages[0], "Mallard");
     ASSERT_EQ(row.size(), 14u);
     EXPECT_EQ(row[5], "5");
-    for (int column = 6; column <= 12; ++column) EXPECT_EQ(row[static_cast<size_t>(column)], "-     ");
+    for (int column = 6; column <= 12; ++column)
+      EXPECT_EQ(row[static_cast<size_t>(column)], "-     ");
     EXPECT_EQ(row[13], "999");
     const auto totals_row = Cells(pages[0], "Species Totals");
     EXPECT_EQ(totals_row[5], "1");
@@ -343,7 +350,8 @@ TEST_F(PageBodies, WorldAndCountySummaryLines) {
   EXPECT_EQ(count, " 612");
 
   run.kind = 16;
-  WriteLines(dir / "WORLDSUM.TMP", {"- NORTH AMERICA -x", "- ----A LIST ----", "Mexico........ 12"});
+  WriteLines(dir / "WORLDSUM.TMP",
+             {"- NORTH AMERICA -x", "- ----A LIST ----", "Mexico........ 12"});
   WorldSummaryPages world(dir / "WORLDSUM.TMP");
   const auto pages = Pages(run, world);
   const auto lines = BodyLines(pages[0]);
@@ -417,10 +425,10 @@ TEST_F(ChecklistBodies, SpeciesSeenPrintsAccidentalsAndStatistics) {
   run.kind = 6;
   ChecklistPages body(state, run, input);
   const auto lines = BodyLines(Pages(run, body)[0]);
-  for (const char* want : {"Ducks", "Mallard", "Gadwall", "--------- ACCIDENTALS ---------",
-                           "Vagrant Duck", "--------- STATISTICS ---------",
-                           "Species in checklist - 4", "Species seen w/o acc. - 2",
-                           "Families w/seen species - 1", "Percent seen - 50.00%"})
+  for (const char* want :
+       {"Ducks", "Mallard", "Gadwall", "--------- ACCIDENTALS ---------", "Vagrant Duck",
+        "--------- STATISTICS ---------", "Species in checklist - 4", "Species seen w/o acc. - 2",
+        "Families w/seen species - 1", "Percent seen - 50.00%"})
     EXPECT_TRUE(HasLine(lines, want)) << want;
   EXPECT_FALSE(HasLine(lines, "Unmarked Teal"));
 }

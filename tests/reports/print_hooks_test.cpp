@@ -70,7 +70,8 @@ TEST_F(PrintHooks, TripLogPrintsUnderItsSortText) {
 TEST_F(PrintHooks, DuplicateListPrints) {
   std::ofstream(dir / file_names::kDuplicateList, std::ios::binary) << "Mallard pair\r\n";
   AnswerPreview();
-  EXPECT_TRUE(output.PrintTextFile((dir / file_names::kDuplicateList).string(), "DUPLICATE RECORDS"));
+  EXPECT_TRUE(
+      output.PrintTextFile((dir / file_names::kDuplicateList).string(), "DUPLICATE RECORDS"));
   EXPECT_TRUE(Shows("DUPLICATE RECORDS"));
   EXPECT_TRUE(Shows("Mallard pair"));
 }

@@ -1,7 +1,8 @@
+#include "reports/print_options.h"
+
 #include <gtest/gtest.h>
 
 #include "core/files/print_prefs.h"
-#include "reports/print_options.h"
 
 namespace quillo {
 namespace {
@@ -136,7 +137,8 @@ TEST(PrintOptionsWindow, EnableTable) {
 
 TEST(PrintOptionsWindow, DestinationButtonsRefuseKindsTheyCannotServe) {
   EXPECT_EQ(DestinationRefusal(12, kToViewer), "Duplicate list must Print To: Printer or Preview");
-  EXPECT_EQ(DestinationRefusal(12, kToTextFile), "Duplicate list must Print To: Printer or Preview");
+  EXPECT_EQ(DestinationRefusal(12, kToTextFile),
+            "Duplicate list must Print To: Printer or Preview");
   EXPECT_EQ(DestinationRefusal(19, kToViewer), "Trip Log must Print To: Printer or Preview");
   EXPECT_EQ(DestinationRefusal(19, kToTextFile), "Trip Log must Print To: Printer or Preview");
   EXPECT_EQ(DestinationRefusal(1, kToViewer), "The records are already displayed in a viewer.");
