@@ -399,6 +399,55 @@ TEST_F(ListingOutput, StateSummaryAsksForAFixedPitchFont) {
   EXPECT_TRUE(ui.Texts("confirm").empty());
 }
 
+TEST_F(ListingOutput, ViewerPrintsGoToThePrinterAfterTheNotationChoice) {
+  ScriptedDevices devices;
+  std::vector<int> viewed;
+  devices.devices.ShowViewer = [&](int kind, const ReportRun&, const ReportInput&) {
+    viewed.push_back(kind);
+    return true;  // the user chose Print in the viewer
+  };
+  PrintOptType options;
+  options.destination = kToViewer;
+  // No printer: the viewer's print needs one.
+  EXPECT_FALSE(PrintReport(state, ui, devices.devices, 16, ReportInput{}, options, 0, "W", ""));
+  EXPECT_EQ(viewed, std::vector<int>{16});
+  EXPECT_TRUE(devices.calls.empty());
+  // A checklist viewer asks the notation first; cancelling it prints nothing.
+  devices.has_printer = true;
+  ui.choices = {-1};
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 3, ReportInput{}, options, 0, "W", ""));
+  EXPECT_EQ(ui.Texts("choice").size(), 1u);
+  EXPECT_TRUE(devices.calls.empty());
+  // Without a viewer yet, destination 0 says so.
+  devices.devices.ShowViewer = nullptr;
+  ui.shown.clear();
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 8, ReportInput{}, options, 0, "C", ""));
+  EXPECT_NE(ui.LastText().find("no viewer window yet"), std::string::npos);
+}
+
+TEST_F(ListingOutput, CensusAdvisesNinePointsAndPrintFileWritesAPdf) {
+  CensusRowType totals;
+  totals.type = 2;
+  std::ofstream out(state.DataDir / "DIST.TMP", std::ios::binary);
+  uint8_t bytes[kCensusRowSize];
+  PackCensusRow(totals, bytes);
+  out.write(reinterpret_cast<const char*>(bytes), kCensusRowSize);
+  out.close();
+  ScriptedDevices devices;
+  devices.print_file = dir / "census.pdf";
+  PrintOptType options;
+  options.destination = kToPrintFile;
+  options.font_size = 12;
+  ui.answers = {true};
+  ASSERT_TRUE(PrintReport(state, ui, devices.devices, 9, ReportInput{}, options, 0, "CENSUS", ""));
+  EXPECT_EQ(
+      ui.Texts("confirm"),
+      std::vector<std::string>{
+          "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?"});
+  EXPECT_TRUE(std::filesystem::exists(devices.print_file));
+  EXPECT_FALSE(std::filesystem::exists(dir / "census.pdf.part"));
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
