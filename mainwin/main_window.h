@@ -8,6 +8,7 @@
 
 #include "core/app_state.h"
 #include "core/ui/checklist_services.h"
+#include "core/ui/report_services.h"
 #include "core/ui/ui_services.h"
 #include "entry/attribute_table.h"
 #include "entry/date_entry.h"
@@ -29,6 +30,7 @@
 #include "mainwin/stream_commands.h"
 #include "mainwin/utility_commands.h"
 #include "reports/listings.h"
+#include "reports/windows/report_output_windows.h"
 
 class QAction;
 class QLabel;
@@ -61,6 +63,10 @@ class TQloMain : public QMainWindow {
   // Opens the loaded data set in full (the first activation, and each
   // switch). False when the program must end; it has been told to close.
   bool OpenDataSet();
+  // The report engine's windows: the print options, the preview, and the
+  // print calls of the listing window (its Print button calls
+  // ReportOutput().PrintListing with the listing's record numbers).
+  ReportOutputWindows& ReportOutput() { return *report_output_; }
   // The command line's requests and the splash window's Emergency button.
   void SetStartRequests(std::vector<std::string> arguments, bool emergency);
 
@@ -290,6 +296,8 @@ class TQloMain : public QMainWindow {
   void LoadEntryTables();
   TripLogHooks TripHooks();
   ListCriteriaHooks ListingCriteriaHooks();
+  void CurrentPrintOptionsDefault1Click();
+  void SetDefaultPrintOptions1Click();
   FixedEntry CurrentFix() const;
   bool OpenWithDesktop(const std::filesystem::path& path);
   void FillDataSetMenu();
@@ -334,6 +342,8 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<DataSetOpening> opening_;
   SessionHooks session_;
   std::unique_ptr<QtSightingWindows> sighting_windows_;
+  std::unique_ptr<ReportOutputWindows> report_output_;
+  ReportServices report_services_;
   std::unique_ptr<SightingEntry> entry_;
   std::unique_ptr<MasterEditCommands> edit_commands_;
   std::unique_ptr<QtSavedSpeciesWindow> saved_window_;
