@@ -121,6 +121,9 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   // The checklist code picks places and shows the Z-LIST through these.
   state_.PickPlace = [this] { return ShowPlacesTable(); };
   state_.ShowZListWindow = [this] { PlacesZLISTMenClick(); };
+  state_.OpenLocal = [this](const std::filesystem::path& path) {
+    return OpenLocal && OpenLocal(path);
+  };
 
   sighting_windows_ = std::make_unique<QtSightingWindows>(state_, ui_, names_, this);
   SightingEntryHooks hooks;
@@ -165,6 +168,7 @@ TQloMain::~TQloMain() {
   state_.CloseProgram = nullptr;
   state_.PickPlace = nullptr;
   state_.ShowZListWindow = nullptr;
+  state_.OpenLocal = nullptr;
 }
 
 void TQloMain::BuildWindow() {
@@ -273,8 +277,10 @@ void TQloMain::BuildWindow() {
   Streamlabel->setStyleSheet("QLabel { background: #00c000; color: white; padding: 2px 6px; }");
   Streamlabel->hide();
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
-  // The listing and range windows are not part of this program yet.
-  for (QPushButton* later : {ListButton, WhereButton}) later->setEnabled(false);
+  // The listing window is not part of this program yet.
+  ListButton->setEnabled(false);
+  WhereButton->setEnabled(static_cast<bool>(checklists_.ShowChecklistStatus));
+  connect(WhereButton, &QPushButton::clicked, this, [this] { WhereButtonClick(); });
 
   connect(FindButton, &QPushButton::clicked, this, [this] { FindButtonClick(); });
   connect(NextButton, &QPushButton::clicked, this, [this] { NextButtonClick(); });
@@ -972,6 +978,20 @@ void TQloMain::CodeButtonClick() {
 void TQloMain::JumpButtonClick() {
   const std::string text = ShowJumpTable(jump_, state_, large_fonts_, this);
   if (!text.empty()) search_.Jump(text);
+  FocusMainList();
+}
+
+void TQloMain::WhereButtonClick() {
+  SpeciesNode* node = view_.SelectedNode();
+  if (!node || node->record.IsFamily() || !checklists_.ShowChecklistStatus) return;
+  state_.StatusShowAll = false;
+  state_.StatusChanged = false;
+  state_.NatListChanged = false;
+  search_.SelectBandCodeSet(true);
+  state_.StatusWorldContext = search_.SpeciesPickMode == 1;
+  while (!checklists_.ShowChecklistStatus(state_, ui_, node)) {
+  }
+  view_.RedrawList();
   FocusMainList();
 }
 
