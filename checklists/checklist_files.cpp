@@ -106,7 +106,8 @@ bool HasChecklistBackupFiles(const std::filesystem::path& folder) {
 }
 
 bool MarkFromBackupFile(AppState& state, UiServices& ui, int b, const BackupMarkHooks& hooks) {
-  const std::filesystem::path file = hooks.ChooseFile ? hooks.ChooseFile() : std::filesystem::path();
+  const std::filesystem::path file =
+      hooks.ChooseFile ? hooks.ChooseFile() : std::filesystem::path();
   if (file.empty()) {
     ui.ShowMess("Aborted checklist file opening");
     return false;

@@ -21,12 +21,20 @@ namespace quillo {
 
 using engine::IsamOK;
 
-const std::array<const char*, kStatusRegions + 1> StatusRegionNames = {
-    "",         "North East",     "South East",     "South Central",  "North Central",
-    "Rocky Mountain", "South West", "Pacific", "W. Canada + AK", "Central Canada",
-    "Eastern Canada", "Hawaii"};
-const std::array<int, kStatusRegions + 1> StatusRegionGroups = {0, 9, 8, 7, 10, 5, 6,
-                                                                4, 3, 2, 1,  0};
+const std::array<const char*, kStatusRegions + 1> StatusRegionNames = {"",
+                                                                       "North East",
+                                                                       "South East",
+                                                                       "South Central",
+                                                                       "North Central",
+                                                                       "Rocky Mountain",
+                                                                       "South West",
+                                                                       "Pacific",
+                                                                       "W. Canada + AK",
+                                                                       "Central Canada",
+                                                                       "Eastern Canada",
+                                                                       "Hawaii"};
+const std::array<int, kStatusRegions + 1> StatusRegionGroups = {0, 9, 8, 7, 10, 5,
+                                                                6, 4, 3, 2, 1,  0};
 
 namespace {
 
@@ -269,12 +277,15 @@ NationListView RegionNationList(const AppState& state, const std::string& englis
     const char* name;
     bool (*has)(const std::string&);
   };
-  static constexpr Continent kContinents[] = {
-      {"North America", IsNorthAmericaNation}, {"South America", IsSouthAmericaNation},
-      {"Eurasia", IsEurasiaNation},            {"Africa", IsAfricaNation},
-      {"Australasia", IsAustralasiaNation},    {"South Polar", IsSouthPolarNation},
-      {"Atlantic Ocean", IsAtlanticNation},    {"Pacific Ocean", IsPacificNation},
-      {"Indian Ocean", IsIndianOceanNation}};
+  static constexpr Continent kContinents[] = {{"North America", IsNorthAmericaNation},
+                                              {"South America", IsSouthAmericaNation},
+                                              {"Eurasia", IsEurasiaNation},
+                                              {"Africa", IsAfricaNation},
+                                              {"Australasia", IsAustralasiaNation},
+                                              {"South Polar", IsSouthPolarNation},
+                                              {"Atlantic Ocean", IsAtlanticNation},
+                                              {"Pacific Ocean", IsPacificNation},
+                                              {"Indian Ocean", IsIndianOceanNation}};
   NationListView view;
   const std::vector<std::string> codes = NationCodesOfBitmap(state, bitmap);
   for (const Continent& continent : kContinents) {

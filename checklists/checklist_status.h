@@ -33,7 +33,7 @@ bool GetCLSights(AppState& state, UiServices& ui, SightingFile& sightings,
 
 struct ChecklistStatusView {
   std::string caption;
-  std::string heading;  // cell (1,0)
+  std::string heading;                               // cell (1,0)
   std::array<std::string, kStatusRegions + 1> rows;  // cells (1,1..11)
   int count = 0;                                     // states whose checklist holds it
 };

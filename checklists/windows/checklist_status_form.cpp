@@ -156,10 +156,10 @@ TChecklist::TChecklist(AppState& state, UiServices& ui, SightingFile& sightings,
   CLGrid->setFocusPolicy(Qt::StrongFocus);
   // Wide enough for the longest heading and a full row of 13 states.
   const QFontMetrics metrics = CLGrid->fontMetrics();
-  const int states_width = std::max(
-      {kStatesColumnWidth,
-       metrics.horizontalAdvance(QString::fromStdString(StatusHeading(64))) + 16,
-       metrics.horizontalAdvance(QString(" ") + QString("WW*").repeated(13)) + 16});
+  const int states_width =
+      std::max({kStatesColumnWidth,
+                metrics.horizontalAdvance(QString::fromStdString(StatusHeading(64))) + 16,
+                metrics.horizontalAdvance(QString(" ") + QString("WW*").repeated(13)) + 16});
   const int region_width =
       std::max(kRegionColumnWidth, metrics.horizontalAdvance("Rocky Mountain") + 16);
   CLGrid->setColumnWidth(0, region_width);
@@ -177,8 +177,8 @@ TChecklist::TChecklist(AppState& state, UiServices& ui, SightingFile& sightings,
   CLGrid->installEventFilter(this);
 
   AddBtn = MakeButton(this, "AddBtn", "&Add State", "Add a state to this bird's checklist status");
-  DeleteBtn =
-      MakeButton(this, "DeleteBtn", "D&el State", "Delete a state from this bird's checklist status");
+  DeleteBtn = MakeButton(this, "DeleteBtn", "D&el State",
+                         "Delete a state from this bird's checklist status");
   ShowAllBtn = MakeButton(this, "ShowAllBtn", state.StatusShowAll ? "&Show CL" : "&Show All",
                           "Switch between showing all states and CL states");
   NatBtn = MakeButton(this, "NatBtn", "&Nations", "Show Nation Checklist Status");

@@ -25,8 +25,8 @@ struct ChecklistStatusFlags {
 class TNatList : public QDialog {
   Q_OBJECT
  public:
-  TNatList(AppState& state, UiServices& ui, const SpeciesNode& species,
-           ChecklistStatusFlags& flags, QWidget* parent = nullptr);
+  TNatList(AppState& state, UiServices& ui, const SpeciesNode& species, ChecklistStatusFlags& flags,
+           QWidget* parent = nullptr);
 
   void FormActivate();
   void ShowList(bool by_region);

@@ -1,12 +1,13 @@
 // Checklist backup files (cleaning, header, marking, exceptions, a failed
 // read), the Mark command's file branch and the endemic list.
+#include "checklists/checklist_files.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <streambuf>
 
-#include "checklists/checklist_files.h"
 #include "checklists/checklist_fills.h"
 #include "checklists/checklist_menu.h"
 #include "core/io/file_names.h"
@@ -145,12 +146,13 @@ TEST_F(BackupMarking, MarksEveryMatchAndPostsTheRest) {
   EXPECT_TRUE(state.MasterChanged && state.MasterDirty);
 
   const std::filesystem::path exceptions = state.DataDir / "CLEXCEPT.TXT";
-  EXPECT_EQ(ReadAll(exceptions),
-            "Birds in backup file not found in Master Checklist.\r\n\r\nSnow Gose\r\nCHECKLIST\r\n");
+  EXPECT_EQ(
+      ReadAll(exceptions),
+      "Birds in backup file not found in Master Checklist.\r\n\r\nSnow Gose\r\nCHECKLIST\r\n");
   EXPECT_EQ(ui.Texts("mess"),
             std::vector<std::string>{"Done -- Exception records posted in CLEXCEPT.TXT"});
-  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{
-                                     "Do you want to View/Print the CLEXCEPT.TXT mismatch file?"});
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Do you want to View/Print the CLEXCEPT.TXT mismatch file?"});
   EXPECT_EQ(opened, std::vector<std::filesystem::path>{exceptions});
 }
 
@@ -181,7 +183,8 @@ TEST_F(BackupMarking, NoExceptionsAndAFailedViewer) {
   const auto infos = ui.Texts("info");
   ASSERT_EQ(infos.size(), 2u);
   EXPECT_NE(infos[0].find("failed to open"), std::string::npos);
-  EXPECT_EQ(infos[1], "If CLEXCEPT.TXT was not presented for you, if it is on the task bar, click it.");
+  EXPECT_EQ(infos[1],
+            "If CLEXCEPT.TXT was not presented for you, if it is on the task bar, click it.");
 }
 
 TEST_F(BackupMarking, ACancelledChoiceOrAFailedReadChangesNothing) {
@@ -329,7 +332,8 @@ TEST(AbaAreaList, LoadsAHundredEntriesAndReportsAMissingFile) {
   EXPECT_NE(ui.LastText().find("EABA.QLO"), std::string::npos);
 
   std::vector<std::string> lines = {"; comment"};
-  for (int i = 1; i <= 100; ++i) lines.push_back("Bird " + std::to_string(i) + (i == 100 ? " *" : ""));
+  for (int i = 1; i <= 100; ++i)
+    lines.push_back("Bird " + std::to_string(i) + (i == 100 ? " *" : ""));
   std::string error;
   ASSERT_TRUE(SaveTextLines(state.ProgDir, "eaba.qlo", lines, &error));
   ui.shown.clear();

@@ -1,18 +1,19 @@
 // Checklist status (rows, heading, the state entry) and the nation list,
 // with the two windows over the small data set.
+#include "checklists/checklist_status.h"
+
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QLineEdit>
 #include <QTimer>
 #include <fstream>
 
 #include "checklists/checklist_fills.h"
-#include "checklists/checklist_status.h"
 #include "checklists/windows/checklist_status_form.h"
 #include "core/files/states.h"
 #include "core/rules/regions.h"
@@ -60,13 +61,14 @@ TEST(ParseStateCodes, TheEntryForms) {
       {"/tx/OK", true, {"TX", "OK"}},
       {"/TX/ca/bc/NY", true, {"TX", "CA", "BC", "NY"}},
       {"/TX/ZZ", false, {}},
-      {"/T", false, {}},  // one character: too short
+      {"/T", false, {}},     // one character: too short
       {"/TX/c", false, {}},  // one letter: its second is a blank
       {"tx", false, {}},
       {"", false, {}},
       {"TX OK", true, {}},  // no slash before a letter: nothing
       {"/1X/tx", true, {"TX"}},
-      {"/AL/AK/AB/AZ/AR/BC/CA/CO/CT/DE/DC/FL/GA/HI", true,
+      {"/AL/AK/AB/AZ/AR/BC/CA/CO/CT/DE/DC/FL/GA/HI",
+       true,
        {"AL", "AK", "AB", "AZ", "AR", "BC", "CA", "CO", "CT", "DE", "DC", "FL"}},
   };
   for (const ParseCase& c : cases) {
@@ -196,9 +198,9 @@ TEST_F(ChecklistStatus, NationListsAlphabeticAndByRegion) {
   EXPECT_EQ(alpha.caption, "Texas Bird in checklists of these 4 nations.");
 
   const NationListView region = RegionNationList(state, "Texas Bird", bitmap);
-  EXPECT_EQ(region.lines, (std::vector<std::string>{"NORTH AMERICA", "   Mexico",
-                                                    "   USA (second name)", "   United States",
-                                                    " ", "AFRICA", "   Kenya"}));
+  EXPECT_EQ(region.lines,
+            (std::vector<std::string>{"NORTH AMERICA", "   Mexico", "   USA (second name)",
+                                      "   United States", " ", "AFRICA", "   Kenya"}));
   EXPECT_EQ(region.nations, 4);
   EXPECT_EQ(region.caption, "Texas Bird in checklists of these 4 nations.");
 
@@ -224,10 +226,9 @@ TEST_F(ChecklistStatus, TheNineContinentsInTheirOrder) {
   std::vector<std::string> headings;
   for (const std::string& line : region.lines)
     if (!line.empty() && line[0] != ' ') headings.push_back(line);
-  EXPECT_EQ(headings, (std::vector<std::string>{"NORTH AMERICA", "SOUTH AMERICA", "EURASIA",
-                                                "AFRICA", "AUSTRALASIA", "SOUTH POLAR",
-                                                "ATLANTIC OCEAN", "PACIFIC OCEAN",
-                                                "INDIAN OCEAN"}));
+  EXPECT_EQ(headings, (std::vector<std::string>{
+                          "NORTH AMERICA", "SOUTH AMERICA", "EURASIA", "AFRICA", "AUSTRALASIA",
+                          "SOUTH POLAR", "ATLANTIC OCEAN", "PACIFIC OCEAN", "INDIAN OCEAN"}));
   EXPECT_EQ(region.nations, 9);
   EXPECT_EQ(region.lines.size(), 9u + 9u + 8u);  // nations, headings, blank lines
 }
