@@ -183,8 +183,7 @@ namespace {
 // Whether an entry of the endemic list with this name passes `marked`.
 template <typename Marked>
 bool EndemicListHas(const AppState& state, const std::string& name, Marked marked) {
-  for (int i = 1; i <= state.AbaAreaCount && i <= kAbaAreaEntries; ++i) {
-    const AbaAreaEntry& entry = state.AbaAreaList[static_cast<size_t>(i)];
+  for (const AbaAreaEntry& entry : state.AbaAreaList) {
     if (entry.name == name && marked(entry)) return true;
   }
   return false;

@@ -1,5 +1,6 @@
 #include "checklists/checklist_menu.h"
 
+#include "checklists/checklist_files.h"
 #include "checklists/checklist_fills.h"
 #include "checklists/range_data.h"
 #include "core/files/checklist_slots.h"
@@ -421,12 +422,39 @@ ChecklistMenu::MarkOutcome ChecklistMenu::Mark() {
     ui_.ShowMess("Can't mark a checklist in Checklist mode.\n\rSwitch to World or NA mode.");
     return MarkOutcome::kRefused;
   }
+  if (HasChecklistBackupFiles(state_.DataDir) &&
+      ui_.Confirm("Would you like to mark the checklist\n\rusing a checklist backup file?")) {
+    MarkFromFile(r);
+    return MarkOutcome::kFromFile;
+  }
   state_.CLMarking = true;
   ui_.ShowMess(
       "When you are finished marking, click the\n\rred \"X\" cancel button at the bottom of the "
       "screen.");
   InvokeChecklist(state_, ui_, sightings_, r);
   return MarkOutcome::kMarking;
+}
+
+void ChecklistMenu::MarkFromFile(int slot) {
+  SetWorldMode(state_);
+  const CheckSlotType& chosen = state_.CheckSlots[static_cast<size_t>(slot)];
+  state_.CLSlot = slot;
+  state_.CLBitWord = static_cast<uint16_t>(chosen.bit);
+  state_.CLName = PlaceName(state_, chosen.place_number).substr(0, 30);
+  state_.CLPlace = chosen.place_number;
+  state_.CLBit = BitNumber(state_.CLBitWord);
+  if (state_.CLBit == 0) return;  // a damaged slot: bit 0 is the report mark
+  if (!MarkFromBackupFile(state_, ui_, state_.CLBit, backup_hooks_)) {
+    ui_.ShowMess("Marking from file cancelled.");
+    return;
+  }
+  ui_.WaitOn();
+  // The new members' seen marks, as after marking by hand.
+  SetSubListSighted(state_, ui_, sightings_, slot);
+  CopyMarksToNAList(state_);
+  ui_.WaitOff();
+  RefreshCounts(state_);
+  Redraw(state_);
 }
 
 void ChecklistMenu::Quit() {

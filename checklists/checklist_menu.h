@@ -8,6 +8,7 @@
 // list. The "Checklists" window only shows this.
 #include <string>
 
+#include "checklists/checklist_files.h"
 #include "core/app_state.h"
 #include "core/files/sighting_file.h"
 #include "core/ui/ui_services.h"
@@ -50,19 +51,25 @@ class ChecklistMenu {
   bool Remove();
   // Invokes the selected checklist; the window closes afterwards.
   void Invoke();
-  enum class MarkOutcome { kNothing, kRefused, kMarking };
-  // Starts marking the selected checklist by hand (the window then closes).
+  enum class MarkOutcome { kNothing, kRefused, kMarking, kFromFile };
+  // Marks the selected checklist from a checklist backup file when the user
+  // wants that and the data set holds one; otherwise starts marking it by
+  // hand (the window then closes).
   MarkOutcome Mark();
+  // What the marking from a backup file asks of the windows.
+  void SetBackupHooks(BackupMarkHooks hooks) { backup_hooks_ = std::move(hooks); }
   // Leaves any invoked checklist; the window closes afterwards.
   void Quit();
 
  private:
   std::string SlotName(int slot) const;
+  void MarkFromFile(int slot);
 
   AppState& state_;
   UiServices& ui_;
   SightingFile& sightings_;
   int selected_row_ = 0;
+  BackupMarkHooks backup_hooks_;
 };
 
 }  // namespace quillo

@@ -1,6 +1,7 @@
 #include "checklists/checklist_services_impl.h"
 
 #include "checklists/band_codes.h"
+#include "checklists/checklist_files.h"
 #include "checklists/checklist_menu.h"
 #include "checklists/range_data.h"
 #include "core/io/file_names.h"
@@ -20,7 +21,12 @@ ChecklistServices MakeChecklistServices() {
     auto sightings = MakeDataSetSightingFile(state, ui);
     InvokeChecklist(state, ui, *sightings, slot);
   };
-  services.LoadRangeList = [](AppState& state, UiServices& ui) { return LoadRangeList(state, ui); };
+  services.LoadRangeList = [](AppState& state, UiServices& ui) {
+    // The endemic list belongs to the range data: without them it stays empty.
+    state.AbaAreaList.clear();
+    return LoadRangeList(state, ui);
+  };
+  services.LoadAbaAreaList = [](AppState& state, UiServices& ui) { LoadAbaAreaList(state, ui); };
   return services;
 }
 

@@ -103,6 +103,16 @@ struct AppState {
   // in CurPlace; 0 when cancelled) and the Z-LIST window.
   std::function<int()> PickPlace;
   std::function<void()> ShowZListWindow;
+  // The desktop's opening of a local file (a text file in its viewer); false
+  // when the desktop could not open it.
+  std::function<bool(const std::filesystem::path&)> OpenLocal;
+  // Prints the data set's "NATLIST.TXT" through the report engine (print
+  // options first): `lines` written, the report's title. Not set while no
+  // report engine is installed; the nation list's Print then stays disabled.
+  std::function<void(int lines, const std::string& title)> PrintNationList;
+  // The species asked about by the Range button is looked at in the world
+  // context (the band-code set choice), not the North America one.
+  bool StatusWorldContext = false;
 
   // Subspecies: support on, a failure seen since the data set opened, the
   // plain text removed after a build, and the dialog's button reading "OK".
@@ -164,9 +174,12 @@ struct AppState {
   bool InMasterMismatch = false;
   bool InRangesMismatch = false;
   // The species endemic to the ABA area, read from "EABA.QLO" when the range
-  // data are loaded; AbaAreaCount entries are in use.
-  AbaAreaListType AbaAreaList{};
-  int AbaAreaCount = 0;
+  // data are loaded; empty otherwise.
+  AbaAreaListType AbaAreaList;
+  // The checklist status window: other states shown too, and the window was
+  // last closed by its Show All button.
+  bool StatusShowAll = false;
+  bool StatusChanged = false;
   // The checklist status window changed a nation list.
   bool NatListChanged = false;
   bool ScanRunning = false;

@@ -148,6 +148,9 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   // The checklist code picks places and shows the Z-LIST through these.
   state_.PickPlace = [this] { return ShowPlacesTable(); };
   state_.ShowZListWindow = [this] { PlacesZLISTMenClick(); };
+  state_.OpenLocal = [this](const std::filesystem::path& path) {
+    return OpenLocal && OpenLocal(path);
+  };
 
   sighting_windows_ = std::make_unique<QtSightingWindows>(state_, ui_, names_, this);
   report_output_ = std::make_unique<ReportOutputWindows>(state_, ui_, this);
@@ -208,6 +211,7 @@ TQloMain::~TQloMain() {
   state_.CloseProgram = nullptr;
   state_.PickPlace = nullptr;
   state_.ShowZListWindow = nullptr;
+  state_.OpenLocal = nullptr;
 }
 
 void TQloMain::BuildWindow() {
@@ -317,8 +321,10 @@ void TQloMain::BuildWindow() {
   Streamlabel->setStyleSheet("QLabel { background: #00c000; color: white; padding: 2px 6px; }");
   Streamlabel->hide();
   connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
-  // Enabled when the listing and range windows are installed.
-  for (QPushButton* later : {ListButton, WhereButton}) later->setEnabled(false);
+  // Enabled when the listing window is installed (SetSpeciesListing).
+  ListButton->setEnabled(false);
+  WhereButton->setEnabled(static_cast<bool>(checklists_.ShowChecklistStatus));
+  connect(WhereButton, &QPushButton::clicked, this, [this] { WhereButtonClick(); });
 
   connect(ListButton, &QPushButton::clicked, this, [this] { ListButtonClick(); });
   connect(FindButton, &QPushButton::clicked, this, [this] { FindButtonClick(); });
@@ -1061,6 +1067,20 @@ void TQloMain::CodeButtonClick() {
 void TQloMain::JumpButtonClick() {
   const std::string text = ShowJumpTable(jump_, state_, large_fonts_, this);
   if (!text.empty()) search_.Jump(text);
+  FocusMainList();
+}
+
+void TQloMain::WhereButtonClick() {
+  SpeciesNode* node = view_.SelectedNode();
+  if (!node || node->record.IsFamily() || !checklists_.ShowChecklistStatus) return;
+  state_.StatusShowAll = false;
+  state_.StatusChanged = false;
+  state_.NatListChanged = false;
+  search_.SelectBandCodeSet(true);
+  state_.StatusWorldContext = search_.SpeciesPickMode == 1;
+  while (!checklists_.ShowChecklistStatus(state_, ui_, node)) {
+  }
+  view_.RedrawList();
   FocusMainList();
 }
 

@@ -86,6 +86,8 @@ class TQloMain : public QMainWindow {
   void CodeButtonClick();
   void JumpButtonClick();
   void WorldButtonClick();
+  // Where the selected species belongs: its state (and nation) checklists.
+  void WhereButtonClick();
   void LatinBtnClick();
   void FontBtnClick();
   void ScaleBtnClick();

@@ -1,5 +1,6 @@
 #include "checklists/windows/checklist_menu_form.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,6 +93,9 @@ TCLMenu::TCLMenu(AppState& state, UiServices& ui, SightingFile& sightings, QWidg
   connect(MarkButton, &QPushButton::clicked, this, [this] { MarkButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   setTabOrder(CLMenuGrid, InvokeBtn);
+  BackupMarkHooks hooks;
+  hooks.ChooseFile = [this] { return ChooseBackupFile(); };
+  menu_.SetBackupHooks(std::move(hooks));
   FormActivate();
 }
 
@@ -149,7 +153,33 @@ void TCLMenu::DeleteBtnClick() {
 
 void TCLMenu::MarkButtonClick() {
   menu_.SelectRow(GridRow());
-  if (menu_.Mark() == ChecklistMenu::MarkOutcome::kMarking) accept();
+  switch (menu_.Mark()) {
+    case ChecklistMenu::MarkOutcome::kMarking:
+      accept();
+      break;
+    case ChecklistMenu::MarkOutcome::kFromFile:
+      FillChecklistGrid();
+      break;
+    default:
+      break;
+  }
+}
+
+std::filesystem::path TCLMenu::ChooseBackupFile() {
+  CLOpenDialog = new QFileDialog(this, "Open Checklist Backup File",
+                                 QString::fromStdString(state_.DataDir.string()),
+                                 "Checklist Files (*.CLB *.clb)");
+  CLOpenDialog->setObjectName("CLOpenDialog");
+  CLOpenDialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  CLOpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+  CLOpenDialog->setFileMode(QFileDialog::ExistingFile);
+  CLOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  std::filesystem::path chosen;
+  if (CLOpenDialog->exec() == QDialog::Accepted && !CLOpenDialog->selectedFiles().isEmpty())
+    chosen = std::filesystem::path(CLOpenDialog->selectedFiles().front().toStdString());
+  delete CLOpenDialog;
+  CLOpenDialog = nullptr;
+  return chosen;
 }
 
 void TCLMenu::CancelButtonClick() {

@@ -3,6 +3,7 @@
 
 #include "checklists/checklist_menu.h"
 
+class QFileDialog;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -34,6 +35,8 @@ class TCLMenu : public QDialog {
   QPushButton* MarkButton;
   QPushButton* CancelButton;
   QLabel* MenuLabel;
+  // Shown while a backup file is chosen for marking, else null.
+  QFileDialog* CLOpenDialog = nullptr;
 
  public slots:
   // Esc and any other way out is Quit.
@@ -43,6 +46,7 @@ class TCLMenu : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  std::filesystem::path ChooseBackupFile();
   void SelectRow(int row);
   int GridRow() const;
 

@@ -5,6 +5,7 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/checklist_menu_form.h"
+#include "checklists/windows/checklist_status_form.h"
 #include "checklists/windows/match_wm_form.h"
 #include "platform/window_helpers.h"
 
@@ -16,6 +17,10 @@ void InstallChecklistWindows(ChecklistServices& services) {
     TCLMenu menu(state, ui, *sightings, QApplication::activeWindow());
     PointAt(menu.InvokeBtn);
     menu.exec();
+  };
+  services.ShowChecklistStatus = [flags = std::make_shared<ChecklistStatusFlags>()](
+                                     AppState& state, UiServices& ui, SpeciesNode* species) {
+    return !species || ShowChecklistStatusWindows(state, ui, *species, *flags);
   };
   services.ShowCertifyNationChecklists = [](AppState& state, UiServices& ui) {
     TMatchWMForm form(state, ui, QApplication::activeWindow());

@@ -15,6 +15,12 @@ constexpr size_t kStateNameMax = 17;
 // territories, alphabetical by name except "NU"; entry 0 is never used.
 extern const std::array<const char*, kStateCount + 1> StateCodes;
 
+// The region group 0..10 of each state and province, for the status and
+// summary windows: 0 Hawaii, 1 Eastern Canada, 2 Central Canada, 3 Western
+// Canada and Alaska, 4 Pacific, 5 Rocky Mountain, 6 South West, 7 South
+// Central, 8 South East, 9 North East, 10 North Central.
+extern const std::array<uint8_t, kStateCount + 1> StateGroups;
+
 using StateNamesType = std::array<std::string, kStateCount + 1>;
 using StatePlacesType = std::array<int16_t, kStateCount + 1>;
 
@@ -67,16 +73,16 @@ struct StatePlaceNodeType {
 
 // One entry of the ABA-area endemics table ("EABA.QLO"): a species name of
 // up to 30 characters and the three markers of its line.
-constexpr int kAbaAreaEntries = 80;
 constexpr size_t kAbaAreaNameMax = 30;
 struct AbaAreaEntry {
   std::string name;
   bool california = false;     // "=": endemic to California
   bool hawaii = false;         // "*": endemic to Hawaii (so not to the ABA area)
   bool united_states = false;  // ";": endemic to the United States
+  bool operator==(const AbaAreaEntry&) const = default;
 };
-// Indexed 1..80; entry 0 is never used.
-using AbaAreaListType = std::array<AbaAreaEntry, kAbaAreaEntries + 1>;
+// In file order; it grows with the file.
+using AbaAreaListType = std::vector<AbaAreaEntry>;
 
 // An entry of the Z-LIST: the place name as it was when added, and its number.
 struct ZListEntry {

@@ -118,6 +118,11 @@ inline constexpr char kStoredSetupExtension[] = ".STO";
 // or the range data disagree with the nation checklists.
 inline constexpr char kMasterMismatch[] = "INMASTER.TXT";
 inline constexpr char kRangesMismatch[] = "INRANGES.TXT";
+// Names of a checklist backup file that match no species of the master
+// checklist, one spelling for writing and opening.
+inline constexpr char kChecklistExceptions[] = "CLEXCEPT.TXT";
+// The nation list of one species, written for printing.
+inline constexpr char kNationListFile[] = "NATLIST.TXT";
 
 // Backups. Archives are named after the data-set folder with this extension.
 inline constexpr char kArchiveExtension[] = ".QLZ";

@@ -224,10 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChecklistSlots, EndemicsComeFromTheEndemicList) {
   state.RangeDataLoaded = true;
-  state.AbaAreaList[1] = {"Texas Bird", false, false, true};       // ";": the United States
-  state.AbaAreaList[2] = {"Hawaii Bird", false, true, false};      // "*": Hawaii
-  state.AbaAreaList[3] = {"California Bird", true, false, false};  // "=": California
-  state.AbaAreaCount = 3;
+  state.AbaAreaList = {
+      {"Texas Bird", false, false, true},       // ";": the United States
+      {"Hawaii Bird", false, true, false},      // "*": Hawaii
+      {"California Bird", true, false, false},  // "=": California
+  };
   auto endemics = [this](int b) {
     std::vector<int> found;
     for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -24,10 +25,14 @@
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
 #include "checklists/windows/checklist_menu_form.h"
+#include "checklists/windows/checklist_status_form.h"
 #include "checklists/windows/checklist_windows.h"
 #include "checklists/windows/match_wm_form.h"
 #include "core/files/sighting_file.h"
+#include "core/files/states.h"
+#include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
 #include "core/rules/dates.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
@@ -1035,6 +1040,112 @@ TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
   for (SpeciesNode* n = state.WorldList.head(); n; n = n->next)
     ASSERT_FALSE(n->record.checklist_bits & (1 << 1)) << n->record.english_name;
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindow, ChecklistMarkedFromABackupFileThroughTheMenu) {
+  std::vector<fs::path> opened;
+  window->OpenLocal = [&opened](const fs::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  auto place_named = [this](const std::string& name) {
+    for (int slot = 1351; slot <= 1800; ++slot)
+      if (state.Places[slot].name == name) return static_cast<int>(state.Places[slot].place_number);
+    return 0;
+  };
+  const int massachusetts = place_named("Massachusetts"), ohio = place_named("Ohio");
+  ASSERT_NE(massachusetts, 0);
+  ASSERT_NE(ohio, 0);
+  const int ma_index = StateCodeIndex("MA");
+  auto in_ma = [ma_index](const MasterRecType& r) {
+    const uint64_t bits = uint64_t{r.state_bits_low} | (uint64_t{r.state_bits_high} << 32);
+    return (bits >> (ma_index - 1)) & 1u;
+  };
+  // A backup as the checklist report writes it: two title lines, then the
+  // species of Massachusetts behind their marks, and one misspelt name.
+  std::vector<std::string> lines = {"CHECKLIST", "Massachusetts"};
+  std::vector<int> expected;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    if (node->record.IsFamily() || !in_ma(node->record)) continue;
+    lines.push_back("   " + TrimTrailingBlanks(node->record.english_name));
+    expected.push_back(node->record.species_number);
+  }
+  ASSERT_GT(expected.size(), 10u);
+  lines.push_back("   Not A Real Bird");
+  std::string error;
+  ASSERT_TRUE(SaveTextLines(state.DataDir, "MASS.CLB", lines, &error)) << error;
+
+  // An Ohio checklist, empty, then marked from the backup.
+  state.CheckSlots[1] = {static_cast<int16_t>(ohio), 1 << 1};
+  QAction* checklists = window->findChild<QAction*>("Checklists1");
+  ASSERT_TRUE(checklists && checklists->isEnabled());
+  bool chosen = false;
+  WhenWindowShows<TCLMenu>([&](TCLMenu* menu) {
+    menu->CLMenuGrid->setCurrentCell(0, 0);
+    WhenWindowShows<QFileDialog>([&](QFileDialog* dialog) {
+      chosen = dialog->windowTitle() == "Open Checklist Backup File";
+      dialog->selectFile(QString::fromStdString((state.DataDir / "MASS.CLB").string()));
+      QMetaObject::invokeMethod(dialog, "accept");
+      // Back in the menu once the marking is over: Quit.
+      WhenWindowShows<TCLMenu>([](TCLMenu* again) { again->CancelButton->click(); });
+    });
+    menu->MarkButton->click();
+  });
+  ui.answers = {true, true};  // use a backup file; view the exceptions
+  checklists->trigger();
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(ui.Texts("confirm"),
+            (std::vector<std::string>{
+                "Would you like to mark the checklist\n\rusing a checklist backup file?",
+                "Do you want to View/Print the CLEXCEPT.TXT mismatch file?"}));
+  std::vector<int> marked;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily() && (node->record.checklist_bits & (1 << 1)))
+      marked.push_back(node->record.species_number);
+  EXPECT_EQ(marked, expected);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(EqualNoCase(opened[0].filename().string(), "CLEXCEPT.TXT"));
+  std::ifstream in(opened[0], std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Not A Real Bird"), std::string::npos);
+  EXPECT_FALSE(state.CLMarking);
+}
+
+TEST_F(MainWindow, RangeButtonShowsTheChecklistStatusOfTheSelectedSpecies) {
+  const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
+  ASSERT_TRUE(window->WhereButton->isEnabled());
+  EXPECT_EQ(window->WhereButton->text(), "StateCL");
+  // The first species on the first page that is on some state checklist.
+  SpeciesNode* node = state.WorldList.head();
+  int row = 0;
+  while (node && row < 40 &&
+         (node->record.IsFamily() || (node->record.state_bits_low | node->record.state_bits_high) == 0)) {
+    node = node->next;
+    ++row;
+  }
+  ASSERT_TRUE(node && row < 40);
+  window->View().SelectCell(row);
+  ASSERT_EQ(window->View().SelectedNode(), node);
+  bool shown = false;
+  WhenWindowShows<TChecklist>([&](TChecklist* status) {
+    shown = true;
+    EXPECT_EQ(status->windowTitle().toStdString(),
+              TrimTrailingBlanks(node->record.english_name) + "  -  State Checklist Status");
+    EXPECT_FALSE(status->NatBtn->isEnabled());
+    if (folder) status->grab().save(QString(folder) + "/checklist_status_main.png");
+    // Show All closes it to be shown again with the other states.
+    WhenWindowShows<TChecklist>([&](TChecklist* again) {
+      EXPECT_EQ(again->ShowAllBtn->text(), "&Show CL");
+      EXPECT_NE(again->CLGrid->item(1, 1)->text(), " ");
+      if (folder) again->grab().save(QString(folder) + "/checklist_status_show_all.png");
+      again->CancelBtn->click();
+    });
+    status->ShowAllBtn->click();
+  });
+  QTest::mouseClick(window->WhereButton, Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(state.StatusShowAll);
 }
 
 TEST_F(MainWindow, CertifyNationChecklistsRendersAndStartsFromTheMenu) {
