@@ -220,7 +220,8 @@ void RegisterWorkloads(BenchContext& context, int rounds) {
       {"rebuild", Maintenance(true), 3, benchmark::kMillisecond},
       {"cold_open", ColdOpen, 0, benchmark::kMicrosecond},
   };
-  const StoreKind kinds[] = {StoreKind::kEngine, StoreKind::kSqlite, StoreKind::kSqliteDesktop};
+  const StoreKind kinds[] = {StoreKind::kEngine, StoreKind::kSqlite, StoreKind::kSqliteWalMap,
+                             StoreKind::kSqliteWal, StoreKind::kSqliteTruncate};
   for (const Entry& entry : entries) {
     for (int round = 1; round <= rounds; ++round) {
       for (size_t k = 0; k < std::size(kinds); ++k) {
