@@ -182,14 +182,15 @@ bool SightingFile::AddOpenSightingRecords(std::span<const SightingRecType> recor
       PackSighting(copy, block.data() + i * kSightingRecSize);
     }
     const int32_t stored = calls_->AddRecs(file_, block, numbers);
-    int error = stored == static_cast<int32_t>(count) ? 0 : (IsamOK ? engine::kErrShortWrite
-                                                                    : IsamError);
+    int error =
+        stored == static_cast<int32_t>(count) ? 0 : (IsamOK ? engine::kErrShortWrite : IsamError);
     // Keys in the order single adds make them; at the first failure the
     // record's own keys are taken out again.
     size_t keyed = 0;
     for (; error == 0 && keyed < count; ++keyed) {
       std::string keys[4];
-      for (int key_nr : kKeyOrderOfAdd) BuildSightingKey(records[start + keyed], key_nr, keys[key_nr]);
+      for (int key_nr : kKeyOrderOfAdd)
+        BuildSightingKey(records[start + keyed], key_nr, keys[key_nr]);
       std::vector<int> added;
       for (int key_nr : kKeyOrderOfAdd) {
         calls_->AddKey(file_, key_nr, numbers[keyed], keys[key_nr]);
@@ -206,8 +207,7 @@ bool SightingFile::AddOpenSightingRecords(std::span<const SightingRecType> recor
           undone = undone && IsamOK;
         }
         if (!undone) {
-          ui_.ShowMess("Could not undo a failed sighting add (error " +
-                       std::to_string(IsamError) +
+          ui_.ShowMess("Could not undo a failed sighting add (error " + std::to_string(IsamError) +
                        ").\n\rPlease rebuild the sighting file indexes.");
         }
         break;
@@ -217,7 +217,8 @@ bool SightingFile::AddOpenSightingRecords(std::span<const SightingRecType> recor
     if (error != 0) {
       // The stored records without keys go again, last first, so the free
       // chain hands them out in their order next time.
-      for (size_t i = static_cast<size_t>(stored); i-- > keyed;) calls_->DeleteRec(file_, numbers[i]);
+      for (size_t i = static_cast<size_t>(stored); i-- > keyed;)
+        calls_->DeleteRec(file_, numbers[i]);
       IsamError = 0;
       ReportAddFailure(error);
       return false;

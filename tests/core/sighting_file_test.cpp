@@ -273,9 +273,8 @@ TEST_F(SightingFileTest, BlockAddsMatchAddsOneByOne) {
   struct Case {
     int before, deleted, batch;
   };
-  const Case cases[] = {{0, 0, 1},    {0, 0, 590},  {0, 0, 591},  {0, 0, 1300},
-                        {40, 10, 5},  {40, 10, 10}, {40, 10, 11}, {40, 10, 700},
-                        {700, 200, 1200}};
+  const Case cases[] = {{0, 0, 1},    {0, 0, 590},  {0, 0, 591},   {0, 0, 1300},    {40, 10, 5},
+                        {40, 10, 10}, {40, 10, 11}, {40, 10, 700}, {700, 200, 1200}};
   auto bytes_of = [](const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
@@ -302,7 +301,8 @@ TEST_F(SightingFileTest, BlockAddsMatchAddsOneByOne) {
         first.push_back(ref);
       }
       for (int i = 0; i < c.deleted; ++i) {
-        ASSERT_TRUE(target.DeleteSightingRecord(Sighting(5, 6, 760101 + (i * 3) % 28), first[static_cast<size_t>(i * 3)]));
+        ASSERT_TRUE(target.DeleteSightingRecord(Sighting(5, 6, 760101 + (i * 3) % 28),
+                                                first[static_cast<size_t>(i * 3)]));
       }
       if (way == 0) {
         for (const auto& record : batch) {

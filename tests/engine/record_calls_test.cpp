@@ -174,8 +174,8 @@ TEST_F(RecordCalls, BlockAddsMatchSingleAddsByteForByte) {
     int deleted;  // of them deleted (every third from the start)
     int block;    // records in the block
   };
-  const Case cases[] = {{0, 0, 1},   {0, 0, 590}, {5, 0, 3},     {10, 3, 2},
-                        {10, 3, 3},  {10, 3, 4},  {30, 10, 600}, {300, 100, 1},
+  const Case cases[] = {{0, 0, 1},      {0, 0, 590},     {5, 0, 3},      {10, 3, 2},
+                        {10, 3, 3},     {10, 3, 4},      {30, 10, 600},  {300, 100, 1},
                         {300, 100, 99}, {300, 100, 100}, {300, 100, 101}};
   for (const Case& c : cases) {
     SCOPED_TRACE("before " + std::to_string(c.before) + ", deleted " + std::to_string(c.deleted) +
