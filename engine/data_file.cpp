@@ -132,6 +132,38 @@ bool AddRecord(IsamFileRec& f, int32_t& ref_nr, const void* buffer) {
   return true;
 }
 
+bool AddRecordBlock(IsamFileRec& f, int32_t count, const uint8_t* buffer, int32_t* ref_nrs,
+                    int32_t& added) {
+  added = 0;
+  if (count <= 0) return true;
+  if (!MarkFileChanged(f)) return false;
+  IsamIndexDescr& d = f.Data();
+  const auto len = static_cast<size_t>(d.length);
+  // Deleted slots are reused first, in the order single adds would take them.
+  while (added < count && d.first_free != -1) {
+    if (!AddRecord(f, ref_nrs[added], buffer + static_cast<size_t>(added) * len)) return false;
+    ++added;
+  }
+  if (added == count) return true;
+  const int32_t rest = count - added;
+  // FileLen is last + 1: the last number must leave room for it.
+  if (d.last > std::numeric_limits<int32_t>::max() - 1 - rest) {
+    SetIsamError(kErrShortWrite);
+    return false;
+  }
+  const int32_t first = d.last + 1;
+  d.header_dirty = true;
+  d.from_chain = false;
+  if (!WriteAt(f.data, SlotPosition(f, first, 0), static_cast<size_t>(rest) * len,
+               buffer + static_cast<size_t>(added) * len)) {
+    return false;
+  }
+  d.last += rest;
+  for (int32_t i = 0; i < rest; ++i) ref_nrs[added + i] = first + i;
+  added = count;
+  return true;
+}
+
 bool DeleteRecord(IsamFileRec& f, int32_t ref_nr) {
   if (ref_nr < 1 || ref_nr > f.Data().last) {
     SetIsamError(kErrRecordOutOfRange);

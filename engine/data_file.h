@@ -48,6 +48,12 @@ bool AllocSlot(IsamFileRec& f, int32_t& nr, int key_nr);
 bool FreeSlot(IsamFileRec& f, int32_t nr, int key_nr);
 
 bool AddRecord(IsamFileRec& f, int32_t& ref_nr, const void* buffer);
+// `count` records laid end to end in `buffer`, given the numbers in
+// `ref_nrs`: the free chain's slots first, one write each, then the rest
+// appended with one write. Stops at the first failure; `added` says how many
+// are stored (their numbers in ref_nrs[0..added)).
+bool AddRecordBlock(IsamFileRec& f, int32_t count, const uint8_t* buffer, int32_t* ref_nrs,
+                    int32_t& added);
 bool DeleteRecord(IsamFileRec& f, int32_t ref_nr);
 // Only a live record 1 to last is rewritten.
 bool PutRecord(IsamFileRec& f, int32_t ref_nr, const void* buffer);

@@ -77,6 +77,12 @@ bool IsIsamFileOpen(IsamFile f);
 // shorter than the file's record length is refused with 10215: the file is not
 // the one the caller expects.
 void AddRec(IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer);
+// Adds whole records laid end to end in `records` (a multiple of the record
+// length, else 10215), as AddRec would one by one: deleted slots first, then
+// the rest appended with one write, so a block of about 64 KB costs one
+// system call. ref_nrs[i] gets the i-th record's number. Returns how many
+// were stored, in order; on a failure IsamError says why and the rest are not.
+int32_t AddRecs(IsamFile f, std::span<uint8_t> records, std::span<int32_t> ref_nrs);
 void GetRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer);
 // Rewrites a live record 1 to the last one allocated.
 void PutRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer);

@@ -1,4 +1,6 @@
 // The public record calls: each framed by the entry and exit steps.
+#include <limits>
+
 #include "engine/data_file.h"
 #include "engine/engine_frame.h"
 #include "engine/isam.h"
@@ -23,6 +25,32 @@ void AddRec(IsamFile f, int32_t& ref_nr, std::span<uint8_t> span) {
     if (!rec->default_hook) rec->hook(buffer, rec->RecLen(), 1, rec->hook_user);
   }
   IsamLeave(rec);
+}
+
+int32_t AddRecs(IsamFile f, std::span<uint8_t> records, std::span<int32_t> ref_nrs) {
+  IsamFileRec* rec = IsamEnter(f, kEnterWrites);
+  int32_t added = 0;
+  if (rec != nullptr) {
+    const auto len = static_cast<size_t>(rec->RecLen());
+    if (records.size() % len != 0 || records.size() / len > ref_nrs.size() ||
+        records.size() / len > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+      SetIsamError(kErrDataHeaderMismatch);
+    } else {
+      const auto count = static_cast<int32_t>(records.size() / len);
+      for (int32_t i = 0; i < count; ++i) {
+        rec->hook(records.data() + static_cast<size_t>(i) * len, rec->RecLen(), 0, rec->hook_user);
+      }
+      AddRecordBlock(*rec, count, records.data(), ref_nrs.data(), added);
+      if (!rec->default_hook) {
+        for (int32_t i = 0; i < count; ++i) {
+          rec->hook(records.data() + static_cast<size_t>(i) * len, rec->RecLen(), 1,
+                    rec->hook_user);
+        }
+      }
+    }
+  }
+  IsamLeave(rec);
+  return added;
 }
 
 void GetRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> span) {

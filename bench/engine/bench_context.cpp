@@ -12,8 +12,12 @@ const char* NameOf(StoreKind kind) {
       return "engine";
     case StoreKind::kSqlite:
       return "sqlite";
-    case StoreKind::kSqliteDesktop:
-      return "sqlite_desktop";
+    case StoreKind::kSqliteWalMap:
+      return "sqlite_wal_map";
+    case StoreKind::kSqliteWal:
+      return "sqlite_wal";
+    case StoreKind::kSqliteTruncate:
+      return "sqlite_truncate";
   }
   return "?";
 }
@@ -44,8 +48,11 @@ std::unique_ptr<SightingStore> BenchContext::NewStore(StoreKind kind, const std:
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   if (kind == StoreKind::kEngine) return std::make_unique<EngineStore>(folder);
-  return std::make_unique<SqliteStore>(
-      folder, kind == StoreKind::kSqlite ? SqliteTuning::kDefaults : SqliteTuning::kDesktop);
+  SqliteTuning tuning = kind == StoreKind::kSqliteWalMap     ? SqliteTuning::kWalNormalMap
+                        : kind == StoreKind::kSqliteWal      ? SqliteTuning::kWalNormal
+                        : kind == StoreKind::kSqliteTruncate ? SqliteTuning::kTruncateNormal
+                                                             : SqliteTuning::kDefaults;
+  return std::make_unique<SqliteStore>(folder, tuning);
 }
 
 SightingStore* BenchContext::Base(StoreKind kind, std::string& error) {

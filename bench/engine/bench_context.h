@@ -14,8 +14,8 @@
 
 namespace quillo::bench {
 
-// SQLite twice: with its defaults, and set up as for a desktop program.
-enum class StoreKind { kEngine, kSqlite, kSqliteDesktop };
+// SQLite with its defaults and in three tuned configurations (sqlite_store.h).
+enum class StoreKind { kEngine, kSqlite, kSqliteWalMap, kSqliteWal, kSqliteTruncate };
 const char* NameOf(StoreKind kind);
 
 class BenchContext {

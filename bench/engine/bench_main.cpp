@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "records: %d, rounds: %d, engine page buffers: %d, page store: %ld kB, record cache: %ld "
-      "kB, SQLite %s (WAL, synchronous=FULL; desktop: also locking_mode=EXCLUSIVE, cache_size "
-      "8 MB, mmap_size 256 MB), folder: %s\n",
+      "kB, SQLite %s (sqlite: WAL, synchronous=FULL; the others synchronous=NORMAL, "
+      "locking_mode=EXCLUSIVE, cache_size 64 MiB; wal_map: WAL, mmap_size 1 GiB; wal: WAL, no map; "
+      "truncate: TRUNCATE, mmap_size 1 GiB), folder: %s\n",
       options.records, options.rounds, options.page_buffers,
       options.page_store_kb >= 0 ? options.page_store_kb
                                  : static_cast<long>(budgets.page_store_bytes / 1024),

@@ -108,10 +108,26 @@ bool EngineStore::AddWithKeys(const SightingRow& row, int32_t& ref_nr) {
 bool EngineStore::BulkAdd(const std::vector<SightingRow>& rows) {
   if (!Open()) return false;
   locations.resize(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    int32_t ref_nr = 0;
-    if (!AddWithKeys(rows[i], ref_nr)) return false;
-    locations[i] = ref_nr;
+  // Records in blocks of about 64 KB, one write each, then their keys.
+  constexpr size_t kBlockRecords = 65536 / kSightingRecSize;
+  std::vector<uint8_t> block;
+  std::vector<int32_t> numbers(kBlockRecords);
+  for (size_t start = 0; start < rows.size(); start += kBlockRecords) {
+    const size_t count = std::min(kBlockRecords, rows.size() - start);
+    block.resize(count * kSightingRecSize);
+    for (size_t i = 0; i < count; ++i) {
+      std::memcpy(block.data() + i * kSightingRecSize, rows[start + i].bytes.data(),
+                  kSightingRecSize);
+    }
+    if (AddRecs(file_, block, numbers) != static_cast<int32_t>(count)) return Fail("AddRecs");
+    for (size_t i = 0; i < count; ++i) {
+      const SightingRow& row = rows[start + i];
+      for (int key_number : {kSpeciesKey, kPlaceKey, kDateKey}) {
+        AddKey(file_, key_number, numbers[i], SightingKey(row, key_number));
+        if (!IsamOK) return Fail("AddKey");
+      }
+      locations[start + i] = numbers[i];
+    }
   }
   return Close();
 }

@@ -83,16 +83,27 @@ void PairReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void PairReporter::Finalize() {
   ConsoleReporter::Finalize();
-  std::printf("\n%-22s %11s %11s %11s %8s %13s %5s %4s %11s %12s %11s\n", "workload", "engine",
-              "sqlite", "sqlite_dsk", "speed-up", "spread", "goal", "met", "engine peak",
-              "of it mapped", "sqlite peak");
+  // Every store but ours, in the order of their names, each its own column.
+  std::vector<std::string> others;
+  for (const auto& [workload, stores] : figures_) {
+    for (const auto& [store, rounds] : stores) {
+      if (store != "engine" && std::find(others.begin(), others.end(), store) == others.end()) {
+        others.push_back(store);
+      }
+    }
+  }
+  std::sort(others.begin(), others.end());
+  std::printf("\n%-22s %11s", "workload", "engine");
+  for (const std::string& other : others) std::printf(" %16s", other.c_str());
+  std::printf(" %8s %13s %5s %4s %15s %11s %12s %11s\n", "speed-up", "spread", "goal", "met",
+              "fastest", "engine peak", "of it mapped", "its peak");
   for (const auto& [workload, stores] : figures_) {
     // Per store: the median time and peak over its rounds, "failed" if any failed.
     struct Summary {
       bool present = false, failed = false;
       double seconds = -1, peak_kb = -1, mapped_kb = -1;
     };
-    auto summary_of = [&](const char* store) {
+    auto summary_of = [&](const std::string& store) {
       Summary summary;
       auto it = stores.find(store);
       if (it == stores.end()) return summary;
@@ -109,20 +120,19 @@ void PairReporter::Finalize() {
       summary.mapped_kb = Median(mapped);
       return summary;
     };
-    Summary engine = summary_of("engine"), sqlite = summary_of("sqlite"),
-            desktop = summary_of("sqlite_desktop");
+    Summary engine = summary_of("engine");
     auto time_of = [](const Summary& s) -> std::string {
       if (!s.present) return "-";
       if (s.failed) return "failed";
       return Readable(s.seconds);
     };
-    // Each round's speed-up against the faster SQLite of that round.
+    // Each round's speed-up against the fastest of the others in that round.
     std::vector<double> speed_ups;
     auto engine_rounds = stores.find("engine");
     if (engine_rounds != stores.end() && !engine.failed) {
       for (const auto& [round, figure] : engine_rounds->second) {
         double best = -1;
-        for (const char* other : {"sqlite", "sqlite_desktop"}) {
+        for (const std::string& other : others) {
           auto it = stores.find(other);
           if (it == stores.end()) continue;
           auto same_round = it->second.find(round);
@@ -144,11 +154,17 @@ void PairReporter::Finalize() {
       spread = speed_ups.size() > 1 ? text : "-";
       met = median >= goal ? "yes" : "NO";
     }
-    const Summary& faster =
-        desktop.present && !desktop.failed &&
-                (!sqlite.present || sqlite.failed || desktop.seconds < sqlite.seconds)
-            ? desktop
-            : sqlite;
+    // The fastest of the others by median time, for its name and memory.
+    std::string fastest = "-";
+    Summary fastest_summary;
+    for (const std::string& other : others) {
+      Summary s = summary_of(other);
+      if (!s.present || s.failed) continue;
+      if (fastest == "-" || s.seconds < fastest_summary.seconds) {
+        fastest = other;
+        fastest_summary = s;
+      }
+    }
     auto peak_of = [](const Summary& s) -> std::string {
       if (!s.present || s.peak_kb < 0) return "-";
       return std::to_string(static_cast<long long>(s.peak_kb)) + " kB";
@@ -157,10 +173,13 @@ void PairReporter::Finalize() {
         engine.present && engine.mapped_kb >= 0
             ? std::to_string(static_cast<long long>(engine.mapped_kb)) + " kB"
             : "-";
-    std::printf("%-22s %11s %11s %11s %8s %13s %4.1fx %4s %11s %12s %11s\n", workload.c_str(),
-                time_of(engine).c_str(), time_of(sqlite).c_str(), time_of(desktop).c_str(),
-                ratio.c_str(), spread.c_str(), goal, met.c_str(), peak_of(engine).c_str(),
-                engine_mapped.c_str(), peak_of(faster).c_str());
+    std::printf("%-22s %11s", workload.c_str(), time_of(engine).c_str());
+    for (const std::string& other : others) {
+      std::printf(" %16s", time_of(summary_of(other)).c_str());
+    }
+    std::printf(" %8s %13s %4.1fx %4s %15s %11s %12s %11s\n", ratio.c_str(), spread.c_str(), goal,
+                met.c_str(), fastest.c_str(), peak_of(engine).c_str(), engine_mapped.c_str(),
+                peak_of(fastest_summary).c_str());
   }
   for (const auto& [workload, stores] : figures_) {
     for (const auto& [store, rounds] : stores) {

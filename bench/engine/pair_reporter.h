@@ -1,8 +1,9 @@
 #pragma once
 // Prints Google Benchmark's usual lines, then one table that sets each
-// workload's engine figure beside SQLite's two configurations: time per
-// operation, how many times faster the engine is than the faster of them, the
-// goal, and the peak memory of each side. With several rounds every figure is
+// workload's engine figure beside every SQLite configuration: time per
+// operation, how many times faster the engine is than the fastest of them
+// (round by round), the goal, and the peak memory of the engine and of the
+// fastest. With several rounds every figure is
 // the median of the rounds, the speed-up the median of the rounds' speed-ups
 // with their lowest and highest beside it.
 #include <benchmark/benchmark.h>

@@ -65,7 +65,7 @@ SqliteStore::~SqliteStore() {
 
 std::vector<std::filesystem::path> SqliteStore::Files() const {
   std::vector<std::filesystem::path> files{file_};
-  for (const char* suffix : {"-wal", "-shm"}) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     std::filesystem::path extra = file_;
     extra += suffix;
     if (std::filesystem::exists(extra)) files.push_back(extra);
@@ -97,14 +97,17 @@ bool SqliteStore::Open() {
     Close();
     return false;
   }
-  // WAL is kept in the file; the rest is per connection. Exclusive locking is
-  // set first, so WAL keeps its index in memory instead of a -shm file.
-  if (tuning_ == SqliteTuning::kDesktop &&
-      !(Exec("PRAGMA locking_mode=EXCLUSIVE") && Exec("PRAGMA cache_size=-8192") &&
-        Exec("PRAGMA mmap_size=268435456"))) {
-    return false;
+  // The journal mode is kept in the file; the rest is per connection.
+  // Exclusive locking is set first, so WAL keeps its index in memory instead
+  // of a -shm file.
+  if (tuning_ == SqliteTuning::kDefaults) {
+    return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL");
   }
-  return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL");
+  if (!(Exec("PRAGMA locking_mode=EXCLUSIVE") && Exec("PRAGMA cache_size=-65536"))) return false;
+  if (tuning_ != SqliteTuning::kWalNormal && !Exec("PRAGMA mmap_size=1073741824")) return false;
+  return Exec(tuning_ == SqliteTuning::kTruncateNormal ? "PRAGMA journal_mode=TRUNCATE"
+                                                       : "PRAGMA journal_mode=WAL") &&
+         Exec("PRAGMA synchronous=NORMAL");
 }
 
 bool SqliteStore::Close() {

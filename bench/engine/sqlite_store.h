@@ -2,13 +2,15 @@
 // The sighting rows in SQLite, as a careful SQLite user would keep them: one
 // table with the record's 111 bytes and its three key columns, a secondary
 // index per key, prepared statements, one transaction for bulk work,
-// journal_mode=WAL and synchronous=FULL. FULL makes every commit durable
-// before it returns, as our engine's close does (it syncs the data and index
-// files before clearing the changed flag).
-//
-// Two configurations: the defaults above, and the one a developer picking
-// SQLite for a single-user desktop program would set on top of them
-// (exclusive locking, an 8 MB page cache, a 256 MB memory map).
+// and one of four configurations:
+// - the defaults: journal_mode=WAL and synchronous=FULL, SQLite's own cache.
+//   FULL makes every commit durable before it returns;
+// - SQLite at its fastest for a single-user program that survives a killed
+//   process and syncs at checkpoints: WAL with synchronous=NORMAL, exclusive
+//   locking, a 64 MiB page cache and a 1 GiB memory map;
+// - the same without the map (what a cold open costs without one);
+// - a rollback journal truncated at each commit (journal_mode=TRUNCATE) with
+//   synchronous=NORMAL, exclusive locking, the same cache and map.
 #include <filesystem>
 #include <memory>
 
@@ -20,8 +22,10 @@ struct sqlite3_stmt;
 namespace quillo::bench {
 
 enum class SqliteTuning {
-  kDefaults,  // WAL, synchronous=FULL, SQLite's own cache (2 MB)
-  kDesktop,   // also locking_mode=EXCLUSIVE, cache_size 8 MB, mmap_size 256 MB
+  kDefaults,       // WAL, synchronous=FULL, SQLite's own cache (2 MB)
+  kWalNormalMap,   // WAL, synchronous=NORMAL, EXCLUSIVE, cache 64 MiB, mmap 1 GiB
+  kWalNormal,      // the same without the map
+  kTruncateNormal  // TRUNCATE, synchronous=NORMAL, EXCLUSIVE, cache 64 MiB, mmap 1 GiB
 };
 
 class SqliteStore : public SightingStore {

@@ -171,26 +171,38 @@ Workload Maintenance(bool rebuild) {
   };
 }
 
-// Open with nothing of the files in memory, one species lookup, close.
-void ColdOpen(State& state, BenchContext& context, StoreKind kind) {
-  std::string error;
-  SightingStore* store = context.Base(kind, error);
-  if (!store) return state.SkipWithError(error.c_str());
-  const int16_t species = context.species_queries().front();
-  PeakMeter meter;
-  for (auto _ : state) {
-    state.PauseTiming();
-    EvictFromCache(store->Files());
-    state.ResumeTiming();
-    bool done = store->Open() &&
-                Check(state, *store, store->FindSpecies(species), context.SightingsOf(species)) &&
-                store->Close();
-    if (!done) {
-      if (!state.error_occurred()) state.SkipWithError(store->error.c_str());
-      break;
+// Open, one species lookup, close. `evict`: with nothing of the files in
+// memory; else with the files in the operating system's cache, as when the
+// program starts again shortly after its last run (its own caches are empty).
+Workload ColdOpen(bool evict) {
+  return [=](State& state, BenchContext& context, StoreKind kind) {
+    std::string error;
+    SightingStore* store = context.Base(kind, error);
+    if (!store) return state.SkipWithError(error.c_str());
+    const int16_t species = context.species_queries().front();
+    PeakMeter meter;
+    for (auto _ : state) {
+      if (evict) {
+        state.PauseTiming();
+        EvictFromCache(store->Files());
+        state.ResumeTiming();
+      } else if (kind == StoreKind::kEngine) {
+        // The engine's own caches start empty, as in a new process.
+        state.PauseTiming();
+        bool restarted = RestartEngine();
+        state.ResumeTiming();
+        if (!restarted) return state.SkipWithError("the engine did not start again");
+      }
+      bool done = store->Open() &&
+                  Check(state, *store, store->FindSpecies(species), context.SightingsOf(species)) &&
+                  store->Close();
+      if (!done) {
+        if (!state.error_occurred()) state.SkipWithError(store->error.c_str());
+        break;
+      }
     }
-  }
-  meter.Report(state);
+    meter.Report(state);
+  };
 }
 
 struct Entry {
@@ -218,9 +230,11 @@ void RegisterWorkloads(BenchContext& context, int rounds) {
       {"delete_add_10pct", DeleteAndAddAgain, 3, benchmark::kMillisecond},
       {"reindex", Maintenance(false), 3, benchmark::kMillisecond},
       {"rebuild", Maintenance(true), 3, benchmark::kMillisecond},
-      {"cold_open", ColdOpen, 0, benchmark::kMicrosecond},
+      {"cold_open", ColdOpen(true), 0, benchmark::kMicrosecond},
+      {"cold_open_os_warm", ColdOpen(false), 0, benchmark::kMicrosecond},
   };
-  const StoreKind kinds[] = {StoreKind::kEngine, StoreKind::kSqlite, StoreKind::kSqliteDesktop};
+  const StoreKind kinds[] = {StoreKind::kEngine, StoreKind::kSqlite, StoreKind::kSqliteWalMap,
+                             StoreKind::kSqliteWal, StoreKind::kSqliteTruncate};
   for (const Entry& entry : entries) {
     for (int round = 1; round <= rounds; ++round) {
       for (size_t k = 0; k < std::size(kinds); ++k) {

@@ -1,6 +1,6 @@
 #pragma once
 // The benchmark's workloads, each registered once per store as
-// "workload/engine", "workload/sqlite" and "workload/sqlite_desktop".
+// "workload/engine", "workload/sqlite", "workload/sqlite_wal_map" and so on.
 #include "bench/engine/bench_context.h"
 
 namespace quillo::bench {

@@ -168,6 +168,65 @@ bool SightingFile::AddOpenSightingRecord(const SightingRecType& record, int32_t&
   return error == 0;
 }
 
+bool SightingFile::AddOpenSightingRecords(std::span<const SightingRecType> records,
+                                          std::vector<int32_t>& ref_nrs) {
+  constexpr size_t kBlockRecords = 65536 / kSightingRecSize;
+  std::vector<uint8_t> block;
+  std::vector<int32_t> numbers(kBlockRecords);
+  for (size_t start = 0; start < records.size(); start += kBlockRecords) {
+    const size_t count = std::min(kBlockRecords, records.size() - start);
+    block.resize(count * kSightingRecSize);
+    for (size_t i = 0; i < count; ++i) {
+      SightingRecType copy = records[start + i];
+      copy.link = 0;
+      PackSighting(copy, block.data() + i * kSightingRecSize);
+    }
+    const int32_t stored = calls_->AddRecs(file_, block, numbers);
+    int error =
+        stored == static_cast<int32_t>(count) ? 0 : (IsamOK ? engine::kErrShortWrite : IsamError);
+    // Keys in the order single adds make them; at the first failure the
+    // record's own keys are taken out again.
+    size_t keyed = 0;
+    for (; error == 0 && keyed < count; ++keyed) {
+      std::string keys[4];
+      for (int key_nr : kKeyOrderOfAdd)
+        BuildSightingKey(records[start + keyed], key_nr, keys[key_nr]);
+      std::vector<int> added;
+      for (int key_nr : kKeyOrderOfAdd) {
+        calls_->AddKey(file_, key_nr, numbers[keyed], keys[key_nr]);
+        if (!IsamOK) {
+          error = IsamError;
+          break;
+        }
+        added.push_back(key_nr);
+      }
+      if (error != 0) {
+        bool undone = true;
+        for (int done : added) {
+          calls_->DeleteKey(file_, done, numbers[keyed], keys[done]);
+          undone = undone && IsamOK;
+        }
+        if (!undone) {
+          ui_.ShowMess("Could not undo a failed sighting add (error " + std::to_string(IsamError) +
+                       ").\n\rPlease rebuild the sighting file indexes.");
+        }
+        break;
+      }
+      ref_nrs.push_back(numbers[keyed]);
+    }
+    if (error != 0) {
+      // The stored records without keys go again, last first, so the free
+      // chain hands them out in their order next time.
+      for (size_t i = static_cast<size_t>(stored); i-- > keyed;)
+        calls_->DeleteRec(file_, numbers[i]);
+      IsamError = 0;
+      ReportAddFailure(error);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool SightingFile::DeleteSightingRecord(const SightingRecType& record, int32_t ref_nr) {
   std::string keys[4];
   for (int key_nr : kKeyOrderOfDelete) BuildSightingKey(record, key_nr, keys[key_nr]);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/files/sighting_record.h"
 #include "engine/isam.h"
@@ -34,6 +35,10 @@ class SightingEngineCalls {
   }
   virtual void AddRec(engine::IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer) {
     engine::AddRec(f, ref_nr, buffer);
+  }
+  virtual int32_t AddRecs(engine::IsamFile f, std::span<uint8_t> records,
+                          std::span<int32_t> ref_nrs) {
+    return engine::AddRecs(f, records, ref_nrs);
   }
   virtual void DeleteRec(engine::IsamFile f, int32_t ref_nr) { engine::DeleteRec(f, ref_nr); }
   virtual void PutRec(engine::IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer) {
@@ -82,6 +87,16 @@ class SightingFile {
   // flag set, so the next opening asks for a rebuild, as after any crash.
   bool BeginSightingAdds();
   bool AddOpenSightingRecord(const SightingRecType& record, int32_t& ref_nr);
+  // Many records at once on the kept-open path: the records go to the file
+  // in blocks of about 64 KB (one write each), each block's keys after it,
+  // leaving the same data file and index entries as AddOpenSightingRecord one
+  // by one. `ref_nrs` gets the numbers of the records stored, in order; it
+  // grows after each block, so a caller may report progress by it. On a
+  // failure the record at fault and the rest of its block are taken out
+  // again (the message is AddOpenSightingRecord's) and false is returned;
+  // the records before them stay stored.
+  bool AddOpenSightingRecords(std::span<const SightingRecType> records,
+                              std::vector<int32_t>& ref_nrs);
   // Removes the record's three keys and the record, all or nothing: a step
   // that fails puts back what was already removed. The caller has the file open.
   bool DeleteSightingRecord(const SightingRecType& record, int32_t ref_nr);

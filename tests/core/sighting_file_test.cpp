@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -261,6 +264,89 @@ TEST_F(SightingFileTest, KeptOpenAddsStoreWhatOneByOneAddsStore) {
   EXPECT_EQ(Contents(file), Contents(one_by_one));
   EXPECT_EQ(Counts(), (std::array<int32_t, 4>{150, 150, 150, 150}));
   EXPECT_TRUE(ui.shown.empty());
+}
+
+// Adds in blocks leave the data file byte for byte and every index entry as
+// the same adds one by one, over batches smaller and larger than a block,
+// into new files and into files with deleted records to reuse.
+TEST_F(SightingFileTest, BlockAddsMatchAddsOneByOne) {
+  struct Case {
+    int before, deleted, batch;
+  };
+  const Case cases[] = {{0, 0, 1},    {0, 0, 590},  {0, 0, 591},   {0, 0, 1300},    {40, 10, 5},
+                        {40, 10, 10}, {40, 10, 11}, {40, 10, 700}, {700, 200, 1200}};
+  auto bytes_of = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("before " + std::to_string(c.before) + ", deleted " + std::to_string(c.deleted) +
+                 ", batch " + std::to_string(c.batch));
+    std::vector<SightingRecType> batch;
+    for (int i = 0; i < c.batch; ++i) {
+      batch.push_back(Sighting(1 + (i * 37) % 97, 1 + i % 13, 100 * (i % 12 + 1) + i % 28));
+    }
+    std::vector<int32_t> one_refs, block_refs;
+    std::string names[2];
+    for (int way = 0; way < 2; ++way) {
+      names[way] = (dir / ("WAY" + std::to_string(run) + "_" + std::to_string(way))).string();
+      SightingFile target(ui, names[way]);
+      ASSERT_TRUE(target.CreateSightingFile());
+      ASSERT_TRUE(target.BeginSightingAdds());
+      std::vector<int32_t> first;
+      for (int i = 0; i < c.before; ++i) {
+        int32_t ref = 0;
+        ASSERT_TRUE(target.AddOpenSightingRecord(Sighting(5, 6, 760101 + i % 28), ref));
+        first.push_back(ref);
+      }
+      for (int i = 0; i < c.deleted; ++i) {
+        ASSERT_TRUE(target.DeleteSightingRecord(Sighting(5, 6, 760101 + (i * 3) % 28),
+                                                first[static_cast<size_t>(i * 3)]));
+      }
+      if (way == 0) {
+        for (const auto& record : batch) {
+          int32_t ref = 0;
+          ASSERT_TRUE(target.AddOpenSightingRecord(record, ref));
+          one_refs.push_back(ref);
+        }
+      } else {
+        ASSERT_TRUE(target.AddOpenSightingRecords(batch, block_refs));
+      }
+      ASSERT_TRUE(target.CloseSF());
+      if (way == 1) {
+        SightingFile one(ui, names[0]);
+        EXPECT_EQ(Contents(target), Contents(one));
+      }
+    }
+    ++run;
+    EXPECT_EQ(block_refs, one_refs);
+    EXPECT_EQ(bytes_of(names[1] + ".DAT"), bytes_of(names[0] + ".DAT"));
+  }
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+// A block whose keys fail part way keeps the records before the failing one
+// and takes the rest of the block out again.
+TEST_F(SightingFileTest, ABlockAddThatFailsKeepsOnlyTheRecordsItReported) {
+  ASSERT_TRUE(file.BeginSightingAdds());
+  std::vector<SightingRecType> batch;
+  for (int i = 0; i < 10; ++i) batch.push_back(Sighting(3 + i, 4, 760101 + i));
+  FailingCalls failing;
+  failing.fail_at = {3 * 4 + 2};  // the place key of the fifth record
+  file.SetEngineCalls(&failing);
+  std::vector<int32_t> refs;
+  EXPECT_FALSE(file.AddOpenSightingRecords(batch, refs));
+  file.SetEngineCalls(nullptr);
+  EXPECT_EQ(refs, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Disk full -- can't add record."}));
+  ASSERT_TRUE(file.CloseSF());
+  EXPECT_EQ(Counts(), (std::array<int32_t, 4>{4, 4, 4, 4}));
+  // The slots taken out are handed out again in their order.
+  ASSERT_TRUE(file.BeginSightingAdds());
+  int32_t ref = 0;
+  ASSERT_TRUE(file.AddOpenSightingRecord(Sighting(1, 1, 760101), ref));
+  EXPECT_EQ(ref, 5);
 }
 
 TEST_F(SightingFileTest, AFailedKeptOpenAddLeavesTheOthersAndTheFileOpen) {

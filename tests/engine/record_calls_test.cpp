@@ -165,5 +165,63 @@ TEST_F(RecordCalls, DamagedFreeChainGivesBrokenChain) {
   }
 }
 
+// A block of adds leaves the same data file, byte for byte, as the same
+// records added one by one: deleted slots first (in the chain's order), then
+// the rest appended, whatever the block's size against the file and its chain.
+TEST_F(RecordCalls, BlockAddsMatchSingleAddsByteForByte) {
+  struct Case {
+    int before;   // records in the file first
+    int deleted;  // of them deleted (every third from the start)
+    int block;    // records in the block
+  };
+  const Case cases[] = {{0, 0, 1},      {0, 0, 590},     {5, 0, 3},      {10, 3, 2},
+                        {10, 3, 3},     {10, 3, 4},      {30, 10, 600},  {300, 100, 1},
+                        {300, 100, 99}, {300, 100, 100}, {300, 100, 101}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("before " + std::to_string(c.before) + ", deleted " + std::to_string(c.deleted) +
+                 ", block " + std::to_string(c.block));
+    std::vector<int32_t> single_refs, block_refs(static_cast<size_t>(c.block));
+    for (const char* base : {"ONE", "BLOCK"}) {
+      IsamFile f = CreateOpen(kLen, {}, base);
+      for (int i = 1; i <= c.before; ++i) Add(f, i);
+      for (int i = 0, nr = 1; i < c.deleted; ++i, nr += 3) DeleteRec(f, nr);
+      ASSERT_ISAM_OK();
+      if (std::string(base) == "ONE") {
+        for (int i = 0; i < c.block; ++i) single_refs.push_back(Add(f, 1000 + i));
+      } else {
+        std::vector<uint8_t> records;
+        for (int i = 0; i < c.block; ++i) {
+          TestRecord rec(kLen, 1000 + i);
+          records.insert(records.end(), rec.bytes.begin(), rec.bytes.end());
+        }
+        EXPECT_EQ(AddRecs(f, records, block_refs), c.block);
+        EXPECT_ISAM_OK();
+        EXPECT_EQ(CheckDataChain(f), "");
+      }
+      CloseIsamFile(f);
+      ASSERT_ISAM_OK();
+    }
+    EXPECT_EQ(block_refs, single_refs);
+    EXPECT_EQ(ReadWholeFile(File("BLOCK.DAT")), ReadWholeFile(File("ONE.DAT")));
+  }
+}
+
+TEST_F(RecordCalls, BlockAddRefusesAPartRecordAndTooFewNumbers) {
+  IsamFile f = CreateOpen(kLen, {});
+  std::vector<uint8_t> records(kLen * 3 + 1);
+  std::vector<int32_t> refs(3);
+  EXPECT_EQ(AddRecs(f, records, refs), 0);
+  EXPECT_EQ(IsamError, kErrDataHeaderMismatch);
+  records.resize(kLen * 3);
+  refs.resize(2);
+  EXPECT_EQ(AddRecs(f, records, refs), 0);
+  EXPECT_EQ(IsamError, kErrDataHeaderMismatch);
+  EXPECT_EQ(UsedRecs(f), 0);
+  refs.resize(3);
+  EXPECT_EQ(AddRecs(f, records, refs), 3);
+  EXPECT_EQ(refs, (std::vector<int32_t>{1, 2, 3}));
+  CloseIsamFile(f);
+}
+
 }  // namespace
 }  // namespace quillo::engine::test
