@@ -36,6 +36,9 @@ class SightingEngineCalls {
     engine::AddRec(f, ref_nr, buffer);
   }
   virtual void DeleteRec(engine::IsamFile f, int32_t ref_nr) { engine::DeleteRec(f, ref_nr); }
+  virtual void PutRec(engine::IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer) {
+    engine::PutRec(f, ref_nr, buffer);
+  }
   virtual void AddKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) {
     engine::AddKey(f, key_nr, ref_nr, key);
   }
