@@ -111,8 +111,8 @@ RenumberPlan PlanRenumber(AppState& state, SightingFile& sightings) {
   if (plan.step != 3) {
     plan.notice = "With " + std::to_string(plan.species_count) +
                   " species, numbers 3 apart would pass 32767: the species will be numbered " +
-                  std::to_string(plan.step) + " apart (1, " + std::to_string(1 + plan.step) +
-                  ", " + std::to_string(1 + 2 * plan.step) + ", ...).";
+                  std::to_string(plan.step) + " apart (1, " + std::to_string(1 + plan.step) + ", " +
+                  std::to_string(1 + 2 * plan.step) + ", ...).";
   }
   plan.new_numbers = RenumberedNumbers(state, plan.step);
   plan.allowed = true;

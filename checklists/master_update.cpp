@@ -277,8 +277,7 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
     }
     ui.ShowMess("Terminating conversion due to mismatched species." + kBreak +
                 "See file UPDEXCEP.TXT for details.");
-    if (ui.Confirm("Do you want to View/Print the UPDEXCEP.TXT mismatch file?") &&
-        hooks.view_text)
+    if (ui.Confirm("Do you want to View/Print the UPDEXCEP.TXT mismatch file?") && hooks.view_text)
       hooks.view_text(file);
     return;
   }

@@ -124,8 +124,8 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
                        folder / file_names::kSightingDataCopy, &error) ||
       !CopyFileDurably(SightingPart(state, file_names::kIndexExtension),
                        folder / file_names::kSightingIndexCopy, &error)) {
-    return RollBackNow(state, ui, sightings, "Failed copying the sighting file - " + word +
-                                                 "\n\r" + error);
+    return RollBackNow(state, ui, sightings,
+                       "Failed copying the sighting file - " + word + "\n\r" + error);
   }
   MaintenanceMarker marker;
   marker.operation = rewrite.operation;
@@ -135,8 +135,8 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   if (!rebuild_requested) marker.created.push_back(file_names::kRebuildNow);
   if (rewrite.subfile) marker.created.push_back(file_names::kSubFileUpdate);
   if (!WriteMaintenanceMarker(folder, marker, &error)) {
-    return RollBackNow(state, ui, sightings, "Failed writing MAINTAIN.RUN - " + word + "\n\r" +
-                                                 error);
+    return RollBackNow(state, ui, sightings,
+                       "Failed writing MAINTAIN.RUN - " + word + "\n\r" + error);
   }
   Checkpoint(rewrite, "copied");
 
@@ -150,8 +150,8 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
     written = ReplaceFileSafely(folder / file_names::kRebuildNow, " \r\n", &error, no_backup);
   if (written && rewrite.subfile) written = WriteSubFile(folder, *rewrite.subfile, &error);
   if (!written) {
-    return RollBackNow(state, ui, sightings, "Failed writing the new master checklist - " + word +
-                                                 "\n\r" + error);
+    return RollBackNow(state, ui, sightings,
+                       "Failed writing the new master checklist - " + word + "\n\r" + error);
   }
   Checkpoint(rewrite, "master-new");
 
@@ -169,9 +169,9 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   for (int32_t ref = 1; ref <= last; ++ref) {
     engine::GetRec(file, ref, buffer);
     if (!IsamOK) {
-      return RollBackNow(state, ui, sightings,
-                         "Failed " + word + " " + std::to_string(ref) + " - read " +
-                             std::to_string(IsamError));
+      return RollBackNow(
+          state, ui, sightings,
+          "Failed " + word + " " + std::to_string(ref) + " - read " + std::to_string(IsamError));
     }
     SightingRecType record = UnpackSighting(buffer.data());
     if (record.link != 0) continue;  // a deleted record
@@ -187,9 +187,9 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
     buffer[5] = static_cast<uint8_t>(static_cast<uint16_t>(found->second) >> 8);
     sightings.EngineCalls().PutRec(file, ref, buffer);
     if (!IsamOK) {
-      return RollBackNow(state, ui, sightings,
-                         "Failed " + word + " " + std::to_string(ref) + " - write " +
-                             std::to_string(IsamError));
+      return RollBackNow(
+          state, ui, sightings,
+          "Failed " + word + " " + std::to_string(ref) + " - write " + std::to_string(IsamError));
     }
     ++done;
     Checkpoint(rewrite, "record", done);
@@ -206,16 +206,17 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   // 4. From here on the run is finished, never undone.
   marker.phase = MaintenancePhase::kSightingsDone;
   if (!WriteMaintenanceMarker(folder, marker, &error)) {
-    return RollBackNow(state, ui, sightings, "Failed writing MAINTAIN.RUN - " + word + "\n\r" +
-                                                 error);
+    return RollBackNow(state, ui, sightings,
+                       "Failed writing MAINTAIN.RUN - " + word + "\n\r" + error);
   }
   Checkpoint(rewrite, "sightings-done");
 
   // 5. and 6. The new master in place, then the work files go.
   if (ResolveMaintenanceMarkerQuietly(folder, &error) != MaintenanceResolution::kRolledForward) {
-    ui.ShowInfo("The sightings were rewritten, but the new master checklist could not be put "
-                "in place:\n\r" +
-                error + "\n\rQuillo will finish it at the next start.");
+    ui.ShowInfo(
+        "The sightings were rewritten, but the new master checklist could not be put "
+        "in place:\n\r" +
+        error + "\n\rQuillo will finish it at the next start.");
     return RewriteOutcome::kUnfinished;
   }
   Checkpoint(rewrite, "done");

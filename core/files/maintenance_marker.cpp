@@ -110,8 +110,7 @@ bool RollForward(const fs::path& folder, const MaintenanceMarker& marker, std::s
   if (fs::exists(folder / file_names::kMasterNew) && !SwapInNewMaster(folder, error)) return false;
   // The indexes still carry the old species numbers until they are rebuilt.
   if (!FindFileNoCase(folder, file_names::kRebuildNow) &&
-      !ReplaceFileSafely(folder / file_names::kRebuildNow, " \r\n", error,
-                         NoBackup()))
+      !ReplaceFileSafely(folder / file_names::kRebuildNow, " \r\n", error, NoBackup()))
     return false;
   if (marker.operation == MaintenanceOperation::kUpdate) {
     if (auto update = FindFileNoCase(folder, file_names::kMasterUpdate);
@@ -235,8 +234,7 @@ Resolved Resolve(const fs::path& data_dir) {
   }
   std::string text;
   MaintenanceMarker marker;
-  if (!ReadWholeFile(marker_file, text, &resolved.error) ||
-      !ParseMaintenanceMarker(text, marker)) {
+  if (!ReadWholeFile(marker_file, text, &resolved.error) || !ParseMaintenanceMarker(text, marker)) {
     if (resolved.error.empty()) resolved.error = "The file is not a maintenance marker.";
     resolved.unreadable = true;
     resolved.result = MaintenanceResolution::kFailed;

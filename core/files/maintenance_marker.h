@@ -50,10 +50,10 @@ bool CopyFileDurably(const std::filesystem::path& from, const std::filesystem::p
 bool SwapInNewMaster(const std::filesystem::path& folder, std::string* error);
 
 enum class MaintenanceResolution {
-  kNone,            // no marker: nothing was under way
-  kRolledBack,      // a run that had not finished its sightings was undone
-  kRolledForward,   // a run whose sightings were done was finished
-  kFailed,          // the marker could not be resolved; the data set must not open
+  kNone,           // no marker: nothing was under way
+  kRolledBack,     // a run that had not finished its sightings was undone
+  kRolledForward,  // a run whose sightings were done was finished
+  kFailed,         // the marker could not be resolved; the data set must not open
 };
 
 // Puts right a run that a crash or a failure left behind: before the

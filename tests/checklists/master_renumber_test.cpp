@@ -69,7 +69,8 @@ TEST_F(Renumber, SpeciesGetOneFourSevenAndSightingsKeepTheirBirds) {
     EXPECT_EQ(after.at(ref), moved) << ref;
   }
   // The keys were rebuilt with the new numbers.
-  EXPECT_EQ(SpeciesKeys(), (std::vector<std::pair<int, int32_t>>{{4, 1}, {25, 2}, {25, 3}, {34, 4}}));
+  EXPECT_EQ(SpeciesKeys(),
+            (std::vector<std::pair<int, int32_t>>{{4, 1}, {25, 2}, {25, 3}, {34, 4}}));
   // The new master is on disk, the old one kept as its backup, and nothing
   // of the run is left.
   EXPECT_EQ(MasterNames(state.DataDir / "MASTER.QLO").at(4), "Bird 3");
@@ -91,8 +92,8 @@ TEST_F(Renumber, RunningTwiceGivesTheNumbersOfOnce) {
 }
 
 TEST_F(Renumber, StepIsThreeWhileTheLastNumberFitsSixteenBits) {
-  const std::pair<int, int> cases[] = {
-      {1, 3}, {11, 3}, {10923, 3}, {10924, 2}, {16384, 2}, {16385, 0}, {30000, 0}};
+  const std::pair<int, int> cases[] = {{1, 3},     {11, 3},    {10923, 3}, {10924, 2},
+                                       {16384, 2}, {16385, 0}, {30000, 0}};
   for (const auto& [count, step] : cases) EXPECT_EQ(RenumberStep(count), step) << count;
 }
 

@@ -35,9 +35,9 @@ class MasterUpdate : public test::MaintenanceData {
     list.Append(test::Family("Ducks", "ORDER", "FAMILY"), 0);
     for (int k = 1; k <= 60; ++k) {
       auto name = renamed.find(k);
-      list.Append(test::Species(5 * k, name != renamed.end() ? name->second
-                                                             : "Bird " + std::to_string(k)),
-                  0);
+      list.Append(
+          test::Species(5 * k, name != renamed.end() ? name->second : "Bird " + std::to_string(k)),
+          0);
     }
     std::ofstream(state.DataDir / "MASTER.UPD", std::ios::binary) << MasterFileBytes(list);
   }

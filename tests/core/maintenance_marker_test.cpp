@@ -51,7 +51,8 @@ class MaintenanceMarkerFiles : public ::testing::Test {
 };
 
 TEST_F(MaintenanceMarkerFiles, TextReadsBackAndForeignTextIsRefused) {
-  MaintenanceMarker marker{MaintenanceOperation::kUpdate, MaintenancePhase::kSightingsDone,
+  MaintenanceMarker marker{MaintenanceOperation::kUpdate,
+                           MaintenancePhase::kSightingsDone,
                            {"MASTER.NEW", "SUBFILE.UPD"}};
   MaintenanceMarker read;
   ASSERT_TRUE(ParseMaintenanceMarker(MaintenanceMarkerText(marker), read));
@@ -71,8 +72,8 @@ TEST_F(MaintenanceMarkerFiles, BeforeTheSightingsWereDoneEverythingGoesBack) {
   EXPECT_EQ(Get("SIGHTING.IX"), "old index");
   EXPECT_EQ(Get("MASTER.QLO"), "old master");
   EXPECT_EQ(Get("MASTER.UPD"), "update");
-  for (const char* gone : {"SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "REBUILD.NOW",
-                           "SUBFILE.UPD", "MAINTAIN.RUN"})
+  for (const char* gone :
+       {"SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "REBUILD.NOW", "SUBFILE.UPD", "MAINTAIN.RUN"})
     EXPECT_FALSE(Has(gone)) << gone;
   EXPECT_NE(ui.LastText().find("did not finish"), std::string::npos) << ui.LastText();
   // Resolved once: the next opening finds nothing.

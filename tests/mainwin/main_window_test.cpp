@@ -242,6 +242,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"RestoreDataFromDiskette1", "quillo::TSpawnForm"},
       {"Checklists1", "quillo::TCLMenu"},
       {"CheckWorldRangeData1", "quillo::TMatchWMForm"},
+      {"RenumberMasterChecklist1", "quillo::TReNumberForm"},
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.
   const std::map<std::string, std::deque<bool>> answers = {
