@@ -26,7 +26,8 @@ int WorldSpeciesCount(const AppState& state) {
   return count;
 }
 
-// The World list with the new numbers, as the master checklist file holds it.
+}  // namespace
+
 std::string RenumberedMasterBytes(const AppState& state,
                                   const std::unordered_map<int16_t, int16_t>& new_numbers) {
   std::string bytes(static_cast<size_t>(state.WorldList.size()) * kMasterRecSize, '\0');
@@ -43,8 +44,6 @@ std::string RenumberedMasterBytes(const AppState& state,
   }
   return bytes;
 }
-
-}  // namespace
 
 int RenumberStep(int species_count) {
   if (species_count <= 1) return 3;

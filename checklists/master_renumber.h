@@ -31,6 +31,10 @@ RenumberPlan PlanRenumber(AppState& state, SightingFile& sightings);
 // The new numbers of a plan's step in World-list order.
 std::unordered_map<int16_t, int16_t> RenumberedNumbers(const AppState& state, int step);
 
+// The World list with the new numbers, as the master checklist file holds it.
+std::string RenumberedMasterBytes(const AppState& state,
+                                  const std::unordered_map<int16_t, int16_t>& new_numbers);
+
 struct RenumberHooks {
   std::function<void(int percent)> progress;
   std::function<void(const std::string& step, int64_t records)> checkpoint;

@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <random>
 #include <set>
 
 #include "checklists/master_renumber.h"
+#include "checklists/master_update.h"
+#include "core/files/master_file.h"
+#include "tests/core/reference_fixtures.h"
 #include "core/files/maintenance_marker.h"
 #include "core/files/sighting_start.h"
 #include "tests/checklists/maintenance_fixture.h"
@@ -45,8 +49,13 @@ class KilledMaintenance : public test::MaintenanceData {
       ASSERT_TRUE(sightings->AddOpenSightingRecord(record, ref));
     }
     ASSERT_TRUE(sightings->CloseSF());
+    // An update list with the same birds 7 apart.
+    SpeciesList update;
+    for (int i = 0; i < kSpecies; ++i)
+      update.Append(test::Species(7 * (i + 1), "Bird " + std::to_string(i)), 0);
+    std::ofstream(state.DataDir / "MASTER.UPD", std::ios::binary) << MasterFileBytes(update);
     fs::create_directories(dir / "kept");
-    for (const char* name : {"SIGHTING.DAT", "SIGHTING.IX", "MASTER.QLO"})
+    for (const char* name : {"SIGHTING.DAT", "SIGHTING.IX", "MASTER.QLO", "MASTER.UPD"})
       fs::copy_file(state.DataDir / name, dir / "kept" / name);
     const auto names = MasterNames(state.DataDir / "MASTER.QLO");
     for (const auto& [ref, record] : Records())
@@ -56,7 +65,7 @@ class KilledMaintenance : public test::MaintenanceData {
   // Puts the data set back as it was made, files and lists.
   void Restore() {
     for (const auto& entry : fs::directory_iterator(state.DataDir)) fs::remove(entry.path());
-    for (const char* name : {"SIGHTING.DAT", "SIGHTING.IX", "MASTER.QLO"})
+    for (const char* name : {"SIGHTING.DAT", "SIGHTING.IX", "MASTER.QLO", "MASTER.UPD"})
       fs::copy_file(dir / "kept" / name, state.DataDir / name);
   }
 
@@ -70,9 +79,20 @@ class KilledMaintenance : public test::MaintenanceData {
       hooks.checkpoint = [&](const std::string& at, int64_t count) {
         if (at == step && (step != "record" || count == records)) ::raise(SIGKILL);
       };
-      RenumberPlan plan = PlanRenumber(state, *sightings);
-      if (!plan.allowed) _exit(2);
-      RunRenumber(state, ui, *sightings, plan, hooks);
+      if (update_) {
+        UpdatePlan plan = PlanUpdate(state, *sightings);
+        if (!plan.allowed) _exit(2);
+        SpeciesRewrite rewrite;
+        rewrite.operation = MaintenanceOperation::kUpdate;
+        rewrite.new_numbers = plan.new_numbers;
+        rewrite.master_bytes = plan.master_bytes;
+        rewrite.checkpoint = hooks.checkpoint;
+        RunSpeciesRewrite(state, ui, *sightings, rewrite);
+      } else {
+        RenumberPlan plan = PlanRenumber(state, *sightings);
+        if (!plan.allowed) _exit(2);
+        RunRenumber(state, ui, *sightings, plan, hooks);
+      }
       _exit(3);
     }
     int status = 0;
@@ -98,6 +118,8 @@ class KilledMaintenance : public test::MaintenanceData {
       EXPECT_FALSE(fs::exists(state.DataDir / name)) << name;
     const auto names = MasterNames(state.DataDir / "MASTER.QLO");
     ASSERT_EQ(names.size(), static_cast<size_t>(kSpecies));
+    // An update is either not applied at all or applied whole.
+    EXPECT_EQ(fs::exists(state.DataDir / "MASTER.UPD"), names.contains(10));
     const auto after = Records();
     ASSERT_EQ(after.size(), before_.size());
     for (const auto& [ref, record] : after) {
@@ -114,6 +136,7 @@ class KilledMaintenance : public test::MaintenanceData {
   }
 
   std::map<int32_t, std::pair<std::string, SightingRecType>> before_;
+  bool update_ = false;
   void RunAll(const std::vector<std::pair<std::string, int64_t>>& points) {
     for (const auto& [step, records] : points) {
       SCOPED_TRACE(step + " " + std::to_string(records));
@@ -152,6 +175,16 @@ TEST_F(KilledMaintenance, RenumberingKilledInTheRewriteNeverMisattributesASighti
 
 TEST_F(KilledMaintenance, RenumberingKilledLaterInTheRewriteNeverMisattributesASighting) {
   RunAll(RandomPoints(1));
+}
+
+TEST_F(KilledMaintenance, AnUpdateKilledAnywhereNeverMisattributesASighting) {
+  update_ = true;
+  std::vector<std::pair<std::string, int64_t>> points = {{"copied", 0},    {"master-new", 0},
+                                                         {"sightings", 0}, {"sightings-done", 0},
+                                                         {"done", 0}};
+  for (const auto& point : RandomPoints(0))
+    if (points.size() < 10) points.push_back(point);
+  RunAll(points);
 }
 
 }  // namespace
