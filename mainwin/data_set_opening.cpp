@@ -9,6 +9,7 @@
 
 #include "core/files/band_code_files.h"
 #include "core/files/checklist_slots.h"
+#include "core/files/maintenance_marker.h"
 #include "core/files/master_file.h"
 #include "core/files/nation_table.h"
 #include "core/files/options.h"
@@ -159,6 +160,13 @@ bool DataSetOpening::EndOpening(bool failed) {
 }
 
 bool DataSetOpening::LoadSwitchedDataSet(const OpeningHooks& hooks) {
+  // A master-checklist maintenance cut short is undone or finished before
+  // anything of the data set is read.
+  if (ResolveMaintenanceMarker(state_.DataDir, ui_) == MaintenanceResolution::kFailed) {
+    state_.CloseWithoutQuestions = true;
+    EndProgram(state_);
+    return false;
+  }
   if (!LoadPlaces(state_, ui_)) {
     state_.CloseWithoutQuestions = true;
     EndProgram(state_);

@@ -1856,9 +1856,18 @@ void TQloMain::CreateWorldBandcodeFiles1Click() {
 
 void TQloMain::RenumberMasterChecklist1Click() {
   if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kRenumberMaster)) return;
+  SaveMasterIfChanged(state_, ui_);
+  state_.MasterUpdated = false;
   checklists_.ShowRenumberMaster(state_, ui_);
   // The subspecies file is keyed by species number: built again on next use.
   DeleteSubspeciesFiles(state_, ui_);
+  // A run that could not be finished is finished by the next opening.
+  if (state_.MasterUpdated) {
+    CloseAfterMasterReplaced(state_, ui_);
+    return;
+  }
+  view_.FillMasterGrid();
+  ShowModeTitle();
 }
 
 void TQloMain::CheckWorldRangeData1Click() {
@@ -1880,6 +1889,8 @@ void TQloMain::CheckWorldRangeData1Click() {
 
 void TQloMain::UpdateMasterClick() {
   if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kUpdateMaster)) return;
+  // The update's checks read the master checklist as saved.
+  SaveMasterIfChanged(state_, ui_);
   state_.MasterUpdated = false;
   checklists_.ShowUpdateMaster(state_, ui_);
   if (state_.MasterUpdated) CloseAfterMasterReplaced(state_, ui_);

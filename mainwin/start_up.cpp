@@ -2,6 +2,7 @@
 
 #include "core/files/band_code_files.h"
 #include "core/files/checklist_slots.h"
+#include "core/files/maintenance_marker.h"
 #include "core/files/master_file.h"
 #include "core/files/nation_table.h"
 #include "core/files/options.h"
@@ -62,6 +63,12 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
   state.DataDir = state.ProgDir / state.DataSetName;
 
   if (!LoadStateNames(state, ui)) return result;
+  // A master-checklist maintenance cut short is undone or finished before
+  // anything of the data set is read.
+  if (ResolveMaintenanceMarker(state.DataDir, ui) == MaintenanceResolution::kFailed) {
+    state.CloseWithoutQuestions = true;
+    return result;
+  }
   if (!LoadPlaces(state, ui)) {
     state.CloseWithoutQuestions = true;
     return result;

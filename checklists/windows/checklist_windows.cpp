@@ -7,6 +7,8 @@
 #include "checklists/windows/checklist_menu_form.h"
 #include "checklists/windows/checklist_status_form.h"
 #include "checklists/windows/match_wm_form.h"
+#include "checklists/windows/renumber_form.h"
+#include "checklists/windows/update_form.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -24,6 +26,18 @@ void InstallChecklistWindows(ChecklistServices& services) {
   };
   services.ShowCertifyNationChecklists = [](AppState& state, UiServices& ui) {
     TMatchWMForm form(state, ui, QApplication::activeWindow());
+    PointAt(form.StartBtn);
+    form.exec();
+  };
+  services.ShowRenumberMaster = [](AppState& state, UiServices& ui) {
+    auto sightings = MakeDataSetSightingFile(state, ui);
+    TReNumberForm form(state, ui, *sightings, QApplication::activeWindow());
+    PointAt(form.StartBtn->isEnabled() ? form.StartBtn : form.CancelBtn);
+    form.exec();
+  };
+  services.ShowUpdateMaster = [](AppState& state, UiServices& ui) {
+    auto sightings = MakeDataSetSightingFile(state, ui);
+    TUpdateForm form(state, ui, *sightings, QApplication::activeWindow());
     PointAt(form.StartBtn);
     form.exec();
   };

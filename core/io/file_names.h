@@ -108,6 +108,15 @@ inline constexpr char kMasterUpdate[] = "MASTER.UPD";
 // Left by a restore or a master-checklist update: the next opening rebuilds
 // the sighting file's indexes.
 inline constexpr char kRebuildNow[] = "REBUILD.NOW";
+// A maintenance run that rewrites every sighting's species number: its
+// marker, its copies of the sighting file and the new master checklist it
+// puts in place at the end (maintenance_marker.h).
+inline constexpr char kMaintenanceMarker[] = "MAINTAIN.RUN";
+inline constexpr char kSightingDataCopy[] = "SIGHTING.MDT";
+inline constexpr char kSightingIndexCopy[] = "SIGHTING.MIX";
+inline constexpr char kMasterNew[] = "MASTER.NEW";
+// The list of seen species that an update file has no counterpart for.
+inline constexpr char kUpdateExceptions[] = "UPDEXCEP.TXT";
 inline constexpr char kReportPageFile[] = "RPTFILE.TMP";
 // Written by the duplicate check.
 inline constexpr char kDuplicateList[] = "DUPLICAT.TXT";

@@ -251,6 +251,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"Checklists1", "quillo::TCLMenu"},
       {"CheckWorldRangeData1", "quillo::TMatchWMForm"},
       {"ReadStreamfromFile1", "QFileDialog"},
+      {"RenumberMasterChecklist1", "quillo::TReNumberForm"},
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.
   const std::map<std::string, std::deque<bool>> answers = {

@@ -1,0 +1,153 @@
+#include "checklists/master_renumber.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/files/master_record.h"
+#include "core/files/sighting_start.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/rules/seen_marks.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr int kLargestNumber = 32767;
+
+bool Fits(int species_count, int step) {
+  return 1 + static_cast<int64_t>(step) * (species_count - 1) <= kLargestNumber;
+}
+
+int WorldSpeciesCount(const AppState& state) {
+  int count = 0;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily()) ++count;
+  return count;
+}
+
+}  // namespace
+
+std::string RenumberedMasterBytes(const AppState& state,
+                                  const std::unordered_map<int16_t, int16_t>& new_numbers) {
+  std::string bytes(static_cast<size_t>(state.WorldList.size()) * kMasterRecSize, '\0');
+  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    MasterRecType record = node->record;
+    if (!record.IsFamily()) {
+      // The plan refuses a number the list holds twice, so each is found.
+      auto found = new_numbers.find(record.species_number);
+      if (found != new_numbers.end()) record.species_number = found->second;
+    }
+    PackMasterRec(record, out);
+    out += kMasterRecSize;
+  }
+  return bytes;
+}
+
+int RenumberStep(int species_count) {
+  if (species_count <= 1) return 3;
+  for (int step = 3; step >= 2; --step)
+    if (Fits(species_count, step)) return step;
+  return 0;
+}
+
+std::unordered_map<int16_t, int16_t> RenumberedNumbers(const AppState& state, int step) {
+  std::unordered_map<int16_t, int16_t> numbers;
+  int next = 1;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    if (node->record.IsFamily()) continue;
+    // The first entry of a number counts, as the index finds it.
+    numbers.emplace(node->record.species_number, static_cast<int16_t>(next));
+    next += step;
+  }
+  return numbers;
+}
+
+RenumberPlan PlanRenumber(AppState& state, SightingFile& sightings) {
+  RenumberPlan plan;
+  plan.species_count = WorldSpeciesCount(state);
+  plan.step = RenumberStep(plan.species_count);
+  if (plan.species_count == 0) {
+    plan.refusal = "The master checklist holds no species.";
+    return plan;
+  }
+  if (plan.step == 0) {
+    plan.refusal = "The master checklist holds " + std::to_string(plan.species_count) +
+                   " species: even with one free number after each, the numbers would pass "
+                   "32767. Renumbering is not possible.";
+    return plan;
+  }
+  // Two species under one number: their sightings cannot be told apart, so
+  // renumbering would give them all to one of the two.
+  std::unordered_map<int16_t, int> seen;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    if (node->record.IsFamily()) continue;
+    if (++seen[node->record.species_number] == 2) {
+      plan.refusal = "Species number " + std::to_string(node->record.species_number) +
+                     " is given to two species of the master checklist (" +
+                     node->record.english_name + "). Run Certify Data Set Quality first.";
+      return plan;
+    }
+  }
+  std::vector<int16_t> species;
+  std::string error;
+  if (!DistinctSightingSpecies(sightings, species, &error)) {
+    plan.refusal = error;
+    return plan;
+  }
+  if (auto missing = FirstSpeciesNotInWorld(state, species)) {
+    plan.refusal = "Species number " + std::to_string(*missing) +
+                   " of the sighting file is not in the master checklist.\n\rRun Certify Data "
+                   "Set Quality first.";
+    return plan;
+  }
+  if (!EnoughRoomForCopies(state, static_cast<uintmax_t>(state.WorldList.size()) * kMasterRecSize,
+                           &error)) {
+    plan.refusal = error;
+    return plan;
+  }
+  if (plan.step != 3) {
+    plan.notice = "With " + std::to_string(plan.species_count) +
+                  " species, numbers 3 apart would pass 32767: the species will be numbered " +
+                  std::to_string(plan.step) + " apart (1, " + std::to_string(1 + plan.step) + ", " +
+                  std::to_string(1 + 2 * plan.step) + ", ...).";
+  }
+  plan.new_numbers = RenumberedNumbers(state, plan.step);
+  plan.allowed = true;
+  return plan;
+}
+
+RewriteOutcome RunRenumber(AppState& state, UiServices& ui, SightingFile& sightings,
+                           const RenumberPlan& plan, const RenumberHooks& hooks) {
+  if (!plan.allowed) return RewriteOutcome::kRolledBack;
+  SpeciesRewrite rewrite;
+  rewrite.operation = MaintenanceOperation::kRenumber;
+  rewrite.new_numbers = plan.new_numbers;
+  rewrite.master_bytes = RenumberedMasterBytes(state, plan.new_numbers);
+  rewrite.progress = hooks.progress;
+  rewrite.checkpoint = hooks.checkpoint;
+  const RewriteOutcome outcome = RunSpeciesRewrite(state, ui, sightings, rewrite);
+  if (outcome != RewriteOutcome::kDone) return outcome;
+
+  // The file holds the new numbers now; so do the lists.
+  ApplyNewNumbers(state, plan.new_numbers);
+  state.MasterChanged = false;
+  state.MasterDirty = false;
+  ui.WaitOn();
+  const bool rebuilt = RebuildSightingIndexes(state, ui, sightings);
+  if (rebuilt) {
+    // The request stays for the next opening until the keys are right.
+    if (auto request = FindFileNoCase(state.DataDir, file_names::kRebuildNow)) {
+      std::error_code code;
+      std::filesystem::remove(*request, code);
+    }
+    SetSubListSighted(state, ui, sightings, 16);
+    SetSighted(state, ui, sightings);
+  }
+  ui.WaitOff();
+  if (hooks.checkpoint) hooks.checkpoint("rebuilt", 0);
+  return outcome;
+}
+
+}  // namespace quillo

@@ -1,0 +1,308 @@
+#include "checklists/master_update.h"
+
+#include <system_error>
+
+#include "core/files/master_file.h"
+#include "core/files/master_record.h"
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/text/bytes.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kNameTableNames[] = {"NEWNAMES11.QLO", "NEWNAMES10.QLO", "NEWNAMES09.QLO"};
+constexpr size_t kMinimumUpdateRecords = 44;
+const std::string kBreak = "\n\r";
+
+const char* const kExceptionsHeader[] = {
+    "Birds in your Master Checklist for which",
+    "you have sightings and for which there are",
+    "no corresponding birds in the new update",
+    "Master Checklist.",
+    " ",
+    "Consult Clements XXXX Changes.PDF and other PDF files ",
+    "supplied with the update installation. Use the Quillo menu: ",
+    "Utilities | View Readme, Info, Taxonomy PDF docs.",
+    " ",
+    "You must resolve these issues before continuing.",
+    " ",
+    "The problems may be taxonomic name changes and splits.",
+    " ",
+    "In the case of name changes, simply rename the old species ",
+    "to the new species name found in the PDF reference. ",
+    " ",
+    "In the case of splits, you may want to simply rename",
+    "these species to one of the new species as a temporary ",
+    "measure -- then deal with reassigning the sightings later as ",
+    "you determine which of the new species applies to each record.",
+    " ",
+    "To rename, Use the menu item: Edit | Edit Species/Family Name",
+    " ",
+    "The actual splits will be taken care of by this update.",
+    " ",
+    "You can temporarily park these sightings by re-assigning (Editing)",
+    "the records to known good species for which you have no other sightings.",
+    "That way, you can deal with them, later. (Write down what you do!) ",
+    "See Chapter 4, \"Listing Sighting Records\", \"Editing a Sighting Record.\" ",
+    "(Page 92 in the Version 6 User's Guide.)",
+    " ",
+    "Use ListRecs or the List button to list and edit records.",
+    " ",
+};
+
+}  // namespace
+
+std::vector<fs::path> NameTables(const fs::path& folder) {
+  std::vector<fs::path> tables;
+  for (const char* name : kNameTableNames)
+    if (auto found = FindFileNoCase(folder, name)) tables.push_back(*found);
+  return tables;
+}
+
+std::optional<fs::path> NewestNameTable(const fs::path& folder) {
+  std::vector<fs::path> tables = NameTables(folder);
+  if (tables.empty()) return std::nullopt;
+  return tables.front();
+}
+
+NameTableStatus ReadNameTable(const std::string& bytes, std::vector<NameChange>& changes,
+                              std::string* why) {
+  changes.clear();
+  if (bytes.size() % kNameChangeRecSize != 0) {
+    if (why) *why = "it ends in part of a record (" + std::to_string(bytes.size()) + " bytes)";
+    return NameTableStatus::kDamaged;
+  }
+  if (bytes.size() / kNameChangeRecSize > kNameChangeMax) return NameTableStatus::kTooLong;
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t at = 0; at < bytes.size(); at += kNameChangeRecSize) {
+    if (in[at] > 40 || in[at + 41] > 40) {
+      if (why) *why = "record " + std::to_string(at / kNameChangeRecSize + 1) + " is damaged";
+      return NameTableStatus::kDamaged;
+    }
+    std::string fresh = GetShortString(in + at + 41, 40);
+    if (fresh.size() > kEnglishNameMax) fresh.resize(kEnglishNameMax);
+    changes.emplace_back(GetShortString(in + at, 40), fresh);
+  }
+  return NameTableStatus::kOk;
+}
+
+int RenameByTable(AppState& state, const std::vector<NameChange>& changes) {
+  std::unordered_map<std::string, std::string> table;
+  for (const auto& [old_name, new_name] : changes) table.emplace(old_name, new_name);
+  int renamed = 0;
+  for (SpeciesList* list : {&state.WorldList, &state.NAList, &state.CLList}) {
+    for (SpeciesNode* node = list->head(); node; node = node->next) {
+      auto found = table.find(node->record.english_name);
+      if (found == table.end() || found->second == node->record.english_name) continue;
+      node->record.english_name = found->second;
+      if (list == &state.WorldList) ++renamed;
+    }
+  }
+  return renamed;
+}
+
+void ApplyNameChanges(AppState& state, UiServices& ui) {
+  std::optional<fs::path> table_file = NewestNameTable(state.DataDir);
+  if (!table_file) return;
+  if (!ui.Confirm("NEW NAMES UPDATE" + kBreak +
+                  "Would you like to automatically update your Master Checklist " + kBreak +
+                  "to change the existing English names to those changed by Clements?" + kBreak +
+                  "This does NOT fix splits and lumps, etc.  YES is recommended.")) {
+    ui.ShowInfo("You will need to make name changes as necessary manually");
+    return;
+  }
+  std::string bytes;
+  std::string error;
+  if (!ReadWholeFile(*table_file, bytes, &error)) {
+    ui.ShowInfo(error);
+    return;
+  }
+  std::vector<NameChange> changes;
+  switch (ReadNameTable(bytes, changes, &error)) {
+    case NameTableStatus::kTooLong:
+      ui.ShowInfo("Error -- NewNameArray Size exceeded");
+      return;
+    case NameTableStatus::kDamaged:
+      ui.ShowInfo(table_file->filename().string() + " cannot be used: " + error +
+                  ". No names were changed.");
+      return;
+    case NameTableStatus::kOk:
+      break;
+  }
+  if (RenameByTable(state, changes) > 0) {
+    state.MasterChanged = true;
+    state.MasterDirty = true;
+    // The tables go only once the renamed checklist is safely saved.
+    if (!SaveMaster(state, ui)) return;
+    state.MasterChanged = false;
+    state.MasterDirty = false;
+  }
+  for (const fs::path& table : NameTables(state.DataDir)) {
+    std::error_code code;
+    fs::remove(table, code);
+  }
+}
+
+bool ReadUpdateMaster(const std::string& bytes, std::unordered_map<std::string, int16_t>& numbers,
+                      std::string* why) {
+  numbers.clear();
+  auto refuse = [why](const std::string& text) {
+    if (why) *why = "MASTER.UPD cannot be used: " + text;
+    return false;
+  };
+  if (bytes.size() % kMasterRecSize != 0)
+    return refuse("it ends in part of a record (" + std::to_string(bytes.size()) + " bytes).");
+  const size_t count = bytes.size() / kMasterRecSize;
+  if (count < kMinimumUpdateRecords)
+    return refuse("it holds " + std::to_string(count) + " entries, fewer than 44.");
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+  int last = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* record = in + i * kMasterRecSize;
+    if (record[7] > kEnglishNameMax || record[52] > kLatinNameMax || record[77] > kLatinNameMax)
+      return refuse("entry " + std::to_string(i + 1) + " is damaged.");
+    const int number = GetI16(record + 5);
+    if (number == 0) continue;  // a family heading
+    if (number < 0 || number <= last)
+      return refuse("the species numbers do not ascend at entry " + std::to_string(i + 1) + ".");
+    last = number;
+    numbers.emplace(GetShortString(record + 7, kEnglishNameMax), static_cast<int16_t>(number));
+  }
+  if (numbers.empty()) return refuse("it holds no species.");
+  return true;
+}
+
+std::string UpdateExceptionsText(const std::vector<UpdateException>& exceptions) {
+  std::string text;
+  for (const char* line : kExceptionsHeader) text += std::string(line) + "\r\n";
+  for (const UpdateException& exception : exceptions) {
+    std::string line = exception.english_name + " ";
+    if (line.size() < 37) {
+      while (line.size() < 36) line += '.';
+      line += " ";
+    }
+    text += line + exception.genus + " " + exception.epithet + "\r\n";
+  }
+  return text;
+}
+
+UpdatePlan PlanUpdate(AppState& state, SightingFile& sightings) {
+  UpdatePlan plan;
+  std::optional<fs::path> update = FindFileNoCase(state.DataDir, file_names::kMasterUpdate);
+  if (!update) {
+    plan.refusal = "MASTER.UPD is not in " + state.DataDir.string() + ".";
+    return plan;
+  }
+  std::string error;
+  if (!ReadWholeFile(*update, plan.master_bytes, &error)) {
+    plan.refusal = error;
+    return plan;
+  }
+  std::unordered_map<std::string, int16_t> numbers;
+  if (!ReadUpdateMaster(plan.master_bytes, numbers, &plan.refusal)) return plan;
+  std::vector<int16_t> species;
+  if (!DistinctSightingSpecies(sightings, species, &error)) {
+    plan.refusal = error;
+    return plan;
+  }
+  if (auto missing = FirstSpeciesNotInWorld(state, species)) {
+    plan.refusal = "Species number " + std::to_string(*missing) +
+                   " of the sighting file is not in the master checklist.\n\rRun Certify Data "
+                   "Set Quality first.";
+    return plan;
+  }
+  std::unordered_map<int16_t, const SpeciesNode*> world;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily()) world.emplace(node->record.species_number, node);
+  // Matched for the species that have sightings, whatever their seen mark.
+  for (int16_t number : species) {
+    const MasterRecType& record = world.at(number)->record;
+    auto found = numbers.find(record.english_name);
+    if (found == numbers.end()) {
+      plan.exceptions.push_back({record.english_name, record.genus, record.epithet});
+    } else {
+      plan.new_numbers.emplace(number, found->second);
+    }
+  }
+  if (!plan.exceptions.empty()) return plan;
+  if (!EnoughRoomForCopies(state, plan.master_bytes.size() * 2, &error)) {
+    plan.refusal = error;
+    return plan;
+  }
+  plan.allowed = true;
+  return plan;
+}
+
+std::optional<std::vector<SubFileRecType>> SubFileForUpdate(const AppState& state) {
+  bool used = false;
+  for (size_t k = 1; k < state.CheckSlots.size(); ++k)
+    if (state.CheckSlots[k].place_number > 0) used = true;
+  if (!used) return std::nullopt;
+  std::vector<SubFileRecType> records;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    records.push_back({node->record.english_name, node->record.checklist_bits});
+  return records;
+}
+
+void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
+                     const UpdateHooks& hooks) {
+  if (!ui.Confirm("Is your data completely and currently backed up with" + kBreak +
+                  "this version of Quillo?" + kBreak +
+                  "(...preferably with father/grandfather flash drives or CDs.)" + kBreak +
+                  "See the Quillo web site for a discussion about backing up.")) {
+    ui.ShowMess("Can't convert until you are safely backed up.");
+    return;
+  }
+  ApplyNameChanges(state, ui);
+  if (hooks.enable_cancel) hooks.enable_cancel(false);
+  UpdatePlan plan = PlanUpdate(state, sightings);
+  if (hooks.enable_cancel) hooks.enable_cancel(true);
+  if (!plan.refusal.empty()) {
+    ui.ShowMess(plan.refusal);
+    return;
+  }
+  if (!plan.exceptions.empty()) {
+    std::string error;
+    ReplaceOptions options;
+    options.keep_backup = false;
+    const fs::path file = state.DataDir / file_names::kUpdateExceptions;
+    if (!ReplaceFileSafely(file, UpdateExceptionsText(plan.exceptions), &error, options)) {
+      ui.ShowMess(error);
+      return;
+    }
+    ui.ShowMess("Terminating conversion due to mismatched species." + kBreak +
+                "See file UPDEXCEP.TXT for details.");
+    if (ui.Confirm("Do you want to View/Print the UPDEXCEP.TXT mismatch file?") && hooks.view_text)
+      hooks.view_text(file);
+    return;
+  }
+  ui.ShowInfo("There were no exceptions --- conversion continuing");
+  if (!ui.Confirm("Are you ready to convert your data?")) return;
+
+  SpeciesRewrite rewrite;
+  rewrite.operation = MaintenanceOperation::kUpdate;
+  rewrite.new_numbers = std::move(plan.new_numbers);
+  rewrite.master_bytes = std::move(plan.master_bytes);
+  rewrite.subfile = SubFileForUpdate(state);
+  rewrite.progress = hooks.progress;
+  rewrite.checkpoint = hooks.checkpoint;
+  if (hooks.enable_cancel) hooks.enable_cancel(false);
+  const RewriteOutcome outcome = RunSpeciesRewrite(state, ui, sightings, rewrite);
+  if (hooks.enable_cancel) hooks.enable_cancel(true);
+  if (outcome == RewriteOutcome::kRolledBack) return;
+  // The list in memory is the old checklist: it must never be saved again.
+  state.MasterChanged = false;
+  state.MasterDirty = false;
+  if (outcome == RewriteOutcome::kDone) {
+    ui.ShowMess("Quillo will now be shut down." + kBreak +
+                "Please restart Quillo to finish the update.");
+  }
+  state.MasterUpdated = true;
+}
+
+}  // namespace quillo

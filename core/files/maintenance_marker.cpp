@@ -1,0 +1,297 @@
+#include "core/files/maintenance_marker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <system_error>
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/ui/ui_services.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kRenumberName[] = "RENUMBER";
+constexpr char kUpdateName[] = "UPDATE";
+constexpr char kCopiedName[] = "COPIED";
+constexpr char kSightingsDoneName[] = "SIGHTINGS-DONE";
+
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+ReplaceOptions NoBackup() {
+  ReplaceOptions options;
+  options.keep_backup = false;
+  return options;
+}
+
+void SetError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+// The only files a run may list as its own: a damaged or foreign marker can
+// never make the roll-back delete anything else.
+bool MayBeCreatedByRun(const std::string& name) {
+  return name == file_names::kMasterNew || name == file_names::kSubFileUpdate ||
+         name == file_names::kRebuildNow;
+}
+
+bool RemoveIfPresent(const fs::path& file, std::string* error) {
+  std::error_code code;
+  fs::remove(file, code);
+  if (!code) return true;
+  SetError(error, "Cannot delete " + file.string() + ": " + code.message());
+  return false;
+}
+
+bool RenameOver(const fs::path& from, const fs::path& to, std::string* error) {
+  std::error_code code;
+  fs::rename(from, to, code);
+  if (!code) return true;
+  SetError(error, "Cannot rename " + from.string() + " to " + to.string() + ": " + code.message());
+  return false;
+}
+
+std::string OperationTitle(MaintenanceOperation operation) {
+  return operation == MaintenanceOperation::kRenumber ? "Renumber Master Checklist"
+                                                      : "Update Master Checklist";
+}
+
+// The work files of a run that are deleted once it is over either way.
+bool RemoveWorkFiles(const fs::path& folder, std::string* error) {
+  bool ok = true;
+  for (const char* name :
+       {file_names::kSightingDataCopy, file_names::kSightingIndexCopy, file_names::kMasterNew}) {
+    fs::path file = folder / name;
+    fs::path temporary = file;
+    temporary += ".new~";
+    ok = RemoveIfPresent(file, error) && ok;
+    ok = RemoveIfPresent(temporary, error) && ok;
+  }
+  return ok;
+}
+
+bool RollBack(const fs::path& folder, const MaintenanceMarker& marker, std::string* error) {
+  for (const std::string& name : marker.created) {
+    if (!MayBeCreatedByRun(name)) continue;
+    if (!RemoveIfPresent(folder / name, error)) return false;
+  }
+  const std::string sightings = file_names::kSightings;
+  const fs::path data = FileInFolder(folder, sightings + file_names::kDataExtension);
+  const fs::path index = FileInFolder(folder, sightings + file_names::kIndexExtension);
+  // A copy already put back by an earlier attempt is simply gone.
+  if (fs::exists(folder / file_names::kSightingDataCopy) &&
+      !RenameOver(folder / file_names::kSightingDataCopy, data, error))
+    return false;
+  if (fs::exists(folder / file_names::kSightingIndexCopy) &&
+      !RenameOver(folder / file_names::kSightingIndexCopy, index, error))
+    return false;
+  SyncFolder(folder);
+  if (!RemoveWorkFiles(folder, error)) return false;
+  if (!RemoveIfPresent(folder / file_names::kMaintenanceMarker, error)) return false;
+  SyncFolder(folder);
+  return true;
+}
+
+bool RollForward(const fs::path& folder, const MaintenanceMarker& marker, std::string* error) {
+  if (fs::exists(folder / file_names::kMasterNew) && !SwapInNewMaster(folder, error)) return false;
+  // The indexes still carry the old species numbers until they are rebuilt.
+  if (!FindFileNoCase(folder, file_names::kRebuildNow) &&
+      !ReplaceFileSafely(folder / file_names::kRebuildNow, " \r\n", error, NoBackup()))
+    return false;
+  if (marker.operation == MaintenanceOperation::kUpdate) {
+    if (auto update = FindFileNoCase(folder, file_names::kMasterUpdate);
+        update && !RemoveIfPresent(*update, error))
+      return false;
+  }
+  // The subspecies file is keyed by the old species numbers; it is built
+  // again on its next use.
+  const std::string subspecies = file_names::kSubspecies;
+  for (const char* extension : {file_names::kDataExtension, file_names::kIndexExtension}) {
+    if (auto file = FindFileNoCase(folder, subspecies + extension);
+        file && !RemoveIfPresent(*file, error))
+      return false;
+  }
+  if (!RemoveWorkFiles(folder, error)) return false;
+  if (!RemoveIfPresent(folder / file_names::kMaintenanceMarker, error)) return false;
+  SyncFolder(folder);
+  return true;
+}
+
+}  // namespace
+
+std::string MaintenanceMarkerText(const MaintenanceMarker& marker) {
+  std::string text = "OPERATION=";
+  text += marker.operation == MaintenanceOperation::kRenumber ? kRenumberName : kUpdateName;
+  text += "\nPHASE=";
+  text += marker.phase == MaintenancePhase::kCopied ? kCopiedName : kSightingsDoneName;
+  text += "\n";
+  for (const std::string& name : marker.created) text += "CREATED=" + name + "\n";
+  return text;
+}
+
+bool ParseMaintenanceMarker(const std::string& text, MaintenanceMarker& marker) {
+  MaintenanceMarker read;
+  bool has_operation = false;
+  bool has_phase = false;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    if (name == "OPERATION") {
+      if (value == kRenumberName) {
+        read.operation = MaintenanceOperation::kRenumber;
+      } else if (value == kUpdateName) {
+        read.operation = MaintenanceOperation::kUpdate;
+      } else {
+        return false;
+      }
+      has_operation = true;
+    } else if (name == "PHASE") {
+      if (value == kCopiedName) {
+        read.phase = MaintenancePhase::kCopied;
+      } else if (value == kSightingsDoneName) {
+        read.phase = MaintenancePhase::kSightingsDone;
+      } else {
+        return false;
+      }
+      has_phase = true;
+    } else if (name == "CREATED") {
+      read.created.push_back(value);
+    }
+  }
+  if (!has_operation || !has_phase) return false;
+  marker = std::move(read);
+  return true;
+}
+
+bool WriteMaintenanceMarker(const fs::path& folder, const MaintenanceMarker& marker,
+                            std::string* error) {
+  return ReplaceFileSafely(folder / file_names::kMaintenanceMarker, MaintenanceMarkerText(marker),
+                           error, NoBackup());
+}
+
+bool CopyFileDurably(const fs::path& from, const fs::path& to, std::string* error) {
+  std::string contents;
+  if (!ReadWholeFile(from, contents, error)) return false;
+  return ReplaceFileSafely(to, contents, error, NoBackup());
+}
+
+bool SwapInNewMaster(const fs::path& folder, std::string* error) {
+  const fs::path fresh = folder / file_names::kMasterNew;
+  const fs::path master = FileInFolder(folder, file_names::kMaster);
+  if (fs::exists(master)) {
+    // The old master stays whole under its own name until the new one is
+    // renamed over it; the backup copy is made beside it first.
+    const fs::path backup = FileInFolder(folder, file_names::kMasterBackup);
+    fs::path temporary = backup;
+    temporary += ".new~";
+    RemoveIfPresent(temporary, nullptr);
+    if (::link(master.c_str(), temporary.c_str()) != 0) {
+      if (!CopyFileDurably(master, temporary, error)) return false;
+    }
+    if (!RenameOver(temporary, backup, error)) return false;
+  }
+  if (!RenameOver(fresh, master, error)) return false;
+  SyncFolder(folder);
+  return true;
+}
+
+namespace {
+
+struct Resolved {
+  MaintenanceResolution result = MaintenanceResolution::kNone;
+  MaintenanceOperation operation = MaintenanceOperation::kRenumber;
+  std::string error;
+  bool unreadable = false;
+};
+
+Resolved Resolve(const fs::path& data_dir) {
+  Resolved resolved;
+  const fs::path marker_file = data_dir / file_names::kMaintenanceMarker;
+  std::error_code code;
+  if (!fs::exists(marker_file, code)) {
+    // Copies left by a run that died before its marker was written.
+    RemoveWorkFiles(data_dir, &resolved.error);
+    return resolved;
+  }
+  std::string text;
+  MaintenanceMarker marker;
+  if (!ReadWholeFile(marker_file, text, &resolved.error) || !ParseMaintenanceMarker(text, marker)) {
+    if (resolved.error.empty()) resolved.error = "The file is not a maintenance marker.";
+    resolved.unreadable = true;
+    resolved.result = MaintenanceResolution::kFailed;
+    return resolved;
+  }
+  resolved.operation = marker.operation;
+  if (marker.phase == MaintenancePhase::kCopied) {
+    resolved.result = RollBack(data_dir, marker, &resolved.error)
+                          ? MaintenanceResolution::kRolledBack
+                          : MaintenanceResolution::kFailed;
+  } else {
+    resolved.result = RollForward(data_dir, marker, &resolved.error)
+                          ? MaintenanceResolution::kRolledForward
+                          : MaintenanceResolution::kFailed;
+  }
+  return resolved;
+}
+
+}  // namespace
+
+MaintenanceResolution ResolveMaintenanceMarkerQuietly(const fs::path& data_dir,
+                                                      std::string* error) {
+  Resolved resolved = Resolve(data_dir);
+  if (error) *error = resolved.error;
+  return resolved.result;
+}
+
+MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServices& ui) {
+  Resolved resolved = Resolve(data_dir);
+  const std::string title = OperationTitle(resolved.operation);
+  switch (resolved.result) {
+    case MaintenanceResolution::kNone:
+      if (!resolved.error.empty()) ui.ShowInfo(resolved.error);
+      break;
+    case MaintenanceResolution::kRolledBack:
+      ui.ShowInfo("The last " + title +
+                  " did not finish.\n\rNothing was changed: the sightings and the master "
+                  "checklist are as they were before it.");
+      break;
+    case MaintenanceResolution::kRolledForward:
+      ui.ShowInfo("The last " + title +
+                  " was interrupted after every sighting was rewritten.\n\rIt has now been "
+                  "finished; the sighting file's indexes are rebuilt next.");
+      break;
+    case MaintenanceResolution::kFailed:
+      if (resolved.unreadable) {
+        ui.ShowInfo("MAINTAIN.RUN of " + data_dir.string() +
+                    " cannot be read, so an interrupted master checklist maintenance cannot be "
+                    "put right.\n\r" +
+                    resolved.error + "\n\rRestore the data set from a backup.");
+      } else {
+        ui.ShowInfo("The last " + title + " was interrupted, and putting it right failed:\n\r" +
+                    resolved.error + "\n\rQuillo will try again at the next start.");
+      }
+      break;
+  }
+  return resolved.result;
+}
+
+}  // namespace quillo

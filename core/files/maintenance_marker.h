@@ -1,0 +1,71 @@
+#pragma once
+// "MAINTAIN.RUN" of the data-set folder: written by a maintenance run that
+// rewrites the species number of every sighting (renumbering, the master
+// checklist update), so that a run cut short by a crash or a failure is
+// either undone or finished, never left half-way. Plain text, one
+// "NAME=value" a line (LF), written whole through ReplaceFile:
+//
+//   OPERATION=RENUMBER | UPDATE
+//   PHASE=COPIED | SIGHTINGS-DONE
+//   CREATED=<file name>        one line per file the run creates
+//
+// The run: the sighting file is copied to "SIGHTING.MDT"/"SIGHTING.MIX", the
+// marker is written (COPIED), the new master goes to "MASTER.NEW" (and the
+// other created files), the sightings are rewritten, the marker becomes
+// SIGHTINGS-DONE, "MASTER.NEW" replaces "MASTER.QLO" (the old one kept as
+// "MASTER.BKP"), and the copies, the created work files and the marker go.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+class UiServices;
+
+enum class MaintenanceOperation { kRenumber, kUpdate };
+enum class MaintenancePhase { kCopied, kSightingsDone };
+
+struct MaintenanceMarker {
+  MaintenanceOperation operation = MaintenanceOperation::kRenumber;
+  MaintenancePhase phase = MaintenancePhase::kCopied;
+  // Files of the data-set folder this run created (names only); a roll-back
+  // deletes them.
+  std::vector<std::string> created;
+  bool operator==(const MaintenanceMarker&) const = default;
+};
+
+std::string MaintenanceMarkerText(const MaintenanceMarker& marker);
+// False when the text is not a marker (unknown operation or phase).
+bool ParseMaintenanceMarker(const std::string& text, MaintenanceMarker& marker);
+bool WriteMaintenanceMarker(const std::filesystem::path& folder, const MaintenanceMarker& marker,
+                            std::string* error);
+
+// Copies `from` to `to` through a temporary file flushed to disk. False with
+// `error` naming the file.
+bool CopyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::string* error);
+// "MASTER.NEW" becomes "MASTER.QLO", the previous master "MASTER.BKP". Each
+// step is one rename, so a crash leaves either master in place. True when
+// "MASTER.NEW" no longer exists afterwards.
+bool SwapInNewMaster(const std::filesystem::path& folder, std::string* error);
+
+enum class MaintenanceResolution {
+  kNone,           // no marker: nothing was under way
+  kRolledBack,     // a run that had not finished its sightings was undone
+  kRolledForward,  // a run whose sightings were done was finished
+  kFailed,         // the marker could not be resolved; the data set must not open
+};
+
+// Puts right a run that a crash or a failure left behind: before the
+// sightings were done, the copies go back and the run's files are deleted;
+// after, the new master is put in place, "REBUILD.NOW" is ensured (the
+// opening then rebuilds the indexes) and the work files go. Stray copies
+// without a marker are deleted. Called before the master checklist and the
+// places are loaded. `ui` gets the message that says what happened.
+MaintenanceResolution ResolveMaintenanceMarker(const std::filesystem::path& data_dir,
+                                               UiServices& ui);
+// The same without messages: `error` says why it failed.
+MaintenanceResolution ResolveMaintenanceMarkerQuietly(const std::filesystem::path& data_dir,
+                                                      std::string* error);
+
+}  // namespace quillo

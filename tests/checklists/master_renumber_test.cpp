@@ -1,0 +1,189 @@
+// Renumbering the master checklist: the numbers, the sightings that follow
+// them, the refusals before anything is written, and a failed store that
+// puts everything back.
+#include "checklists/master_renumber.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/maintenance_marker.h"
+#include "core/io/file_names.h"
+#include "tests/checklists/maintenance_fixture.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kCanadaNation;
+using test::kJapanNation;
+using test::kKenyaNation;
+using test::kMexicoNation;
+
+// Three families; the second species is number 3 and the ninth number 25.
+class Renumber : public test::MaintenanceData {
+ protected:
+  void SetUp() override {
+    MaintenanceData::SetUp();
+    const int numbers[] = {1, 3, 5, 10, 12, 15, 18, 20, 25, 30, 40, 50};
+    for (int i = 0; i < 12; ++i) {
+      if (i % 3 == 0 && i < 9) AddFamily("Family " + std::to_string(i / 3));
+      AddSpecies(numbers[i], "Bird " + std::to_string(numbers[i]), {}, i % 2 == 0);
+    }
+    Ready();
+    WriteMaster();
+  }
+
+  static std::vector<int> Numbers(const SpeciesList& list) {
+    std::vector<int> numbers;
+    for (SpeciesNode* node = list.head(); node; node = node->next)
+      if (!node->record.IsFamily()) numbers.push_back(node->record.species_number);
+    return numbers;
+  }
+
+  RewriteOutcome RunPlanned() {
+    RenumberPlan plan = PlanRenumber(state, *sightings);
+    EXPECT_TRUE(plan.allowed) << plan.refusal;
+    return RunRenumber(state, ui, *sightings, plan);
+  }
+};
+
+TEST_F(Renumber, SpeciesGetOneFourSevenAndSightingsKeepTheirBirds) {
+  AddSighting(3, kCanadaNation);
+  AddSighting(25, kJapanNation);
+  AddSighting(25, kKenyaNation);
+  AddSighting(50, kMexicoNation);
+  const auto before = Records();
+  const std::string old_master = ReadBytes(state.DataDir / "MASTER.QLO");
+
+  EXPECT_EQ(RunPlanned(), RewriteOutcome::kDone);
+
+  EXPECT_EQ(Numbers(state.WorldList),
+            (std::vector<int>{1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 34}));
+  // The North America list holds copies of every other species.
+  EXPECT_EQ(Numbers(state.NAList), (std::vector<int>{1, 7, 13, 19, 25, 31}));
+  const auto after = Records();
+  ASSERT_EQ(after.size(), before.size());
+  const std::map<int, int> expected = {{3, 4}, {25, 25}, {50, 34}};
+  for (const auto& [ref, record] : before) {
+    SightingRecType moved = record;
+    moved.species = static_cast<int16_t>(expected.at(record.species));
+    EXPECT_EQ(after.at(ref), moved) << ref;
+  }
+  // The keys were rebuilt with the new numbers.
+  EXPECT_EQ(SpeciesKeys(),
+            (std::vector<std::pair<int, int32_t>>{{4, 1}, {25, 2}, {25, 3}, {34, 4}}));
+  // The new master is on disk, the old one kept as its backup, and nothing
+  // of the run is left.
+  EXPECT_EQ(MasterNames(state.DataDir / "MASTER.QLO").at(4), "Bird 3");
+  EXPECT_EQ(ReadBytes(state.DataDir / "MASTER.BKP"), old_master);
+  for (const char* name :
+       {"MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "REBUILD.NOW"})
+    EXPECT_FALSE(Exists(name)) << name;
+  EXPECT_EQ(World(4).seen_mark, '*');
+}
+
+TEST_F(Renumber, RunningTwiceGivesTheNumbersOfOnce) {
+  AddSighting(25, kJapanNation);
+  ASSERT_EQ(RunPlanned(), RewriteOutcome::kDone);
+  const std::vector<int> once = Numbers(state.WorldList);
+  const auto records = Records();
+  ASSERT_EQ(RunPlanned(), RewriteOutcome::kDone);
+  EXPECT_EQ(Numbers(state.WorldList), once);
+  EXPECT_EQ(Records(), records);
+}
+
+TEST_F(Renumber, StepIsThreeWhileTheLastNumberFitsSixteenBits) {
+  const std::pair<int, int> cases[] = {{1, 3},     {11, 3},    {10923, 3}, {10924, 2},
+                                       {16384, 2}, {16385, 0}, {30000, 0}};
+  for (const auto& [count, step] : cases) EXPECT_EQ(RenumberStep(count), step) << count;
+}
+
+TEST_F(Renumber, AStepOfTwoIsSaidBeforeRun) {
+  state.WorldList.Clear();
+  state.NAList.Clear();
+  for (int i = 1; i <= 11000; ++i) AddSpecies(i, "Bird " + std::to_string(i), {}, i == 1);
+  Ready();
+  RenumberPlan plan = PlanRenumber(state, *sightings);
+  ASSERT_TRUE(plan.allowed) << plan.refusal;
+  EXPECT_EQ(plan.step, 2);
+  EXPECT_NE(plan.notice.find("2 apart"), std::string::npos) << plan.notice;
+  EXPECT_EQ(plan.new_numbers.at(11000), 1 + 2 * 10999);
+}
+
+TEST_F(Renumber, RefusesBeforeAnyWrite) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"unknown species", [this] { AddSighting(999, kCanadaNation); }, "Certify"},
+      {"species twice",
+       [this] {
+         AddSpecies(30, "Bird 30 again");
+         Ready();
+       },
+       "two species"},
+      {"too many species",
+       [this] {
+         for (int i = 100; i < 16500 + 100; ++i) AddSpecies(i, "B", {}, false);
+         Ready();
+       },
+       "not possible"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.make();
+    const auto files = FolderFiles();
+    RenumberPlan plan = PlanRenumber(state, *sightings);
+    EXPECT_FALSE(plan.allowed);
+    EXPECT_NE(plan.refusal.find(c.said), std::string::npos) << plan.refusal;
+    EXPECT_EQ(RunRenumber(state, ui, *sightings, plan), RewriteOutcome::kRolledBack);
+    EXPECT_EQ(FolderFiles(), files);
+  }
+}
+
+// Fails the store of one chosen record.
+class FailingPut : public SightingEngineCalls {
+ public:
+  explicit FailingPut(int32_t failing) : failing_(failing) {}
+  void PutRec(engine::IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer) override {
+    if (ref_nr == failing_) {
+      engine::IsamOK = false;
+      engine::IsamError = engine::kErrShortWrite;
+      return;
+    }
+    SightingEngineCalls::PutRec(f, ref_nr, buffer);
+  }
+
+ private:
+  int32_t failing_;
+};
+
+TEST_F(Renumber, AFailedStoreRollsEverythingBack) {
+  for (int species : {1, 3, 5, 10, 12, 25}) AddSighting(species, kCanadaNation);
+  const std::string data = ReadBytes(state.DataDir / "SIGHTING.DAT");
+  const std::string index = ReadBytes(state.DataDir / "SIGHTING.IX");
+  const std::string master = ReadBytes(state.DataDir / "MASTER.QLO");
+  const auto files = FolderFiles();
+  const std::vector<int> numbers = Numbers(state.WorldList);
+  FailingPut failing(4);
+  sightings->SetEngineCalls(&failing);
+
+  EXPECT_EQ(RunPlanned(), RewriteOutcome::kRolledBack);
+
+  sightings->SetEngineCalls(nullptr);
+  EXPECT_EQ(ReadBytes(state.DataDir / "SIGHTING.DAT"), data);
+  EXPECT_EQ(ReadBytes(state.DataDir / "SIGHTING.IX"), index);
+  EXPECT_EQ(ReadBytes(state.DataDir / "MASTER.QLO"), master);
+  EXPECT_EQ(FolderFiles(), files);
+  EXPECT_EQ(Numbers(state.WorldList), numbers);
+  const auto infos = ui.Texts("info");
+  ASSERT_GE(infos.size(), 2u);
+  EXPECT_NE(infos[0].find("Failed ReNumber 4 - write"), std::string::npos) << infos[0];
+  EXPECT_NE(infos[1].find("Nothing was changed"), std::string::npos) << infos[1];
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,175 @@
+// The master checklist update: name tables, the match of the species with
+// sightings, the exceptions file, the refusals and a finished update.
+#include "checklists/master_update.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/files/master_file.h"
+#include "core/files/master_record.h"
+#include "core/text/bytes.h"
+#include "tests/checklists/maintenance_fixture.h"
+#include "tests/core/reference_fixtures.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kCanadaNation;
+
+class MasterUpdate : public test::MaintenanceData {
+ protected:
+  void SetUp() override {
+    MaintenanceData::SetUp();
+    AddFamily("Ducks");
+    for (int i = 1; i <= 50; ++i) AddSpecies(i * 10, "Bird " + std::to_string(i), {}, i < 5);
+    Ready();
+    WriteMaster();
+  }
+
+  // An update list of 60 species: "Bird k" becomes number 5 * k, with the
+  // names given replacing theirs.
+  void WriteUpdate(const std::map<int, std::string>& renamed = {}) {
+    SpeciesList list;
+    list.Append(test::Family("Ducks", "ORDER", "FAMILY"), 0);
+    for (int k = 1; k <= 60; ++k) {
+      auto name = renamed.find(k);
+      list.Append(
+          test::Species(5 * k, name != renamed.end() ? name->second : "Bird " + std::to_string(k)),
+          0);
+    }
+    std::ofstream(state.DataDir / "MASTER.UPD", std::ios::binary) << MasterFileBytes(list);
+  }
+
+  void WriteNameTable(const std::string& name, int records, const std::string& from,
+                      const std::string& to) {
+    std::string bytes(static_cast<size_t>(records) * kNameChangeRecSize, '\0');
+    for (int r = 0; r < records; ++r) {
+      auto* out = reinterpret_cast<uint8_t*>(bytes.data()) + r * kNameChangeRecSize;
+      PutShortString(out, 40, r == 0 ? from : "Nobody " + std::to_string(r));
+      PutShortString(out + 41, 40, r == 0 ? to : "Still nobody");
+    }
+    std::ofstream(state.DataDir / name, std::ios::binary) << bytes;
+  }
+
+  void RunUpdate() {
+    UpdateHooks hooks;
+    RunMasterUpdate(state, ui, *sightings, hooks);
+  }
+};
+
+TEST_F(MasterUpdate, ASuccessfulUpdateRenumbersTheSightingsAndLeavesTheRequests) {
+  AddSighting(30, kCanadaNation);
+  AddSighting(200, kCanadaNation);
+  WriteUpdate();
+  const auto before = Records();
+  ui.answers = {true, true};  // backed up; ready to convert
+  RunUpdate();
+  EXPECT_TRUE(state.MasterUpdated);
+  const auto after = Records();
+  EXPECT_EQ(after.at(1).species, 15);
+  EXPECT_EQ(after.at(2).species, 100);
+  EXPECT_EQ(MasterNames(state.DataDir / "MASTER.QLO").size(), 60u);
+  EXPECT_TRUE(Exists("REBUILD.NOW"));
+  EXPECT_FALSE(Exists("MASTER.UPD"));
+  // No checklist slot is used: no "SUBFILE.UPD".
+  EXPECT_FALSE(Exists("SUBFILE.UPD"));
+  for (const char* name : {"MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW"})
+    EXPECT_FALSE(Exists(name)) << name;
+  EXPECT_FALSE(state.MasterChanged);
+}
+
+TEST_F(MasterUpdate, ChecklistSlotsAreKeptInTheSubFile) {
+  state.CheckSlots[1].place_number = 1805;
+  state.WorldList.head()->next->record.checklist_bits = 2;
+  WriteUpdate();
+  ui.answers = {true, true};
+  RunUpdate();
+  ASSERT_TRUE(Exists("SUBFILE.UPD"));
+  const auto records = SubFileRecords(ReadBytes(state.DataDir / "SUBFILE.UPD"));
+  ASSERT_EQ(records.size(), 51u);
+  EXPECT_EQ(records[1], (SubFileRecType{"Bird 1", 2}));
+}
+
+TEST_F(MasterUpdate, ASpeciesWithSightingsButNoCounterpartStopsTheUpdate) {
+  AddSighting(30, kCanadaNation);
+  AddSighting(40, kCanadaNation);
+  // Bird 4 has a sighting but a stale seen mark; Bird 7 is seen but has none.
+  WriteUpdate({{3, "Bird Three"}, {4, "Bird Four"}, {7, "Bird Seven"}});
+  state.WorldList.head()->next->record.seen_mark = '*';
+  const auto files = FolderFiles();
+  const std::string data = ReadBytes(state.DataDir / "SIGHTING.DAT");
+  ui.answers = {true, false};
+  RunUpdate();
+  EXPECT_FALSE(state.MasterUpdated);
+  EXPECT_EQ(ReadBytes(state.DataDir / "SIGHTING.DAT"), data);
+  const std::string text = ReadBytes(state.DataDir / "UPDEXCEP.TXT");
+  EXPECT_NE(text.find("\r\nBird 3 " + std::string(29, '.') + " Genus epithet\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Bird 4 ..."), std::string::npos);
+  EXPECT_EQ(text.find("Bird 7 ..."), std::string::npos);
+  EXPECT_EQ(text.find("Birds in your Master Checklist for which\r\n"), 0u);
+  EXPECT_TRUE(Exists("MASTER.UPD"));
+  EXPECT_EQ(ui.Texts("mess").at(0),
+            "Terminating conversion due to mismatched species.\n\rSee file UPDEXCEP.TXT for "
+            "details.");
+}
+
+TEST_F(MasterUpdate, TheNewestNameTableRenamesAndAllGoOnceSaved) {
+  AddSighting(30, kCanadaNation);
+  WriteNameTable("NEWNAMES09.QLO", 3, "Bird 3", "Wrong Bird");
+  WriteNameTable("NEWNAMES11.QLO", 150, "Bird 3", "Bird Three");
+  WriteUpdate({{3, "Bird Three"}});
+  ui.answers = {true, true, true};  // backed up; names; ready
+  RunUpdate();
+  EXPECT_TRUE(state.MasterUpdated);
+  EXPECT_FALSE(Exists("NEWNAMES09.QLO"));
+  EXPECT_FALSE(Exists("NEWNAMES11.QLO"));
+  EXPECT_EQ(Records().at(1).species, 15);
+  // The renamed old list was saved before the tables went.
+  EXPECT_EQ(MasterNames(state.DataDir / "MASTER.BKP").at(30), "Bird Three");
+}
+
+TEST_F(MasterUpdate, ATableOfOneHundredFiftyOneRecordsChangesNothingAndStays) {
+  WriteNameTable("NEWNAMES10.QLO", 151, "Bird 3", "Bird Three");
+  ui.answers = {true};
+  ApplyNameChanges(state, ui);
+  EXPECT_EQ(World(30).english_name, "Bird 3");
+  EXPECT_TRUE(Exists("NEWNAMES10.QLO"));
+  EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Error -- NewNameArray Size exceeded"});
+}
+
+TEST_F(MasterUpdate, ADamagedUpdateFileOrAnUnknownSpeciesIsRefusedBeforeAnyWrite) {
+  std::string good;
+  {
+    WriteUpdate();
+    good = ReadBytes(state.DataDir / "MASTER.UPD");
+  }
+  std::string descending = good;
+  PutI16(reinterpret_cast<uint8_t*>(descending.data()) + 2 * kMasterRecSize + 5, 1);
+  std::string long_name = good;
+  long_name[kMasterRecSize + 7] = 37;
+  const std::pair<std::string, std::string> cases[] = {
+      {good.substr(0, good.size() - 1), "part of a record"},
+      {good.substr(0, 43 * kMasterRecSize), "fewer than 44"},
+      {descending, "do not ascend"},
+      {long_name, "damaged"},
+  };
+  for (const auto& [bytes, said] : cases) {
+    std::unordered_map<std::string, int16_t> numbers;
+    std::string why;
+    EXPECT_FALSE(ReadUpdateMaster(bytes, numbers, &why));
+    EXPECT_NE(why.find(said), std::string::npos) << why;
+  }
+  AddSighting(999, kCanadaNation);
+  const auto files = FolderFiles();
+  UpdatePlan plan = PlanUpdate(state, *sightings);
+  EXPECT_FALSE(plan.allowed);
+  EXPECT_NE(plan.refusal.find("Certify"), std::string::npos) << plan.refusal;
+  EXPECT_EQ(FolderFiles(), files);
+}
+
+}  // namespace
+}  // namespace quillo

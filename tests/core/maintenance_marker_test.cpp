@@ -1,0 +1,127 @@
+// The marker of a maintenance run and what the next opening does with one
+// left behind: undo before the sightings were done, finish after.
+#include "core/files/maintenance_marker.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MaintenanceMarkerFiles : public ::testing::Test {
+ protected:
+  void Put(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  bool Has(const std::string& name) { return fs::exists(dir / name); }
+  void Mark(MaintenanceOperation operation, MaintenancePhase phase,
+            std::vector<std::string> created) {
+    MaintenanceMarker marker{operation, phase, std::move(created)};
+    std::string error;
+    ASSERT_TRUE(WriteMaintenanceMarker(dir.path(), marker, &error)) << error;
+  }
+  // A data set half-way through a run: old files copied, new ones written.
+  void HalfWay() {
+    Put("SIGHTING.DAT", "new data");
+    Put("SIGHTING.IX", "new index");
+    Put("SIGHTING.MDT", "old data");
+    Put("SIGHTING.MIX", "old index");
+    Put("MASTER.QLO", "old master");
+    Put("MASTER.NEW", "new master");
+    Put("REBUILD.NOW", " \r\n");
+    Put("SUBFILE.UPD", "bits");
+    Put("MASTER.UPD", "update");
+  }
+
+  test::TempDir dir;
+  test::ScriptedUi ui;
+};
+
+TEST_F(MaintenanceMarkerFiles, TextReadsBackAndForeignTextIsRefused) {
+  MaintenanceMarker marker{MaintenanceOperation::kUpdate,
+                           MaintenancePhase::kSightingsDone,
+                           {"MASTER.NEW", "SUBFILE.UPD"}};
+  MaintenanceMarker read;
+  ASSERT_TRUE(ParseMaintenanceMarker(MaintenanceMarkerText(marker), read));
+  EXPECT_EQ(read, marker);
+  for (const char* text : {"", "OPERATION=RENUMBER\n", "OPERATION=FORMAT\nPHASE=COPIED\n",
+                           "OPERATION=UPDATE\nPHASE=HALF\n"})
+    EXPECT_FALSE(ParseMaintenanceMarker(text, read)) << text;
+}
+
+TEST_F(MaintenanceMarkerFiles, BeforeTheSightingsWereDoneEverythingGoesBack) {
+  HalfWay();
+  // A listed name the run cannot have made is never deleted.
+  Mark(MaintenanceOperation::kUpdate, MaintenancePhase::kCopied,
+       {"MASTER.NEW", "REBUILD.NOW", "SUBFILE.UPD", "MASTER.QLO", "../x"});
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledBack);
+  EXPECT_EQ(Get("SIGHTING.DAT"), "old data");
+  EXPECT_EQ(Get("SIGHTING.IX"), "old index");
+  EXPECT_EQ(Get("MASTER.QLO"), "old master");
+  EXPECT_EQ(Get("MASTER.UPD"), "update");
+  for (const char* gone :
+       {"SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "REBUILD.NOW", "SUBFILE.UPD", "MAINTAIN.RUN"})
+    EXPECT_FALSE(Has(gone)) << gone;
+  EXPECT_NE(ui.LastText().find("did not finish"), std::string::npos) << ui.LastText();
+  // Resolved once: the next opening finds nothing.
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kNone);
+}
+
+TEST_F(MaintenanceMarkerFiles, AfterTheSightingsWereDoneTheRunIsFinished) {
+  HalfWay();
+  fs::remove(dir / "REBUILD.NOW");
+  Put("SSDATA.DAT", "subspecies");
+  Mark(MaintenanceOperation::kUpdate, MaintenancePhase::kSightingsDone, {"MASTER.NEW"});
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledForward);
+  EXPECT_EQ(Get("SIGHTING.DAT"), "new data");
+  EXPECT_EQ(Get("MASTER.QLO"), "new master");
+  EXPECT_EQ(Get("MASTER.BKP"), "old master");
+  EXPECT_TRUE(Has("REBUILD.NOW"));
+  EXPECT_TRUE(Has("SUBFILE.UPD"));
+  for (const char* gone :
+       {"SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "MASTER.UPD", "SSDATA.DAT", "MAINTAIN.RUN"})
+    EXPECT_FALSE(Has(gone)) << gone;
+}
+
+TEST_F(MaintenanceMarkerFiles, AFinishInterruptedAfterTheSwapIsFinishedAgain) {
+  HalfWay();
+  ASSERT_TRUE(SwapInNewMaster(dir.path(), nullptr));
+  Mark(MaintenanceOperation::kRenumber, MaintenancePhase::kSightingsDone, {"MASTER.NEW"});
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledForward);
+  EXPECT_EQ(Get("MASTER.QLO"), "new master");
+  EXPECT_EQ(Get("MASTER.BKP"), "old master");
+  // A renumbering leaves the update file alone.
+  EXPECT_TRUE(Has("MASTER.UPD"));
+}
+
+TEST_F(MaintenanceMarkerFiles, StrayCopiesWithoutAMarkerGoAndAnUnreadableMarkerStops) {
+  Put("SIGHTING.DAT", "data");
+  Put("SIGHTING.MDT", "half a cop");
+  Put("SIGHTING.MIX.new~", "half");
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kNone);
+  EXPECT_FALSE(Has("SIGHTING.MDT"));
+  EXPECT_FALSE(Has("SIGHTING.MIX.new~"));
+  EXPECT_EQ(Get("SIGHTING.DAT"), "data");
+  EXPECT_TRUE(ui.shown.empty());
+
+  Put("MAINTAIN.RUN", "garbage");
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kFailed);
+  EXPECT_TRUE(Has("MAINTAIN.RUN"));
+  EXPECT_NE(ui.LastText().find("MAINTAIN.RUN"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillo
