@@ -8,6 +8,7 @@
 #include "core/files/master_file.h"
 #include "core/files/nation_table.h"
 #include "core/files/options.h"
+#include "core/files/pending_operations.h"
 #include "core/files/places_file.h"
 #include "core/files/sighting_start.h"
 #include "core/files/states.h"
@@ -142,7 +143,7 @@ bool DataSetOpening::EndOpening(bool failed) {
 }
 
 bool DataSetOpening::LoadSwitchedDataSet(const OpeningHooks& hooks) {
-  if (!LoadPlaces(state_, ui_)) {
+  if (!ResolvePendingOperations(state_.DataDir, ui_) || !LoadPlaces(state_, ui_)) {
     state_.CloseWithoutQuestions = true;
     EndProgram(state_);
     return false;

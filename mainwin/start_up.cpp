@@ -5,6 +5,7 @@
 #include "core/files/master_file.h"
 #include "core/files/nation_table.h"
 #include "core/files/options.h"
+#include "core/files/pending_operations.h"
 #include "core/files/places_file.h"
 #include "core/files/range_nations.h"
 #include "core/files/states.h"
@@ -62,7 +63,7 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
   state.DataDir = state.ProgDir / state.DataSetName;
 
   if (!LoadStateNames(state, ui)) return result;
-  if (!LoadPlaces(state, ui)) {
+  if (!ResolvePendingOperations(state.DataDir, ui) || !LoadPlaces(state, ui)) {
     state.CloseWithoutQuestions = true;
     return result;
   }
