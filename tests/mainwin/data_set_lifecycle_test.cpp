@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "checklists/checklist_services_impl.h"
+#include "core/files/data_set_lift.h"
 #include "core/files/master_file.h"
 #include "core/files/options.h"
+#include "core/files/places_file.h"
 #include "core/files/subfile_update.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
@@ -23,6 +26,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/lifton/old_set_fixture.h"
 
 namespace quillo {
 namespace {
@@ -331,6 +335,57 @@ TEST_F(DataSetLifecycle, ImportWithoutTheConverterSaysSoAndStays) {
                                  {}));
   EXPECT_EQ(seen, (std::vector<std::string>{home().string(), data().string()}));
   EXPECT_TRUE(Settings().ProperExit);
+}
+
+// The import hands the folders to the real converter, here run without its
+// window on a hand-made version 5 set; the next start opens the lifted set
+// without a message, and a set the converter holds is refused.
+TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
+  const fs::path old_dir = dir / "OLD5";
+  test::WriteVersion5Set(old_dir, 25);
+  fs::copy_file(data() / "MASTER.QLO", old_dir / "MASTER.QLO",
+                fs::copy_options::overwrite_existing);
+  // The sample's own places in the older 27-byte slots.
+  PlaceTableType places;
+  PlacesFromBytes(test::ReadBytes(data() / "PLACES.QLO"), places);
+  std::string old_places;
+  for (int slot = 1; slot <= kPlaceSlots; ++slot)
+    old_places += test::OldPlaceBytes({places[slot].place_number, places[slot].note_number,
+                                       places[slot].name, places[slot].parent});
+  test::WriteBytes(old_dir / "PLACES.QLO", old_places);
+  ASSERT_TRUE(Start());
+  ui.answers = {true};
+  int exit_code = -1;
+  ASSERT_TRUE(ImportVersion5Data(
+      *state, ui, LIFTON_PROGRAM,
+      [&](const fs::path& program, const std::vector<std::string>& arguments) {
+        QStringList list{"--headless"};
+        for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+        list << QString::fromStdString(old_dir.string()) << "--quantities";
+        exit_code = QProcess::execute(QString::fromStdString(program.string()), list);
+        return std::string();
+      },
+      {}));
+  EXPECT_EQ(exit_code, 0);
+  window.reset();
+  engine::IsamStop();
+
+  ui.shown.clear();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+  EXPECT_TRUE(ui.Texts("info").empty()) << ui.LastText();
+  EXPECT_TRUE(ui.Texts("attention").empty()) << ui.LastText();
+  EXPECT_EQ(SightingsUnderAllKeys(), 25);
+  EXPECT_TRUE(fs::exists(data() / "LIFTON.OLD" / "SIGHTING.DAT"));
+  window.reset();
+  engine::IsamStop();
+
+  DataSetLock lock;
+  ASSERT_TRUE(lock.Acquire(data()));
+  ui.shown.clear();
+  EXPECT_FALSE(Start());
+  ASSERT_FALSE(ui.Texts("mess").empty());
+  EXPECT_NE(ui.Texts("mess").back().find("is being converted by lifton"), std::string::npos);
 }
 
 }  // namespace
