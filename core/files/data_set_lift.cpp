@@ -153,6 +153,10 @@ bool RollLiftForward(const fs::path& data_dir, const LiftSwapPlan& plan, std::st
 bool ResolveLiftMarker(const fs::path& data_dir, UiServices& ui) {
   LiftSwapPlan plan;
   std::string error;
+  // A marker write cut off: without a marker nothing else was begun, and
+  // with one the marker as it stands says what to do.
+  std::error_code ignored;
+  fs::remove(TemporaryFor(data_dir / kLiftMarker), ignored);
   switch (ReadMarker(data_dir, plan, error)) {
     case MarkerPhase::kNone:
       return true;

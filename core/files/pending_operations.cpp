@@ -2,6 +2,7 @@
 
 #include "core/files/data_set_lift.h"
 #include "core/io/file_lookup.h"
+#include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -33,7 +34,10 @@ bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices&
 
 bool ResolvePendingMarkers(const std::filesystem::path& data_dir, UiServices& ui) {
   for (const PendingOperation& operation : PendingOperations()) {
-    if (!FindFileNoCase(data_dir, operation.marker)) continue;
+    // A marker whose first write was cut off left only its temporary file.
+    if (!FindFileNoCase(data_dir, operation.marker) &&
+        !FindFileNoCase(data_dir, TemporaryFor(operation.marker).string()))
+      continue;
     if (!operation.resolve(data_dir, ui)) return false;
   }
   return true;

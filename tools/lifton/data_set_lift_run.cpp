@@ -6,6 +6,7 @@
 #include "core/files/place_types.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_lookup.h"
+#include "core/text/cp1252.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
@@ -15,12 +16,6 @@ namespace quillo::lifton {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // Files of the old set that are converted rather than copied.
 bool ConvertedHere(const std::string& upper_name) {
@@ -144,7 +139,7 @@ bool DataSetLiftRun::CopyOtherFiles() {
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(old_dir_, ec)) {
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file(ec) || ConvertedHere(Upper(name))) continue;
+    if (!entry.is_regular_file(ec) || ConvertedHere(UpperCp1252(name))) continue;
     if (name.find('\n') != std::string::npos) continue;
     std::string bytes;
     if (!ReadWholeFile(entry.path(), bytes, &error_)) return false;
@@ -269,12 +264,12 @@ bool DataSetLiftRun::Swap() {
   std::set<std::string> new_upper;
   for (const fs::directory_entry& entry : fs::directory_iterator(staged_, ec)) {
     plan_.new_files.push_back(entry.path().filename().string());
-    new_upper.insert(Upper(plan_.new_files.back()));
+    new_upper.insert(UpperCp1252(plan_.new_files.back()));
   }
   const bool old_notes = new_upper.count("FLDNOTES.QLO") > 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(data_dir_, ec)) {
     const std::string name = entry.path().filename().string();
-    const std::string upper = Upper(name);
+    const std::string upper = UpperCp1252(name);
     if (entry.is_directory(ec) || upper.rfind("LIFTON.", 0) == 0) continue;
     if (name.find('\n') != std::string::npos) continue;
     if (ReplacedByLift(upper, old_notes) || new_upper.count(upper)) plan_.old_files.push_back(name);

@@ -1,18 +1,13 @@
 #include "tools/lifton/lifton_session.h"
 
 #include "core/io/file_lookup.h"
+#include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo::lifton {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 bool SameFolder(const fs::path& a, const fs::path& b) {
   std::error_code ec;
@@ -39,8 +34,8 @@ std::vector<std::string> FolderRefusal(const fs::path& folder, const fs::path& d
   const bool has_master = FindFileNoCase(folder, "MASTER.QLO").has_value();
   const bool has_places = FindFileNoCase(folder, "PLACES.QLO").has_value();
   if (!has_master && has_places) {
-    if (Upper(folder.filename().string()) == "PALM" ||
-        (folder.filename().empty() && Upper(folder.parent_path().filename().string()) == "PALM"))
+    if (UpperCp1252(folder.filename().string()) == "PALM" ||
+        (folder.filename().empty() && UpperCp1252(folder.parent_path().filename().string()) == "PALM"))
       return {"Don't select your PALM folder -- it doesn't contain data to convert."};
     return {"You have not selected a data set folder",
             "DOUBLE-click a Version 4 or 5 data set folder to convert, such as C:\\QLO5\\ZEPHA"};

@@ -23,15 +23,6 @@ namespace quillo::lifton {
 namespace {
 namespace fs = std::filesystem;
 
-// Every file under a folder with its bytes, by its path inside the folder.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
-    files[name] = entry.is_directory() ? std::string("<folder>") : test::ReadBytes(entry.path());
-  }
-  return files;
-}
 
 void WriteVersion6Set(const fs::path& folder) {
   fs::create_directories(folder);
@@ -96,7 +87,7 @@ class DataSetLiftRunTest : public ::testing::Test {
 };
 
 TEST_F(DataSetLiftRunTest, AVersion5SetReplacesTheFilesAndKeepsTheOldOnes) {
-  const auto before = Snapshot(set_dir);
+  const auto before = test::FolderSnapshot(set_dir);
   ASSERT_TRUE(Lift({true, true}));
 
   const std::vector<SightingRecType> records = ReadSightings(set_dir);
@@ -144,9 +135,9 @@ TEST_F(DataSetLiftRunTest, WithoutTheConvertOptionQuantitiesAreOneAndCommentsSta
 
 TEST_F(DataSetLiftRunTest, ASecondLiftKeepsTheFirstKeptFolder) {
   ASSERT_TRUE(Lift({}));
-  const auto first_kept = Snapshot(set_dir / kLiftKeptFolder);
+  const auto first_kept = test::FolderSnapshot(set_dir / kLiftKeptFolder);
   ASSERT_TRUE(Lift({}));
-  EXPECT_EQ(Snapshot(set_dir / kLiftKeptFolder), first_kept);
+  EXPECT_EQ(test::FolderSnapshot(set_dir / kLiftKeptFolder), first_kept);
   EXPECT_TRUE(fs::exists(set_dir / "LIFTON.OLD.2" / "SIGHTING.DAT"));
 }
 
@@ -193,29 +184,29 @@ TEST_F(DataSetLiftRunTest, AVersion4SetGetsItsPlacesRenumbered) {
 }
 
 TEST_F(DataSetLiftRunTest, AnOldSetThatCannotBeConvertedTouchesNothing) {
-  const auto before = Snapshot(set_dir);
+  const auto before = test::FolderSnapshot(set_dir);
   test::WriteBytes(old_dir / "TRIPS.QLO", std::string(100, 't'));  // not whole records
   DataSetLiftRun run(ui, set_dir, old_dir);
   ASSERT_TRUE(run.ReadOldSet());
   EXPECT_FALSE(run.Stage({}, nullptr));
   EXPECT_NE(run.Error().find("TRIPS.QLO"), std::string::npos);
   run.AbandonStaging();
-  EXPECT_EQ(Snapshot(set_dir), before);
+  EXPECT_EQ(test::FolderSnapshot(set_dir), before);
 
   test::WriteBytes(old_dir / "PLACES.QLO", std::string(kPlacesFileSize, '\0'));
   EXPECT_FALSE(run.ReadOldSet());
-  EXPECT_EQ(Snapshot(set_dir), before);
+  EXPECT_EQ(test::FolderSnapshot(set_dir), before);
 }
 
 TEST_F(DataSetLiftRunTest, TheNextStartUndoesAStagedRunAndFinishesASwap) {
-  const auto before = Snapshot(set_dir);
+  const auto before = test::FolderSnapshot(set_dir);
   {
     DataSetLiftRun run(ui, set_dir, old_dir);
     ASSERT_TRUE(run.ReadOldSet());
     ASSERT_TRUE(run.Stage({}, nullptr));
   }
   ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
-  EXPECT_EQ(Snapshot(set_dir), before);
+  EXPECT_EQ(test::FolderSnapshot(set_dir), before);
 
   ASSERT_TRUE(Lift({}));
   EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
@@ -252,8 +243,15 @@ class LiftCrashTest : public DataSetLiftRunTest {
     test::ScriptedUi next_start;
     next_start.FormsReady = true;
     ASSERT_TRUE(ResolvePendingOperations(set_dir, next_start));
-    const auto now = Snapshot(set_dir);
-    EXPECT_TRUE(now == before || now == after);
+    const auto now = test::FolderSnapshot(set_dir);
+    if (now == before || now == after) return;
+    std::string differences;
+    const auto& nearer = now.size() == before.size() ? before : after;
+    for (const auto& [name, bytes] : now)
+      if (!nearer.count(name) || nearer.at(name) != bytes) differences += " " + name;
+    for (const auto& [name, bytes] : nearer)
+      if (!now.count(name)) differences += " -" + name;
+    ADD_FAILURE() << "neither before nor after:" << differences;
   }
 
   int KillAfterMoves(int first, int last);
@@ -267,9 +265,9 @@ class LiftCrashTest : public DataSetLiftRunTest {
 // Steps 1 to 10 build the staging folder and write the swap marker; the
 // later ones are the moves. Two halves keep each test short.
 TEST_F(LiftCrashTest, AKillAfterAnyStagedFileLeavesTheSetAsItWas) {
-  const auto before = Snapshot(set_dir);
+  const auto before = test::FolderSnapshot(set_dir);
   ASSERT_TRUE(Lift({true, true}));
-  const auto after = Snapshot(set_dir);
+  const auto after = test::FolderSnapshot(set_dir);
   for (int step = 1; step <= 10; ++step) {
     SCOPED_TRACE(step);
     Reset();
@@ -281,16 +279,16 @@ TEST_F(LiftCrashTest, AKillAfterAnyStagedFileLeavesTheSetAsItWas) {
 // Kills after each step from `first` on, up to `last` or the end of the run;
 // the step at which the run finished by itself (0: it never did).
 int LiftCrashTest::KillAfterMoves(int first, int last) {
-  const auto before = Snapshot(set_dir);
+  const auto before = test::FolderSnapshot(set_dir);
   EXPECT_TRUE(Lift({true, true}));
-  const auto after = Snapshot(set_dir);
+  const auto after = test::FolderSnapshot(set_dir);
   EXPECT_NE(before, after);
   for (int step = first; step <= last; ++step) {
     SCOPED_TRACE(step);
     Reset();
     if (RunChild(step, 0)) return step;
     CheckResolved(before, after);
-    EXPECT_EQ(Snapshot(set_dir), after);
+    EXPECT_EQ(test::FolderSnapshot(set_dir), after);
   }
   return 0;
 }
@@ -304,9 +302,9 @@ TEST_F(LiftCrashTest, AKillAfterALateMoveLeavesTheSetFullyConverted) {
 }
 
 TEST_F(LiftCrashTest, AKillAtARandomMomentLeavesTheSetAsItWasOrFullyConverted) {
-  const auto before = Snapshot(set_dir);
+  const auto before = test::FolderSnapshot(set_dir);
   ASSERT_TRUE(Lift({true, true}));
-  const auto after = Snapshot(set_dir);
+  const auto after = test::FolderSnapshot(set_dir);
   std::mt19937 random(40);
   std::uniform_int_distribution<int> delay(0, 40000);
   for (int i = 0; i < 8; ++i) {
@@ -352,6 +350,18 @@ TEST(PendingOperationsTest, RegisteredMarkersAreResolvedInTurn) {
   operations.erase(std::remove_if(operations.begin(), operations.end(),
                                   [](const PendingOperation& p) { return p.marker == "TEST.RUN"; }),
                    operations.end());
+}
+
+TEST(PendingOperationsTest, AMarkerWhoseWriteWasCutOffIsCleared) {
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  test::WriteBytes(dir / "LIFTON.RUN.new~", "STAG");
+  test::WriteBytes(dir / "MASTER.QLO", "m");
+  EXPECT_TRUE(ResolvePendingOperations(dir.path(), ui));
+  EXPECT_EQ(test::FolderSnapshot(dir.path()),
+            (std::map<std::string, std::string>{{"MASTER.QLO", "m"}}));
+  EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST(PendingOperationsTest, ADamagedMarkerStopsTheOpeningWithItsName) {

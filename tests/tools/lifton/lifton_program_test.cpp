@@ -19,14 +19,6 @@ namespace quillo::lifton {
 namespace {
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
-    files[name] = entry.is_directory() ? std::string("<folder>") : test::ReadBytes(entry.path());
-  }
-  return files;
-}
 
 class LiftonProgramTest : public ::testing::Test {
  protected:
@@ -76,9 +68,9 @@ TEST_F(LiftonProgramTest, LiftsAVersion5SetWithoutWindows) {
 }
 
 TEST_F(LiftonProgramTest, AKilledProgramLeavesTheSetAsItWasOrConverted) {
-  const auto before = Snapshot(set_dir);
+  const auto before = test::FolderSnapshot(set_dir);
   ASSERT_EQ(RunLifton(0), 0);
-  const auto after = Snapshot(set_dir);
+  const auto after = test::FolderSnapshot(set_dir);
   for (int step : {2, 9, 10, 12, 20}) {
     SCOPED_TRACE(step);
     fs::remove_all(set_dir);
@@ -88,16 +80,16 @@ TEST_F(LiftonProgramTest, AKilledProgramLeavesTheSetAsItWasOrConverted) {
     test::ScriptedUi ui;
     ui.FormsReady = true;
     ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
-    const auto now = Snapshot(set_dir);
+    const auto now = test::FolderSnapshot(set_dir);
     EXPECT_TRUE(now == (step < 10 ? before : after));
   }
 }
 
 TEST_F(LiftonProgramTest, ARefusedFolderChangesNothing) {
   test::WriteBytes(old_dir / "PLACES.QLO", std::string(1000, '\0'));
-  const auto before = Snapshot(set_dir);
+  const auto before = test::FolderSnapshot(set_dir);
   EXPECT_EQ(RunLifton(0), 1);
-  EXPECT_EQ(Snapshot(set_dir), before);
+  EXPECT_EQ(test::FolderSnapshot(set_dir), before);
 }
 
 }  // namespace
