@@ -33,7 +33,8 @@ class QuietUi : public UiServices {
 };
 
 void Write(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A version 5 set: 2350 place slots, `count` sightings in date order with
@@ -48,8 +49,9 @@ void MakeVersion5Set(const fs::path& folder, int count) {
     PutShortString(p + 6, 18, "Place " + std::to_string(slot));
   }
   Write(folder / "PLACES.QLO", places);
-  const char* comments[] = {"12 Mallards", "Pair at the feeder", "1,250 over the lake", "",
-                            "3 juveniles", "Singing male", "0 seen", "45 in the field"};
+  const char* comments[] = {
+      "12 Mallards", "Pair at the feeder", "1,250 over the lake", "", "3 juveniles", "Singing male",
+      "0 seen",      "45 in the field"};
   std::mt19937 random(5);
   std::string sightings(76, '\0');
   sightings.reserve(static_cast<size_t>(count + 1) * 76);

@@ -165,8 +165,10 @@ bool ResolveLiftMarker(const fs::path& data_dir, UiServices& ui) {
       break;
     case MarkerPhase::kSwapping:
       if (RollLiftForward(data_dir, plan, error)) {
-        ui.ShowInfo("A data-set conversion that was stopped has been completed.\n\rThe replaced "
-                    "files are kept in " + (data_dir / plan.keep_folder).string());
+        ui.ShowInfo(
+            "A data-set conversion that was stopped has been completed.\n\rThe replaced "
+            "files are kept in " +
+            (data_dir / plan.keep_folder).string());
         return true;
       }
       break;
@@ -177,7 +179,9 @@ bool ResolveLiftMarker(const fs::path& data_dir, UiServices& ui) {
   return false;
 }
 
-DataSetLock::~DataSetLock() { Release(); }
+DataSetLock::~DataSetLock() {
+  Release();
+}
 
 bool DataSetLock::Acquire(const fs::path& data_dir) {
   Release();
@@ -204,7 +208,8 @@ bool DataSetBeingLifted(const fs::path& data_dir) {
 
 std::string FreeKeptFolderName(const fs::path& data_dir) {
   std::string name = kLiftKeptFolder;
-  for (int n = 2; Exists(data_dir / name); ++n) name = std::string(kLiftKeptFolder) + "." + std::to_string(n);
+  for (int n = 2; Exists(data_dir / name); ++n)
+    name = std::string(kLiftKeptFolder) + "." + std::to_string(n);
   return name;
 }
 

@@ -6,10 +6,10 @@
 #include "core/files/place_types.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_lookup.h"
-#include "core/text/cp1252.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
+#include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo::lifton {
@@ -183,7 +183,8 @@ bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityR
     error_ = "The new sighting file in " + staged_.string() + " could not be closed.";
     return false;
   }
-  for (int place : unmapped) place_reports_.push_back("Failed Places Fixlink " + std::to_string(place));
+  for (int place : unmapped)
+    place_reports_.push_back("Failed Places Fixlink " + std::to_string(place));
   Step();
   return true;
 }
@@ -206,9 +207,10 @@ bool DataSetLiftRun::CheckStaged() {
     error_ = "The new PLACES.QLO is not 91,650 bytes.";
     return false;
   }
-  const std::pair<const char*, size_t> sizes[] = {
-      {"TRIPS.QLO", 209}, {"REPORTS.STO", kStoredReportSize}, {"LISTINGS.STO", kStoredListingSize},
-      {"CHKLIST.QLO", kChecklistSlotFileSize}};
+  const std::pair<const char*, size_t> sizes[] = {{"TRIPS.QLO", 209},
+                                                  {"REPORTS.STO", kStoredReportSize},
+                                                  {"LISTINGS.STO", kStoredListingSize},
+                                                  {"CHKLIST.QLO", kChecklistSlotFileSize}};
   for (const auto& [name, record] : sizes) {
     if (!fs::exists(staged_ / name)) continue;
     if (fs::file_size(staged_ / name, ec) % record != 0 || ec) {
@@ -255,7 +257,9 @@ bool DataSetLiftRun::Stage(const QuantityOptions& options, QuantityRule* rule,
   return CheckStaged();
 }
 
-void DataSetLiftRun::AbandonStaging() { ResolveLiftMarker(data_dir_, ui_); }
+void DataSetLiftRun::AbandonStaging() {
+  ResolveLiftMarker(data_dir_, ui_);
+}
 
 bool DataSetLiftRun::Swap() {
   plan_ = {};

@@ -35,7 +35,8 @@ std::vector<std::string> FolderRefusal(const fs::path& folder, const fs::path& d
   const bool has_places = FindFileNoCase(folder, "PLACES.QLO").has_value();
   if (!has_master && has_places) {
     if (UpperCp1252(folder.filename().string()) == "PALM" ||
-        (folder.filename().empty() && UpperCp1252(folder.parent_path().filename().string()) == "PALM"))
+        (folder.filename().empty() &&
+         UpperCp1252(folder.parent_path().filename().string()) == "PALM"))
       return {"Don't select your PALM folder -- it doesn't contain data to convert."};
     return {"You have not selected a data set folder",
             "DOUBLE-click a Version 4 or 5 data set folder to convert, such as C:\\QLO5\\ZEPHA"};
@@ -68,7 +69,8 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
       "folder, e.g., C:\\QLO5, to expose the data set folder.");
   fs::path old_dir;
   for (;;) {
-    const std::optional<fs::path> chosen = hooks.choose_folder ? hooks.choose_folder() : std::nullopt;
+    const std::optional<fs::path> chosen =
+        hooks.choose_folder ? hooks.choose_folder() : std::nullopt;
     if (!chosen || chosen->empty()) {
       ui.ShowInfo("Folder selection cancelled");
       return SessionResult::kCancelled;
@@ -91,7 +93,8 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
 
   QuantityRule rule(ui);
   const QuantityCounts counts = run.ScanCommentQuantities(rule);
-  const QuantityChoice choice = hooks.ask_quantities ? hooks.ask_quantities(counts) : QuantityChoice{};
+  const QuantityChoice choice =
+      hooks.ask_quantities ? hooks.ask_quantities(counts) : QuantityChoice{};
   if (choice.cancelled) {
     ui.ShowInfo(
         "Canceling conversion while you figure out what to do with quantities in comments.");
@@ -118,8 +121,10 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
     ui.ShowInfo(text);
   }
   if (!run.Swap()) {
-    ui.ShowMess(run.Error() + "\n\rThe conversion is completed the next time Quillo or the "
-                "converter opens " + data_dir.string() + ".");
+    ui.ShowMess(run.Error() +
+                "\n\rThe conversion is completed the next time Quillo or the "
+                "converter opens " +
+                data_dir.string() + ".");
     return SessionResult::kUnfinished;
   }
   ui.ShowInfo("Conversion done. The files it replaced are kept in " +

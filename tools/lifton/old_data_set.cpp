@@ -31,13 +31,14 @@ bool ReadOldSightingFile(const fs::path& file, OldSightingFile& out, std::string
   if (!ReadWholeFile(file, out.bytes, &error)) return false;
   const size_t size = out.bytes.size();
   if (size < kOldSightingRecSize || size % kOldSightingRecSize != 0) {
-    error = file.string() + " is not a whole number of 76-byte records (" +
-            std::to_string(size) + " bytes).";
+    error = file.string() + " is not a whole number of 76-byte records (" + std::to_string(size) +
+            " bytes).";
     return false;
   }
   const auto* header = reinterpret_cast<const uint8_t*>(out.bytes.data());
   if (GetI32(header + 12) != static_cast<int32_t>(kOldSightingRecSize)) {
-    error = file.string() + " does not say it holds 76-byte records; it is not a version 4 or 5 "
+    error = file.string() +
+            " does not say it holds 76-byte records; it is not a version 4 or 5 "
             "sighting file.";
     return false;
   }

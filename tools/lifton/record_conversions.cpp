@@ -15,26 +15,26 @@ namespace {
 struct FieldMove {
   size_t from;
   size_t to;
-  size_t width;          // bytes copied
+  size_t width;           // bytes copied
   size_t string_max = 0;  // a short string widened to this many characters
 };
 
 // Report criteria: 149 bytes in the old layout, 173 in the new one.
 constexpr FieldMove kReportCriteriaFields[] = {
-    {0, 0, 1},      {1, 1, 2},     {3, 3, 19, 30}, {22, 34, 4},    {26, 38, 3},
-    {29, 41, 1},    {30, 42, 4},   {34, 46, 11},   {45, 57, 4},    {49, 61, 11},
-    {60, 72, 16},   {76, 88, 1},   {77, 89, 12},   {89, 101, 2},   {91, 103, 1},
-    {92, 104, 31},  {123, 135, 1}, {124, 136, 2},  {126, 138, 19, 30}, {145, 169, 4},
+    {0, 0, 1},     {1, 1, 2},     {3, 3, 19, 30}, {22, 34, 4},        {26, 38, 3},
+    {29, 41, 1},   {30, 42, 4},   {34, 46, 11},   {45, 57, 4},        {49, 61, 11},
+    {60, 72, 16},  {76, 88, 1},   {77, 89, 12},   {89, 101, 2},       {91, 103, 1},
+    {92, 104, 31}, {123, 135, 1}, {124, 136, 2},  {126, 138, 19, 30}, {145, 169, 4},
 };
 constexpr size_t kOldReportCriteriaSize = 149;
 constexpr size_t kReportCriteriaSize = 173;
 
 // Listing criteria: 179 bytes in the old layout, 192 in the new one.
 constexpr FieldMove kListingCriteriaFields[] = {
-    {0, 0, 1},     {1, 1, 2},      {3, 3, 37},     {40, 40, 1},    {41, 41, 2},
-    {43, 43, 19, 30}, {62, 74, 4}, {66, 78, 3},    {69, 81, 1},    {70, 82, 4},
-    {74, 86, 11},  {85, 97, 4},    {89, 101, 11},  {100, 112, 16}, {116, 128, 1},
-    {117, 129, 12}, {129, 141, 2}, {131, 143, 1},  {132, 144, 41}, {173, 185, 6},
+    {0, 0, 1},        {1, 1, 2},     {3, 3, 37},    {40, 40, 1},    {41, 41, 2},
+    {43, 43, 19, 30}, {62, 74, 4},   {66, 78, 3},   {69, 81, 1},    {70, 82, 4},
+    {74, 86, 11},     {85, 97, 4},   {89, 101, 11}, {100, 112, 16}, {116, 128, 1},
+    {117, 129, 12},   {129, 141, 2}, {131, 143, 1}, {132, 144, 41}, {173, 185, 6},
 };
 constexpr size_t kOldListingCriteriaSize = 179;
 constexpr size_t kListingCriteriaSize = 192;
@@ -240,6 +240,8 @@ bool ConvertStoredListingsBytes(std::string_view old_bytes, std::string& out, st
   return true;
 }
 
-std::string EmptyChecklistFileBytes() { return std::string(kChecklistSlotFileSize, '\0'); }
+std::string EmptyChecklistFileBytes() {
+  return std::string(kChecklistSlotFileSize, '\0');
+}
 
 }  // namespace quillo::lifton

@@ -89,18 +89,18 @@ struct QuantityOptions {
 
 // The run of digits and commas at the start of a comment.
 struct LeadingNumber {
-  size_t length = 0;    // characters of the run (digits and commas)
-  int digits = 0;       // digits in it
-  uint64_t value = 0;   // the first ten digits as a number
+  size_t length = 0;   // characters of the run (digits and commas)
+  int digits = 0;      // digits in it
+  uint64_t value = 0;  // the first ten digits as a number
 };
 LeadingNumber ReadLeadingNumber(std::string_view comment);
 
 // What the quantity rule makes of a comment.
 enum class QuantityReading {
-  kNoNumber,     // empty or not starting with a digit: 1
-  kTooLong,      // more than 5 digits: 1
-  kInvalid,      // 0 or above 65,535: 1
-  kQuantity,     // the number is the quantity
+  kNoNumber,  // empty or not starting with a digit: 1
+  kTooLong,   // more than 5 digits: 1
+  kInvalid,   // 0 or above 65,535: 1
+  kQuantity,  // the number is the quantity
 };
 struct CommentQuantity {
   QuantityReading reading = QuantityReading::kNoNumber;

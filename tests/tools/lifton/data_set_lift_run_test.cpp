@@ -23,7 +23,6 @@ namespace quillo::lifton {
 namespace {
 namespace fs = std::filesystem;
 
-
 void WriteVersion6Set(const fs::path& folder) {
   fs::create_directories(folder);
   test::ScriptedUi ui;

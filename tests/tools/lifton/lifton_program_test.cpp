@@ -19,7 +19,6 @@ namespace quillo::lifton {
 namespace {
 namespace fs = std::filesystem;
 
-
 class LiftonProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -5,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "core/files/sighting_file.h"
 #include "engine/isam.h"
@@ -94,8 +95,9 @@ TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   EXPECT_TRUE(window.QuantityLabel->isVisible());
   EXPECT_FALSE(window.RemoveLabel->isVisible());
   const auto infos = ui.Texts("info");
-  EXPECT_NE(std::find(infos.begin(), infos.end(), "You have NOT selected a data set folder.\n\r"
-                                                  "It does not contain a SIGHTING.DAT file"),
+  EXPECT_NE(std::find(infos.begin(), infos.end(),
+                      "You have NOT selected a data set folder.\n\r"
+                      "It does not contain a SIGHTING.DAT file"),
             infos.end());
   EXPECT_EQ(infos.back().rfind("Conversion done. The files it replaced are kept in ", 0), 0u);
   Shot(&window, "lifton_convert6_done");
@@ -120,8 +122,9 @@ TEST_F(LiftonWindowsTest, ChoosingTheDataSetItselfOrCancellingChangesNothing) {
   window.StartBtn->click();
   EXPECT_EQ(window.Result(), SessionResult::kCancelled);
   const auto infos = ui.Texts("info");
-  EXPECT_NE(std::find(infos.begin(), infos.end(), "You have selected a Version ! 6 ! data set folder!"),
-            infos.end());
+  EXPECT_NE(
+      std::find(infos.begin(), infos.end(), "You have selected a Version ! 6 ! data set folder!"),
+      infos.end());
   EXPECT_EQ(infos.back(), "Folder selection cancelled");
   EXPECT_FALSE(window.StartBtn->isEnabled());
   EXPECT_TRUE(window.QuitBtn->isEnabled());

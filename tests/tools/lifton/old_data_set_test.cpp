@@ -16,17 +16,12 @@ TEST(DataSetVersionTest, DecidesByTheExactSizeOfThePlacesFile) {
     DataSetVersion version;
   };
   const Case cases[] = {
-      {63450, false, DataSetVersion::kVersion5},
-      {63450, true, DataSetVersion::kVersion5},
-      {27, false, DataSetVersion::kVersion4},
-      {11340, false, DataSetVersion::kVersion4},
+      {63450, false, DataSetVersion::kVersion5},    {63450, true, DataSetVersion::kVersion5},
+      {27, false, DataSetVersion::kVersion4},       {11340, false, DataSetVersion::kVersion4},
       {11367, false, DataSetVersion::kNotADataSet},  // 421 records
-      {11349, false, DataSetVersion::kNotADataSet},
-      {91650, true, DataSetVersion::kVersion6},
-      {91650, false, DataSetVersion::kVersion6},
-      {63451, false, DataSetVersion::kNotADataSet},
-      {50000, false, DataSetVersion::kNotADataSet},
-      {0, false, DataSetVersion::kNotADataSet},
+      {11349, false, DataSetVersion::kNotADataSet}, {91650, true, DataSetVersion::kVersion6},
+      {91650, false, DataSetVersion::kVersion6},    {63451, false, DataSetVersion::kNotADataSet},
+      {50000, false, DataSetVersion::kNotADataSet}, {0, false, DataSetVersion::kNotADataSet},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.places_size);
@@ -103,22 +98,21 @@ TEST(OldSightingFileTest, RefusesFilesThatAreNotWholeOldRecords) {
 TEST(Version4LiftTest, EachLevelStartsAtItsFirstSlot) {
   const std::tuple<int, int, int, int> cases[] = {
       // number, previous number, previous slot, slot
-      {1, 1, 0, 1},     {2, 1, 1, 2},       {81, 2, 2, 451},   {82, 81, 451, 452},
-      {161, 82, 452, 901}, {241, 170, 910, 1351}, {321, 250, 1360, 1801},
-      {401, 330, 1810, 2251}, {401, 1, 0, 2251},  {402, 401, 2251, 2252}};
+      {1, 1, 0, 1},        {2, 1, 1, 2},          {81, 2, 2, 451},        {82, 81, 451, 452},
+      {161, 82, 452, 901}, {241, 170, 910, 1351}, {321, 250, 1360, 1801}, {401, 330, 1810, 2251},
+      {401, 1, 0, 2251},   {402, 401, 2251, 2252}};
   for (const auto& [number, previous_number, previous_slot, slot] : cases)
     EXPECT_EQ(NextPlaceSlot(number, previous_number, previous_slot), slot) << number;
 }
 
 TEST(Version4LiftTest, CitiesLandAfterTheSitesWithTheirNewNumbers) {
-  const std::string old = test::OldPlaceBytes({1, 5, "Back Yard", 81}) +
-                          test::OldPlaceBytes({0, 0, "", 0}) +
-                          test::OldPlaceBytes({81, 0, "Springfield", 241}) +
-                          test::OldPlaceBytes({82, 0, "Shelbyville", 0}) +
-                          test::OldPlaceBytes({241, 0, "Ohio", 321}) +
-                          test::OldPlaceBytes({321, 0, "United States", 401}) +
-                          test::OldPlaceBytes({400, 0, "Z-LIST", 0}) +
-                          test::OldPlaceBytes({401, 0, "North America", 0});
+  const std::string old =
+      test::OldPlaceBytes({1, 5, "Back Yard", 81}) + test::OldPlaceBytes({0, 0, "", 0}) +
+      test::OldPlaceBytes({81, 0, "Springfield", 241}) +
+      test::OldPlaceBytes({82, 0, "Shelbyville", 0}) + test::OldPlaceBytes({241, 0, "Ohio", 321}) +
+      test::OldPlaceBytes({321, 0, "United States", 401}) +
+      test::OldPlaceBytes({400, 0, "Z-LIST", 0}) +
+      test::OldPlaceBytes({401, 0, "North America", 0});
   Version4Places lifted;
   std::string error;
   ASSERT_TRUE(LiftVersion4Places(old, lifted, error)) << error;

@@ -12,7 +12,8 @@
 
 namespace quillo::test {
 
-inline void PutOldString(std::string& bytes, size_t offset, size_t capacity, const std::string& text) {
+inline void PutOldString(std::string& bytes, size_t offset, size_t capacity,
+                         const std::string& text) {
   PutShortString(reinterpret_cast<uint8_t*>(bytes.data()) + offset, capacity, text);
 }
 
@@ -110,11 +111,10 @@ inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::
 inline void WriteVersion5Set(const std::filesystem::path& folder, int sightings = 6) {
   std::filesystem::create_directories(folder);
   WriteBytes(folder / "MASTER.QLO", std::string(300, 'M'));
-  WriteBytes(folder / "PLACES.QLO",
-             Version5PlacesBytes({{1, {1, 0, "Home Pond", 1351}},
-                                  {1351, {1351, 0, "Ohio", 1801}},
-                                  {1801, {1801, 0, "United States", 2251}},
-                                  {2251, {2251, 0, "North America", 0}}}));
+  WriteBytes(folder / "PLACES.QLO", Version5PlacesBytes({{1, {1, 0, "Home Pond", 1351}},
+                                                         {1351, {1351, 0, "Ohio", 1801}},
+                                                         {1801, {1801, 0, "United States", 2251}},
+                                                         {2251, {2251, 0, "North America", 0}}}));
   std::vector<OldSighting> records;
   const char* comments[] = {"12 Mallards", "1,250 over the lake", "0 seen", "Pair", "", "7"};
   for (int i = 0; i < sightings; ++i) {

@@ -51,11 +51,10 @@ TEST(QuantityRuleTest, ConversionReportsTooLongNumbersUntilTheUserSaysNo) {
   EXPECT_EQ(rule.QuantityFromComment("123456 on the bridge", true), 1);
   EXPECT_EQ(rule.QuantityFromComment("1234567", true), 1);
   EXPECT_EQ(rule.QuantityFromComment("99999999", true), 1);  // silenced
-  EXPECT_EQ(ui.Texts("info"), (std::vector<std::string>{
-                                  "Found invalid quantity ( > 5 digits ) ",
-                                  "Changed to 1 - 123456 on the bridge",
-                                  "Found invalid quantity ( > 5 digits ) ",
-                                  "Changed to 1 - 1234567"}));
+  EXPECT_EQ(ui.Texts("info"),
+            (std::vector<std::string>{
+                "Found invalid quantity ( > 5 digits ) ", "Changed to 1 - 123456 on the bridge",
+                "Found invalid quantity ( > 5 digits ) ", "Changed to 1 - 1234567"}));
   EXPECT_EQ(ui.Texts("confirm").size(), 2u);
   EXPECT_EQ(ui.Texts("confirm")[0], "Would you like to see all of these invalid quantity reports?");
 }
@@ -78,9 +77,10 @@ TEST(QuantityRuleTest, PreScanAsksOnceWhetherToReviewInvalidNumbers) {
   EXPECT_EQ(rule.QuantityFromComment("0 seen", false), 1);
   EXPECT_EQ(rule.QuantityFromComment("0 again", false), 1);
   EXPECT_EQ(rule.QuantityFromComment("1234567", false), 1);  // no report without reporting
-  EXPECT_EQ(ui.Texts("info"),
-            (std::vector<std::string>{"Found invalid quantity ( 0 or >99,999 ) ",
-                                      "Conversion WOULD change quantity to 1\n\rComment is \"0 seen\""}));
+  EXPECT_EQ(
+      ui.Texts("info"),
+      (std::vector<std::string>{"Found invalid quantity ( 0 or >99,999 ) ",
+                                "Conversion WOULD change quantity to 1\n\rComment is \"0 seen\""}));
   EXPECT_EQ(ui.Texts("confirm"),
             (std::vector<std::string>{"Would you like to review all such records?"}));
 }
@@ -135,9 +135,9 @@ TEST(SightingConversionTest, ALongOldCommentIsCutAtItsField) {
 }
 
 TEST(PlacesConversionTest, ReadsBackThroughThePlacesReader) {
-  const std::string old = test::Version5PlacesBytes(
-      {{1, {1, 123456, "Home Pond", 1351}}, {1351, {1351, -5, "Ohio", 1801}},
-       {2350, {2270, 0, "Exactly18Character", 0}}});
+  const std::string old = test::Version5PlacesBytes({{1, {1, 123456, "Home Pond", 1351}},
+                                                     {1351, {1351, -5, "Ohio", 1801}},
+                                                     {2350, {2270, 0, "Exactly18Character", 0}}});
   std::string out, error;
   ASSERT_TRUE(ConvertPlacesBytes(old, out, error));
   ASSERT_EQ(out.size(), kPlacesFileSize);
@@ -189,7 +189,8 @@ TEST(TripsConversionTest, ReadsBackThroughTheTripReader) {
   EXPECT_EQ(first.description, "Fall flight");
   EXPECT_EQ(out[137], 0);
   EXPECT_EQ(out[138], 0);
-  const TripRecType second = UnpackTrip(reinterpret_cast<const uint8_t*>(out.data()) + kTripRecSize);
+  const TripRecType second =
+      UnpackTrip(reinterpret_cast<const uint8_t*>(out.data()) + kTripRecSize);
   EXPECT_EQ(second.note_number, 0);
   EXPECT_EQ(second.description, "Negative note");
 
@@ -222,8 +223,8 @@ TEST(StoredRecordConversionTest, StoredReportsMoveEveryField) {
   ASSERT_EQ(out.size(), 2 * kStoredReportSize);
   ExpectMoved(old, 0, out, 0, 38);
   const std::tuple<size_t, size_t, size_t> fields[] = {
-      {0, 0, 3},    {22, 34, 4},  {26, 38, 3},   {29, 41, 1},   {30, 42, 4},  {34, 46, 11},
-      {45, 57, 4},  {49, 61, 11}, {60, 72, 16},  {76, 88, 1},   {77, 89, 12}, {89, 101, 2},
+      {0, 0, 3},    {22, 34, 4},   {26, 38, 3},   {29, 41, 1},   {30, 42, 4},  {34, 46, 11},
+      {45, 57, 4},  {49, 61, 11},  {60, 72, 16},  {76, 88, 1},   {77, 89, 12}, {89, 101, 2},
       {91, 103, 1}, {92, 104, 31}, {123, 135, 1}, {124, 136, 2}, {145, 169, 4}};
   for (const auto& [from, to, width] : fields) ExpectMoved(old, 38 + from, out, 38 + to, width);
   // The two place names widen from 18 to 30 characters.
@@ -248,10 +249,9 @@ TEST(StoredRecordConversionTest, StoredListingsMoveEveryField) {
   ASSERT_EQ(out.size(), kStoredListingSize);
   ExpectMoved(old, 0, out, 0, 37);
   const std::tuple<size_t, size_t, size_t> fields[] = {
-      {0, 0, 43},    {43, 43, 19},  {62, 74, 4},   {66, 78, 3},    {69, 81, 1},
-      {70, 82, 4},   {74, 86, 11},  {85, 97, 4},   {89, 101, 11},  {100, 112, 16},
-      {116, 128, 1}, {117, 129, 12}, {129, 141, 2}, {131, 143, 1},  {132, 144, 41},
-      {173, 185, 6}};
+      {0, 0, 43},    {43, 43, 19},  {62, 74, 4},    {66, 78, 3},    {69, 81, 1},   {70, 82, 4},
+      {74, 86, 11},  {85, 97, 4},   {89, 101, 11},  {100, 112, 16}, {116, 128, 1}, {117, 129, 12},
+      {129, 141, 2}, {131, 143, 1}, {132, 144, 41}, {173, 185, 6}};
   for (const auto& [from, to, width] : fields) ExpectMoved(old, 37 + from, out, 37 + to, width);
   EXPECT_EQ(out[37 + 191], 0);
   ExpectMoved(old, 216, out, 229, 48);

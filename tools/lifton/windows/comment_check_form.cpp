@@ -18,9 +18,12 @@ std::string CommentQuantityText(const QuantityCounts& counts) {
       "A quantity of 1 mostly means that the comment had no numeral at its start.\n\r"
       "Large quantities are likely addresses or other numbers typed at the start of comments.\n\r"
       "\n\r";
-  const char* labels[] = {"Quantity of 1  :  ",          "Quantity of 2 to 10  :  ",
-                          "Quantity of 11 to 100  :  ",  "Quantity of 101 to 1000  :  ",
-                          "Quantity of 1001 to 10,000  :  ", "Quantity of 10,000 to huge!!  :  "};
+  const char* labels[] = {"Quantity of 1  :  ",
+                          "Quantity of 2 to 10  :  ",
+                          "Quantity of 11 to 100  :  ",
+                          "Quantity of 101 to 1000  :  ",
+                          "Quantity of 1001 to 10,000  :  ",
+                          "Quantity of 10,000 to huge!!  :  "};
   for (size_t i = 0; i < counts.buckets.size(); ++i) {
     text += labels[i] + std::to_string(counts.buckets[i]);
     if (i + 1 < counts.buckets.size()) text += "\n\r";
