@@ -229,6 +229,20 @@ TEST_F(DataSetLifecycle, SwitchToAnInvalidTargetKeepsEverything) {
   EXPECT_EQ(state->DataSetName, "SAMPLE");
 }
 
+// A conversion stopped while it built its files is undone when the data set
+// is switched to, before its places and master are read.
+TEST_F(DataSetLifecycle, ASwitchUndoesAConversionLeftWhileStaging) {
+  ASSERT_TRUE(Start());
+  fs::create_directory(data() / kLiftStagingFolder);
+  test::WriteBytes(data() / kLiftStagingFolder / "PLACES.QLO", "half");
+  test::WriteBytes(data() / kLiftMarker, "STAGING\n");
+  window->MClick("SAMPLE");
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+  EXPECT_FALSE(fs::exists(data() / kLiftMarker));
+  EXPECT_FALSE(fs::exists(data() / kLiftStagingFolder));
+  EXPECT_EQ(state->DataSetName, "SAMPLE");
+}
+
 TEST_F(DataSetLifecycle, TheFourCloseQuestions) {
   EXPECT_EQ(CloseQuestion(false, true), "There is a Journal. Do you still want to QUIT Quillo?");
   EXPECT_EQ(CloseQuestion(false, false),
