@@ -13,6 +13,7 @@
 #include "core/files/master_file.h"
 #include "core/files/nation_table.h"
 #include "core/files/options.h"
+#include "core/files/pending_operations.h"
 #include "core/files/places_file.h"
 #include "core/files/sighting_start.h"
 #include "core/files/states.h"
@@ -160,14 +161,11 @@ bool DataSetOpening::EndOpening(bool failed) {
 }
 
 bool DataSetOpening::LoadSwitchedDataSet(const OpeningHooks& hooks) {
-  // A master-checklist maintenance cut short is undone or finished before
-  // anything of the data set is read.
-  if (ResolveMaintenanceMarker(state_.DataDir, ui_) == MaintenanceResolution::kFailed) {
-    state_.CloseWithoutQuestions = true;
-    EndProgram(state_);
-    return false;
-  }
-  if (!LoadPlaces(state_, ui_)) {
+  // Work a program began on this data set (a lift, a master-checklist
+  // maintenance) is undone or finished before anything of it is read.
+  if (!ResolvePendingOperations(state_.DataDir, ui_) ||
+      ResolveMaintenanceMarker(state_.DataDir, ui_) == MaintenanceResolution::kFailed ||
+      !LoadPlaces(state_, ui_)) {
     state_.CloseWithoutQuestions = true;
     EndProgram(state_);
     return false;

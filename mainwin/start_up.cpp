@@ -6,6 +6,7 @@
 #include "core/files/master_file.h"
 #include "core/files/nation_table.h"
 #include "core/files/options.h"
+#include "core/files/pending_operations.h"
 #include "core/files/places_file.h"
 #include "core/files/range_nations.h"
 #include "core/files/states.h"
@@ -63,13 +64,11 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
   state.DataDir = state.ProgDir / state.DataSetName;
 
   if (!LoadStateNames(state, ui)) return result;
-  // A master-checklist maintenance cut short is undone or finished before
-  // anything of the data set is read.
-  if (ResolveMaintenanceMarker(state.DataDir, ui) == MaintenanceResolution::kFailed) {
-    state.CloseWithoutQuestions = true;
-    return result;
-  }
-  if (!LoadPlaces(state, ui)) {
+  // Work a program began on this data set (a lift, a master-checklist
+  // maintenance) is undone or finished before anything of it is read.
+  if (!ResolvePendingOperations(state.DataDir, ui) ||
+      ResolveMaintenanceMarker(state.DataDir, ui) == MaintenanceResolution::kFailed ||
+      !LoadPlaces(state, ui)) {
     state.CloseWithoutQuestions = true;
     return result;
   }

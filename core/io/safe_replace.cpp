@@ -48,14 +48,13 @@ ReplaceResult Failed(ReplaceResult result, ReplaceStep step, const std::string& 
   return result;
 }
 
-// The temporary name a file is made under before it is renamed into place.
+}  // namespace
+
 std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
   std::filesystem::path temp = file;
   temp += ".new~";
   return temp;
 }
-
-}  // namespace
 
 int ReplaceFileCalls::Create(const std::filesystem::path& file) const {
   return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -17,6 +17,9 @@ namespace quillo {
 // The backup name of a file: its extension replaced by ".BKP"
 // ("PLACES.QLO" -> "PLACES.BKP").
 std::filesystem::path BackupPathFor(const std::filesystem::path& target);
+// The temporary name a file is made under before it is renamed into place;
+// a process killed during the write leaves it behind.
+std::filesystem::path TemporaryFor(const std::filesystem::path& file);
 
 // The file calls a save makes, one per step. The real ones are the default;
 // tests put a wrapper here that fails a chosen step (setting errno).

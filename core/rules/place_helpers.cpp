@@ -54,13 +54,18 @@ std::string PlaceNationCode(const AppState& state, int slot) {
   return code;
 }
 
-int Fixlink(UiServices& ui, int old_number, const std::string& context) {
+int FixlinkNumber(int old_number) {
   if (old_number >= 1 && old_number <= 80) return old_number;
   if (old_number >= 81 && old_number <= 160) return old_number + 371;
   if (old_number >= 161 && old_number <= 240) return old_number + 740;
   if (old_number >= 241 && old_number <= 320) return old_number + 1110;
   if (old_number >= 321 && old_number <= 400) return old_number + 1480;
   if (old_number >= 401 && old_number <= 420) return old_number + 1850;
+  return 0;
+}
+
+int Fixlink(UiServices& ui, int old_number, const std::string& context) {
+  if (int number = FixlinkNumber(old_number); number != 0) return number;
   ui.ShowInfo("Failed Places Fixlink " + std::to_string(old_number) + " " + context);
   return 0;
 }

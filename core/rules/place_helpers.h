@@ -26,5 +26,7 @@ std::string PlaceNationCode(const AppState& state, int slot);
 // The place number of a data set of six ranges of 80 places, on the level
 // ranges of today; 0 (with a message naming `context`) when it has none.
 int Fixlink(UiServices& ui, int old_number, const std::string& context);
+// The same number without a message: 0 when there is none.
+int FixlinkNumber(int old_number);
 
 }  // namespace quillo

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QProcess>
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
@@ -15,9 +16,11 @@
 #include <fstream>
 
 #include "checklists/checklist_services_impl.h"
+#include "core/files/data_set_lift.h"
 #include "core/files/master_file.h"
 #include "core/files/master_record.h"
 #include "core/files/options.h"
+#include "core/files/places_file.h"
 #include "core/files/subfile_update.h"
 #include "core/io/safe_replace.h"
 #include "data/home_builder.h"
@@ -30,6 +33,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/lifton/old_set_fixture.h"
 
 namespace quillo {
 namespace {
@@ -325,6 +329,20 @@ TEST_F(DataSetLifecycle, SwitchToAnInvalidTargetKeepsEverything) {
   EXPECT_EQ(state->DataSetName, "SAMPLE");
 }
 
+// A conversion stopped while it built its files is undone when the data set
+// is switched to, before its places and master are read.
+TEST_F(DataSetLifecycle, ASwitchUndoesAConversionLeftWhileStaging) {
+  ASSERT_TRUE(Start());
+  fs::create_directory(data() / kLiftStagingFolder);
+  test::WriteBytes(data() / kLiftStagingFolder / "PLACES.QLO", "half");
+  test::WriteBytes(data() / kLiftMarker, "STAGING\n");
+  window->MClick("SAMPLE");
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+  EXPECT_FALSE(fs::exists(data() / kLiftMarker));
+  EXPECT_FALSE(fs::exists(data() / kLiftStagingFolder));
+  EXPECT_EQ(state->DataSetName, "SAMPLE");
+}
+
 TEST_F(DataSetLifecycle, TheFourCloseQuestions) {
   EXPECT_EQ(CloseQuestion(false, true), "There is a Journal. Do you still want to QUIT Quillo?");
   EXPECT_EQ(CloseQuestion(false, false),
@@ -467,6 +485,57 @@ TEST_F(DataSetLifecycle, ImportWithoutTheConverterSaysSoAndStays) {
                                  {}));
   EXPECT_EQ(seen, (std::vector<std::string>{home().string(), data().string()}));
   EXPECT_TRUE(Settings().ProperExit);
+}
+
+// The import hands the folders to the real converter, here run without its
+// window on a hand-made version 5 set; the next start opens the lifted set
+// without a message, and a set the converter holds is refused.
+TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
+  const fs::path old_dir = dir / "OLD5";
+  test::WriteVersion5Set(old_dir, 25);
+  fs::copy_file(data() / "MASTER.QLO", old_dir / "MASTER.QLO",
+                fs::copy_options::overwrite_existing);
+  // The sample's own places in the older 27-byte slots.
+  PlaceTableType places;
+  PlacesFromBytes(test::ReadBytes(data() / "PLACES.QLO"), places);
+  std::string old_places;
+  for (int slot = 1; slot <= kPlaceSlots; ++slot)
+    old_places += test::OldPlaceBytes({places[slot].place_number, places[slot].note_number,
+                                       places[slot].name, places[slot].parent});
+  test::WriteBytes(old_dir / "PLACES.QLO", old_places);
+  ASSERT_TRUE(Start());
+  ui.answers = {true};
+  int exit_code = -1;
+  ASSERT_TRUE(ImportVersion5Data(
+      *state, ui, LIFTON_PROGRAM,
+      [&](const fs::path& program, const std::vector<std::string>& arguments) {
+        QStringList list{"--headless"};
+        for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+        list << QString::fromStdString(old_dir.string()) << "--quantities";
+        exit_code = QProcess::execute(QString::fromStdString(program.string()), list);
+        return std::string();
+      },
+      {}));
+  EXPECT_EQ(exit_code, 0);
+  window.reset();
+  engine::IsamStop();
+
+  ui.shown.clear();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+  EXPECT_TRUE(ui.Texts("info").empty()) << ui.LastText();
+  EXPECT_TRUE(ui.Texts("attention").empty()) << ui.LastText();
+  EXPECT_EQ(SightingsUnderAllKeys(), 25);
+  EXPECT_TRUE(fs::exists(data() / "LIFTON.OLD" / "SIGHTING.DAT"));
+  window.reset();
+  engine::IsamStop();
+
+  DataSetLock lock;
+  ASSERT_TRUE(lock.Acquire(data()));
+  ui.shown.clear();
+  EXPECT_FALSE(Start());
+  ASSERT_FALSE(ui.Texts("mess").empty());
+  EXPECT_NE(ui.Texts("mess").back().find("is being converted by lifton"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,129 @@
+// lifton: lifts a version 4 or 5 data set into the current data set.
+//
+//   lifton PROGDIR DATASETDIR
+//     the converter's window, as quillo's Import Version 4/5 Data starts it;
+//   lifton --headless PROGDIR DATASETDIR OLDDIR [--quantities] [--remove]
+//     the same conversion without windows: messages go to the standard error
+//     stream, questions are answered No except the one before replacing the
+//     data set's sightings.
+//
+// QUILLO_LIFTON_KILL_AFTER_STEP=n ends the process at once after its n-th
+// staged file or move; the crash tests use it.
+#include <signal.h>
+
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "core/files/data_set_lift.h"
+#include "core/files/pending_operations.h"
+#include "engine/isam.h"
+#include "mainwin/dialogs/qt_ui_services.h"
+#include "platform/window_helpers.h"
+#include "tools/lifton/lifton_session.h"
+#include "tools/lifton/windows/convert6_form.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quillo;
+
+class ConsoleUi : public UiServices {
+ protected:
+  void PresentMessage(const std::string& text) override { Print(text); }
+  void PresentInfo(const std::string& text) override { Print(text); }
+  bool PresentConfirm(const std::string& text, bool) override {
+    Print(text);
+    return text.rfind("Your selected Version 6 folder might have data.", 0) == 0;
+  }
+  void PresentAttention(const std::string& text) override { Print(text); }
+  int PresentChoice(ChoiceSetup&) override { return -1; }
+  bool PresentRetry(const std::string& text) override {
+    Print(text);
+    return false;
+  }
+  void PresentBusy(bool) override {}
+  void PresentMeter(bool, int) override {}
+
+ private:
+  static void Print(std::string text) {
+    for (size_t at; (at = text.find("\n\r")) != std::string::npos;) text.replace(at, 2, "\n");
+    std::cerr << text << "\n";
+  }
+};
+
+std::function<void()> KillHook() {
+  const char* value = std::getenv("QUILLO_LIFTON_KILL_AFTER_STEP");
+  if (!value) return {};
+  const int kill_at = std::atoi(value);
+  return [kill_at, steps = 0]() mutable {
+    if (++steps == kill_at) ::raise(SIGKILL);
+  };
+}
+
+// The start shared by both ways of running: the lock, the engine and a
+// conversion an earlier run left unfinished. False after a message.
+bool Prepare(UiServices& ui, const fs::path& data_dir, DataSetLock& lock) {
+  if (!lock.Acquire(data_dir)) {
+    ui.ShowInfo("The data set " + data_dir.string() +
+                " is in use by another converter. Terminating . . . ");
+    return false;
+  }
+  if (engine::IsamStart(0, 24) == 0) {
+    ui.ShowInfo("The record-file engine did not start. Terminating . . . ");
+    return false;
+  }
+  return ResolvePendingMarkers(data_dir, ui);
+}
+
+int RunHeadless(int argc, char** argv) {
+  ConsoleUi ui;
+  ui.FormsReady = true;
+  if (argc < 5 || !lifton::CheckArguments(ui, argv[2], argv[3])) return 2;
+  const fs::path data_dir = argv[3];
+  DataSetLock lock;
+  if (!Prepare(ui, data_dir, lock)) return 1;
+  lifton::QuantityOptions options;
+  for (int i = 5; i < argc; ++i) {
+    if (std::string(argv[i]) == "--quantities") options.convert = true;
+    if (std::string(argv[i]) == "--remove") options.remove = true;
+  }
+  lifton::SessionHooks hooks;
+  bool chosen = false;
+  hooks.choose_folder = [&]() -> std::optional<fs::path> {
+    if (chosen) return std::nullopt;  // a refused folder is not asked again
+    chosen = true;
+    return fs::path(argv[4]);
+  };
+  hooks.ask_quantities = [&](const lifton::QuantityCounts&) {
+    return lifton::QuantityChoice{options, false};
+  };
+  hooks.after_step = KillHook();
+  const lifton::SessionResult result = lifton::RunConversion(ui, argv[2], data_dir, hooks);
+  engine::IsamStop();
+  return result == lifton::SessionResult::kDone ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::fprintf(stderr, "usage: %s <program folder> <data-set folder>\n", argv[0]);
-  return argc == 3 ? 0 : 2;
+  if (argc > 1 && std::string(argv[1]) == "--headless") return RunHeadless(argc, argv);
+  QApplication app(argc, argv);
+  app.setApplicationName("Quillo Version 6 Converter");
+  InstallFontSubstitutes();
+  KeepDialogsFixedSize();
+  QtUiServices ui;
+  ui.FormsReady = true;
+  const std::string program_folder = argc > 1 ? argv[1] : "";
+  const std::string data_set_folder = argc > 2 ? argv[2] : "";
+  if (!lifton::CheckArguments(ui, program_folder, data_set_folder)) return 2;
+  DataSetLock lock;
+  if (!Prepare(ui, data_set_folder, lock)) return 1;
+  lifton::TConvert6Form window(ui, program_folder, data_set_folder);
+  window.AfterStep = KillHook();
+  window.show();
+  const int code = app.exec();
+  engine::IsamStop();
+  return code;
 }

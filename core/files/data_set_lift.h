@@ -1,0 +1,79 @@
+#pragma once
+// How the converter replaces the files of a data set so that a crash at any
+// moment leaves the set either as it was or fully converted.
+//
+// The new files are built in "<set>/LIFTON.NEW/" while the marker
+// "LIFTON.RUN" reads STAGING; a left STAGING marker is undone by deleting
+// "LIFTON.NEW". Once every new file is complete the marker is rewritten as
+// SWAPPING with the moves to make; from then on the work is rolled forward:
+// each file to be replaced moves to the kept folder (normally "LIFTON.OLD"),
+// then each new file moves in, then the marker goes. Every step can be made
+// again after a crash, so the resolver simply runs the remaining ones.
+//
+// Marker text, one item a line (LF):
+//   STAGING
+// or
+//   SWAPPING
+//   KEEP <folder name for the replaced files>
+//   OLD <name of a file of the set to move to the kept folder>   (any number)
+//   NEW <name of a file in LIFTON.NEW to move into the set>       (any number)
+//
+// While the converter runs it holds an exclusive lock on the data-set folder
+// itself, so that quillo does not open the set meanwhile; the lock goes with
+// the process, however it ends.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+class UiServices;
+
+inline constexpr char kLiftMarker[] = "LIFTON.RUN";
+inline constexpr char kLiftStagingFolder[] = "LIFTON.NEW";
+inline constexpr char kLiftKeptFolder[] = "LIFTON.OLD";
+
+struct LiftSwapPlan {
+  std::string keep_folder = kLiftKeptFolder;
+  std::vector<std::string> old_files;
+  std::vector<std::string> new_files;
+};
+
+// Writes the marker safely (temporary file, sync, rename, folder sync).
+bool WriteLiftStagingMarker(const std::filesystem::path& data_dir, std::string& error);
+bool WriteLiftSwapMarker(const std::filesystem::path& data_dir, const LiftSwapPlan& plan,
+                         std::string& error);
+
+// Makes the moves of a SWAPPING marker that are not yet made, then removes
+// the marker and the empty staging folder. `after_step` is called after each
+// move (tests stop the process there).
+bool RollLiftForward(const std::filesystem::path& data_dir, const LiftSwapPlan& plan,
+                     std::string& error, const std::function<void()>& after_step = {});
+
+// Resolves a left "LIFTON.RUN": STAGING is rolled back, SWAPPING forward.
+// True when there was nothing to do or it was done.
+bool ResolveLiftMarker(const std::filesystem::path& data_dir, UiServices& ui);
+
+// The lock the converter holds on a data-set folder while it works.
+class DataSetLock {
+ public:
+  DataSetLock() = default;
+  ~DataSetLock();
+  DataSetLock(const DataSetLock&) = delete;
+  DataSetLock& operator=(const DataSetLock&) = delete;
+  // False when another process holds it (or the folder cannot be opened).
+  bool Acquire(const std::filesystem::path& data_dir);
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
+// True while a converter holds the data-set folder's lock.
+bool DataSetBeingLifted(const std::filesystem::path& data_dir);
+
+// The first name of "LIFTON.OLD", "LIFTON.OLD.2", ... that does not exist.
+std::string FreeKeptFolderName(const std::filesystem::path& data_dir);
+
+}  // namespace quillo

@@ -1,0 +1,34 @@
+#pragma once
+// Work on a data set that a program began and that must be finished or undone
+// before the data set is opened. Each kind of work leaves a marker file in
+// the data-set folder while it runs; the step below looks for every known
+// marker and lets that kind's resolver roll the work back or forward. Both
+// quillo (before places and master are loaded) and the programs that leave
+// markers run it when they start on a data set.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+class UiServices;
+
+struct PendingOperation {
+  std::string marker;  // the file name in the data-set folder
+  // Finishes or undoes the work; false after a message naming what failed.
+  std::function<bool(const std::filesystem::path& data_dir, UiServices& ui)> resolve;
+};
+
+// The registered kinds, in the order they are resolved. The converter's is
+// always there.
+std::vector<PendingOperation>& PendingOperations();
+void RegisterPendingOperation(PendingOperation operation);
+
+// Refuses a data set that the converter is working on (message, false), then
+// resolves every marker found. False when the data set must not be opened.
+bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui);
+// The markers only, for a program that holds the data set's lock itself.
+bool ResolvePendingMarkers(const std::filesystem::path& data_dir, UiServices& ui);
+
+}  // namespace quillo

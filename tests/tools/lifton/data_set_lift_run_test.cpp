@@ -1,0 +1,378 @@
+#include "tools/lifton/data_set_lift_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+
+#include "core/files/data_set_lift.h"
+#include "core/files/pending_operations.h"
+#include "core/files/place_types.h"
+#include "core/files/places_file.h"
+#include "core/files/sighting_file.h"
+#include "engine/isam.h"
+#include "entry/trip_file.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/lifton/old_set_fixture.h"
+
+namespace quillo::lifton {
+namespace {
+namespace fs = std::filesystem;
+
+void WriteVersion6Set(const fs::path& folder) {
+  fs::create_directories(folder);
+  test::ScriptedUi ui;
+  SightingFile sightings(ui, (folder / "SIGHTING").string());
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  SightingRecType record;
+  record.species = 5;
+  record.place = 1;
+  record.date = 750505;
+  record.quantity = 1;
+  int32_t ref = 0;
+  ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+  test::WriteBytes(folder / "MASTER.QLO", std::string(200, 'm'));
+  test::WriteBytes(folder / "MASTER.BKP", std::string(200, 'b'));
+  test::WriteBytes(folder / "PLACES.QLO", std::string(kPlacesFileSize, '\0'));
+  test::WriteBytes(folder / "CHKLIST.QLO", std::string(60, '\1'));
+  test::WriteBytes(folder / "TRIPS.QLO", std::string(209, '\2'));
+  test::WriteBytes(folder / "SIXDATA.QLO", "// SixData\r\n");
+  test::WriteBytes(folder / "PRTPREF.QLO", "kept");
+}
+
+std::vector<SightingRecType> ReadSightings(const fs::path& folder) {
+  test::ScriptedUi ui;
+  SightingFile file(ui, (folder / "SIGHTING").string());
+  std::vector<SightingRecType> records;
+  EXPECT_TRUE(file.OpenSF());
+  const int64_t count = file.CountSightingRecords();
+  for (int32_t ref = 1; ref <= count; ++ref) {
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    engine::GetRec(file.SightFile(), ref, bytes);
+    EXPECT_TRUE(engine::IsamOK);
+    records.push_back(UnpackSighting(bytes.data()));
+  }
+  for (int key = 1; key <= 3; ++key)
+    EXPECT_EQ(engine::UsedKeys(file.SightFile(), key), static_cast<int32_t>(count));
+  EXPECT_TRUE(file.CloseSF());
+  return records;
+}
+
+class DataSetLiftRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(engine::IsamStart(0, 24), 0);
+    ui.FormsReady = true;
+    test::WriteVersion5Set(old_dir);
+    WriteVersion6Set(set_dir);
+  }
+  bool Lift(const QuantityOptions& options, const std::function<void()>& after_step = {}) {
+    DataSetLiftRun run(ui, set_dir, old_dir);
+    run.after_step = after_step;
+    if (!run.ReadOldSet()) return false;
+    QuantityRule rule(ui);
+    return run.Stage(options, &rule) && run.Swap();
+  }
+  void TearDown() override { engine::IsamStop(); }
+
+  test::TempDir dir;
+  fs::path old_dir = dir / "OLD5";
+  fs::path set_dir = dir / "SET6";
+  test::ScriptedUi ui;
+};
+
+TEST_F(DataSetLiftRunTest, AVersion5SetReplacesTheFilesAndKeepsTheOldOnes) {
+  const auto before = test::FolderSnapshot(set_dir);
+  ASSERT_TRUE(Lift({true, true}));
+
+  const std::vector<SightingRecType> records = ReadSightings(set_dir);
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[0].species, 10);
+  EXPECT_EQ(records[0].quantity, 12);
+  EXPECT_EQ(records[0].comment, " Mallards");
+  EXPECT_EQ(records[1].quantity, 1250);
+  EXPECT_EQ(records[1].comment, " over the lake");
+  EXPECT_EQ(records[2].quantity, 1);
+  EXPECT_EQ(records[2].comment, "0 seen");
+
+  PlaceTableType places;
+  PlacesFromBytes(test::ReadBytes(set_dir / "PLACES.QLO"), places);
+  EXPECT_EQ(places[1].name, "Home Pond");
+  EXPECT_EQ(places[1].parent, 1351);
+  const TripFileContents trips = ReadTripFile(set_dir);
+  ASSERT_EQ(trips.state, TripFileState::kLoaded);
+  ASSERT_EQ(trips.trips.size(), 1u);
+  EXPECT_EQ(trips.trips[0].description, "Spring count");
+  EXPECT_EQ(fs::file_size(set_dir / "REPORTS.STO"), 311u);
+  EXPECT_EQ(fs::file_size(set_dir / "LISTINGS.STO"), 327u);
+  EXPECT_EQ(test::ReadBytes(set_dir / "CHKLIST.QLO"), std::string(60, '\0'));
+  EXPECT_EQ(test::ReadBytes(set_dir / "MASTER.QLO"), std::string(300, 'M'));
+  EXPECT_EQ(test::ReadBytes(set_dir / "NOTES.TXT"), "kept as it is\r\n");
+  EXPECT_EQ(test::ReadBytes(set_dir / "PRTPREF.QLO"), "kept");
+  EXPECT_TRUE(fs::exists(set_dir / "SIXDATA.QLO"));
+  EXPECT_FALSE(fs::exists(set_dir / "MASTER.BKP"));
+  EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
+  EXPECT_FALSE(fs::exists(set_dir / kLiftStagingFolder));
+
+  // The replaced files wait in the kept folder, byte for byte.
+  for (const char* name : {"MASTER.QLO", "MASTER.BKP", "PLACES.QLO", "CHKLIST.QLO", "TRIPS.QLO",
+                           "SIGHTING.DAT", "SIGHTING.IX"})
+    EXPECT_EQ(test::ReadBytes(set_dir / kLiftKeptFolder / name), before.at(name)) << name;
+  // The old set is only read.
+  EXPECT_FALSE(fs::exists(old_dir / kLiftStagingFolder));
+}
+
+TEST_F(DataSetLiftRunTest, WithoutTheConvertOptionQuantitiesAreOneAndCommentsStay) {
+  ASSERT_TRUE(Lift({false, true}));
+  for (const SightingRecType& record : ReadSightings(set_dir)) EXPECT_EQ(record.quantity, 1);
+  EXPECT_EQ(ReadSightings(set_dir)[1].comment, "1,250 over the lake");
+}
+
+TEST_F(DataSetLiftRunTest, ASecondLiftKeepsTheFirstKeptFolder) {
+  ASSERT_TRUE(Lift({}));
+  const auto first_kept = test::FolderSnapshot(set_dir / kLiftKeptFolder);
+  ASSERT_TRUE(Lift({}));
+  EXPECT_EQ(test::FolderSnapshot(set_dir / kLiftKeptFolder), first_kept);
+  EXPECT_TRUE(fs::exists(set_dir / "LIFTON.OLD.2" / "SIGHTING.DAT"));
+}
+
+TEST_F(DataSetLiftRunTest, AVersion5SetWithoutStoredFilesLeavesNone) {
+  fs::remove(old_dir / "REPORTS.STO");
+  fs::remove(old_dir / "LISTINGS.STO");
+  fs::remove(old_dir / "TRIPS.QLO");
+  test::WriteBytes(set_dir / "REPORTS.STO", std::string(311, 'r'));
+  ASSERT_TRUE(Lift({}));
+  EXPECT_FALSE(fs::exists(set_dir / "REPORTS.STO"));
+  EXPECT_FALSE(fs::exists(set_dir / "LISTINGS.STO"));
+  EXPECT_FALSE(fs::exists(set_dir / "TRIPS.QLO"));
+  EXPECT_TRUE(fs::exists(set_dir / kLiftKeptFolder / "REPORTS.STO"));
+}
+
+TEST_F(DataSetLiftRunTest, AVersion4SetGetsItsPlacesRenumbered) {
+  fs::remove_all(old_dir);
+  fs::create_directories(old_dir);
+  test::WriteBytes(old_dir / "MASTER.QLO", "master");
+  test::WriteBytes(old_dir / "PLACES.QLO", test::OldPlaceBytes({1, 0, "Yard", 81}) +
+                                               test::OldPlaceBytes({81, 0, "Springfield", 0}) +
+                                               test::OldPlaceBytes({82, 0, "Shelbyville", 0}));
+  test::OldSighting at_city;
+  at_city.place = 81;
+  test::OldSighting at_site;
+  at_site.place = 1;
+  test::WriteBytes(old_dir / "SIGHTING.DAT", test::OldSightingFileBytes({at_city, at_site}));
+  DataSetLiftRun run(ui, set_dir, old_dir);
+  ASSERT_TRUE(run.ReadOldSet()) << run.Error();
+  EXPECT_EQ(run.Version(), DataSetVersion::kVersion4);
+  ASSERT_TRUE(run.Stage({}, nullptr)) << run.Error();
+  ASSERT_TRUE(run.Swap()) << run.Error();
+  EXPECT_EQ(run.PlaceReports(), (std::vector<std::string>{"Place Springfield not linked.",
+                                                          "Place Shelbyville not linked."}));
+  const auto records = ReadSightings(set_dir);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].place, 452);
+  EXPECT_EQ(records[1].place, 1);
+  PlaceTableType places;
+  PlacesFromBytes(test::ReadBytes(set_dir / "PLACES.QLO"), places);
+  EXPECT_EQ(places[451].place_number, 452);
+  EXPECT_EQ(places[452].place_number, 453);
+  EXPECT_EQ(places[1].parent, 452);
+}
+
+TEST_F(DataSetLiftRunTest, AnOldSetThatCannotBeConvertedTouchesNothing) {
+  const auto before = test::FolderSnapshot(set_dir);
+  test::WriteBytes(old_dir / "TRIPS.QLO", std::string(100, 't'));  // not whole records
+  DataSetLiftRun run(ui, set_dir, old_dir);
+  ASSERT_TRUE(run.ReadOldSet());
+  EXPECT_FALSE(run.Stage({}, nullptr));
+  EXPECT_NE(run.Error().find("TRIPS.QLO"), std::string::npos);
+  run.AbandonStaging();
+  EXPECT_EQ(test::FolderSnapshot(set_dir), before);
+
+  test::WriteBytes(old_dir / "PLACES.QLO", std::string(kPlacesFileSize, '\0'));
+  EXPECT_FALSE(run.ReadOldSet());
+  EXPECT_EQ(test::FolderSnapshot(set_dir), before);
+}
+
+TEST_F(DataSetLiftRunTest, TheNextStartUndoesAStagedRunAndFinishesASwap) {
+  const auto before = test::FolderSnapshot(set_dir);
+  {
+    DataSetLiftRun run(ui, set_dir, old_dir);
+    ASSERT_TRUE(run.ReadOldSet());
+    ASSERT_TRUE(run.Stage({}, nullptr));
+  }
+  ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
+  EXPECT_EQ(test::FolderSnapshot(set_dir), before);
+
+  ASSERT_TRUE(Lift({}));
+  EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
+}
+
+// A child runs the whole conversion and is killed at a chosen moment: after
+// its n-th staged file or move (`kill_at_step`), or after `kill_after_us`.
+// After the next start's pending step the set equals, byte for byte, its
+// state before the run or the result of a run that was not stopped.
+class LiftCrashTest : public DataSetLiftRunTest {
+ protected:
+  // True when the child finished before it was killed.
+  bool RunChild(int kill_at_step, int kill_after_us) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int steps = 0;
+      const bool lifted = Lift({true, true}, [&] {
+        if (++steps == kill_at_step) ::raise(SIGKILL);
+      });
+      _exit(lifted ? 0 : 1);
+    }
+    if (kill_after_us > 0) {
+      ::usleep(kill_after_us);
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
+    return WIFEXITED(status);
+  }
+
+  void CheckResolved(const std::map<std::string, std::string>& before,
+                     const std::map<std::string, std::string>& after) {
+    test::ScriptedUi next_start;
+    next_start.FormsReady = true;
+    ASSERT_TRUE(ResolvePendingOperations(set_dir, next_start));
+    const auto now = test::FolderSnapshot(set_dir);
+    if (now == before || now == after) return;
+    std::string differences;
+    const auto& nearer = now.size() == before.size() ? before : after;
+    for (const auto& [name, bytes] : now)
+      if (!nearer.count(name) || nearer.at(name) != bytes) differences += " " + name;
+    for (const auto& [name, bytes] : nearer)
+      if (!now.count(name)) differences += " -" + name;
+    ADD_FAILURE() << "neither before nor after:" << differences;
+  }
+
+  int KillAfterMoves(int first, int last);
+
+  void Reset() {
+    fs::remove_all(set_dir);
+    WriteVersion6Set(set_dir);
+  }
+};
+
+// Steps 1 to 10 build the staging folder and write the swap marker; the
+// later ones are the moves. Two halves keep each test short.
+TEST_F(LiftCrashTest, AKillAfterAnyStagedFileLeavesTheSetAsItWas) {
+  const auto before = test::FolderSnapshot(set_dir);
+  ASSERT_TRUE(Lift({true, true}));
+  const auto after = test::FolderSnapshot(set_dir);
+  for (int step = 1; step <= 10; ++step) {
+    SCOPED_TRACE(step);
+    Reset();
+    EXPECT_FALSE(RunChild(step, 0));
+    CheckResolved(before, after);
+  }
+}
+
+// Kills after each step from `first` on, up to `last` or the end of the run;
+// the step at which the run finished by itself (0: it never did).
+int LiftCrashTest::KillAfterMoves(int first, int last) {
+  const auto before = test::FolderSnapshot(set_dir);
+  EXPECT_TRUE(Lift({true, true}));
+  const auto after = test::FolderSnapshot(set_dir);
+  EXPECT_NE(before, after);
+  for (int step = first; step <= last; ++step) {
+    SCOPED_TRACE(step);
+    Reset();
+    if (RunChild(step, 0)) return step;
+    CheckResolved(before, after);
+    EXPECT_EQ(test::FolderSnapshot(set_dir), after);
+  }
+  return 0;
+}
+
+TEST_F(LiftCrashTest, AKillAfterAnEarlyMoveLeavesTheSetFullyConverted) {
+  EXPECT_EQ(KillAfterMoves(11, 19), 0) << "the run has fewer steps than expected";
+}
+
+TEST_F(LiftCrashTest, AKillAfterALateMoveLeavesTheSetFullyConverted) {
+  EXPECT_GT(KillAfterMoves(20, 60), 20);
+}
+
+TEST_F(LiftCrashTest, AKillAtARandomMomentLeavesTheSetAsItWasOrFullyConverted) {
+  const auto before = test::FolderSnapshot(set_dir);
+  ASSERT_TRUE(Lift({true, true}));
+  const auto after = test::FolderSnapshot(set_dir);
+  std::mt19937 random(40);
+  std::uniform_int_distribution<int> delay(0, 40000);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    Reset();
+    RunChild(0, delay(random));
+    CheckResolved(before, after);
+  }
+}
+
+TEST(PendingOperationsTest, AConvertedSetIsRefusedWhileTheConverterHoldsIt) {
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  DataSetLock lock;
+  ASSERT_TRUE(lock.Acquire(dir.path()));
+  DataSetLock second;
+  EXPECT_FALSE(second.Acquire(dir.path()));
+  EXPECT_TRUE(DataSetBeingLifted(dir.path()));
+  EXPECT_FALSE(ResolvePendingOperations(dir.path(), ui));
+  ASSERT_EQ(ui.Texts("mess").size(), 1u);
+  EXPECT_NE(ui.Texts("mess")[0].find("is being converted by lifton"), std::string::npos);
+  lock.Release();
+  EXPECT_FALSE(DataSetBeingLifted(dir.path()));
+  EXPECT_TRUE(ResolvePendingOperations(dir.path(), ui));
+}
+
+TEST(PendingOperationsTest, RegisteredMarkersAreResolvedInTurn) {
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  std::vector<std::string> resolved;
+  RegisterPendingOperation({"TEST.RUN", [&](const fs::path& folder, UiServices&) {
+                              resolved.push_back(folder.filename().string());
+                              fs::remove(folder / "TEST.RUN");
+                              return true;
+                            }});
+  EXPECT_TRUE(ResolvePendingOperations(dir.path(), ui));
+  EXPECT_TRUE(resolved.empty());
+  test::WriteBytes(dir / "test.run", "");
+  EXPECT_TRUE(ResolvePendingOperations(dir.path(), ui));
+  EXPECT_EQ(resolved.size(), 1u);
+  auto& operations = PendingOperations();
+  operations.erase(std::remove_if(operations.begin(), operations.end(),
+                                  [](const PendingOperation& p) { return p.marker == "TEST.RUN"; }),
+                   operations.end());
+}
+
+TEST(PendingOperationsTest, AMarkerWhoseWriteWasCutOffIsCleared) {
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  test::WriteBytes(dir / "LIFTON.RUN.new~", "STAG");
+  test::WriteBytes(dir / "MASTER.QLO", "m");
+  EXPECT_TRUE(ResolvePendingOperations(dir.path(), ui));
+  EXPECT_EQ(test::FolderSnapshot(dir.path()),
+            (std::map<std::string, std::string>{{"MASTER.QLO", "m"}}));
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST(PendingOperationsTest, ADamagedMarkerStopsTheOpeningWithItsName) {
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  test::WriteBytes(dir / kLiftMarker, "SWAPPING\nOLD ../escape\n");
+  EXPECT_FALSE(ResolvePendingOperations(dir.path(), ui));
+  ASSERT_EQ(ui.Texts("mess").size(), 1u);
+  EXPECT_NE(ui.Texts("mess")[0].find("LIFTON.RUN"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / kLiftMarker));
+}
+
+}  // namespace
+}  // namespace quillo::lifton

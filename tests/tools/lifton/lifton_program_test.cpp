@@ -1,0 +1,95 @@
+// The real lifton program, run without windows as a child process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "core/files/data_set_lift.h"
+#include "core/files/pending_operations.h"
+#include "core/files/place_types.h"
+#include "core/files/sighting_file.h"
+#include "engine/isam.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/lifton/old_set_fixture.h"
+
+namespace quillo::lifton {
+namespace {
+namespace fs = std::filesystem;
+
+class LiftonProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteVersion5Set(old_dir, 40);
+    fs::create_directories(set_dir);
+    test::WriteBytes(set_dir / "MASTER.QLO", std::string(100, 'm'));
+    test::WriteBytes(set_dir / "PLACES.QLO", std::string(kPlacesFileSize, '\0'));
+    test::WriteBytes(set_dir / "PRTPREF.QLO", "kept");
+  }
+
+  // The exit status, or -signal when the program was killed.
+  int RunLifton(int kill_after_step) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (kill_after_step > 0)
+        ::setenv("QUILLO_LIFTON_KILL_AFTER_STEP", std::to_string(kill_after_step).c_str(), 1);
+      ::freopen("/dev/null", "w", stderr);
+      const std::string prog = dir.path().string();
+      ::execl(LIFTON_PROGRAM, "lifton", "--headless", prog.c_str(), set_dir.c_str(),
+              old_dir.c_str(), "--quantities", "--remove", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+
+  test::TempDir dir;
+  fs::path old_dir = dir / "OLD5";
+  fs::path set_dir = dir / "SET6";
+};
+
+TEST_F(LiftonProgramTest, LiftsAVersion5SetWithoutWindows) {
+  ASSERT_EQ(RunLifton(0), 0);
+  ASSERT_GT(engine::IsamStart(0, 24), 0);
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  SightingFile file(ui, (set_dir / "SIGHTING").string());
+  ASSERT_TRUE(file.OpenSF());
+  EXPECT_EQ(file.CountSightingRecords(), 40);
+  EXPECT_TRUE(file.CloseSF());
+  engine::IsamStop();
+  EXPECT_EQ(fs::file_size(set_dir / "PLACES.QLO"), kPlacesFileSize);
+  EXPECT_EQ(test::ReadBytes(set_dir / kLiftKeptFolder / "MASTER.QLO"), std::string(100, 'm'));
+  EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
+}
+
+TEST_F(LiftonProgramTest, AKilledProgramLeavesTheSetAsItWasOrConverted) {
+  const auto before = test::FolderSnapshot(set_dir);
+  ASSERT_EQ(RunLifton(0), 0);
+  const auto after = test::FolderSnapshot(set_dir);
+  for (int step : {2, 9, 10, 12, 20}) {
+    SCOPED_TRACE(step);
+    fs::remove_all(set_dir);
+    fs::create_directories(set_dir);
+    for (const auto& [name, bytes] : before) test::WriteBytes(set_dir / name, bytes);
+    EXPECT_EQ(RunLifton(step), -SIGKILL);
+    test::ScriptedUi ui;
+    ui.FormsReady = true;
+    ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
+    const auto now = test::FolderSnapshot(set_dir);
+    EXPECT_TRUE(now == (step < 10 ? before : after));
+  }
+}
+
+TEST_F(LiftonProgramTest, ARefusedFolderChangesNothing) {
+  test::WriteBytes(old_dir / "PLACES.QLO", std::string(1000, '\0'));
+  const auto before = test::FolderSnapshot(set_dir);
+  EXPECT_EQ(RunLifton(0), 1);
+  EXPECT_EQ(test::FolderSnapshot(set_dir), before);
+}
+
+}  // namespace
+}  // namespace quillo::lifton

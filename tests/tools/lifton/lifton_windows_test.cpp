@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/files/sighting_file.h"
+#include "engine/isam.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/lifton/old_set_fixture.h"
+#include "tools/lifton/windows/comment_check_form.h"
+#include "tools/lifton/windows/convert6_form.h"
+
+namespace quillo::lifton {
+namespace {
+namespace fs = std::filesystem;
+
+void Shot(QWidget* window, const char* name) {
+  window->show();
+  QTest::qWait(50);
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+class LiftonWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureQtApp();
+    ui.FormsReady = true;
+    ASSERT_GT(engine::IsamStart(0, 24), 0);
+    test::WriteVersion5Set(old_dir, 30);
+    fs::create_directories(set_dir);
+    test::WriteBytes(set_dir / "MASTER.QLO", "m");
+  }
+  void TearDown() override { engine::IsamStop(); }
+
+  test::TempDir dir;
+  fs::path old_dir = dir / "OLD5";
+  fs::path set_dir = dir / "ZEPHA";
+  test::ScriptedUi ui;
+};
+
+TEST_F(LiftonWindowsTest, TheDistributionWindowCountsAndTiesItsTwoBoxes) {
+  TCommentCheckForm form;
+  QuantityCounts counts;
+  counts.buckets = {120, 30, 4, 2, 1, 0};
+  form.ShowCounts(counts);
+  const std::string text = form.Memo->toPlainText().toStdString();
+  EXPECT_NE(text.find("Quantity of 1  :  120"), std::string::npos);
+  EXPECT_NE(text.find("Quantity of 1001 to 10,000  :  1"), std::string::npos);
+  EXPECT_NE(text.find("Quantity of 10,000 to huge!!  :  0"), std::string::npos);
+  EXPECT_FALSE(form.QuantityBox->isChecked());
+  EXPECT_FALSE(form.RemoveBox->isEnabled());
+  form.QuantityBox->click();
+  EXPECT_TRUE(form.RemoveBox->isEnabled());
+  form.RemoveBox->click();
+  EXPECT_TRUE(form.Choice().options.remove);
+  form.QuantityBox->click();
+  EXPECT_FALSE(form.RemoveBox->isEnabled());
+  EXPECT_FALSE(form.RemoveBox->isChecked());
+  EXPECT_FALSE(form.Choice().options.convert);
+  form.CancelBtn->click();
+  EXPECT_TRUE(form.Choice().cancelled);
+  form.QuantityBox->click();
+  Shot(&form, "lifton_comment_check");
+  form.close();
+}
+
+TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
+  TConvert6Form window(ui, dir.path(), set_dir);
+  Shot(&window, "lifton_convert6_start");
+  EXPECT_FALSE(window.QuantityLabel->isVisible());
+  std::vector<fs::path> folders = {dir / "NOWHERE", old_dir};
+  window.ChooseFolder = [&]() -> std::optional<fs::path> {
+    fs::path next = folders.front();
+    folders.erase(folders.begin());
+    return next;
+  };
+  window.AskQuantities = [](const QuantityCounts& counts) {
+    EXPECT_EQ(counts.live, 30);
+    return QuantityChoice{{true, false}, false};
+  };
+  window.StartBtn->click();
+  EXPECT_EQ(window.Result(), SessionResult::kDone);
+  EXPECT_FALSE(window.StartBtn->isEnabled());
+  EXPECT_EQ(window.QuitBtn->text(), "Done");
+  EXPECT_EQ(window.Label1->text(), "Conversion done.");
+  EXPECT_EQ(window.RecordCountEdit->text(), "30");
+  EXPECT_TRUE(window.QuantityLabel->isVisible());
+  EXPECT_FALSE(window.RemoveLabel->isVisible());
+  const auto infos = ui.Texts("info");
+  EXPECT_NE(std::find(infos.begin(), infos.end(),
+                      "You have NOT selected a data set folder.\n\r"
+                      "It does not contain a SIGHTING.DAT file"),
+            infos.end());
+  EXPECT_EQ(infos.back().rfind("Conversion done. The files it replaced are kept in ", 0), 0u);
+  Shot(&window, "lifton_convert6_done");
+  SightingFile file(ui, (set_dir / "SIGHTING").string());
+  ASSERT_TRUE(file.OpenSF());
+  EXPECT_EQ(file.CountSightingRecords(), 30);
+  file.CloseSF();
+  window.QuitBtn->click();
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(LiftonWindowsTest, ChoosingTheDataSetItselfOrCancellingChangesNothing) {
+  TConvert6Form window(ui, dir.path(), set_dir);
+  std::vector<fs::path> folders = {set_dir};
+  window.ChooseFolder = [&]() -> std::optional<fs::path> {
+    if (folders.empty()) return std::nullopt;
+    fs::path next = folders.front();
+    folders.erase(folders.begin());
+    return next;
+  };
+  test::WriteBytes(set_dir / "SIGHTING.DAT", "");
+  window.StartBtn->click();
+  EXPECT_EQ(window.Result(), SessionResult::kCancelled);
+  const auto infos = ui.Texts("info");
+  EXPECT_NE(
+      std::find(infos.begin(), infos.end(), "You have selected a Version ! 6 ! data set folder!"),
+      infos.end());
+  EXPECT_EQ(infos.back(), "Folder selection cancelled");
+  EXPECT_FALSE(window.StartBtn->isEnabled());
+  EXPECT_TRUE(window.QuitBtn->isEnabled());
+  EXPECT_FALSE(fs::exists(set_dir / "LIFTON.RUN"));
+}
+
+TEST_F(LiftonWindowsTest, CancellingTheDistributionWindowStopsBeforeAnythingIsWritten) {
+  TConvert6Form window(ui, dir.path(), set_dir);
+  window.ChooseFolder = [&]() -> std::optional<fs::path> { return old_dir; };
+  window.AskQuantities = [](const QuantityCounts&) { return QuantityChoice{{}, true}; };
+  window.StartBtn->click();
+  EXPECT_EQ(window.Result(), SessionResult::kCancelled);
+  EXPECT_EQ(ui.Texts("info").back(),
+            "Canceling conversion while you figure out what to do with quantities in comments.");
+  EXPECT_FALSE(fs::exists(set_dir / "SIGHTING.DAT"));
+}
+
+}  // namespace
+}  // namespace quillo::lifton

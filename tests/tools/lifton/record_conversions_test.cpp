@@ -1,0 +1,270 @@
+#include "tools/lifton/record_conversions.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/place_types.h"
+#include "core/files/places_file.h"
+#include "entry/trip_file.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/tools/lifton/old_set_fixture.h"
+
+namespace quillo::lifton {
+namespace {
+
+using test::OldSighting;
+
+struct QuantityCase {
+  const char* comment;
+  uint16_t quantity;
+  const char* stripped;
+};
+
+// The rule's own examples, and what taking the number out leaves.
+TEST(QuantityRuleTest, ReadsTheLeadingNumberAndStripsExactlyWhatItRead) {
+  const QuantityCase cases[] = {
+      {"12 Mallards", 12, " Mallards"},
+      {"1,250 over the lake", 1250, " over the lake"},
+      {"5,6", 56, ""},
+      {"0 seen", 1, "0 seen"},
+      {"123456 on the bridge", 1, "123456 on the bridge"},
+      {"Pair", 1, "Pair"},
+      {"", 1, ""},
+      {"  12 Mallards", 1, "  12 Mallards"},
+      {"70000 ducks", 1, "70000 ducks"},
+      {"65535 ducks", 65535, " ducks"},
+      {"65,536", 1, "65,536"},
+      {"3,", 3, ""},
+      {"12345678901234 digits", 1, "12345678901234 digits"},
+      {"007 agents", 7, " agents"},
+  };
+  for (const QuantityCase& c : cases) {
+    SCOPED_TRACE(c.comment);
+    EXPECT_EQ(ReadCommentQuantity(c.comment).quantity, c.quantity);
+    EXPECT_EQ(StripLeadingNumber(c.comment), c.stripped);
+  }
+}
+
+TEST(QuantityRuleTest, ConversionReportsTooLongNumbersUntilTheUserSaysNo) {
+  test::ScriptedUi ui;
+  QuantityRule rule(ui);
+  ui.answers = {true, false};
+  EXPECT_EQ(rule.QuantityFromComment("123456 on the bridge", true), 1);
+  EXPECT_EQ(rule.QuantityFromComment("1234567", true), 1);
+  EXPECT_EQ(rule.QuantityFromComment("99999999", true), 1);  // silenced
+  EXPECT_EQ(ui.Texts("info"),
+            (std::vector<std::string>{
+                "Found invalid quantity ( > 5 digits ) ", "Changed to 1 - 123456 on the bridge",
+                "Found invalid quantity ( > 5 digits ) ", "Changed to 1 - 1234567"}));
+  EXPECT_EQ(ui.Texts("confirm").size(), 2u);
+  EXPECT_EQ(ui.Texts("confirm")[0], "Would you like to see all of these invalid quantity reports?");
+}
+
+TEST(QuantityRuleTest, ConversionReportsInvalidNumbers) {
+  test::ScriptedUi ui;
+  QuantityRule rule(ui);
+  ui.answers = {false};
+  EXPECT_EQ(rule.QuantityFromComment("70000 geese", true), 1);
+  EXPECT_EQ(rule.QuantityFromComment("0 seen", true), 1);
+  EXPECT_EQ(ui.Texts("info"),
+            (std::vector<std::string>{"Found invalid quantity ( 0 or >99,999 ) ",
+                                      "Converting quantity to 1 - \n\rComment was 70000 geese"}));
+}
+
+TEST(QuantityRuleTest, PreScanAsksOnceWhetherToReviewInvalidNumbers) {
+  test::ScriptedUi ui;
+  QuantityRule rule(ui);
+  ui.answers = {false};
+  EXPECT_EQ(rule.QuantityFromComment("0 seen", false), 1);
+  EXPECT_EQ(rule.QuantityFromComment("0 again", false), 1);
+  EXPECT_EQ(rule.QuantityFromComment("1234567", false), 1);  // no report without reporting
+  EXPECT_EQ(
+      ui.Texts("info"),
+      (std::vector<std::string>{"Found invalid quantity ( 0 or >99,999 ) ",
+                                "Conversion WOULD change quantity to 1\n\rComment is \"0 seen\""}));
+  EXPECT_EQ(ui.Texts("confirm"),
+            (std::vector<std::string>{"Would you like to review all such records?"}));
+}
+
+TEST(SightingConversionTest, CarriesEveryFieldAndAppliesTheOptions) {
+  OldSighting old;
+  old.species = 321;
+  old.note = 77;
+  old.date = 1050607;
+  old.place = 452;
+  old.nation = "CA";
+  old.dir = 3;
+  old.regions = 0x00C0FFEE & 0xFFFFFF;
+  old.carried = 0x11223344;
+  old.comment = "1,250 over the lake";
+  old.link = 0;
+  const std::string bytes = test::OldSightingBytes(old);
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+
+  struct Case {
+    QuantityOptions options;
+    uint16_t quantity;
+    const char* comment;
+  };
+  const Case cases[] = {{{false, false}, 1, "1,250 over the lake"},
+                        {{false, true}, 1, "1,250 over the lake"},
+                        {{true, false}, 1250, "1,250 over the lake"},
+                        {{true, true}, 1250, " over the lake"}};
+  for (const Case& c : cases) {
+    const SightingRecType record = ConvertSightingRecord(in, c.options, nullptr);
+    EXPECT_EQ(record.link, 0);
+    EXPECT_EQ(record.species, 321);
+    EXPECT_EQ(record.note_number, 77);
+    EXPECT_EQ(record.date, 1050607);
+    EXPECT_EQ(record.place, 452);
+    EXPECT_EQ(record.nation, "CA");
+    EXPECT_EQ(record.dir, 3);
+    EXPECT_EQ(record.regions, 0x00C0FFEEu & 0xFFFFFF);  // high byte 0
+    EXPECT_EQ(static_cast<uint32_t>(record.reserved), 0x11223344u);
+    EXPECT_EQ(record.quantity, c.quantity);
+    EXPECT_EQ(record.comment, c.comment);
+  }
+}
+
+TEST(SightingConversionTest, ALongOldCommentIsCutAtItsField) {
+  std::string bytes = test::OldSightingBytes({});
+  bytes[27] = static_cast<char>(200);  // a damaged length byte
+  std::memset(bytes.data() + 28, 'x', 48);
+  const SightingRecType record =
+      ConvertSightingRecord(reinterpret_cast<const uint8_t*>(bytes.data()), {}, nullptr);
+  EXPECT_EQ(record.comment, std::string(48, 'x'));
+}
+
+TEST(PlacesConversionTest, ReadsBackThroughThePlacesReader) {
+  const std::string old = test::Version5PlacesBytes({{1, {1, 123456, "Home Pond", 1351}},
+                                                     {1351, {1351, -5, "Ohio", 1801}},
+                                                     {2350, {2270, 0, "Exactly18Character", 0}}});
+  std::string out, error;
+  ASSERT_TRUE(ConvertPlacesBytes(old, out, error));
+  ASSERT_EQ(out.size(), kPlacesFileSize);
+  PlaceTableType places;
+  PlacesFromBytes(out, places);
+  EXPECT_EQ(places[1].place_number, 1);
+  EXPECT_EQ(places[1].note_number, 123456);
+  EXPECT_EQ(places[1].name, "Home Pond");
+  EXPECT_EQ(places[1].parent, 1351);
+  EXPECT_EQ(places[1351].note_number, -5);
+  EXPECT_EQ(places[2350].name, "Exactly18Character");
+  EXPECT_EQ(places[2].place_number, 0);
+
+  EXPECT_FALSE(ConvertPlacesBytes(old.substr(0, old.size() - 1), out, error));
+  EXPECT_NE(error.find("PLACES.QLO"), std::string::npos);
+}
+
+std::string OldTrip(int16_t place, const std::string& name, int32_t start, int32_t end,
+                    int16_t note, const std::string& key, const std::string& description) {
+  std::string trip(195, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(trip.data());
+  PutI16(p, place);
+  PutShortString(p + 2, 18, name);
+  PutI32(p + 21, start);
+  PutI32(p + 25, end);
+  PackDateRec(MakeDateRec(1975, 1, 1), p + 29);
+  PackDateRec(MakeDateRec(1975, 1, 5), p + 77);
+  PutI16(p + 125, note);
+  PutShortString(p + 127, 18, key);
+  PutShortString(p + 146, 48, description);
+  return trip;
+}
+
+TEST(TripsConversionTest, ReadsBackThroughTheTripReader) {
+  const std::string old = OldTrip(452, "Cape May", 450101, 450105, 9, "HAWKS", "Fall flight") +
+                          OldTrip(0, "[None]", 450201, 450201, -3, "", "Negative note");
+  std::string out, error;
+  ASSERT_TRUE(ConvertTripsBytes(old, out, error));
+  ASSERT_EQ(out.size(), 2 * kTripRecSize);
+  const TripRecType first = UnpackTrip(reinterpret_cast<const uint8_t*>(out.data()));
+  EXPECT_EQ(first.place_number, 452);
+  EXPECT_EQ(first.place_name, "Cape May");
+  EXPECT_EQ(first.start_date, 450101);
+  EXPECT_EQ(first.end_date, 450105);
+  EXPECT_EQ(first.start_rec, MakeDateRec(1975, 1, 1));
+  EXPECT_EQ(first.end_rec, MakeDateRec(1975, 1, 5));
+  EXPECT_EQ(first.note_number, 9);
+  EXPECT_EQ(first.key_word, "HAWKS");
+  EXPECT_EQ(first.description, "Fall flight");
+  EXPECT_EQ(out[137], 0);
+  EXPECT_EQ(out[138], 0);
+  const TripRecType second =
+      UnpackTrip(reinterpret_cast<const uint8_t*>(out.data()) + kTripRecSize);
+  EXPECT_EQ(second.note_number, 0);
+  EXPECT_EQ(second.description, "Negative note");
+
+  EXPECT_FALSE(ConvertTripsBytes(old.substr(0, 200), out, error));
+  EXPECT_TRUE(ConvertTripsBytes("", out, error));
+  EXPECT_TRUE(out.empty());
+}
+
+// Every old byte set to a value that says where it came from, so a moved
+// field is found at its new offset.
+std::string Numbered(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251 + 1);
+  return bytes;
+}
+
+void ExpectMoved(const std::string& in, size_t from, const std::string& out, size_t to,
+                 size_t width) {
+  EXPECT_EQ(out.substr(to, width), in.substr(from, width)) << from << " -> " << to;
+}
+
+TEST(StoredRecordConversionTest, StoredReportsMoveEveryField) {
+  std::string old = Numbered(287);
+  // The names are short strings: lengths that fit.
+  old[0] = 9;
+  old[38 + 3] = 18;
+  old[38 + 126] = 18;
+  std::string out, error;
+  ASSERT_TRUE(ConvertStoredReportsBytes(old + old, out, error));
+  ASSERT_EQ(out.size(), 2 * kStoredReportSize);
+  ExpectMoved(old, 0, out, 0, 38);
+  const std::tuple<size_t, size_t, size_t> fields[] = {
+      {0, 0, 3},    {22, 34, 4},   {26, 38, 3},   {29, 41, 1},   {30, 42, 4},  {34, 46, 11},
+      {45, 57, 4},  {49, 61, 11},  {60, 72, 16},  {76, 88, 1},   {77, 89, 12}, {89, 101, 2},
+      {91, 103, 1}, {92, 104, 31}, {123, 135, 1}, {124, 136, 2}, {145, 169, 4}};
+  for (const auto& [from, to, width] : fields) ExpectMoved(old, 38 + from, out, 38 + to, width);
+  // The two place names widen from 18 to 30 characters.
+  ExpectMoved(old, 38 + 3, out, 38 + 3, 19);
+  ExpectMoved(old, 38 + 126, out, 38 + 138, 19);
+  ExpectMoved(old, 187, out, 211, 48);
+  ExpectMoved(old, 235, out, 259, 48);
+  ExpectMoved(old, 283, out, 307, 4);
+  ExpectMoved(old, 0, out, kStoredReportSize, 38);
+
+  EXPECT_FALSE(ConvertStoredReportsBytes(old.substr(1), out, error));
+  EXPECT_NE(error.find("REPORTS.STO"), std::string::npos);
+}
+
+TEST(StoredRecordConversionTest, StoredListingsMoveEveryField) {
+  std::string old = Numbered(314);
+  old[0] = 10;
+  old[37 + 3] = 36;
+  old[37 + 43] = 18;
+  std::string out, error;
+  ASSERT_TRUE(ConvertStoredListingsBytes(old, out, error));
+  ASSERT_EQ(out.size(), kStoredListingSize);
+  ExpectMoved(old, 0, out, 0, 37);
+  const std::tuple<size_t, size_t, size_t> fields[] = {
+      {0, 0, 43},    {43, 43, 19},  {62, 74, 4},    {66, 78, 3},    {69, 81, 1},   {70, 82, 4},
+      {74, 86, 11},  {85, 97, 4},   {89, 101, 11},  {100, 112, 16}, {116, 128, 1}, {117, 129, 12},
+      {129, 141, 2}, {131, 143, 1}, {132, 144, 41}, {173, 185, 6}};
+  for (const auto& [from, to, width] : fields) ExpectMoved(old, 37 + from, out, 37 + to, width);
+  EXPECT_EQ(out[37 + 191], 0);
+  ExpectMoved(old, 216, out, 229, 48);
+  ExpectMoved(old, 264, out, 277, 48);
+  EXPECT_EQ(out[325], old[312]);
+  EXPECT_EQ(out[326], old[313]);
+
+  EXPECT_FALSE(ConvertStoredListingsBytes(old + "x", out, error));
+}
+
+TEST(StoredRecordConversionTest, AFreshChecklistFileHoldsFifteenEmptySlots) {
+  EXPECT_EQ(EmptyChecklistFileBytes(), std::string(60, '\0'));
+}
+
+}  // namespace
+}  // namespace quillo::lifton

@@ -1,0 +1,135 @@
+#include "tools/lifton/lifton_session.h"
+
+#include "core/io/file_lookup.h"
+#include "core/text/cp1252.h"
+#include "core/ui/ui_services.h"
+
+namespace quillo::lifton {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+bool CheckArguments(UiServices& ui, const std::string& program_folder,
+                    const std::string& data_set_folder) {
+  if (program_folder.empty() || data_set_folder.empty()) {
+    ui.ShowInfo("This utility is to be run only from within Quillo Version 6. Terminating . . . ");
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(data_set_folder, ec)) {
+    ui.ShowInfo("The data set folder " + data_set_folder + " does not exist. Terminating . . . ");
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> FolderRefusal(const fs::path& folder, const fs::path& data_dir) {
+  const bool has_master = FindFileNoCase(folder, "MASTER.QLO").has_value();
+  const bool has_places = FindFileNoCase(folder, "PLACES.QLO").has_value();
+  if (!has_master && has_places) {
+    if (UpperCp1252(folder.filename().string()) == "PALM" ||
+        (folder.filename().empty() &&
+         UpperCp1252(folder.parent_path().filename().string()) == "PALM"))
+      return {"Don't select your PALM folder -- it doesn't contain data to convert."};
+    return {"You have not selected a data set folder",
+            "DOUBLE-click a Version 4 or 5 data set folder to convert, such as C:\\QLO5\\ZEPHA"};
+  }
+  if (!FindFileNoCase(folder, "SIGHTING.DAT")) {
+    return {"You have NOT selected a data set folder.\n\rIt does not contain a SIGHTING.DAT file",
+            "DOUBLE-click a Version 5 data set folder to convert, such as C:\\QLO5\\ZEPHA"};
+  }
+  // The data set being filled is never its own source.
+  if (SameFolder(folder, data_dir) || DetectDataSetVersion(folder) == DataSetVersion::kVersion6) {
+    return {"You have selected a Version ! 6 ! data set folder!",
+            "DOUBLE-click a Version **5** data set folder to convert, such as C:\\QLO5\\ZEPHA"};
+  }
+  if (DetectDataSetVersion(folder) == DataSetVersion::kNotADataSet || !has_master) {
+    return {"You have NOT selected a data set folder!",
+            "DOUBLE-click a Version 4 or 5 DATA SET folder to convert, such as C:\\QLO5\\ZEPHA"};
+  }
+  return {};
+}
+
+SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const fs::path& data_dir,
+                            const SessionHooks& hooks) {
+  (void)program_dir;
+  ui.ShowInfo(
+      "At the next dialog, browse to and DOUBLE-CLICK the Quillo Version 4 or 5 data set folder "
+      "you want to convert to a Version 6 data set.");
+  ui.ShowInfo(
+      "The data set folder will be something like C:\\QLO5\\ZEPHA, where \"ZEPHA\" is what you "
+      "named your data set in Version 4 or 5.\n\rYou may have to double-click the base Quillo "
+      "folder, e.g., C:\\QLO5, to expose the data set folder.");
+  fs::path old_dir;
+  for (;;) {
+    const std::optional<fs::path> chosen =
+        hooks.choose_folder ? hooks.choose_folder() : std::nullopt;
+    if (!chosen || chosen->empty()) {
+      ui.ShowInfo("Folder selection cancelled");
+      return SessionResult::kCancelled;
+    }
+    const std::vector<std::string> refusal = FolderRefusal(*chosen, data_dir);
+    if (refusal.empty()) {
+      old_dir = *chosen;
+      break;
+    }
+    for (const std::string& text : refusal) ui.ShowInfo(text);
+  }
+
+  DataSetLiftRun run(ui, data_dir, old_dir);
+  run.after_step = hooks.after_step;
+  if (!run.ReadOldSet()) {
+    ui.ShowMess(run.Error() + "\n\rNothing was converted.");
+    return SessionResult::kFailed;
+  }
+  if (run.Version() == DataSetVersion::kVersion4) ui.ShowInfo("Version 4 data set.");
+
+  QuantityRule rule(ui);
+  const QuantityCounts counts = run.ScanCommentQuantities(rule);
+  const QuantityChoice choice =
+      hooks.ask_quantities ? hooks.ask_quantities(counts) : QuantityChoice{};
+  if (choice.cancelled) {
+    ui.ShowInfo(
+        "Canceling conversion while you figure out what to do with quantities in comments.");
+    return SessionResult::kCancelled;
+  }
+  if (hooks.show_options) hooks.show_options(choice.options);
+
+  if (run.DataSetHasSightings() &&
+      !ui.Confirm("Your selected Version 6 folder might have data.\n\rAre you sure you want to "
+                  "overwrite it?")) {
+    return SessionResult::kCancelled;
+  }
+  rule.SetReports(true);
+  if (!run.Stage(choice.options, &rule, hooks.progress)) {
+    const std::string error = run.Error();
+    run.AbandonStaging();
+    ui.ShowMess(error + "\n\rThe data set " + data_dir.string() + " was not changed.");
+    return SessionResult::kFailed;
+  }
+  // Version 4 places that could not be renumbered or are not linked: one list.
+  if (!run.PlaceReports().empty()) {
+    std::string text;
+    for (const std::string& line : run.PlaceReports()) text += line + "\n\r";
+    ui.ShowInfo(text);
+  }
+  if (!run.Swap()) {
+    ui.ShowMess(run.Error() +
+                "\n\rThe conversion is completed the next time Quillo or the "
+                "converter opens " +
+                data_dir.string() + ".");
+    return SessionResult::kUnfinished;
+  }
+  ui.ShowInfo("Conversion done. The files it replaced are kept in " +
+              (data_dir / run.Plan().keep_folder).string());
+  return SessionResult::kDone;
+}
+
+}  // namespace quillo::lifton

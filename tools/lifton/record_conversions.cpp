@@ -1,0 +1,247 @@
+#include "tools/lifton/record_conversions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/files/place_types.h"
+#include "core/files/places_file.h"
+#include "core/text/bytes.h"
+#include "core/ui/ui_services.h"
+
+namespace quillo::lifton {
+namespace {
+
+struct FieldMove {
+  size_t from;
+  size_t to;
+  size_t width;           // bytes copied
+  size_t string_max = 0;  // a short string widened to this many characters
+};
+
+// Report criteria: 149 bytes in the old layout, 173 in the new one.
+constexpr FieldMove kReportCriteriaFields[] = {
+    {0, 0, 1},     {1, 1, 2},     {3, 3, 19, 30}, {22, 34, 4},        {26, 38, 3},
+    {29, 41, 1},   {30, 42, 4},   {34, 46, 11},   {45, 57, 4},        {49, 61, 11},
+    {60, 72, 16},  {76, 88, 1},   {77, 89, 12},   {89, 101, 2},       {91, 103, 1},
+    {92, 104, 31}, {123, 135, 1}, {124, 136, 2},  {126, 138, 19, 30}, {145, 169, 4},
+};
+constexpr size_t kOldReportCriteriaSize = 149;
+constexpr size_t kReportCriteriaSize = 173;
+
+// Listing criteria: 179 bytes in the old layout, 192 in the new one.
+constexpr FieldMove kListingCriteriaFields[] = {
+    {0, 0, 1},        {1, 1, 2},     {3, 3, 37},    {40, 40, 1},    {41, 41, 2},
+    {43, 43, 19, 30}, {62, 74, 4},   {66, 78, 3},   {69, 81, 1},    {70, 82, 4},
+    {74, 86, 11},     {85, 97, 4},   {89, 101, 11}, {100, 112, 16}, {116, 128, 1},
+    {117, 129, 12},   {129, 141, 2}, {131, 143, 1}, {132, 144, 41}, {173, 185, 6},
+};
+constexpr size_t kOldListingCriteriaSize = 179;
+constexpr size_t kListingCriteriaSize = 192;
+
+void MoveFields(const uint8_t* in, uint8_t* out, const FieldMove* begin, const FieldMove* end) {
+  for (const FieldMove* f = begin; f != end; ++f) {
+    if (f->string_max == 0) {
+      std::memcpy(out + f->to, in + f->from, f->width);
+    } else {
+      PutShortString(out + f->to, f->string_max, GetShortString(in + f->from, f->width - 1));
+    }
+  }
+}
+
+// A short string whose unused room holds blanks, as the new files carry it.
+void PutBlankPaddedString(uint8_t* out, size_t capacity, const std::string& text) {
+  std::memset(out + 1, ' ', capacity);
+  const size_t length = std::min(text.size(), capacity);
+  out[0] = static_cast<uint8_t>(length);
+  std::memcpy(out + 1, text.data(), length);
+}
+
+bool WholeRecords(std::string_view bytes, size_t record_size, const std::string& file_name,
+                  std::string& error) {
+  if (bytes.size() % record_size == 0) return true;
+  error = file_name + " is not a whole number of " + std::to_string(record_size) +
+          "-byte records (" + std::to_string(bytes.size()) + " bytes).";
+  return false;
+}
+
+const uint8_t* Bytes(std::string_view text) {
+  return reinterpret_cast<const uint8_t*>(text.data());
+}
+
+}  // namespace
+
+LeadingNumber ReadLeadingNumber(std::string_view comment) {
+  LeadingNumber number;
+  if (comment.empty() || comment[0] < '0' || comment[0] > '9') return number;
+  for (char c : comment) {
+    if (c == ',') {
+      ++number.length;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    ++number.length;
+    if (number.digits < 10) number.value = number.value * 10 + static_cast<uint64_t>(c - '0');
+    ++number.digits;
+  }
+  return number;
+}
+
+CommentQuantity ReadCommentQuantity(std::string_view comment) {
+  CommentQuantity result;
+  const LeadingNumber number = ReadLeadingNumber(comment);
+  if (number.digits == 0) return result;
+  if (number.digits > 5) {
+    result.reading = QuantityReading::kTooLong;
+    return result;
+  }
+  if (number.value == 0 || number.value > 65535) {
+    result.reading = QuantityReading::kInvalid;
+    return result;
+  }
+  result.reading = QuantityReading::kQuantity;
+  result.quantity = static_cast<uint16_t>(number.value);
+  result.run_length = number.length;
+  return result;
+}
+
+std::string StripLeadingNumber(const std::string& comment) {
+  const CommentQuantity quantity = ReadCommentQuantity(comment);
+  if (quantity.reading != QuantityReading::kQuantity) return comment;
+  return comment.substr(quantity.run_length);
+}
+
+uint16_t QuantityRule::QuantityFromComment(const std::string& comment, bool reporting) {
+  const CommentQuantity quantity = ReadCommentQuantity(comment);
+  switch (quantity.reading) {
+    case QuantityReading::kNoNumber:
+    case QuantityReading::kQuantity:
+      break;
+    case QuantityReading::kTooLong:
+      if (reporting && report_switch_) {
+        ui_.ShowInfo("Found invalid quantity ( > 5 digits ) ");
+        ui_.ShowInfo("Changed to 1 - " + comment.substr(0, 95));
+        if (!ui_.Confirm("Would you like to see all of these invalid quantity reports?"))
+          report_switch_ = false;
+      }
+      break;
+    case QuantityReading::kInvalid:
+      if (reporting) {
+        // The conversion's reports follow the switch the user can turn off.
+        if (report_switch_) {
+          ui_.ShowInfo("Found invalid quantity ( 0 or >99,999 ) ");
+          ui_.ShowInfo("Converting quantity to 1 - \n\rComment was " + comment.substr(0, 121));
+          if (!ui_.Confirm("Would you like to see all of these invalid quantity reports?"))
+            report_switch_ = false;
+        }
+      } else if (review_all_) {
+        ui_.ShowInfo("Found invalid quantity ( 0 or >99,999 ) ");
+        ui_.ShowInfo("Conversion WOULD change quantity to 1\n\rComment is \"" + comment + "\"");
+        if (!review_asked_) {
+          review_asked_ = true;
+          review_all_ = ui_.Confirm("Would you like to review all such records?");
+        }
+      }
+      break;
+  }
+  return quantity.quantity;
+}
+
+SightingRecType ConvertSightingRecord(const uint8_t* old_record, const QuantityOptions& options,
+                                      QuantityRule* number_rule) {
+  uint8_t bytes[kSightingRecSize] = {};
+  std::memcpy(bytes, old_record, 23);
+  bytes[23] = 0;  // the high byte of the region set
+  std::memcpy(bytes + 24, old_record + 23, 4);
+  std::string comment = GetShortString(old_record + 27, kOldCommentMax);
+  uint16_t quantity = 1;
+  if (options.convert) {
+    quantity = number_rule ? number_rule->QuantityFromComment(comment, true)
+                           : ReadCommentQuantity(comment).quantity;
+    if (options.remove) comment = StripLeadingNumber(comment);
+  }
+  PutBlankPaddedString(bytes + 28, kCommentMax, comment);
+  PutU16(bytes + 109, quantity);
+  SightingRecType record = UnpackSighting(bytes);
+  record.link = 0;
+  return record;
+}
+
+bool ConvertPlacesBytes(std::string_view old_bytes, std::string& out, std::string& error,
+                        const std::string& file_name) {
+  if (old_bytes.size() != kOldPlacesFileSize) {
+    error = file_name + " does not hold the 2350 places of a version 5 data set (" +
+            std::to_string(old_bytes.size()) + " bytes).";
+    return false;
+  }
+  out = ConvertVersion5Places(std::string(old_bytes));
+  return true;
+}
+
+bool ConvertTripsBytes(std::string_view old_bytes, std::string& out, std::string& error,
+                       const std::string& file_name) {
+  if (!WholeRecords(old_bytes, kOldTripRecSize, file_name, error)) return false;
+  const size_t count = old_bytes.size() / kOldTripRecSize;
+  constexpr size_t kTripSize = 209;
+  out.assign(count * kTripSize, '\0');
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* in = Bytes(old_bytes) + i * kOldTripRecSize;
+    auto* rec = reinterpret_cast<uint8_t*>(out.data()) + i * kTripSize;
+    std::memcpy(rec, in, 2);
+    PutBlankPaddedString(rec + 2, 30, GetShortString(in + 2, 18));
+    std::memcpy(rec + 33, in + 21, 4);
+    std::memcpy(rec + 37, in + 25, 4);
+    std::memcpy(rec + 41, in + 29, 48);
+    std::memcpy(rec + 89, in + 77, 48);
+    const int16_t note = GetI16(in + 125);
+    PutI16(rec + 139, note < 1 ? 0 : note);
+    PutBlankPaddedString(rec + 141, 18, GetShortString(in + 127, 18));
+    PutBlankPaddedString(rec + 160, 48, GetShortString(in + 146, 48));
+  }
+  return true;
+}
+
+bool ConvertStoredReportsBytes(std::string_view old_bytes, std::string& out, std::string& error,
+                               const std::string& file_name) {
+  if (!WholeRecords(old_bytes, kOldStoredReportSize, file_name, error)) return false;
+  static_assert(38 + kReportCriteriaSize == 211 && 38 + kOldReportCriteriaSize == 187);
+  const size_t count = old_bytes.size() / kOldStoredReportSize;
+  out.assign(count * kStoredReportSize, '\0');
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* in = Bytes(old_bytes) + i * kOldStoredReportSize;
+    auto* rec = reinterpret_cast<uint8_t*>(out.data()) + i * kStoredReportSize;
+    std::memcpy(rec, in, 38);  // name and kind
+    MoveFields(in + 38, rec + 38, std::begin(kReportCriteriaFields),
+               std::end(kReportCriteriaFields));
+    std::memcpy(rec + 211, in + 187, 48);
+    std::memcpy(rec + 259, in + 235, 48);
+    std::memcpy(rec + 307, in + 283, 4);  // checklist place and the two flags
+  }
+  return true;
+}
+
+bool ConvertStoredListingsBytes(std::string_view old_bytes, std::string& out, std::string& error,
+                                const std::string& file_name) {
+  if (!WholeRecords(old_bytes, kOldStoredListingSize, file_name, error)) return false;
+  static_assert(37 + kListingCriteriaSize == 229 && 37 + kOldListingCriteriaSize == 216);
+  const size_t count = old_bytes.size() / kOldStoredListingSize;
+  out.assign(count * kStoredListingSize, '\0');
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* in = Bytes(old_bytes) + i * kOldStoredListingSize;
+    auto* rec = reinterpret_cast<uint8_t*>(out.data()) + i * kStoredListingSize;
+    std::memcpy(rec, in, 37);
+    MoveFields(in + 37, rec + 37, std::begin(kListingCriteriaFields),
+               std::end(kListingCriteriaFields));
+    std::memcpy(rec + 229, in + 216, 48);
+    std::memcpy(rec + 277, in + 264, 48);
+    rec[325] = in[312];
+    rec[326] = in[313];
+  }
+  return true;
+}
+
+std::string EmptyChecklistFileBytes() {
+  return std::string(kChecklistSlotFileSize, '\0');
+}
+
+}  // namespace quillo::lifton

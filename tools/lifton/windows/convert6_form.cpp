@@ -1,0 +1,155 @@
+#include "tools/lifton/windows/convert6_form.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/ui/ui_services.h"
+#include "tools/lifton/windows/comment_check_form.h"
+
+namespace quillo::lifton {
+namespace fs = std::filesystem;
+
+TConvert6Form::TConvert6Form(UiServices& ui, fs::path program_dir, fs::path data_dir,
+                             QWidget* parent)
+    : QDialog(parent),
+      ui_(ui),
+      program_dir_(std::move(program_dir)),
+      data_dir_(std::move(data_dir)),
+      comment_form_(new TCommentCheckForm(this)) {
+  setObjectName("Convert6Form");
+  setWindowTitle("Quillo Version 4/5 to Version 6 Data Converter");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  Label1 = new QLabel("Converted Record Count", this);
+  Label1->setObjectName("Label1");
+  RecordCountEdit = new QLineEdit("0", this);
+  RecordCountEdit->setObjectName("RecordCountEdit");
+  RecordCountEdit->setReadOnly(true);
+  RecordCountEdit->setAlignment(Qt::AlignRight);
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setTextVisible(true);
+  ProgressBar->setValue(0);
+  QuantityLabel = new QLabel("Converting Comment Numerals to Quantities", this);
+  QuantityLabel->setObjectName("QuantityLabel");
+  RemoveLabel = new QLabel("Clearing Leading Numerals from Comments", this);
+  RemoveLabel->setObjectName("RemoveLabel");
+  StartBtn = new QPushButton("Start", this);
+  StartBtn->setObjectName("StartBtn");
+  StartBtn->setDefault(true);
+  QuitBtn = new QPushButton("Quit", this);
+  QuitBtn->setObjectName("QuitBtn");
+  InstructionBtn = new QPushButton(
+      "If you do not have the conversion instructions, click this button.\n"
+      "If you know what you want to do, click Start.",
+      this);
+  InstructionBtn->setObjectName("InstructionBtn");
+  AdobeBtn = new QPushButton("Get a PDF reader", this);
+  AdobeBtn->setObjectName("AdobeBtn");
+  QuantityLabel->hide();
+  RemoveLabel->hide();
+  AdobeBtn->hide();
+
+  auto* count = new QHBoxLayout;
+  count->addWidget(Label1);
+  count->addWidget(RecordCountEdit);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(StartBtn);
+  buttons->addWidget(QuitBtn);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(InstructionBtn);
+  layout->addLayout(count);
+  layout->addWidget(ProgressBar);
+  layout->addWidget(QuantityLabel);
+  layout->addWidget(RemoveLabel);
+  layout->addWidget(AdobeBtn);
+  layout->addLayout(buttons);
+  setMinimumWidth(460);
+
+  connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
+  connect(QuitBtn, &QPushButton::clicked, this, [this] { QuitBtnClick(); });
+  connect(InstructionBtn, &QPushButton::clicked, this, [this] { InstructionBtnClick(); });
+
+  ChooseFolder = [this]() -> std::optional<fs::path> {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, "Double-click a Data Set Folder to Convert", QDir::homePath());
+    if (folder.isEmpty()) return std::nullopt;
+    return fs::path(folder.toStdString());
+  };
+  AskQuantities = [this](const QuantityCounts& counts) {
+    comment_form_->ShowCounts(counts);
+    comment_form_->exec();
+    return comment_form_->Choice();
+  };
+}
+
+TConvert6Form::~TConvert6Form() = default;
+
+void TConvert6Form::StartBtnClick() {
+  StartBtn->setEnabled(false);
+  running_ = true;
+  SessionHooks hooks;
+  hooks.choose_folder = ChooseFolder;
+  hooks.ask_quantities = [this](const QuantityCounts& counts) {
+    ProgressBar->setMaximum(static_cast<int>(std::max<int64_t>(counts.live, 1)));
+    return AskQuantities(counts);
+  };
+  hooks.show_options = [this](const QuantityOptions& options) {
+    QuantityLabel->setVisible(options.convert);
+    RemoveLabel->setVisible(options.convert && options.remove);
+    QuitBtn->setEnabled(false);
+  };
+  hooks.progress = [this](int64_t done, int64_t total) {
+    // Repainting every record would cost more than the conversion.
+    if (done % 256 != 0 && done != total) return;
+    ProgressBar->setMaximum(static_cast<int>(std::max<int64_t>(total, 1)));
+    ProgressBar->setValue(static_cast<int>(done));
+    RecordCountEdit->setText(QString::number(done));
+    QCoreApplication::processEvents();
+  };
+  hooks.after_step = AfterStep;
+  result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
+  running_ = false;
+  QuitBtn->setEnabled(true);
+  if (result_ == SessionResult::kDone) {
+    Label1->setText("Conversion done.");
+    QuitBtn->setText("Done");
+    ProgressBar->setValue(0);
+    ProgressBar->setEnabled(false);
+  }
+}
+
+void TConvert6Form::QuitBtnClick() {
+  if (running_) return;
+  accept();
+}
+
+void TConvert6Form::reject() {
+  if (!running_) QDialog::reject();
+}
+
+void TConvert6Form::InstructionBtnClick() {
+  if (!ui_.Confirm("Do you want to open the conversion user's guide?")) return;
+  ui_.ShowInfo(
+      "We recommend that you print the conversion user's guide for reference.\n\r"
+      "Please study it carefully before proceeding with the conversion.");
+  const fs::path guide = program_dir_ / "Version 6 Conversion.pdf";
+  if (!fs::exists(guide)) {
+    ui_.ShowInfo("The conversion user's guide " + guide.string() +
+                 " was not found. It was installed in your base Quillo 6 folder with Quillo 6.");
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(guide.string()))))
+    ui_.ShowInfo("No program could open " + guide.string());
+}
+
+}  // namespace quillo::lifton
