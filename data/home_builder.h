@@ -13,8 +13,11 @@ struct HomeSources {
   std::filesystem::path north_america;  // optional: the AOS checklist CSV
   std::filesystem::path banding;        // optional: the banding-code CSV
   std::filesystem::path iso_codes;      // folder of iso_3166-1.json and iso_3166-2.json
-  std::string data_set = "SAMPLE";      // 1 to 8 characters
-  int outings = 0;                      // outings of made-up sightings; 0 for none
+  // Optional: hot spots for "eBirdLocs.qlo", a CSV with the columns id, name,
+  // latitude, longitude, state, nation; without it the file holds none.
+  std::filesystem::path hot_spots;
+  std::string data_set = "SAMPLE";  // 1 to 8 characters
+  int outings = 0;                  // outings of made-up sightings; 0 for none
 };
 
 // What the builder reports besides success: counts and what it left out.
@@ -24,6 +27,7 @@ struct HomeReport {
   size_t north_american = 0;
   int sightings = 0;
   size_t subspecies = 0;
+  size_t hot_spots = 0;
   std::vector<std::string> notes;
 };
 
