@@ -282,7 +282,7 @@ std::string FormatCoordinate(double value) {
   std::string s = text;
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
+  if (s == "-0" || s == "0") return {};  // too near 0 to be a place
   return s;
 }
 
@@ -355,13 +355,12 @@ std::string FormatEBirdLine(const EBirdStageRecType& r) {
   field(r.count > 0 ? std::to_string(r.count) : std::string("X"));
   field(r.comment, true);
   field(r.location, true);
-  if (r.latitude != 0 && r.longitude != 0) {
-    field(FormatCoordinate(r.latitude));
-    field(FormatCoordinate(r.longitude));
-  } else {
-    field("");
-    field("");
-  }
+  // Both coordinates or neither.
+  std::string latitude = FormatCoordinate(r.latitude);
+  std::string longitude = FormatCoordinate(r.longitude);
+  if (latitude.empty() || longitude.empty()) latitude.clear(), longitude.clear();
+  field(latitude);
+  field(longitude);
   field(r.date_text);
   field(r.start_time);
   field(r.state);
