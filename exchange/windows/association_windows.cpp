@@ -69,7 +69,7 @@ TLatLongForm::TLatLongForm(AppState& state, UiServices& ui, int slot, QWidget* p
   LatLongGrid->setColumnWidth(3, 100);
   LatLongGrid->setColumnWidth(4, 100);
   LatLongGrid->setColumnHidden(5, true);  // the location id
-  LatLongGrid->horizontalHeader()->setStretchLastSection(false);
+  LatLongGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   LatEdit = new QLineEdit(this);
   LatEdit->setObjectName("LatEdit");
   LongEdit = new QLineEdit(this);

@@ -90,9 +90,13 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
   PlacesInfoLabel = new QLabel(this);
   PlacesInfoLabel->setObjectName("PlacesInfoLabel");
   PlacesInfoLabel->setWordWrap(true);
+  PlacesInfoLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  PlacesInfoLabel->setMinimumHeight(4 * PlacesInfoLabel->fontMetrics().lineSpacing());
   OutingInfoLabel = new QLabel(this);
   OutingInfoLabel->setObjectName("OutingInfoLabel");
   OutingInfoLabel->setWordWrap(true);
+  OutingInfoLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  OutingInfoLabel->setMinimumHeight(4 * OutingInfoLabel->fontMetrics().lineSpacing());
   ProtocolLabel = new QLabel(this);
   ProtocolLabel->setObjectName("ProtocolLabel");
   QFont bold = ProtocolLabel->font();
@@ -180,11 +184,13 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
 
   auto* left = new QVBoxLayout;
   left->addWidget(place_box);
-  left->addWidget(info_box, 1);
+  left->addWidget(info_box);
+  left->addStretch(1);
   auto* right = new QVBoxLayout;
   right->addWidget(outing_box);
   right->addWidget(statements_box);
   right->addWidget(file_box);
+  right->addStretch(1);
   auto* columns = new QHBoxLayout;
   columns->addLayout(left, 1);
   columns->addLayout(right, 1);
@@ -195,7 +201,7 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
   layout->addLayout(bottom);
-  resize(940, 600);
+  resize(940, 560);
 
   for (QLineEdit* edit : {HourEdit, MinutesEdit, DurationEdit, PartyEdit, LatEdit, LongEdit,
                           DistanceEdit, AreaEdit}) {

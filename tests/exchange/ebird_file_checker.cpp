@@ -138,7 +138,9 @@ std::vector<std::string> CheckEBirdFiles(const std::vector<std::filesystem::path
     auto fail = [&](size_t line, const std::string& rule) {
       broken.push_back(name + " line " + std::to_string(line) + ": " + rule);
     };
-    if (files[f].extension() != ".csv") fail(0, "the file name ends in .csv");
+    std::string extension = files[f].extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".csv") fail(0, "the file name ends in .csv");
     if (text.size() > 1000000) fail(0, "at most 1,000,000 bytes");
     if (text.empty()) fail(0, "a file holds at least one line");
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) fail(0, "no byte-order mark");

@@ -36,8 +36,11 @@
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/trip_window.h"
+#include "exchange/windows/association_windows.h"
+#include "exchange/windows/ebird_window.h"
 #include "mainwin/family_form.h"
 #include "tests/entry/window_steps.h"
+#include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -236,6 +239,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"BackUp", "quillo::TBackupForm"},
       {"BackupData1", "quillo::TBackupForm"},
       {"RestoreDataFromDiskette1", "quillo::TSpawnForm"},
+      {"ManageeBirdAssociations1", "quillo::TManageForm"},
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.
   const std::map<std::string, std::deque<bool>> answers = {
@@ -266,8 +270,16 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
     EXPECT_TRUE(window->isVisible());
     auto expected = windows.find(name);
     if (expected != windows.end() && !expected->second.empty()) {
-      EXPECT_NE(std::find(closer.seen.begin(), closer.seen.end(), expected->second),
-                closer.seen.end());
+      bool seen =
+          std::find(closer.seen.begin(), closer.seen.end(), expected->second) != closer.seen.end();
+      // A window shown without blocking is closed here.
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && expected->second == top->metaObject()->className()) {
+          seen = true;
+          top->close();
+        }
+      }
+      EXPECT_TRUE(seen);
     }
     for (const auto& shown : ui.shown) {
       const std::string text = AsciiLower(shown.text);
@@ -695,6 +707,63 @@ TEST_F(MainWindow, DeleteKeyTakesAnUnseenSpeciesOutOfTheGrid) {
   QTest::mouseClick(window->WorldButton, Qt::LeftButton);
   QTest::keyClick(window->MasterGrid, Qt::Key_Delete);
   EXPECT_EQ(ui.LastText(), "Delete species in World mode, no checklist selected, only.");
+}
+
+TEST_F(MainWindow, EBirdAssociationsHotSpotsAndExportFromTheMenuAndKeys) {
+  // Manage eBird Associations: the manager, without blocking the main list.
+  auto* item = window->findChild<QAction*>("ManageeBirdAssociations1");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  TManageForm* manager = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TManageForm*>(top); form && form->isVisible()) manager = form;
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->windowTitle(), "Manage Associations");
+  manager->CloseBtn->click();
+
+  // F5 with a modifier: the hot-spot window, with no place to work for.
+  for (const auto modifier : {Qt::ShiftModifier, Qt::ControlModifier}) {
+    std::string seen;
+    test::WhenModalShows([&seen](QWidget* modal) {
+      seen = modal->metaObject()->className();
+      static_cast<TLatLongForm*>(modal)->CloseBtn->click();
+    });
+    QTest::keyClick(window->MasterGrid, Qt::Key_F5, modifier);
+    EXPECT_EQ(seen, "quillo::TLatLongForm");
+  }
+
+  // Ctrl+F7: the export of the last listing; here every record of the data
+  // set, exported as normal and as RAW files and checked rule by rule.
+  SightingFile file(ui, (state.DataDir / "SIGHTING").string());
+  ASSERT_TRUE(file.OpenSF());
+  const int64_t count = file.CountSightingRecords();
+  ASSERT_TRUE(file.CloseSF());
+  ASSERT_GT(count, 10);
+  state.EBirdListing = {};
+  for (int32_t ref = 1; ref <= count; ++ref) state.EBirdListing.records.push_back(ref);
+  for (const bool raw : {false, true}) {
+    const fs::path target = state.DataDir / (raw ? "raw.csv" : "normal.csv");
+    bool exported = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* form = static_cast<TeBirdForm*>(modal);
+      form->AskFileName = [&target](const fs::path&) { return target; };
+      form->MakeBtn->click();
+      form->SpeciesBox->setCurrentIndex(1);
+      form->CountBox->setCurrentIndex(1);
+      ui.answers = {true};  // the RAW question
+      (raw ? form->RAWBtn : form->UpLoadBtn)->click();
+      exported = ui.LastText().rfind("eBird Export complete", 0) == 0;
+      form->CancelBtn->click();
+    });
+    QTest::keyClick(window->MasterGrid, Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_TRUE(exported) << ui.LastText();
+    test::EBirdCheckOptions check;
+    check.raw = raw;
+    std::vector<test::EBirdRow> rows;
+    const auto broken = test::CheckEBirdFiles({target}, check, &rows);
+    for (const auto& rule : broken) ADD_FAILURE() << rule;
+    EXPECT_EQ(static_cast<int64_t>(rows.size()), count);
+  }
 }
 
 }  // namespace
