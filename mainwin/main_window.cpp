@@ -597,15 +597,18 @@ void TQloMain::BuildUtilitiesMenu() {
        [this] { ManageeBirdAssociations1Click(); });
   // The main list's eBird keys: F5 with any modifier (plain F5 is the
   // stream's) and Ctrl+F7.
-  for (const QKeyCombination keys :
-       {Qt::SHIFT | Qt::Key_F5, Qt::CTRL | Qt::Key_F5, Qt::ALT | Qt::Key_F5,
-        Qt::SHIFT | Qt::CTRL | Qt::Key_F5, Qt::SHIFT | Qt::ALT | Qt::Key_F5,
-        Qt::CTRL | Qt::ALT | Qt::Key_F5, Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_F5}) {
-    auto* key = new QShortcut(QKeySequence(keys), this);
-    connect(key, &QShortcut::activated, this, [this] { LatLongKeyPress(); });
-  }
-  auto* export_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7), this);
-  connect(export_key, &QShortcut::activated, this, [this] { EBirdExportKeyPress(); });
+  auto* lat_long = new QAction(this);
+  lat_long->setObjectName("LatLongKey");
+  lat_long->setShortcuts({Qt::SHIFT | Qt::Key_F5, Qt::CTRL | Qt::Key_F5, Qt::ALT | Qt::Key_F5,
+                          Qt::SHIFT | Qt::CTRL | Qt::Key_F5, Qt::SHIFT | Qt::ALT | Qt::Key_F5,
+                          Qt::CTRL | Qt::ALT | Qt::Key_F5,
+                          Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_F5});
+  connect(lat_long, &QAction::triggered, this, [this] { LatLongKeyPress(); });
+  auto* export_key = new QAction(this);
+  export_key->setObjectName("EBirdExportKey");
+  export_key->setShortcut(Qt::CTRL | Qt::Key_F7);
+  connect(export_key, &QAction::triggered, this, [this] { EBirdExportKeyPress(); });
+  addActions({lat_long, export_key});
   connect(utilities, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
 }
 

@@ -430,6 +430,8 @@ void TeBirdForm::CancelBtnClick() {
 void ShowEBirdExport(AppState& state, UiServices& ui, const EBirdListingType& listing,
                      QWidget* parent) {
   TeBirdForm form(state, ui, listing, parent);
+  // Modal from the start: it is shown before its first messages.
+  form.setWindowModality(Qt::ApplicationModal);
   form.show();
   form.FormActivate();
   form.exec();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -723,12 +724,17 @@ TEST_F(MainWindow, EBirdAssociationsHotSpotsAndExportFromTheMenuAndKeys) {
 
   // F5 with a modifier: the hot-spot window, with no place to work for.
   for (const auto modifier : {Qt::ShiftModifier, Qt::ControlModifier}) {
+    SCOPED_TRACE(static_cast<int>(modifier));
+    // Keys reach the main list once its window is active again.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     std::string seen;
     test::WhenModalShows([&seen](QWidget* modal) {
       seen = modal->metaObject()->className();
-      static_cast<TLatLongForm*>(modal)->CloseBtn->click();
+      if (auto* form = qobject_cast<TLatLongForm*>(modal)) form->CloseBtn->click();
     });
     QTest::keyClick(window->MasterGrid, Qt::Key_F5, modifier);
+    QApplication::processEvents();
     EXPECT_EQ(seen, "quillo::TLatLongForm");
   }
 
@@ -745,7 +751,8 @@ TEST_F(MainWindow, EBirdAssociationsHotSpotsAndExportFromTheMenuAndKeys) {
     const fs::path target = state.DataDir / (raw ? "raw.csv" : "normal.csv");
     bool exported = false;
     test::WhenModalShows([&](QWidget* modal) {
-      auto* form = static_cast<TeBirdForm*>(modal);
+      auto* form = qobject_cast<TeBirdForm*>(modal);
+      if (!form) return;
       form->AskFileName = [&target](const fs::path&) { return target; };
       form->MakeBtn->click();
       form->SpeciesBox->setCurrentIndex(1);
@@ -755,6 +762,8 @@ TEST_F(MainWindow, EBirdAssociationsHotSpotsAndExportFromTheMenuAndKeys) {
       exported = ui.LastText().rfind("eBird Export complete", 0) == 0;
       form->CancelBtn->click();
     });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window->MasterGrid, Qt::Key_F7, Qt::ControlModifier);
     EXPECT_TRUE(exported) << ui.LastText();
     test::EBirdCheckOptions check;
