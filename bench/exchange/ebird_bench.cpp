@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/files/sighting_file.h"
+#include "core/ui/ui_services.h"
 #include "engine/isam.h"
 #include "exchange/ebird_upload.h"
 
