@@ -302,9 +302,10 @@ std::string EBirdSortKey(const EBirdStageRecType& record) {
 }
 
 void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
+  // The order of EBirdSortKey, compared as the numbers it pads.
   std::stable_sort(records.begin(), records.end(),
                    [](const EBirdStageRecType& a, const EBirdStageRecType& b) {
-                     return EBirdSortKey(a) < EBirdSortKey(b);
+                     return std::pair(a.place_number, a.date) < std::pair(b.place_number, b.date);
                    });
   // Places that share a hot spot make one checklist a date: keep its rows
   // together so that no file split falls inside it.
