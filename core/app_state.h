@@ -18,6 +18,7 @@
 #include "core/rules/regions.h"
 #include "core/rules/taxon_list.h"
 #include "core/ui/bird_list_events.h"
+#include "core/ui/ebird_listing.h"
 
 namespace quillo {
 
@@ -265,6 +266,11 @@ struct AppState {
   int TripSortColumn = 5;
   bool TripSortReverse = false;
   std::filesystem::path TripSortDataDir;
+
+  // The eBird export: the last listing's records and criteria, and the file
+  // last chosen for an upload (kept for the run).
+  EBirdListingType EBirdListing;
+  std::filesystem::path EBirdFileName;
 };
 
 }  // namespace quillo

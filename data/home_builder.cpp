@@ -23,8 +23,10 @@
 #include "core/io/text_lines.h"
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/cp1252.h"
 #include "data/banding_codes.h"
 #include "data/collecting_ui.h"
+#include "data/csv_table.h"
 #include "data/iso_codes.h"
 #include "data/jump_table_files.h"
 #include "data/master_builder.h"
@@ -38,6 +40,8 @@
 #include "data/taxonomy.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
+#include "exchange/associations.h"
+#include "exchange/hot_spots.h"
 
 namespace quillo::data {
 
@@ -162,6 +166,45 @@ bool WriteSightings(const fs::path& data_dir, AppState& state, const HomeSources
   return ok;
 }
 
+// The hot spots of a CSV (id, name, latitude, longitude, state, nation) as
+// records of "eBirdLocs.qlo"; none without a file.
+bool ReadHotSpotSource(const fs::path& source, std::vector<HotSpotRecType>& spots,
+                       std::string* error) {
+  spots.clear();
+  if (source.empty()) return true;
+  CsvTable table;
+  if (!ReadCsvFile(source, table, error) ||
+      !RequireColumns(table, {"id", "name", "latitude", "longitude", "state", "nation"},
+                      source.string(), error)) {
+    return false;
+  }
+  const int id = table.Column("id"), name = table.Column("name"),
+            latitude = table.Column("latitude"), longitude = table.Column("longitude"),
+            state = table.Column("state"), nation = table.Column("nation");
+  for (size_t i = 0; i < table.rows.size(); ++i) {
+    const auto& row = table.rows[i];
+    HotSpotRecType spot;
+    spot.location_id = row[static_cast<size_t>(id)];
+    spot.description = ToCp1252(QString::fromUtf8(row[static_cast<size_t>(name)]));
+    spot.latitude_text = row[static_cast<size_t>(latitude)];
+    spot.longitude_text = row[static_cast<size_t>(longitude)];
+    spot.state = row[static_cast<size_t>(state)].empty() ? ".." : row[static_cast<size_t>(state)];
+    spot.nation = row[static_cast<size_t>(nation)];
+    double lat = 0, lon = 0;
+    if (spot.location_id.empty() || spot.location_id.size() > 7 || spot.description.empty() ||
+        spot.description.size() > 60 || spot.state.size() > 3 || spot.nation.size() != 2 ||
+        !ParseManualCoordinate(spot.latitude_text, 90, lat) ||
+        !ParseManualCoordinate(spot.longitude_text, 180, lon)) {
+      return Fail(error, source.string() + " line " + std::to_string(table.row_lines[i]) +
+                             ": a hot spot needs an id of 1 to 7 characters, a name of 1 to 60, "
+                             "latitude and longitude in range, a state of at most 3 "
+                             "characters and a 2-letter nation code.");
+    }
+    spots.push_back(std::move(spot));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, HomeReport& report,
@@ -181,6 +224,9 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   }
   std::vector<BandingCode> banding;
   if (!sources.banding.empty() && !ReadBandingCodes(sources.banding, banding, error)) return false;
+  std::vector<HotSpotRecType> hot_spots;
+  if (!ReadHotSpotSource(sources.hot_spots, hot_spots, error)) return false;
+  report.hot_spots = hot_spots.size();
   IsoCountries countries;
   IsoSubdivisions subdivisions;
   if (!ReadIsoCountries(sources.iso_codes / "iso_3166-1.json", countries, error) ||
@@ -245,7 +291,8 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
       !SaveRangeNations(prog_dir, range_codes, error) ||
       !SaveJumpTables(prog_dir, MakeJumpTables(world), error) ||
       !SaveNorthAmericanBandCodeFiles(prog_dir, band_lines, error) ||
-      !WriteSettings(prog_dir, sources.data_set, error) || !WriteKampucheaNote(prog_dir, error)) {
+      !WriteSettings(prog_dir, sources.data_set, error) || !WriteKampucheaNote(prog_dir, error) ||
+      !WriteHotSpots(prog_dir, hot_spots, error)) {
     return false;
   }
 

@@ -13,6 +13,9 @@ struct HomeSources {
   std::filesystem::path north_america;  // optional: the AOS checklist CSV
   std::filesystem::path banding;        // optional: the banding-code CSV
   std::filesystem::path iso_codes;      // folder of iso_3166-1.json and iso_3166-2.json
+  // Optional: hot spots for "eBirdLocs.qlo", a CSV with the columns id, name,
+  // latitude, longitude, state, nation; without it the file holds none.
+  std::filesystem::path hot_spots;
   std::string data_set = "SAMPLE";      // 1 to 8 characters
   int outings = 0;                      // outings of made-up sightings; 0 for none
   int first_year = 2018;                // the years the outings fall in
@@ -26,6 +29,7 @@ struct HomeReport {
   size_t north_american = 0;
   int sightings = 0;
   size_t subspecies = 0;
+  size_t hot_spots = 0;
   std::vector<std::string> notes;
 };
 

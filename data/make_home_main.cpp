@@ -5,6 +5,7 @@
 //     --north-america FILE  AOS North American checklist CSV; default: the sample's list
 //     --banding FILE        banding-code CSV in the bird-banding lab's layout
 //     --iso-codes FOLDER    folder of iso_3166-1.json and iso_3166-2.json
+//     --hot-spots FILE      eBird hot spots CSV (id,name,latitude,longitude,state,nation)
 //     --data-set NAME       name of the data set (default SAMPLE)
 //     --outings N           outings of made-up sightings to add (default 120, 0 for none)
 //     --years FIRST-LAST    the years the outings fall in (default 2018-2024)
@@ -19,8 +20,8 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
-               "                        [--iso-codes FOLDER] [--data-set NAME] [--outings N]\n"
-               "                        [--years FIRST-LAST] FOLDER\n";
+               "                        [--iso-codes FOLDER] [--hot-spots FILE] [--data-set NAME]\n"
+               "                        [--outings N] [--years FIRST-LAST] FOLDER\n";
   return 2;
 }
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
       sources.banding = v;
     } else if (arg == "--iso-codes" && (v = value())) {
       sources.iso_codes = v;
+    } else if (arg == "--hot-spots" && (v = value())) {
+      sources.hot_spots = v;
     } else if (arg == "--data-set" && (v = value())) {
       sources.data_set = v;
     } else if (arg == "--outings" && (v = value())) {
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
   std::cout << "Made " << home.string() << ": " << report.species << " species in "
             << report.families << " families, " << report.north_american
             << " on the North American list; data set " << sources.data_set << " with "
-            << report.sightings << " sightings; " << report.subspecies << " subspecies.\n";
+            << report.sightings << " sightings; " << report.subspecies << " subspecies; "
+            << report.hot_spots << " eBird hot spots.\n";
   for (const auto& note : report.notes) std::cout << "Note: " << note << "\n";
   return 0;
 }

@@ -52,7 +52,9 @@
 #include "entry/record_confirm.h"
 #include "exchange/stream_exchange.h"
 #include "exchange/stream_import.h"
+#include "exchange/windows/association_windows.h"
 #include "exchange/windows/backup_commands.h"
+#include "exchange/windows/ebird_window.h"
 #include "exchange/windows/stream_list_form.h"
 #include "mainwin/bird_select_form.h"
 #include "mainwin/data_set_forms.h"
@@ -634,8 +636,8 @@ void TQloMain::BuildUtilitiesMenu() {
   Item(utilities, "RestoreDataFromDiskette1", "Restore Data . . . ",
        [this] { RestoreDataFromDiskette1Click(); });
   utilities->addSeparator();
-  // The handheld exchange, the sibling program and the eBird associations
-  // are not part of this program.
+  // The handheld exchange and the sibling program are not part of this
+  // program.
   Item(utilities, "PalmOperations2", "Palm Operations");
   Item(utilities, "Konsorta1", "Birding Konsorta - See Quillo web site");
   Item(utilities, "MassPlaceChange1", "Mass Place Change",
@@ -658,7 +660,22 @@ void TQloMain::BuildUtilitiesMenu() {
   utilities->addSeparator();
   // The program has no web site to go to.
   Item(utilities, "GotoQuilloWebSite1", "Go to Quillo Web Site");
-  Item(utilities, "ManageeBirdAssociations1", "Manage eBird Associations");
+  Item(utilities, "ManageeBirdAssociations1", "Manage eBird Associations",
+       [this] { ManageeBirdAssociations1Click(); });
+  // The main list's eBird keys: F5 with any modifier (plain F5 is the
+  // stream's) and Ctrl+F7.
+  auto* lat_long = new QAction(this);
+  lat_long->setObjectName("LatLongKey");
+  lat_long->setShortcuts({Qt::SHIFT | Qt::Key_F5, Qt::CTRL | Qt::Key_F5, Qt::ALT | Qt::Key_F5,
+                          Qt::SHIFT | Qt::CTRL | Qt::Key_F5, Qt::SHIFT | Qt::ALT | Qt::Key_F5,
+                          Qt::CTRL | Qt::ALT | Qt::Key_F5,
+                          Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_F5});
+  connect(lat_long, &QAction::triggered, this, [this] { LatLongKeyPress(); });
+  auto* export_key = new QAction(this);
+  export_key->setObjectName("EBirdExportKey");
+  export_key->setShortcut(Qt::CTRL | Qt::Key_F7);
+  connect(export_key, &QAction::triggered, this, [this] { EBirdExportKeyPress(); });
+  addActions({lat_long, export_key});
   connect(utilities, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
 }
 
@@ -1648,6 +1665,48 @@ void TQloMain::Trips1Click() {
 
 void TQloMain::BackUpClick() {
   BackupDataCommand(state_, ui_, this);
+}
+
+void TQloMain::ManageeBirdAssociations1Click() {
+  if (compact_screen_ && large_fonts_) {
+    ui_.ShowInfo(kEBirdNetbookRefusal);
+    return;
+  }
+  // The pick leaves the entry's current place as it was.
+  ManageAssociations(
+      state_, ui_,
+      [this] {
+        const int16_t kept = state_.CurPlace;
+        const int chosen = ShowPlacesTable();
+        state_.CurPlace = kept;
+        return chosen;
+      },
+      this);
+}
+
+void TQloMain::LatLongKeyPress() {
+  if (state_.StartingUp) return;
+  // Without a place to work for, it lists every hot spot and stores nothing.
+  TLatLongForm form(state_, ui_, 0, this);
+  form.FormActivate();
+  form.exec();
+  FocusMainList();
+}
+
+void TQloMain::EBirdExportKeyPress() {
+  if (state_.StartingUp) return;
+  EBirdExport()(state_, ui_, state_.EBirdListing, this);
+  FocusMainList();
+}
+
+EBirdExportCall TQloMain::EBirdExport() {
+  return [this](AppState& state, UiServices& ui, const EBirdListingType& listing, QWidget* parent) {
+    if (compact_screen_ && large_fonts_) {
+      ui.ShowInfo(kEBirdNetbookRefusal);
+      return;
+    }
+    ShowEBirdExport(state, ui, listing, parent);
+  };
 }
 
 void TQloMain::ASchnurdleClick() {

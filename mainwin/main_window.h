@@ -124,6 +124,14 @@ class TQloMain : public QMainWindow {
   void Checklists1Click();
   void Trips1Click();
   void BackUpClick();
+  // eBird: the association manager (Utilities), the hot-spot window (F5
+  // with a modifier) and the export of the last listing (Ctrl+F7).
+  void ManageeBirdAssociations1Click();
+  void LatLongKeyPress();
+  void EBirdExportKeyPress();
+  // What the listing window's eBird Export calls: the export window, or the
+  // refusal on a compact screen with large fonts.
+  EBirdExportCall EBirdExport();
   void ASchnurdleClick();
   void UseNumbersforCensusMonths1Click();
   void ListCommentsinBlack1Click();

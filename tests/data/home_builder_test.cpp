@@ -29,6 +29,7 @@
 #include "entry/field_notes.h"
 #include "entry/key_words.h"
 #include "entry/ssdata_file.h"
+#include "exchange/hot_spots.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -251,6 +252,34 @@ TEST(HomeBuilder, SampleFolderLoadsWithoutAMessage) {
   ASSERT_NE(slot, 0);
   EXPECT_EQ(PlaceNationCode(state, slot), "US");
   EXPECT_EQ(StateAbbrev(state, slot), "MA");
+}
+
+TEST(HomeBuilder, HotSpotFileEmptyOrFromTheCsv) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "plain", SampleSources(0), report, &error)) << error;
+  EXPECT_EQ(fs::file_size(dir / "plain" / kHotSpotsFile), 0u);
+  std::ofstream(dir / "spots.csv") << "id,name,latitude,longitude,state,nation\n"
+                                      "L100,\"Plum Island, refuge\",42.76,-70.8,MA,US\n"
+                                      "L200,Funchal harbour,32.64,-16.9,,MD\n";
+  auto sources = SampleSources(0);
+  sources.hot_spots = dir / "spots.csv";
+  ASSERT_TRUE(MakeProgramFolder(dir / "spots", sources, report, &error)) << error;
+  EXPECT_EQ(report.hot_spots, 2u);
+  std::vector<HotSpotRecType> spots;
+  ASSERT_TRUE(ReadHotSpots(dir / "spots", spots, &error)) << error;
+  ASSERT_EQ(spots.size(), 2u);
+  EXPECT_EQ(spots[0].description, "Plum Island, refuge");
+  EXPECT_EQ(spots[1].state, "..");
+  // A bad row names its line, and nothing is written.
+  std::ofstream(dir / "bad.csv") << "id,name,latitude,longitude,state,nation\n"
+                                    "L1,x,95,0.5,MA,US\n";
+  sources.hot_spots = dir / "bad.csv";
+  EXPECT_FALSE(MakeProgramFolder(dir / "bad", sources, report, &error));
+  EXPECT_NE(error.find("bad.csv line 2"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(dir / "bad"));
 }
 
 TEST(HomeBuilder, SampleSightingsAreIndexedAndShaped) {

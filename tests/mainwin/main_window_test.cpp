@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,10 +46,13 @@
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/trip_window.h"
+#include "exchange/windows/association_windows.h"
+#include "exchange/windows/ebird_window.h"
 #include "mainwin/family_form.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
 #include "tests/entry/window_steps.h"
+#include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -252,6 +256,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"CheckWorldRangeData1", "quillo::TMatchWMForm"},
       {"ReadStreamfromFile1", "QFileDialog"},
       {"RenumberMasterChecklist1", "quillo::TReNumberForm"},
+      {"ManageeBirdAssociations1", "quillo::TManageForm"},
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.
   const std::map<std::string, std::deque<bool>> answers = {
@@ -282,8 +287,16 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
     EXPECT_TRUE(window->isVisible());
     auto expected = windows.find(name);
     if (expected != windows.end() && !expected->second.empty()) {
-      EXPECT_NE(std::find(closer.seen.begin(), closer.seen.end(), expected->second),
-                closer.seen.end());
+      bool seen =
+          std::find(closer.seen.begin(), closer.seen.end(), expected->second) != closer.seen.end();
+      // A window shown without blocking is closed here.
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && expected->second == top->metaObject()->className()) {
+          seen = true;
+          top->close();
+        }
+      }
+      EXPECT_TRUE(seen);
     }
     for (const auto& shown : ui.shown) {
       const std::string text = AsciiLower(shown.text);
@@ -1164,6 +1177,69 @@ TEST_F(MainWindow, CertifyNationChecklistsRendersAndStartsFromTheMenu) {
   EXPECT_TRUE(fs::exists(state.DataDir / "INMASTER.TXT"));
   EXPECT_EQ(ui.Texts("confirm"),
             std::vector<std::string>{"Do you want to View/Print INMASTER.TXT mismatch file?"});
+TEST_F(MainWindow, EBirdAssociationsHotSpotsAndExportFromTheMenuAndKeys) {
+  // Manage eBird Associations: the manager, without blocking the main list.
+  auto* item = window->findChild<QAction*>("ManageeBirdAssociations1");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  TManageForm* manager = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TManageForm*>(top); form && form->isVisible()) manager = form;
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->windowTitle(), "Manage Associations");
+  manager->CloseBtn->click();
+
+  // F5 with a modifier: the hot-spot window, with no place to work for.
+  for (const auto modifier : {Qt::ShiftModifier, Qt::ControlModifier}) {
+    SCOPED_TRACE(static_cast<int>(modifier));
+    // Keys reach the main list once its window is active again.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    std::string seen;
+    test::WhenModalShows([&seen](QWidget* modal) {
+      seen = modal->metaObject()->className();
+      if (auto* form = qobject_cast<TLatLongForm*>(modal)) form->CloseBtn->click();
+    });
+    QTest::keyClick(window->MasterGrid, Qt::Key_F5, modifier);
+    QApplication::processEvents();
+    EXPECT_EQ(seen, "quillo::TLatLongForm");
+  }
+
+  // Ctrl+F7: the export of the last listing; here every record of the data
+  // set, exported as normal and as RAW files and checked rule by rule.
+  SightingFile file(ui, (state.DataDir / "SIGHTING").string());
+  ASSERT_TRUE(file.OpenSF());
+  const int64_t count = file.CountSightingRecords();
+  ASSERT_TRUE(file.CloseSF());
+  ASSERT_GT(count, 10);
+  state.EBirdListing = {};
+  for (int32_t ref = 1; ref <= count; ++ref) state.EBirdListing.records.push_back(ref);
+  for (const bool raw : {false, true}) {
+    const fs::path target = state.DataDir / (raw ? "raw.csv" : "normal.csv");
+    bool exported = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* form = qobject_cast<TeBirdForm*>(modal);
+      if (!form) return;
+      form->AskFileName = [&target](const fs::path&) { return target; };
+      form->MakeBtn->click();
+      form->SpeciesBox->setCurrentIndex(1);
+      form->CountBox->setCurrentIndex(1);
+      ui.answers = {true};  // the RAW question
+      (raw ? form->RAWBtn : form->UpLoadBtn)->click();
+      exported = ui.LastText().rfind("eBird Export complete", 0) == 0;
+      form->CancelBtn->click();
+    });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->MasterGrid, Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_TRUE(exported) << ui.LastText();
+    test::EBirdCheckOptions check;
+    check.raw = raw;
+    std::vector<test::EBirdRow> rows;
+    const auto broken = test::CheckEBirdFiles({target}, check, &rows);
+    for (const auto& rule : broken) ADD_FAILURE() << rule;
+    EXPECT_EQ(static_cast<int64_t>(rows.size()), count);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// "eBird Export Manager": what a listing holds, the outing the user
+// describes, and the export of the listing as eBird upload files.
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/app_state.h"
+#include "core/files/sighting_file.h"
+#include "core/ui/ebird_listing.h"
+#include "core/ui/ui_services.h"
+#include "exchange/ebird_manager.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillo {
+
+class TeBirdForm : public QDialog {
+  Q_OBJECT
+ public:
+  TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& listing,
+             QWidget* parent = nullptr);
+  ~TeBirdForm() override;
+
+  // The save dialog; tests put their own answer here.
+  std::function<std::filesystem::path(const std::filesystem::path& start)> AskFileName;
+
+  bool FormActivate();
+  void RefreshEBirdForm();
+  void MakeBtnClick();
+  void UpLoadBtnClick();
+  void RAWBtnClick();
+  void AssociateBtnClick();
+  void HelpBtnClick();
+  void CancelBtnClick();
+  // The exit handler of an edit: checks its text, resets it when bad.
+  void EditExit(QLineEdit* edit);
+
+  QLabel* PlaceLabel;
+  QLabel* StateLabel;
+  QLabel* NationLabel;
+  QLabel* AssocLabel;
+  QLabel* DateLabel;
+  QLabel* PlacesInfoLabel;
+  QLabel* OutingInfoLabel;
+  QLabel* ProtocolLabel;
+  QLabel* FileLabel;
+  QLineEdit* HourEdit;
+  QLineEdit* MinutesEdit;
+  QLineEdit* DurationEdit;
+  QLineEdit* PartyEdit;
+  QLineEdit* LatEdit;
+  QLineEdit* LongEdit;
+  QLineEdit* DistanceEdit;
+  QLineEdit* AreaEdit;
+  QComboBox* SpeciesBox;
+  QComboBox* CountBox;
+  QPushButton* MakeBtn;
+  QPushButton* UpLoadBtn;
+  QPushButton* RAWBtn;
+  QPushButton* AssociateBtn;
+  QPushButton* HelpBtn;
+  QPushButton* CancelBtn;
+
+  EBirdExportManager& Manager() { return *manager_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  EBirdEditTexts Texts() const;
+  EBirdEdit EditOf(QLineEdit* edit) const;
+  bool RunExport(bool raw);
+
+  AppState& state_;
+  UiServices& ui_;
+  EBirdListingType listing_;
+  SightingFile file_;
+  std::unique_ptr<EBirdExportManager> manager_;
+  bool closing_ = false;
+  bool raw_notice_shown_ = false;
+};
+
+// Shows the window modally for a listing. The entry point of the listing
+// window's eBird Export and of the main list's Ctrl+F7.
+void ShowEBirdExport(AppState& state, UiServices& ui, const EBirdListingType& listing,
+                     QWidget* parent = nullptr);
+
+}  // namespace quillo

@@ -1,0 +1,367 @@
+// The eBird upload file: line format, sort, associations and file splits,
+// every written file checked rule by rule by the independent checker.
+#include "exchange/ebird_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/files/nation_codes.h"
+#include "data/iso_codes.h"
+#include "tests/exchange/ebird_file_checker.h"
+#include "tests/exchange/ebird_fixture.h"
+
+namespace quillo {
+namespace {
+
+using test::DateCode;
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::set<std::string> IsoCountries() {
+  data::IsoCountries countries;
+  std::string error;
+  std::set<std::string> codes;
+  if (data::ReadIsoCountries(data::DefaultIsoCodesFolder() / "iso_3166-1.json", countries,
+                             &error)) {
+    for (const auto& [code, country] : countries) codes.insert(code);
+  }
+  return codes;
+}
+
+class EBirdExport : public test::EBirdFixture {
+ protected:
+  EBirdExportOptions Options(bool raw = false) {
+    EBirdExportOptions options;
+    options.file = dir / "upload.csv";
+    options.raw = raw;
+    options.outing.place_number = 1;
+    options.outing.place_name = "Marsh Trail";
+    options.outing.party = 2;
+    options.outing.all_species = true;
+    options.outing.true_counts = true;
+    return options;
+  }
+  // Exports, checks every file, and gives back the rows.
+  std::vector<test::EBirdRow> Export(const EBirdExportOptions& options,
+                                     const std::vector<AssocRecType>& associations = {}) {
+    EBirdExportResult result;
+    EXPECT_TRUE(ExportEBird(state, ui, *file, listed, associations, options, result))
+        << ui.LastText();
+    last = result;
+    std::vector<test::EBirdRow> rows;
+    test::EBirdCheckOptions check;
+    check.raw = options.raw;
+    check.countries = IsoCountries();
+    const auto broken = test::CheckEBirdFiles(result.files, check, &rows);
+    for (const auto& rule : broken) ADD_FAILURE() << rule;
+    return rows;
+  }
+  EBirdExportResult last;
+};
+
+TEST(EBirdFields, CountriesThroughTheNationTable) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"RS", "RU"}, {"MD", "PT"}, {"BL", "BY"}, {"GG", "GE"}, {"W_", "RU"},
+      {"E_", "RU"}, {"UH", "US"}, {"IC", "ES"}, {"N_", "CN"}, {"S_", "CN"},
+      {"SW", "CN"}, {"DV", "MD"}, {"US", "US"}, {"CA", "CA"}, {"..", ""},
+      {"IB", ""},   {"AN", ""},   {"YU", ""},   {"ZO", ""},   {"IP", ""},
+  };
+  for (const auto& [ours, iso] : cases) EXPECT_EQ(UploadCountryCode(ours), iso) << ours;
+  // Every code maps to a real ISO code or to none.
+  const auto iso = IsoCountries();
+  if (iso.empty()) GTEST_SKIP() << "iso-codes is not installed";
+  for (const auto& source : NationSources()) {
+    const std::string code = UploadCountryCode(source.code);
+    if (!code.empty()) EXPECT_TRUE(iso.count(code)) << source.code << " -> " << code;
+  }
+}
+
+TEST(EBirdFields, StartTimeMeasuresAndStates) {
+  struct TimeCase {
+    const char *hour, *minute, *expected;
+    bool ok;
+  };
+  const TimeCase times[] = {
+      {"7", "5", "07:05", true}, {"0", "0", "", true},       {"00", "00", "", true},
+      {"00", "0", "", true},     {"0", "30", "00:30", true}, {"23", "59", "23:59", true},
+      {"24", "0", "", false},    {"7", "60", "", false},     {"x", "5", "", false}};
+  for (const auto& c : times) {
+    std::string start;
+    EXPECT_EQ(FormatStartTime(c.hour, c.minute, start), c.ok) << c.hour << ":" << c.minute;
+    EXPECT_EQ(start, c.expected) << c.hour << ":" << c.minute;
+  }
+  const std::pair<double, const char*> measures[] = {
+      {0.25, "0.25"}, {12.34, "12.3"}, {1234.4, "1234"}, {9.996, "10"},
+      {0.01, "0.01"}, {99.96, "100"},  {0, ""},          {9999, "9999"},
+  };
+  for (const auto& [value, text] : measures) EXPECT_EQ(FormatEBirdMeasure(value), text) << value;
+  double value = 0;
+  EXPECT_FALSE(ParseEBirdMeasure("12345.6", value));
+  EXPECT_FALSE(ParseEBirdMeasure("0.001", value));
+  EXPECT_FALSE(ParseEBirdMeasure("1e3", value));
+  EXPECT_FALSE(ParseEBirdMeasure("-2", value));
+  EXPECT_TRUE(ParseEBirdMeasure("0", value));
+  EXPECT_TRUE(ParseEBirdMeasure("9999", value));
+  EXPECT_EQ(UploadStateCode("PQ", "CA"), "QC");
+  EXPECT_EQ(UploadStateCode("NF", "CA"), "NL");
+  EXPECT_EQ(UploadStateCode("..", "UH"), "HI");
+  EXPECT_EQ(UploadStateCode("..", "US"), "");
+  EXPECT_EQ(UploadStateCode("ZZ", "US"), "");
+  EXPECT_EQ(FormatCoordinate(45.5), "45.5");
+  EXPECT_EQ(FormatCoordinate(-0.0000001), "");
+  EXPECT_EQ(FormatCoordinate(1e-5), "0.00001");
+  EXPECT_EQ(FormatUsDate(DateCode(2024, 5, 7)), "05/07/2024");
+  EXPECT_EQ(FormatUsDate(DateCode(2023, 2, 29)), "");
+}
+
+TEST(EBirdFields, SortPadsTheDateSoThe1930sComeFirst) {
+  std::vector<EBirdStageRecType> records(3);
+  records[0].place_number = 5;
+  records[0].date = DateCode(1945, 1, 1);  // 150101
+  records[1].place_number = 5;
+  records[1].date = DateCode(1935, 3, 1);  // 50301
+  records[2].place_number = 2;
+  records[2].date = DateCode(2001, 1, 1);
+  for (auto& r : records) r.date_text = FormatUsDate(r.date), r.location = "x";
+  SortEBirdStaging(records);
+  EXPECT_EQ(records[0].place_number, 2);
+  EXPECT_EQ(records[1].date, DateCode(1935, 3, 1));
+  EXPECT_EQ(records[2].date, DateCode(1945, 1, 1));
+}
+
+TEST(EBirdFields, StagingRecordRoundTrip) {
+  EBirdStageRecType r;
+  r.english_name = "Common Loon";
+  r.count = 12;
+  r.latitude = 45.25;
+  r.longitude = -73.5;
+  r.date = DateCode(2024, 5, 7);
+  r.protocol = "Traveling";
+  r.all_species = 'Y';
+  r.distance = "1.5";
+  std::vector<uint8_t> bytes(kEBirdStageRecSize);
+  PackEBirdStage(r, bytes.data());
+  EXPECT_EQ(UnpackEBirdStage(bytes.data()), r);
+}
+
+TEST_F(EBirdExport, LineFormatTable) {
+  Sight(10, 1, DateCode(2024, 5, 7), 3, "CA", "flew \"low\", over\r\nthe pond");
+  Sight(11, 1, DateCode(2024, 5, 7), 1, "CA");
+  Sight(12, 1, DateCode(2024, 5, 7), 0, "CA");
+  auto options = Options();
+  options.effort_allowed = true;
+  options.outing.start_time = "07:05";
+  options.outing.duration = 90;
+  options.outing.distance = 12345.6;  // refused by the edits; never cut to "1234"
+  ASSERT_FALSE(ParseEBirdMeasure("12345.6", options.outing.distance));
+  options.outing.distance = 2.5;
+  const auto rows = Export(options);
+  ASSERT_EQ(rows.size(), 3u);
+  const auto text = Slurp(options.file);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")),
+            "Common Loon,Gavia,immer,3,\"flew 'low', over  the pond\",\"Marsh Trail\",,,"
+            "05/07/2024,07:05,QC,CA,Traveling,2,90,Y,2.5,,");
+  EXPECT_EQ(rows[1][0], "Gray Jay, Canada");
+  EXPECT_EQ(rows[1][3], "1");
+  EXPECT_EQ(rows[2][0], "Nene 'Hawaiian' Goose");
+  EXPECT_EQ(rows[2][3], "X");
+  EXPECT_EQ(EBirdExportMessage(last).find("eBird Export complete - file at:\n\r"), 0u);
+}
+
+TEST_F(EBirdExport, CountsWithoutTrueCountsAndEachProtocol) {
+  Sight(10, 1, DateCode(2024, 5, 7), 1);
+  Sight(11, 1, DateCode(2024, 5, 7), 5);
+  struct Case {
+    const char* start;
+    int duration;
+    double distance, area;
+    const char* protocol;
+  };
+  const Case cases[] = {{"", 30, 0, 0, "Incidental"},      {"06:00", 0, 0, 0, "Incidental"},
+                        {"06:00", 30, 0, 0, "Stationary"}, {"06:00", 30, 1.25, 0, "Traveling"},
+                        {"06:00", 30, 1.25, 40, "Area"},   {"06:00", 30, 0, 40, "Area"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.protocol);
+    auto options = Options();
+    options.outing.true_counts = false;
+    options.effort_allowed = true;
+    options.outing.start_time = c.start;
+    options.outing.duration = c.duration;
+    options.outing.distance = c.distance;
+    options.outing.area = c.area;
+    const auto rows = Export(options);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][3], "X");
+    EXPECT_EQ(rows[1][3], "5");
+    EXPECT_EQ(rows[0][12], c.protocol);
+    if (std::string(c.protocol) == "Incidental") {
+      EXPECT_EQ(rows[0][9], "");
+      EXPECT_EQ(rows[0][14], "");
+    } else {
+      EXPECT_EQ(rows[0][9], "06:00");
+      EXPECT_EQ(rows[0][14], "30");
+    }
+  }
+}
+
+TEST_F(EBirdExport, RawModeAndNations) {
+  Sight(10, 1, DateCode(2024, 5, 7), 2, "CA");
+  Sight(12, 3, DateCode(2024, 5, 8), 2, "UH");
+  Sight(10, 4, DateCode(2024, 5, 9), 2, "RS");
+  Sight(10, 451, DateCode(2024, 5, 9), 2, "MD");
+  Sight(11, 2, DateCode(2024, 5, 9), 2, "..");
+  auto options = Options(true);
+  options.outing.start_time = "07:05";  // ignored in RAW mode
+  options.outing.duration = 60;
+  const auto rows = Export(options);
+  ASSERT_EQ(rows.size(), 5u);
+  std::map<std::string, test::EBirdRow> by_place;
+  for (const auto& row : rows) by_place[row[5]] = row;
+  EXPECT_EQ(by_place["Marsh Trail"][10], "QC");
+  EXPECT_EQ(by_place["Kilauea"][10], "HI");
+  EXPECT_EQ(by_place["Kilauea"][11], "US");
+  EXPECT_EQ(by_place["Moscow Park"][11], "RU");
+  EXPECT_EQ(by_place["Funchal"][11], "PT");
+  EXPECT_EQ(by_place["Oak Ridge"][11], "");
+  for (const auto& row : rows) {
+    EXPECT_EQ(row[12], "Incidental");
+    EXPECT_EQ(row[13], "");
+    EXPECT_EQ(row[9], "");
+  }
+  EXPECT_EQ(last.without_country, 1);
+  EXPECT_NE(EBirdExportMessage(last).find("1 records have no nation"), std::string::npos);
+}
+
+TEST_F(EBirdExport, AssociationAgainstTypedCoordinates) {
+  Sight(10, 1, DateCode(2024, 5, 7), 2);
+  Sight(10, 2, DateCode(2024, 5, 7), 2);
+  AssocRecType assoc;
+  assoc.place_name = "Marsh Trail";
+  assoc.place_number = 1;
+  assoc.location_id = "L123";
+  assoc.hot_spot_name = "Marsh Trail Hot Spot";
+  assoc.latitude_text = "45.5";
+  assoc.longitude_text = "-73.25";
+  auto options = Options();
+  options.outing.latitude_text = "46.1";
+  options.outing.longitude_text = "-70.2";
+  // Two places: the typed coordinates belong to neither.
+  auto rows = Export(options, {assoc});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][5], "Marsh Trail Hot Spot");
+  EXPECT_EQ(rows[0][6], "45.5");
+  EXPECT_EQ(rows[0][7], "-73.25");
+  EXPECT_EQ(rows[1][5], "Oak Ridge");
+  EXPECT_EQ(rows[1][6], "");
+  // One place without an association takes the typed ones.
+  listed.pop_back();
+  listed.erase(listed.begin());
+  Sight(11, 2, DateCode(2024, 5, 7), 1);
+  options.effort_allowed = true;
+  rows = Export(options, {assoc});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][6], "46.1");
+  EXPECT_EQ(rows[0][7], "-70.2");
+  // A "0" coordinate is none, for both.
+  options.outing.latitude_text = "0";
+  rows = Export(options, {assoc});
+  EXPECT_EQ(rows[0][6], "");
+  EXPECT_EQ(rows[0][7], "");
+}
+
+TEST_F(EBirdExport, PlacesSharingAHotSpotMakeOneChecklist) {
+  Sight(10, 1, DateCode(2024, 5, 7), 2, "CA");
+  Sight(11, 3, DateCode(2024, 5, 7), 2, "CA");
+  Sight(12, 2, DateCode(2024, 5, 7), 2, "US");
+  AssocRecType a;
+  a.place_name = "Marsh Trail";
+  a.place_number = 1;
+  a.hot_spot_name = "Shared";
+  a.latitude_text = "45.5";
+  a.longitude_text = "-73.25";
+  AssocRecType b = a;
+  b.place_name = "Oak Ridge";
+  b.place_number = 2;
+  const auto rows = Export(Options(), {a, b});
+  ASSERT_EQ(rows.size(), 3u);
+  // Marsh Trail and Oak Ridge side by side, agreeing on state and country.
+  EXPECT_EQ(rows[0][5], "Shared");
+  EXPECT_EQ(rows[1][5], "Shared");
+  EXPECT_EQ(rows[1][11], "CA");
+  EXPECT_EQ(rows[2][5], "Kilauea");
+}
+
+TEST_F(EBirdExport, SplitsAtChecklistBoundaries) {
+  // 30 checklists of 5 rows each; files of about 2,000 bytes.
+  for (int day = 1; day <= 30; ++day) {
+    for (int i = 0; i < 5; ++i) Sight(10 + i % 3, 1 + day % 4, DateCode(2020, 6, day), i + 1);
+  }
+  auto options = Options();
+  options.file_limit = 2000;
+  const auto rows = Export(options);
+  EXPECT_EQ(rows.size(), 150u);
+  ASSERT_GT(last.files.size(), 3u);
+  EXPECT_EQ(last.files[1].filename(), "upload-2.csv");
+  for (const auto& part : last.files) EXPECT_LE(fs::file_size(part), 2000u);
+  const std::string message = EBirdExportMessage(last);
+  for (const auto& part : last.files)
+    EXPECT_NE(message.find(part.string()), std::string::npos) << part;
+}
+
+TEST_F(EBirdExport, OneMegabyteSplitNeverInsideAChecklist) {
+  // About 10,000 lines of a hundred bytes or more.
+  ASSERT_TRUE(file->BeginSightingAdds());
+  const std::string comment(60, 'c');
+  for (int i = 0; i < 11000; ++i) {
+    SightingRecType record;
+    record.species = static_cast<int16_t>(10 + i % 3);
+    record.place = static_cast<int16_t>(1 + i % 4);
+    record.date = DateCode(1990 + i % 30, 1 + i / 30 % 12, 1 + i / 360 % 28);
+    record.quantity = static_cast<uint16_t>(1 + i % 7);
+    record.nation = "CA";
+    record.comment = comment;
+    int32_t ref = 0;
+    ASSERT_TRUE(file->AddOpenSightingRecord(record, ref));
+    listed.push_back(ref);
+  }
+  ASSERT_TRUE(file->CloseSF());
+  const auto rows = Export(Options());
+  EXPECT_EQ(rows.size(), 11000u);
+  EXPECT_EQ(last.files.size(), 2u);
+}
+
+TEST_F(EBirdExport, NothingListedAndADeletedRecord) {
+  EBirdExportResult result;
+  EXPECT_FALSE(ExportEBird(state, ui, *file, {}, {}, Options(), result));
+  EXPECT_EQ(ui.LastText(), "Entered eBird Export with no listing to export.");
+  EXPECT_TRUE(result.files.empty());
+}
+
+TEST_F(EBirdExport, AnalysisCountsPlacesDatesAndAssociations) {
+  Sight(10, 1, DateCode(2024, 5, 7), 1);
+  Sight(10, 1, DateCode(2024, 5, 8), 4);
+  Sight(10, 2, DateCode(2024, 5, 8), 2);
+  AssocRecType a;
+  a.place_name = "Marsh Trail";
+  a.place_number = 1;
+  a.hot_spot_name = "x";
+  EBirdListingFacts facts;
+  ASSERT_TRUE(AnalyseEBirdListing(*file, ui, listed, {a}, state, facts));
+  EXPECT_EQ(facts.live_records, 3);
+  EXPECT_EQ(facts.places.size(), 2u);
+  EXPECT_EQ(facts.dates.size(), 2u);
+  EXPECT_EQ(facts.associated_places, 1);
+  EXPECT_EQ(facts.largest_quantity, 4);
+  EXPECT_EQ(facts.multiples, 2);
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,235 @@
+// The eBird windows driven offscreen: the export manager, the association
+// manager and the hot-spot window.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "exchange/hot_spots.h"
+#include "exchange/windows/association_windows.h"
+#include "exchange/windows/ebird_window.h"
+#include "tests/entry/window_steps.h"
+#include "tests/exchange/ebird_file_checker.h"
+#include "tests/exchange/ebird_fixture.h"
+#include "tests/support/qt_app.h"
+
+namespace quillo {
+namespace {
+
+using test::DateCode;
+namespace fs = std::filesystem;
+
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+class EBirdWindows : public test::EBirdFixture {
+ protected:
+  void SetUp() override {
+    test::EBirdFixture::SetUp();
+    std::vector<HotSpotRecType> spots = {
+        {"Lac Saint-Pierre -- marais de la rive nord", "46.2", "-72.8", "PQ", "CA", "L1001"},
+        {"Mont Royal, parc du sommet", "45.5", "-73.6", "PQ", "CA", "L3003"},
+        {"Hawaii Volcanoes NP -- Kilauea Iki", "19.41", "-155.24", "HI", "US", "L4004"},
+    };
+    std::string error;
+    ASSERT_TRUE(WriteHotSpots(state.ProgDir, spots, &error)) << error;
+    // Marsh Trail needs its nation: county -> Quebec -> Canada.
+    Place(1801, "Canada", 0);
+    state.Places[1351].parent = 1801;
+    state.NationTable.push_back(NationRecType{"CA", "Canada"});
+  }
+  QApplication& app_ = test::EnsureQtApp();
+};
+
+TEST_F(EBirdWindows, ExportOfOneOutingFromTheWindow) {
+  Sight(10, 1, DateCode(2024, 5, 7), 3, "CA", "by the \"old\" dock");
+  Sight(11, 1, DateCode(2024, 5, 7), 1);
+  Sight(12, 1, DateCode(2024, 5, 7), 0);
+  EBirdListingType listing{listed, 1, DateCode(2024, 5, 7), DateCode(2024, 5, 7)};
+  TeBirdForm form(state, ui, listing);
+  form.resize(940, 600);
+  form.show();
+  ASSERT_TRUE(form.FormActivate()) << ui.LastText();
+  EXPECT_EQ(form.PlaceLabel->text(), "Marsh Trail");
+  EXPECT_EQ(form.StateLabel->text(), "PQ");
+  EXPECT_EQ(form.AssocLabel->text(), "No eBird Hot Spot Association");
+  EXPECT_EQ(form.DateLabel->text(), "05/07/2024");
+  EXPECT_TRUE(form.AssociateBtn->isEnabled());
+  EXPECT_TRUE(form.HourEdit->isEnabled());
+  EXPECT_EQ(form.ProtocolLabel->text(), "Casual Submission");
+  // Export before a name and before the statements.
+  form.UpLoadBtn->click();
+  EXPECT_EQ(ui.LastText(), "No CSV File name -- click \"Name CSV File\"");
+  form.AskFileName = [this](const fs::path&) { return dir / "outing.txt"; };
+  form.MakeBtn->click();
+  EXPECT_NE(ui.LastText().find("requires a file name extension of .CSV"), std::string::npos);
+  form.AskFileName = [this](const fs::path&) { return dir / "outing.CSV"; };
+  form.MakeBtn->click();
+  EXPECT_EQ(form.FileLabel->text().toStdString(), (dir / "outing.CSV").string());
+  form.UpLoadBtn->click();
+  EXPECT_NE(ui.LastText().find("All Species Were Recorded"), std::string::npos);
+  form.SpeciesBox->setCurrentIndex(1);
+  form.CountBox->setCurrentIndex(2);
+  // The effort: a bad distance goes back to "0.0" with a message.
+  form.HourEdit->setText("7");
+  form.EditExit(form.HourEdit);
+  form.MinutesEdit->setText("5");
+  form.EditExit(form.MinutesEdit);
+  form.DurationEdit->setText("45");
+  form.EditExit(form.DurationEdit);
+  form.DistanceEdit->setText("12345.6");
+  form.EditExit(form.DistanceEdit);
+  EXPECT_EQ(form.DistanceEdit->text(), "0.0");
+  EXPECT_NE(ui.LastText().find("out of Range."), std::string::npos) << ui.LastText();
+  EXPECT_EQ(form.ProtocolLabel->text(), "Stationary Count");
+  form.DistanceEdit->setText("1.75");
+  form.EditExit(form.DistanceEdit);
+  EXPECT_EQ(form.ProtocolLabel->text(), "Traveling Count");
+  form.LatEdit->setText("45.51");
+  form.LongEdit->setText("-73.2");
+  Shot(&form, "ebird_export_manager");
+  form.UpLoadBtn->click();
+  EXPECT_NE(ui.LastText().find("eBird Export complete - file at:"), std::string::npos)
+      << ui.LastText();
+  std::vector<test::EBirdRow> rows;
+  const auto broken = test::CheckEBirdFiles({dir / "outing.CSV"}, {}, &rows);
+  EXPECT_TRUE(broken.empty()) << broken.front();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][4], "by the 'old' dock");
+  EXPECT_EQ(rows[0][9], "07:05");
+  EXPECT_EQ(rows[0][12], "Traveling");
+  EXPECT_EQ(rows[0][16], "1.75");
+  EXPECT_EQ(rows[0][6], "45.51");
+  EXPECT_EQ(rows[1][3], "X");  // a 1 without true counts
+  EXPECT_TRUE(fs::exists(dir / "EBIRDBINARY.TMP"));
+  EXPECT_EQ(fs::file_size(dir / "EBIRDBINARY.TMP"), 3 * kEBirdStageRecSize);
+  EXPECT_TRUE(fs::exists(dir / "ETESTER.TXT"));
+
+  // RAW: asked first; no effort, no observers.
+  ui.answers = {true};
+  form.RAWBtn->click();
+  rows.clear();
+  test::EBirdCheckOptions raw;
+  raw.raw = true;
+  const auto raw_broken = test::CheckEBirdFiles({dir / "outing.CSV"}, raw, &rows);
+  EXPECT_TRUE(raw_broken.empty()) << raw_broken.front();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][12], "Incidental");
+  EXPECT_EQ(rows[0][13], "");
+  EXPECT_EQ(rows[0][6], "");
+}
+
+TEST_F(EBirdWindows, ManyPlacesAndDatesDisableTheEffort) {
+  Sight(10, 1, DateCode(2024, 5, 7), 3);
+  Sight(10, 2, DateCode(2024, 5, 8), 3);
+  EBirdListingType listing{listed, 0, 0, 0};
+  TeBirdForm form(state, ui, listing);
+  form.show();
+  ASSERT_TRUE(form.FormActivate());
+  EXPECT_EQ(form.PlaceLabel->text(), "MULTIPLE");
+  EXPECT_FALSE(form.HourEdit->isEnabled());
+  EXPECT_FALSE(form.LatEdit->isEnabled());
+  EXPECT_FALSE(form.AssociateBtn->isEnabled());
+  EXPECT_EQ(form.DateLabel->text(), "ALL DATES");
+  EXPECT_NE(form.OutingInfoLabel->text().indexOf("multiple dates"), -1);
+  EXPECT_EQ(ui.Texts("info").size(), 2u);  // the RAW-data notice of a listing without a place
+}
+
+TEST_F(EBirdWindows, ManagerAddsAHotSpotAndDeletesIt) {
+  TManageForm manager(state, ui, [] { return 1; });
+  manager.resize(920, 560);
+  manager.show();
+  manager.FormActivate();
+  EXPECT_EQ(manager.AssociationGrid->rowCount(), 0);
+  // The hot-spot window lists Quebec's hot spots; the second is chosen.
+  bool listed_two = false;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = static_cast<TLatLongForm*>(modal);
+    listed_two = form->LatLongGrid->rowCount() == 2;
+    Shot(form, "ebird_hot_spot_window");
+    form->LatLongGrid->selectRow(1);
+    form->AssociateBtn->click();
+  });
+  ui.answers = {true};  // "OK to associate ..."
+  manager.AddBtn->click();
+  EXPECT_TRUE(listed_two);
+  ASSERT_EQ(manager.AssociationGrid->rowCount(), 1);
+  EXPECT_EQ(manager.AssociationGrid->item(0, 0)->text(), "Marsh Trail");
+  EXPECT_EQ(manager.AssociationGrid->item(0, 3)->text(), "Mont Royal, parc du sommet");
+  EXPECT_EQ(manager.CountLabel->text(), "1 associations");
+  manager.AssociationGrid->setCurrentCell(0, 0);
+  Shot(&manager, "ebird_association_manager");
+  std::vector<AssocRecType> table;
+  ASSERT_TRUE(LoadAssociations(state.DataDir, table, nullptr));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].location_id, "L3003");
+  // Delete asks, then rewrites the file and keeps the old one.
+  ui.answers = {true};
+  manager.DeleteBtn->click();
+  EXPECT_EQ(manager.AssociationGrid->rowCount(), 0);
+  EXPECT_TRUE(fs::exists(state.DataDir / "ASSOCIAT.BKP"));
+  ASSERT_TRUE(LoadAssociations(state.DataDir, table, nullptr));
+  EXPECT_TRUE(table.empty());
+}
+
+TEST_F(EBirdWindows, AddRefusesLargePlacesAndUnlinkedSites) {
+  Place(5, "Lost Pond", 0);  // linked to nothing
+  struct Case {
+    int place;
+    const char* message;
+  };
+  const Case cases[] = {{0, "No Place selected -- add canceled."},
+                        {901, "Too large an area for an association."},
+                        {5, "Lost Pond not completely linked"}};
+  for (const auto& c : cases) {
+    ui.shown.clear();
+    TManageForm manager(state, ui, [&c] { return c.place; });
+    manager.FormActivate();
+    manager.AddBtn->click();
+    ASSERT_FALSE(ui.shown.empty()) << c.place;
+    EXPECT_EQ(ui.shown.front().text.find(c.message), 0u) << ui.shown.front().text;
+  }
+}
+
+TEST_F(EBirdWindows, ManualStoreTakesOnlyCoordinatesInRange) {
+  TLatLongForm form(state, ui, 1);
+  form.FormActivate();
+  form.show();
+  form.LatEdit->setText("0.0");
+  form.LongEdit->setText("-73.2");
+  form.ManualBtn->click();  // disabled until something is typed
+  EXPECT_TRUE(ui.shown.empty());
+  QTest::keyClicks(form.LatEdit, "x");
+  EXPECT_TRUE(form.ManualBtn->isEnabled());
+  const std::pair<const char*, bool> cases[] = {
+      {"0", false}, {"45,5", false}, {"95", false}, {"4.5e1", false}, {"45.5", true}};
+  for (const auto& [text, ok] : cases) {
+    ui.shown.clear();
+    form.LatEdit->setText(text);
+    form.ManualStoreClick();
+    EXPECT_EQ(ui.shown.empty(), ok) << text;
+  }
+  EXPECT_EQ(form.work.location_id, "");
+  EXPECT_EQ(form.work.hot_spot_name, "Marsh Trail");
+  EXPECT_EQ(form.work.latitude_text, "45.5");
+  EXPECT_EQ(form.work.state, "PQ");
+  EXPECT_EQ(form.work.nation, "CA");
+}
+
+TEST_F(EBirdWindows, MissingHotSpotFileIsAMessageAndAnEmptyGrid) {
+  fs::remove(state.ProgDir / kHotSpotsFile);
+  TLatLongForm form(state, ui, 1);
+  EXPECT_FALSE(form.FormActivate());
+  EXPECT_EQ(form.LatLongGrid->rowCount(), 0);
+  EXPECT_NE(ui.LastText().find("eBirdLocs.qlo is missing"), std::string::npos) << ui.LastText();
+  EXPECT_EQ(ui.LastText().find("I/O Error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillo
