@@ -12,11 +12,11 @@
 
 #include "checklists/master_renumber.h"
 #include "checklists/master_update.h"
-#include "core/files/master_file.h"
-#include "tests/core/reference_fixtures.h"
 #include "core/files/maintenance_marker.h"
+#include "core/files/master_file.h"
 #include "core/files/sighting_start.h"
 #include "tests/checklists/maintenance_fixture.h"
+#include "tests/core/reference_fixtures.h"
 
 namespace quillo {
 namespace {
@@ -179,9 +179,8 @@ TEST_F(KilledMaintenance, RenumberingKilledLaterInTheRewriteNeverMisattributesAS
 
 TEST_F(KilledMaintenance, AnUpdateKilledAnywhereNeverMisattributesASighting) {
   update_ = true;
-  std::vector<std::pair<std::string, int64_t>> points = {{"copied", 0},    {"master-new", 0},
-                                                         {"sightings", 0}, {"sightings-done", 0},
-                                                         {"done", 0}};
+  std::vector<std::pair<std::string, int64_t>> points = {
+      {"copied", 0}, {"master-new", 0}, {"sightings", 0}, {"sightings-done", 0}, {"done", 0}};
   for (const auto& point : RandomPoints(0))
     if (points.size() < 10) points.push_back(point);
   RunAll(points);
