@@ -458,8 +458,9 @@ TEST_F(DataSetLifecycle, AfterAnImproperExitTheSightingFileIsCheckedWholeAndRepa
   ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
   ui.answers = {true};
   ASSERT_TRUE(Start());
+  // Nothing is missing: the question names damage, after the check's finding.
   EXPECT_EQ(ui.Texts("confirm"),
-            std::vector<std::string>{"Missing Sighting File indexes - OK to rebuild?"});
+            std::vector<std::string>{"Damaged Sighting File - OK to rebuild?"});
   const std::vector<std::string> info = ui.Texts("info");
   ASSERT_GE(info.size(), 3u);
   EXPECT_NE(info[2].find("does not pass its check"), std::string::npos) << info[2];
