@@ -550,3 +550,116 @@ bool WriteNoteFile(UiServices& ui, const std::vector<std::string>& lines, const 
 }
 
 }  // namespace quillo
+
+namespace quillo {
+
+bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices& devices,
+                         const ReportRun& run, const ReportInput& input) {
+  const int kind = run.kind;
+  const bool columnar = kind >= kWorldChecklist && kind <= kSpeciesNotSeen;
+  const bool plain_checklist = kind >= kWorldChecklist && kind <= kInvokedChecklist &&
+                               !run.check_boxes && !run.sighted_markers && !run.area_markers;
+  ColumnarOptions columns;
+  ChecklistInput checklist = input.checklist;
+  if (columnar) {
+    if (checklist.endemics_char != '!' && checklist.endemics_char != '.')
+      checklist.endemics_char = '.';
+    if (plain_checklist) columns.palm = ui.Confirm("Make checklist output file for Palm?");
+    if (columns.palm) {
+      columns.palm_latin = ui.Confirm("Include LATIN names in Palm file?");
+      columns.palm_markers = ui.Confirm("Use ' and '' sighted (and " +
+                                        std::string(1, checklist.endemics_char) +
+                                        " endemic) markers?");
+    }
+  }
+  if (plain_checklist && !columns.palm)
+    columns.backup = ui.Confirm("Are you backing up a Checklist?");
+
+  TextFileDialogSetup setup;
+  if (columns.palm) {
+    setup.title = "Palm Export File - YOU type the NAME and .CSV -- NO SPACES!";
+    setup.filter = "Type the NAME + .CSV above|*.CSV";
+    std::string why;
+    setup.folder = PalmFolder(state, why);
+    if (!why.empty()) ui.ShowMess(why);
+    setup.pattern = "*.csv";
+  } else if (columns.backup) {
+    setup.title = "Backing Up a Checklist File - YOU type the NAME and .CLB";
+    setup.filter = "Type the NAME + .CLB above|*.CLB";
+    setup.folder = state.DataDir;
+    setup.pattern = "*.clb";
+  } else {
+    setup.title = "Saving a Text File - YOU type the NAME and .TXT";
+    setup.filter = "Type the NAME + .TXT above|*.TXT";
+    setup.folder = state.DataDir;
+    setup.pattern = "*.txt";
+  }
+  const bool file_write_kind = kind == kSightingRecords || kind == kWorldSummary ||
+                               kind == kFieldNoteKind || kind == kCountySummary;
+  fs::path file;
+  for (;;) {
+    const std::string chosen = devices.choose ? TrimBlanks(devices.choose(setup)) : std::string();
+    if (chosen.empty()) {
+      ui.ShowMess(file_write_kind ? "File write canceled." : "Operation canceled.");
+      return false;
+    }
+    if (!columns.palm) {
+      file = fs::path(chosen);
+      break;
+    }
+    std::string refusal;
+    if (PalmFileNames(chosen, file, columns.info_file, refusal)) break;
+    ui.ShowInfo(refusal);
+  }
+
+  if (columnar && !columns.palm && !columns.backup && run.opts.latin)
+    columns.latin_apart = ui.Confirm("Place Latin names on separate lines?");
+  columns.edit_zlist = devices.edit_zlist;
+  columns.area_title = devices.area_title;
+
+  const fs::path input_file = input.file.empty() ? ReportInputFile(state, kind) : input.file;
+  switch (kind) {
+    case kSightingRecords: {
+      if (!input.sightings || !input.records) return false;
+      std::unique_ptr<NoteFile> notes;
+      if (run.opts.field_notes) {
+        notes = std::make_unique<NoteFile>(ui, state.DataDir);
+        if (!notes->OpenNoteFile()) notes.reset();
+      }
+      const bool was_open = input.sightings->IsOpen();
+      if (!was_open && !input.sightings->OpenSF()) {
+        ui.ShowMess("The sighting file could not be opened; the listing file was not written.");
+        return false;
+      }
+      const bool ok = WriteListingFile(state, ui, run, *input.sightings, *input.records,
+                                       notes.get(), input.notes_only, file);
+      if (!was_open) input.sightings->CloseSF();
+      if (notes) notes->CloseNoteFile();
+      return ok;
+    }
+    case kWorldChecklist:
+    case kNorthAmericaChecklist:
+    case kInvokedChecklist:
+    case kSpeciesSeen:
+    case kSpeciesNotSeen:
+      return WriteColumnarFile(state, ui, run, checklist, columns, file);
+    case kCensus12Months:
+    case kCensusYearsByMonth:
+    case kCensus10Years:
+    case kCensus12Days:
+      return WriteCensusFile(state, ui, run, input_file, input.census, file);
+    case kStateChecklist:
+    case kStateSummary:
+    case kWorldSummary:
+    case kRangeByNation:
+    case kCountySummary:
+      return WriteReportCopy(ui, run, input_file, file);
+    case kFieldNoteKind:
+      return WriteNoteFile(ui, input.note_lines, file);
+    default:
+      ui.ShowMess("This report cannot be written as a text file.");
+      return false;
+  }
+}
+
+}  // namespace quillo

@@ -21,6 +21,7 @@
 #include "reports/page_census.h"
 #include "reports/page_checklist.h"
 #include "reports/page_frame.h"
+#include "reports/report_output.h"
 
 namespace quillo {
 
@@ -83,5 +84,33 @@ bool WriteReportCopy(UiServices& ui, const ReportRun& run, const std::filesystem
 // The note's lines (kind 17), line breaks inside a line removed.
 bool WriteNoteFile(UiServices& ui, const std::vector<std::string>& lines,
                    const std::filesystem::path& file);
+
+}  // namespace quillo
+
+namespace quillo {
+
+// What the text file's save dialog shows.
+struct TextFileDialogSetup {
+  std::string title;
+  std::string filter;  // "Label|*.EXT"
+  std::filesystem::path folder;
+  std::string pattern;  // "*.txt", "*.clb", "*.csv"
+};
+
+// The save dialog: the chosen name, empty when cancelled.
+using ChooseTextFileName = std::function<std::string(const TextFileDialogSetup&)>;
+
+// What the text-file run needs of the outside world.
+struct TextFileDevices {
+  ChooseTextFileName choose;
+  std::function<void()> edit_zlist;  // the Places Z-LIST window, modal
+  std::string area_title;            // the checklist area's title
+};
+
+// A report kind to its text file: the questions of the kind (handheld file,
+// backup, Latin on lines of their own), the save dialog, then the writer.
+// False when cancelled or not written.
+bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices& devices,
+                         const ReportRun& run, const ReportInput& input);
 
 }  // namespace quillo
