@@ -114,8 +114,8 @@ std::string ListingFileLine(const std::string& english, const std::string& place
 }
 
 bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
-                      SightingFile& sightings, const std::vector<int32_t>& records,
-                      NoteFile* notes, bool notes_only, const fs::path& file) {
+                      SightingFile& sightings, const std::vector<int32_t>& records, NoteFile* notes,
+                      bool notes_only, const fs::path& file) {
   const auto names = NamesOf(state);
   const PrintOptType& opts = run.opts;
   const bool with_notes = opts.field_notes && notes;
@@ -126,6 +126,8 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
     out.Line("");
     std::array<uint8_t, kSightingRecSize> bytes{};
     NoteRecType note;
+    std::unordered_map<int16_t, std::string> places, species_text;
+    std::unordered_map<DateCodeType, std::string> dates;
     for (int32_t ref : records) {
       if (!sightings.IsOpen()) {
         failure = "the sighting file is not open";
@@ -139,14 +141,35 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
       }
       const SightingRecType rec = UnpackSighting(bytes.data());
       uint16_t note_count = 0;
-      const bool has_note =
-          with_notes && rec.note_number != 0 && notes->ReadFieldNote(note, rec.note_number, note_count);
+      const bool has_note = with_notes && rec.note_number != 0 &&
+                            notes->ReadFieldNote(note, rec.note_number, note_count);
       if (!notes_only) {
-        const int slot = FindPlace(state.Places, rec.place);
-        const std::string place = slot ? TrimBlanks(state.Places[static_cast<size_t>(slot)].name) : "";
-        const std::string dir = rec.dir == kWesternDir ? "w" : rec.dir == kEasternDir ? "e" : " ";
-        out.Line(ListingFileLine(SpeciesName(names, rec.species), place, StateAbbrev(state, slot),
-                                 rec.nation, dir, FormatLongDate(rec.date)));
+        // Listings repeat places, species and days: each is worked out once.
+        auto place_it = places.find(rec.place);
+        if (place_it == places.end()) {
+          const int slot = FindPlace(state.Places, rec.place);
+          const std::string place =
+              slot ? Cut(TrimBlanks(state.Places[static_cast<size_t>(slot)].name), 30) : "";
+          place_it =
+              places.emplace(rec.place, PadTo(place, 19) + PadTo(StateAbbrev(state, slot), 3))
+                  .first;
+        }
+        auto name_it = species_text.find(rec.species);
+        if (name_it == species_text.end())
+          name_it =
+              species_text.emplace(rec.species, PadTo(SpeciesName(names, rec.species), 37)).first;
+        auto date_it = dates.find(rec.date);
+        if (date_it == dates.end())
+          date_it = dates.emplace(rec.date, Cut(FormatLongDate(rec.date), 12)).first;
+        const char* dir = rec.dir == kWesternDir ? "w " : rec.dir == kEasternDir ? "e " : "  ";
+        std::string line;
+        line.reserve(128);
+        line += name_it->second;
+        line += place_it->second;
+        line += PadTo(rec.nation, 4);
+        line += dir;
+        line += date_it->second;
+        out.Line(line);
         std::string comment = Cut(rec.comment, 90);
         if (run.list_quantities) comment = "= " + std::to_string(rec.quantity) + " = " + comment;
         comment = TrimBlanks(comment);
@@ -240,7 +263,9 @@ bool WriteColumnarFile(AppState& state, UiServices& ui, const ReportRun& run,
   const bool seen_kinds = kind == 6 || kind == 7;
 
   if (options.palm) {
-    ui.ShowMess("Now going to Z-LIST. Add at least the state;\nor add a nation if you are going out of N.A.");
+    ui.ShowMess(
+        "Now going to Z-LIST. Add at least the state;\nor add a nation if you are going out of "
+        "N.A.");
     if (options.edit_zlist) options.edit_zlist();
     std::string error;
     ReplaceOptions replace;
@@ -288,10 +313,9 @@ bool WriteColumnarFile(AppState& state, UiServices& ui, const ReportRun& run,
       out.Line(CsvRow(palm.Finish(std::move(fields))));
     };
     if (options.palm) {
-      std::vector<std::string> header = {" 1",         " 2",         " 3",     "   Species",
-                                         " Comment 1", " Comment 2", " Comment 3", "Date 1",
-                                         "Date 2",     "Date 3",     "Place 1", "Place 2",
-                                         "Place 3",    "Code"};
+      std::vector<std::string> header = {
+          " 1",     " 2",     " 3",     "   Species", " Comment 1", " Comment 2", " Comment 3",
+          "Date 1", "Date 2", "Date 3", "Place 1",    "Place 2",    "Place 3",    "Code"};
       if (options.palm_latin) {
         header.push_back("Genus");
         header.push_back("species");
@@ -301,10 +325,10 @@ bool WriteColumnarFile(AppState& state, UiServices& ui, const ReportRun& run,
       const std::vector<std::vector<std::string>> outings = {
           {"1", "0", "0", "!!! FIRST OUTING INFO", " ", "####", "####", "", "####", "####", " ",
            "####", "####", kPalmCredit},
-          {"0", "1", "0", "!!! SECOND OUTING INFO", "####", " ", "####", "####", "", "####",
-           "####", " ", "####", state.DataSetName},
-          {"0", "0", "1", "!!! THIRD OUTING INFO", "####", "####", " ", "####", "####", "",
-           "####", "####", " ", options.area_title}};
+          {"0", "1", "0", "!!! SECOND OUTING INFO", "####", " ", "####", "####", "", "####", "####",
+           " ", "####", state.DataSetName},
+          {"0", "0", "1", "!!! THIRD OUTING INFO", "####", "####", " ", "####", "####", "", "####",
+           "####", " ", options.area_title}};
       for (std::vector<std::string> row : outings) {
         if (options.palm_latin) {
           row.push_back(" ");
@@ -324,8 +348,9 @@ bool WriteColumnarFile(AppState& state, UiServices& ui, const ReportRun& run,
       if (entry.IsFamily()) {
         if (!family) continue;
         if (options.palm) {
-          std::vector<std::string> row = {"0", "0", "0", "**" + TrimBlanks(entry.english_name),
-                                          "", "", "", "", "", "", " ", " ", " ", " "};
+          std::vector<std::string> row = {
+              "0", "0", "0", "**" + TrimBlanks(entry.english_name), "", "", "", "", "", "", " ",
+              " ", " ", " "};
           if (options.palm_latin) {
             row.push_back(TrimBlanks(entry.genus));
             row.push_back(TrimBlanks(entry.epithet));
@@ -355,8 +380,8 @@ bool WriteColumnarFile(AppState& state, UiServices& ui, const ReportRun& run,
         std::string code = MakeBandCode(english);
         for (char& c : code)
           if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        std::vector<std::string> row = {"0", "0", "0", marks + english, "", "", "", "", "", "",
-                                        " ", " ", " ", code};
+        std::vector<std::string> row = {"0", "0", "0", marks + english, "", "", "", "", "", "", " ",
+                                        " ", " ", code};
         if (options.palm_latin) {
           row.push_back(TrimBlanks(entry.genus));
           row.push_back(TrimBlanks(entry.epithet));
@@ -450,8 +475,8 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
                                       : "\"      Species     \"";
     auto cell = [&](const std::string& text) { header += ",\"" + text + "\""; };
     if (kind == 8 || kind == 9) {
-      const auto labels = kind == 8 ? SetCensusMonths(info.col_labels, info.start_month)
-                                    : info.col_labels;
+      const auto labels =
+          kind == 8 ? SetCensusMonths(info.col_labels, info.start_month) : info.col_labels;
       for (const std::string& label : labels) cell(label);
     } else if (kind == 10) {
       const int index = info.start_year_index;
@@ -567,9 +592,9 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
     if (plain_checklist) columns.palm = ui.Confirm("Make checklist output file for Palm?");
     if (columns.palm) {
       columns.palm_latin = ui.Confirm("Include LATIN names in Palm file?");
-      columns.palm_markers = ui.Confirm("Use ' and '' sighted (and " +
-                                        std::string(1, checklist.endemics_char) +
-                                        " endemic) markers?");
+      columns.palm_markers =
+          ui.Confirm("Use ' and '' sighted (and " + std::string(1, checklist.endemics_char) +
+                     " endemic) markers?");
     }
   }
   if (plain_checklist && !columns.palm)

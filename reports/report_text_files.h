@@ -29,8 +29,8 @@ namespace quillo {
 // included, else null; `notes_only` writes only the notes, each followed by
 // a rule of 14 dashes.
 bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
-                      SightingFile& sightings, const std::vector<int32_t>& records,
-                      NoteFile* notes, bool notes_only, const std::filesystem::path& file);
+                      SightingFile& sightings, const std::vector<int32_t>& records, NoteFile* notes,
+                      bool notes_only, const std::filesystem::path& file);
 
 // One record's line of the listing file (without its line end).
 std::string ListingFileLine(const std::string& english, const std::string& place,
@@ -39,11 +39,11 @@ std::string ListingFileLine(const std::string& english, const std::string& place
 
 // How a columnar checklist file (kinds 3 to 7) is written.
 struct ColumnarOptions {
-  bool backup = false;       // a checklist backup: title lines, then species names only
-  bool latin_apart = false;  // Latin names on lines of their own (else after the name)
-  bool palm = false;         // the handheld checklist, comma-separated
-  bool palm_latin = false;   // its rows carry genus and epithet
-  bool palm_markers = false;  // its rows carry the seen and endemic marks
+  bool backup = false;              // a checklist backup: title lines, then species names only
+  bool latin_apart = false;         // Latin names on lines of their own (else after the name)
+  bool palm = false;                // the handheld checklist, comma-separated
+  bool palm_latin = false;          // its rows carry genus and epithet
+  bool palm_markers = false;        // its rows carry the seen and endemic marks
   std::filesystem::path info_file;  // the handheld's information file
   std::string area_title;           // the checklist area's title (third outing row)
   // Lets the user edit the Places Z-LIST before the pop-up lists are written.

@@ -101,8 +101,8 @@ TEST_F(TextFileWindows, ChecklistBackupAndCensusFile) {
     node->record.checklist_bits = 1;
   ReportInput input;
   input.checklist.first = state.WorldList.head();
-  ui.choices = {2};                  // no checkmark boxes, no markers
-  ui.answers = {false, true};        // not a handheld file; a backup
+  ui.choices = {2};            // no checkmark boxes, no markers
+  ui.answers = {false, true};  // not a handheld file; a backup
   next_file = state.DataDir / "mine.CLB";
   const PrintOptType options = TextFileOptions(kNorthAmericaChecklist);
   EXPECT_TRUE(windows->Print(kNorthAmericaChecklist, input, options, 0, "CHECKLIST", "Mine"));

@@ -1,6 +1,8 @@
 // The report text files: the listing file, the columnar checklist files and
 // checklist backups, the handheld checklist and its information file, the
 // census spreadsheet file and the copies.
+#include "reports/report_text_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <sstream>
 
 #include "core/io/text_lines.h"
-#include "reports/report_text_files.h"
 #include "tests/support/entry_road_fixture.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -124,24 +125,88 @@ TEST_F(ChecklistFiles, ColumnarKindsAsATable) {
     std::vector<std::string> want;  // lines after the two title lines
   };
   const std::vector<Case> cases = {
-      {3, false, false, false, false, false, false, false, false,
+      {3,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
        {"   Mallard", "   Gadwall", "   Cook's \"Petrel\""}},
-      {5, true, false, true, true, true, false, false, false,
+      {5,
+       true,
+       false,
+       true,
+       true,
+       true,
+       false,
+       false,
+       false,
        {"[ ][ ] '  Mallard", "[ ][ ]!'' Gadwall", "[ ][ ]    Cook's \"Petrel\""}},
-      {5, true, true, true, false, false, false, false, false,
+      {5,
+       true,
+       true,
+       true,
+       false,
+       false,
+       false,
+       false,
+       false,
        {"______ '  Mallard", "______    Gadwall", "______    Cook's \"Petrel\""}},
-      {5, false, false, false, false, true, false, false, true,
+      {5,
+       false,
+       false,
+       false,
+       false,
+       true,
+       false,
+       false,
+       true,
        {"Ducks, Geese and Swans", "    Mallard", "!   Gadwall", "    Cook's \"Petrel\""}},
-      {4, false, false, false, false, false, true, false, false,
+      {4,
+       false,
+       false,
+       false,
+       false,
+       false,
+       true,
+       false,
+       false,
        {"   Mallard (Anas platy)", "   Gadwall (Anas platy)", "   Cook's \"Petrel\" (Anas platy)"}},
-      {4, true, false, false, false, false, true, true, true,
+      {4,
+       true,
+       false,
+       false,
+       false,
+       false,
+       true,
+       true,
+       true,
        {"Ducks, Geese and Swans", "   ANSERIFORMES Anatidae", "[ ][ ]    Mallard",
         "             Anas platy", "[ ][ ]    Gadwall", "             Anas platy",
         "[ ][ ]    Cook's \"Petrel\"", "             Anas platy"}},
-      {7, false, false, false, false, false, true, true, false,
+      {7,
+       false,
+       false,
+       false,
+       false,
+       false,
+       true,
+       true,
+       false,
        {"Mallard", "  Anas platy", "Gadwall", "  Anas platy", "Cook's \"Petrel\"", "  Anas platy",
         "Species not seen - 2", "Percent not seen - 50.00%"}},
-      {6, false, false, false, false, false, true, false, true,
+      {6,
+       false,
+       false,
+       false,
+       false,
+       false,
+       true,
+       false,
+       true,
        {"Ducks, Geese and Swans (ANSERIFORMES Anatidae)", "Mallard (Anas platy)",
         "Gadwall (Anas platy)", "Cook's \"Petrel\" (Anas platy)", "-------- ACCIDENTALS --------",
         "Vagrant Duck", "-------- STATISTICS --------", "Species in checklist - 4",
@@ -203,21 +268,30 @@ TEST_F(ChecklistFiles, UnwritableFolderSaysSoAndFails) {
 }
 
 TEST_F(ChecklistFiles, InformationFileLines) {
-  const std::vector<std::string> plain = {
-      "JFile5", "2 2 2 1 1 1 1 4 4 4 64 64 64 1 8",
-      "11 11 13 111 20 20 20 50 50 50 65 65 65 25 25", "80", "0", "2049",
-      "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
-      "popupk", "[Empty]", "popupl", "[Empty]", "popupm", "[Empty]"};
+  const std::vector<std::string> plain = {"JFile5",
+                                          "2 2 2 1 1 1 1 4 4 4 64 64 64 1 8",
+                                          "11 11 13 111 20 20 20 50 50 50 65 65 65 25 25",
+                                          "80",
+                                          "0",
+                                          "2049",
+                                          "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+                                          "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+                                          "popupk",
+                                          "[Empty]",
+                                          "popupl",
+                                          "[Empty]",
+                                          "popupm",
+                                          "[Empty]"};
   EXPECT_EQ(PalmInfoLines(false, {}), plain);
   const auto latin = PalmInfoLines(true, {{"Texas", 1351}, {"Mexico", 1802}});
   ASSERT_EQ(latin.size(), 17u);
   EXPECT_EQ(latin[1], "2 2 2 1 1 1 1 4 4 4 64 64 64 1 1 1 8");
   EXPECT_EQ(latin[2], "11 11 13 111 20 20 20 50 50 50 65 65 65 25 100 100 25");
   EXPECT_EQ(latin[6], "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-  EXPECT_EQ(std::vector<std::string>(latin.begin() + 8, latin.end()),
-            (std::vector<std::string>{"popupk", "Texas %1351", "Mexico %1802", "popupl",
-                                      "Texas %1351", "Mexico %1802", "popupm", "Texas %1351",
-                                      "Mexico %1802"}));
+  EXPECT_EQ(
+      std::vector<std::string>(latin.begin() + 8, latin.end()),
+      (std::vector<std::string>{"popupk", "Texas %1351", "Mexico %1802", "popupl", "Texas %1351",
+                                "Mexico %1802", "popupm", "Texas %1351", "Mexico %1802"}));
 }
 
 TEST(PalmNames, BlankRefusedExtensionAddedOrReplaced) {
@@ -310,10 +384,14 @@ TEST_F(ChecklistFiles, PalmFileReadByARealCsvParser) {
     const std::string n = latin ? "17|" : "15|";
     const std::string ll = latin ? "| | " : "";
     const std::vector<std::string> want = {
-        n + " 1| 2| 3|   Species| Comment 1| Comment 2| Comment 3|Date 1|Date 2|Date 3|Place 1|"
-            "Place 2|Place 3|Code" + (latin ? "|Genus|species" : "") + "|Seq",
-        n + "1|0|0|!!! FIRST OUTING INFO| |####|####||####|####| |####|####|"
-            "Band codes made from the English names" + ll + "|1",
+        n +
+            " 1| 2| 3|   Species| Comment 1| Comment 2| Comment 3|Date 1|Date 2|Date 3|Place 1|"
+            "Place 2|Place 3|Code" +
+            (latin ? "|Genus|species" : "") + "|Seq",
+        n +
+            "1|0|0|!!! FIRST OUTING INFO| |####|####||####|####| |####|####|"
+            "Band codes made from the English names" +
+            ll + "|1",
         n + "0|1|0|!!! SECOND OUTING INFO|####| |####|####||####|####| |####|FIELD" + ll + "|2",
         n + "0|0|1|!!! THIRD OUTING INFO|####|####| |####|####||####|####| |Texas" + ll + "|3",
         n + "0|0|0|**Ducks, Geese and Swans||||||| | | | " +
@@ -337,8 +415,9 @@ TEST_F(ChecklistFiles, PalmWithoutMarkersAndEndemicAsDot) {
   options.info_file = dir / "x.IFO";
   auto lines = Write(5, options);
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[6], "\"0\",\"0\",\"0\",\"Gadwall\",\"\",\"\",\"\",\"\",\"\",\"\",\" \",\" \","
-                      "\" \",\"gadw\",\"203\"");
+  EXPECT_EQ(lines[6],
+            "\"0\",\"0\",\"0\",\"Gadwall\",\"\",\"\",\"\",\"\",\"\",\"\",\" \",\" \","
+            "\" \",\"gadw\",\"203\"");
   options.palm_markers = true;
   lines = Write(5, options);
   EXPECT_EQ(lines[6].substr(0, 24), "\"0\",\"0\",\"0\",\"''.Gadwall\"");
@@ -419,8 +498,9 @@ TEST_F(ChecklistFiles, CensusCellCountsPerKind) {
     if (kind == 8) EXPECT_EQ(lines[2].substr(0, 34), "\"      Species       \",\"Nov\",\"Dec\"");
     if (kind == 10) EXPECT_NE(lines[2].find(",\"-\",\"-\",\"Total\""), std::string::npos);
     if (kind == 11)
-      EXPECT_EQ(lines[2], "\"      Species     \",\" 1 \",\" 2 \",\" 3 \",\" 4 \",\" 5 \","
-                          "\"-\",\"-\",\"-\",\"-\",\"-\",\"-\",\"-\",\"Total\"");
+      EXPECT_EQ(lines[2],
+                "\"      Species     \",\" 1 \",\" 2 \",\" 3 \",\" 4 \",\" 5 \","
+                "\"-\",\"-\",\"-\",\"-\",\"-\",\"-\",\"-\",\"Total\"");
   }
   EXPECT_FALSE(ui.BusyShown());
 }
@@ -475,8 +555,7 @@ TEST(ListingFileLine, ColumnsAtTheNameLimits) {
   // Nineteen characters run straight into the state.
   EXPECT_EQ(ListingFileLine(name, std::string(19, 'p'), "TX", "US", " ", "Mar 12, 2025"),
             "Mallard" + std::string(30, ' ') + std::string(19, 'p') + "TX US    Mar 12, 2025");
-  EXPECT_EQ(ListingFileLine(name, std::string(40, 'p'), "", "", " ", "")
-                .substr(37),
+  EXPECT_EQ(ListingFileLine(name, std::string(40, 'p'), "", "", " ", "").substr(37),
             std::string(30, 'p') + std::string(9, ' '));
 }
 
@@ -531,24 +610,26 @@ TEST_F(ListingFile, RecordsCommentsLatinAndNotes) {
   run.title1 = "MY LISTING";
   run.title2 = "Spring";
   run.count = 2;
-  const std::string mallard = ListingFileLine("Mallard", "Backyard", "TX", "US", " ", "Mar 12, 2025");
-  const std::string eagle = ListingFileLine("Bald Eagle", "Backyard", "TX", "US", " ", "Mar 12, 2025");
+  const std::string mallard =
+      ListingFileLine("Mallard", "Backyard", "TX", "US", " ", "Mar 12, 2025");
+  const std::string eagle =
+      ListingFileLine("Bald Eagle", "Backyard", "TX", "US", " ", "Mar 12, 2025");
   EXPECT_EQ(Write(), (std::vector<std::string>{"MY LISTING", "Spring", "2 records", "", mallard,
                                                "  on the pond", eagle, "  -----"}));
   run.opts.latin = true;
   run.list_quantities = true;
   EXPECT_EQ(Write(), (std::vector<std::string>{"MY LISTING", "Spring", "2 records", "", mallard,
-                                               "  Genus epithet", "    = 3 =   on the pond",
-                                               eagle, "  Genus epithet", "    = 3 ="}));
+                                               "  Genus epithet", "    = 3 =   on the pond", eagle,
+                                               "  Genus epithet", "    = 3 ="}));
   run.list_quantities = false;
   run.opts.no_comments = true;
   run.opts.field_notes = true;
   EXPECT_EQ(Write(), (std::vector<std::string>{"MY LISTING", "Spring", "2 records", "", mallard,
                                                "  Genus epithet", "    a windy day",
                                                "    two drakes", eagle, "  Genus epithet"}));
-  EXPECT_EQ(Write(true), (std::vector<std::string>{"MY LISTING", "Spring", "2 records", "",
-                                                   "    a windy day", "    two drakes",
-                                                   std::string(14, '-')}));
+  EXPECT_EQ(Write(true),
+            (std::vector<std::string>{"MY LISTING", "Spring", "2 records", "", "    a windy day",
+                                      "    two drakes", std::string(14, '-')}));
 }
 
 TEST_F(ListingFile, UnwritableFolderSaysSo) {
