@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -126,7 +127,9 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
     out.Line("");
     std::array<uint8_t, kSightingRecSize> bytes{};
     NoteRecType note;
-    std::unordered_map<int16_t, std::string> places, species_text;
+    std::unordered_map<int16_t, std::string> places;
+    std::unordered_map<int16_t, std::pair<std::string, std::string>> species_text;
+    std::string line;
     std::unordered_map<DateCodeType, std::string> dates;
     for (int32_t ref : records) {
       if (!sightings.IsOpen()) {
@@ -155,30 +158,36 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
                   .first;
         }
         auto name_it = species_text.find(rec.species);
-        if (name_it == species_text.end())
-          name_it =
-              species_text.emplace(rec.species, PadTo(SpeciesName(names, rec.species), 37)).first;
+        if (name_it == species_text.end()) {
+          auto it = names.find(rec.species);
+          const std::string latin = it == names.end() ? std::string() : LatinOf(*it->second);
+          name_it = species_text
+                        .emplace(rec.species,
+                                 std::pair{PadTo(SpeciesName(names, rec.species), 37),
+                                           "  " + Cut(latin, 48)})
+                        .first;
+        }
         auto date_it = dates.find(rec.date);
         if (date_it == dates.end())
           date_it = dates.emplace(rec.date, Cut(FormatLongDate(rec.date), 12)).first;
         const char* dir = rec.dir == kWesternDir ? "w " : rec.dir == kEasternDir ? "e " : "  ";
-        std::string line;
-        line.reserve(128);
-        line += name_it->second;
+        line.clear();
+        line += name_it->second.first;
         line += place_it->second;
-        line += PadTo(rec.nation, 4);
+        line += rec.nation;
+        if (rec.nation.size() < 4) line.append(4 - rec.nation.size(), ' ');
         line += dir;
         line += date_it->second;
         out.Line(line);
-        std::string comment = Cut(rec.comment, 90);
-        if (run.list_quantities) comment = "= " + std::to_string(rec.quantity) + " = " + comment;
-        comment = TrimBlanks(comment);
-        if (opts.latin) {
-          auto it = names.find(rec.species);
-          out.Line("  " + Cut(it == names.end() ? std::string() : LatinOf(*it->second), 48));
-          if (!opts.no_comments) out.Line(comment.empty() ? "    -----" : "    " + comment);
-        } else if (!opts.no_comments) {
-          out.Line(comment.empty() ? "  -----" : "  " + comment);
+        if (opts.latin) out.Line(name_it->second.second);
+        if (!opts.no_comments) {
+          std::string comment = Cut(rec.comment, 90);
+          if (run.list_quantities)
+            comment = "= " + std::to_string(rec.quantity) + " = " + comment;
+          comment = TrimBlanks(comment);
+          line.assign(opts.latin ? 4 : 2, ' ');
+          line += comment.empty() ? std::string_view("-----") : std::string_view(comment);
+          out.Line(line);
         }
       }
       if (has_note) {
