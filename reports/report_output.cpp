@@ -304,6 +304,8 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
       ui.ShowMess("Text files of reports are not available yet.");
       return true;
     }
+    if (kind >= kWorldChecklist && kind <= kInvokedChecklist && !AskNotation(state, ui, run, false))
+      return true;
     devices.WriteTextFile(kind, run, input);
     return true;
   }

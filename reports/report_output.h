@@ -53,6 +53,8 @@ struct ReportInput {
   // Kind 1: record numbers of the sighting file, in listing order.
   SightingFile* sightings = nullptr;
   const std::vector<int32_t>* records = nullptr;
+  // Kind 1 to a text file: only the field notes (the listing's notes-only switch).
+  bool notes_only = false;
   // Kind 17: the note's lines.
   std::vector<std::string> note_lines;
   // Kinds 8-11 ("DIST.TMP"), 12, 13-14 ("SUMTEMP.TXT"), 16, 18, 19, 20:

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QPrintPreviewWidget>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "core/io/file_names.h"
 #include "engine/isam.h"
@@ -16,6 +18,7 @@
 #include "reports/page_painter.h"
 #include "reports/page_texts.h"
 #include "reports/report_output.h"
+#include "reports/report_text_files.h"
 #include "reports/windows/preview_window.h"
 
 namespace quillo {
@@ -47,7 +50,7 @@ double PeakMiB() {
 // A data set of `count` sightings over a few species and places; every
 // tenth has a five-line note.
 struct ListingSet {
-  explicit ListingSet(int count) {
+  explicit ListingSet(int count, bool with_notes = true) {
     dir = fs::temp_directory_path() / ("quillo_print_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     state.DataDir = dir;
@@ -77,7 +80,7 @@ struct ListingSet {
       record.date = MakeDateRec(2000 + i % 25, 1 + i % 12, 1 + i % 28).date_code;
       record.nation = "US";
       record.comment = "A comment of some length for record " + std::to_string(i);
-      if (i % 10 == 0) {
+      if (with_notes && i % 10 == 0) {
         NoteRecType note;
         for (int k = 0; k < 5; ++k)
           note.lines[static_cast<size_t>(k)] =
@@ -140,6 +143,54 @@ void BM_ListingWithNotesToPdf(benchmark::State& bench) {
 BENCHMARK(BM_ListingWithNotesToPdf)
     ->Arg(1000)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The text listing against a plain read of the same records by the same
+// walk (each record read and unpacked, its name looked up), no notes.
+void BM_ReadListingRecords(benchmark::State& bench) {
+  ListingSet set(static_cast<int>(bench.range(0)), false);
+  set.sightings->OpenSF();
+  std::unordered_map<int16_t, const MasterRecType*> names;
+  for (SpeciesNode* node = set.state.WorldList.head(); node; node = node->next)
+    names[node->record.species_number] = &node->record;
+  size_t total = 0;
+  for (auto _ : bench) {
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    for (int32_t ref : set.records) {
+      engine::GetRec(set.sightings->SightFile(), ref, bytes);
+      const SightingRecType rec = UnpackSighting(bytes.data());
+      auto it = names.find(rec.species);
+      total += rec.comment.size() + (it == names.end() ? 0 : it->second->english_name.size());
+    }
+  }
+  benchmark::DoNotOptimize(total);
+  set.sightings->CloseSF();
+  bench.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(BM_ReadListingRecords)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ListingTextFile(benchmark::State& bench) {
+  ListingSet set(static_cast<int>(bench.range(0)), false);
+  set.sightings->OpenSF();
+  ReportRun run;
+  run.kind = kSightingRecords;
+  run.opts.latin = true;
+  run.count = static_cast<int32_t>(set.records.size());
+  const fs::path file = set.dir / "listing.txt";
+  for (auto _ : bench)
+    WriteListingFile(set.state, set.ui, run, *set.sightings, set.records, nullptr, false, file);
+  set.sightings->CloseSF();
+  bench.counters["peak_MiB"] = PeakMiB();
+  bench.counters["file_MiB"] = static_cast<double>(fs::file_size(file)) / (1024 * 1024);
+}
+BENCHMARK(BM_ListingTextFile)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -65,8 +65,39 @@ void PrinterPageSink::Abandon() {
   painter_.reset();
 }
 
+std::unique_ptr<QFileDialog> MakeTextFileDialog(QWidget* parent, const TextFileDialogSetup& setup) {
+  // "Label|*.EXT" becomes "Label (*.EXT *.ext)": names match whatever their case.
+  QString filter = QString::fromStdString(setup.filter);
+  const qsizetype bar = filter.indexOf('|');
+  if (bar >= 0) {
+    const QString pattern = filter.mid(bar + 1);
+    filter = filter.left(bar) + " (" + pattern + " " + pattern.toLower() + ")";
+  }
+  auto dialog = std::make_unique<QFileDialog>(parent, QString::fromStdString(setup.title),
+                                              QString::fromStdString(setup.folder.string()),
+                                              filter);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->resize(800, 500);
+  return dialog;
+}
+
 ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidget* parent)
     : state_(state), ui_(ui), parent_(parent) {
+  options_.text_files_available = true;
+  ChooseTextFile = [this](const TextFileDialogSetup& setup) -> std::string {
+    auto dialog = MakeTextFileDialog(parent_, setup);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().front().toStdString();
+  };
+  devices.WriteTextFile = [this](int, const ReportRun& run, const ReportInput& input) {
+    TextFileDevices text;
+    text.choose = ChooseTextFile;
+    text.edit_zlist = state_.ShowZListWindow;
+    text.area_title = run.kind == kInvokedChecklist ? state_.CLName : ReportKindLabel(run.kind, "");
+    return WriteReportTextFile(state_, ui_, text, run, input);
+  };
   devices.HasPrinter = [] { return !QPrinterInfo::availablePrinters().isEmpty(); };
   devices.PrinterSink = [this](const ReportRun& run, int copies) -> std::unique_ptr<PageSink> {
     return std::make_unique<PrinterPageSink>(

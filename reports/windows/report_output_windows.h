@@ -11,6 +11,9 @@
 
 #include "reports/print_options.h"
 #include "reports/report_output.h"
+#include "reports/report_text_files.h"
+
+class QFileDialog;
 
 class QPainter;
 class QPrinter;
@@ -36,6 +39,9 @@ class PrinterPageSink : public PageSink {
   std::unique_ptr<QPainter> painter_;
   bool first_ = true;
 };
+
+// The save dialog of a report text file, set up as `setup` says.
+std::unique_ptr<QFileDialog> MakeTextFileDialog(QWidget* parent, const TextFileDialogSetup& setup);
 
 class ReportOutputWindows {
  public:
@@ -71,6 +77,8 @@ class ReportOutputWindows {
   ReportDevices devices;
   ReportState report_state;
   std::function<bool(const std::filesystem::path&)> OpenLocal;
+  // The text file's save dialog; tests put a scripted one here.
+  ChooseTextFileName ChooseTextFile;
 
  private:
   AppState& state_;

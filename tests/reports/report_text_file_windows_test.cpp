@@ -1,0 +1,160 @@
+// The Text File destination end to end: the options window's Text File
+// button, the save dialog, and a file written for a listing, a checklist
+// kind and a census kind through the program's report windows.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "reports/report_text_files.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/report_output_windows.h"
+#include "tests/support/entry_road_fixture.h"
+#include "tests/support/qt_app.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Render(QWidget& window, const char* name) {
+  const char* folder = std::getenv("QUILLO_RENDER_DIR");
+  if (!folder) return;
+  window.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TextFileWindows : public test::EntryRoadFixture {
+ protected:
+  void SetUp() override {
+    test::EnsureQtApp();
+    EntryRoadFixture::SetUp();
+    windows = std::make_unique<ReportOutputWindows>(state, ui, nullptr);
+    windows->ChooseTextFile = [this](const TextFileDialogSetup& setup) {
+      dialogs.push_back(setup);
+      return next_file.string();
+    };
+  }
+  void TearDown() override {
+    windows.reset();
+    EntryRoadFixture::TearDown();
+  }
+
+  // The options window for `kind`, left through its Text File button.
+  PrintOptType TextFileOptions(int kind) {
+    PrintOptType options;
+    test::WhenModalShows([this](QWidget*) {
+      TPrintOptForm& form = windows->Form();
+      EXPECT_TRUE(form.TextFileBtn->isEnabled());
+      QTest::mouseClick(form.TextFileBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(windows->GetPrintOptions(kind, options));
+    EXPECT_EQ(options.destination, kToTextFile);
+    return options;
+  }
+
+  std::unique_ptr<ReportOutputWindows> windows;
+  std::vector<TextFileDialogSetup> dialogs;
+  fs::path next_file;
+};
+
+TEST_F(TextFileWindows, ListingFromTheOptionsWindowsTextFileButton) {
+  std::vector<int32_t> records;
+  SightingRecType record;
+  record.species = 10;
+  record.place = kBackyard;
+  record.date = MakeDateRec(2025, 3, 12).date_code;
+  record.nation = "US";
+  int32_t ref = 0;
+  ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+  records.push_back(ref);
+  next_file = state.DataDir / "list.txt";
+  test::WhenModalShows([this](QWidget*) {
+    TPrintOptForm& form = windows->Form();
+    EXPECT_TRUE(form.TextFileBtn->isEnabled());
+    form.TextFileBtn->setFocus();
+    form.resize(form.sizeHint());
+    Render(form, "print_options_text_file");
+    QTest::mouseClick(form.TextFileBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(windows->PrintListing(sightings, records, "MY LISTING", ""));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title, "Saving a Text File - YOU type the NAME and .TXT");
+  EXPECT_EQ(dialogs[0].folder, state.DataDir);
+  const std::string text = Bytes(next_file);
+  EXPECT_EQ(text.rfind("MY LISTING\r\n\r\n1 records\r\n\r\nMallard", 0), 0u) << text;
+  EXPECT_EQ(ui.LastText(), "File " + next_file.string() + " written");
+}
+
+TEST_F(TextFileWindows, ChecklistBackupAndCensusFile) {
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    node->record.checklist_bits = 1;
+  ReportInput input;
+  input.checklist.first = state.WorldList.head();
+  ui.choices = {2};            // no checkmark boxes, no markers
+  ui.answers = {false, true};  // not a handheld file; a backup
+  next_file = state.DataDir / "mine.CLB";
+  const PrintOptType options = TextFileOptions(kNorthAmericaChecklist);
+  EXPECT_TRUE(windows->Print(kNorthAmericaChecklist, input, options, 0, "CHECKLIST", "Mine"));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].filter, "Type the NAME + .CLB above|*.CLB");
+  EXPECT_EQ(Bytes(next_file),
+            "CHECKLIST\r\nMine\r\nMallard\r\nGadwall\r\nCommon Pochard\r\nBald Eagle\r\n");
+
+  // A census kind from its rows file.
+  CensusRowType row;
+  row.species = 40;
+  row.counts[0] = 2;
+  {
+    std::ofstream out(state.DataDir / "DIST.TMP", std::ios::binary);
+    std::array<uint8_t, kCensusRowSize> bytes{};
+    PackCensusRow(row, bytes.data());
+    out.write(reinterpret_cast<const char*>(bytes.data()), kCensusRowSize);
+  }
+  next_file = state.DataDir / "census.txt";
+  ReportInput census;
+  census.file = state.DataDir / "DIST.TMP";
+  const PrintOptType census_options = TextFileOptions(kCensusYearsByMonth);
+  ui.answers = {false};  // keep the font size
+  EXPECT_TRUE(windows->Print(kCensusYearsByMonth, census, census_options, 0, "CENSUS", ""));
+  EXPECT_NE(Bytes(next_file).find("\"Bald Eagle\",2,0,"), std::string::npos);
+}
+
+TEST_F(TextFileWindows, CancelledDialogWritesNothing) {
+  next_file.clear();
+  ReportInput input;
+  input.note_lines = {"one"};
+  const PrintOptType options = TextFileOptions(kFieldNoteKind);
+  EXPECT_TRUE(windows->Print(kFieldNoteKind, input, options, 1, "", ""));
+  EXPECT_EQ(ui.LastText(), "File write canceled.");
+}
+
+TEST(TextFileDialog, HandheldSaveDialogRenders) {
+  test::EnsureQtApp();
+  TextFileDialogSetup setup;
+  setup.title = "Palm Export File - YOU type the NAME and .CSV -- NO SPACES!";
+  setup.filter = "Type the NAME + .CSV above|*.CSV";
+  setup.folder = fs::temp_directory_path();
+  auto dialog = MakeTextFileDialog(nullptr, setup);
+  EXPECT_EQ(dialog->windowTitle().toStdString(), setup.title);
+  EXPECT_EQ(dialog->nameFilters().front().toStdString(),
+            "Type the NAME + .CSV above (*.CSV *.csv)");
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  dialog->show();
+  QTest::qWait(50);
+  Render(*dialog, "text_file_save_dialog");
+  dialog->close();
+}
+
+}  // namespace
+}  // namespace quillo
