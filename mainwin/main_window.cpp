@@ -165,6 +165,12 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
     return report_output_->PrintNote(lines);
   };
   sighting_windows_->SetReportServices(&report_services_);
+  // The nation list's Print: the list was written to "NATLIST.TXT" first.
+  state_.PrintNationList = [this](int lines, const std::string& title) {
+    PrintOptType options;
+    if (!report_output_->GetPrintOptions(kRangeByNation, options)) return;
+    report_output_->Print(kRangeByNation, ReportInput{}, options, lines, title, "");
+  };
   SightingEntryHooks hooks;
   hooks.Redraw = [this] {
     view_.FillMasterGrid();
