@@ -34,13 +34,13 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-std::function<void(int32_t&, bool&, const std::string&)> PlaceNoteEditor(AppState& state,
-                                                                         UiServices& ui,
-                                                                         FieldNoteView& view) {
-  return [&state, &ui, &view](int32_t& note_number, bool& deleted, const std::string& title) {
+std::function<void(int32_t&, bool&, const std::string&)> PlaceNoteEditor(
+    AppState& state, UiServices& ui, FieldNoteView& view, const ReportServices* reports) {
+  return [&state, &ui, &view, reports](int32_t& note_number, bool& deleted,
+                                       const std::string& title) {
     bool clear = false, created = false;
     int32_t number = note_number;
-    EditFieldNote(state, ui, view, number, clear, created, title, std::string());
+    EditFieldNote(state, ui, view, number, clear, created, title, std::string(), nullptr, reports);
     deleted = clear;
     if (!clear) note_number = number;
   };

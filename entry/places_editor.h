@@ -18,6 +18,8 @@
 
 namespace quillo {
 
+struct ReportServices;
+
 // The dialogs the places table opens that other parts of the program own.
 struct PlacesEditorHooks {
   // The name entry dialog for a place name (at most 30 characters): the text
@@ -36,7 +38,7 @@ class FieldNoteView;
 
 // The place-note hook over the field-note editor shown by `view`.
 std::function<void(int32_t& note_number, bool& deleted, const std::string& title)> PlaceNoteEditor(
-    AppState& state, UiServices& ui, FieldNoteView& view);
+    AppState& state, UiServices& ui, FieldNoteView& view, const ReportServices* reports = nullptr);
 
 // What a click or key leaves the window to do.
 enum class PlacesOutcome { kStay, kCloseOk, kCloseCancel };

@@ -20,6 +20,8 @@
 
 namespace quillo {
 
+struct ReportServices;
+
 // The main window's Fix buttons and what they hold when the log opens.
 struct FixedEntry {
   bool date = false;
@@ -41,6 +43,8 @@ struct TripLogHooks : TripDialogHooks {
       EditFieldNote;
   // The lines of a field note, for the printed log; false when unreadable.
   std::function<bool(int32_t note, std::vector<std::string>& lines)> ReadNoteLines;
+  // The print of a trip's field note from its editor (null: not offered).
+  const ReportServices* NoteReports = nullptr;
   // Prints the "TRIPLOG" text through the report engine under `sort_text`;
   // false when the print options were cancelled.
   std::function<bool(const std::string& sort_text)> PrintTripLog;

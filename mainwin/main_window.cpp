@@ -27,6 +27,7 @@
 
 #include "core/files/master_file.h"
 #include "core/files/options.h"
+#include "core/files/print_prefs.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
@@ -55,6 +56,7 @@
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
 #include "platform/window_helpers.h"
+#include "reports/windows/print_options_form.h"
 
 namespace quillo {
 
@@ -140,6 +142,16 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   state_.ShowZListWindow = [this] { PlacesZLISTMenClick(); };
 
   sighting_windows_ = std::make_unique<QtSightingWindows>(state_, ui_, names_, this);
+  report_output_ = std::make_unique<ReportOutputWindows>(state_, ui_, this);
+  report_output_->OpenLocal = [this](const std::filesystem::path& path) { return OpenLocal(path); };
+  report_services_.GetPrintOptions = [this](AppState&, UiServices&, int kind) {
+    return report_output_->GetNoteOptions(kind);
+  };
+  report_services_.PrintNote = [this](AppState&, UiServices&,
+                                      const std::vector<std::string>& lines) {
+    return report_output_->PrintNote(lines);
+  };
+  sighting_windows_->SetReportServices(&report_services_);
   SightingEntryHooks hooks;
   hooks.Redraw = [this] {
     view_.FillMasterGrid();
@@ -553,9 +565,10 @@ void TQloMain::BuildOptionsMenu() {
   NoneChar = Toggle(endemics, "NoneChar", "   [None]", [this] { EndemicsCharClick(2); });
   DotChar = Toggle(endemics, "DotChar", "[Dot]", [this] { EndemicsCharClick(3); });
   options->addSeparator();
-  // Both read the print options window of the reports, not built yet.
-  Item(options, "CurrentPrintOptionsDefault1", "Save Current Print Options as Preference");
-  Item(options, "SetDefaultPrintOptions1", "Set Default Print Options and Save as Pref.");
+  Item(options, "CurrentPrintOptionsDefault1", "Save Current Print Options as Preference",
+       [this] { CurrentPrintOptionsDefault1Click(); });
+  Item(options, "SetDefaultPrintOptions1", "Set Default Print Options and Save as Pref.",
+       [this] { SetDefaultPrintOptions1Click(); });
 }
 
 void TQloMain::BuildUtilitiesMenu() {
@@ -788,6 +801,8 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
 
 bool TQloMain::OpenDataSet() {
   if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  // The print options follow the data set just opened.
+  report_output_->ApplyPrintPrefs(LoadDataSetPrintPrefs(state_, ui_));
   LoadEntryTables();
   if (state_.RangeDataLoaded) {
     WhereButton->setText("Ran&ge");
@@ -1381,8 +1396,30 @@ FixedEntry TQloMain::CurrentFix() const {
   return fixed;
 }
 
+void TQloMain::CurrentPrintOptionsDefault1Click() {
+  PrintOptionsState& options = report_output_->OptionsState();
+  TPrintOptForm& form = report_output_->Form();
+  form.ReadControls();
+  PrintPrefsFromControls(options.controls, state_.PrintOpts);
+  form.ShowControls();
+  SavePrintPrefs(state_, ui_);
+}
+
+void TQloMain::SetDefaultPrintOptions1Click() {
+  PrintOptionsState& options = report_output_->OptionsState();
+  options.controls = DefaultPrintPrefControls();
+  options.ChoosePageSet(0);
+  report_output_->Form().ShowControls();
+  PrintPrefsFromControls(options.controls, state_.PrintOpts);
+  SavePrintPrefs(state_, ui_);
+}
+
 TripLogHooks TQloMain::TripHooks() {
   TripLogHooks hooks;
+  hooks.PrintTripLog = [this](const std::string& sort_text) {
+    return report_output_->PrintTripLog(sort_text);
+  };
+  hooks.NoteReports = &report_services_;
   hooks.PickPlace = [this] { return ShowPlacesTable(); };
   hooks.GetDateEntry = [this](DateCodeType& code, DateRecType& rec, int mode) {
     // The end date's ditto repeats the listing's start date as it stands now.
@@ -1625,6 +1662,9 @@ UtilityHooks TQloMain::MakeUtilityHooks() {
     ShowSelectionInfo();
   };
   hooks.OpenLocal = [this](const std::filesystem::path& path) { return OpenLocal(path); };
+  hooks.PrintTextFile = [this](const std::string& file, const std::string& title) {
+    return report_output_->PrintTextFile(file, title);
+  };
   hooks.Nations = nations_.get();
   return hooks;
 }

@@ -8,6 +8,7 @@
 
 #include "core/app_state.h"
 #include "core/ui/checklist_services.h"
+#include "core/ui/report_services.h"
 #include "core/ui/ui_services.h"
 #include "entry/attribute_table.h"
 #include "entry/date_entry.h"
@@ -28,6 +29,7 @@
 #include "mainwin/start_up.h"
 #include "mainwin/stream_commands.h"
 #include "mainwin/utility_commands.h"
+#include "reports/windows/report_output_windows.h"
 
 class QAction;
 class QLabel;
@@ -58,6 +60,10 @@ class TQloMain : public QMainWindow {
   // Opens the loaded data set in full (the first activation, and each
   // switch). False when the program must end; it has been told to close.
   bool OpenDataSet();
+  // The report engine's windows: the print options, the preview, and the
+  // print calls of the listing window (its Print button calls
+  // ReportOutput().PrintListing with the listing's record numbers).
+  ReportOutputWindows& ReportOutput() { return *report_output_; }
   // The command line's requests and the splash window's Emergency button.
   void SetStartRequests(std::vector<std::string> arguments, bool emergency);
 
@@ -268,6 +274,8 @@ class TQloMain : public QMainWindow {
   void RefreshDocumentItems();
   void LoadEntryTables();
   TripLogHooks TripHooks();
+  void CurrentPrintOptionsDefault1Click();
+  void SetDefaultPrintOptions1Click();
   FixedEntry CurrentFix() const;
   bool OpenWithDesktop(const std::filesystem::path& path);
   void FillDataSetMenu();
@@ -311,6 +319,8 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<DataSetOpening> opening_;
   SessionHooks session_;
   std::unique_ptr<QtSightingWindows> sighting_windows_;
+  std::unique_ptr<ReportOutputWindows> report_output_;
+  ReportServices report_services_;
   std::unique_ptr<SightingEntry> entry_;
   std::unique_ptr<MasterEditCommands> edit_commands_;
   std::unique_ptr<QtSavedSpeciesWindow> saved_window_;

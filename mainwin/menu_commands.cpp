@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/files/options.h"
+#include "core/files/print_prefs.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/place_helpers.h"
@@ -17,29 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Offsets of the preference fields in the print options record.
-constexpr size_t kColumns = 1;
-constexpr size_t kLatin = 2;
-constexpr size_t kItalics = 3;
-constexpr size_t kBold = 4;
-constexpr size_t kFamily = 5;
-constexpr size_t kNoComments = 6;
-constexpr size_t kLandscape = 9;
-constexpr size_t kFieldNotes = 10;
-constexpr size_t kFontName = 37;
-constexpr size_t kFontNameMax = 24;
-constexpr size_t kFontSize = 62;
-
 constexpr char kStartChecklistCaption[] = "Start with Current Checklist Invoked";
-
-// The whole text as a decimal number, blanks around it allowed.
-bool WholeNumber(const std::string& text, int& value) {
-  const std::string trimmed = TrimBlanks(text);
-  if (trimmed.empty()) return false;
-  const char* end = trimmed.data() + trimmed.size();
-  auto [ptr, ec] = std::from_chars(trimmed.data(), end, value);
-  return ec == std::errc() && ptr == end;
-}
 
 }  // namespace
 
@@ -63,37 +42,6 @@ bool RequireWorldMode(const AppState& state, UiServices& ui, WorldOnlyCommand co
       break;
   }
   return false;
-}
-
-void PrintPrefsFromControls(PrintPrefControls& controls, std::array<uint8_t, kPrintOptSize>& opts) {
-  // The record holds the column count in a byte and the pages are laid out
-  // for 1 to 8 columns, so anything else falls back as a non-number does.
-  int columns = 0;
-  if (!WholeNumber(controls.columns, columns) || columns < 1 || columns > 8) {
-    columns = 3;
-    controls.columns = "3";
-  }
-  // Likewise sizes below the font dialog's smallest would print nothing legible.
-  int size = 0;
-  if (!WholeNumber(controls.size, size) || size > 24 || size < 4) {
-    size = 10;
-    controls.size = "10";
-  }
-  opts[kColumns] = static_cast<uint8_t>(columns);
-  opts[kLatin] = controls.latin;
-  opts[kItalics] = controls.italics;
-  opts[kBold] = controls.bold;
-  opts[kFamily] = controls.family;
-  opts[kNoComments] = controls.no_comments;
-  opts[kLandscape] = controls.landscape;
-  opts[kFieldNotes] = controls.field_notes;
-  PutShortString(opts.data() + kFontName, kFontNameMax,
-                 TrimBlanks(controls.font_panel).substr(0, kFontNameMax));
-  PutI16(opts.data() + kFontSize, static_cast<int16_t>(size));
-}
-
-PrintPrefControls DefaultPrintPrefControls() {
-  return PrintPrefControls{};
 }
 
 void ToggleStartChecklist(AppState& state, UiServices& ui, StartChecklistItem& item,

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/files/print_prefs.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -28,31 +29,8 @@ enum class WorldOnlyCommand {
 // True in World mode; otherwise the command's refusal is shown, false.
 bool RequireWorldMode(const AppState& state, UiServices& ui, WorldOnlyCommand command);
 
-// The controls of the print options window that the preference commands
-// read, as texts and check states.
-struct PrintPrefControls {
-  std::string columns = "3";                    // ColCountEdit
-  bool latin = false;                           // LatinBox
-  bool italics = true;                          // ItalBox
-  bool bold = true;                             // BoldBox
-  bool family = true;                           // FamilyBox
-  bool no_comments = false;                     // NoCommentBox
-  bool landscape = false;                       // LandRadio
-  bool field_notes = false;                     // FieldNoteBox
-  std::string font_panel = " Times New Roman";  // FontPanel's caption
-  std::string size = "10";                      // SizeEdit
-  int page_set = 0;
-  std::string copies = "1";
-  std::string kind_label;
-};
-
-// "Save Current Print Options as Preference": the ten preference fields of
-// the 117-byte record from the controls; the other fields stay. A column
-// count that is not a number becomes 3, a size that is not a number or is
-// above 24 becomes 10, and the controls are set to show what was taken.
-void PrintPrefsFromControls(PrintPrefControls& controls, std::array<uint8_t, kPrintOptSize>& opts);
-// "Set Default Print Options and Save as Pref.": the controls' defaults.
-PrintPrefControls DefaultPrintPrefControls();
+// The print preference commands read the print options window's controls
+// (PrintPrefControls, PrintPrefsFromControls in core/files/print_prefs.h).
 
 // "Start with Current Checklist Invoked": the item's check, caption and the
 // "Start in North America Mode" item's enabled state.

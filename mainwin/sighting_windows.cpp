@@ -49,7 +49,7 @@ QtSightingWindows::QtSightingWindows(AppState& state, UiServices& ui, NameEntryS
     hooks.GetPlaceName = [this](const std::string& initial) {
       return names_.GetNameEntry(initial, kPlaceNameEntry);
     };
-    hooks.EditFieldNote = PlaceNoteEditor(state_, ui_, *notes_);
+    hooks.EditFieldNote = PlaceNoteEditor(state_, ui_, *notes_, reports_);
     TPlacesTable table(state_, ui_, *nations_, hooks, parent_);
     return table.ShowModal() == QDialog::Accepted;
   };
@@ -66,7 +66,8 @@ QtSightingWindows::QtSightingWindows(AppState& state, UiServices& ui, NameEntryS
   dialogs_.EditFieldNote = [this](int32_t& note_number, const std::string& title,
                                   const std::string& subtitle) {
     bool clear_note = false, created = false;
-    EditFieldNote(state_, ui_, *notes_, note_number, clear_note, created, title, subtitle);
+    EditFieldNote(state_, ui_, *notes_, note_number, clear_note, created, title, subtitle, nullptr,
+                  reports_);
     if (clear_note) note_number = 0;
   };
 }

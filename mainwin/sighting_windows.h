@@ -20,6 +20,8 @@ class QWidget;
 
 namespace quillo {
 
+struct ReportServices;
+
 class QtAttributePicker;
 class QtCommentEntry;
 class QtDateEntry;
@@ -36,6 +38,8 @@ class QtSightingWindows {
   ~QtSightingWindows();
 
   SightingDialogs& Dialogs() { return dialogs_; }
+  // The print of a field note from its editor.
+  void SetReportServices(const ReportServices* reports) { reports_ = reports; }
   RecordConfirmView& ConfirmView();
   // The record editor's date (in its editing mode), place and comment
   // windows, for whatever window edits a stored record. They stay valid
@@ -43,6 +47,7 @@ class QtSightingWindows {
   RecordEditHooks RecordEditing();
 
  private:
+  const ReportServices* reports_ = nullptr;
   AppState& state_;
   UiServices& ui_;
   NameEntryService& names_;

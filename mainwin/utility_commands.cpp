@@ -72,6 +72,7 @@ void FindDuplicatesCommand(AppState& state, UiServices& ui, SightingFile& sighti
     if (!hooks.OpenLocal) return "no text viewer is set up";
     return hooks.OpenLocal(file) ? "" : "the desktop has no program for it";
   };
+  view.PrintTextFile = hooks.PrintTextFile;
   DuplicateCheck(state, ui, sightings, view);
 }
 

@@ -21,6 +21,8 @@ struct UtilityHooks {
   std::function<void()> RedrawList;
   // Opens a local file with the desktop's program for it.
   std::function<bool(const std::filesystem::path&)> OpenLocal;
+  // Prints a text file through the report engine (the duplicate list).
+  std::function<bool(const std::string& file, const std::string& title)> PrintTextFile;
   // The continent scan's nation picker (asked for codes it cannot place).
   NationPicker* Nations = nullptr;
 };

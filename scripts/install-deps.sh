@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libzip-dev zlib1g-dev libgtest-dev
           libgmock-dev libbenchmark-dev libsqlite3-dev iso-codes
-          python3 unzip)
+          python3 unzip fonts-liberation poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

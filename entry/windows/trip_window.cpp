@@ -490,13 +490,14 @@ void AddTripWindows(AppState& state, UiServices& ui, TripLogHooks& hooks, Nation
     };
   }
   if (!hooks.EditFieldNote)
-    hooks.EditFieldNote = [&state, &ui](int32_t& note, bool& clear_note, const std::string& title,
-                                        const std::string& subtitle) {
+    hooks.EditFieldNote = [&state, &ui, reports = hooks.NoteReports](
+                              int32_t& note, bool& clear_note, const std::string& title,
+                              const std::string& subtitle) {
       // A trip's note has no species, so no subspecies to insert.
       state.NotePlace = 0;
       QtFieldNoteView view(state, ui, nullptr);
       bool created = false;
-      EditFieldNote(state, ui, view, note, clear_note, created, title, subtitle);
+      EditFieldNote(state, ui, view, note, clear_note, created, title, subtitle, nullptr, reports);
     };
   if (!hooks.ReadNoteLines) hooks.ReadNoteLines = TripNoteReader(state, ui);
 }

@@ -248,5 +248,23 @@ TEST_F(PrintPrefsTest, FailedSaveKeepsTheChangedFlagAndTheOldFile) {
   EXPECT_EQ(ReadBytes(dir / "A" / "PRTPREF.QLO"), std::string(kPrintOptSize, '\1'));
 }
 
+TEST_F(PrintPrefsTest, EachDataSetOpeningReadsItsOwnPreferences) {
+  WriteBytes(dir / "A" / "PRTPREF.QLO", std::string(kPrintOptSize, '\1'));
+  ASSERT_TRUE(LoadDataSetPrintPrefs(state, ui));
+  EXPECT_EQ(state.PrintOpts[0], 1);
+  // B has no file: nothing of A is kept, and the next save makes B's file.
+  state.PrintOpts[5] = 7;
+  state.DataDir = dir / "B";
+  EXPECT_FALSE(LoadDataSetPrintPrefs(state, ui));
+  EXPECT_EQ(state.PrintOpts, (std::array<uint8_t, kPrintOptSize>{}));
+  EXPECT_TRUE(state.PrintPrefsChanged);
+  EXPECT_TRUE(ui.shown.empty());
+  // Back to A, even with B's "no file yet" flag set, A's file is read.
+  state.DataDir = dir / "A";
+  ASSERT_TRUE(LoadDataSetPrintPrefs(state, ui));
+  EXPECT_EQ(state.PrintOpts[0], 1);
+  EXPECT_FALSE(state.PrintPrefsChanged);
+}
+
 }  // namespace
 }  // namespace quillo

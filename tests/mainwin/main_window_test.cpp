@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +41,8 @@
 #include "entry/windows/places_table.h"
 #include "entry/windows/trip_window.h"
 #include "mainwin/family_form.h"
+#include "reports/windows/preview_window.h"
+#include "reports/windows/print_options_form.h"
 #include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -291,6 +294,79 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
   ui.answers = {true};  // "OK to  QUIT  Quillo?"
   exit->trigger();
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindow, PrintPreferenceItemsWriteTheDataSetsPreferenceFile) {
+  QAction* current = window->findChild<QAction*>("CurrentPrintOptionsDefault1");
+  QAction* defaults = window->findChild<QAction*>("SetDefaultPrintOptions1");
+  ASSERT_TRUE(current && defaults);
+  ASSERT_TRUE(current->isEnabled() && defaults->isEnabled());
+  TPrintOptForm& form = window->ReportOutput().Form();
+  form.LatinBox->setChecked(true);
+  form.SizeEdit->setText("12");
+  form.ColCountEdit->setText("0");
+  current->trigger();
+  const fs::path file = state.DataDir / "PRTPREF.QLO";
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(bytes.size(), 117u);
+  PrintOptBytes record{};
+  std::copy(bytes.begin(), bytes.end(), record.begin());
+  PrintOptType saved = UnpackPrintOpts(record);
+  EXPECT_TRUE(saved.latin);
+  EXPECT_EQ(saved.font_size, 12);
+  EXPECT_EQ(saved.columns, 3);
+  EXPECT_EQ(form.ColCountEdit->text(), "3");
+
+  defaults->trigger();
+  in = std::ifstream(file, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  std::copy(bytes.begin(), bytes.end(), record.begin());
+  saved = UnpackPrintOpts(record);
+  EXPECT_FALSE(saved.latin);
+  EXPECT_EQ(saved.font_size, 10);
+  EXPECT_EQ(saved.font_name, "Times New Roman");
+  EXPECT_FALSE(form.LatinBox->isChecked());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+TEST_F(MainWindow, ListingPrintsThroughThePreviewToPdf) {
+  std::vector<fs::path> opened;
+  window->OpenLocal = [&opened](const fs::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  SightingFile sightings(ui, (state.DataDir / "SIGHTING").string());
+  ASSERT_TRUE(sightings.OpenSF());
+  const int32_t last = engine::FileLen(sightings.SightFile());
+  sightings.CloseSF();
+  std::vector<int32_t> records;
+  for (int32_t ref = 1; ref < last && records.size() < 150; ++ref) records.push_back(ref);
+  ASSERT_GT(records.size(), 30u);  // more than a page
+  const fs::path pdf = state.DataDir / "listing.pdf";
+  std::string label_after_paging;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    test::WhenModalShows([&](QWidget* next) {
+      auto* preview = qobject_cast<TReportForm*>(next);
+      ASSERT_NE(preview, nullptr);
+      QApplication::processEvents();
+      QTest::keyClick(preview, Qt::Key_PageDown);
+      label_after_paging = preview->PageLabel->text().toStdString();
+      QTest::keyClick(preview, Qt::Key_End);
+      preview->ChooseFile = [&](const std::string&, const std::string&) { return pdf; };
+      ui.answers = {true};  // open it now
+      QTest::mouseClick(preview->PdfBtn, Qt::LeftButton);
+      QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->PreviewBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(window->ReportOutput().PrintListing(sightings, records, "SAMPLE LISTING", ""));
+  EXPECT_EQ(label_after_paging.substr(0, 2), "2/");
+  EXPECT_TRUE(fs::exists(state.DataDir / "RPTFILE.TMP"));
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(opened, std::vector<fs::path>{pdf});
 }
 
 TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen) {

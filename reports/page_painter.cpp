@@ -1,0 +1,210 @@
+#include "reports/page_painter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <fstream>
+
+#include "core/text/cp1252.h"
+#include "reports/report_fonts.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+void PaintPage(QPainter& painter, const PageImage& page, double dpi) {
+  painter.save();
+  const double scale = dpi / kFontUnitsPerInch;
+  painter.scale(scale, scale);
+  for (const LineItem& line : page.lines) {
+    QPen pen(Qt::black);
+    pen.setWidthF(line.width * kFontUnitsPerInch);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(line.x1 * kFontUnitsPerInch, line.y1 * kFontUnitsPerInch),
+                     QPointF(line.x2 * kFontUnitsPerInch, line.y2 * kFontUnitsPerInch));
+  }
+  painter.setPen(Qt::black);
+  int current = -1;
+  for (const TextItem& text : page.texts) {
+    if (text.font != current && text.font < page.fonts.size()) {
+      painter.setFont(ReportFont(page.fonts[text.font]));
+      current = text.font;
+    }
+    painter.drawText(QPointF(text.x * kFontUnitsPerInch, text.y * kFontUnitsPerInch),
+                     FromCp1252(text.text));
+  }
+  painter.restore();
+}
+
+namespace {
+
+QPageLayout LayoutFor(double width, double height) {
+  const bool landscape = width > height;
+  const double w = landscape ? height : width, h = landscape ? width : height;
+  QPageSize size = (std::abs(w - 8.5) < 1e-6 && std::abs(h - 11) < 1e-6)
+                       ? QPageSize(QPageSize::Letter)
+                       : QPageSize(QSizeF(w, h), QPageSize::Inch);
+  return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0));
+}
+
+}  // namespace
+
+PdfPageSink::PdfPageSink(fs::path file, std::string title)
+    : file_(std::move(file)), title_(std::move(title)) {}
+
+PdfPageSink::~PdfPageSink() {
+  if (painter_) Abandon();
+}
+
+bool PdfPageSink::Begin(double width, double height, std::string& error) {
+  // Written beside the target and renamed at the end, so a run that stops
+  // never leaves a PDF that looks whole.
+  temp_ = file_;
+  temp_ += ".part";
+  writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(temp_.string()));
+  writer_->setResolution(1200);
+  writer_->setTitle(QString::fromStdString(title_));
+  writer_->setCreator("Quillo");
+  writer_->setPageLayout(LayoutFor(width, height));
+  painter_ = std::make_unique<QPainter>();
+  if (!painter_->begin(writer_.get())) {
+    painter_.reset();
+    writer_.reset();
+    error = "Could not write " + file_.string();
+    return false;
+  }
+  first_ = true;
+  return true;
+}
+
+bool PdfPageSink::Page(const PageImage& page, std::string& error) {
+  if (!painter_) {
+    error = "Could not write " + file_.string();
+    return false;
+  }
+  if (!first_) {
+    writer_->setPageLayout(LayoutFor(page.width, page.height));
+    if (!writer_->newPage()) {
+      error = "Could not write " + file_.string();
+      return false;
+    }
+  }
+  first_ = false;
+  PaintPage(*painter_, page, writer_->resolution());
+  return true;
+}
+
+bool PdfPageSink::Finish(std::string& error) {
+  const bool ended = painter_ && painter_->end();
+  painter_.reset();
+  writer_.reset();
+  std::error_code ec;
+  if (ended) fs::rename(temp_, file_, ec);
+  if (!ended || ec) {
+    fs::remove(temp_, ec);
+    error = "Could not write " + file_.string();
+    return false;
+  }
+  return true;
+}
+
+void PdfPageSink::Abandon() {
+  if (painter_) painter_->end();
+  painter_.reset();
+  writer_.reset();
+  std::error_code ec;
+  fs::remove(temp_, ec);
+}
+
+bool SendPageFile(const fs::path& page_file, PageSink& sink, std::string& error) {
+  PageFileReader reader;
+  if (!reader.Open(page_file, error)) return false;
+  if (!sink.Begin(reader.Width(), reader.Height(), error)) return false;
+  PageImage page;
+  for (int i = 0; i < reader.PageCount(); ++i) {
+    if (!reader.ReadPage(i, page, error) || !sink.Page(page, error)) {
+      sink.Abandon();
+      return false;
+    }
+  }
+  return sink.Finish(error);
+}
+
+bool PageFileToPdf(const fs::path& page_file, const fs::path& out, std::string& error) {
+  PdfPageSink sink(out, "Quillo Report");
+  return SendPageFile(page_file, sink, error);
+}
+
+namespace {
+
+// Every printed line of every page, in order, with a marker between pages.
+bool EachLine(const fs::path& page_file, std::string& error,
+              const std::function<void(const std::string&)>& line,
+              const std::function<void()>& page_break) {
+  PageFileReader reader;
+  if (!reader.Open(page_file, error)) return false;
+  PageImage page;
+  for (int i = 0; i < reader.PageCount(); ++i) {
+    if (!reader.ReadPage(i, page, error)) return false;
+    if (i > 0) page_break();
+    for (const std::string& text : page.TextLines()) line(text);
+  }
+  return true;
+}
+
+bool WriteText(const fs::path& out, const std::string& text, std::string& error) {
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) {
+    error = "Could not write " + out.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PageFileToRtf(const fs::path& page_file, const fs::path& out, std::string& error) {
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs20\r\n";
+  const bool ok = EachLine(
+      page_file, error,
+      [&](const std::string& line) {
+        for (unsigned char c : line) {
+          if (c == '\\' || c == '{' || c == '}') {
+            rtf += '\\';
+            rtf += static_cast<char>(c);
+          } else if (c >= 128) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\'%02x", c);
+            rtf += hex;
+          } else {
+            rtf += static_cast<char>(c);
+          }
+        }
+        rtf += "\\par\r\n";
+      },
+      [&] { rtf += "\\page\r\n"; });
+  if (!ok) return false;
+  rtf += "}\r\n";
+  return WriteText(out, rtf, error);
+}
+
+bool PageFileToHtml(const fs::path& page_file, const fs::path& out, std::string& error) {
+  std::string html =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Quillo Report</title></head>\n"
+      "<body style=\"font-family: serif\">\n";
+  const bool ok = EachLine(
+      page_file, error,
+      [&](const std::string& line) {
+        html += "<p>" + FromCp1252(line).toHtmlEscaped().toStdString() + "</p>\n";
+      },
+      [&] { html += "<hr>\n"; });
+  if (!ok) return false;
+  html += "</body></html>\n";
+  return WriteText(out, html, error);
+}
+
+}  // namespace quillo

@@ -1,0 +1,89 @@
+#include "reports/page_texts.h"
+
+#include "core/text/text_helpers.h"
+
+namespace quillo {
+
+bool TextLineReader::Open(const std::filesystem::path& file) {
+  file_ = file;
+  in_.open(file, std::ios::binary);
+  if (!in_) {
+    failure_ = "Could not open " + file.string() + " to print it.";
+    return false;
+  }
+  return true;
+}
+
+bool TextLineReader::AtEnd() {
+  return !in_.is_open() || in_.peek() == std::char_traits<char>::eof();
+}
+
+bool TextLineReader::Next(std::string& line) {
+  if (!in_.is_open()) return false;
+  if (!std::getline(in_, line)) {
+    if (in_.bad()) failure_ = "Reading " + file_.string() + " failed; the report stopped.";
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool NoteLinesPages::PrintPage(ReportCanvas& canvas) {
+  canvas.ClearTabs();
+  canvas.SetTab(canvas.SectionLeft() + 1.5, Justify::kLeft, 0);
+  while (next_ < lines_.size() && canvas.LinesLeft() > 0) {
+    canvas.PrintLn("\t" + StripLineBreaks(lines_[next_]));
+    ++next_;
+  }
+  return next_ < lines_.size();
+}
+
+TextFilePages::TextFilePages(const std::filesystem::path& file, bool trip_rules)
+    : trip_rules_(trip_rules) {
+  opened_ = reader_.Open(file);
+  if (!opened_) failure_ = reader_.Failure();
+}
+
+bool TextFilePages::PrintPage(ReportCanvas& canvas) {
+  if (!opened_) return false;
+  const double left = canvas.SectionLeft() + 1;
+  auto plain_tab = [&] {
+    canvas.ClearTabs();
+    canvas.SetTab(left, Justify::kLeft, 0);
+  };
+  plain_tab();
+  std::string line;
+  while (canvas.LinesLeft() > 0) {
+    if (rule_pending_) {
+      // The second line of a rule: a tab with only its top line drawn.
+      canvas.ClearTabs();
+      TabStop tab;
+      tab.left = left;
+      tab.width = 4;
+      tab.box_top = true;
+      canvas.SetTab(tab);
+      canvas.PrintLn("\t ");
+      plain_tab();
+      rule_pending_ = false;
+      continue;
+    }
+    if (!reader_.Next(line)) {
+      failure_ = reader_.Failure();
+      reader_.Close();
+      return false;
+    }
+    if (trip_rules_ && !line.empty() && line[0] == '-') {
+      canvas.PrintLn("\t ");
+      rule_pending_ = true;
+      continue;
+    }
+    canvas.PrintLn("\t" + line);
+  }
+  if (!rule_pending_ && reader_.AtEnd()) {
+    reader_.Close();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillo

@@ -1,0 +1,376 @@
+#include "reports/report_output.h"
+
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
+#include "reports/page_file.h"
+#include "reports/page_listing.h"
+#include "reports/page_painter.h"
+#include "reports/page_summaries.h"
+#include "reports/page_texts.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kKindLabels[] = {
+    "Field Note",
+    "Sighting Records",
+    "Selected Records",
+    "World Checklist",
+    "North America Checklist",
+    "",
+    "Species Seen",
+    "Species Not Seen",
+    "Census 12 Months by Month",
+    "Census X Yrs by Month",
+    "Census 10 yrs by Year",
+    "Census 12 Days by Day",
+    "Duplicate Records",
+    "State Checklist",
+    "State Summary",
+    "World Detail",
+    "World Summary",
+    "Field Note",
+    "Range By Nation",
+    "Trip Log",
+    "County Summary",
+};
+
+// What the viewer destination answers for kinds that have no viewer.
+std::string ViewerRefusal(int kind) {
+  switch (kind) {
+    case kSightingRecords:
+      return "Records are already listed to screen";
+    case kFieldNoteKind:
+      return "Note is already shown on screen";
+    case kRangeByNation:
+      return "Range already listed to screen";
+    case kDuplicateRecords:
+      return "Duplicate recs can go only to Printer, or Preview";
+    case kTripLogKind:
+      return "Trip Log can go only to Printer, or Preview";
+    default:
+      return "";
+  }
+}
+
+std::string TextFileRefusal(int kind) {
+  if (kind == kDuplicateRecords) return "Duplicate recs can go only to Printer, or Preview";
+  if (kind == kTripLogKind) return "Trip Log can go only to Printer, or Preview";
+  return "";
+}
+
+void ShowNoPrinter(UiServices& ui) {
+  ui.ShowInfo(
+      "You do not have a default printer installed in Windows.\n\rQuillo can't run reports unless "
+      "a printer is installed.");
+  // The second box points at this system's printer settings and at the
+  // preview's PDF, which need no printer.
+  ui.ShowInfo(
+      "Please install a printer using your system's printer settings.\n\rIf you don't have a "
+      "printer physically installed on this machine,\n\ruse Print Preview and its PDF button "
+      "instead.");
+}
+
+// The census and state-summary kinds print best small and fixed.
+void AdviseFont(ReportRun& run, UiServices& ui) {
+  if (run.kind >= kCensus12Months && run.kind <= kCensus12Days && run.opts.font_size > 9) {
+    if (ui.Confirm(
+            "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?"))
+      run.opts.font_size = 9;
+  }
+  if (run.kind == kStateChecklist || run.kind == kStateSummary) {
+    // The columns line up only in a fixed-pitch face, whatever its name.
+    if (!IsFixedPitchFont(run.opts.font_name) &&
+        ui.Confirm("This report requires a fixed-pitch font.\n\rMay I change the font to Courier "
+                   "New now?"))
+      run.opts.font_name = "Courier New";
+    if (run.opts.font_size > 9 &&
+        ui.Confirm(
+            "Recommend font size 9 pts or smaller\n\rMay I change the font to 9 points now?"))
+      run.opts.font_size = 9;
+  }
+}
+
+// The notation choice of the checklist kinds; false when cancelled.
+bool AskNotation(AppState& state, UiServices& ui, ReportRun& run, bool viewer) {
+  const bool endemic_box = state.RangeDataLoaded && (run.kind == kInvokedChecklist || viewer);
+  const int choice =
+      ui.ShowChoice("Checklist Notations", "[  ][  ] Checkmark Boxes", "______ Checkmark Boxes",
+                    viewer ? "No Checkmark Boxes" : "No Checkmark Boxes (or Palm file)",
+                    viewer ? "Use ' and '' Sighted Markers" : " Use ' and '' Sighted Markers",
+                    endemic_box ? " Use Endemic Markers (if applicable)" : "");
+  if (choice == 0) return false;
+  run.check_boxes = choice != 3;
+  run.underline_boxes = run.check_boxes && choice == 2;
+  run.sighted_markers = ui.ChoiceCheck1();
+  run.area_markers = run.sighted_markers && run.kind == kInvokedChecklist;
+  run.endemic_markers = endemic_box && ui.ChoiceCheck2();
+  return true;
+}
+
+}  // namespace
+
+std::string ReportKindLabel(int kind, const std::string& checklist_name) {
+  if (kind == kInvokedChecklist) {
+    std::string label = checklist_name + " Checklist";
+    return label.size() > 40 ? label.substr(0, 40) : label;
+  }
+  if (kind < 0 || kind > 20) return "";
+  return kKindLabels[kind];
+}
+
+fs::path ReportInputFile(const AppState& state, int kind) {
+  const char* name = nullptr;
+  switch (kind) {
+    case kCensus12Months:
+    case kCensusYearsByMonth:
+    case kCensus10Years:
+    case kCensus12Days:
+      name = "DIST.TMP";
+      break;
+    case kDuplicateRecords:
+      name = file_names::kDuplicateList;
+      break;
+    case kStateChecklist:
+    case kStateSummary:
+      name = "SUMTEMP.TXT";
+      break;
+    case kWorldSummary:
+      name = "WORLDSUM.TMP";
+      break;
+    case kRangeByNation:
+      name = "NATLIST.TXT";
+      break;
+    case kTripLogKind:
+      name = file_names::kTripLogText;
+      break;
+    case kCountySummary:
+      name = "COUNTY.TMP";
+      break;
+    default:
+      return {};
+  }
+  if (auto found = FindFileNoCase(state.DataDir, name)) return *found;
+  return state.DataDir / name;
+}
+
+std::string PageSetSelection(const PrintOptType& opts, bool preview, UiServices& ui) {
+  switch (opts.page_set) {
+    case 1:
+      return "o";
+    case 2:
+      return "e";
+    case 3:
+      if (opts.defined_pages.empty()) {
+        if (preview) return "a";
+        ui.ShowInfo("Defined pages selected, but not entered -- all pages reported.");
+        return "";
+      }
+      if (!ValidPageList(opts.defined_pages)) {
+        ui.ShowInfo("Invalid defined pages -- all pages will be printed");
+        return "";
+      }
+      return opts.defined_pages;
+    default:
+      return "";
+  }
+}
+
+std::unique_ptr<PageBody> MakePageBody(AppState& state, UiServices&, const ReportRun& run,
+                                       const ReportInput& input, NoteFile* notes) {
+  const fs::path file = input.file.empty() ? ReportInputFile(state, run.kind) : input.file;
+  switch (run.kind) {
+    case kSightingRecords:
+      if (!input.sightings || !input.records) return nullptr;
+      return std::make_unique<ListingPages>(state, run, *input.sightings, *input.records, notes,
+                                            run.list_quantities);
+    case kWorldChecklist:
+    case kNorthAmericaChecklist:
+    case kInvokedChecklist:
+    case kSpeciesSeen:
+    case kSpeciesNotSeen:
+      return std::make_unique<ChecklistPages>(state, run, input.checklist);
+    case kCensus12Months:
+    case kCensusYearsByMonth:
+    case kCensus10Years:
+    case kCensus12Days:
+      return std::make_unique<CensusPages>(state, run, file, input.census);
+    case kDuplicateRecords:
+      return std::make_unique<TextFilePages>(file, false);
+    case kTripLogKind:
+      return std::make_unique<TextFilePages>(file, true);
+    case kStateChecklist:
+    case kStateSummary:
+      return std::make_unique<StateSummaryPages>(file, run.count == 9999, false);
+    case kWorldSummary:
+      return std::make_unique<WorldSummaryPages>(file);
+    case kCountySummary:
+      return std::make_unique<CountySummaryPages>(file);
+    case kFieldNoteKind:
+      return std::make_unique<NoteLinesPages>(input.note_lines);
+    case kRangeByNation:
+      return std::make_unique<NationListPages>(run, file);
+    default:
+      return nullptr;
+  }
+}
+
+bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
+               const std::string& selection, PageSink& sink) {
+  // A listing with notes reads them from the note file around the run; the
+  // sighting file is opened for the run when the caller has not.
+  std::unique_ptr<NoteFile> notes;
+  if (run.kind == kSightingRecords && run.opts.field_notes) {
+    notes = std::make_unique<NoteFile>(ui, state.DataDir);
+    if (!notes->OpenNoteFile()) notes.reset();
+  }
+  bool opened_here = false;
+  if (run.kind == kSightingRecords && input.sightings && !input.sightings->IsOpen()) {
+    if (!input.sightings->OpenSF()) {
+      ui.ShowMess("The sighting file could not be opened; nothing was printed.");
+      return false;
+    }
+    opened_here = true;
+  }
+  std::unique_ptr<PageBody> body = MakePageBody(state, ui, run, input, notes.get());
+  bool ok = false;
+  if (body) {
+    const RunOutcome outcome = RunReport(run, *body, PageSelection(selection), sink);
+    ok = outcome.ok;
+    if (!ok) ui.ShowMess(outcome.error);
+  } else {
+    ui.ShowMess("This report has no pages to print.");
+  }
+  if (opened_here) input.sightings->CloseSF();
+  if (notes) notes->CloseNoteFile();
+  return ok;
+}
+
+bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int kind,
+                 const ReportInput& input, const PrintOptType& options, int32_t count,
+                 const std::string& title1, const std::string& title2, ReportState* report_state) {
+  ReportState local_state;
+  ReportState& rs = report_state ? *report_state : local_state;
+  ReportRun run;
+  run.kind = kind;
+  run.opts = options;
+  ClampPrintOpts(run.opts);
+  if (kind != kSightingRecords) run.opts.field_notes = false;
+  run.title1 = title1;
+  run.title2 = title2;
+  run.list_quantities = kind == kSightingRecords && title2 == "QTY";
+  if (run.list_quantities) run.title2.clear();
+  run.count = count;
+  MakeTodayRec(run.work_date);
+  run.data_set_name = state.DataSetName;
+  const int destination = run.opts.destination;
+
+  if (destination == kToViewer) {
+    const std::string refusal = ViewerRefusal(kind);
+    if (!refusal.empty()) {
+      ui.ShowMess(refusal);
+      return true;
+    }
+    if (!devices.ShowViewer) {
+      ui.ShowMess("This report has no viewer window yet; choose Print Preview or Printer.");
+      return true;
+    }
+    if (!devices.ShowViewer(kind, run, input)) return true;
+    if (kind >= kWorldChecklist && kind <= kInvokedChecklist && !AskNotation(state, ui, run, true))
+      return true;
+    // A print chosen in a viewer goes to the printer, all pages.
+    if (!devices.HasPrinter || !devices.HasPrinter()) {
+      ShowNoPrinter(ui);
+      return false;
+    }
+    AdviseFont(run, ui);
+    auto sink = devices.PrinterSink(run, run.opts.copies);
+    rs.SkipNextActivate = true;
+    RunToSink(state, ui, run, input, "", *sink);
+    rs.SkipNextActivate = false;
+    return true;
+  }
+
+  if (destination == kToTextFile) {
+    const std::string refusal = TextFileRefusal(kind);
+    if (!refusal.empty()) {
+      ui.ShowMess(refusal);
+      return true;
+    }
+    if (!devices.WriteTextFile) {
+      ui.ShowMess("Text files of reports are not available yet.");
+      return true;
+    }
+    devices.WriteTextFile(kind, run, input);
+    return true;
+  }
+
+  if (kind >= kWorldChecklist && kind <= kInvokedChecklist && !AskNotation(state, ui, run, false))
+    return true;
+
+  if (destination == kToPreview) {
+    AdviseFont(run, ui);
+    const fs::path page_file = FileInFolder(state.DataDir, file_names::kReportPageFile);
+    const std::string selection = PageSetSelection(run.opts, true, ui);
+    rs.SkipNextActivate = true;
+    ui.WaitOn();
+    PageFileSink sink(page_file);
+    const bool made = RunToSink(state, ui, run, input, selection, sink);
+    ui.WaitOff();
+    rs.PrintFromPreview = false;
+    if (!made) {
+      rs.SkipNextActivate = false;
+      return true;
+    }
+    if (devices.ShowPreview) rs.PrintFromPreview = devices.ShowPreview(page_file, run);
+    rs.SkipNextActivate = false;
+    ui.ProcessPendingEvents();
+    if (rs.PrintFromPreview) {
+      if (!devices.HasPrinter || !devices.HasPrinter()) {
+        ShowNoPrinter(ui);
+        rs.PrintFromPreview = false;
+        return true;
+      }
+      rs.SkipNextActivate = true;
+      ui.WaitOn();
+      // The pages as previewed, the page set already applied, and the copies asked.
+      auto printer = devices.PrinterSink(run, run.opts.copies);
+      std::string error;
+      if (!SendPageFile(page_file, *printer, error)) ui.ShowMess(error);
+      ui.WaitOff();
+      rs.SkipNextActivate = false;
+      rs.PrintFromPreview = false;
+    }
+    return true;
+  }
+
+  // The printer, or a PDF print file.
+  std::unique_ptr<PageSink> sink;
+  if (destination == kToPrintFile) {
+    if (!devices.ChoosePrintFile) return false;
+    const fs::path out = devices.ChoosePrintFile(state.DataDir);
+    if (out.empty()) return false;
+    sink = std::make_unique<PdfPageSink>(
+        out, kind == kSightingRecords ? "Quillo Listing" : "Quillo Report");
+  } else {
+    if (!devices.HasPrinter || !devices.HasPrinter() || !devices.PrinterSink) {
+      ShowNoPrinter(ui);
+      return false;
+    }
+    sink = devices.PrinterSink(run, run.opts.copies);
+  }
+  AdviseFont(run, ui);
+  const std::string selection = PageSetSelection(run.opts, false, ui);
+  rs.SkipNextActivate = true;
+  ui.WaitOn();
+  RunToSink(state, ui, run, input, selection, *sink);
+  ui.WaitOff();
+  rs.SkipNextActivate = false;
+  ui.ProcessPendingEvents();
+  return true;
+}
+
+}  // namespace quillo

@@ -1,0 +1,113 @@
+#pragma once
+// PrintReport: the one output engine of every report and listing. It sends
+// a report kind (0..20) to the kind's viewer window, the printer, a text
+// file, the preview (through the page file "RPTFILE.TMP") or a PDF print
+// file, with the page frame and the kind's page body.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/files/print_prefs.h"
+#include "core/files/sighting_file.h"
+#include "core/ui/ui_services.h"
+#include "entry/field_notes.h"
+#include "reports/page_census.h"
+#include "reports/page_checklist.h"
+#include "reports/page_frame.h"
+
+namespace quillo {
+
+enum ReportKind : int {
+  kFieldNoteKind0 = 0,
+  kSightingRecords = 1,
+  kSelectedRecords = 2,
+  kWorldChecklist = 3,
+  kNorthAmericaChecklist = 4,
+  kInvokedChecklist = 5,
+  kSpeciesSeen = 6,
+  kSpeciesNotSeen = 7,
+  kCensus12Months = 8,
+  kCensusYearsByMonth = 9,
+  kCensus10Years = 10,
+  kCensus12Days = 11,
+  kDuplicateRecords = 12,
+  kStateChecklist = 13,
+  kStateSummary = 14,
+  kWorldDetail = 15,
+  kWorldSummary = 16,
+  kFieldNoteKind = 17,
+  kRangeByNation = 18,
+  kTripLogKind = 19,
+  kCountySummary = 20,
+};
+
+// The kind's label in the options window (kind 5: the invoked checklist's
+// name and " Checklist", cut to 40; kind 20: "County Summary").
+std::string ReportKindLabel(int kind, const std::string& checklist_name);
+
+// What a caller hands over; each kind reads its own part.
+struct ReportInput {
+  // Kind 1: record numbers of the sighting file, in listing order.
+  SightingFile* sightings = nullptr;
+  const std::vector<int32_t>* records = nullptr;
+  // Kind 17: the note's lines.
+  std::vector<std::string> note_lines;
+  // Kinds 8-11 ("DIST.TMP"), 12, 13-14 ("SUMTEMP.TXT"), 16, 18, 19, 20:
+  // the input file; empty takes the kind's file in the data-set folder.
+  std::filesystem::path file;
+  CensusInfo census;
+  ChecklistInput checklist;
+};
+
+// The engine's outside world: the printer, the preview window, the file
+// dialogs and the viewers. The window layer fills it; tests script it.
+struct ReportDevices {
+  // Whether a printer is installed.
+  std::function<bool()> HasPrinter;
+  // A sink that prints on the selected printer with the run's orientation
+  // and `copies` copies.
+  std::function<std::unique_ptr<PageSink>(const ReportRun& run, int copies)> PrinterSink;
+  // Shows the page file in the preview window; true when its Print was pressed.
+  std::function<bool(const std::filesystem::path& page_file, const ReportRun& run)> ShowPreview;
+  // The "Save Print File" dialog; empty when cancelled.
+  std::function<std::filesystem::path(const std::filesystem::path& folder)> ChoosePrintFile;
+  // A kind's viewer window (destination 0): true when the user chose to print.
+  std::function<bool(int kind, const ReportRun& run, const ReportInput& input)> ShowViewer;
+  // The text-file writers (destination 2).
+  std::function<bool(int kind, const ReportRun& run, const ReportInput& input)> WriteTextFile;
+};
+
+// Lines 1..5 of a state summary file: lines 4 and 5 are the column headings.
+struct ReportState {
+  bool PrintFromPreview = false;
+  bool SkipNextActivate = false;
+  // The notation choice is remembered by the shared choice window.
+};
+
+// The page selection text of the options' page set: `preview` follows the
+// preview's rules (a defined set left empty prints all pages silently).
+std::string PageSetSelection(const PrintOptType& opts, bool preview, UiServices& ui);
+
+// The kind's page body for one run; null for kinds without pages (0, 2, 15).
+std::unique_ptr<PageBody> MakePageBody(AppState& state, UiServices& ui, const ReportRun& run,
+                                       const ReportInput& input, NoteFile* notes);
+
+// The default input file of a kind in the data-set folder.
+std::filesystem::path ReportInputFile(const AppState& state, int kind);
+
+// The run's pages to `sink`; false after a message when the run stopped.
+bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
+               const std::string& selection, PageSink& sink);
+
+// The engine. False when the print-file dialog was cancelled or the printer
+// destination has no printer; true otherwise (also when the user cancelled a
+// choice, which shows its own message or none).
+bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int kind,
+                 const ReportInput& input, const PrintOptType& options, int32_t count,
+                 const std::string& title1, const std::string& title2,
+                 ReportState* report_state = nullptr);
+
+}  // namespace quillo

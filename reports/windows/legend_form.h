@@ -1,0 +1,37 @@
+#pragma once
+#include <QDialog>
+#include <string>
+
+class QLineEdit;
+class QPushButton;
+
+namespace quillo {
+
+// "Report Legend": one line for the foot of every page.
+class TLegendForm : public QDialog {
+  Q_OBJECT
+ public:
+  TLegendForm(const std::string& legend, QWidget* parent = nullptr);
+  void FormActivate();
+  void DittoBtnClick();
+  // The edited legend: trimmed, at most 48 characters; empty after Cancel.
+  std::string Result() const;
+
+  QLineEdit* LegendEdit;
+  QPushButton* DittoBtn;
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  std::string legend_;
+  bool cancelled_ = false;
+};
+
+// Shows the legend dialog; `legend` then holds the edited legend.
+void EditLegend(std::string& legend, QWidget* parent);
+
+}  // namespace quillo

@@ -1,0 +1,258 @@
+#include "reports/windows/preview_window.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/ui/ui_services.h"
+#include "reports/page_painter.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* parent)
+    : QDialog(parent), ui_(ui), page_file_(page_file) {
+  setObjectName("TReportForm");
+  setWindowTitle("Print Preview");
+  std::string error;
+  opened_ = reader_.Open(page_file, error);
+  if (!opened_) ui_.ShowMess(error);
+
+  PreviewBox = new QPrintPreviewWidget(this);
+  PreviewBox->setObjectName("PreviewBox");
+  PreviewBox->setViewMode(QPrintPreviewWidget::SinglePageView);
+  PreviewBox->installEventFilter(this);
+  for (QWidget* child : PreviewBox->findChildren<QWidget*>()) child->installEventFilter(this);
+  connect(PreviewBox, &QPrintPreviewWidget::paintRequested, this,
+          [this](QPrinter* printer) { PaintPages(printer); });
+  connect(PreviewBox, &QPrintPreviewWidget::previewChanged, this, [this] { ShowPageNumber(); });
+
+  auto button = [this](const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  ZoomOutBtn = button("ZoomOutBtn", "Z Out");
+  ZoomInBtn = button("ZoomInBtn", "Z In");
+  PageWideBtn = button("PageWideBtn", "Pg Wide");
+  GoToBtn = button("GoToBtn", "Go to");
+  FirstBtn = button("FirstBtn", "1st");
+  LastBtn = button("LastBtn", "Lst");
+  PgUpBtn = button("PgUpBtn", "PgUp");
+  PgDnBtn = button("PgDnBtn", "PgDn");
+  PgDnBtn->setDefault(true);
+  PrintBtn = button("PrintBtn", "Print");
+  PdfBtn = button("PdfBtn", "PDF");
+  RtfBtn = button("RtfBtn", "RTF");
+  HtmBtn = button("HtmBtn", "HTM");
+  QuitBtn = button("QuitBtn", "Quit");
+  PageEdit = new QLineEdit(this);
+  PageEdit->setObjectName("PageEdit");
+  PageEdit->setMaxLength(4);
+  PageEdit->setFixedWidth(PageEdit->fontMetrics().horizontalAdvance("00000") + 12);
+  PageEdit->installEventFilter(this);
+  PageLabel = new QLabel(this);
+  PageLabel->setObjectName("PageLabel");
+  PageLabel->setMinimumWidth(PageLabel->fontMetrics().horizontalAdvance("0000/0000") + 8);
+
+  auto* bar = new QHBoxLayout;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ZoomOutBtn, ZoomInBtn, PageWideBtn, PageEdit, GoToBtn,
+                                       PageLabel, FirstBtn, PgUpBtn, PgDnBtn, LastBtn})
+    bar->addWidget(w);
+  bar->addStretch();
+  for (QWidget* w : std::initializer_list<QWidget*>{PrintBtn, PdfBtn, RtfBtn, HtmBtn, QuitBtn})
+    bar->addWidget(w);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(bar);
+  layout->addWidget(PreviewBox, 1);
+
+  connect(ZoomOutBtn, &QPushButton::clicked, this, [this] { ZoomOutClick(); });
+  connect(ZoomInBtn, &QPushButton::clicked, this, [this] { ZoomInClick(); });
+  connect(PageWideBtn, &QPushButton::clicked, this, [this] { PageWideClick(); });
+  connect(GoToBtn, &QPushButton::clicked, this, [this] { GoToClick(); });
+  connect(FirstBtn, &QPushButton::clicked, this, [this] { FirstClick(); });
+  connect(LastBtn, &QPushButton::clicked, this, [this] { LastClick(); });
+  connect(PgUpBtn, &QPushButton::clicked, this, [this] { PageUpClick(); });
+  connect(PgDnBtn, &QPushButton::clicked, this, [this] { PageDownClick(); });
+  connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintClick(); });
+  connect(PdfBtn, &QPushButton::clicked, this, [this] { ConvertClick("PDF"); });
+  connect(RtfBtn, &QPushButton::clicked, this, [this] { ConvertClick("RTF"); });
+  connect(HtmBtn, &QPushButton::clicked, this, [this] { ConvertClick("HTM"); });
+  connect(QuitBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(PageEdit, &QLineEdit::returnPressed, this, [this] { GoToClick(); });
+  connect(PageEdit, &QLineEdit::editingFinished, this, [this] { GoToClick(); });
+
+  ChooseFile = [this](const std::string& filter, const std::string& suffix) -> fs::path {
+    const QString start =
+        QString::fromStdString((page_file_.parent_path() / ("report." + suffix)).string());
+    const QString name =
+        QFileDialog::getSaveFileName(this, "Save Report As", start, QString::fromStdString(filter));
+    return name.isEmpty() ? fs::path() : fs::path(name.toStdString());
+  };
+  resize(1000, 760);
+  setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TReportForm::~TReportForm() = default;
+
+void TReportForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  QTimer::singleShot(0, this, [this] {
+    ui_.WaitOff();
+    PreviewBox->setFocus();
+    PreviewBox->fitToWidth();
+    QCursor::setPos(PgDnBtn->mapToGlobal(PgDnBtn->rect().center()));
+    ShowPageNumber();
+  });
+}
+
+void TReportForm::PaintPages(QPrinter* printer) {
+  if (!opened_) return;
+  printer->setFullPage(true);
+  const bool landscape = reader_.Width() > reader_.Height();
+  const double w = landscape ? reader_.Height() : reader_.Width();
+  const double h = landscape ? reader_.Width() : reader_.Height();
+  printer->setPageLayout(QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Inch),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+  QPainter painter(printer);
+  PageImage page;
+  std::string error;
+  for (int i = 0; i < reader_.PageCount(); ++i) {
+    if (i > 0) printer->newPage();
+    if (!reader_.ReadPage(i, page, error)) {
+      ui_.ShowMess(error);
+      break;
+    }
+    PaintPage(painter, page, printer->resolution());
+  }
+}
+
+int TReportForm::CurrentPage() const {
+  return PreviewBox->currentPage();
+}
+
+int TReportForm::PageCount() const {
+  return PreviewBox->pageCount();
+}
+
+void TReportForm::GoToPage(int page) {
+  if (PageCount() == 0) return;
+  PreviewBox->setCurrentPage(std::clamp(page, 1, PageCount()));
+  ShowPageNumber();
+}
+
+void TReportForm::ShowPageNumber() {
+  const int current = CurrentPage();
+  if (!PageEdit->hasFocus()) PageEdit->setText(QString::number(current));
+  PageLabel->setText(QString("%1/%2").arg(current).arg(PageCount()));
+}
+
+void TReportForm::ZoomOutClick() {
+  PreviewBox->zoomOut();
+}
+
+void TReportForm::ZoomInClick() {
+  PreviewBox->zoomIn();
+}
+
+void TReportForm::PageWideClick() {
+  PreviewBox->fitToWidth();
+}
+
+void TReportForm::GoToClick() {
+  bool ok = false;
+  const int page = PageEdit->text().trimmed().toInt(&ok);
+  if (ok && page != CurrentPage()) GoToPage(page);
+}
+
+void TReportForm::PrintClick() {
+  print_chosen_ = true;
+  accept();
+}
+
+void TReportForm::ConvertClick(const char* kind) {
+  const std::string type = kind;
+  const std::string filter = type == "PDF"   ? "PDF Files (*.pdf)"
+                             : type == "RTF" ? "Rich Text Files (*.rtf)"
+                                             : "HTML Files (*.htm *.html)";
+  const std::string suffix = type == "PDF" ? "pdf" : type == "RTF" ? "rtf" : "htm";
+  const fs::path out = ChooseFile ? ChooseFile(filter, suffix) : fs::path();
+  if (out.empty()) return;
+  std::string error;
+  ui_.WaitOn();
+  const bool written = type == "PDF"   ? PageFileToPdf(page_file_, out, error)
+                       : type == "RTF" ? PageFileToRtf(page_file_, out, error)
+                                       : PageFileToHtml(page_file_, out, error);
+  ui_.WaitOff();
+  if (!written) {
+    ui_.ShowInfo((type == "PDF"   ? "Make PDF failed. "
+                  : type == "RTF" ? "Make RTF failed. "
+                                  : "Make HTML failed. ") +
+                 error);
+    return;
+  }
+  if (OpenLocal && ui_.Confirm(out.string() + " was written.\n\rOpen it now?")) OpenLocal(out);
+}
+
+void TReportForm::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+      PageUpClick();
+      return;
+    case Qt::Key_PageDown:
+      PageDownClick();
+      return;
+    case Qt::Key_End:
+      LastClick();
+      return;
+    case Qt::Key_Home:
+      FirstClick();
+      return;
+    case Qt::Key_Minus:
+      ZoomOutClick();
+      return;
+    case Qt::Key_Plus:
+      ZoomInClick();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+bool TReportForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    // The page edit keeps its digits and its Enter; the page keys work anywhere.
+    if (watched == PageEdit && k != Qt::Key_PageUp && k != Qt::Key_PageDown) return false;
+    if (k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_End || k == Qt::Key_Home ||
+        k == Qt::Key_Minus || k == Qt::Key_Plus) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  if (event->type() == QEvent::Wheel && watched != PageEdit) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->angleDelta().y() < 0)
+      PageDownClick();
+    else if (wheel->angleDelta().y() > 0)
+      PageUpClick();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace quillo

@@ -1,0 +1,84 @@
+#pragma once
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "reports/page_file.h"
+
+class QLabel;
+class QLineEdit;
+class QPrintPreviewWidget;
+class QPrinter;
+class QPushButton;
+
+namespace quillo {
+
+class UiServices;
+
+// "Print Preview": the pages of the page file, turned, zoomed, printed or
+// written to PDF, RTF or HTML.
+class TReportForm : public QDialog {
+  Q_OBJECT
+ public:
+  TReportForm(UiServices& ui, const std::filesystem::path& page_file, QWidget* parent = nullptr);
+  ~TReportForm() override;
+
+  // False (after a message) when the page file cannot be read.
+  bool Opened() const { return opened_; }
+  bool PrintChosen() const { return print_chosen_; }
+  int CurrentPage() const;
+  int PageCount() const;
+  void GoToPage(int page);
+
+  void ZoomOutClick();
+  void ZoomInClick();
+  void PageWideClick();
+  void GoToClick();
+  void FirstClick() { GoToPage(1); }
+  void LastClick() { GoToPage(PageCount()); }
+  void PageUpClick() { GoToPage(CurrentPage() - 1); }
+  void PageDownClick() { GoToPage(CurrentPage() + 1); }
+  void PrintClick();
+  void ConvertClick(const char* kind);
+
+  QPrintPreviewWidget* PreviewBox;
+  QLineEdit* PageEdit;
+  QLabel* PageLabel;
+  QPushButton* ZoomOutBtn;
+  QPushButton* ZoomInBtn;
+  QPushButton* PageWideBtn;
+  QPushButton* GoToBtn;
+  QPushButton* FirstBtn;
+  QPushButton* LastBtn;
+  QPushButton* PgUpBtn;
+  QPushButton* PgDnBtn;
+  QPushButton* PrintBtn;
+  QPushButton* PdfBtn;
+  QPushButton* RtfBtn;
+  QPushButton* HtmBtn;
+  QPushButton* QuitBtn;
+
+  // The file the PDF, RTF and HTM buttons write: asks for a name (empty when
+  // cancelled). Opening the result goes through OpenLocal.
+  std::function<std::filesystem::path(const std::string& filter, const std::string& suffix)>
+      ChooseFile;
+  std::function<bool(const std::filesystem::path&)> OpenLocal;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void PaintPages(QPrinter* printer);
+  void ShowPageNumber();
+
+  UiServices& ui_;
+  std::filesystem::path page_file_;
+  PageFileReader reader_;
+  bool opened_ = false;
+  bool print_chosen_ = false;
+};
+
+}  // namespace quillo

@@ -1,0 +1,92 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "reports/print_options.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace quillo {
+
+class UiServices;
+
+// "Report/Listing Print Options": where and how a report or listing is put
+// out. Its rules are PrintOptionsState; the window keeps it between uses.
+class TPrintOptForm : public QDialog {
+  Q_OBJECT
+ public:
+  TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* parent = nullptr);
+
+  // Shows the window for `kind`; true with `options` filled when a
+  // destination was chosen, false (options untouched) on Cancel.
+  bool GetPrintOptions(int kind, const std::string& checklist_name, PrintOptType& options);
+
+  // The controls into the state, and the state into the controls.
+  void ReadControls();
+  void ShowControls();
+  void EnableFor(int kind);
+  void DestinationClick(PrintDestination destination);
+  void FontBtnClick();
+  void LegendBtnClick();
+  void LegendBoxClick();
+  void SelectPrinterClick();
+  void ShowLegendPanel();
+
+  QLabel* KindLabel;
+  QPushButton* PreviewBtn;
+  QPushButton* PrinterBtn;
+  QPushButton* ViewerBtn;
+  QPushButton* TextFileBtn;
+  QPushButton* CancelBtn;
+  QCheckBox* FieldNoteBox;
+  QCheckBox* ItalBox;
+  QCheckBox* BoldBox;
+  QCheckBox* LatinBox;
+  QCheckBox* FamilyBox;
+  QCheckBox* NoCommentBox;
+  QLabel* ColLabel;
+  QLineEdit* ColCountEdit;
+  QToolButton* ColUp;
+  QToolButton* ColDown;
+  QLineEdit* CopiesEdit;
+  QToolButton* CopiesUp;
+  QToolButton* CopiesDown;
+  QRadioButton* PortRadio;
+  QRadioButton* LandRadio;
+  QComboBox* PageSetList;
+  QLineEdit* ComplexEdit;
+  QLabel* FontPanel;
+  QLineEdit* SizeEdit;
+  QToolButton* SizeUp;
+  QToolButton* SizeDown;
+  QPushButton* FontBtn;
+  QLabel* PrinterPanel;
+  QPushButton* SelectPrinterBtn;
+  QCheckBox* LegendBox;
+  QPushButton* LegendBtn;
+  QLabel* LegendPanel;
+
+  // The printer chosen with "Select Printer"; empty for the default one.
+  std::string selected_printer;
+  // The legend dialog (tests replace it).
+  std::function<void(std::string& legend)> EditLegendHook;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  UiServices& ui_;
+  PrintOptionsState& state_;
+  int kind_ = 0;
+  bool chosen_ = false;
+  PrintDestination destination_ = kToPreview;
+};
+
+}  // namespace quillo

@@ -1,0 +1,84 @@
+#pragma once
+// The report engine's windows and devices: the print options window kept
+// for the life of the program, the printer, the preview, and the print
+// calls of the listing window, the field-note editor, the trip log and the
+// duplicate check.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/print_options.h"
+#include "reports/report_output.h"
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace quillo {
+
+class TPrintOptForm;
+
+// The printer as a page sink: the selected (or default) printer, the run's
+// orientation and copies, the document title.
+class PrinterPageSink : public PageSink {
+ public:
+  PrinterPageSink(const std::string& printer_name, int copies, const std::string& title);
+  ~PrinterPageSink() override;
+  bool Begin(double width, double height, std::string& error) override;
+  bool Page(const PageImage& page, std::string& error) override;
+  bool Finish(std::string& error) override;
+  void Abandon() override;
+
+ private:
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> painter_;
+  bool first_ = true;
+};
+
+class ReportOutputWindows {
+ public:
+  ReportOutputWindows(AppState& state, UiServices& ui, QWidget* parent);
+  ~ReportOutputWindows();
+
+  PrintOptionsState& OptionsState() { return options_; }
+  TPrintOptForm& Form();
+
+  // GetPrintOptions: the options window for `kind`.
+  bool GetPrintOptions(int kind, PrintOptType& options);
+  // PrintReport with this program's devices.
+  bool Print(int kind, const ReportInput& input, const PrintOptType& options, int32_t count,
+             const std::string& title1, const std::string& title2);
+
+  // The print options of a newly opened data set into the window's controls
+  // (its built-in defaults when the data set has no preference file).
+  void ApplyPrintPrefs(bool loaded);
+
+  // The listing window's Print button: the options, then the listing of
+  // `records` (record numbers of `sightings`) to the chosen destination.
+  // `title2` "QTY" prints quantities. False when cancelled or not printed.
+  bool PrintListing(SightingFile& sightings, const std::vector<int32_t>& records,
+                    const std::string& title1, const std::string& title2);
+  // The trip log's Print: "TRIPLOG" of the data set under the sort text.
+  bool PrintTripLog(const std::string& sort_text);
+  // The duplicate check's print of its list.
+  bool PrintTextFile(const std::filesystem::path& file, const std::string& title);
+  // The field-note editor: options first, then the note's lines.
+  bool GetNoteOptions(int kind);
+  bool PrintNote(const std::vector<std::string>& lines);
+
+  ReportDevices devices;
+  ReportState report_state;
+  std::function<bool(const std::filesystem::path&)> OpenLocal;
+
+ private:
+  AppState& state_;
+  UiServices& ui_;
+  QWidget* parent_;
+  PrintOptionsState options_;
+  std::unique_ptr<TPrintOptForm> form_;
+  PrintOptType note_options_;
+};
+
+}  // namespace quillo

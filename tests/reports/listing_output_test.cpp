@@ -1,0 +1,494 @@
+// A listing of sighting records through the engine: its pages, its note
+// flow, the destinations, and the PDF read back by an outside reader.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <cstdio>
+#include <fstream>
+
+#include "reports/page_file.h"
+#include "reports/page_listing.h"
+#include "reports/page_painter.h"
+#include "reports/report_output.h"
+#include "tests/support/entry_road_fixture.h"
+#include "tests/support/qt_app.h"
+
+namespace quillo {
+namespace {
+
+std::vector<std::string> Trimmed(const PageImage& page) {
+  std::vector<std::string> lines;
+  for (std::string line : page.TextLines()) {
+    const size_t first = line.find_first_not_of(' ');
+    lines.push_back(first == std::string::npos ? "" : line.substr(first));
+  }
+  return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+int IndexOf(const std::vector<std::string>& lines, const std::string& text) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+class ListingOutput : public test::EntryRoadFixture {
+ protected:
+  void SetUp() override {
+    test::EnsureQtApp();
+    EntryRoadFixture::SetUp();
+    state.DataSetName = "FIELD";
+    run.kind = kSightingRecords;
+    run.work_date = MakeDateRec(2026, 12, 12);
+    run.data_set_name = "FIELD";
+  }
+
+  int32_t Add(int16_t species, int16_t place, const std::string& comment, uint16_t quantity = 1,
+              int32_t note = 0) {
+    SightingRecType record;
+    record.species = species;
+    record.place = place;
+    record.date = MakeDateRec(2025, 3, 12).date_code;
+    record.nation = "US";
+    record.comment = comment;
+    record.quantity = quantity;
+    record.note_number = note;
+    int32_t ref = 0;
+    EXPECT_TRUE(sightings.AddSightingRecord(record, ref));
+    records.push_back(ref);
+    return ref;
+  }
+
+  int32_t Note(int lines) {
+    NoteFile notes(ui, state.DataDir);
+    if (!NoteFileExists(state.DataDir)) notes.CreateNoteFile();
+    EXPECT_TRUE(notes.OpenNoteFile());
+    NoteRecType note;
+    for (int i = 0; i < lines; ++i)
+      note.lines[static_cast<size_t>(i)] = "note line " + std::to_string(i + 1);
+    EXPECT_TRUE(notes.WriteFieldNote(note));
+    notes.CloseNoteFile();
+    return note.number;
+  }
+
+  std::vector<PageImage> Print() {
+    std::unique_ptr<NoteFile> notes;
+    if (run.opts.field_notes) {
+      notes = std::make_unique<NoteFile>(ui, state.DataDir);
+      EXPECT_TRUE(notes->OpenNoteFile());
+    }
+    EXPECT_TRUE(sightings.OpenSF());
+    ListingPages body(state, run, sightings, records, notes.get(), run.list_quantities);
+    CollectedPages pages;
+    const RunOutcome outcome = RunReport(run, body, PageSelection(), pages);
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    sightings.CloseSF();
+    if (notes) notes->CloseNoteFile();
+    return pages.pages;
+  }
+
+  int LinesPerPage() {
+    ReportCanvas canvas;
+    SetUpCanvas(canvas, run);
+    return canvas.LinesPerColumn();
+  }
+
+  ReportRun run;
+  std::vector<int32_t> records;
+};
+
+TEST_F(ListingOutput, RecordLinesCommentsAndQuantities) {
+  Add(10, kBackyard, "  pair on the pond ", 2);
+  Add(40, kCancun, "");
+  run.title1 = "MY LISTING";
+  run.count = 2;
+  auto pages = Print();
+  ASSERT_EQ(pages.size(), 1u);
+  auto lines = Trimmed(pages[0]);
+  EXPECT_EQ(lines[0], "MY LISTING");
+  EXPECT_TRUE(Contains(lines, "Mallard Backyard TX US   Mar 12, 2025"));
+  EXPECT_TRUE(Contains(lines, "pair on the pond"));
+  EXPECT_TRUE(Contains(lines, "Bald Eagle Cancun .. US   Mar 12, 2025"));
+  EXPECT_TRUE(Contains(lines, "----"));
+  EXPECT_TRUE(Contains(lines, "Printed December 12, 2026 ~ FIELD data set ~ 2 records"));
+
+  run.list_quantities = true;
+  lines = Trimmed(Print()[0]);
+  // Only the blanks around the whole text go.
+  EXPECT_TRUE(Contains(lines, "= 2 =   pair on the pond"));
+  EXPECT_TRUE(Contains(lines, "= 1 ="));
+}
+
+TEST_F(ListingOutput, LatinNamesAndThePlaceChain) {
+  Add(10, kBackyard, "seen");
+  run.opts.latin = true;
+  const auto lines = Trimmed(Print()[0]);
+  EXPECT_TRUE(Contains(lines, "Genus epithet   |  Backyard - [] - Harris - Texas"));
+  EXPECT_EQ(ListingPages::PlaceChainText(state, FindPlace(state.Places, kTexas)),
+            " [] -  [] -  [] - Texas");
+  EXPECT_EQ(ListingPages::PlaceChainText(state, 0), " [] -  [] -  [] -  [] - ");
+}
+
+TEST_F(ListingOutput, UnreadableRecordPrintsAMarkerNotThePreviousRecord) {
+  Add(10, kBackyard, "first");
+  records.push_back(9999);
+  Add(20, kBackyard, "third");
+  const auto lines = Trimmed(Print()[0]);
+  EXPECT_TRUE(Contains(lines, "** Record 9999 could not be read **"));
+  int mallards = 0;
+  for (const std::string& line : lines)
+    if (line.find("Mallard") != std::string::npos) ++mallards;
+  EXPECT_EQ(mallards, 1);
+}
+
+TEST_F(ListingOutput, NoteThatDoesNotFitWithSevenLinesLeftStartsOnTheNextPage) {
+  // A record with a two-line note takes 5 lines, each plain record 2: 7 are
+  // left for the long note's record.
+  const int per_page = LinesPerPage();
+  ASSERT_EQ(per_page % 2, 0);
+  Add(20, kBackyard, "short note", 1, Note(2));
+  for (int i = 0; i < (per_page - 5 - 7) / 2; ++i) Add(10, kBackyard, "plain " + std::to_string(i));
+  Add(40, kBackyard, "long note", 1, Note(20));
+  run.opts.field_notes = true;
+  const auto pages = Print();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_FALSE(Contains(Trimmed(pages[0]), "Bald Eagle"));
+  const auto second = Trimmed(pages[1]);
+  EXPECT_TRUE(Contains(second, "Bald Eagle"));
+  EXPECT_TRUE(Contains(second, "note line 20"));
+}
+
+TEST_F(ListingOutput, NoteWithEightLinesLeftStartsAtOnceAndLosesNoLine) {
+  const int per_page = LinesPerPage();
+  Add(20, kBackyard, "short note", 1, Note(1));  // 4 lines
+  for (int i = 0; i < (per_page - 4 - 8) / 2; ++i) Add(10, kBackyard, "plain " + std::to_string(i));
+  Add(40, kBackyard, "long note", 1, Note(20));
+  run.opts.field_notes = true;
+  const auto pages = Print();
+  ASSERT_EQ(pages.size(), 2u);
+  const auto first = Trimmed(pages[0]);
+  EXPECT_TRUE(Contains(first, "Bald Eagle"));
+  EXPECT_TRUE(Contains(first, "note line 6"));
+  EXPECT_FALSE(Contains(first, "note line 7"));
+  const auto second = Trimmed(pages[1]);
+  EXPECT_EQ(IndexOf(second, "note line 7"), 0);  // the page's first line (empty titles)
+  EXPECT_TRUE(Contains(second, "note line 20"));
+}
+
+TEST_F(ListingOutput, NoteLongerThanAPageContinuesAfterTheLastRecord) {
+  Add(10, kBackyard, "the only record", 1, Note(60));
+  run.opts.field_notes = true;
+  run.opts.font_size = 16;  // fewer lines than the note has
+  ASSERT_LT(LinesPerPage(), 60);
+  const auto pages = Print();
+  ASSERT_GE(pages.size(), 2u);
+  std::vector<int> seen;
+  for (const PageImage& page : pages)
+    for (const std::string& line : Trimmed(page))
+      if (line.rfind("note line ", 0) == 0) seen.push_back(std::stoi(line.substr(10)));
+  ASSERT_EQ(seen.size(), 60u);
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i + 1);
+}
+
+// The engine's devices scripted: no printer unless a test says so.
+struct ScriptedDevices {
+  ReportDevices devices;
+  bool has_printer = false;
+  bool print_from_preview = false;
+  std::filesystem::path print_file;
+  std::vector<std::string> calls;
+  std::shared_ptr<CollectedPages> printed = std::make_shared<CollectedPages>();
+  int printer_copies = 0;
+  int preview_pages = 0;
+
+  ScriptedDevices() {
+    devices.HasPrinter = [this] { return has_printer; };
+    devices.PrinterSink = [this](const ReportRun&, int copies) -> std::unique_ptr<PageSink> {
+      calls.push_back("printer");
+      printer_copies = copies;
+      struct Forward : PageSink {
+        std::shared_ptr<CollectedPages> to;
+        bool Begin(double w, double h, std::string& e) override { return to->Begin(w, h, e); }
+        bool Page(const PageImage& p, std::string& e) override { return to->Page(p, e); }
+        bool Finish(std::string& e) override { return to->Finish(e); }
+      };
+      auto sink = std::make_unique<Forward>();
+      sink->to = printed;
+      return sink;
+    };
+    devices.ShowPreview = [this](const std::filesystem::path& file, const ReportRun&) {
+      calls.push_back("preview");
+      PageFileReader reader;
+      std::string error;
+      EXPECT_TRUE(reader.Open(file, error)) << error;
+      preview_pages = reader.PageCount();
+      return print_from_preview;
+    };
+    devices.ChoosePrintFile = [this](const std::filesystem::path&) {
+      calls.push_back("print file");
+      return print_file;
+    };
+  }
+};
+
+TEST_F(ListingOutput, KindsAndDestinationsRefused) {
+  struct Case {
+    int kind;
+    uint8_t destination;
+    const char* message;
+  };
+  for (const Case& c : {Case{1, kToViewer, "Records are already listed to screen"},
+                        Case{17, kToViewer, "Note is already shown on screen"},
+                        Case{18, kToViewer, "Range already listed to screen"},
+                        Case{12, kToViewer, "Duplicate recs can go only to Printer, or Preview"},
+                        Case{19, kToViewer, "Trip Log can go only to Printer, or Preview"},
+                        Case{12, kToTextFile, "Duplicate recs can go only to Printer, or Preview"},
+                        Case{19, kToTextFile, "Trip Log can go only to Printer, or Preview"}}) {
+    ScriptedDevices devices;
+    PrintOptType options;
+    options.destination = c.destination;
+    ui.shown.clear();
+    EXPECT_TRUE(PrintReport(state, ui, devices.devices, c.kind, ReportInput{}, options, 0, "", ""));
+    EXPECT_EQ(ui.LastText(), c.message) << c.kind;
+    EXPECT_TRUE(devices.calls.empty());
+  }
+}
+
+TEST_F(ListingOutput, PrinterDestinationWithoutAPrinterAnswersFalse) {
+  Add(10, kBackyard, "x");
+  ScriptedDevices devices;
+  PrintOptType options;
+  options.destination = kToPrinter;
+  ReportInput input;
+  input.sightings = &sightings;
+  input.records = &records;
+  EXPECT_FALSE(PrintReport(state, ui, devices.devices, 1, input, options, 1, "T", ""));
+  ASSERT_EQ(ui.Texts("info").size(), 2u);
+  EXPECT_EQ(ui.Texts("info")[0].rfind("You do not have a default printer installed", 0), 0u);
+  EXPECT_TRUE(devices.calls.empty());
+  // The preview needs none.
+  options.destination = kToPreview;
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options, 1, "T", ""));
+  EXPECT_EQ(devices.calls, std::vector<std::string>{"preview"});
+  EXPECT_TRUE(std::filesystem::exists(state.DataDir / "RPTFILE.TMP"));
+}
+
+TEST_F(ListingOutput, PrintFromThePreviewPrintsThePagesAsPreviewedWithTheCopiesAsked) {
+  const int per_page = LinesPerPage();
+  for (int i = 0; i < per_page; ++i) Add(10, kBackyard, "row " + std::to_string(i));  // 2 pages
+  ScriptedDevices devices;
+  devices.has_printer = true;
+  devices.print_from_preview = true;
+  PrintOptType options;
+  options.destination = kToPreview;
+  options.copies = 3;
+  options.page_set = 2;  // even pages
+  ReportInput input;
+  input.sightings = &sightings;
+  input.records = &records;
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options,
+                          static_cast<int32_t>(records.size()), "T", ""));
+  EXPECT_EQ(devices.calls, (std::vector<std::string>{"preview", "printer"}));
+  EXPECT_EQ(devices.preview_pages, 1);
+  ASSERT_EQ(devices.printed->pages.size(), 1u);
+  EXPECT_EQ(devices.printed->pages[0].number, 2);
+  EXPECT_EQ(devices.printer_copies, 3);
+}
+
+TEST_F(ListingOutput, PageSetsFollowThePrinterAndPreviewRules) {
+  PrintOptType opts;
+  opts.page_set = 3;
+  opts.defined_pages = "";
+  EXPECT_EQ(PageSetSelection(opts, true, ui), "a");
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(PageSetSelection(opts, false, ui), "");
+  EXPECT_EQ(ui.LastText(), "Defined pages selected, but not entered -- all pages reported.");
+  opts.defined_pages = "1,2,5-6";
+  EXPECT_EQ(PageSetSelection(opts, false, ui), "1,2,5-6");
+  opts.defined_pages = "1;2";
+  EXPECT_EQ(PageSetSelection(opts, true, ui), "");
+  EXPECT_EQ(ui.LastText(), "Invalid defined pages -- all pages will be printed");
+  opts.page_set = 1;
+  EXPECT_EQ(PageSetSelection(opts, false, ui), "o");
+  opts.page_set = 4;
+  EXPECT_EQ(PageSetSelection(opts, false, ui), "");
+}
+
+TEST_F(ListingOutput, PrintFileCancelledAnswersFalse) {
+  ScriptedDevices devices;
+  PrintOptType options;
+  options.destination = kToPrintFile;
+  EXPECT_FALSE(PrintReport(state, ui, devices.devices, 17, ReportInput{}, options, 0, "", ""));
+  EXPECT_EQ(devices.calls, std::vector<std::string>{"print file"});
+}
+
+TEST_F(ListingOutput, QtyTitleAsksForQuantitiesAndPrintsAnEmptySecondTitle) {
+  Add(10, kBackyard, "flock", 40);
+  ScriptedDevices devices;
+  PrintOptType options;
+  options.destination = kToPreview;
+  ReportInput input;
+  input.sightings = &sightings;
+  input.records = &records;
+  ASSERT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options, 1, "TITLE", "QTY"));
+  PageFileReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(state.DataDir / "RPTFILE.TMP", error));
+  PageImage page;
+  ASSERT_TRUE(reader.ReadPage(0, page, error));
+  const auto lines = Trimmed(page);
+  EXPECT_FALSE(Contains(lines, "QTY"));
+  EXPECT_TRUE(Contains(lines, "= 40 = flock"));
+  EXPECT_EQ(IndexOf(lines, "Mallard"), 1);  // the empty second title prints nothing
+}
+
+TEST_F(ListingOutput, CountOfNineThousandNineHundredNinetyNineStartsAStateSummaryPlain) {
+  std::ofstream(state.DataDir / "SUMTEMP.TXT", std::ios::binary)
+      << "1\r\n2\r\n3\r\nHEAD A\r\nHEAD B\r\nline one\r\n";
+  ScriptedDevices devices;
+  PrintOptType options;
+  options.destination = kToPreview;
+  options.font_name = "Courier New";
+  options.font_size = 9;
+  for (int32_t count : {9999, 5}) {
+    ASSERT_TRUE(
+        PrintReport(state, ui, devices.devices, 14, ReportInput{}, options, count, "S", ""));
+    PageFileReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(state.DataDir / "RPTFILE.TMP", error));
+    PageImage page;
+    ASSERT_TRUE(reader.ReadPage(0, page, error));
+    EXPECT_EQ(Contains(Trimmed(page), "HEAD A"), count != 9999) << count;
+  }
+}
+
+TEST_F(ListingOutput, UnreadableInputEndsThePreviewRunWithNoPageFile) {
+  std::ofstream(state.DataDir / "RPTFILE.TMP") << "an old page file";
+  ScriptedDevices devices;
+  PrintOptType options;
+  options.destination = kToPreview;
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 12, ReportInput{}, options, 0,
+                          "DUPLICATE RECORDS", ""));
+  EXPECT_NE(ui.LastText().find("DUPLICAT.TXT"), std::string::npos) << ui.LastText();
+  EXPECT_TRUE(devices.calls.empty());
+  EXPECT_FALSE(std::filesystem::exists(state.DataDir / "RPTFILE.TMP"));
+  EXPECT_FALSE(ui.BusyShown());
+}
+
+TEST_F(ListingOutput, StateSummaryAsksForAFixedPitchFont) {
+  std::ofstream(state.DataDir / "SUMTEMP.TXT", std::ios::binary)
+      << "1\r\n2\r\n3\r\nA\r\nB\r\nx\r\n";
+  ScriptedDevices devices;
+  PrintOptType options;
+  options.destination = kToPreview;
+  options.font_size = 9;
+  ui.answers = {false};
+  ASSERT_TRUE(PrintReport(state, ui, devices.devices, 13, ReportInput{}, options, 0, "S", ""));
+  EXPECT_EQ(
+      ui.Texts("confirm"),
+      std::vector<std::string>{
+          "This report requires a fixed-pitch font.\n\rMay I change the font to Courier New now?"});
+  ui.shown.clear();
+  options.font_name = "Courier New";  // fixed already: not asked
+  ASSERT_TRUE(PrintReport(state, ui, devices.devices, 13, ReportInput{}, options, 0, "S", ""));
+  EXPECT_TRUE(ui.Texts("confirm").empty());
+}
+
+TEST_F(ListingOutput, ViewerPrintsGoToThePrinterAfterTheNotationChoice) {
+  ScriptedDevices devices;
+  std::vector<int> viewed;
+  devices.devices.ShowViewer = [&](int kind, const ReportRun&, const ReportInput&) {
+    viewed.push_back(kind);
+    return true;  // the user chose Print in the viewer
+  };
+  PrintOptType options;
+  options.destination = kToViewer;
+  // No printer: the viewer's print needs one.
+  EXPECT_FALSE(PrintReport(state, ui, devices.devices, 16, ReportInput{}, options, 0, "W", ""));
+  EXPECT_EQ(viewed, std::vector<int>{16});
+  EXPECT_TRUE(devices.calls.empty());
+  // A checklist viewer asks the notation first; cancelling it prints nothing.
+  devices.has_printer = true;
+  ui.choices = {-1};
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 3, ReportInput{}, options, 0, "W", ""));
+  EXPECT_EQ(ui.Texts("choice").size(), 1u);
+  EXPECT_TRUE(devices.calls.empty());
+  // Without a viewer yet, destination 0 says so.
+  devices.devices.ShowViewer = nullptr;
+  ui.shown.clear();
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 8, ReportInput{}, options, 0, "C", ""));
+  EXPECT_NE(ui.LastText().find("no viewer window yet"), std::string::npos);
+}
+
+TEST_F(ListingOutput, CensusAdvisesNinePointsAndPrintFileWritesAPdf) {
+  CensusRowType totals;
+  totals.type = 2;
+  std::ofstream out(state.DataDir / "DIST.TMP", std::ios::binary);
+  uint8_t bytes[kCensusRowSize];
+  PackCensusRow(totals, bytes);
+  out.write(reinterpret_cast<const char*>(bytes), kCensusRowSize);
+  out.close();
+  ScriptedDevices devices;
+  devices.print_file = dir / "census.pdf";
+  PrintOptType options;
+  options.destination = kToPrintFile;
+  options.font_size = 12;
+  ui.answers = {true};
+  ASSERT_TRUE(PrintReport(state, ui, devices.devices, 9, ReportInput{}, options, 0, "CENSUS", ""));
+  EXPECT_EQ(
+      ui.Texts("confirm"),
+      std::vector<std::string>{
+          "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?"});
+  EXPECT_TRUE(std::filesystem::exists(devices.print_file));
+  EXPECT_FALSE(std::filesystem::exists(dir / "census.pdf.part"));
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST_F(ListingOutput, ListingToPdfReadsBackWithAnOutsideReader) {
+  if (RunCommand("command -v pdfinfo pdftotext").empty())
+    GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh adds it)";
+  const int per_page = LinesPerPage();
+  Add(20, kBackyard, "a note follows", 1, Note(3));
+  for (int i = 0; i < per_page; ++i) Add(10, kCancun, "flock " + std::to_string(i));
+  ScriptedDevices devices;
+  devices.print_file = dir / "listing.pdf";
+  PrintOptType options;
+  options.destination = kToPrintFile;
+  options.field_notes = true;
+  ReportInput input;
+  input.sightings = &sightings;
+  input.records = &records;
+  ASSERT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options,
+                          static_cast<int32_t>(records.size()), "FIELD LISTING", "Spring"));
+  ASSERT_TRUE(std::filesystem::exists(devices.print_file));
+  // The quotes keep a folder name with blanks one argument; the name is ours.
+  const std::string info = RunCommand("pdfinfo '" + devices.print_file.string() + "'");
+  const size_t pages_at = info.find("Pages:");
+  ASSERT_NE(pages_at, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages_at + 6)), 3) << info;
+  EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Quillo Listing"), std::string::npos) << info;
+  const std::string text = RunCommand("pdftotext -layout '" + devices.print_file.string() + "' -");
+  for (const char* want :
+       {"FIELD LISTING", "Spring", "Gadwall", "Backyard", "Mar 12, 2025", "a note follows",
+        "note line 3", "Printed December", "FIELD data set", "records", "Page 1", "Page 3"})
+    EXPECT_NE(text.find(want), std::string::npos) << want;
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,108 @@
+// The print calls of the listing window, the trip log, the duplicate check
+// and the field-note editor, through the options window to a preview.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+#include "core/io/file_names.h"
+#include "reports/page_file.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/report_output_windows.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+class PrintHooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.DataDir = dir.path();
+    state.DataSetName = "HOOKS";
+    output.devices.ShowPreview = [this](const std::filesystem::path& file, const ReportRun& run) {
+      PageFileReader reader;
+      std::string error;
+      EXPECT_TRUE(reader.Open(file, error)) << error;
+      PageImage page;
+      EXPECT_TRUE(reader.ReadPage(0, page, error));
+      previewed = page.TextLines();
+      kinds.push_back(run.kind);
+      return false;
+    };
+  }
+  // The options window answers with its Print Preview button.
+  void AnswerPreview() {
+    test::WhenModalShows([](QWidget* modal) {
+      auto* form = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(form, nullptr);
+      QTest::mouseClick(form->PreviewBtn, Qt::LeftButton);
+    });
+  }
+  bool Shows(const std::string& text) const {
+    for (const std::string& line : previewed)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  QApplication& app = test::EnsureQtApp();
+  test::TempDir dir;
+  AppState state;
+  test::ScriptedUi ui;
+  ReportOutputWindows output{state, ui, nullptr};
+  std::vector<std::string> previewed;
+  std::vector<int> kinds;
+};
+
+TEST_F(PrintHooks, TripLogPrintsUnderItsSortText) {
+  std::ofstream(dir / file_names::kTripLogText, std::ios::binary)
+      << "\r\nTexas trip\r\n----------\r\nMexico trip\r\n";
+  AnswerPreview();
+  EXPECT_TRUE(output.PrintTripLog("Start Date"));
+  EXPECT_EQ(kinds, std::vector<int>{19});
+  EXPECT_TRUE(Shows("TRIP LOG"));
+  EXPECT_TRUE(Shows("Start Date"));
+  EXPECT_TRUE(Shows("Mexico trip"));
+}
+
+TEST_F(PrintHooks, DuplicateListPrints) {
+  std::ofstream(dir / file_names::kDuplicateList, std::ios::binary) << "Mallard pair\r\n";
+  AnswerPreview();
+  EXPECT_TRUE(
+      output.PrintTextFile((dir / file_names::kDuplicateList).string(), "DUPLICATE RECORDS"));
+  EXPECT_TRUE(Shows("DUPLICATE RECORDS"));
+  EXPECT_TRUE(Shows("Mallard pair"));
+}
+
+TEST_F(PrintHooks, FieldNotePrintsItsLines) {
+  AnswerPreview();
+  ASSERT_TRUE(output.GetNoteOptions(17));
+  EXPECT_TRUE(output.PrintNote({"First line\r\n", "Second line"}));
+  EXPECT_EQ(kinds, std::vector<int>{17});
+  EXPECT_TRUE(Shows("First line"));
+  EXPECT_TRUE(Shows("Second line"));
+}
+
+TEST_F(PrintHooks, CancelledOptionsPrintNothing) {
+  test::WhenModalShows([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+  EXPECT_FALSE(output.PrintTripLog("Unsorted"));
+  EXPECT_TRUE(kinds.empty());
+}
+
+TEST_F(PrintHooks, PreferencesOfTheOpenDataSetReachTheWindow) {
+  PrintOptType stored;
+  stored.latin = true;
+  stored.font_size = 14;
+  state.PrintOpts = PackPrintOpts(stored);
+  output.ApplyPrintPrefs(true);
+  EXPECT_TRUE(output.OptionsState().controls.latin);
+  EXPECT_EQ(output.OptionsState().controls.size, "14");
+  output.ApplyPrintPrefs(false);  // a data set without preferences: the defaults
+  EXPECT_FALSE(output.OptionsState().controls.latin);
+  EXPECT_EQ(output.OptionsState().controls.size, "10");
+}
+
+}  // namespace
+}  // namespace quillo

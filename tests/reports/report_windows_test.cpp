@@ -1,0 +1,187 @@
+// The print options, legend and preview windows driven offscreen.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+
+#include "reports/page_frame.h"
+#include "reports/page_texts.h"
+#include "reports/windows/legend_form.h"
+#include "reports/windows/preview_window.h"
+#include "reports/windows/print_options_form.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+// Renders a window to a PNG when QUILLO_RENDER_DIR names a folder.
+void Render(QWidget& window, const char* name) {
+  const char* folder = std::getenv("QUILLO_RENDER_DIR");
+  if (!folder) return;
+  window.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+class ReportWindows : public ::testing::Test {
+ protected:
+  QApplication& app = test::EnsureQtApp();
+  test::ScriptedUi ui;
+  PrintOptionsState options;
+};
+
+TEST_F(ReportWindows, OptionsWindowEnablesByKindAndFillsTheRecord) {
+  TPrintOptForm form(ui, options);
+  form.EditLegendHook = [](std::string& legend) { legend = "* = heard"; };
+  PrintOptType result;
+  result.destination = 99;
+  test::WhenModalShows([&](QWidget*) {
+    EXPECT_FALSE(form.ViewerBtn->isEnabled());
+    EXPECT_TRUE(form.FieldNoteBox->isEnabled());
+    EXPECT_FALSE(form.ColCountEdit->isEnabled());
+    EXPECT_FALSE(form.TextFileBtn->isEnabled());  // until the text files exist
+    EXPECT_EQ(form.KindLabel->text(), "Sighting Records");
+    EXPECT_EQ(form.ComplexEdit->text(), kNotApplicable);
+    form.resize(form.sizeHint());
+    Render(form, "print_options");
+    form.FieldNoteBox->setChecked(true);
+    form.SizeEdit->setText("30");
+    QTest::mouseClick(form.LegendBox, Qt::LeftButton);
+    EXPECT_EQ(form.LegendPanel->text(), "* = heard");
+    form.PageSetList->setCurrentIndex(3);
+    emit form.PageSetList->activated(3);
+    EXPECT_TRUE(form.ComplexEdit->isEnabled());
+    QTest::keyClicks(form.ComplexEdit, "1,3");
+    QTest::mouseClick(form.PrinterBtn, Qt::LeftButton);
+  });
+  ASSERT_TRUE(form.GetPrintOptions(1, "", result));
+  EXPECT_EQ(result.destination, kToPrinter);
+  EXPECT_TRUE(result.field_notes);
+  EXPECT_EQ(result.font_size, 10);
+  EXPECT_EQ(form.SizeEdit->text(), "10");
+  EXPECT_EQ(result.page_set, 3);
+  EXPECT_EQ(result.defined_pages, "1,3");
+  EXPECT_TRUE(result.use_legend);
+  EXPECT_EQ(result.legend, "* = heard");
+
+  // Kind 12 refuses the viewer and text file; Cancel leaves the record alone.
+  test::WhenModalShows([&](QWidget*) {
+    EXPECT_EQ(form.PageSetList->currentIndex(), 0);  // back to all pages
+    EXPECT_FALSE(form.ViewerBtn->isEnabled());
+    form.DestinationClick(kToViewer);
+    EXPECT_EQ(ui.LastText(), "Duplicate list must Print To: Printer or Preview");
+    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(&form, Qt::Key_Escape);
+  });
+  const PrintOptType before = result;
+  EXPECT_FALSE(form.GetPrintOptions(12, "", result));
+  EXPECT_EQ(result, before);
+
+  // Kind 5 takes the checklist's name; the spin buttons stop at their ends.
+  test::WhenModalShows([&](QWidget*) {
+    EXPECT_EQ(form.KindLabel->text(), "Texas Checklist");
+    EXPECT_TRUE(form.ColCountEdit->isEnabled());
+    form.ColCountEdit->setText("8");
+    QTest::mouseClick(form.ColUp, Qt::LeftButton);
+    EXPECT_EQ(form.ColCountEdit->text(), "8");
+    form.SizeEdit->setText("4");
+    QTest::mouseClick(form.SizeDown, Qt::LeftButton);
+    EXPECT_EQ(form.SizeEdit->text(), "4");
+    QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
+  });
+  ASSERT_TRUE(form.GetPrintOptions(5, "Texas", result));
+  EXPECT_EQ(result.columns, 8);
+  EXPECT_EQ(result.font_size, 4);
+  EXPECT_FALSE(result.field_notes);
+  EXPECT_EQ(result.destination, kToPreview);
+}
+
+TEST_F(ReportWindows, LegendWindowTrimsAndDittos) {
+  TLegendForm form("old legend");
+  form.show();
+  form.FormActivate();
+  Render(form, "legend");
+  form.LegendEdit->clear();
+  QTest::keyClicks(form.LegendEdit, "  new one  ");
+  QTest::keyClick(form.LegendEdit, Qt::Key_B, Qt::ControlModifier);  // swallowed
+  EXPECT_EQ(form.LegendEdit->text(), "  new one  ");
+  EXPECT_EQ(form.Result(), "new one");
+  QTest::keyClick(form.LegendEdit, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(form.LegendEdit->text(), "old legend");
+  QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+  EXPECT_EQ(form.Result(), "");
+}
+
+TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {
+  test::TempDir dir;
+  // A three-page report in the page file.
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 150; ++i) lines.push_back("Line " + std::to_string(i));
+  ReportRun run;
+  run.kind = 17;
+  run.title1 = "PREVIEW TEST";
+  run.work_date = MakeDateRec(2026, 1, 2);
+  NoteLinesPages body(lines);
+  PageFileSink sink(dir / "RPTFILE.TMP");
+  ASSERT_TRUE(RunReport(run, body, PageSelection(), sink).ok);
+
+  TReportForm preview(ui, dir / "RPTFILE.TMP");
+  ASSERT_TRUE(preview.Opened());
+  std::vector<std::filesystem::path> opened;
+  preview.OpenLocal = [&](const std::filesystem::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  preview.ChooseFile = [&](const std::string&, const std::string& suffix) {
+    return dir / ("out." + suffix);
+  };
+  test::WhenModalShows([&](QWidget*) {
+    QApplication::processEvents();
+    EXPECT_EQ(preview.PageLabel->text(), "1/3");
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    EXPECT_EQ(preview.PageLabel->text(), "2/3");
+    EXPECT_EQ(preview.PageEdit->text(), "2");
+    QTest::keyClick(&preview, Qt::Key_End);
+    EXPECT_EQ(preview.PageLabel->text(), "3/3");
+    QTest::keyClick(&preview, Qt::Key_Home);
+    EXPECT_EQ(preview.PageLabel->text(), "1/3");
+    preview.PageEdit->setText("2");
+    QTest::mouseClick(preview.GoToBtn, Qt::LeftButton);
+    EXPECT_EQ(preview.PageLabel->text(), "2/3");
+    preview.PageEdit->setText("x");  // not a number: ignored
+    QTest::mouseClick(preview.GoToBtn, Qt::LeftButton);
+    EXPECT_EQ(preview.PageLabel->text(), "2/3");
+    Render(preview, "preview");
+    ui.answers = {true, false, false};
+    QTest::mouseClick(preview.PdfBtn, Qt::LeftButton);
+    QTest::mouseClick(preview.RtfBtn, Qt::LeftButton);
+    QTest::mouseClick(preview.HtmBtn, Qt::LeftButton);
+    QTest::mouseClick(preview.PrintBtn, Qt::LeftButton);
+  });
+  preview.exec();
+  EXPECT_TRUE(preview.PrintChosen());
+  EXPECT_EQ(opened, std::vector<std::filesystem::path>{dir / "out.pdf"});
+  for (const char* name : {"out.pdf", "out.rtf", "out.htm"})
+    EXPECT_GT(std::filesystem::file_size(dir / name), 100u) << name;
+  std::ifstream html(dir / "out.htm");
+  const std::string text((std::istreambuf_iterator<char>(html)), {});
+  EXPECT_NE(text.find("<p>Line 150</p>"), std::string::npos);
+  EXPECT_NE(text.find("<p>PREVIEW TEST</p>"), std::string::npos);
+}
+
+TEST_F(ReportWindows, PreviewOfAnUnfinishedPageFileSaysSo) {
+  test::TempDir dir;
+  std::ofstream(dir / "RPTFILE.TMP", std::ios::binary) << "QLOPAGES";
+  TReportForm preview(ui, dir / "RPTFILE.TMP");
+  EXPECT_FALSE(preview.Opened());
+  EXPECT_NE(ui.LastText().find("RPTFILE.TMP"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillo
