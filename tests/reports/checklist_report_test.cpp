@@ -5,6 +5,9 @@
 
 #include <map>
 
+#include "reports/report_criteria.h"
+#include "tests/support/scripted_ui.h"
+
 namespace quillo {
 namespace {
 
@@ -229,6 +232,37 @@ TEST(SeenWalk, TitlesOfSeenAndNotSeen) {
             "From 05/01/2003 to 05/31/2004 Seasonal ~ in Texas ~ Texas Checklist ~ 5 not seen");
   const ChecklistTitles cut = SeenTitles(6, c, std::string(150, 'P'), "C", 5);
   EXPECT_EQ(cut.line2.size(), 120u);
+}
+
+TEST(ChecklistDispatch, RefusalsComeBeforeThePrintOptions) {
+  struct Case {
+    bool pick_mode, marking, invoked;
+    int kind;
+    bool asked;
+  };
+  const Case cases[] = {
+      {true, false, false, 3, false},  {false, true, false, 4, false},
+      {false, false, false, 5, false}, {false, false, true, 5, true},
+      {false, false, false, 3, true},
+  };
+  for (const Case& c : cases) {
+    AppState state;
+    test::ScriptedUi ui;
+    state.ListPickMode = c.pick_mode;
+    state.CLMarking = c.marking;
+    state.CLInvoked = c.invoked;
+    bool asked = false;
+    ReportRunner runner;
+    runner.GetPrintOptions = [&](int, PrintOptType&) {
+      asked = true;
+      return false;  // cancelled: nothing runs
+    };
+    ChecklistReportSetup setup;
+    setup.kind = c.kind;
+    EXPECT_FALSE(ExecuteChecklistReport(state, ui, runner, setup));
+    EXPECT_EQ(asked, c.asked) << "kind " << c.kind;
+    EXPECT_EQ(ReportMayRun(state), !c.pick_mode && !c.marking);
+  }
 }
 
 }  // namespace
