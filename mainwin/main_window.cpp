@@ -63,6 +63,7 @@
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
 #include "platform/window_helpers.h"
+#include "reports/report_criteria.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/sequence_form.h"
 #include "reports/windows/stored_listing_forms.h"
@@ -485,9 +486,19 @@ void TQloMain::BuildMenus() {
   Item(reports, "SpeciesNotSeen", "Species Not Seen . . . ");
   QMenu* checklist = reports->addMenu("Checklist");
   checklist->setObjectName("Checklist1");
-  Item(checklist, "WorldCLSel", "World Checklist");
-  Item(checklist, "NACLSel", "ABA N.A. Checklist");
-  Item(checklist, "InvokedCLSel", "None invoked...");
+  Item(checklist, "WorldCLSel", "World Checklist", [this] { ChecklistReportClick(3); });
+  Item(checklist, "NACLSel", "ABA N.A. Checklist", [this] { ChecklistReportClick(4); });
+  QAction* invoked =
+      Item(checklist, "InvokedCLSel", "None invoked...", [this] { ChecklistReportClick(5); });
+  // The invoked checklist's item names it and runs only while one is invoked.
+  auto show_invoked = [this, invoked] {
+    invoked->setEnabled(state_.CLInvoked);
+    invoked->setText(state_.CLInvoked ? QString::fromStdString(state_.CLName + " Checklist")
+                                      : QStringLiteral("None invoked..."));
+  };
+  show_invoked();
+  connect(reports, &QMenu::aboutToShow, this, show_invoked);
+  connect(checklist, &QMenu::aboutToShow, this, show_invoked);
   reports->addSeparator();
   Item(reports, "Census12MonthsbyMonth1", "Census - 12 Months by Month . . . ");
   Item(reports, "CensusNYearsbyMonth", "Census - N Years by Month . . . ");
@@ -1401,6 +1412,19 @@ void TQloMain::wheelEvent(QWheelEvent* event) {
       view_.PageUp();
   }
   event->accept();
+}
+
+void TQloMain::ChecklistReportClick(int kind) {
+  ReportRunner runner;
+  runner.GetPrintOptions = [this](int k, PrintOptType& options) {
+    return report_output_->GetPrintOptions(k, options);
+  };
+  runner.devices = &report_output_->devices;
+  runner.report_state = &report_output_->report_state;
+  runner.sightings = &opening_->Sightings();
+  ChecklistReportSetup setup;
+  setup.kind = kind;
+  ExecuteChecklistReport(state_, ui_, runner, setup);
 }
 
 void TQloMain::ShowOptionItems() {

@@ -77,6 +77,8 @@ class TQloMain : public QMainWindow {
   void RestoreDataFromDiskette1Click();
   void ImportVersion5DataClick();
   void RestructureSightingFile1Click();
+  // The checklist reports of kinds 3-5 from the Reports menu.
+  void ChecklistReportClick(int kind);
   // The main window's place and list font, kept in the settings.
   void RecordWindowState(OptionsRecType& options) const;
 

@@ -1,5 +1,7 @@
 #pragma once
 // The test every report generator applies to each sighting record it reads.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,19 +10,47 @@
 
 namespace quillo {
 
-// The fields of the report criteria that the record test reads.
+// The report criteria: what the report dialog sets and every report
+// generator reads. Its stored form (PackReportCrit) is 173 bytes and is kept
+// byte for byte in stored reports.
 struct ReportCritType {
   bool place_set = false;
+  int16_t place_number = 0;
+  std::string place_name;   // up to 30 characters; "Z-LIST" for the Places Z-LIST
+  bool zlist = false;       // the place stands for every place of the Z-LIST
   bool nation_set = false;  // the place criterion is a nation: match the code
   bool region_set = false;  // the place criterion is a region of the region set
   uint8_t region_code = 0;  // 0..11, see RecordMeetsCriteria
   std::string nation_code;  // two letters
+  bool date_set = false;
+  int32_t start = 0;  // a date code, or a census encoding by kind
+  std::string start_text;
+  int32_t end = 0;
+  std::string end_text;
+  int32_t start_year_index = 0;  // start / 10000
+  int32_t end_year_index = 0;
+  int32_t start_month_day = 0;  // month * 100 + day
+  int32_t end_month_day = 0;
   bool attributes_set = false;
   AttributeCodeList attributes;
   int16_t attribute_count = 0;
   bool key_word_set = false;
   std::string key_word;  // in capital letters
+  bool checklist_set = false;
+  uint16_t checklist_bit = 0;  // the bit of the invoked checklist's slot
+  std::string checklist_name;
+  bool seasonal = false;      // the range is a season repeated over the years
+  bool season_wraps = false;  // the season runs over the year end
+  bool incidents = false;     // census counts sighting incidents, not birds
+
+  bool operator==(const ReportCritType&) const = default;
 };
+
+constexpr size_t kReportCritSize = 173;
+// The stored form. Unpacking clamps what a damaged block could carry past
+// its field: lengths, the attribute count (0..6) and the region code (0..11).
+void PackReportCrit(const ReportCritType& criteria, uint8_t* out);
+ReportCritType UnpackReportCrit(const uint8_t* in);
 
 // The report kinds whose place criterion is applied elsewhere.
 constexpr int kStateSummaryKind = 14;

@@ -257,6 +257,8 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"ReadStreamfromFile1", "QFileDialog"},
       {"RenumberMasterChecklist1", "quillo::TReNumberForm"},
       {"ManageeBirdAssociations1", "quillo::TManageForm"},
+      {"WorldCLSel", "quillo::TPrintOptForm"},
+      {"NACLSel", "quillo::TPrintOptForm"},
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.
   const std::map<std::string, std::deque<bool>> answers = {
@@ -387,6 +389,45 @@ TEST_F(MainWindow, ListingPrintsThroughThePreviewToPdf) {
   EXPECT_TRUE(fs::exists(state.DataDir / "RPTFILE.TMP"));
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(opened, std::vector<fs::path>{pdf});
+}
+
+TEST_F(MainWindow, WorldChecklistFromTheMenuThroughThePreviewToPdf) {
+  window->OpenLocal = [](const fs::path&) { return true; };
+  const fs::path pdf = state.DataDir / "world.pdf";
+  bool previewed = false;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    test::WhenModalShows([&](QWidget* next) {
+      auto* preview = qobject_cast<TReportForm*>(next);
+      ASSERT_NE(preview, nullptr);
+      previewed = true;
+      preview->ChooseFile = [&](const std::string&, const std::string&) { return pdf; };
+      ui.answers = {false};  // not opened now
+      QTest::mouseClick(preview->PdfBtn, Qt::LeftButton);
+      QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->PreviewBtn, Qt::LeftButton);
+  });
+  SpeciesNode* const head = state.ListHead;
+  QAction* world = window->findChild<QAction*>("WorldCLSel");
+  ASSERT_TRUE(world && world->isEnabled());
+  ui.choices = {2};  // no checkmark boxes
+  world->trigger();
+  EXPECT_TRUE(previewed) << ui.LastText();
+  EXPECT_EQ(state.ListHead, head);
+  ASSERT_TRUE(fs::exists(pdf));
+  FILE* pipe = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("CHECKLIST"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("World Checklist - "), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find(state.WorldList.head()->next->record.english_name.substr(0, 12)),
+            std::string::npos);
 }
 
 TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen) {

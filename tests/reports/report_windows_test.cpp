@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include "reports/windows/legend_form.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
+#include "reports/windows/stored_reports_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -181,6 +183,38 @@ TEST_F(ReportWindows, PreviewOfAnUnfinishedPageFileSaysSo) {
   TReportForm preview(ui, dir / "RPTFILE.TMP");
   EXPECT_FALSE(preview.Opened());
   EXPECT_NE(ui.LastText().find("RPTFILE.TMP"), std::string::npos);
+}
+
+TEST_F(ReportWindows, StoredReportWindowSelectsAndDeletesThroughTheFile) {
+  test::TempDir dir;
+  for (const char* name : {"Texas spring", "All of 2004", "Cape May fall"}) {
+    StoredReportType r;
+    r.name = name;
+    ASSERT_TRUE(StoreReport(dir.path(), r, ui));
+  }
+  StoredReportType chosen;
+  bool deleted = false;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TStoredReportForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Stored Report Selection");
+    ASSERT_EQ(form->StoredReportListBox->count(), 3);
+    EXPECT_EQ(form->StoredReportListBox->item(0)->text(), "All of 2004");
+    Render(*form, "stored_report_selection");
+    form->StoredReportListBox->setCurrentRow(1);  // "Cape May fall"
+    QTest::mouseClick(form->DeleteBtn, Qt::LeftButton);
+    deleted = form->StoredReportListBox->count() == 2;
+    form->StoredReportListBox->setCurrentRow(1);  // now "Texas spring"
+    QTest::mouseClick(form->SelectBtn, Qt::LeftButton);
+  });
+  StoredReportWindowPicker picker(nullptr);
+  ASSERT_TRUE(LoadStoredReport(dir.path(), picker, ui, chosen));
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(chosen.name, "Texas spring");
+  StoredReportFile file;
+  std::string error;
+  ASSERT_EQ(ReadStoredReports(dir.path(), file, &error), StoredReportsRead::kRead);
+  EXPECT_EQ(file.SortedNames(), (std::vector<std::string>{"All of 2004", "Texas spring"}));
 }
 
 }  // namespace

@@ -1,0 +1,296 @@
+#include "reports/checklist_report.h"
+
+#include "core/rules/taxon_lists.h"
+
+namespace quillo {
+
+namespace {
+constexpr int kSeasonStart = 101;
+constexpr int kSeasonEnd = 1231;
+constexpr size_t kTitleWidth = 120;
+
+bool OnChecklist(const SpeciesNode* node, int cl_bit) {
+  return (node->record.checklist_bits >> cl_bit) & 1u;
+}
+void SetMark(SpeciesNode* node, bool on) {
+  if (on)
+    node->record.checklist_bits |= kReportMark;
+  else
+    node->record.checklist_bits &= static_cast<uint16_t>(~kReportMark);
+}
+bool Marked(const SpeciesNode* node) {
+  return (node->record.checklist_bits & kReportMark) != 0;
+}
+}  // namespace
+
+bool ReportDateMatches(DateCodeType date, const ReportCritType& c, DateCodeType from,
+                       DateCodeType to) {
+  if (!c.date_set) return true;
+  if (!c.seasonal) return from <= date && date <= to;
+  const int y = date / 10000;
+  const int md = date - y * 10000;
+  if (y < c.start_year_index || y > c.end_year_index) return false;
+  if (!c.season_wraps) return c.start_month_day <= md && md <= c.end_month_day;
+  const bool late = c.start_month_day <= md && md <= kSeasonEnd;
+  const bool early = kSeasonStart <= md && md <= c.end_month_day;
+  if (y == c.start_year_index && y == c.end_year_index) return late || early;
+  if (y == c.start_year_index) return late;
+  if (y == c.end_year_index) return early;
+  return late || early;
+}
+
+void MarkChecklistKind(SpeciesNode* head, int kind, int cl_bit) {
+  for (SpeciesNode* node = head; node; node = node->next) {
+    bool on = true;
+    if (kind == 4 && !node->record.aba_species) on = false;
+    if (kind == 5 && !node->record.IsFamily() && !OnChecklist(node, cl_bit)) on = false;
+    SetMark(node, on);
+  }
+}
+
+void MarkHeadings(SpeciesNode* head) {
+  SpeciesNode* heading = nullptr;
+  bool any = false;
+  for (SpeciesNode* node = head; node; node = node->next) {
+    if (node->record.IsFamily()) {
+      if (heading) SetMark(heading, any);
+      heading = node;
+      any = false;
+    } else if (Marked(node)) {
+      any = true;
+    }
+  }
+  if (heading) SetMark(heading, any);
+}
+
+bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
+                     const SeenWalkSetup& setup, ChecklistInput& out, std::string& error) {
+  const ReportCritType& crit = setup.criteria;
+  out = ChecklistInput{};
+  out.first = head;
+  out.criteria_checklist = crit.checklist_set;
+  out.cl_bit = setup.cl_bit;
+  for (SpeciesNode* node = head; node; node = node->next) SetMark(node, false);
+
+  SpeciesNode* cursor = head;
+  int last_taken = 0;
+  SightingRecType record;
+  error.clear();
+  while (sightings.Next(last_taken, record, error)) {
+    if (record.species < last_taken) {
+      error = "Sighting record sequence error";
+      return false;
+    }
+    if (!ReportDateMatches(record.date, crit, setup.date_from, setup.date_to) ||
+        !RecordMeetsCriteria(record, crit, setup.kind, setup.places))
+      continue;
+    if (cursor && !cursor->record.IsFamily() && cursor->record.species_number > record.species) {
+      error = "Error advancing Master pointer";
+      return false;
+    }
+    SpeciesNode* node = cursor;
+    while (node && node->record.species_number != record.species) node = node->next;
+    if (!node) {
+      error = "Error advancing Master pointer (species " + std::to_string(record.species) +
+              " is not in the checklist)";
+      return false;
+    }
+    cursor = node;
+    SetMark(node, true);
+    if (crit.checklist_set && !OnChecklist(node, setup.cl_bit)) {
+      SetMark(node, false);
+      if (crit.place_set) out.accidentals.push_back(record.species);
+    }
+    last_taken = record.species;
+  }
+  if (!error.empty()) return false;
+
+  if (setup.kind == 7) {
+    out.accidentals.clear();
+    for (SpeciesNode* node = head; node; node = node->next) {
+      if (node->record.IsFamily()) continue;
+      bool on = !Marked(node);
+      if (crit.checklist_set && !OnChecklist(node, setup.cl_bit)) on = false;
+      if (setup.aba_area_special && !node->record.aba_species) on = false;
+      SetMark(node, on);
+    }
+  }
+  MarkHeadings(head);
+  for (SpeciesNode* node = head; node; node = node->next) {
+    if (node->record.IsFamily()) {
+      if (Marked(node) && !IsSubfamilyHeader(node->record.epithet)) ++out.family_count;
+      continue;
+    }
+    if (Marked(node)) ++out.report_species;
+    if (!crit.checklist_set || OnChecklist(node, setup.cl_bit)) ++out.checklist_species;
+  }
+  out.accidental_count = static_cast<int>(out.accidentals.size());
+  return true;
+}
+
+ChecklistTitles ChecklistKindTitles(int kind, int species_count, int na_species_count,
+                                    const std::string& cl_name, int cl_species_count) {
+  ChecklistTitles t;
+  t.line1 = "CHECKLIST";
+  if (kind == 3) {
+    t.area_title = "World Checklist";
+    t.line2 = "World Checklist - " + std::to_string(species_count) + " species";
+  } else if (kind == 4) {
+    t.area_title = "ABA Area Checklist";
+    t.line2 = "ABA Area Checklist - " + std::to_string(na_species_count) + " species";
+  } else {
+    t.area_title = cl_name;
+    t.line2 =
+        (cl_name + " Checklist - ").substr(0, 43) + std::to_string(cl_species_count) + " species";
+  }
+  t.line2 = t.line2.substr(0, kTitleWidth);
+  return t;
+}
+
+ChecklistTitles SeenTitles(int kind, const ReportCritType& c, const std::string& place_name,
+                           const std::string& cl_name, int report_species) {
+  ChecklistTitles t;
+  t.line1 = kind == 6 ? "SPECIES SEEN" : "SPECIES NOT SEEN";
+  if (c.attributes_set) {
+    std::string codes;
+    for (int k = 1; k <= c.attribute_count; ++k) codes += "/" + c.attributes.Code(k);
+    t.line1 += " ~ " + codes.substr(0, 18);
+  }
+  if (c.key_word_set) t.line1 += " ~ " + c.key_word;
+  t.line2 = c.date_set ? "From " + c.start_text + " to " + c.end_text : "All Dates";
+  if (c.date_set && c.seasonal) t.line2 += " Seasonal";
+  t.line2 += c.place_set ? " ~ in " + place_name : " ~ All Places";
+  if (c.checklist_set) t.line2 += " ~ " + cl_name + " Checklist";
+  t.line2 += " ~ " + std::to_string(report_species) + (kind == 6 ? " seen" : " not seen");
+  t.line1 = t.line1.substr(0, kTitleWidth);
+  t.line2 = t.line2.substr(0, kTitleWidth);
+  return t;
+}
+
+}  // namespace quillo
+
+#include <array>
+
+#include "core/files/sighting_file.h"
+#include "core/rules/place_helpers.h"
+#include "core/rules/place_lists.h"
+#include "engine/engine_state.h"
+#include "engine/isam_errors.h"
+#include "reports/report_output.h"
+
+namespace quillo {
+
+bool SightingFileSpeciesWalk::Next(int skip_species, SightingRecType& record, std::string& error) {
+  engine::IsamFile file = sightings_.SightFile();
+  if (!started_) {
+    engine::ClearKey(file, kSpeciesKey);
+    started_ = true;
+  }
+  int32_t ref = 0;
+  std::string key;
+  for (;;) {
+    engine::NextKey(file, kSpeciesKey, ref, key);
+    if (!engine::IsamOK) {
+      if (engine::IsamError != engine::kErrNoNextKey)
+        error = "The species index of " + sightings_.SightFileName() + " cannot be read (error " +
+                std::to_string(engine::IsamError) + ")";
+      return false;
+    }
+    int species = -1;
+    try {
+      species = std::stoi(key);
+    } catch (...) {
+    }
+    if (skip_species != 0 && species == skip_species) continue;
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    engine::GetRec(file, ref, bytes);
+    if (!engine::IsamOK) {
+      error = "Unexpected no record - Reports - MasterReport";
+      return false;
+    }
+    record = UnpackSighting(bytes.data());
+    return true;
+  }
+}
+
+bool AssembleChecklistReport(AppState& state, UiServices& ui, ReportDevices& devices,
+                             SightingFile& sightings, const PrintOptType& options,
+                             const ChecklistReportSetup& setup, ChecklistTitles* titles_out,
+                             ReportState* report_state) {
+  const int kind = setup.kind;
+  const ReportCritType& crit = setup.criteria;
+  ReportInput input;
+  ChecklistTitles titles;
+  ui.WaitOn();
+  if (kind >= 3 && kind <= 5) {
+    MarkChecklistKind(state.ListHead, kind, state.CLBit);
+    MarkHeadings(state.ListHead);
+    titles = ChecklistKindTitles(kind, state.SpeciesCount, state.NASpeciesCount, state.CLName,
+                                 state.CLSpeciesCount);
+    input.checklist.first = state.ListHead;
+    input.checklist.cl_bit = state.CLBit;
+  } else {
+    if (report_state) report_state->SkipNextActivate = true;
+    SeenWalkSetup walk;
+    walk.kind = kind;
+    walk.criteria = crit;
+    walk.date_from = setup.date_from;
+    walk.date_to = setup.date_to;
+    walk.cl_bit = state.CLBit;
+    walk.aba_area_special = kind == 7 && crit.place_set && crit.place_name == "[ABA Area]";
+    if (crit.place_set && !crit.nation_set && !crit.region_set)
+      walk.places =
+          crit.zlist ? BuildPlaceList(state, ui) : PlaceListSort(state.Places, state.CurPlace);
+    state.ColumnListHead = walk.places;
+    if (!sightings.OpenSF()) {
+      ui.WaitOff();
+      ui.ShowMess("Can't open SF - Reports - Main.");
+      FreePlaceList(state);
+      return false;
+    }
+    SightingFileSpeciesWalk source(sightings);
+    std::string error;
+    bool empty = true;
+    struct Counting : SpeciesOrderedSightings {
+      SpeciesOrderedSightings& inner;
+      bool& empty;
+      Counting(SpeciesOrderedSightings& s, bool& e) : inner(s), empty(e) {}
+      bool Next(int skip, SightingRecType& r, std::string& err) override {
+        if (!inner.Next(skip, r, err)) return false;
+        empty = false;
+        return true;
+      }
+    } counting(source, empty);
+    const bool walked = WalkSeenSpecies(state.ListHead, counting, walk, input.checklist, error);
+    if (!sightings.CloseSF() && walked) ui.ShowInfo("Can't close SF - Reports - MasterReport");
+    FreePlaceList(state);
+    if (empty && error.empty()) {
+      ui.WaitOff();
+      ui.ShowMess("The Sighting File is empty...");
+      return false;
+    }
+    if (!walked) {
+      ui.WaitOff();
+      ui.ShowMess(error);
+      return false;
+    }
+    if (walk.aba_area_special) ui.ShowInfo("Running special ABA Area Not Seen Report");
+    std::string place_name;
+    if (crit.place_set) {
+      const int slot = FindPlace(state.Places, state.CurPlace);
+      place_name = slot ? state.Places[slot].name : crit.place_name;
+      if (crit.zlist) place_name = crit.place_name;
+    }
+    titles = SeenTitles(kind, crit, place_name, state.CLName, input.checklist.report_species);
+  }
+  ui.WaitOff();
+  if (titles_out) *titles_out = titles;
+  if (!PrintReport(state, ui, devices, kind, input, options, 0, titles.line1, titles.line2,
+                   report_state)) {
+    ui.ShowMess(kind <= 5 ? "Cancelled Columnar Report - CL" : "Cancelled Columnar Report");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillo

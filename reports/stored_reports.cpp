@@ -1,0 +1,206 @@
+#include "reports/stored_reports.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "core/io/safe_replace.h"
+#include "core/text/bytes.h"
+
+namespace quillo {
+
+namespace {
+constexpr size_t kNameOffset = 0;
+constexpr size_t kKindOffset = 37;
+constexpr size_t kCritOffset = 38;
+constexpr size_t kFromDateOffset = 211;
+constexpr size_t kToDateOffset = 259;
+constexpr size_t kChecklistPlaceOffset = 307;
+constexpr size_t kThisYearOffset = 309;
+constexpr size_t kLastYearOffset = 310;
+constexpr int kDayCountKind = 11;
+
+const uint8_t* Bytes(const std::string& record) {
+  return reinterpret_cast<const uint8_t*>(record.data());
+}
+}  // namespace
+
+bool IsStorableReportKind(int kind) {
+  return (kind >= 3 && kind <= 11) || kind == 13 || kind == 14 || kind == 16 || kind == 20;
+}
+
+void PackStoredReport(const StoredReportType& r, uint8_t* out) {
+  std::fill(out, out + kStoredReportSize, uint8_t{0});
+  PutShortString(out + kNameOffset, 36, r.name);
+  out[kKindOffset] = r.kind;
+  PackReportCrit(r.criteria, out + kCritOffset);
+  PackDateRec(r.from_date, out + kFromDateOffset);
+  PackDateRec(r.to_date, out + kToDateOffset);
+  PutI16(out + kChecklistPlaceOffset, r.checklist_place);
+  out[kThisYearOffset] = r.this_year;
+  out[kLastYearOffset] = r.last_year;
+}
+
+std::optional<StoredReportType> UnpackStoredReport(const uint8_t* in, std::string* error) {
+  StoredReportType r;
+  r.name = GetShortString(in + kNameOffset, 36);
+  r.kind = in[kKindOffset];
+  auto refuse = [&](const std::string& why) -> std::optional<StoredReportType> {
+    if (error) *error = "The stored report \"" + r.name + "\" is damaged: " + why;
+    return std::nullopt;
+  };
+  if (!IsStorableReportKind(r.kind))
+    return refuse("its report kind " + std::to_string(r.kind) + " is not one of the reports.");
+  r.criteria = UnpackReportCrit(in + kCritOffset);
+  r.from_date = UnpackDateRec(in + kFromDateOffset);
+  r.to_date = UnpackDateRec(in + kToDateOffset);
+  r.checklist_place = GetI16(in + kChecklistPlaceOffset);
+  r.this_year = in[kThisYearOffset] != 0;
+  r.last_year = in[kLastYearOffset] != 0;
+  if (r.kind == kDayCountKind && r.criteria.date_set && (r.criteria.end < 1 || r.criteria.end > 12))
+    return refuse("its day count " + std::to_string(r.criteria.end) + " is not 1 to 12.");
+  return r;
+}
+
+std::string StoredReportFile::NameAt(size_t k) const {
+  return GetShortString(Bytes(records[k]) + kNameOffset, 36);
+}
+
+int StoredReportFile::Find(const std::string& name) const {
+  for (size_t k = 0; k < records.size(); ++k)
+    if (NameAt(k) == name) return static_cast<int>(k);
+  return -1;
+}
+
+std::vector<std::string> StoredReportFile::SortedNames() const {
+  std::vector<std::string> names;
+  for (size_t k = 0; k < records.size(); ++k) names.push_back(NameAt(k));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::filesystem::path StoredReportsPath(const std::filesystem::path& folder) {
+  return folder / kStoredReportsFileName;
+}
+
+StoredReportsRead ReadStoredReports(const std::filesystem::path& folder, StoredReportFile& file,
+                                    std::string* error) {
+  file.records.clear();
+  const auto path = StoredReportsPath(folder);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return StoredReportsRead::kNoFile;
+  std::string contents;
+  if (!ReadWholeFile(path, contents, error)) return StoredReportsRead::kFailed;
+  if (contents.size() < kStoredReportSize) {
+    // An emptied store: nothing to keep.
+    std::filesystem::remove(path, ec);
+    return StoredReportsRead::kNoFile;
+  }
+  for (size_t at = 0; at + kStoredReportSize <= contents.size(); at += kStoredReportSize)
+    file.records.push_back(contents.substr(at, kStoredReportSize));
+  return StoredReportsRead::kRead;
+}
+
+bool WriteStoredReports(const std::filesystem::path& folder, const StoredReportFile& file,
+                        std::string* error) {
+  std::string contents;
+  contents.reserve(file.records.size() * kStoredReportSize);
+  for (const auto& record : file.records) contents += record;
+  ReplaceOptions options;
+  options.keep_backup = false;
+  return ReplaceFileSafely(StoredReportsPath(folder), contents, error, options);
+}
+
+bool StoreReport(const std::filesystem::path& folder, const StoredReportType& report,
+                 UiServices& ui) {
+  StoredReportFile file;
+  std::string error;
+  if (ReadStoredReports(folder, file, &error) == StoredReportsRead::kFailed) {
+    ui.ShowMess(error);
+    return false;
+  }
+  std::string record(kStoredReportSize, '\0');
+  PackStoredReport(report, reinterpret_cast<uint8_t*>(record.data()));
+  const int found = file.Find(report.name.substr(0, 36));
+  bool replaced = false;
+  if (found >= 0) {
+    if (!ui.Confirm("A report by than name is already stored - OVERWRITE?")) {
+      ui.ShowMess("Report not stored - duplicate");
+      return false;
+    }
+    file.records[found] = record;
+    replaced = true;
+  } else {
+    if (file.records.size() >= kMaxStoredReports) {
+      ui.ShowMess("Report not stored - " + std::to_string(kMaxStoredReports) +
+                  " reports are stored already. Delete one first.");
+      return false;
+    }
+    file.records.push_back(record);
+  }
+  if (!WriteStoredReports(folder, file, &error)) {
+    ui.ShowMess(error);
+    return false;
+  }
+  if (replaced) ui.ShowMess("Stored report replaced");
+  return true;
+}
+
+bool DeleteStoredReport(const std::filesystem::path& folder, const std::string& name,
+                        UiServices& ui) {
+  StoredReportFile file;
+  std::string error;
+  if (ReadStoredReports(folder, file, &error) == StoredReportsRead::kFailed) {
+    ui.ShowMess(error);
+    return false;
+  }
+  const int found = file.Find(name);
+  if (found < 0) return false;
+  file.records.erase(file.records.begin() + found);
+  if (!WriteStoredReports(folder, file, &error)) {
+    ui.ShowMess(error);
+    return false;
+  }
+  return true;
+}
+
+bool LoadStoredReport(const std::filesystem::path& folder, StoredReportPicker& picker,
+                      UiServices& ui, StoredReportType& report) {
+  StoredReportFile file;
+  std::string error;
+  switch (ReadStoredReports(folder, file, &error)) {
+    case StoredReportsRead::kFailed:
+      ui.ShowMess(error);
+      return false;
+    case StoredReportsRead::kNoFile:
+      ui.ShowMess("You have no reports stored");
+      return false;
+    case StoredReportsRead::kRead:
+      break;
+  }
+  auto remove = [&](const std::string& name) {
+    const int found = file.Find(name);
+    if (found < 0) return false;
+    StoredReportFile after = file;
+    after.records.erase(after.records.begin() + found);
+    if (!WriteStoredReports(folder, after, &error)) {
+      ui.ShowMess(error);
+      return false;
+    }
+    file = std::move(after);
+    return true;
+  };
+  const auto chosen = picker.Pick(file.SortedNames(), remove);
+  if (!chosen) return false;
+  const int found = file.Find(chosen->substr(0, 36));
+  if (found < 0) return false;
+  auto unpacked = UnpackStoredReport(Bytes(file.records[found]), &error);
+  if (!unpacked) {
+    ui.ShowMess(error);
+    return false;
+  }
+  report = std::move(*unpacked);
+  return true;
+}
+
+}  // namespace quillo
