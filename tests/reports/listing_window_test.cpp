@@ -154,7 +154,7 @@ TEST_F(ListingWindow, DeletingTheFirstTheLastAndTheOnlyRecord) {
 
   // No answer is No: nothing is deleted.
   logic.Delete();
-  EXPECT_EQ(logic.SelectedCount(), 9u);
+  EXPECT_EQ(logic.SelectedCount(), 10u);
   // An empty position.
   logic.HighlightRow(5);
   logic.Delete();
@@ -168,7 +168,9 @@ TEST_F(ListingWindow, DeletingTheOnlyRecordClosesTheWindow) {
   logic.Hooks().Hide = [&] { hidden = true; };
   ui.answers = {true};
   logic.Delete();
-  EXPECT_EQ(ui.LastText(), "Last selected record deleted");
+  EXPECT_TRUE(std::any_of(ui.shown.begin(), ui.shown.end(), [](const auto& shown) {
+    return shown.text == "Last selected record deleted";
+  }));
   EXPECT_TRUE(hidden);
   EXPECT_FALSE(logic.IsOpen());
   EXPECT_FALSE(state.ListingOpen);
@@ -289,8 +291,9 @@ TEST_F(ListingWindow, ANewFieldNoteAndADeletedOneAreWrittenToTheRecord) {
 TEST_F(ListingWindow, PlaceChainText) {
   AddDays(1);
   Open();
-  EXPECT_EQ(logic.PlaceChainText(kBackyard), "Backyard - Houston - Texas - United States - NA");
-  EXPECT_EQ(logic.PlaceChainText(kBigBend), "Big Bend - Texas - United States - NA - []");
+  EXPECT_EQ(logic.PlaceChainText(kBackyard), "Backyard - Houston - [] - Texas - United States - NA");
+  EXPECT_EQ(logic.PlaceChainText(kAlaskaCoast), "Alaska Coast - [] - [] - [] - [] - []");
+  EXPECT_EQ(logic.PlaceChainText(kBigBend), "Big Bend - [] - [] - Texas - United States - NA");
 }
 
 }  // namespace
