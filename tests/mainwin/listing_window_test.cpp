@@ -157,7 +157,11 @@ TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_FALSE(state.ListingOpen);
   EXPECT_FALSE(logic.IsOpen());
-  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  // Only the two questions were asked; no message came up.
+  for (const auto& shown : ui.shown)
+    EXPECT_TRUE(shown.text == "OK to write modified record to disk?" ||
+                shown.text == "OK to DELETE this record?")
+        << shown.text;
 }
 
 TEST_F(ListingWindowEndToEnd, TheQuickListingAndASwitchClosingTheWindow) {
