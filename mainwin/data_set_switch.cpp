@@ -26,6 +26,10 @@ bool HasNoFreshData(const SessionHooks& hooks) {
   return !hooks.NoFreshData || hooks.NoFreshData();
 }
 
+void CloseListingWindow(const SessionHooks& hooks) {
+  if (hooks.CloseListing) hooks.CloseListing();
+}
+
 bool PrepareDataSetSwitch(AppState& state, UiServices& ui, const SessionHooks& hooks,
                           const std::string& target) {
   if ((hooks.ListPickMode && hooks.ListPickMode()) || state.CLMarking) return false;
@@ -36,6 +40,8 @@ bool PrepareDataSetSwitch(AppState& state, UiServices& ui, const SessionHooks& h
     ui.ShowMess("No valid data set exists here.");
     return false;
   }
+  // The listing's record numbers belong to the file being left.
+  CloseListingWindow(hooks);
   if (!JournalIsEmpty(hooks)) {
     if (ui.Confirm(
             "There is a Journal for this data set.\n\rWould you like to stay here so you can "
@@ -159,6 +165,7 @@ bool RestructureSightingFile(AppState& state, UiServices& ui, SightingFile& sigh
                              const std::function<void(OptionsRecType&)>& record_window_state) {
   if (hooks.ClearFixButtons) hooks.ClearFixButtons();
   if ((hooks.ListPickMode && hooks.ListPickMode()) || state.CLMarking) return false;
+  CloseListingWindow(hooks);
   SaveMasterIfChanged(state, ui);
   // The Journal names records by number: it is written while they still
   // are where it says.

@@ -30,7 +30,13 @@ struct SessionHooks {
   std::function<void()> ClearFixButtons;
   // A listing is picking a species from the main list.
   std::function<bool()> ListPickMode;
+  // Closes the listing window as its Quit does: its record numbers belong to
+  // the sighting file about to be switched, restored, rebuilt or replaced.
+  std::function<void()> CloseListing;
 };
+
+// Closes an open listing window (a no-op when none is open).
+void CloseListingWindow(const SessionHooks& hooks);
 
 bool JournalIsEmpty(const SessionHooks& hooks);
 bool HasNoFreshData(const SessionHooks& hooks);

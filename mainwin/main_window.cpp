@@ -65,6 +65,9 @@
 #include "platform/window_helpers.h"
 #include "reports/report_criteria.h"
 #include "reports/windows/list_crit_form.h"
+#include "reports/windows/list_form.h"
+#include "entry/windows/edit_form.h"
+#include "exchange/listing_export.h"
 #include "reports/windows/sequence_form.h"
 #include "reports/windows/stored_listing_forms.h"
 #include "reports/windows/print_options_form.h"
@@ -194,7 +197,44 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   ListingHost listing_host;
   listing_host.ShowCriteria = [this] { ShowListCriteria(); };
   listing_host.ReleaseFixes = [this] { entry_->ClearFixButtons(); };
+  listing_host.ShowListing = [this](ListingResult result) {
+    list_form_->ShowListing(std::move(result));
+  };
   listings_ = std::make_unique<Listings>(state_, ui_, ListingCriteriaHooks(), listing_host);
+  list_form_ = std::make_unique<TListForm>(state_, ui_, *listings_, this);
+  ListingWindowHooks& list_hooks = list_form_->LogicHooks();
+  list_hooks.EditRecord = [this](SightingRecType& record, RecordEditFlags& flags) {
+    QtRecordEditWindow window(ui_);
+    return EditSightingRecord(state_, ui_, *nations_, *saved_species_, RecordEditing(), window,
+                              record, flags);
+  };
+  list_hooks.EditNote = [this](int32_t& note, const std::string& title,
+                               const std::string& subtitle) {
+    sighting_windows_->Dialogs().EditFieldNote(note, title, subtitle);
+  };
+  list_hooks.MarksRecomputed = [this] {
+    view_.FillMasterGrid();
+    ShowModeTitle();
+    ShowSelectionInfo();
+  };
+  ListFormHooks& form_hooks = list_form_->Hooks();
+  form_hooks.Print = [this](const std::vector<int32_t>& records, const std::string& title1,
+                            const std::string& title2) {
+    return report_output_->PrintListing(listings_->File(), records, title1, title2);
+  };
+  form_hooks.ExportText = [this](const std::vector<int32_t>& records,
+                                 const std::filesystem::path& path) {
+    SightingFile& file = listings_->File();
+    if (!file.IsOpen() && !file.OpenSF()) return false;
+    return ExportSightingsText(state_, ui_, file, records, path);
+  };
+  form_hooks.ExportStream = [this](const std::vector<int32_t>& records,
+                                   const std::filesystem::path& path) {
+    SightingFile& file = listings_->File();
+    if (!file.IsOpen() && !file.OpenSF()) return false;
+    return ExportSightingsStream(state_, ui_, file, records, path);
+  };
+  // ExportEBird stays unset until the eBird export exists.
   // What the switch and the close ask of the Journal, the stream and the Fix
   // buttons of this session.
   session_.JournalEmpty = [this] { return state_.Journal.empty(); };
@@ -208,6 +248,15 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   session_.SetNoFreshData = [this](bool none) { state_.NoFreshData = none; };
   session_.ClearFixButtons = [this] { entry_->ClearFixButtons(); };
   session_.ListPickMode = [this] { return state_.ListPickMode; };
+  session_.CloseListing = [this] { list_form_->CloseListing(); };
+  // The List button, F11 and "?": the records of the highlighted species.
+  SetSpeciesListing([this] {
+    ListingRequest request;
+    request.kind = ListingKind::kQuickListing;
+    request.highlighted = view_.SelectedNode();
+    request.cell_in_list = request.highlighted != nullptr;
+    return listings_->RunListing(request);
+  });
   OpenLocal = [this](const std::filesystem::path& path) { return OpenWithDesktop(path); };
   state_.Stream.Changed = [this] { ShowStreamState(); };
   ShowStreamState();
@@ -478,7 +527,7 @@ void TQloMain::BuildMenus() {
       action->setEnabled(false);
     return action;
   };
-  single("Listings1", "&List Records", {});
+  single("Listings1", "&List Records", [this] { Listings1Click(); });
 
   QMenu* reports = menuBar()->addMenu("&Reports");
   reports->setObjectName("Reports1");
@@ -510,7 +559,7 @@ void TQloMain::BuildMenus() {
   Item(reports, "WorldSummary", "World Summary . . . ");
   Item(reports, "CountySummary1", "County Summary . . . ");
 
-  single("JournalMenu", "Jour&nal", {});
+  single("JournalMenu", "Jour&nal", [this] { JournalMenuClick(); });
   single("Places1", "Pl&aces", [this] { Places1Click(); });
   single("Checklists1", "Chec&klists",
          checklists_.ShowChecklistMenu ? std::function<void()>([this] { Checklists1Click(); })
@@ -915,11 +964,13 @@ void TQloMain::Exit1Click() {
 }
 
 void TQloMain::RestoreDataFromDiskette1Click() {
+  CloseListingWindow(session_);
   RestoreDataCommand(state_, ui_, this,
                      [this](OptionsRecType& options) { RecordWindowState(options); });
 }
 
 void TQloMain::ImportVersion5DataClick() {
+  CloseListingWindow(session_);
   const std::filesystem::path converter =
       FindConverterProgram(QCoreApplication::applicationDirPath().toStdString(), state_.ProgDir);
   auto start = [](const std::filesystem::path& program,
@@ -963,6 +1014,28 @@ void TQloMain::MasterGridDblClick() {
 void TQloMain::SetSpeciesListing(std::function<bool()> listing) {
   species_listing_ = std::move(listing);
   ListButton->setEnabled(static_cast<bool>(species_listing_));
+}
+
+void TQloMain::Listings1Click() {
+  if (state_.ListPickMode || state_.CLMarking) return;
+  entry_->ClearFixButtons();
+  SaveMasterIfChanged(state_, ui_);
+  listings_->RunListing({});
+}
+
+void TQloMain::JournalMenuClick() {
+  if (state_.Journal.empty()) {
+    ui_.ShowMess("The Journal is empty.");
+    return;
+  }
+  if (state_.ListPickMode && !state_.CLMarking) return;
+  SaveEntryState(state_);
+  SaveMasterIfChanged(state_, ui_);
+  ListingRequest request;
+  request.kind = ListingKind::kJournal;
+  request.stream_sync = !state_.Stream.records.empty();
+  if (!listings_->RunListing(request)) ui_.ShowMess("Journal Failed");
+  RestoreEntryState(state_);
 }
 
 void TQloMain::ListButtonClick() {
@@ -1854,6 +1927,7 @@ void TQloMain::ReadStreamfromFile1Click() {
 }
 
 void TQloMain::InsertRecordsfromStream1Click() {
+  CloseListingWindow(session_);
   StreamImportHooks hooks;
   hooks.confirm = [this](SightingRecType& record, bool lifer) {
     return ConfirmRecord(state_, ui_, sighting_windows_->Dialogs(),
@@ -1920,6 +1994,7 @@ UtilityHooks TQloMain::MakeUtilityHooks() {
 }
 
 void TQloMain::RSFMenClick() {
+  CloseListingWindow(session_);
   RebuildIndexesCommand(state_, ui_, opening_->Sightings(), MakeUtilityHooks());
 }
 

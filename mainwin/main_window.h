@@ -45,6 +45,7 @@ namespace quillo {
 
 class HintSwitch;
 class TListCritform;
+class TListForm;
 class TSequenceForm;
 
 // The main window: the species list in its grid, the search and scroll
@@ -186,6 +187,10 @@ class TQloMain : public QMainWindow {
   // it and the main list's double click or the red X brings it back) and
   // every kind of listing through RunListing.
   Listings& ListingsOf() { return *listings_; }
+  // The listing window (created once, shown by each listing).
+  TListForm& ListForm() { return *list_form_; }
+  void JournalMenuClick();
+  void Listings1Click();
   void ShowListCriteria();
   TListCritform* ListCritForm() const { return crit_form_; }
   TSequenceForm* SequenceForm() const { return sequence_form_; }
@@ -361,6 +366,7 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<QtSavedSpeciesWindow> saved_window_;
   std::unique_ptr<SavedSpecies> saved_species_;
   std::unique_ptr<Listings> listings_;
+  std::unique_ptr<TListForm> list_form_;
   TListCritform* crit_form_ = nullptr;
   TSequenceForm* sequence_form_ = nullptr;
   std::vector<std::string> data_sets_;

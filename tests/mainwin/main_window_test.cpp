@@ -259,6 +259,8 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"ManageeBirdAssociations1", "quillo::TManageForm"},
       {"WorldCLSel", "quillo::TPrintOptForm"},
       {"NACLSel", "quillo::TPrintOptForm"},
+      {"Listings1", "quillo::TListCritform"},
+      {"JournalMenu", ""},  // the Journal is empty: a message
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.
   const std::map<std::string, std::deque<bool>> answers = {
@@ -768,7 +770,8 @@ TEST_F(MainWindow, StreamStartsAndSuspendsByTheFunctionKeys) {
 }
 
 TEST_F(MainWindow, TheKeysOfTheWindowAndTheListReachTheirCommands) {
-  // No listing installed yet: the List button waits, its keys do nothing.
+  // Without a listing installed the List button waits, its keys do nothing.
+  window->SetSpeciesListing({});
   EXPECT_FALSE(window->ListButton->isEnabled());
   QTest::keyClick(window->MasterGrid, '?');
   QTest::keyClick(window->MasterGrid, Qt::Key_F11);

@@ -76,8 +76,8 @@ class ListingFixture : public ::testing::Test {
                     r.place == kHouston || r.place == kTexas || r.place == kUnitedStates;
     const bool ca = r.place == kOntario || r.place == kCanada;
     r.nation = us ? "US" : ca ? "CA" : "..";
-    if (us) r.regions = Bits({kAbaArea, kUsStates, kLower48, kNorthAmerica, kAouArea});
-    if (ca) r.regions = Bits({kAbaArea, kCanada, kNorthAmerica, kAouArea});
+    if (us) r.regions = Bits({kAbaArea, kUsStates, kLower48, quillo::kNorthAmerica, kAouArea});
+    if (ca) r.regions = Bits({kAbaArea, quillo::kCanada, quillo::kNorthAmerica, kAouArea});
   }
 
   int32_t Add(int species, int place, DateCodeType date, const std::string& comment = "",

@@ -1,0 +1,370 @@
+#include "reports/windows/list_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/rules/stream_list.h"
+#include "platform/window_helpers.h"
+
+namespace quillo {
+
+ListingGrid::ListingGrid(TListForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setObjectName("RecGrid");
+  setFocusPolicy(Qt::StrongFocus);
+  setFixedSize(900, RowHeight() * ListingWindowLogic::kRows);
+}
+
+void ListingGrid::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  ListingWindowLogic& logic = form_.logic_;
+  const AppState& state = form_.state_;
+  const bool qty = form_.QTYBox->isChecked();
+  const QFont font = form_.listing_font_;
+  const int h = RowHeight();
+  for (int row = 0; row < ListingWindowLogic::kRows; ++row) {
+    const QRect cell(0, row * h, width(), h);
+    const bool highlighted = row == logic.Row();
+    if (highlighted) p.fillRect(cell, palette().highlight());
+    const int k = row / 2;
+    if (k >= logic.ListingCount()) continue;
+    const auto texts = logic.Texts(k, qty);
+    p.setFont(font);
+    const int base = cell.top() + 1;
+    auto draw = [&](int x, const std::string& text) {
+      p.drawText(QRect(cell.left() + x, base, width() - x, h - 1), Qt::AlignLeft | Qt::AlignVCenter,
+                 DisplayText(text));
+    };
+    if (row % 2 == 0) {
+      p.setPen(highlighted ? palette().highlightedText().color() : QColor(Qt::black));
+      draw(9, texts.species);
+      draw(290, texts.place);
+      draw(720, texts.state);
+      draw(755, texts.nation);
+      draw(795, texts.date);
+    } else {
+      QColor colour = state.Options.CommentBlack  ? QColor(Qt::black)
+                      : state.Options.CommentNavy ? QColor(0, 0, 128)
+                                                  : QColor(128, 128, 128);
+      p.setPen(highlighted ? palette().highlightedText().color() : colour);
+      p.setClipRect(QRect(0, cell.top(), 660, h));
+      draw(0, texts.comment);
+      p.setClipping(false);
+      draw(665, texts.latin);
+    }
+  }
+}
+
+void ListingGrid::mousePressEvent(QMouseEvent* event) {
+  setFocus();
+  form_.logic_.HighlightRow(static_cast<int>(event->position().y()) / RowHeight());
+  // The right button opens the highlighted record's field note.
+  if (event->button() == Qt::RightButton) form_.logic_.Note();
+}
+
+void ListingGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  form_.logic_.HighlightRow(static_cast<int>(event->position().y()) / RowHeight());
+  form_.logic_.Edit(false);
+}
+
+void ListingGrid::wheelEvent(QWheelEvent* event) {
+  setFocus();
+  form_.Wheel(event);
+}
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+QLabel* Panel(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+}  // namespace
+
+TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidget* parent)
+    : QDialog(parent), state_(state), ui_(ui), logic_(state, ui, listings) {
+  setObjectName("ListForm");
+  setWindowTitle("Selected Sighting Records");
+  setModal(false);
+  RecGrid = new ListingGrid(*this, this);
+  ListScroll = new QScrollBar(Qt::Vertical, this);
+  ListScroll->setObjectName("ListScroll");
+  EditBtn = Button(this, "EditBtn", "&Edit", "Edit the highlighted record");
+  DeleteBtn = Button(this, "DeleteBtn", "&Delete", "Delete the highlighted record");
+  NoteBtn = Button(this, "NoteBtn", "&Note", "Add a Field Note to the highlighted record");
+  PrintButton = Button(this, "PrintButton", "&Print", "Print all the listed records");
+  ExportBtn = Button(this, "ExportBtn", "E&xport", "Export all the listed records");
+  KillBtn = Button(this, "KillBtn", "&Quit", "Quit this operation");
+  ScrollUpBtn = Button(this, "ScrollUpBtn", QString::fromUtf8("\u25B2"), "Scroll up through the list");
+  ScrollDnBtn = Button(this, "ScrollDnBtn", QString::fromUtf8("\u25BC"), "Scroll down through the list");
+  PgUpBtn = Button(this, "PgUpBtn", QString::fromUtf8("\u25B2\u25B2"), "Page up through the list");
+  PgDnBtn = Button(this, "PgDnBtn", QString::fromUtf8("\u25BC\u25BC"), "Page down through the list");
+  for (QPushButton* repeat : {ScrollUpBtn, ScrollDnBtn, PgUpBtn, PgDnBtn}) repeat->setAutoRepeat(true);
+  FontButton = Button(this, "FontButton", "A", "Rotate through font choices");
+  FontButton->setFont(QFont("Times New Roman", -1, QFont::Bold));
+  {
+    QFont f = FontButton->font();
+    f.setPixelSize(27);
+    FontButton->setFont(f);
+  }
+  QTYBox = new QCheckBox("QTY", this);
+  QTYBox->setObjectName("QTYBox");
+  QTYBox->setToolTip("Display Quantity");
+  CountPanel = Panel(this, "CountPanel");
+  CountPanel->setText("Record number");
+  RecNumPanel = Panel(this, "RecNumPanel");
+  SelectedNumPanel = Panel(this, "SelectedNumPanel");
+  TotalNumPanel = Panel(this, "TotalNumPanel");
+  CriteriaPanel = Panel(this, "CriteriaPanel");
+  PlacePanel = Panel(this, "PlacePanel");
+
+  auto* status = new QHBoxLayout;
+  status->addWidget(CountPanel);
+  status->addWidget(RecNumPanel, 1);
+  status->addWidget(new QLabel("of", this));
+  status->addWidget(SelectedNumPanel, 1);
+  status->addWidget(new QLabel("selected from", this));
+  status->addWidget(TotalNumPanel, 1);
+  status->addWidget(new QLabel("total records in file", this));
+  auto* grid_row = new QHBoxLayout;
+  grid_row->addWidget(RecGrid);
+  grid_row->addWidget(ListScroll);
+  auto* side = new QVBoxLayout;
+  for (QWidget* w : {static_cast<QWidget*>(ScrollUpBtn), static_cast<QWidget*>(PgUpBtn)})
+    side->addWidget(w);
+  side->addStretch();
+  side->addWidget(FontButton);
+  side->addWidget(QTYBox);
+  side->addStretch();
+  side->addWidget(PgDnBtn);
+  side->addWidget(ScrollDnBtn);
+  grid_row->addLayout(side);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {EditBtn, DeleteBtn, NoteBtn, PrintButton, ExportBtn, KillBtn})
+    buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(CriteriaPanel);
+  layout->addLayout(grid_row);
+  layout->addWidget(PlacePanel);
+  layout->addLayout(status);
+  layout->addLayout(buttons);
+  resize(999, 639);
+
+  listing_font_ = QFont(QString::fromStdString(state_.Options.ListFontName));
+  listing_font_.setPixelSize(16);
+  listing_font_.setBold(state_.Options.ListBold);
+
+  logic_.Hooks().Refresh = [this] {
+    SyncScrollBar();
+    ShowStatus();
+    RecGrid->update();
+  };
+  logic_.Hooks().Hide = [this] { hide(); };
+
+  connect(EditBtn, &QPushButton::clicked, this, [this] { logic_.Edit(true); });
+  connect(DeleteBtn, &QPushButton::clicked, this, [this] { logic_.Delete(); });
+  connect(NoteBtn, &QPushButton::clicked, this, [this] { logic_.Note(); });
+  connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+  connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
+  connect(KillBtn, &QPushButton::clicked, this, [this] { CloseListing(); });
+  connect(ScrollUpBtn, &QPushButton::clicked, this, [this] { logic_.ScrollUp(); });
+  connect(ScrollDnBtn, &QPushButton::clicked, this, [this] { logic_.ScrollDown(); });
+  connect(PgUpBtn, &QPushButton::clicked, this, [this] { logic_.PageUp(); });
+  connect(PgDnBtn, &QPushButton::clicked, this, [this] { logic_.PageDown(); });
+  connect(FontButton, &QPushButton::clicked, this, [this] { FontButtonClick(); });
+  connect(QTYBox, &QCheckBox::toggled, this, [this](bool on) {
+    state_.Options.ShowQty = on;
+    RecGrid->update();
+  });
+  connect(ListScroll, &QScrollBar::valueChanged, this, [this](int value) {
+    if (scrolling_) return;
+    logic_.MoveTo(static_cast<size_t>(value));
+  });
+}
+
+void TListForm::SyncScrollBar() {
+  scrolling_ = true;
+  ListScroll->setRange(0, static_cast<int>(logic_.ScrollMaximum()));
+  ListScroll->setPageStep(ListingWindowLogic::kSlots);
+  ListScroll->setSingleStep(1);
+  ListScroll->setValue(static_cast<int>(logic_.First()));
+  scrolling_ = false;
+}
+
+void TListForm::ShowStatus() {
+  RecNumPanel->setText(QString::number(logic_.HighlightedPosition()));
+  SelectedNumPanel->setText(QString::number(logic_.SelectedCount()));
+  TotalNumPanel->setText(QString::number(logic_.FileRecordCount()));
+  CriteriaPanel->setText(DisplayText(logic_.Result().title));
+  const int k = logic_.HighlightedSlot();
+  if (k >= logic_.ListingCount()) {
+    PlacePanel->clear();
+    return;
+  }
+  std::string chain = logic_.PlaceChainText(logic_.Slot(k).place);
+  PlacePanel->setAlignment(chain.size() <= 90 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+  if (chain.size() > 90 && chain.size() < 98) chain = "  " + chain;
+  PlacePanel->setText(DisplayText(chain));
+}
+
+void TListForm::ShowListing(ListingResult result) {
+  QTYBox->setChecked(state_.Options.ShowQty);
+  logic_.Show(std::move(result));
+  if (!logic_.IsOpen()) return;
+  show();
+  raise();
+  activateWindow();
+  RecGrid->setFocus();
+}
+
+void TListForm::CloseListing() {
+  if (!logic_.IsOpen()) {
+    hide();
+    return;
+  }
+  state_.Options.ListFontName = listing_font_.family().toStdString().substr(0, 20);
+  state_.Options.ListBold = listing_font_.bold();
+  hide();
+  logic_.Close();
+}
+
+void TListForm::reject() { CloseListing(); }
+
+void TListForm::closeEvent(QCloseEvent* event) {
+  CloseListing();
+  event->accept();
+}
+
+void TListForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  notes_only_ = false;
+  QTYBox->setChecked(state_.Options.ShowQty);
+}
+
+void TListForm::FontButtonClick() {
+  if (listing_font_.bold()) {
+    const QString name = listing_font_.family() == "Arial" ? "Times New Roman" : "Arial";
+    listing_font_.setFamily(name);
+    listing_font_.setBold(false);
+  } else {
+    listing_font_.setBold(true);
+  }
+  RecGrid->update();
+}
+
+void TListForm::PrintButtonClick() {
+  if (!hooks_.Print) return;
+  if (!hooks_.Print(logic_.Records(), logic_.Result().title, QTYBox->isChecked() ? "QTY" : ""))
+    ui_.ShowMess("Report run canceled");
+}
+
+void TListForm::ExportBtnClick() {
+  const int choice = ui_.ShowChoice("Select Export Mode", "Comma Delimited ASCII File",
+                                    "Sighting Record Stream File", "eBird Export File", "", "");
+  auto ask = [this](const QString& title, const QString& filter, const QString& suffix) {
+    if (hooks_.SaveName) return hooks_.SaveName(title, filter, suffix);
+    QFileDialog dialog(this, title, QString::fromStdString(state_.DataDir.string()), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+    return dialog.selectedFiles().front().toStdString();
+  };
+  switch (choice) {
+    case 1: {
+      const std::string name =
+          ask("Create Export File", "Export Files (*.CSV *.TXT *.csv *.txt)", "CSV");
+      if (name.empty()) {
+        ui_.ShowMess("Export cancelled");
+        return;
+      }
+      // The whole name goes on: a shortened one would name another file.
+      if (!hooks_.ExportText || !hooks_.ExportText(logic_.Records(), name))
+        ui_.ShowMess("Export failed");
+      return;
+    }
+    case 2: {
+      std::string name =
+          ask("Create Sighting Stream Record File", "Export Files (*.STR *.str)", "STR");
+      if (name.empty()) {
+        ui_.ShowMess("Export cancelled");
+        return;
+      }
+      const std::filesystem::path path(name);
+      std::string ext = path.extension().string();
+      for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (ext != ".STR") {
+        if (!ui_.Confirm("Name doesn't have required .STR extension.\n\rOK to add \".STR\" ?")) {
+          ui_.ShowMess("Exiting Save operation");
+          return;
+        }
+        name = AddStrExtension(name);
+      }
+      if (!hooks_.ExportStream || !hooks_.ExportStream(logic_.Records(), name))
+        ui_.ShowMess("Stream Export failed");
+      return;
+    }
+    case 3:
+      if (!hooks_.ExportEBird) {
+        ui_.ShowMess("eBird export is not available yet");
+        return;
+      }
+      hooks_.ExportEBird(logic_.Records());
+      return;
+    default:
+      ui_.ShowMess("Export Canceled");
+  }
+}
+
+void TListForm::Wheel(QWheelEvent* event) {
+  const bool down = event->angleDelta().y() < 0;
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  if (down)
+    ctrl ? logic_.ScrollDown() : logic_.PageDown();
+  else
+    ctrl ? logic_.ScrollUp() : logic_.PageUp();
+  RecGrid->setFocus();
+  event->accept();
+}
+
+void TListForm::wheelEvent(QWheelEvent* event) { Wheel(event); }
+
+void TListForm::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  switch (event->key()) {
+    case Qt::Key_Down: logic_.ScrollDown(); break;
+    case Qt::Key_Up: logic_.ScrollUp(); break;
+    case Qt::Key_PageDown: ctrl ? logic_.EndOfWindow() : logic_.PageDown(); break;
+    case Qt::Key_PageUp: ctrl ? logic_.StartOfWindow() : logic_.PageUp(); break;
+    case Qt::Key_End: ctrl ? logic_.LastPage() : logic_.EndOfWindow(); break;
+    case Qt::Key_Home: ctrl ? logic_.FirstPage() : logic_.StartOfWindow(); break;
+    case Qt::Key_F12: notes_only_ = true; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: logic_.Edit(false); break;
+    case Qt::Key_Escape: CloseListing(); break;
+    default: QDialog::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+}  // namespace quillo

@@ -1,0 +1,118 @@
+#pragma once
+// "Selected Sighting Records": the listing window. Ten records at a time on
+// twenty owner-drawn rows; the rules live in ListingWindowLogic.
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "reports/listing_window.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+
+namespace quillo {
+
+class TListForm;
+
+// The twenty rows, drawn from the logic's slots.
+class ListingGrid : public QWidget {
+ public:
+  ListingGrid(TListForm& form, QWidget* parent);
+  int RowHeight() const { return 29; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  TListForm& form_;
+};
+
+struct ListFormHooks {
+  // Print of the listed records with the title lines; false when cancelled.
+  std::function<bool(const std::vector<int32_t>& records, const std::string& title1,
+                     const std::string& title2)>
+      Print;
+  // The text and stream exports of the listed records.
+  std::function<bool(const std::vector<int32_t>& records, const std::filesystem::path& path)>
+      ExportText;
+  std::function<bool(const std::vector<int32_t>& records, const std::filesystem::path& path)>
+      ExportStream;
+  // The eBird export; unset while it is not there (its choice is refused).
+  std::function<void(const std::vector<int32_t>& records)> ExportEBird;
+  // Asks for an export file name (the save dialog); empty when cancelled.
+  // Tests answer it.
+  std::function<std::string(const QString& title, const QString& filter, const QString& suffix)>
+      SaveName;
+};
+
+class TListForm : public QDialog {
+  Q_OBJECT
+ public:
+  TListForm(AppState& state, UiServices& ui, Listings& listings, QWidget* parent = nullptr);
+
+  ListingWindowLogic& Logic() { return logic_; }
+  ListingWindowHooks& LogicHooks() { return logic_.Hooks(); }
+  ListFormHooks& Hooks() { return hooks_; }
+
+  // Shows a new listing (non-modal).
+  void ShowListing(ListingResult result);
+  // Closes the window as Quit does (before a data-set switch and the like).
+  void CloseListing();
+
+  void PrintButtonClick();
+  void ExportBtnClick();
+  void FontButtonClick();
+  void ShowStatus();
+
+  QFont ListingFont() const { return listing_font_; }
+  bool NotesOnly() const { return notes_only_; }
+
+  ListingGrid* RecGrid;
+  QScrollBar* ListScroll;
+  QPushButton* EditBtn;
+  QPushButton* DeleteBtn;
+  QPushButton* NoteBtn;
+  QPushButton* PrintButton;
+  QPushButton* ExportBtn;
+  QPushButton* KillBtn;
+  QPushButton* ScrollUpBtn;
+  QPushButton* ScrollDnBtn;
+  QPushButton* PgUpBtn;
+  QPushButton* PgDnBtn;
+  QPushButton* FontButton;
+  QCheckBox* QTYBox;
+  QLabel* CountPanel;
+  QLabel* RecNumPanel;
+  QLabel* SelectedNumPanel;
+  QLabel* TotalNumPanel;
+  QLabel* CriteriaPanel;
+  QLabel* PlacePanel;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void reject() override;
+
+ private:
+  friend class ListingGrid;
+  void Wheel(QWheelEvent* event);
+  void SyncScrollBar();
+
+  AppState& state_;
+  UiServices& ui_;
+  ListingWindowLogic logic_;
+  ListFormHooks hooks_;
+  QFont listing_font_;
+  bool notes_only_ = false;
+  bool scrolling_ = false;
+};
+
+}  // namespace quillo

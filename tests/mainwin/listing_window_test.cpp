@@ -1,0 +1,205 @@
+// The listing window end to end on a builder-made program folder: a listing
+// opened from the real menu, paged, one record edited through the record
+// editor and its comment window, one deleted, and the window closed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "checklists/checklist_services_impl.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/comment_form.h"
+#include "entry/windows/edit_form.h"
+#include "entry/windows/name_form.h"
+#include "mainwin/main_window.h"
+#include "reports/windows/list_crit_form.h"
+#include "reports/windows/list_form.h"
+#include "reports/windows/sequence_form.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+class ListingWindowEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 6;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    state.ProgDir = *home_ / "home";
+    ui.FormsReady = true;
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    window->OpenDataSet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+  }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+};
+
+test::TempDir* ListingWindowEndToEnd::home_ = nullptr;
+
+TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
+  // List Records: every record, in species order.
+  WhenShown<TListCritform>([](TListCritform* form) {
+    WhenShown<TSequenceForm>([](TSequenceForm* sequence) { sequence->OKBtn->click(); });
+    QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    QTest::keyClick(form, Qt::Key_Escape);
+  });
+  QAction* list_records = window->findChild<QAction*>("Listings1");
+  ASSERT_TRUE(list_records && list_records->isEnabled());
+  list_records->trigger();
+  TListForm& form = window->ListForm();
+  ASSERT_TRUE(form.isVisible());
+  ASSERT_TRUE(state.ListingOpen);
+  ListingWindowLogic& logic = form.Logic();
+  const size_t selected = logic.SelectedCount();
+  ASSERT_GT(selected, 11u);
+  EXPECT_EQ(form.windowTitle(), "Selected Sighting Records");
+  EXPECT_EQ(form.SelectedNumPanel->text(), QString::number(selected));
+  EXPECT_EQ(logic.ListingCount(), 10);
+  form.resize(1000, 660);
+  Shot(&form, "listing_window");
+
+  // Page by the button, the key and the wheel; Ctrl+End shows the last page.
+  QTest::mouseClick(form.PgDnBtn, Qt::LeftButton);
+  EXPECT_EQ(logic.First(), 10u);
+  EXPECT_EQ(form.ListScroll->value(), 10);
+  QTest::keyClick(form.RecGrid, Qt::Key_PageUp);
+  EXPECT_EQ(logic.First(), 0u);
+  QTest::keyClick(form.RecGrid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(logic.First(), selected - 10);
+  QTest::keyClick(form.RecGrid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(logic.First(), 0u);
+  QTest::keyClick(form.RecGrid, Qt::Key_Down);
+  EXPECT_EQ(logic.Row(), 1);
+  EXPECT_EQ(form.RecNumPanel->text(), "1");
+  QTest::keyClick(form.RecGrid, Qt::Key_Down);
+  EXPECT_EQ(form.RecNumPanel->text(), "2");
+
+  // Edit the second record's comment through the record editor.
+  const int32_t edited_ref = logic.SlotRecordNumber(1);
+  WhenShown<TEditForm>([](TEditForm* edit) {
+    WhenShown<TCommentForm>([](TCommentForm* comment) {
+      comment->CommentEdit->setText("edited in the listing");
+      QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(edit->CommentBtn, Qt::LeftButton);
+    QTest::mouseClick(edit->FinishedBtn, Qt::LeftButton);
+  });
+  ui.answers = {true};  // "OK to write modified record to disk?"
+  QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+  EXPECT_EQ(logic.Slot(1).comment, "edited in the listing");
+  EXPECT_EQ(logic.SlotRecordNumber(1), edited_ref);
+
+  // Delete the first record.
+  const int32_t deleted_ref = logic.SlotRecordNumber(0);
+  QTest::keyClick(form.RecGrid, Qt::Key_Home);
+  ui.answers = {true};  // "OK to DELETE this record?"
+  QTest::mouseClick(form.DeleteBtn, Qt::LeftButton);
+  EXPECT_EQ(logic.SelectedCount(), selected - 1);
+  EXPECT_NE(logic.SlotRecordNumber(0), deleted_ref);
+  EXPECT_EQ(logic.Slot(0).comment, "edited in the listing");
+
+  // Quit: the file is let go, the marks were recomputed.
+  QTest::mouseClick(form.KillBtn, Qt::LeftButton);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(state.ListingOpen);
+  EXPECT_FALSE(logic.IsOpen());
+  // Only the two questions were asked; no message came up.
+  for (const auto& shown : ui.shown)
+    EXPECT_TRUE(shown.text == "OK to write modified record to disk?" ||
+                shown.text == "OK to DELETE this record?")
+        << shown.text;
+}
+
+TEST_F(ListingWindowEndToEnd, TheQuickListingAndASwitchClosingTheWindow) {
+  // The first seen species of the main list, listed by the List button.
+  const SpeciesNode* node = nullptr;
+  int cell = 0;
+  for (; cell < static_cast<int>(window->View().Slots().size()); ++cell) {
+    node = window->View().Slots()[cell];
+    if (node && !node->record.IsFamily() && node->record.seen_mark == '*') break;
+  }
+  ASSERT_LT(cell, static_cast<int>(window->View().Slots().size()));
+  window->View().SelectCell(cell);
+  ASSERT_TRUE(window->ListButton->isEnabled());
+  QTest::mouseClick(window->ListButton, Qt::LeftButton);
+  TListForm& form = window->ListForm();
+  ASSERT_TRUE(form.isVisible());
+  EXPECT_TRUE(state.ListingOpen);
+  for (int k = 0; k < form.Logic().ListingCount(); ++k)
+    EXPECT_EQ(form.Logic().Slot(k).species, node->record.species_number);
+  // A data-set switch (to the same data set, opened again) closes the
+  // listing first: its record numbers belong to the file being left.
+  bool open_at_switch = true;
+  auto close_listing = window->Session().CloseListing;
+  window->Session().CloseListing = [&] {
+    close_listing();
+    open_at_switch = state.ListingOpen;
+  };
+  ui.answers = {};
+  window->MClick(state.DataSetName);
+  EXPECT_FALSE(open_at_switch);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(state.ListingOpen);
+  ui.shown.clear();
+
+  // The Journal: empty after the opening.
+  window->findChild<QAction*>("JournalMenu")->trigger();
+  EXPECT_EQ(ui.LastText(), "The Journal is empty.");
+}
+
+}  // namespace
+}  // namespace quillo
