@@ -234,7 +234,19 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
     if (!file.IsOpen() && !file.OpenSF()) return false;
     return ExportSightingsStream(state_, ui_, file, records, path);
   };
-  // ExportEBird stays unset until the eBird export exists.
+  // The listing's eBird export: its records and its criteria's place and
+  // dates, kept for the main list's Ctrl+F7 too.
+  form_hooks.ExportEBird = [this](const std::vector<int32_t>& records) {
+    EBirdListingType listing;
+    listing.records = records;
+    if (state_.ListCrit.place_set) listing.place_number = state_.ListCrit.place;
+    if (state_.ListCrit.date_set) {
+      listing.date_from = state_.ListCrit.date_from;
+      listing.date_to = state_.ListCrit.date_to;
+    }
+    state_.EBirdListing = listing;
+    EBirdExport()(state_, ui_, state_.EBirdListing, list_form_.get());
+  };
   // What the switch and the close ask of the Journal, the stream and the Fix
   // buttons of this session.
   session_.JournalEmpty = [this] { return state_.Journal.empty(); };
