@@ -754,6 +754,9 @@ void TQloMain::BuildUtilitiesMenu() {
   export_key->setShortcut(Qt::CTRL | Qt::Key_F7);
   connect(export_key, &QAction::triggered, this, [this] { EBirdExportKeyPress(); });
   addActions({lat_long, export_key});
+  // The list's own key table reaches the same commands when it sees the keys.
+  ShowHotSpots = [this] { LatLongKeyPress(); };
+  ShowEBirdManager = [this] { EBirdExportKeyPress(); };
   connect(utilities, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
 }
 
