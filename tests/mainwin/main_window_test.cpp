@@ -1221,6 +1221,8 @@ TEST_F(MainWindow, CertifyNationChecklistsRendersAndStartsFromTheMenu) {
   EXPECT_TRUE(fs::exists(state.DataDir / "INMASTER.TXT"));
   EXPECT_EQ(ui.Texts("confirm"),
             std::vector<std::string>{"Do you want to View/Print INMASTER.TXT mismatch file?"});
+}
+
 TEST_F(MainWindow, EBirdAssociationsHotSpotsAndExportFromTheMenuAndKeys) {
   // Manage eBird Associations: the manager, without blocking the main list.
   auto* item = window->findChild<QAction*>("ManageeBirdAssociations1");
