@@ -817,7 +817,11 @@ TEST_F(MainWindow, TheKeysOfTheWindowAndTheListReachTheirCommands) {
   QTest::keyClick(window->MasterGrid, Qt::Key_P, Qt::ControlModifier);
   EXPECT_TRUE(window->PlaceButton->isChecked());
 
-  // The function keys with modifiers.
+  // The function keys with modifiers, as the list's key table sees them (the
+  // eBird windows' own key actions are tested with those windows).
+  for (const char* name : {"LatLongKey", "EBirdExportKey"}) {
+    if (auto* action = window->findChild<QAction*>(name)) action->setEnabled(false);
+  }
   int hot_spots = 0, ebird = 0;
   window->ShowHotSpots = [&hot_spots] { ++hot_spots; };
   window->ShowEBirdManager = [&ebird] { ++ebird; };
