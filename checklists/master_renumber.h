@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "checklists/species_rewrite.h"
+#include "checklists/sighting_number_rewrite.h"
 
 namespace quillo {
 

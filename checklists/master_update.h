@@ -2,7 +2,7 @@
 // The master checklist update from "MASTER.UPD": the English-name changes of
 // a name table, the match of every species with sightings to the new list by
 // English name, "UPDEXCEP.TXT" for those without a counterpart, and the
-// rewrite of every sighting to the new numbers (species_rewrite.h). The
+// rewrite of every sighting to the new numbers (sighting_number_rewrite.h). The
 // program closes afterwards; the next opening rebuilds the indexes and gives
 // the checklist bit words back from "SUBFILE.UPD".
 //
@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "checklists/species_rewrite.h"
+#include "checklists/sighting_number_rewrite.h"
 
 namespace quillo {
 

@@ -36,12 +36,12 @@ bool IsFixedPitchFont(const std::string& name) {
   return QFontInfo(font).fixedPitch();
 }
 
-QFont ReportFont(const FontSpec& spec) {
-  QFont font(QString::fromStdString(InstalledFontFamily(spec.name)));
+QFont ReportFont(const FontSpec& face) {
+  QFont font(QString::fromStdString(InstalledFontFamily(face.name)));
   font.setPixelSize(
-      std::max(1, static_cast<int>(std::lround(spec.size / 72.0 * kFontUnitsPerInch))));
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
+      std::max(1, static_cast<int>(std::lround(face.size / 72.0 * kFontUnitsPerInch))));
+  font.setBold(face.bold);
+  font.setItalic(face.italic);
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setKerning(false);
   return font;
@@ -50,9 +50,9 @@ QFont ReportFont(const FontSpec& spec) {
 // Font metrics are made once per font of a run.
 class TextMeasure {
  public:
-  double Width(const FontSpec& spec, const std::string& text) {
-    auto it = metrics_.find(spec);
-    if (it == metrics_.end()) it = metrics_.emplace(spec, QFontMetricsF(ReportFont(spec))).first;
+  double Width(const FontSpec& face, const std::string& text) {
+    auto it = metrics_.find(face);
+    if (it == metrics_.end()) it = metrics_.emplace(face, QFontMetricsF(ReportFont(face))).first;
     return it->second.horizontalAdvance(FromCp1252(text)) / kFontUnitsPerInch;
   }
 

@@ -10,6 +10,6 @@ namespace quillo {
 
 inline constexpr double kFontUnitsPerInch = 1000.0;
 
-QFont ReportFont(const FontSpec& spec);
+QFont ReportFont(const FontSpec& face);
 
 }  // namespace quillo

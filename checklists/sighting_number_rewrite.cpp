@@ -1,4 +1,4 @@
-#include "checklists/species_rewrite.h"
+#include "checklists/sighting_number_rewrite.h"
 
 #include <array>
 #include <filesystem>
