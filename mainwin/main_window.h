@@ -30,6 +30,7 @@
 #include "mainwin/stream_commands.h"
 #include "mainwin/utility_commands.h"
 #include "reports/listings.h"
+#include "reports/report_generators.h"
 #include "reports/windows/report_output_windows.h"
 
 class QAction;
@@ -68,6 +69,8 @@ class TQloMain : public QMainWindow {
   // print calls of the listing window (its Print button calls
   // ReportOutput().PrintListing with the listing's record numbers).
   ReportOutputWindows& ReportOutput() { return *report_output_; }
+  // The generators the Reports menu's criteria window runs, one per kind.
+  ReportGenerators& Generators() { return report_generators_; }
   // The command line's requests and the splash window's Emergency button.
   void SetStartRequests(std::vector<std::string> arguments, bool emergency);
 
@@ -361,6 +364,7 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<QtSightingWindows> sighting_windows_;
   std::unique_ptr<ReportOutputWindows> report_output_;
   ReportServices report_services_;
+  ReportGenerators report_generators_;
   std::unique_ptr<SightingEntry> entry_;
   std::unique_ptr<MasterEditCommands> edit_commands_;
   std::unique_ptr<QtSavedSpeciesWindow> saved_window_;
