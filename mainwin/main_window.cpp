@@ -161,6 +161,7 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   sighting_windows_ = std::make_unique<QtSightingWindows>(state_, ui_, names_, this);
   report_output_ = std::make_unique<ReportOutputWindows>(state_, ui_, this);
   report_output_->OpenLocal = [this](const std::filesystem::path& path) { return OpenLocal(path); };
+  InstallChecklistGenerator();
   report_services_.GetPrintOptions = [this](AppState&, UiServices&, int kind) {
     return report_output_->GetNoteOptions(kind);
   };
@@ -274,6 +275,7 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   ShowStreamState();
   hints_ = new HintSwitch(this);
   qApp->installEventFilter(hints_);
+  ShowReportItems();
 }
 
 TQloMain::~TQloMain() {
@@ -570,6 +572,7 @@ void TQloMain::BuildMenus() {
   Item(reports, "StateChecklistSummary", "State Checklist Summary . . . ");
   Item(reports, "WorldSummary", "World Summary . . . ");
   Item(reports, "CountySummary1", "County Summary . . . ");
+  ConnectReportItems(reports);
 
   single("JournalMenu", "Jour&nal", [this] { JournalMenuClick(); });
   single("Places1", "Pl&aces", [this] { Places1Click(); });
@@ -1502,18 +1505,7 @@ void TQloMain::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void TQloMain::ChecklistReportClick(int kind) {
-  ReportRunner runner;
-  runner.GetPrintOptions = [this](int k, PrintOptType& options) {
-    return report_output_->GetPrintOptions(k, options);
-  };
-  runner.devices = &report_output_->devices;
-  runner.report_state = &report_output_->report_state;
-  runner.sightings = &opening_->Sightings();
-  ChecklistReportSetup setup;
-  setup.kind = kind;
-  ExecuteChecklistReport(state_, ui_, runner, setup);
-}
+void TQloMain::ChecklistReportClick(int kind) { ReportMenuClick(kind); }
 
 void TQloMain::ShowOptionItems() {
   const OptionsRecType& options = state_.Options;

@@ -30,6 +30,7 @@
 #include "mainwin/stream_commands.h"
 #include "mainwin/utility_commands.h"
 #include "reports/listings.h"
+#include "reports/report_criteria_dialog.h"
 #include "reports/report_generators.h"
 #include "reports/windows/report_output_windows.h"
 
@@ -48,6 +49,7 @@ class HintSwitch;
 class TListCritform;
 class TListForm;
 class TSequenceForm;
+class TRptCritForm;
 
 // The main window: the species list in its grid, the search and scroll
 // buttons, the two status panels and the data-set menu. The rules live in
@@ -83,6 +85,14 @@ class TQloMain : public QMainWindow {
   void RestructureSightingFile1Click();
   // The checklist reports of kinds 3-5 from the Reports menu.
   void ChecklistReportClick(int kind);
+  // A report of the Reports menu (kinds 3-11, 13, 14, 16, 20): the criteria
+  // window or the report at once. False when no report may run now.
+  bool RunReport(int kind);
+  ReportCriteria& ReportCriteriaOf();
+  // The criteria window, made at the first report that shows it.
+  TRptCritForm* RptCritForm() const { return rpt_crit_form_; }
+  // The Reports menu's items are enabled while their report is installed.
+  void ShowReportItems();
   // The main window's place and list font, kept in the settings.
   void RecordWindowState(OptionsRecType& options) const;
 
@@ -316,6 +326,11 @@ class TQloMain : public QMainWindow {
   void LoadEntryTables();
   TripLogHooks TripHooks();
   ListCriteriaHooks ListingCriteriaHooks();
+  ReportCriteriaHooks ReportCritHooks();
+  void InstallChecklistGenerator();
+  void ConnectReportItems(QMenu* reports);
+  void ReportMenuClick(int kind);
+  void CountySummary1Click();
   void CurrentPrintOptionsDefault1Click();
   void SetDefaultPrintOptions1Click();
   FixedEntry CurrentFix() const;
@@ -373,6 +388,8 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<TListForm> list_form_;
   TListCritform* crit_form_ = nullptr;
   TSequenceForm* sequence_form_ = nullptr;
+  std::unique_ptr<ReportCriteria> report_criteria_;
+  TRptCritForm* rpt_crit_form_ = nullptr;
   std::vector<std::string> data_sets_;
   std::vector<QAction*> data_set_actions_;
   ScreenArea screen_;
