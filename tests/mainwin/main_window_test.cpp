@@ -259,6 +259,8 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"ManageeBirdAssociations1", "quillo::TManageForm"},
       {"WorldCLSel", "quillo::TPrintOptForm"},
       {"NACLSel", "quillo::TPrintOptForm"},
+      {"SpeciesSeen", "quillo::TRptCritForm"},
+      {"SpeciesNotSeen", "quillo::TRptCritForm"},
       {"Listings1", "quillo::TListCritform"},
       {"JournalMenu", ""},  // the Journal is empty: a message
   };

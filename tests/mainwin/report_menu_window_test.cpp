@@ -1,0 +1,219 @@
+// The Reports menu driven end to end on a builder-made program folder: the
+// criteria window from the real menu, the print options, the preview to a
+// PDF read back with pdftotext, and a text file through the options' Text
+// File button.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "checklists/checklist_services_impl.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "engine/isam.h"
+#include "entry/windows/name_form.h"
+#include "mainwin/main_window.h"
+#include "reports/windows/preview_window.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/rpt_crit_form.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/report_menu_steps.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+std::string PdfText(const fs::path& pdf) {
+  FILE* pipe = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return "";
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ReportMenu : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 3;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    state.ProgDir = *home_ / "home";
+    ui.FormsReady = true;
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    window->OpenDataSet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+  }
+
+  // The species marked seen in the World list.
+  int SeenSpecies() const {
+    int seen = 0;
+    for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (!node->record.IsFamily() && node->record.seen_mark == '*') ++seen;
+    return seen;
+  }
+  const SpeciesNode* FirstSeen() const {
+    for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (!node->record.IsFamily() && node->record.seen_mark == '*') return node;
+    return nullptr;
+  }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+};
+
+test::TempDir* ReportMenu::home_ = nullptr;
+
+TEST_F(ReportMenu, SpeciesSeenFromTheMenuThroughTheCriteriaWindowAndThePreviewToPdf) {
+  window->OpenLocal = [](const fs::path&) { return true; };
+  const fs::path pdf = state.DataDir / "seen.pdf";
+  test::ReportCriteriaScript script;
+  script.range = {MakeDateRec(1990, 1, 1), MakeDateRec(2029, 12, 31)};
+  bool previewed = false;
+  std::string caption, from_panel;
+  script.more = [&](TRptCritForm& form) {
+    caption = form.windowTitle().toStdString();
+    from_panel = form.FromPanel->text().toStdString();
+    EXPECT_TRUE(form.TripBtn->isEnabled());
+    EXPECT_FALSE(form.QtyRadio->isEnabled());
+    EXPECT_TRUE(form.GroupBox1->isEnabled());
+    Shot(&form, "report_criteria");
+  };
+  ASSERT_TRUE(test::RunReportFromMenu(*window, "SpeciesSeen", script, [&](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    test::WhenModalShows([&](QWidget* next) {
+      auto* preview = qobject_cast<TReportForm*>(next);
+      ASSERT_NE(preview, nullptr);
+      previewed = true;
+      preview->ChooseFile = [&](const std::string&, const std::string&) { return pdf; };
+      ui.answers = {false};  // not opened now
+      QTest::mouseClick(preview->PdfBtn, Qt::LeftButton);
+      QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+  }));
+  EXPECT_EQ(caption, "Species Seen Report Criteria");
+  EXPECT_EQ(from_panel, " Jan 01 '90");
+  EXPECT_TRUE(previewed) << ui.LastText();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = PdfText(pdf);
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("SPECIES SEEN"), std::string::npos) << text.substr(0, 400);
+  const SpeciesNode* seen = FirstSeen();
+  ASSERT_NE(seen, nullptr);
+  EXPECT_NE(text.find(seen->record.english_name.substr(0, 12)), std::string::npos);
+}
+
+TEST_F(ReportMenu, SpeciesSeenToATextFileThroughTheOptionsTextFileButton) {
+  const fs::path file = state.DataDir / "seen.txt";
+  std::vector<TextFileDialogSetup> dialogs;
+  window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup& setup) {
+    dialogs.push_back(setup);
+    return file.string();
+  };
+  ASSERT_TRUE(test::RunReportFromMenu(*window, "SpeciesSeen", {}, [&](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->TextFileBtn->isEnabled());
+    QTest::mouseClick(options->TextFileBtn, Qt::LeftButton);
+  }));
+  ASSERT_EQ(dialogs.size(), 1u) << ui.LastText();
+  const std::string text = Bytes(file);
+  EXPECT_EQ(text.rfind("SPECIES SEEN", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find(FirstSeen()->record.english_name), std::string::npos);
+  EXPECT_NE(text.find("Species seen - " + std::to_string(SeenSpecies()) + "\r\n"), std::string::npos)
+      << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+  EXPECT_NE(text.find("\r\n"), std::string::npos);
+  EXPECT_EQ(ui.LastText(), "File " + file.string() + " written");
+}
+
+TEST_F(ReportMenu, CensusAndSummaryItemsLightUpWhenTheirReportIsInstalled) {
+  QAction* census = window->menuBar()->findChild<QAction*>("Census12MonthsbyMonth1");
+  QAction* county = window->menuBar()->findChild<QAction*>("CountySummary1");
+  ASSERT_TRUE(census && county);
+  EXPECT_TRUE(window->menuBar()->findChild<QAction*>("SpeciesSeen")->isEnabled());
+  EXPECT_TRUE(window->menuBar()->findChild<QAction*>("SpeciesNotSeen")->isEnabled());
+  if (window->Generators().distribution) GTEST_SKIP() << "the census is installed";
+  EXPECT_FALSE(census->isEnabled());
+
+  // A stand-in census: the criteria as Run hands them over.
+  std::vector<std::pair<int, ReportCritType>> runs;
+  window->Generators().distribution = [&](PrintOptType&, ReportCritType& crit, uint8_t kind) {
+    runs.emplace_back(kind, crit);
+    return true;
+  };
+  window->ShowReportItems();
+  EXPECT_TRUE(census->isEnabled());
+  test::ReportCriteriaScript script;
+  script.census_answers = {7, 99};  // July 1999
+  script.incidents = true;
+  bool quantity_shown = false;
+  script.more = [&](TRptCritForm& form) {
+    quantity_shown = form.QtyGroup->isEnabled() && !form.ThisYrBtn->isEnabled();
+    EXPECT_EQ(form.FromPanel->text(), " 12 mo. Jul");
+    EXPECT_EQ(form.ToPanel->text(), " Start 99");
+  };
+  ASSERT_TRUE(test::RunReportFromMenu(*window, "Census12MonthsbyMonth1", script,
+                                      [](QWidget* modal) {
+                                        auto* options = qobject_cast<TPrintOptForm*>(modal);
+                                        ASSERT_NE(options, nullptr);
+                                        QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+                                      }));
+  EXPECT_TRUE(quantity_shown);
+  ASSERT_EQ(runs.size(), 1u) << ui.LastText();
+  EXPECT_EQ(runs[0].first, 8);
+  EXPECT_EQ(runs[0].second.start, 69 * 10000 + 7 * 100);
+  EXPECT_TRUE(runs[0].second.incidents);
+}
+
+}  // namespace
+}  // namespace quillo
