@@ -145,7 +145,7 @@ void ReportCriteria::ShowDates() {
 }
 
 void ReportCriteria::ShowCensusPanels() {
-  from_panel_ = " " + crit_.start_text;
+  from_panel_ = kind_ == kDayCountKind ? DatePanelText(state_.FromDateRec) : " " + crit_.start_text;
   to_panel_ = kind_ == kDayCountKind ? " " + std::to_string(state_.SpreadDayCount) + " Days"
                                      : " " + crit_.end_text;
 }
@@ -460,7 +460,6 @@ bool ReportCriteria::ApplyStoredReport(const StoredReportType& report) {
         crit_.end = 0;
       }
       ShowCensusPanels();
-      if (kind_ == kDayCountKind) from_panel_ = DatePanelText(state_.FromDateRec);
     } else {
       ShowDates();
     }
