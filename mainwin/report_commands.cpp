@@ -13,6 +13,7 @@
 #include "mainwin/main_window.h"
 #include "mainwin/menu_commands.h"
 #include "reports/checklist_report.h"
+#include "reports/windows/column_form.h"
 #include "reports/windows/rpt_crit_form.h"
 #include "reports/windows/stored_listing_forms.h"
 #include "reports/windows/stored_reports_form.h"
@@ -54,6 +55,17 @@ void TQloMain::InstallChecklistGenerator() {
     }
     return AssembleChecklistReport(state_, ui_, report_output_->devices, opening_->Sightings(),
                                    options, setup, nullptr, &report_output_->report_state);
+  };
+  // The checklist reports' viewer; the other kinds keep the viewer installed before.
+  ReportDevices& devices = report_output_->devices;
+  devices.ShowViewer = [this, other = devices.ShowViewer](int kind, const ReportRun& run,
+                                                          const ReportInput& input) {
+    if (kind >= 3 && kind <= 7)
+      return ShowColumnReport(state_, kind, input.checklist, run.title1, run.title2,
+                              large_fonts_, this);
+    if (other) return other(kind, run, input);
+    ui_.ShowMess("This report has no viewer window yet; choose Print Preview or Printer.");
+    return false;
   };
 }
 
