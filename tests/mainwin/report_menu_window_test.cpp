@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "engine/isam.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
+#include "reports/windows/column_form.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/rpt_crit_form.h"
@@ -174,6 +177,30 @@ TEST_F(ReportMenu, SpeciesSeenToATextFileThroughTheOptionsTextFileButton) {
       << text.substr(text.size() > 300 ? text.size() - 300 : 0);
   EXPECT_NE(text.find("\r\n"), std::string::npos);
   EXPECT_EQ(ui.LastText(), "File " + file.string() + " written");
+}
+
+TEST_F(ReportMenu, SpeciesNotSeenInTheChecklistWindow) {
+  bool viewed = false;
+  std::string stats, first_cell;
+  ASSERT_TRUE(test::RunReportFromMenu(*window, "SpeciesNotSeen", {}, [&](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    test::WhenModalShows([&](QWidget* next) {
+      auto* viewer = qobject_cast<TColumnForm*>(next);
+      ASSERT_NE(viewer, nullptr);
+      viewed = true;
+      stats = viewer->StatLabel->text().toStdString();
+      first_cell = viewer->ColumnGrid->item(0, 0)->text().toStdString();
+      Shot(viewer, "species_not_seen_window");
+      QTest::keyClick(viewer, Qt::Key_PageDown);
+      QTest::mouseClick(viewer->CancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(options->ViewerBtn, Qt::LeftButton);
+  }));
+  EXPECT_TRUE(viewed) << ui.LastText();
+  EXPECT_NE(stats.find("Not Seen"), std::string::npos) << stats;
+  EXPECT_FALSE(first_cell.empty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(ReportMenu, CensusAndSummaryItemsLightUpWhenTheirReportIsInstalled) {
