@@ -28,9 +28,9 @@ struct ReportItem {
   int kind;
 };
 constexpr ReportItem kReportItems[] = {
-    {"SpeciesSeen", 6},          {"SpeciesNotSeen", 7},        {"Census12MonthsbyMonth1", 8},
-    {"CensusNYearsbyMonth", 9},  {"Census10YearsbyYear", 10},  {"Census10DaysbyDay1", 11},
-    {"StateSummary", 14},        {"StateChecklistSummary", 13}, {"WorldSummary", 16},
+    {"SpeciesSeen", 6},         {"SpeciesNotSeen", 7},         {"Census12MonthsbyMonth1", 8},
+    {"CensusNYearsbyMonth", 9}, {"Census10YearsbyYear", 10},   {"Census10DaysbyDay1", 11},
+    {"StateSummary", 14},       {"StateChecklistSummary", 13}, {"WorldSummary", 16},
     {"CountySummary1", 20},
 };
 }  // namespace
@@ -61,8 +61,8 @@ void TQloMain::InstallChecklistGenerator() {
   devices.ShowViewer = [this, other = devices.ShowViewer](int kind, const ReportRun& run,
                                                           const ReportInput& input) {
     if (kind >= 3 && kind <= 7)
-      return ShowColumnReport(state_, kind, input.checklist, run.title1, run.title2,
-                              large_fonts_, this);
+      return ShowColumnReport(state_, kind, input.checklist, run.title1, run.title2, large_fonts_,
+                              this);
     if (other) return other(kind, run, input);
     ui_.ShowMess("This report has no viewer window yet; choose Print Preview or Printer.");
     return false;
@@ -140,7 +140,9 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
   return hooks;
 }
 
-bool TQloMain::RunReport(int kind) { return ReportCriteriaOf().RunReport(kind); }
+bool TQloMain::RunReport(int kind) {
+  return ReportCriteriaOf().RunReport(kind);
+}
 
 void TQloMain::ReportMenuClick(int kind) {
   entry_->ClearFixButtons();

@@ -150,7 +150,7 @@ std::string ColumnReport::Caption(int kind, const std::string& title1, const std
   std::string second = title2;
   if (kind == 6 || kind == 7) {
     first = TrimBlanks(first.size() > (kind == 6 ? 13u : 16u) ? first.substr(kind == 6 ? 13 : 16)
-                                                               : std::string());
+                                                              : std::string());
     if (second.size() >= 4 && second[0] == 'F' && second[3] == 'm') second = second.substr(5);
     second = TrimBlanks(second);
   }

@@ -36,22 +36,34 @@ std::string AttributeDisplay(const ReportCritType& c) {
   return text.substr(0, 20);
 }
 
-bool IsCensus(int kind) { return kind >= 8 && kind <= 11; }
+bool IsCensus(int kind) {
+  return kind >= 8 && kind <= 11;
+}
 
 }  // namespace
 
 std::string ReportCriteriaTitle(int kind) {
   switch (kind) {
-    case 6: return "Species Seen ";
-    case 7: return "Species Not Seen ";
-    case 8: return "12 Months by Month ";
-    case 9: return "X Years by Month ";
-    case 10: return "10 Years by Year ";
-    case 11: return "X Days by Day ";
-    case 14: return "State Summary ";
-    case 16: return "World Summary ";
-    case 20: return "County Summary ";
-    default: return "";
+    case 6:
+      return "Species Seen ";
+    case 7:
+      return "Species Not Seen ";
+    case 8:
+      return "12 Months by Month ";
+    case 9:
+      return "X Years by Month ";
+    case 10:
+      return "10 Years by Year ";
+    case 11:
+      return "X Days by Day ";
+    case 14:
+      return "State Summary ";
+    case 16:
+      return "World Summary ";
+    case 20:
+      return "County Summary ";
+    default:
+      return "";
   }
 }
 
@@ -406,8 +418,8 @@ bool ReportCriteria::ApplyStoredReport(const StoredReportType& report) {
     // Place numbers are reused: a number now naming another place would
     // report the wrong sightings.
     const int slot = FindPlace(state_.Places, stored.place_number);
-    if (slot == 0 || state_.Places[static_cast<size_t>(slot)].name.substr(0, 30) !=
-                         stored.place_name) {
+    if (slot == 0 ||
+        state_.Places[static_cast<size_t>(slot)].name.substr(0, 30) != stored.place_name) {
       ui_.ShowInfo("The stored place \"" + stored.place_name +
                    "\" is no longer in the Places table.");
       ui_.ShowInfo("Canceling report load.");

@@ -6,7 +6,9 @@
 namespace quillo {
 namespace {
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -79,7 +81,8 @@ DayCountOutcome CheckDayCount(const std::string& text) {
   int n = 0;
   if (!t.empty()) {
     const std::optional<int> number = Number(t, t.size());
-    if (!number || t.size() > 2) return {0, t + " is an invalid entry.  We need numbers 1..12", true};
+    if (!number || t.size() > 2)
+      return {0, t + " is an invalid entry.  We need numbers 1..12", true};
     n = *number;
   }
   if (n < 1 || n > 12) return {0, "The entry must be in the range of 1..12", false};

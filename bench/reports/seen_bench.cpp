@@ -90,7 +90,8 @@ class Database {
     for (int64_t value : numbers) sqlite3_bind_int64(statement, k++, value);
     if (!text.empty()) sqlite3_bind_text(statement, k, text.c_str(), -1, SQLITE_STATIC);
     std::vector<int> species;
-    while (sqlite3_step(statement) == SQLITE_ROW) species.push_back(sqlite3_column_int(statement, 0));
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      species.push_back(sqlite3_column_int(statement, 0));
     return species;
   }
 
@@ -134,7 +135,9 @@ void CopySightings(SightingFile& file, const fs::path& db_file) {
   db.Exec("ANALYZE");
 }
 
-int32_t Code(int year, int month, int day) { return (year - 1930) * 10000 + month * 100 + day; }
+int32_t Code(int year, int month, int day) {
+  return (year - 1930) * 10000 + month * 100 + day;
+}
 
 struct Workload {
   std::string name;
@@ -191,24 +194,31 @@ std::vector<Workload> MakeWorkloads(Context& c) {
     const std::string k = kind == 6 ? "seen_" : "not_seen_";
     Workload all{k + "all", kind, {}, "SELECT DISTINCT species FROM sighting", {}, {}};
     list.push_back(all);
-    Workload year{k + "one_year", kind, {},
+    Workload year{k + "one_year",
+                  kind,
+                  {},
                   "SELECT DISTINCT species FROM sighting WHERE date BETWEEN ?1 AND ?2",
-                  {Code(last_year, 1, 1), Code(last_year, 12, 31)}, {}};
+                  {Code(last_year, 1, 1), Code(last_year, 12, 31)},
+                  {}};
     year.setup.criteria.date_set = true;
     year.setup.date_from = Code(last_year, 1, 1);
     year.setup.date_to = Code(last_year, 12, 31);
     list.push_back(year);
-    Workload place{k + "state", kind, {},
-                   "SELECT DISTINCT species FROM sighting WHERE place IN " + InList(state_places),
-                   {}, {}};
+    Workload place{
+        k + "state", kind,
+        {},          "SELECT DISTINCT species FROM sighting WHERE place IN " + InList(state_places),
+        {},          {}};
     place.setup.criteria.place_set = true;
     place.setup.criteria.place_number = state_place;
     place.setup.places = state_places;
     list.push_back(place);
-    Workload word{k + "key_word", kind, {},
+    Workload word{k + "key_word",
+                  kind,
+                  {},
                   "SELECT DISTINCT species FROM sighting WHERE "
                   "instr(' ' || upper(comment) || ' ', ?1) > 0",
-                  {}, kWord};
+                  {},
+                  kWord};
     word.setup.criteria.key_word_set = true;
     word.setup.criteria.key_word = kWord;
     list.push_back(word);
@@ -365,8 +375,7 @@ int main(int argc, char** argv) {
               "ratio");
   for (const Workload& w : context.workloads) {
     auto& s = context.seconds[w.name];
-    const double ours = Median(s["quillo"]), sql = Median(s["sqlite"]),
-                 desk = Median(s["desktop"]);
+    const double ours = Median(s["quillo"]), sql = Median(s["sqlite"]), desk = Median(s["desktop"]);
     std::printf("%-20s %10.2f %10.2f %10.2f %8.2f\n", w.name.c_str(), ours * 1e3, sql * 1e3,
                 desk * 1e3, std::min(sql, desk) / ours);
   }

@@ -48,9 +48,8 @@ TColumnForm::TColumnForm(const AppState& state, int kind, const ChecklistInput& 
   ColumnGrid->setSelectionMode(QAbstractItemView::NoSelection);
   ColumnGrid->setFocusPolicy(Qt::NoFocus);
   ColumnGrid->setWordWrap(false);
-  const int row_height =
-      std::max({kRowHeight, ColumnGrid->fontMetrics().height() + 2,
-                ColumnGrid->verticalHeader()->minimumSectionSize()});
+  const int row_height = std::max({kRowHeight, ColumnGrid->fontMetrics().height() + 2,
+                                   ColumnGrid->verticalHeader()->minimumSectionSize()});
   for (int c = 0; c < 2; ++c) ColumnGrid->setColumnWidth(c, kColumnWidth);
   for (int r = 0; r < ColumnReport::kRowsPerColumn; ++r) ColumnGrid->setRowHeight(r, row_height);
   const int frame = 2 * ColumnGrid->frameWidth() + 1;
@@ -78,8 +77,8 @@ TColumnForm::TColumnForm(const AppState& state, int kind, const ChecklistInput& 
                               "Scroll up through the report");
   ScrollDownButton = MakeButton(this, "ScrollDownButton", QString::fromUtf8("\u25BC"),
                                 "Scroll down through the report");
-  UpButton = MakeButton(this, "UpButton", QString::fromUtf8("\u25B2\u25B2"),
-                        "Page up through the report");
+  UpButton =
+      MakeButton(this, "UpButton", QString::fromUtf8("\u25B2\u25B2"), "Page up through the report");
   DownButton = MakeButton(this, "DownButton", QString::fromUtf8("\u25BC\u25BC"),
                           "Page Down through the report");
   DownButton->setDefault(true);
@@ -130,11 +129,20 @@ TColumnForm::TColumnForm(const AppState& state, int kind, const ChecklistInput& 
   });
   connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
     switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: Move(report_->Down(1)); break;
-      case QAbstractSlider::SliderSingleStepSub: Move(report_->Up(1)); break;
-      case QAbstractSlider::SliderPageStepAdd: Move(report_->Down(ColumnReport::kRowsPerPage)); break;
-      case QAbstractSlider::SliderPageStepSub: Move(report_->Up(ColumnReport::kRowsPerPage)); break;
-      default: return;
+      case QAbstractSlider::SliderSingleStepAdd:
+        Move(report_->Down(1));
+        break;
+      case QAbstractSlider::SliderSingleStepSub:
+        Move(report_->Up(1));
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        Move(report_->Down(ColumnReport::kRowsPerPage));
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        Move(report_->Up(ColumnReport::kRowsPerPage));
+        break;
+      default:
+        return;
     }
     // The bar shows the top row, not its own step.
     ScrollBar1->setSliderPosition(report_->TopRow());
@@ -174,7 +182,9 @@ void TColumnForm::PrintButtonClick() {
   accept();
 }
 
-void TColumnForm::CancelButtonClick() { reject(); }
+void TColumnForm::CancelButtonClick() {
+  reject();
+}
 
 void TColumnForm::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = event->modifiers() == Qt::ControlModifier;

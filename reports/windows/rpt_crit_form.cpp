@@ -166,8 +166,7 @@ TRptCritForm::TRptCritForm(ReportCriteria& criteria, bool large_fonts, QWidget* 
   connect(LstYrBtn, &QPushButton::clicked, this, [this] { LstYrBtnClick(); });
   connect(SeasonBtn, &QPushButton::clicked, this, [this] { SeasonBtnClick(); });
   connect(NormalBtn, &QPushButton::clicked, this, [this] { NormalBtnClick(); });
-  connect(QtyRadio, &QRadioButton::toggled, this,
-          [this](bool on) { criteria_.SetQuantity(on); });
+  connect(QtyRadio, &QRadioButton::toggled, this, [this](bool on) { criteria_.SetQuantity(on); });
   connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
   connect(StoreBtn, &QPushButton::clicked, this, [this] { StoreBtnClick(); });
   connect(TripBtn, &QPushButton::clicked, this, [this] { TripBtnClick(); });
@@ -252,11 +251,17 @@ void TRptCritForm::showEvent(QShowEvent* event) {
   DateButton->setFocus();
 }
 
-void TRptCritForm::reject() { CancelButtonClick(); }
+void TRptCritForm::reject() {
+  CancelButtonClick();
+}
 
-void TRptCritForm::RememberPointer() { pointer_ = QCursor::pos(); }
+void TRptCritForm::RememberPointer() {
+  pointer_ = QCursor::pos();
+}
 
-void TRptCritForm::RestorePointer() { QCursor::setPos(pointer_); }
+void TRptCritForm::RestorePointer() {
+  QCursor::setPos(pointer_);
+}
 
 void TRptCritForm::ParkPointer() {
   DateButton->setFocus();
@@ -344,6 +349,8 @@ void TRptCritForm::ClearButtonClick() {
   RestorePointer();
 }
 
-void TRptCritForm::CancelButtonClick() { done(QDialog::Rejected); }
+void TRptCritForm::CancelButtonClick() {
+  done(QDialog::Rejected);
+}
 
 }  // namespace quillo

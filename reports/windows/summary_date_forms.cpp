@@ -15,8 +15,7 @@
 
 namespace quillo {
 
-TSmDateForm::TSmDateForm(int mode, int offered, int today_year2, bool large_fonts,
-                         QWidget* parent)
+TSmDateForm::TSmDateForm(int mode, int offered, int today_year2, bool large_fonts, QWidget* parent)
     : QDialog(parent), mode_(mode) {
   setObjectName("SmDateForm");
   setWindowTitle("Date Entry");
@@ -25,8 +24,8 @@ TSmDateForm::TSmDateForm(int mode, int offered, int today_year2, bool large_font
   InstEdit->setObjectName("InstEdit");
   InstEdit->setReadOnly(true);
   InstEdit->setFocusPolicy(Qt::NoFocus);
-  SmDateEdit = new QLineEdit(QString::fromStdString(SummaryDateOffer(mode, offered, today_year2)),
-                             this);
+  SmDateEdit =
+      new QLineEdit(QString::fromStdString(SummaryDateOffer(mode, offered, today_year2)), this);
   SmDateEdit->setObjectName("SmDateEdit");
   SmDateEdit->setMaxLength(2);
   SmDateEdit->setFixedWidth(60);
@@ -192,7 +191,9 @@ void TDayCountForm::showEvent(QShowEvent* event) {
   Edit1->selectAll();
 }
 
-bool TDayCountForm::Dots() const { return DotsBox->isChecked(); }
+bool TDayCountForm::Dots() const {
+  return DotsBox->isChecked();
+}
 
 void TDayCountForm::OKBtnClick() {
   const DayCountOutcome outcome = CheckDayCount(Edit1->text().toStdString());

@@ -7,10 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdio>
@@ -173,7 +173,8 @@ TEST_F(ReportMenu, SpeciesSeenToATextFileThroughTheOptionsTextFileButton) {
   const std::string text = Bytes(file);
   EXPECT_EQ(text.rfind("SPECIES SEEN", 0), 0u) << text.substr(0, 200);
   EXPECT_NE(text.find(FirstSeen()->record.english_name), std::string::npos);
-  EXPECT_NE(text.find("Species seen - " + std::to_string(SeenSpecies()) + "\r\n"), std::string::npos)
+  EXPECT_NE(text.find("Species seen - " + std::to_string(SeenSpecies()) + "\r\n"),
+            std::string::npos)
       << text.substr(text.size() > 300 ? text.size() - 300 : 0);
   EXPECT_NE(text.find("\r\n"), std::string::npos);
   EXPECT_EQ(ui.LastText(), "File " + file.string() + " written");
@@ -229,12 +230,12 @@ TEST_F(ReportMenu, CensusAndSummaryItemsLightUpWhenTheirReportIsInstalled) {
     EXPECT_EQ(form.FromPanel->text(), " 12 mo. Jul");
     EXPECT_EQ(form.ToPanel->text(), " Start 99");
   };
-  ASSERT_TRUE(test::RunReportFromMenu(*window, "Census12MonthsbyMonth1", script,
-                                      [](QWidget* modal) {
-                                        auto* options = qobject_cast<TPrintOptForm*>(modal);
-                                        ASSERT_NE(options, nullptr);
-                                        QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
-                                      }));
+  ASSERT_TRUE(
+      test::RunReportFromMenu(*window, "Census12MonthsbyMonth1", script, [](QWidget* modal) {
+        auto* options = qobject_cast<TPrintOptForm*>(modal);
+        ASSERT_NE(options, nullptr);
+        QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+      }));
   EXPECT_TRUE(quantity_shown);
   ASSERT_EQ(runs.size(), 1u) << ui.LastText();
   EXPECT_EQ(runs[0].first, 8);

@@ -138,9 +138,8 @@ TEST_F(ReportCriteriaTest, CancelledOptionsAndFailedReportsSayTheirKindsMessage)
   options_answer = true;
   generator_answer = false;
   const std::pair<int, const char*> cases[] = {
-      {3, "Column report failed"},   {7, "Column report failed"},
-      {13, "Failed State Summary"},  {14, "Failed State Summary"},
-      {16, "Canceled World Summary"}, {20, "Canceled County Summary"},
+      {3, "Column report failed"},  {7, "Column report failed"},    {13, "Failed State Summary"},
+      {14, "Failed State Summary"}, {16, "Canceled World Summary"}, {20, "Canceled County Summary"},
   };
   for (const auto& [kind, message] : cases) {
     criteria->RunReport(kind);
@@ -480,8 +479,8 @@ TEST(SummaryDates, TypingSpinAndOkAsOneTable) {
   EXPECT_EQ(SummaryDateOffer(2, -1, 5), "10");
   EXPECT_EQ(SummaryDateOffer(2, 7, 5), "7");
 
-  const std::pair<const char*, int> counts[] = {{"5", 5}, {"12", 12}, {"", 0}, {"13", 0},
-                                                {"x1", 0}};
+  const std::pair<const char*, int> counts[] = {
+      {"5", 5}, {"12", 12}, {"", 0}, {"13", 0}, {"x1", 0}};
   for (const auto& [text, days] : counts) EXPECT_EQ(CheckDayCount(text).days, days) << text;
   EXPECT_EQ(CheckDayCount("x1").message, "x1 is an invalid entry.  We need numbers 1..12");
   EXPECT_TRUE(CheckDayCount("x1").clear);
