@@ -259,6 +259,10 @@ struct AppState {
   DateCodeType DateFrom = 0;
   DateRecType ToDateRec;
   DateCodeType DateTo = 0;
+  // The day-by-day census: its number of days (1..12) and whether the
+  // spreadsheet and the printout show its counts as marks.
+  int16_t SpreadDayCount = 12;
+  bool CensusDots = false;
 
   // The trip log's last sort, kept for the run: the column (0 Place, 1 Start
   // Date, 2 End Date, 3 Key Word, 4 Description; 5 = not known to be sorted),
