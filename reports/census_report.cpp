@@ -123,7 +123,7 @@ int CensusPeriod::Column(DateCodeType date) const {
     case 9:
       return month >= 1 && month <= 12 ? month : 0;
     case 10:
-      return date / 10000 - start_year_index + 1;
+      return date / 10000 - start_year_index + 1;  // 1..10 within first..last
     case 11:
       for (int k = 0; k < day_count; ++k)
         if (days[k].date_code == date) return k + 1;
@@ -159,8 +159,11 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
       p.last = std::min((year + p.years - 1) * 10000 + 1231, kLastDateCode);
       return true;
     case 10:
-      p.first = year * 10000;
-      p.last = std::min((year + 9) * 10000 + 9999, kLastDateCode);
+      // The start value is the year index itself.
+      if (start > 99) return false;
+      p.start_year_index = start;
+      p.first = start * 10000;
+      p.last = std::min((start + 9) * 10000 + 9999, kLastDateCode);
       return true;
     case 11: {
       if (day_count < 1 || day_count > 12) return false;
