@@ -1,6 +1,8 @@
 #include "reports/census_report.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -99,6 +101,34 @@ bool WalkList(SpeciesNode* list, std::vector<SpeciesEntry>& entries, uint16_t cl
     if (!node) return false;
     entry.on_checklist = !checklist || (node->record.checklist_bits & cl_bit_word) != 0;
   }
+  return true;
+}
+
+// The census file is scratch that the output engine reads right after, so
+// it is written in place without a flush to disk; a step that fails removes
+// what was written, and the message names the file and the cause.
+bool WriteDistFile(const std::filesystem::path& file, const std::string& rows,
+                   const ReplaceFileCalls* calls, std::string& error) {
+  static const ReplaceFileCalls kRealCalls;
+  const ReplaceFileCalls& call = calls ? *calls : kRealCalls;
+  auto fail = [&](const char* step, int fd) {
+    const int cause = errno;
+    if (fd >= 0) call.Close(fd);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    error = "Error writing to DistFile: " + std::string(step) + " " + file.string() + " failed (" +
+            std::strerror(cause) + ").";
+    return false;
+  };
+  const int fd = call.Create(file);
+  if (fd < 0) return fail("creating", -1);
+  for (size_t at = 0; at < rows.size();) {
+    const ssize_t n = call.Write(fd, rows.data() + at, rows.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("writing", fd);
+    at += static_cast<size_t>(n);
+  }
+  if (call.Close(fd) != 0) return fail("closing", -1);
   return true;
 }
 
@@ -424,16 +454,10 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   append(totals_row);
   out.rows = static_cast<int32_t>(rows.size() / kCensusRowSize);
 
-  // The whole file or none: a failed write names the file and leaves none.
-  ReplaceOptions replace;
-  replace.keep_backup = false;
-  replace.calls = setup.file_calls;
-  const ReplaceResult written = ReplaceFile(dist_file, rows, replace);
-  if (!written.saved) {
-    std::error_code ignored;
-    std::filesystem::remove(dist_file, ignored);
+  std::string write_error;
+  if (!WriteDistFile(dist_file, rows, setup.file_calls, write_error)) {
     ui.WaitOff();
-    ui.ShowMess("Error writing to DistFile: " + written.error);
+    ui.ShowMess(write_error);
     return true;
   }
   out.written = true;
