@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/files/sighting_file.h"
@@ -296,6 +297,9 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   ReportCritType record_test = criteria;
   if (by_place) record_test.place_set = false;  // the table answers it
 
+  // A caller that holds the file open keeps it open; one opened here is
+  // closed on every way out.
+  const bool opened_here = !sightings.IsOpen();
   if (!sightings.OpenSF()) {
     ui.WaitOff();
     ui.ShowMess("Failed to open Sighting File - Dist");
@@ -303,10 +307,11 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   }
   struct Closer {
     SightingFile& file;
+    bool close;
     ~Closer() {
-      if (file.IsOpen()) file.CloseSF();
+      if (close && file.IsOpen()) file.CloseSF();
     }
-  } closer{sightings};
+  } closer{sightings, opened_here};
   const engine::IsamFile file = sightings.SightFile();
 
   CensusPeriod period;
@@ -322,49 +327,35 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   }
   out.titles = MakeCensusTitles(period, criteria, place_name, state.CLName);
 
-  engine::ClearKey(file, kSpeciesKey);
+  engine::ClearKey(file, kDateKey);
   if (!IsamOK) {
     ui.WaitOff();
     ui.ShowMess("Failed to index SF - Dist.");
     return true;
   }
-  std::vector<int16_t> numbers;
-  std::string error;
-  if (!FileSpecies(file, numbers, error, sightings.SightFileName())) {
+  auto no_species = [&ui] {
     ui.WaitOff();
-    ui.ShowMess(error);
-    return true;
-  }
-  std::vector<SpeciesEntry> entries(numbers.size());
-  for (size_t k = 0; k < numbers.size(); ++k) entries[k].species = numbers[k];
+    ui.ShowMess("No records meet Checklist specs - Distr.");
+    return false;
+  };
+  if (engine::UsedKeys(file, kSpeciesKey) <= 0) return no_species();
 
-  // A species the list lacks, or one out of the list's order, leaves no
-  // census: the earlier run's file goes too, so nothing stale is printed.
   SpeciesNode* const list = setup.list ? setup.list : state.WorldList.head();
   uint16_t cl_bit_word = 0;
   if (criteria.checklist_set && state.CLBit >= 0 && state.CLBit < 16)
     cl_bit_word = static_cast<uint16_t>(1u << state.CLBit);
-  const bool list_in_step = WalkList(list, entries, cl_bit_word, criteria.checklist_set);
-  const bool any_on_checklist = std::any_of(
-      entries.begin(), entries.end(), [](const SpeciesEntry& e) { return e.on_checklist; });
-  if (entries.empty() || (list_in_step && !any_on_checklist)) {
-    ui.WaitOff();
-    ui.ShowMess("No records meet Checklist specs - Distr.");
-    return false;
-  }
-  if (!list_in_step) {
-    std::error_code ignored;
-    std::filesystem::remove(dist_file, ignored);
-    ui.WaitOff();
-    ui.ShowMess("Index sequence error - Dist");
-    return true;
-  }
+  // With a checklist, each species is asked once, as it is first met.
+  std::unordered_map<int16_t, bool> checklist_of;
+  if (criteria.checklist_set)
+    for (const SpeciesNode* node = list; node; node = node->next)
+      if (!node->record.IsFamily())
+        checklist_of[node->record.species_number] =
+            (node->record.checklist_bits & cl_bit_word) != 0;
 
-  // Species number -> entry, for the walk over the period in date order.
-  std::vector<int32_t> entry_of(size_t{1} << 16, -1);
-  for (size_t k = 0; k < entries.size(); ++k)
-    entry_of[static_cast<uint16_t>(entries[k].species)] = static_cast<int32_t>(k);
-
+  // The walk over the period in date order: each species met gets an entry
+  // (by its number, a table that grows), its counts per column.
+  std::vector<SpeciesEntry> entries;
+  std::vector<int32_t> entry_of;
   const auto labels = CensusColLabels(setup.use_numbers);
   std::array<bool, 13> capacity_told{};
   int32_t ref = 0;
@@ -384,9 +375,19 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
     const SightingRecType record = UnpackSighting(bytes.data());
     const int column = period.Column(record.date);
     if (column == 0) continue;
-    const int32_t index = entry_of[static_cast<uint16_t>(record.species)];
-    if (index < 0) continue;
-    SpeciesEntry& entry = entries[static_cast<size_t>(index)];
+    const size_t slot = static_cast<uint16_t>(record.species);
+    if (slot >= entry_of.size()) entry_of.resize(slot + 1, -1);
+    if (entry_of[slot] < 0) {
+      entry_of[slot] = static_cast<int32_t>(entries.size());
+      SpeciesEntry entry;
+      entry.species = record.species;
+      if (criteria.checklist_set) {
+        const auto found = checklist_of.find(record.species);
+        entry.on_checklist = found == checklist_of.end() || found->second;
+      }
+      entries.push_back(entry);
+    }
+    SpeciesEntry& entry = entries[static_cast<size_t>(entry_of[slot])];
     if (!entry.on_checklist) continue;
     if (by_place && !in_places[static_cast<uint16_t>(record.place)]) continue;
     if (!RecordMeetsCriteria(record, record_test, kind, state.ColumnListHead)) continue;
@@ -403,6 +404,38 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
     ui.ShowMess("The date index of " + sightings.SightFileName() + " cannot be read (error " +
                 std::to_string(IsamError) + ") - Dist");
     return true;
+  }
+
+  // Every species met must stand in the list, in its order; one that does
+  // not leaves no census, and the earlier run's file goes too, so nothing
+  // stale is printed.
+  std::sort(entries.begin(), entries.end(),
+            [](const SpeciesEntry& a, const SpeciesEntry& b) { return a.species < b.species; });
+  if (!WalkList(list, entries, cl_bit_word, criteria.checklist_set)) {
+    std::error_code ignored;
+    std::filesystem::remove(dist_file, ignored);
+    ui.WaitOff();
+    ui.ShowMess("Index sequence error - Dist");
+    return true;
+  }
+  // With a checklist and none of its species in the period, the whole file
+  // is asked whether any of its species is on the checklist at all.
+  if (criteria.checklist_set &&
+      std::none_of(entries.begin(), entries.end(),
+                   [](const SpeciesEntry& e) { return e.on_checklist; })) {
+    std::vector<int16_t> numbers;
+    std::string error;
+    engine::ClearKey(file, kSpeciesKey);
+    if (!FileSpecies(file, numbers, error, sightings.SightFileName())) {
+      ui.WaitOff();
+      ui.ShowMess(error);
+      return true;
+    }
+    if (std::none_of(numbers.begin(), numbers.end(), [&](int16_t species) {
+          const auto found = checklist_of.find(species);
+          return found != checklist_of.end() && found->second;
+        }))
+      return no_species();
   }
 
   // The rows in list order: a family row before the first counted species
@@ -471,7 +504,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   info.col_labels = labels;
 
   // The output engine reads the file again; the sighting file is not needed.
-  const bool closed = sightings.CloseSF();
+  const bool closed = !opened_here || sightings.CloseSF();
   ui.WaitOff();
   if (!closed) ui.ShowMess("Failed to close SF - Distribution end");
   if (report_state) report_state->SkipNextActivate = false;
