@@ -172,15 +172,17 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   };
   sighting_windows_->SetReportServices(&report_services_);
   // The census tables (kinds 8-11), with the census spreadsheet as their viewer.
-  report_generators_.distribution = [this](PrintOptType& options, ReportCritType& criteria,
-                                           uint8_t kind) {
+  report_generators_.distribution = [this, table = std::make_shared<SpeciesNodeTable>()](
+                                        PrintOptType& options, ReportCritType& criteria,
+                                        uint8_t kind) {
     ReportDevices devices = report_output_->devices;
     devices.ShowViewer = [this](int k, const ReportRun& run, const ReportInput& input) {
       const std::filesystem::path file = input.file.empty() ? ReportInputFile(state_, k) : input.file;
       return ShowSpreadsheet(state_, ui_, k, run.title1, run.title2, input.census, file, this);
     };
     CensusSetup setup;
-    setup.list = state_.WorldList.head();
+    setup.list = &state_.WorldList;
+    setup.table = table.get();
     setup.day_count = state_.SpreadDayCount;
     setup.dots = state_.CensusDots;
     setup.use_numbers = state_.Options.UseNums;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "core/files/sighting_file.h"
@@ -85,26 +84,6 @@ bool FileSpecies(engine::IsamFile file, std::vector<int16_t>& species, std::stri
   return true;
 }
 
-// Walks `list` in step with the ascending species numbers, past headings and
-// smaller numbers. False when a species is missing (a larger number or the
-// end of the list comes first).
-bool WalkList(SpeciesNode* list, std::vector<SpeciesEntry>& entries, uint16_t cl_bit_word,
-              bool checklist) {
-  SpeciesNode* node = list;
-  for (SpeciesEntry& entry : entries) {
-    while (node && node->record.species_number != entry.species) {
-      if (node->record.IsFamily())
-        entry.heading = node;
-      else if (node->record.species_number > entry.species)
-        return false;
-      node = node->next;
-    }
-    if (!node) return false;
-    entry.on_checklist = !checklist || (node->record.checklist_bits & cl_bit_word) != 0;
-  }
-  return true;
-}
-
 // The census file is scratch that the output engine reads right after, so
 // it is written in place without a flush to disk; a step that fails removes
 // what was written, and the message names the file and the cause.
@@ -134,6 +113,34 @@ bool WriteDistFile(const std::filesystem::path& file, const std::string& rows,
 }
 
 }  // namespace
+
+SpeciesNode* SpeciesNodeTable::At(int16_t species) const {
+  const size_t slot = static_cast<uint16_t>(species);
+  return slot < nodes_.size() ? nodes_[slot] : nullptr;
+}
+
+void SpeciesNodeTable::Build(const SpeciesList& list) {
+  nodes_.clear();
+  for (SpeciesNode* node = list.head(); node; node = node->next) {
+    if (node->record.IsFamily()) continue;
+    const size_t slot = static_cast<uint16_t>(node->record.species_number);
+    if (slot >= nodes_.size()) nodes_.resize(slot + 1, nullptr);
+    if (!nodes_[slot]) nodes_[slot] = node;
+  }
+  list_ = &list;
+  version_ = list.version();
+  fresh_ = true;
+}
+
+SpeciesNode* SpeciesNodeTable::Find(const SpeciesList& list, int16_t species) {
+  if (list_ != &list || version_ != list.version()) Build(list);
+  SpeciesNode* node = At(species);
+  if ((!node || node->record.species_number != species) && !fresh_) {
+    Build(list);
+    node = At(species);
+  }
+  return node && node->record.species_number == species ? node : nullptr;
+}
 
 std::array<std::string, 12> CensusColLabels(bool use_numbers) {
   std::array<std::string, 12> labels;
@@ -340,17 +347,17 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   };
   if (engine::UsedKeys(file, kSpeciesKey) <= 0) return no_species();
 
-  SpeciesNode* const list = setup.list ? setup.list : state.WorldList.head();
+  const SpeciesList& list = setup.list ? *setup.list : state.WorldList;
+  SpeciesNodeTable local_table;
+  SpeciesNodeTable& table = setup.table ? *setup.table : local_table;
+  table.NewRun();
   uint16_t cl_bit_word = 0;
   if (criteria.checklist_set && state.CLBit >= 0 && state.CLBit < 16)
     cl_bit_word = static_cast<uint16_t>(1u << state.CLBit);
-  // With a checklist, each species is asked once, as it is first met.
-  std::unordered_map<int16_t, bool> checklist_of;
-  if (criteria.checklist_set)
-    for (const SpeciesNode* node = list; node; node = node->next)
-      if (!node->record.IsFamily())
-        checklist_of[node->record.species_number] =
-            (node->record.checklist_bits & cl_bit_word) != 0;
+  auto on_checklist = [&](int16_t species) {
+    const SpeciesNode* node = table.Find(list, species);
+    return node && (node->record.checklist_bits & cl_bit_word) != 0;
+  };
 
   // The walk over the period in date order: each species met gets an entry
   // (by its number, a table that grows), its counts per column.
@@ -381,10 +388,9 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
       entry_of[slot] = static_cast<int32_t>(entries.size());
       SpeciesEntry entry;
       entry.species = record.species;
-      if (criteria.checklist_set) {
-        const auto found = checklist_of.find(record.species);
-        entry.on_checklist = found == checklist_of.end() || found->second;
-      }
+      // A species the list lacks is counted, and stops the run below.
+      if (criteria.checklist_set)
+        entry.on_checklist = !table.Find(list, record.species) || on_checklist(record.species);
       entries.push_back(entry);
     }
     SpeciesEntry& entry = entries[static_cast<size_t>(entry_of[slot])];
@@ -411,7 +417,26 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   // stale is printed.
   std::sort(entries.begin(), entries.end(),
             [](const SpeciesEntry& a, const SpeciesEntry& b) { return a.species < b.species; });
-  if (!WalkList(list, entries, cl_bit_word, criteria.checklist_set)) {
+  bool in_step = true;
+  const SpeciesNode* previous = nullptr;
+  for (SpeciesEntry& entry : entries) {
+    const SpeciesNode* node = table.Find(list, entry.species);
+    if (!node) {
+      in_step = false;
+      break;
+    }
+    // The family heading between the species before and this one, if any;
+    // a larger number on the way back means the list is out of order.
+    for (const SpeciesNode* back = node->prev; back && back != previous; back = back->prev) {
+      if (back->record.IsFamily()) {
+        entry.heading = back;
+        break;
+      }
+      if (back->record.species_number > entry.species) in_step = false;
+    }
+    previous = node;
+  }
+  if (!in_step) {
     std::error_code ignored;
     std::filesystem::remove(dist_file, ignored);
     ui.WaitOff();
@@ -431,10 +456,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
       ui.ShowMess(error);
       return true;
     }
-    if (std::none_of(numbers.begin(), numbers.end(), [&](int16_t species) {
-          const auto found = checklist_of.find(species);
-          return found != checklist_of.end() && found->second;
-        }))
+    if (std::none_of(numbers.begin(), numbers.end(), on_checklist))
       return no_species();
   }
 

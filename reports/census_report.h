@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/files/print_prefs.h"
 #include "core/rules/dates.h"
 #include "core/rules/record_criteria.h"
+#include "core/rules/taxon_list.h"
 #include "core/ui/ui_services.h"
 #include "reports/page_census.h"
 
@@ -68,11 +70,34 @@ struct CensusTitles {
 CensusTitles MakeCensusTitles(const CensusPeriod& period, const ReportCritType& criteria,
                               const std::string& place_name, const std::string& cl_name);
 
+// The nodes of a species list by species number, kept between runs so that
+// a census looks its species up instead of walking the whole list. It is
+// rebuilt when the list gained or lost a node since (its version) and once
+// a run when a number is not where the table has it (a renumbering).
+class SpeciesNodeTable {
+ public:
+  void NewRun() { fresh_ = false; }
+  // The node of `species`, or null when the list has none.
+  SpeciesNode* Find(const SpeciesList& list, int16_t species);
+
+ private:
+  void Build(const SpeciesList& list);
+  SpeciesNode* At(int16_t species) const;
+
+  const SpeciesList* list_ = nullptr;
+  uint64_t version_ = 0;
+  bool fresh_ = false;
+  std::vector<SpeciesNode*> nodes_;
+};
+
 // What the census reads besides the criteria.
 struct CensusSetup {
   // The list the rows follow, in ascending species numbers with its family
   // headings; null takes the World list.
-  SpeciesNode* list = nullptr;
+  const SpeciesList* list = nullptr;
+  // The caller's table of that list's nodes, kept between runs; null builds
+  // one for this run.
+  SpeciesNodeTable* table = nullptr;
   int day_count = 12;        // kind 11: the number of census days
   bool dots = false;         // kind 11: counts shown as marks
   bool use_numbers = false;  // month columns labelled by number

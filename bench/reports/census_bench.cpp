@@ -169,6 +169,7 @@ struct Context {
   std::unique_ptr<SightingFile> file;
   std::unique_ptr<Database> sqlite, desktop;
   ReportDevices devices;
+  SpeciesNodeTable table;
   fs::path dist_file;
   std::vector<Workload> workloads;
   std::map<std::string, std::map<std::string, std::vector<double>>> seconds;
@@ -267,6 +268,7 @@ Census RunOurs(Context& c, const Workload& w) {
   CensusSetup setup;
   setup.day_count = w.day_count;
   setup.dist_file = c.dist_file;
+  setup.table = &c.table;
   CensusResult result;
   BuildDistributionReport(c.state, c.ui, c.devices, *c.file, options, w.criteria,
                           static_cast<uint8_t>(w.kind), setup, nullptr, &result);
@@ -290,6 +292,7 @@ void TimeOurs(Context& c, const Workload& w) {
   CensusSetup setup;
   setup.day_count = w.day_count;
   setup.dist_file = c.dist_file;
+  setup.table = &c.table;
   BuildDistributionReport(c.state, c.ui, c.devices, *c.file, options, w.criteria,
                           static_cast<uint8_t>(w.kind), setup);
 }

@@ -385,6 +385,52 @@ TEST_F(CensusReport, ASpeciesMissingFromTheListStopsWithNoCensus) {
   }
 }
 
+TEST_F(CensusReport, ASpeciesOutOfTheListsOrderStopsWithNoCensus) {
+  SpeciesNode* mallard = state.WorldList.head()->next;
+  MasterRecType stray = mallard->record;
+  stray.species_number = 35;
+  stray.english_name = "Stray";
+  state.WorldList.InsertAfter(mallard, stray);  // 10, 35, 20: out of order
+  Add(20, kBackyard, D(2005, 1, 1));
+  EXPECT_TRUE(Run(8));
+  EXPECT_EQ(ui.LastText(), "Index sequence error - Dist");
+  EXPECT_FALSE(fs::exists(dir / "DIST.TMP"));
+}
+
+TEST_F(CensusReport, AKeptNodeTableFollowsTheListsChanges) {
+  SpeciesNodeTable table;
+  setup.table = &table;
+  Add(40, kBackyard, D(2005, 1, 1));
+  EXPECT_TRUE(Run(8));
+  EXPECT_EQ(result.info.species_count, 1);
+  // A species added to the list after the table was made.
+  MasterRecType added = state.WorldList.tail()->record;
+  added.species_number = 50;
+  added.english_name = "Golden Eagle";
+  state.WorldList.Append(added, 7);
+  Add(50, kBackyard, D(2005, 1, 2));
+  EXPECT_TRUE(Run(8));
+  EXPECT_EQ(result.info.species_count, 2) << ui.LastText();
+  // A species renumbered where it stands.
+  state.WorldList.tail()->record.species_number = 55;
+  Add(55, kBackyard, D(2005, 1, 3));
+  ui.shown.clear();
+  EXPECT_TRUE(Run(8));
+  EXPECT_EQ(ui.LastText(), "Index sequence error - Dist") << "50 is no longer in the list";
+}
+
+TEST_F(CensusReport, AFileTheCallerHoldsOpenStaysOpen) {
+  Add(10, kBackyard, D(2005, 1, 1));
+  ASSERT_TRUE(sightings.OpenSF());
+  ReportCritType c;
+  c.start = Start(8);
+  c.date_set = true;
+  devices.ShowViewer = [](int, const ReportRun&, const ReportInput&) { return false; };
+  EXPECT_TRUE(BuildDistributionReport(state, ui, devices, sightings, options, c, 8, setup));
+  EXPECT_TRUE(sightings.IsOpen());
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
 TEST_F(CensusReport, AFailedWriteLeavesNoFileAndPrintsNothing) {
   Add(10, kBackyard, D(2005, 1, 1));
   std::ofstream(dir / "DIST.TMP") << "an earlier census";
