@@ -94,12 +94,16 @@ bool WriteDistFile(const std::filesystem::path& file, const std::string& rows,
   auto fail = [&](const char* step, int fd) {
     const int cause = errno;
     if (fd >= 0) call.Close(fd);
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
+    std::error_code lost;
+    std::filesystem::remove(file, lost);
     error = "Error writing to DistFile: " + std::string(step) + " " + file.string() + " failed (" +
             std::strerror(cause) + ").";
     return false;
   };
+  // A new file, not a truncated one: the file system then does not force the
+  // old contents' replacement out to disk at the close.
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
   const int fd = call.Create(file);
   if (fd < 0) return fail("creating", -1);
   for (size_t at = 0; at < rows.size();) {
@@ -114,32 +118,46 @@ bool WriteDistFile(const std::filesystem::path& file, const std::string& rows,
 
 }  // namespace
 
-SpeciesNode* SpeciesNodeTable::At(int16_t species) const {
+const SpeciesNodeTable::Entry* SpeciesNodeTable::At(int16_t species) const {
   const size_t slot = static_cast<uint16_t>(species);
-  return slot < nodes_.size() ? nodes_[slot] : nullptr;
+  return slot < entries_.size() && entries_[slot].node ? &entries_[slot] : nullptr;
 }
 
 void SpeciesNodeTable::Build(const SpeciesList& list) {
-  nodes_.clear();
-  for (SpeciesNode* node = list.head(); node; node = node->next) {
-    if (node->record.IsFamily()) continue;
-    const size_t slot = static_cast<uint16_t>(node->record.species_number);
-    if (slot >= nodes_.size()) nodes_.resize(slot + 1, nullptr);
-    if (!nodes_[slot]) nodes_[slot] = node;
+  entries_.clear();
+  const SpeciesNode* heading = nullptr;
+  int heading_position = -1, position = 0;
+  int16_t max_before = 0;
+  for (SpeciesNode* node = list.head(); node; node = node->next, ++position) {
+    if (node->record.IsFamily()) {
+      heading = node;
+      heading_position = position;
+      continue;
+    }
+    const int16_t species = node->record.species_number;
+    const size_t slot = static_cast<uint16_t>(species);
+    if (slot >= entries_.size()) entries_.resize(slot + 1);
+    if (!entries_[slot].node) entries_[slot] = {node, heading, position, heading_position, max_before};
+    max_before = std::max(max_before, species);
   }
   list_ = &list;
   version_ = list.version();
   fresh_ = true;
 }
 
-SpeciesNode* SpeciesNodeTable::Find(const SpeciesList& list, int16_t species) {
+const SpeciesNodeTable::Entry* SpeciesNodeTable::Find(const SpeciesList& list, int16_t species) {
   if (list_ != &list || version_ != list.version()) Build(list);
-  SpeciesNode* node = At(species);
-  if ((!node || node->record.species_number != species) && !fresh_) {
+  // A record changed where it stands (a renumbering) is seen by its number.
+  auto current = [species](const Entry* e) {
+    return e && e->node->record.species_number == species &&
+           (!e->heading || e->heading->record.IsFamily());
+  };
+  const Entry* entry = At(species);
+  if (!current(entry) && !fresh_) {
     Build(list);
-    node = At(species);
+    entry = At(species);
   }
-  return node && node->record.species_number == species ? node : nullptr;
+  return current(entry) ? entry : nullptr;
 }
 
 std::array<std::string, 12> CensusColLabels(bool use_numbers) {
@@ -355,8 +373,8 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   if (criteria.checklist_set && state.CLBit >= 0 && state.CLBit < 16)
     cl_bit_word = static_cast<uint16_t>(1u << state.CLBit);
   auto on_checklist = [&](int16_t species) {
-    const SpeciesNode* node = table.Find(list, species);
-    return node && (node->record.checklist_bits & cl_bit_word) != 0;
+    const SpeciesNodeTable::Entry* found = table.Find(list, species);
+    return found && (found->node->record.checklist_bits & cl_bit_word) != 0;
   };
 
   // The walk over the period in date order: each species met gets an entry
@@ -417,24 +435,19 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   // stale is printed.
   std::sort(entries.begin(), entries.end(),
             [](const SpeciesEntry& a, const SpeciesEntry& b) { return a.species < b.species; });
+  // Every species met stands in the list with no larger number before it;
+  // the family heading counts when it lies after the species met before.
   bool in_step = true;
-  const SpeciesNode* previous = nullptr;
+  int previous_position = -1;
   for (SpeciesEntry& entry : entries) {
-    const SpeciesNode* node = table.Find(list, entry.species);
-    if (!node) {
+    const SpeciesNodeTable::Entry* found = table.Find(list, entry.species);
+    if (!found || found->max_before > entry.species) {
       in_step = false;
       break;
     }
-    // The family heading between the species before and this one, if any;
-    // a larger number on the way back means the list is out of order.
-    for (const SpeciesNode* back = node->prev; back && back != previous; back = back->prev) {
-      if (back->record.IsFamily()) {
-        entry.heading = back;
-        break;
-      }
-      if (back->record.species_number > entry.species) in_step = false;
-    }
-    previous = node;
+    if (found->heading && found->heading_position > previous_position)
+      entry.heading = found->heading;
+    previous_position = found->position;
   }
   if (!in_step) {
     std::error_code ignored;

@@ -76,18 +76,25 @@ CensusTitles MakeCensusTitles(const CensusPeriod& period, const ReportCritType& 
 // a run when a number is not where the table has it (a renumbering).
 class SpeciesNodeTable {
  public:
+  struct Entry {
+    SpeciesNode* node = nullptr;
+    const SpeciesNode* heading = nullptr;  // the nearest family heading before it
+    int position = 0;                      // in the list, from 0
+    int heading_position = -1;
+    int16_t max_before = 0;  // the largest species number before it
+  };
   void NewRun() { fresh_ = false; }
-  // The node of `species`, or null when the list has none.
-  SpeciesNode* Find(const SpeciesList& list, int16_t species);
+  // The entry of `species`, or null when the list has none.
+  const Entry* Find(const SpeciesList& list, int16_t species);
 
  private:
   void Build(const SpeciesList& list);
-  SpeciesNode* At(int16_t species) const;
+  const Entry* At(int16_t species) const;
 
   const SpeciesList* list_ = nullptr;
   uint64_t version_ = 0;
   bool fresh_ = false;
-  std::vector<SpeciesNode*> nodes_;
+  std::vector<Entry> entries_;
 };
 
 // What the census reads besides the criteria.
