@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <vector>
 
@@ -100,11 +103,10 @@ bool WriteDistFile(const std::filesystem::path& file, const std::string& rows,
             std::strerror(cause) + ").";
     return false;
   };
-  // A new file, not a truncated one: the file system then does not force the
-  // old contents' replacement out to disk at the close.
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  const int fd = call.Create(file);
+  // Written over from the start and cut to its new length afterwards: a file
+  // emptied at its opening would have the file system force the old contents'
+  // replacement out to disk at the close.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return fail("creating", -1);
   for (size_t at = 0; at < rows.size();) {
     const ssize_t n = call.Write(fd, rows.data() + at, rows.size() - at);
@@ -112,6 +114,7 @@ bool WriteDistFile(const std::filesystem::path& file, const std::string& rows,
     if (n <= 0) return fail("writing", fd);
     at += static_cast<size_t>(n);
   }
+  if (::ftruncate(fd, static_cast<off_t>(rows.size())) != 0) return fail("writing", fd);
   if (call.Close(fd) != 0) return fail("closing", -1);
   return true;
 }

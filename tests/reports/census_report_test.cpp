@@ -302,6 +302,7 @@ TEST_F(CensusReport, TenYearsAndTwelveDaysLeaveTheirUnusedColumnsZero) {
 
 TEST_F(CensusReport, AnEmptyCensusIsTheTotalsRowAlone) {
   Add(10, kBackyard, D(1990, 1, 1));
+  std::ofstream(dir / "DIST.TMP") << std::string(4 * kCensusRowSize, 'x');  // a longer census
   EXPECT_TRUE(Run(8));
   EXPECT_EQ(Rows(), (std::vector<CensusRowType>{Totals({})}));
   EXPECT_EQ(result.rows, 1);
