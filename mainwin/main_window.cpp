@@ -177,7 +177,8 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
                                         uint8_t kind) {
     ReportDevices devices = report_output_->devices;
     devices.ShowViewer = [this](int k, const ReportRun& run, const ReportInput& input) {
-      const std::filesystem::path file = input.file.empty() ? ReportInputFile(state_, k) : input.file;
+      const std::filesystem::path file =
+          input.file.empty() ? ReportInputFile(state_, k) : input.file;
       return ShowSpreadsheet(state_, ui_, k, run.title1, run.title2, input.census, file, this);
     };
     CensusSetup setup;

@@ -1,11 +1,11 @@
 #include "reports/census_report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 #include <limits>
 #include <vector>
 
@@ -51,8 +51,7 @@ int KeyNumber(const std::string& key) {
 }
 
 int32_t Saturated(int64_t value) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
 }
 
 // One species of the sighting file, as the walk of the list found it.
@@ -140,7 +139,8 @@ void SpeciesNodeTable::Build(const SpeciesList& list) {
     const int16_t species = node->record.species_number;
     const size_t slot = static_cast<uint16_t>(species);
     if (slot >= entries_.size()) entries_.resize(slot + 1);
-    if (!entries_[slot].node) entries_[slot] = {node, heading, position, heading_position, max_before};
+    if (!entries_[slot].node)
+      entries_[slot] = {node, heading, position, heading_position, max_before};
     max_before = std::max(max_before, species);
   }
   list_ = &list;
@@ -252,8 +252,7 @@ std::string CensusYearText(int year_index) {
 CensusTitles MakeCensusTitles(const CensusPeriod& p, const ReportCritType& c,
                               const std::string& place_name, const std::string& cl_name) {
   CensusTitles t;
-  std::string line =
-      c.incidents ? "Census, Sighting Incidents - " : "Census, Bird Population - ";
+  std::string line = c.incidents ? "Census, Sighting Incidents - " : "Census, Bird Population - ";
   const std::string year = CensusYearText(p.start_year_index);
   switch (p.kind) {
     case 8:
@@ -472,8 +471,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
       ui.ShowMess(error);
       return true;
     }
-    if (std::none_of(numbers.begin(), numbers.end(), on_checklist))
-      return no_species();
+    if (std::none_of(numbers.begin(), numbers.end(), on_checklist)) return no_species();
   }
 
   // The rows in list order: a family row before the first counted species

@@ -130,8 +130,7 @@ struct CensusResult {
 // list freed on every way out.
 bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& devices,
                              SightingFile& sightings, const PrintOptType& options,
-                             const ReportCritType& criteria, uint8_t kind,
-                             const CensusSetup& setup, ReportState* report_state = nullptr,
-                             CensusResult* result = nullptr);
+                             const ReportCritType& criteria, uint8_t kind, const CensusSetup& setup,
+                             ReportState* report_state = nullptr, CensusResult* result = nullptr);
 
 }  // namespace quillo

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/reports/sqlite_bench_support.h"
 #include "core/files/master_file.h"
 #include "core/files/places_file.h"
 #include "core/files/sighting_file.h"
@@ -39,7 +40,6 @@
 #include "engine/isam.h"
 #include "reports/census_report.h"
 #include "reports/report_output.h"
-#include "bench/reports/sqlite_bench_support.h"
 
 namespace quillo::bench {
 namespace {
@@ -174,7 +174,9 @@ std::vector<Workload> MakeWorkloads(Context& c) {
       w.sql = query("date / 100", by_state);
       w.parameters = {Code(last_year - 1, 7, 1), Code(last_year, 6, 31)};
       // Columns from July: the month's offset from the start.
-      w.column = [](int64_t year_month) { return static_cast<int>((year_month % 100 + 5) % 12) + 1; };
+      w.column = [](int64_t year_month) {
+        return static_cast<int>((year_month % 100 + 5) % 12) + 1;
+      };
       list.push_back(w);
     }
     {
@@ -246,8 +248,8 @@ void TimeOurs(Context& c, const Workload& w) {
 // zeros; both forms are brought to the same one before comparing.
 Census WithoutZeroRows(Census census) {
   for (auto it = census.begin(); it != census.end();) {
-    const bool zero = std::all_of(it->second.begin(), it->second.end(),
-                                  [](int64_t v) { return v == 0; });
+    const bool zero =
+        std::all_of(it->second.begin(), it->second.end(), [](int64_t v) { return v == 0; });
     it = zero ? census.erase(it) : std::next(it);
   }
   return census;
@@ -331,9 +333,8 @@ int main(int argc, char** argv) {
       std::vector<std::string> stores = {"quillo", "sqlite", "sqlite_desktop"};
       if (round % 2) std::reverse(stores.begin(), stores.end());
       for (const std::string& store : stores) {
-        benchmark::RegisterBenchmark(
-            (w.name + "/" + store + "/" + std::to_string(round)).c_str(),
-            [w = &w, store](benchmark::State& run) { Run(run, w, store); })
+        benchmark::RegisterBenchmark((w.name + "/" + store + "/" + std::to_string(round)).c_str(),
+                                     [w = &w, store](benchmark::State& run) { Run(run, w, store); })
             ->Unit(benchmark::kMillisecond);
       }
     }

@@ -174,7 +174,8 @@ TEST_F(CensusEndToEnd, PrintClosesTheSpreadsheetAndAsksForThePrinter) {
   PrintOptType options;
   options.destination = kToViewer;
   ReportCritType criteria = EveryYear();
-  WhenShown<TSpreadForm>([](TSpreadForm* form) { QTest::mouseClick(form->PrintBtn, Qt::LeftButton); });
+  WhenShown<TSpreadForm>(
+      [](TSpreadForm* form) { QTest::mouseClick(form->PrintBtn, Qt::LeftButton); });
   const size_t before = ui.shown.size();
   EXPECT_TRUE(window->Generators().distribution(options, criteria, 9));
   // The machine has no printer: the engine says so after the window closed.

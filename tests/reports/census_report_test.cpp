@@ -159,9 +159,9 @@ class CensusReport : public ListingFixture {
     c.date_set = true;
     setup.day_count = day_count;
     viewed_kind = -1;
-    const bool answer = BuildDistributionReport(state, ui, devices, sightings, options, c,
-                                                static_cast<uint8_t>(kind), setup, nullptr,
-                                                &result);
+    const bool answer =
+        BuildDistributionReport(state, ui, devices, sightings, options, c,
+                                static_cast<uint8_t>(kind), setup, nullptr, &result);
     EXPECT_FALSE(ui.BusyShown());
     EXPECT_FALSE(sightings.IsOpen());
     EXPECT_TRUE(state.ColumnListHead.empty());
@@ -220,8 +220,8 @@ TEST_F(CensusReport, TwelveMonthsFromJulyRotateIntoTheNextYear) {
   EXPECT_TRUE(Run(8, c));
   //                                Jul Aug Sep Oct Nov Dec Jan Feb Mar Apr May Jun
   const std::vector<CensusRowType> expected = {
-      Family("Ducks"), Species(10, {3, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}),
-      Family("Hawks"), Species(40, {0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0}),
+      Family("Ducks"), Species(10, {3, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}), Family("Hawks"),
+      Species(40, {0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0}),
       Totals({3, 0, 0, 0, 0, 4, 2, 0, 0, 0, 0, 1})};
   EXPECT_EQ(Rows(), expected);
   EXPECT_EQ(result.rows, 5);
@@ -265,20 +265,18 @@ TEST_F(CensusReport, IncidentsCountRecordsAndZeroQuantitiesKeepTheirRow) {
   Add(30, kBackyard, D(2005, 4, 2), "", 0);
   options.family = false;
   EXPECT_TRUE(Run(9));
-  EXPECT_EQ(Rows(), (std::vector<CensusRowType>{
-                        Species(10, {0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-                        Species(30, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-                        Totals({0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0})}));
+  EXPECT_EQ(Rows(), (std::vector<CensusRowType>{Species(10, {0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                                Species(30, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                                Totals({0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0})}));
   EXPECT_EQ(result.info.species_count, 2);
   EXPECT_EQ(result.info.column_species[3], 0);  // zeros count no species
 
   ReportCritType c;
   c.incidents = true;
   EXPECT_TRUE(Run(9, c));
-  EXPECT_EQ(Rows(), (std::vector<CensusRowType>{
-                        Species(10, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-                        Species(30, {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}),
-                        Totals({0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0})}));
+  EXPECT_EQ(Rows(), (std::vector<CensusRowType>{Species(10, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                                Species(30, {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                                Totals({0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0})}));
   EXPECT_EQ(result.titles.line1.rfind("Census, Sighting Incidents - ", 0), 0u);
 }
 
@@ -314,9 +312,9 @@ TEST_F(CensusReport, AFamilyWithoutCountedSpeciesLeavesNoRow) {
   Add(10, kBackyard, D(1990, 1, 1));  // outside the period
   Add(40, kBackyard, D(2005, 1, 1));
   EXPECT_TRUE(Run(8));
-  EXPECT_EQ(Rows(), (std::vector<CensusRowType>{
-                        Family("Hawks"), Species(40, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-                        Totals({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}));
+  EXPECT_EQ(Rows(), (std::vector<CensusRowType>{Family("Hawks"),
+                                                Species(40, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                                Totals({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}));
 }
 
 TEST_F(CensusReport, PlaceAttributeAndKeyWordTests) {
@@ -345,9 +343,9 @@ TEST_F(CensusReport, TheChecklistFilterLeavesOtherSpeciesOut) {
   ReportCritType c;
   c.checklist_set = true;
   EXPECT_TRUE(Run(8, c));
-  EXPECT_EQ(Rows(), (std::vector<CensusRowType>{
-                        Family("Ducks"), Species(20, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-                        Totals({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}));
+  EXPECT_EQ(Rows(), (std::vector<CensusRowType>{Family("Ducks"),
+                                                Species(20, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                                Totals({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}));
   EXPECT_EQ(result.titles.line2, "All Places -- Texas Checklist selected");
 
   state.CLBit = 4;  // no species of the file on it
@@ -362,9 +360,9 @@ TEST_F(CensusReport, TheCapacityMessageShowsOncePerColumn) {
   Add(20, kBackyard, D(2005, 2, 1), "", 60000);
   Add(20, kBackyard, D(2005, 2, 2), "", 60000);
   EXPECT_TRUE(Run(8));
-  EXPECT_EQ(ui.Texts("info"), (std::vector<std::string>{
-                                  "Exceeded month capacity of 99,999 \n- Jan",
-                                  "Exceeded month capacity of 99,999 \n- Feb"}));
+  EXPECT_EQ(ui.Texts("info"),
+            (std::vector<std::string>{"Exceeded month capacity of 99,999 \n- Jan",
+                                      "Exceeded month capacity of 99,999 \n- Feb"}));
   const auto rows = Rows();
   EXPECT_EQ(rows.at(1).counts[0], 180000);  // written in full
   EXPECT_EQ(rows.back().counts[12], 480000);
@@ -453,8 +451,8 @@ TEST_F(CensusReport, AnEmptySightingFileAnswersFalse) {
 TEST_F(CensusReport, ASightingFileThatWillNotOpenIsTold) {
   ASSERT_TRUE(sightings.OpenSF());  // a second opener is refused
   SightingFile other(ui, sightings.SightFileName());
-  const bool answer = BuildDistributionReport(state, ui, devices, other, options,
-                                              ReportCritType{}, 8, setup, nullptr, &result);
+  const bool answer = BuildDistributionReport(state, ui, devices, other, options, ReportCritType{},
+                                              8, setup, nullptr, &result);
   EXPECT_TRUE(answer);
   EXPECT_EQ(ui.LastText(), "Failed to open Sighting File - Dist");
   EXPECT_FALSE(ui.BusyShown());
@@ -466,8 +464,8 @@ class CensusSheetTest : public CensusReport {
   CensusSheet Sheet(int kind) {
     CensusSheet sheet;
     std::string error;
-    EXPECT_TRUE(MakeCensusSheet(state, kind, result.titles.line1, result.titles.line2,
-                                result.info, dir / "DIST.TMP", sheet, error))
+    EXPECT_TRUE(MakeCensusSheet(state, kind, result.titles.line1, result.titles.line2, result.info,
+                                dir / "DIST.TMP", sheet, error))
         << error;
     return sheet;
   }
@@ -514,16 +512,40 @@ TEST_F(CensusSheetTest, TwelveDaysWithDotsAndTheClosingRows) {
   ASSERT_EQ(sheet.rows.size(), 7u);  // family, species, totals, then four
   EXPECT_EQ(sheet.rows[0][0], "Ducks");
   EXPECT_TRUE(sheet.Bold(0));
-  const SheetRow mallard = {"Mallard", ".  ", "X  ", ".  ", " - ", " - ", " - ", " - ",
-                            " - ",     " - ", " - ", " - ", " - ", "6"};
+  const SheetRow mallard = {"Mallard", ".  ", "X  ", ".  ", " - ", " - ", " - ",
+                            " - ",     " - ", " - ", " - ", " - ", " - ", "6"};
   EXPECT_EQ(sheet.rows[1], mallard);
   EXPECT_FALSE(sheet.Bold(1));
-  const SheetRow totals = {"      Totals     ", "0",   "6",   "0",   " - ", " - ", " - ",
-                           " - ",               " - ", " - ", " - ", " - ", " - ", "6"};
+  const SheetRow totals = {"      Totals     ",
+                           "0",
+                           "6",
+                           "0",
+                           " - ",
+                           " - ",
+                           " - ",
+                           " - ",
+                           " - ",
+                           " - ",
+                           " - ",
+                           " - ",
+                           " - ",
+                           "6"};
   EXPECT_EQ(sheet.rows[2], totals);
   EXPECT_TRUE(sheet.Bold(3));
-  const SheetRow species_totals = {"Species Totals", "0",   "1",   "0",   " - ", " - ", " - ",
-                                   " - ",            " - ", " - ", " - ", " - ", " - ", " - "};
+  const SheetRow species_totals = {"Species Totals",
+                                   "0",
+                                   "1",
+                                   "0",
+                                   " - ",
+                                   " - ",
+                                   " - ",
+                                   " - ",
+                                   " - ",
+                                   " - ",
+                                   " - ",
+                                   " - ",
+                                   " - ",
+                                   " - "};
   EXPECT_EQ(sheet.rows[4], species_totals);
   EXPECT_EQ(sheet.rows[6][0], "Total Species");
   EXPECT_EQ(sheet.rows[6][1], "1");

@@ -19,10 +19,11 @@ CensusSheet TwoRowSheet() {
   CensusSheet sheet;
   sheet.caption = "Census, Bird Population - 12 Months, starting March, 2005";
   sheet.title = "All Places --  No Checklist selected - 1 Species";
-  sheet.headings = {"", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
-                    "Oct", "Nov", "Dec", "Jan", "Feb", " Total"};
+  sheet.headings = {"",    "Mar", "Apr", "May", "Jun", "Jul", "Aug",
+                    "Sep", "Oct", "Nov", "Dec", "Jan", "Feb", " Total"};
   sheet.rows.push_back({"Ducks"});
-  sheet.rows.push_back({"Mallard", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"});
+  sheet.rows.push_back(
+      {"Mallard", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"});
   return sheet;
 }
 
