@@ -259,6 +259,10 @@ struct AppState {
   DateCodeType DateFrom = 0;
   DateRecType ToDateRec;
   DateCodeType DateTo = 0;
+  // The day-by-day census: its number of days (1..12) and whether the
+  // spreadsheet and the printout show its counts as marks.
+  int16_t SpreadDayCount = 12;
+  bool CensusDots = false;
 
   // The report criteria's hand-overs to the reports: the day-by-day census's
   // days (1..12) and whether its cells show dots and X's; the state of the

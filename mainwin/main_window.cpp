@@ -63,12 +63,14 @@
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
 #include "platform/window_helpers.h"
+#include "reports/census_report.h"
 #include "reports/report_criteria.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
 #include "entry/windows/edit_form.h"
 #include "exchange/listing_export.h"
 #include "reports/windows/sequence_form.h"
+#include "reports/windows/spread_form.h"
 #include "reports/windows/stored_listing_forms.h"
 #include "reports/windows/print_options_form.h"
 
@@ -170,6 +172,25 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
     return report_output_->PrintNote(lines);
   };
   sighting_windows_->SetReportServices(&report_services_);
+  // The census tables (kinds 8-11), with the census spreadsheet as their viewer.
+  report_generators_.distribution = [this, table = std::make_shared<SpeciesNodeTable>()](
+                                        PrintOptType& options, ReportCritType& criteria,
+                                        uint8_t kind) {
+    ReportDevices devices = report_output_->devices;
+    devices.ShowViewer = [this](int k, const ReportRun& run, const ReportInput& input) {
+      const std::filesystem::path file =
+          input.file.empty() ? ReportInputFile(state_, k) : input.file;
+      return ShowSpreadsheet(state_, ui_, k, run.title1, run.title2, input.census, file, this);
+    };
+    CensusSetup setup;
+    setup.list = &state_.WorldList;
+    setup.table = table.get();
+    setup.day_count = state_.SpreadDayCount;
+    setup.dots = state_.CensusDots;
+    setup.use_numbers = state_.Options.UseNums;
+    return BuildDistributionReport(state_, ui_, devices, opening_->Sightings(), options, criteria,
+                                   kind, setup, &report_output_->report_state);
+  };
   // The nation list's Print: the list was written to "NATLIST.TXT" first.
   state_.PrintNationList = [this](int lines, const std::string& title) {
     PrintOptType options;

@@ -33,26 +33,12 @@
 #include "core/rules/regions.h"
 #include "engine/isam.h"
 #include "reports/listing_selection.h"
+#include "bench/reports/sqlite_bench_support.h"
 
 namespace quillo::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietUi : public UiServices {
- public:
-  std::string last;
-
- protected:
-  void PresentMessage(const std::string& text) override { last = text; }
-  void PresentInfo(const std::string& text) override { last = text; }
-  bool PresentConfirm(const std::string&, bool) override { return true; }  // lifers: yes
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
 
 // One workload: the criteria our listing is given and the query a developer
 // would write for SQLite, with its parameters.
@@ -71,32 +57,9 @@ struct Workload {
   std::string text_parameter;  // bound after the numbers, when not empty
 };
 
-class Database {
+class Database : public SqliteDatabase {
  public:
-  Database(const fs::path& file, bool desktop) {
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) Fail("open");
-    if (desktop) {
-      Exec("PRAGMA locking_mode=EXCLUSIVE");
-      Exec("PRAGMA cache_size=-8192");
-      Exec("PRAGMA mmap_size=268435456");
-    }
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
-  }
-  ~Database() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-    sqlite3_close(db_);
-  }
-  void Exec(const std::string& sql) {
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(sql);
-  }
-  sqlite3_stmt* Prepared(const std::string& sql) {
-    sqlite3_stmt*& statement = statements_[sql];
-    if (!statement && sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                         &statement, nullptr) != SQLITE_OK)
-      Fail(sql);
-    return statement;
-  }
+  using SqliteDatabase::SqliteDatabase;
   std::vector<int32_t> Query(const Workload& workload) {
     sqlite3_stmt* statement = Prepared(workload.sql);
     sqlite3_reset(statement);
@@ -109,15 +72,6 @@ class Database {
       ids.push_back(static_cast<int32_t>(sqlite3_column_int64(statement, 0)));
     return ids;
   }
-  sqlite3* get() { return db_; }
-
- private:
-  void Fail(const std::string& what) {
-    std::fprintf(stderr, "SQLite: %s: %s\n", what.c_str(), sqlite3_errmsg(db_));
-    std::exit(1);
-  }
-  sqlite3* db_ = nullptr;
-  std::map<std::string, sqlite3_stmt*> statements_;
 };
 
 // The sighting file's live records into a new database file.
@@ -155,16 +109,6 @@ void CopySightings(SightingFile& file, const fs::path& db_file) {
   db.Exec("ANALYZE");
 }
 
-std::string InList(const PlaceList& places) {
-  std::string text = "(";
-  for (int16_t place : places) text += (text.size() > 1 ? "," : "") + std::to_string(place);
-  return text + ")";
-}
-
-int32_t Code(int year, int month, int day) {
-  return (year - 1930) * 10000 + month * 100 + day;
-}
-
 struct Context {
   AppState state;
   QuietUi ui;
@@ -172,7 +116,7 @@ struct Context {
   std::unique_ptr<Database> sqlite, desktop;
   std::vector<Workload> workloads;
   // workload -> store -> seconds per run of each round
-  std::map<std::string, std::map<std::string, std::vector<double>>> seconds;
+  RoundSeconds seconds;
 };
 
 Context* g_context = nullptr;
@@ -343,46 +287,16 @@ void Run(benchmark::State& run, const Workload* w, const std::string& store, int
   (void)round;
 }
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
-      const size_t a = name.find('/'), b = name.find('/', a + 1);
-      const double seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      g_context->seconds[name.substr(0, a)][name.substr(a + 1, b - a - 1)].push_back(seconds);
-    }
-  }
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 }  // namespace quillo::bench
 
 int main(int argc, char** argv) {
   using namespace quillo;
   using namespace quillo::bench;
-  std::string data_set;
-  int rounds = 1;
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--data-set=", 0) == 0) {
-      data_set = arg.substr(11);
-    } else if (arg == "--alternate") {
-      rounds = 3;
-    } else if (arg.rfind("--alternate=", 0) == 0) {
-      rounds = std::max(1, std::atoi(arg.c_str() + 12));
-    } else {
-      rest.push_back(argv[i]);
-    }
-  }
+  BenchArguments arguments = ParseBenchArguments(argc, argv);
+  const std::string data_set = arguments.data_set;
+  const int rounds = arguments.rounds;
+  std::vector<char*>& rest = arguments.rest;
   if (data_set.empty()) {
     std::fprintf(stderr, "usage: listing_bench --data-set=FOLDER [--alternate[=ROUNDS]]\n");
     return 2;
@@ -439,7 +353,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  Collector collector;
+  RoundCollector collector(context.seconds);
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::printf("\n%-26s %12s %12s %16s %10s\n", "workload", "quillo ms", "sqlite ms",
               "sqlite_desk ms", "sqlite/us");

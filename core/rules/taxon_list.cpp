@@ -1,8 +1,14 @@
 #include "core/rules/taxon_list.h"
 
+#include <atomic>
 #include <utility>
 
 namespace quillo {
+
+void SpeciesList::Changed() {
+  static std::atomic<uint64_t> changes{0};
+  version_ = ++changes;
+}
 
 SpeciesList& SpeciesList::operator=(SpeciesList&& other) noexcept {
   if (this != &other) {
@@ -10,6 +16,8 @@ SpeciesList& SpeciesList::operator=(SpeciesList&& other) noexcept {
     head_ = std::exchange(other.head_, nullptr);
     tail_ = std::exchange(other.tail_, nullptr);
     size_ = std::exchange(other.size_, 0);
+    Changed();
+    other.Changed();
   }
   return *this;
 }
@@ -36,6 +44,7 @@ SpeciesNode* SpeciesList::InsertAfter(SpeciesNode* node, const MasterRecType& re
     head_ = fresh;
   }
   ++size_;
+  Changed();
   return fresh;
 }
 
@@ -53,6 +62,7 @@ void SpeciesList::Remove(SpeciesNode* node) {
   }
   delete node;
   --size_;
+  Changed();
 }
 
 void SpeciesList::Clear() {
@@ -64,6 +74,7 @@ void SpeciesList::Clear() {
   }
   head_ = tail_ = nullptr;
   size_ = 0;
+  Changed();
 }
 
 }  // namespace quillo

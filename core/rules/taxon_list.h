@@ -29,6 +29,9 @@ class SpeciesList {
   SpeciesNode* tail() const { return tail_; }
   int size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // Changes with every node added or removed (unique over all lists), so a
+  // table of node pointers kept elsewhere knows when to rebuild.
+  uint64_t version() const { return version_; }
 
   SpeciesNode* Append(const MasterRecType& record, int16_t line_number);
   // Inserts after `node`, or at the head when `node` is null.
@@ -40,6 +43,8 @@ class SpeciesList {
   SpeciesNode* head_ = nullptr;
   SpeciesNode* tail_ = nullptr;
   int size_ = 0;
+  uint64_t version_ = 0;
+  void Changed();
 };
 
 }  // namespace quillo

@@ -1,0 +1,219 @@
+// The census tables end to end on a builder-made program folder: the main
+// window's census generator run to the census spreadsheet, and to the
+// preview and a PDF read back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "checklists/checklist_services_impl.h"
+#include "core/files/sighting_file.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "engine/isam.h"
+#include "entry/windows/name_form.h"
+#include "mainwin/main_window.h"
+#include "reports/report_criteria.h"
+#include "reports/windows/preview_window.h"
+#include "reports/windows/spread_form.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+std::string PdfText(const fs::path& pdf) {
+  FILE* pipe = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return {};
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+class CensusEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 6;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    state.ProgDir = *home_ / "home";
+    ui.FormsReady = true;
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    window->OpenDataSet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ReadSightings();
+  }
+  void TearDown() override {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+  }
+
+  // Every year of the data set, the birds of each species and their sum.
+  void ReadSightings() {
+    SightingFile file(ui, (state.DataDir / "SIGHTING").string());
+    ASSERT_TRUE(file.OpenSF());
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    const int32_t last = engine::FileLen(file.SightFile()) - 1;
+    for (int32_t ref = 1; ref <= last; ++ref) {
+      engine::GetRec(file.SightFile(), ref, bytes);
+      const SightingRecType r = UnpackSighting(bytes.data());
+      if (!engine::IsamOK || r.link != 0) continue;
+      first_year = std::min(first_year, r.date / 10000);
+      last_year = std::max(last_year, r.date / 10000);
+      birds[r.species] += r.quantity;
+      all_birds += r.quantity;
+    }
+    ASSERT_TRUE(file.CloseSF());
+    ASSERT_FALSE(birds.empty());
+  }
+
+  // Kind 9 over every year of the data set: every sighting counts.
+  ReportCritType EveryYear() const {
+    ReportCritType c;
+    CensusAnswers answers;
+    answers.year2 = Year2FromYearsSince1930(first_year);
+    answers.years = last_year - first_year + 1;
+    EXPECT_TRUE(StoreCensusDates(c, 9, answers));
+    return c;
+  }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+  int first_year = 99, last_year = 0;
+  std::map<int, int64_t> birds;
+  int64_t all_birds = 0;
+};
+
+test::TempDir* CensusEndToEnd::home_ = nullptr;
+
+TEST_F(CensusEndToEnd, TheGeneratorShowsTheSpreadsheet) {
+  const ReportGenerator* census = window->Generators().For(9);
+  ASSERT_NE(census, nullptr);
+  PrintOptType options;
+  options.destination = kToViewer;
+  ReportCritType criteria = EveryYear();
+  bool shown = false;
+  WhenShown<TSpreadForm>([&](TSpreadForm* form) {
+    shown = true;
+    form->resize(634, 455);
+    QTableWidget* grid = form->SpreadGrid;
+    EXPECT_EQ(grid->columnCount(), 14);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Species");
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), " Jan");
+    EXPECT_EQ(grid->columnWidth(0), 166);
+    const int rows = grid->rowCount();
+    ASSERT_GT(rows, 5);
+    EXPECT_EQ(grid->item(rows - 1, 0)->text(), "Total Species");
+    EXPECT_EQ(grid->item(rows - 1, 1)->text(), QString::number(birds.size()));
+    EXPECT_EQ(grid->item(rows - 3, 0)->text(), "Species Totals");
+    EXPECT_EQ(grid->item(rows - 5, 0)->text(), "      Totals     ");
+    EXPECT_EQ(grid->item(rows - 5, 13)->text(), QString::number(all_birds));
+    EXPECT_TRUE(form->windowTitle().startsWith("Census, Bird Population - "));
+    EXPECT_TRUE(form->TitleLabel->text().endsWith(QString(" - %1 Species").arg(birds.size())));
+    Shot(form, "census_spreadsheet");
+    QTest::keyClick(form, Qt::Key_Escape);
+  });
+  EXPECT_TRUE((*census)(options, criteria, 9));
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_TRUE(fs::exists(state.DataDir / "DIST.TMP"));
+  EXPECT_FALSE(ui.BusyShown());
+}
+
+TEST_F(CensusEndToEnd, PrintClosesTheSpreadsheetAndAsksForThePrinter) {
+  PrintOptType options;
+  options.destination = kToViewer;
+  ReportCritType criteria = EveryYear();
+  WhenShown<TSpreadForm>(
+      [](TSpreadForm* form) { QTest::mouseClick(form->PrintBtn, Qt::LeftButton); });
+  const size_t before = ui.shown.size();
+  EXPECT_TRUE(window->Generators().distribution(options, criteria, 9));
+  // The machine has no printer: the engine says so after the window closed.
+  ASSERT_GT(ui.shown.size(), before);
+  EXPECT_FALSE(ui.BusyShown());
+}
+
+TEST_F(CensusEndToEnd, TheCensusReachesThePreviewAndAPdf) {
+  window->OpenLocal = [](const fs::path&) { return true; };
+  const fs::path pdf = state.DataDir / "census.pdf";
+  PrintOptType options;
+  options.destination = kToPreview;
+  options.family = true;
+  ReportCritType criteria = EveryYear();
+  criteria.incidents = true;
+  bool previewed = false;
+  WhenShown<TReportForm>([&](TReportForm* preview) {
+    previewed = true;
+    preview->ChooseFile = [&](const std::string&, const std::string&) { return pdf; };
+    ui.answers = {false};  // not opened now
+    QTest::mouseClick(preview->PdfBtn, Qt::LeftButton);
+    QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(window->Generators().distribution(options, criteria, 9));
+  EXPECT_TRUE(previewed) << ui.LastText();
+  ASSERT_TRUE(fs::exists(pdf)) << ui.LastText();
+  const std::string text = PdfText(pdf);
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("Census, Sighting Incidents - "), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("All Places --"), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("Species Totals"), std::string::npos);
+  EXPECT_NE(text.find("Total Species"), std::string::npos);
+  SpeciesNode* first = state.WorldList.head();
+  while (first && (first->record.IsFamily() || !birds.count(first->record.species_number)))
+    first = first->next;
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(text.find(first->record.english_name.substr(0, 12)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillo
