@@ -1,0 +1,162 @@
+#include "reports/world_summary.h"
+
+#include "core/files/sighting_file.h"
+#include "core/ui/ui_services.h"
+#include "reports/report_output.h"
+#include "reports/species_columns.h"
+
+namespace quillo {
+
+namespace {
+
+// The areas in table order with the names shown.
+constexpr std::array<std::pair<int, const char*>, kAreaTallies> kAreas = {{
+    {kAbaArea, "[ABA Area]"},
+    {kCanada, "[Canada]"},
+    {kUsStates, "[US]"},
+    {kLower48, "[Lower 48]"},
+    {kWestIndies, "[West Indies]"},
+    {kMexico, "[Mexico]"},
+    {kCentralAmerica, "[Central America]"},
+    {kWestPal, "[Europe, West Pal]"},
+    {kAsia, "[Asia]"},
+    {kAtlantic, "Atlantic Ocean"},
+    {kPacific, "Pacific Ocean"},
+    {kIndianOcean, "Indian Ocean"},
+    {kOceanic, "[Oceanic]"},
+    {kNorthAmerica, "North America"},
+    {kSouthAmerica, "South America"},
+    {kAfrica, "Africa"},
+    {kAustralasia, "Australasia"},
+    {kEurasia, "Eurasia"},
+    {kSouthPolar, "South Polar"},
+}};
+
+constexpr size_t kNationNameWidth = 18;
+
+std::string AreaLine(const AreaTallyType& area) {
+  // "[US]" says that Hawaii is in it; the note takes ten of the filler dots.
+  const std::string name = area.region == kUsStates ? area.name + ".(incl HI)" : area.name;
+  return CountLine(name, kNationNameWidth, area.count);
+}
+
+int NationKey(const std::string& code) {
+  const unsigned char a = code.size() > 0 ? static_cast<unsigned char>(code[0]) : 0;
+  const unsigned char b = code.size() > 1 ? static_cast<unsigned char>(code[1]) : 0;
+  return a << 8 | b;
+}
+
+}  // namespace
+
+std::array<AreaTallyType, kAreaTallies> EmptyAreaTallies() {
+  std::array<AreaTallyType, kAreaTallies> areas;
+  for (int i = 0; i < kAreaTallies; ++i) areas[i] = {kAreas[i].first, kAreas[i].second, 0};
+  return areas;
+}
+
+bool TallyWorldSummary(const std::vector<NationRecType>& nation_table, const SpeciesNode* list,
+                       SummarySightings& sightings, const SummaryTest& test,
+                       WorldSummaryTally& tally, std::string& error) {
+  tally.nations.clear();
+  for (const NationRecType& nation : nation_table)
+    tally.nations.push_back({nation.name.substr(0, 30), nation.code, 0});
+  tally.areas = EmptyAreaTallies();
+  tally.species_total = 0;
+
+  // The first nation of each code; -1 for a code no nation has.
+  std::vector<int> nation_of_code(1 << 16, -1);
+  for (size_t i = tally.nations.size(); i-- > 0;)
+    nation_of_code[NationKey(tally.nations[i].code)] = static_cast<int>(i);
+
+  const SpeciesColumns species(list);
+  SpeciesSets in_nation(tally.nations.size(), species.Count());
+  SpeciesSets in_area(kAreaTallies, species.Count());
+  std::vector<bool> counted(species.Count(), false);
+
+  SightingRecType record;
+  while (sightings.Next(record, error)) {
+    if (!test.Passes(record)) continue;
+    const int column = species.Column(record.species);
+    if (column < 0) {
+      error = "Unexpected end of MCL - WSum";
+      return false;
+    }
+    counted[column] = true;
+    const int nation = nation_of_code[NationKey(record.nation)];
+    if (nation >= 0 && in_nation.Add(nation, column)) ++tally.nations[nation].count;
+    for (int a = 0; a < kAreaTallies; ++a)
+      if (InSet(record.regions, tally.areas[a].region) && in_area.Add(a, column))
+        ++tally.areas[a].count;
+  }
+  if (!error.empty()) return false;
+  for (bool c : counted) tally.species_total += c;
+  return true;
+}
+
+std::vector<std::string> WorldSummaryLines(const WorldSummaryTally& tally) {
+  std::vector<std::string> lines;
+  for (const NationTallyType& nation : tally.nations)
+    if (nation.count > 0) lines.push_back(CountLine(nation.name, kNationNameWidth, nation.count));
+  SortSummaryLines(lines);
+  lines.push_back("------ CONTINENTS ------");
+  for (int entry : {10, 11, 12, 14, 15, 16, 17, 18, 19})
+    if (tally.areas[entry - 1].count > 0) lines.push_back(AreaLine(tally.areas[entry - 1]));
+  lines.push_back("----- AREAS/REGIONS ----");
+  for (int entry : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13})
+    if (tally.areas[entry - 1].count > 0) lines.push_back(AreaLine(tally.areas[entry - 1]));
+  lines.push_back("------ TOTAL WORLD -----");
+  lines.push_back("----      " + std::to_string(tally.species_total) + "      ----");
+  return lines;
+}
+
+std::string WorldCountText(int species_total) {
+  return "Total\nSpecies\nSeen\n\n" + std::to_string(species_total);
+}
+
+bool BuildWorldSummary(AppState& state, UiServices& ui, SightingFile& sightings,
+                       const SummaryPrint& print, const PrintOptType& options,
+                       const ReportCritType& criteria, int kind, WorldSummaryTally& tally) {
+  SummaryTest test;
+  test.kind = kind;
+  test.criteria = criteria;
+  test.date_from = state.DateFrom;
+  test.date_to = state.DateTo;
+  ui.WaitOn();
+  if (!sightings.OpenSF()) {
+    ui.WaitOff();
+    ui.ShowMess("Can't open Sighting File - WorldSummary");
+    return false;
+  }
+  std::string error;
+  bool counted = false;
+  if (engine::UsedRecs(sightings.SightFile()) <= 0) {
+    error = "The Sighting File is empty";
+  } else {
+    SightingFileScan scan(sightings);
+    counted = TallyWorldSummary(state.NationTable, state.ListHead, scan, test, tally, error);
+  }
+  // The file is closed on every path, also when the count stopped.
+  const bool closed = sightings.CloseSF();
+  ui.WaitOff();
+  if (!counted) {
+    ui.ShowMess(error);
+    return false;
+  }
+  if (!closed) ui.ShowMess("Failed Close Sighting File WSum");
+
+  // The lines are written before any destination, so the viewer, the printer,
+  // the preview and the text file all read this run's counts.
+  const std::string title1 = "World Summary";
+  const std::string title2 = SummaryCriteriaText(criteria);
+  const std::filesystem::path file = ReportInputFile(state, kWorldSummary);
+  if (!WriteSummaryFile(file, WorldSummaryLines(tally), error)) {
+    ui.ShowMess("The world summary could not be written; nothing was printed.\n\r" + error);
+    return false;
+  }
+  ReportInput input;
+  input.file = file;
+  if (!print(kind, input, options, 0, title1, title2)) ui.ShowMess("Failed World Summary reportU");
+  return true;
+}
+
+}  // namespace quillo
