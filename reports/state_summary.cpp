@@ -164,8 +164,10 @@ std::vector<std::string> StateSummaryLines(const SpeciesNode* list, const Specie
     for (int s = 1; s <= kStateCount; ++s) {
       const bool was_seen = seen & Bit(s);
       const bool listed = on_checklist & Bit(s);
-      if (was_seen) marks[s - 1] = listed ? 'X' : seen_mark;
-      else if (listed) marks[s - 1] = unseen_mark;
+      if (was_seen)
+        marks[s - 1] = listed ? 'X' : seen_mark;
+      else if (listed)
+        marks[s - 1] = unseen_mark;
     }
     return m + Padded(node->record.english_name, kNameWidth, ' ') + marks;
   };
@@ -218,8 +220,10 @@ std::vector<std::string> StateSummaryLines(const SpeciesNode* list, const Specie
     const SpeciesNode* pending = nullptr;
     for (const SpeciesNode* node = list; node; node = node->next) {
       if (node->record.IsFamily()) {
-        if (kind13) out.push_back(family_line(node));
-        else pending = node;
+        if (kind13)
+          out.push_back(family_line(node));
+        else
+          pending = node;
         continue;
       }
       const int column = columns.Column(node->record.species_number);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "reports/summary_common.h"
 #include "reports/species_columns.h"
+#include "reports/summary_common.h"
 #include "reports/world_summary.h"
 
 namespace quillo {

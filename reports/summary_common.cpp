@@ -6,8 +6,8 @@
 #include "core/files/sighting_file.h"
 #include "core/io/safe_replace.h"
 #include "core/text/cp1252.h"
-#include "reports/checklist_report.h"
 #include "engine/isam.h"
+#include "reports/checklist_report.h"
 
 namespace quillo {
 
