@@ -178,12 +178,7 @@ void TSumForm::PrintBtnClick() {
 
 void TSumForm::FontBtnClick() {
   bold_ = !bold_;
-  for (QTableWidget* grid : {fixed_rows_, SumGrid}) {
-    QFont font = GridFont(bold_);
-    grid->setFont(font);
-    for (int row = 0; row < grid->rowCount(); ++row)
-      if (QTableWidgetItem* item = grid->item(row, 0)) item->setFont(font);
-  }
+  for (QTableWidget* grid : {fixed_rows_, SumGrid}) grid->setFont(GridFont(bold_));
   FontBtn->setText(bold_ ? "&Normal" : "&Bold");
   SumGrid->clearSelection();
   SumGrid->viewport()->update();

@@ -23,8 +23,8 @@ class TSumForm : public QDialog {
   // the front of every line; `count` is the count handed to the report
   // engine (9999 for a summary without species detail). False with `error`
   // naming the file when it cannot be read.
-  bool Load(const std::filesystem::path& file, int count, int kind, bool summary_only,
-            int margin, std::string& error);
+  bool Load(const std::filesystem::path& file, int count, int kind, bool summary_only, int margin,
+            std::string& error);
   // Shows the window modally; true when the user chose Print.
   bool ShowModal();
   bool PrintChosen() const { return print_chosen_; }

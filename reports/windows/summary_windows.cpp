@@ -44,8 +44,8 @@ bool SummaryWindows::StateSummary(SightingFile& sightings, PrintOptType& options
     state_sum_print_ = form.ShowModal();
     return state_sum_print_;
   });
-  const bool result = BuildStateSummary(state_, ui_, sightings, print, options, criteria, kind,
-                                        state_result_);
+  const bool result =
+      BuildStateSummary(state_, ui_, sightings, print, options, criteria, kind, state_result_);
   state_sum_print_ = false;
   return result;
 }
