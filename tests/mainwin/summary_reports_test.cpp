@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdio>
+#include <fstream>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/checklist_windows.h"
@@ -17,6 +18,7 @@
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
 #include "reports/report_output.h"
+#include "reports/report_text_files.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/sum_form.h"
 #include "reports/windows/summary_list_forms.h"
@@ -167,6 +169,27 @@ TEST_F(SummaryReports, WorldSummaryReachesItsWindowAndAPdf) {
     EXPECT_TRUE(form->CountLabel->text().startsWith("Total\nSpecies\nSeen"));
   });
   EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+
+  // A text file copies this run's lines under both titles.
+  const fs::path copy = state.DataDir / "WORLD.TXT";
+  window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup&) { return copy.string(); };
+  fs::remove(state.DataDir / "WORLDSUM.TMP");
+  PrintOptType options;
+  options.destination = kToTextFile;
+  ReportCritType criteria;
+  EXPECT_TRUE(generator(options, criteria, 16)) << ui.LastText();
+  std::ifstream in(copy, std::ios::binary);
+  std::string line1, line2, line3, line4;
+  std::getline(in, line1);
+  std::getline(in, line2);
+  std::getline(in, line3);
+  std::getline(in, line4);
+  EXPECT_EQ(line1, "World Summary\r");
+  EXPECT_EQ(line2, "All Dates\r");
+  EXPECT_EQ(line3, "\r");
+  EXPECT_FALSE(line4.empty());
+  EXPECT_TRUE(fs::exists(state.DataDir / "WORLDSUM.TMP"));
+
   const std::string text = ThroughThePreviewToPdf(generator, 16, {});
   if (PdftotextMissing(text)) GTEST_SKIP() << "pdftotext is not installed";
   EXPECT_NE(text.find("World Summary"), std::string::npos) << text.substr(0, 600);
