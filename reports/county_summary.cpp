@@ -152,45 +152,19 @@ bool BuildCountySummary(AppState& state, UiServices& ui, SightingFile& sightings
   result.lines = MakeCountyLines(state.Places, state_place, use_zlist ? &state.ZList : nullptr);
   if (result.lines.size() < 2) return TooFewCounties(ui, state.Places, state_place);
 
-  SummaryTest test;
-  test.kind = kind;
-  test.criteria = criteria;
-  test.date_from = state.DateFrom;
-  test.date_to = state.DateTo;
-  if (!sightings.OpenSF()) {
-    ui.ShowMess("Can't open Sighting File - County Summary");
-    return false;
-  }
-  ui.WaitOn();
-  std::string error;
-  bool counted = false;
-  if (engine::UsedRecs(sightings.SightFile()) <= 0) {
-    error = "The Sighting File is empty";
-  } else {
-    SightingFileScan scan(sightings);
-    counted = TallyCountySummary(state.Places, state.ListHead, scan, test, result.lines,
-                                 result.species_total, error);
-  }
-  // The file is closed on every path, also when the count stopped.
-  const bool closed = sightings.CloseSF();
-  ui.WaitOff();
-  if (!counted) {
-    ui.ShowMess(error);
-    return false;
-  }
-  if (!closed) ui.ShowMess("Failed Close Sighting File CountySum");
-
-  const std::string title1 = CountyTitle(state.Places, state_place);
-  const std::string title2 = SummaryCriteriaText(criteria);
-  const std::filesystem::path file = ReportInputFile(state, kCountySummary);
-  if (!WriteSummaryFile(file, CountySummaryLines(result.lines, result.ticks), error)) {
-    ui.ShowMess("The county summary could not be written; nothing was printed.\n\r" + error);
-    return false;
-  }
-  ReportInput input;
-  input.file = file;
-  if (!print(kind, input, options, 0, title1, title2)) ui.ShowMess("Failed County Summary report");
-  return true;
+  const SummaryTest test = MakeSummaryTest(state, criteria, kind);
+  const bool counted = CountSummarySightings(
+      sightings, ui,
+      {"Can't open Sighting File - County Summary", "Failed Close Sighting File CountySum"},
+      [&](SummarySightings& records, std::string& error) {
+        return TallyCountySummary(state.Places, state.ListHead, records, test, result.lines,
+                                  result.species_total, error);
+      });
+  return counted &&
+         WriteAndPrintSummary(ui, ReportInputFile(state, kCountySummary),
+                              CountySummaryLines(result.lines, result.ticks), "county summary",
+                              print, kind, options, 0, CountyTitle(state.Places, state_place),
+                              SummaryCriteriaText(criteria), "Failed County Summary report");
 }
 
 }  // namespace quillo

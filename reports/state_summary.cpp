@@ -347,11 +347,7 @@ bool BuildStateSummary(AppState& state, UiServices& ui, SightingFile& sightings,
   const SpeciesColumns world(state.WorldList.head());
   StateSummaryTally tally;
   if (layout.sighting_data) {
-    SummaryTest test;
-    test.kind = kind;
-    test.criteria = criteria;
-    test.date_from = state.DateFrom;
-    test.date_to = state.DateTo;
+    const SummaryTest test = MakeSummaryTest(state, criteria, kind);
     if (!sightings.OpenSF()) {
       ui.WaitOff();
       ui.ShowMess("Can't open SF - StateSum");
@@ -371,18 +367,13 @@ bool BuildStateSummary(AppState& state, UiServices& ui, SightingFile& sightings,
       StateSummaryLines(state.ListHead, list, tally, StateChecklistCounts(state.WorldList.head()),
                         state.StateNames, layout);
   ui.WaitOff();
-  std::string error;
-  if (!WriteSummaryFile(ReportInputFile(state, kStateSummary), lines, error)) {
-    ui.ShowMess("The state summary could not be written; nothing was printed.\n\r" + error);
-    return true;
-  }
   result.lines_written = static_cast<int>(lines.size());
-  ReportInput input;
-  input.file = ReportInputFile(state, kStateSummary);
   const int32_t count = layout.summary_only ? 9999 : result.lines_written;
-  result.printed = true;
-  if (!print(kind, input, options, count, layout.header1, layout.header2))
-    ui.ShowMess("Failed DoReportU");
+  // A file that cannot be written has been reported; the run still answers
+  // true, as after its other later failures.
+  result.printed = WriteAndPrintSummary(ui, ReportInputFile(state, kStateSummary), lines,
+                                        "state summary", print, kind, options, count,
+                                        layout.header1, layout.header2, "Failed DoReportU");
   return true;
 }
 

@@ -3,17 +3,29 @@
 #include <algorithm>
 #include <array>
 
+#include "core/app_state.h"
 #include "core/files/sighting_file.h"
 #include "core/io/safe_replace.h"
 #include "core/text/cp1252.h"
+#include "core/ui/ui_services.h"
 #include "engine/isam.h"
 #include "reports/checklist_report.h"
+#include "reports/report_output.h"
 
 namespace quillo {
 
 bool SummaryTest::Passes(const SightingRecType& record) const {
   return ReportDateMatches(record.date, criteria, date_from, date_to) &&
          RecordMeetsCriteria(record, criteria, kind, places);
+}
+
+SummaryTest MakeSummaryTest(const AppState& state, const ReportCritType& criteria, int kind) {
+  SummaryTest test;
+  test.kind = kind;
+  test.criteria = criteria;
+  test.date_from = state.DateFrom;
+  test.date_to = state.DateTo;
+  return test;
 }
 
 SightingFileScan::SightingFileScan(SightingFile& sightings) : sightings_(sightings) {}
@@ -109,6 +121,49 @@ bool WriteSummaryFile(const std::filesystem::path& file, const std::vector<std::
       options);
   if (!result.saved) error = result.error;
   return result.saved;
+}
+
+bool CountSummarySightings(SightingFile& sightings, UiServices& ui, const SummaryPassTexts& texts,
+                           const std::function<bool(SummarySightings&, std::string&)>& count) {
+  ui.WaitOn();
+  if (!sightings.OpenSF()) {
+    ui.WaitOff();
+    ui.ShowMess(texts.open_failed);
+    return false;
+  }
+  std::string error;
+  bool counted = false;
+  if (engine::UsedRecs(sightings.SightFile()) <= 0) {
+    error = "The Sighting File is empty";
+  } else {
+    SightingFileScan scan(sightings);
+    counted = count(scan, error);
+  }
+  // Closed on every path, also when the count stopped.
+  const bool closed = sightings.CloseSF();
+  ui.WaitOff();
+  if (!counted) {
+    ui.ShowMess(error);
+    return false;
+  }
+  if (!closed) ui.ShowMess(texts.close_failed);
+  return true;
+}
+
+bool WriteAndPrintSummary(UiServices& ui, const std::filesystem::path& file,
+                          const std::vector<std::string>& lines, const std::string& what,
+                          const SummaryPrint& print, int kind, const PrintOptType& options,
+                          int32_t count, const std::string& title1, const std::string& title2,
+                          const std::string& print_failed) {
+  std::string error;
+  if (!WriteSummaryFile(file, lines, error)) {
+    ui.ShowMess("The " + what + " could not be written; nothing was printed.\n\r" + error);
+    return false;
+  }
+  ReportInput input;
+  input.file = file;
+  if (!print(kind, input, options, count, title1, title2)) ui.ShowMess(print_failed);
+  return true;
 }
 
 }  // namespace quillo

@@ -5,6 +5,7 @@
 // and the writing of their temporary text files.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 namespace quillo {
 
 class SightingFile;
+class UiServices;
+struct AppState;
+struct PrintOptType;
+struct ReportInput;
 
 // Every live record of a sighting file, one after the other. The summaries
 // count distinct species per column, which does not depend on the order the
@@ -70,6 +75,9 @@ struct SummaryTest {
   bool Passes(const SightingRecType& record) const;
 };
 
+// The test of a run: the criteria and the data set's date range.
+SummaryTest MakeSummaryTest(const AppState& state, const ReportCritType& criteria, int kind);
+
 // A name, filler dots up to `width` when it is shorter, 5 - d dots for a
 // count of d digits, "." and the count: "Canada.............105".
 std::string CountLine(const std::string& name, size_t width, int count);
@@ -87,5 +95,34 @@ void SortSummaryLines(std::vector<std::string>& lines);
 // file is left behind.
 bool WriteSummaryFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
                       std::string& error);
+
+// The report engine with the program's devices, the kind's viewer installed.
+using SummaryPrint =
+    std::function<bool(int kind, const ReportInput& input, const PrintOptType& options,
+                       int32_t count, const std::string& title1, const std::string& title2)>;
+
+// What the world and county passes say when the file fails.
+struct SummaryPassTexts {
+  std::string open_failed;
+  std::string close_failed;  // said, and the run goes on
+};
+
+// The pass of a world or county summary: opens the sighting file, hands
+// `count` its records and closes the file on every path, with the busy
+// window up meanwhile. False after a message when the file cannot be opened,
+// holds no record, or `count` stops with an error.
+bool CountSummarySightings(SightingFile& sightings, UiServices& ui, const SummaryPassTexts& texts,
+                           const std::function<bool(SummarySightings&, std::string&)>& count);
+
+// Writes `lines` as `file` and hands it to `print`, before any destination,
+// so the viewer, the printer, the preview and a text file all read this
+// run's counts. False after a message naming the file when it could not be
+// written (nothing is printed); `print_failed` is said when `print` answers
+// false.
+bool WriteAndPrintSummary(UiServices& ui, const std::filesystem::path& file,
+                          const std::vector<std::string>& lines, const std::string& what,
+                          const SummaryPrint& print, int kind, const PrintOptType& options,
+                          int32_t count, const std::string& title1, const std::string& title2,
+                          const std::string& print_failed);
 
 }  // namespace quillo

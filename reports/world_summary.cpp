@@ -116,47 +116,16 @@ std::string WorldCountText(int species_total) {
 bool BuildWorldSummary(AppState& state, UiServices& ui, SightingFile& sightings,
                        const SummaryPrint& print, const PrintOptType& options,
                        const ReportCritType& criteria, int kind, WorldSummaryTally& tally) {
-  SummaryTest test;
-  test.kind = kind;
-  test.criteria = criteria;
-  test.date_from = state.DateFrom;
-  test.date_to = state.DateTo;
-  ui.WaitOn();
-  if (!sightings.OpenSF()) {
-    ui.WaitOff();
-    ui.ShowMess("Can't open Sighting File - WorldSummary");
-    return false;
-  }
-  std::string error;
-  bool counted = false;
-  if (engine::UsedRecs(sightings.SightFile()) <= 0) {
-    error = "The Sighting File is empty";
-  } else {
-    SightingFileScan scan(sightings);
-    counted = TallyWorldSummary(state.NationTable, state.ListHead, scan, test, tally, error);
-  }
-  // The file is closed on every path, also when the count stopped.
-  const bool closed = sightings.CloseSF();
-  ui.WaitOff();
-  if (!counted) {
-    ui.ShowMess(error);
-    return false;
-  }
-  if (!closed) ui.ShowMess("Failed Close Sighting File WSum");
-
-  // The lines are written before any destination, so the viewer, the printer,
-  // the preview and the text file all read this run's counts.
-  const std::string title1 = "World Summary";
-  const std::string title2 = SummaryCriteriaText(criteria);
-  const std::filesystem::path file = ReportInputFile(state, kWorldSummary);
-  if (!WriteSummaryFile(file, WorldSummaryLines(tally), error)) {
-    ui.ShowMess("The world summary could not be written; nothing was printed.\n\r" + error);
-    return false;
-  }
-  ReportInput input;
-  input.file = file;
-  if (!print(kind, input, options, 0, title1, title2)) ui.ShowMess("Failed World Summary reportU");
-  return true;
+  const SummaryTest test = MakeSummaryTest(state, criteria, kind);
+  const bool counted = CountSummarySightings(
+      sightings, ui, {"Can't open Sighting File - WorldSummary", "Failed Close Sighting File WSum"},
+      [&](SummarySightings& records, std::string& error) {
+        return TallyWorldSummary(state.NationTable, state.ListHead, records, test, tally, error);
+      });
+  return counted &&
+         WriteAndPrintSummary(ui, ReportInputFile(state, kWorldSummary), WorldSummaryLines(tally),
+                              "world summary", print, kind, options, 0, "World Summary",
+                              SummaryCriteriaText(criteria), "Failed World Summary reportU");
 }
 
 }  // namespace quillo

@@ -60,11 +60,6 @@ std::vector<std::string> WorldSummaryLines(const WorldSummaryTally& tally);
 // The count panel's text (lines separated by "\n").
 std::string WorldCountText(int species_total);
 
-// The report engine with the program's devices, the kind's viewer installed.
-using SummaryPrint =
-    std::function<bool(int kind, const ReportInput& input, const PrintOptType& options,
-                       int32_t count, const std::string& title1, const std::string& title2)>;
-
 // The whole run: count, write "WORLDSUM.TMP", hand over to `print`. False
 // when the run stopped before printing (the caller then says "Canceled World
 // Summary"); every stop has told the user why. `tally` keeps the counts.
