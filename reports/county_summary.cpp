@@ -94,22 +94,12 @@ bool TallyCountySummary(const PlaceTableType& places, const SpeciesNode* list,
   const std::vector<int> rows = CountyRowsOfPlaces(places, lines);
   const SpeciesColumns species(list);
   SpeciesSets in_county(lines.size(), species.Count());
-  std::vector<bool> counted(species.Count(), false);
-  SightingRecType record;
-  while (sightings.Next(record, error)) {
-    if (!test.Passes(record)) continue;
-    const int column = species.Column(record.species);
-    if (column < 0) {
-      error = "Unexpected end of MCL - WSum";
-      return false;
-    }
-    counted[column] = true;
-    const int row = record.place >= 1 && record.place <= kPlaceSlots ? rows[record.place] : -1;
-    if (row >= 0 && in_county.Add(row, column)) ++lines[row].count;
-  }
-  if (!error.empty()) return false;
-  for (bool c : counted) species_total += c;
-  return true;
+  return TickCountedRecords(
+      species, sightings, test, species_total, error,
+      [&](const SightingRecType& record, int column) {
+        const int row = record.place >= 1 && record.place <= kPlaceSlots ? rows[record.place] : -1;
+        if (row >= 0 && in_county.Add(row, column)) ++lines[row].count;
+      });
 }
 
 std::vector<std::string> CountySummaryLines(const std::vector<CountyTallyType>& lines, int& ticks) {

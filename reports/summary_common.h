@@ -3,6 +3,7 @@
 // sighting file, the count lines with their dot leaders, the criteria line
 // of the world and county titles, the one fixed sort order of their lines
 // and the writing of their temporary text files.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "core/files/sighting_record.h"
 #include "core/rules/dates.h"
 #include "core/rules/record_criteria.h"
+#include "reports/species_columns.h"
 
 namespace quillo {
 
@@ -74,6 +76,30 @@ struct SummaryTest {
   std::vector<int16_t> places;  // the place criterion's places (unused by the summaries)
   bool Passes(const SightingRecType& record) const;
 };
+
+// The records of a world or county pass that meet `test`, each handed to
+// `tick` with its species' column; `species_total` gets the number of
+// species counted. False with `error` set when the file fails or a counted
+// record's species is not in the list (nothing is to be printed then).
+template <typename Tick>
+bool TickCountedRecords(const SpeciesColumns& species, SummarySightings& sightings,
+                        const SummaryTest& test, int& species_total, std::string& error,
+                        Tick tick) {
+  std::vector<bool> counted(species.Count(), false);
+  SightingRecType record;
+  while (sightings.Next(record, error)) {
+    if (!test.Passes(record)) continue;
+    const int column = species.Column(record.species);
+    if (column < 0) {
+      error = "Unexpected end of MCL - WSum";
+      return false;
+    }
+    counted[column] = true;
+    tick(record, column);
+  }
+  species_total = static_cast<int>(std::count(counted.begin(), counted.end(), true));
+  return error.empty();
+}
 
 // The test of a run: the criteria and the data set's date range.
 SummaryTest MakeSummaryTest(const AppState& state, const ReportCritType& criteria, int kind);

@@ -71,26 +71,15 @@ bool TallyWorldSummary(const std::vector<NationRecType>& nation_table, const Spe
   const SpeciesColumns species(list);
   SpeciesSets in_nation(tally.nations.size(), species.Count());
   SpeciesSets in_area(kAreaTallies, species.Count());
-  std::vector<bool> counted(species.Count(), false);
-
-  SightingRecType record;
-  while (sightings.Next(record, error)) {
-    if (!test.Passes(record)) continue;
-    const int column = species.Column(record.species);
-    if (column < 0) {
-      error = "Unexpected end of MCL - WSum";
-      return false;
-    }
-    counted[column] = true;
-    const int nation = nation_of_code[NationKey(record.nation)];
-    if (nation >= 0 && in_nation.Add(nation, column)) ++tally.nations[nation].count;
-    for (int a = 0; a < kAreaTallies; ++a)
-      if (InSet(record.regions, tally.areas[a].region) && in_area.Add(a, column))
-        ++tally.areas[a].count;
-  }
-  if (!error.empty()) return false;
-  for (bool c : counted) tally.species_total += c;
-  return true;
+  return TickCountedRecords(
+      species, sightings, test, tally.species_total, error,
+      [&](const SightingRecType& record, int column) {
+        const int nation = nation_of_code[NationKey(record.nation)];
+        if (nation >= 0 && in_nation.Add(nation, column)) ++tally.nations[nation].count;
+        for (int a = 0; a < kAreaTallies; ++a)
+          if (InSet(record.regions, tally.areas[a].region) && in_area.Add(a, column))
+            ++tally.areas[a].count;
+      });
 }
 
 std::vector<std::string> WorldSummaryLines(const WorldSummaryTally& tally) {
