@@ -74,6 +74,9 @@ struct AppState {
   std::string PlaceFindText;
   // The place numbers a report's or listing's place criterion covers.
   std::vector<int16_t> ColumnListHead;
+  // The state (a place number) whose counties the county summary counts; set
+  // by the main window before the report runs.
+  int16_t CountyState = 0;
 
   // Reference tables.
   StateNamesType StateNames{};

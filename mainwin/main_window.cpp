@@ -73,6 +73,7 @@
 #include "reports/windows/spread_form.h"
 #include "reports/windows/stored_listing_forms.h"
 #include "reports/windows/print_options_form.h"
+#include "reports/windows/summary_windows.h"
 
 namespace quillo {
 
@@ -196,6 +197,20 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
     PrintOptType options;
     if (!report_output_->GetPrintOptions(kRangeByNation, options)) return;
     report_output_->Print(kRangeByNation, ReportInput{}, options, lines, title, "");
+  };
+  // The state, world and county summaries with their windows.
+  auto summaries = std::make_shared<SummaryWindows>(state_, ui_, *report_output_, this);
+  report_generators_.state_summary = [this, summaries](PrintOptType& options,
+                                                       ReportCritType& criteria, uint8_t kind) {
+    return summaries->StateSummary(opening_->Sightings(), options, criteria, kind);
+  };
+  report_generators_.world_summary = [this, summaries](PrintOptType& options,
+                                                       ReportCritType& criteria, uint8_t kind) {
+    return summaries->WorldSummary(opening_->Sightings(), options, criteria, kind);
+  };
+  report_generators_.county_summary = [this, summaries](PrintOptType& options,
+                                                        ReportCritType& criteria, uint8_t kind) {
+    return summaries->CountySummary(opening_->Sightings(), options, criteria, kind);
   };
   SightingEntryHooks hooks;
   hooks.Redraw = [this] {

@@ -204,7 +204,8 @@ std::unique_ptr<PageBody> MakePageBody(AppState& state, UiServices&, const Repor
       return std::make_unique<TextFilePages>(file, true);
     case kStateChecklist:
     case kStateSummary:
-      return std::make_unique<StateSummaryPages>(file, run.count == 9999, false);
+      return std::make_unique<StateSummaryPages>(
+          file, run.count == 9999, input.state_sum_print && *input.state_sum_print);
     case kWorldSummary:
       return std::make_unique<WorldSummaryPages>(file);
     case kCountySummary:

@@ -62,6 +62,9 @@ struct ReportInput {
   std::filesystem::path file;
   CensusInfo census;
   ChecklistInput checklist;
+  // Kinds 13 and 14: set when the summary window's Print asked for the
+  // print, whose lines are then indented.
+  const bool* state_sum_print = nullptr;
 };
 
 // The engine's outside world: the printer, the preview window, the file

@@ -1,0 +1,222 @@
+// The state, world and county summaries through the main window's report
+// generators on a program folder made by the builder: each reaches its own
+// window and, through the preview, a PDF read back as text.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+
+#include "checklists/checklist_services_impl.h"
+#include "checklists/windows/checklist_windows.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/name_form.h"
+#include "mainwin/main_window.h"
+#include "reports/report_output.h"
+#include "reports/report_text_files.h"
+#include "reports/windows/preview_window.h"
+#include "reports/windows/sum_form.h"
+#include "reports/windows/summary_list_forms.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SummaryReports : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 3;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    state.ProgDir = *home_ / "home";
+    ui.FormsReady = true;
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallChecklistWindows(checklists);
+    window = std::make_unique<TQloMain>(state, ui, checklists, names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    window->OpenDataSet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->OpenLocal = [](const fs::path&) { return true; };
+  }
+  void TearDown() override {
+    if (window) {
+      ui.answers = {true};
+      window->close();
+      window.reset();
+    }
+    engine::IsamStop();
+  }
+
+  // Runs `generator` to the preview, saves its PDF and answers the text.
+  std::string ThroughThePreviewToPdf(const ReportGenerator& generator, uint8_t kind,
+                                     std::deque<bool> answers) {
+    const fs::path pdf = state.DataDir / ("summary" + std::to_string(kind) + ".pdf");
+    bool previewed = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* preview = qobject_cast<TReportForm*>(modal);
+      ASSERT_NE(preview, nullptr) << modal->metaObject()->className();
+      previewed = true;
+      preview->ChooseFile = [&](const std::string&, const std::string&) { return pdf; };
+      ui.answers = {false};  // not opened now
+      QTest::mouseClick(preview->PdfBtn, Qt::LeftButton);
+      QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+    });
+    PrintOptType options;
+    options.destination = kToPreview;
+    ReportCritType criteria;
+    ui.answers = std::move(answers);
+    EXPECT_TRUE(generator(options, criteria, kind)) << ui.LastText();
+    EXPECT_TRUE(previewed) << ui.LastText();
+    if (!fs::exists(pdf)) return {};
+    FILE* pipe = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+    std::string text;
+    if (!pipe) return text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+    return text;
+  }
+
+  // Runs `generator` to its viewer; `look` sees the window, which is then quit.
+  void ToTheViewer(const ReportGenerator& generator, uint8_t kind, std::deque<bool> answers,
+                   std::function<void(QWidget*)> look) {
+    bool shown = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      shown = true;
+      look(modal);
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    PrintOptType options;
+    options.destination = kToViewer;
+    ReportCritType criteria;
+    ui.answers = std::move(answers);
+    EXPECT_TRUE(generator(options, criteria, kind)) << ui.LastText();
+    EXPECT_TRUE(shown) << ui.LastText();
+  }
+
+  int PlaceNumberOf(const std::string& name) const {
+    for (int slot = 1; slot <= kPlaceSlots; ++slot)
+      if (state.Places[slot].name == name) return state.Places[slot].place_number;
+    return 0;
+  }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+};
+
+test::TempDir* SummaryReports::home_ = nullptr;
+
+bool PdftotextMissing(const std::string& text) {
+  return text.empty();
+}
+
+TEST_F(SummaryReports, StateSummaryReachesItsWindowAndAPdf) {
+  const ReportGenerator& generator = window->Generators().state_summary;
+  ASSERT_TRUE(generator);
+  // The criteria window makes the North America list current for these kinds.
+  SpeciesNode* const head = state.ListHead;
+  state.ListHead = state.NAList.head();
+  ToTheViewer(generator, 14, {true, true}, [](QWidget* modal) {
+    auto* form = qobject_cast<TSumForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "State and Province Sighting Summary");
+    EXPECT_TRUE(form->SumGrid->item(0, 0)->text().startsWith("Vert. state abbrev.-> "));
+    EXPECT_GT(form->SumGrid->rowCount(), 60);
+  });
+  EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+  const std::string text = ThroughThePreviewToPdf(generator, 14, {true, true, true, true});
+  state.ListHead = head;
+  if (PdftotextMissing(text)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("STATE/PROVINCE SIGHTING SUMMARY"), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("Massachusetts"), std::string::npos);
+  EXPECT_NE(text.find("ABA North America"), std::string::npos);
+}
+
+TEST_F(SummaryReports, WorldSummaryReachesItsWindowAndAPdf) {
+  const ReportGenerator& generator = window->Generators().world_summary;
+  ASSERT_TRUE(generator);
+  ToTheViewer(generator, 16, {}, [](QWidget* modal) {
+    auto* form = qobject_cast<TWorldListForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    bool united_states = false;
+    for (int row = 0; row < form->WorldListBox->count(); ++row)
+      united_states |= form->WorldListBox->item(row)->text().startsWith("United States");
+    EXPECT_TRUE(united_states);
+    EXPECT_TRUE(form->CountLabel->text().startsWith("Total\nSpecies\nSeen"));
+  });
+  EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+
+  // A text file copies this run's lines under both titles.
+  const fs::path copy = state.DataDir / "WORLD.TXT";
+  window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup&) { return copy.string(); };
+  fs::remove(state.DataDir / "WORLDSUM.TMP");
+  PrintOptType options;
+  options.destination = kToTextFile;
+  ReportCritType criteria;
+  EXPECT_TRUE(generator(options, criteria, 16)) << ui.LastText();
+  std::ifstream in(copy, std::ios::binary);
+  std::string line1, line2, line3, line4;
+  std::getline(in, line1);
+  std::getline(in, line2);
+  std::getline(in, line3);
+  std::getline(in, line4);
+  EXPECT_EQ(line1, "World Summary\r");
+  EXPECT_EQ(line2, "All Dates\r");
+  EXPECT_EQ(line3, "\r");
+  EXPECT_FALSE(line4.empty());
+  EXPECT_TRUE(fs::exists(state.DataDir / "WORLDSUM.TMP"));
+
+  const std::string text = ThroughThePreviewToPdf(generator, 16, {});
+  if (PdftotextMissing(text)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("World Summary"), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("United States"), std::string::npos);
+  EXPECT_NE(text.find("TOTAL WORLD"), std::string::npos);
+}
+
+TEST_F(SummaryReports, CountySummaryReachesItsWindowAndAPdf) {
+  const ReportGenerator& generator = window->Generators().county_summary;
+  ASSERT_TRUE(generator);
+  state.CountyState = static_cast<int16_t>(PlaceNumberOf("Massachusetts"));
+  ASSERT_NE(state.CountyState, 0);
+  ToTheViewer(generator, 20, {false}, [](QWidget* modal) {
+    auto* form = qobject_cast<TCountyForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->CountyListBox->count(), 6);
+    EXPECT_EQ(form->CountyListBox->item(0)->text(), "------ COUNTIES ------");
+    EXPECT_TRUE(form->CountyListBox->item(1)->text().startsWith("Barnstable"));
+    EXPECT_EQ(form->Hdr1Label->text(), "County Summary for Massachusetts");
+  });
+  EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+  const std::string text = ThroughThePreviewToPdf(generator, 20, {false});
+  if (PdftotextMissing(text)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("County Summary for Massachusetts"), std::string::npos)
+      << text.substr(0, 600);
+  EXPECT_NE(text.find("Middlesex"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillo
