@@ -6,6 +6,7 @@
 #include "core/rules/geography.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/seen_marks.h"
+#include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -17,11 +18,8 @@ namespace {
 
 constexpr int kAllChecklistSlots = 16;
 
-std::string AsciiUpper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
+// The listing finds key words in any letter case, accented ones included.
+std::string UpperCase(std::string text) { return UpperCp1252(std::move(text)); }
 
 std::string PlaceName(const AppState& state, int place) {
   const int slot = FindPlace(state.Places, place);
@@ -39,8 +37,8 @@ std::string PadKeyWord(const std::string& word) {
 }
 
 bool CommentHasKeyWord(const std::string& comment, const std::string& padded_key_word) {
-  const std::string text = AsciiUpper((" " + comment + " ").substr(0, 82));
-  return text.find(AsciiUpper(padded_key_word)) != std::string::npos;
+  const std::string text = UpperCase((" " + comment + " ").substr(0, 82));
+  return text.find(UpperCase(padded_key_word)) != std::string::npos;
 }
 
 CommentRebuild RebuildComment(const std::string& comment, const std::string& current_key_word,
@@ -48,7 +46,7 @@ CommentRebuild RebuildComment(const std::string& comment, const std::string& cur
   CommentRebuild result;
   std::string text = comment;
   if (!current_key_word.empty() && delete_current) {
-    const size_t at = AsciiUpper(" " + text + " ").find(AsciiUpper(current_key_word));
+    const size_t at = UpperCase(" " + text + " ").find(UpperCase(current_key_word));
     // Found at `at` in the padded text is the word itself at `at` in the
     // comment: the word and the blank after it go.
     if (at != std::string::npos && at < text.size())
@@ -58,7 +56,7 @@ CommentRebuild RebuildComment(const std::string& comment, const std::string& cur
   if (!new_key_word.empty()) {
     // The comment's field holds 80 characters: a key word that does not fit
     // is left out rather than cutting what the user wrote.
-    const std::string with_new = TrimBlanks(text + new_key_word);
+    const std::string with_new = TrimBlanks(TrimTrailingBlanks(text) + new_key_word);
     if (with_new.size() <= kCommentMax) {
       result.comment = with_new;
       return result;
@@ -70,10 +68,7 @@ CommentRebuild RebuildComment(const std::string& comment, const std::string& cur
 }
 
 std::string MassPlaceChoice::SwapKeyPattern() const {
-  std::string pattern = SwapCurrentKeyWord;
-  for (char& c : pattern)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return pattern;
+  return UpperCase(SwapCurrentKeyWord);
 }
 
 std::string CurrentPlaceRefusal(const AppState& state, int place) {
