@@ -31,6 +31,7 @@ TScanContsForm::TScanContsForm(AppState& state, UiServices& ui, SightingFile& si
   Label1 = new QLabel(QString::fromLatin1(kExplanation), this);
   Label1->setObjectName("Label1");
   Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   StartBtn = new QPushButton("Start", this);
   StartBtn->setObjectName("StartBtn");
   StartBtn->setDefault(true);
@@ -48,7 +49,7 @@ TScanContsForm::TScanContsForm(AppState& state, UiServices& ui, SightingFile& si
   buttons->addStretch();
   layout->addLayout(buttons);
   Label1->setMinimumWidth(460);
-  resize(500, 280);
+  resize(500, 240);
 
   connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });

@@ -104,7 +104,7 @@ TSwapPlaceForm::TSwapPlaceForm(AppState& state, UiServices& ui, SightingFile& si
   layout->addLayout(grid);
   layout->addWidget(Memo1, 1);
   layout->addLayout(buttons);
-  resize(560, 420);
+  resize(560, 370);
 
   for (QLineEdit* box : {ArgPlaceEdit, ArgKeyWordEdit, NewPlaceEdit, NewKeyWordEdit})
     box->installEventFilter(this);
