@@ -2048,6 +2048,8 @@ void TQloMain::FindDupMenClick() {
 }
 
 void TQloMain::CertifyDataSet1Click() {
+  // An open listing holds the sighting file that certification may change.
+  CloseListingWindow(session_);
   CertifyDataSetCommand(state_, ui_, opening_->Sightings(), checklists_, MakeUtilityHooks());
 }
 
@@ -2106,6 +2108,7 @@ void TQloMain::UpdateMasterClick() {
 }
 
 void TQloMain::MassPlaceChange1Click() {
+  CloseListingWindow(session_);
   checklists_.ShowMassPlaceChange(state_, ui_);
 }
 
