@@ -3,6 +3,7 @@
 #include "checklists/band_codes.h"
 #include "checklists/checklist_files.h"
 #include "checklists/checklist_menu.h"
+#include "checklists/data_set_certify.h"
 #include "checklists/range_data.h"
 #include "core/io/file_names.h"
 
@@ -16,6 +17,10 @@ std::unique_ptr<SightingFile> MakeDataSetSightingFile(const AppState& state, UiS
 ChecklistServices MakeChecklistServices() {
   ChecklistServices services;
   services.BuildBandCodeFiles = BuildBandCodeFiles;
+  services.CertifyDataSet = [](AppState& state, UiServices& ui) {
+    auto sightings = MakeDataSetSightingFile(state, ui);
+    return CertifyDataSet(state, ui, *sightings);
+  };
   services.ChecklistCount = [](const AppState& state) { return ChecklistCount(state); };
   services.InvokeChecklist = [](AppState& state, UiServices& ui, int slot) {
     auto sightings = MakeDataSetSightingFile(state, ui);

@@ -107,6 +107,9 @@ struct AppState {
   // in CurPlace; 0 when cancelled) and the Z-LIST window.
   std::function<int()> PickPlace;
   std::function<void()> ShowZListWindow;
+  // The listing of one place's records holding a key word (the mass place
+  // change's View); false when the listing failed.
+  std::function<bool(int16_t place, const std::string& key_word)> ListPlaceRecords;
   // The desktop's opening of a local file (a text file in its viewer); false
   // when the desktop could not open it.
   std::function<bool(const std::filesystem::path&)> OpenLocal;

@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -157,6 +158,9 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   // The checklist code picks places and shows the Z-LIST through these.
   state_.PickPlace = [this] { return ShowPlacesTable(); };
   state_.ShowZListWindow = [this] { PlacesZLISTMenClick(); };
+  state_.ListPlaceRecords = [this](int16_t place, const std::string& key_word) {
+    return ListPlaceSwapRecords(place, key_word);
+  };
   state_.OpenLocal = [this](const std::filesystem::path& path) {
     return OpenLocal && OpenLocal(path);
   };
@@ -319,6 +323,7 @@ TQloMain::~TQloMain() {
   state_.CloseProgram = nullptr;
   state_.PickPlace = nullptr;
   state_.ShowZListWindow = nullptr;
+  state_.ListPlaceRecords = nullptr;
   state_.OpenLocal = nullptr;
 }
 
@@ -1090,6 +1095,31 @@ void TQloMain::JournalMenuClick() {
   request.stream_sync = !state_.Stream.records.empty();
   if (!listings_->RunListing(request)) ui_.ShowMess("Journal Failed");
   RestoreEntryState(state_);
+}
+
+bool TQloMain::ListPlaceSwapRecords(int16_t place, const std::string& key_word) {
+  SaveEntryState(state_);
+  SaveMasterIfChanged(state_, ui_);
+  ListingRequest request;
+  request.kind = ListingKind::kPlaceSwap;
+  request.swap_place = place;
+  request.swap_key_word = key_word;
+  // Asked from the modal mass place change: the listing is modal too, and
+  // lets the sighting file go before the change may run.
+  list_form_->setWindowModality(Qt::ApplicationModal);
+  const bool listed = listings_->RunListing(request);
+  if (list_form_->isVisible()) {
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+      if (!list_form_->isVisible()) wait.quit();
+    });
+    poll.start(50);
+    wait.exec();
+  }
+  list_form_->setWindowModality(Qt::NonModal);
+  RestoreEntryState(state_);
+  return listed;
 }
 
 void TQloMain::ListButtonClick() {
@@ -2046,6 +2076,8 @@ void TQloMain::FindDupMenClick() {
 }
 
 void TQloMain::CertifyDataSet1Click() {
+  // An open listing holds the sighting file that certification may change.
+  CloseListingWindow(session_);
   CertifyDataSetCommand(state_, ui_, opening_->Sightings(), checklists_, MakeUtilityHooks());
 }
 
@@ -2104,6 +2136,7 @@ void TQloMain::UpdateMasterClick() {
 }
 
 void TQloMain::MassPlaceChange1Click() {
+  CloseListingWindow(session_);
   checklists_.ShowMassPlaceChange(state_, ui_);
 }
 

@@ -180,6 +180,8 @@ class TQloMain : public QMainWindow {
   RecordEditHooks RecordEditing() { return sighting_windows_->RecordEditing(); }
   void FindDupMenClick();
   void CertifyDataSet1Click();
+  // The mass place change's View: the listing, modal, until it is closed.
+  bool ListPlaceSwapRecords(int16_t place, const std::string& key_word);
   void ReindexSubspeciesData1Click();
   void CreateWorldBandcodeFiles1Click();
   void RenumberMasterChecklist1Click();

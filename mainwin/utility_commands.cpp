@@ -88,10 +88,15 @@ void CertifyDataSetCommand(AppState& state, UiServices& ui, SightingFile& sighti
   } else {
     ui.ShowMess("Certify had exceptions");
   }
-  if (ui.Confirm(
-          "Would you now like to scan your sightings\n\rfor proper Nation/Continent codes?") &&
-      hooks.Nations && !ScanConts(state, ui, sightings, *hooks.Nations))
+  if (!ui.Confirm(
+          "Would you now like to scan your sightings\n\rfor proper Nation/Continent codes?"))
+    return;
+  if (checklists.ShowContinentScan) {
+    checklists.ShowContinentScan(state, ui);
+    Call(hooks.RedrawList);
+  } else if (hooks.Nations && !ScanConts(state, ui, sightings, *hooks.Nations)) {
     ui.ShowMess("Failure Continent Scan - certify");
+  }
 }
 
 }  // namespace quillo

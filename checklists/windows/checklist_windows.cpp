@@ -8,7 +8,10 @@
 #include "checklists/windows/checklist_status_form.h"
 #include "checklists/windows/match_wm_form.h"
 #include "checklists/windows/renumber_form.h"
+#include "checklists/windows/scan_conts_form.h"
+#include "checklists/windows/swap_place_form.h"
 #include "checklists/windows/update_form.h"
+#include "entry/windows/key_word_forms.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -33,6 +36,30 @@ void InstallChecklistWindows(ChecklistServices& services) {
     auto sightings = MakeDataSetSightingFile(state, ui);
     TReNumberForm form(state, ui, *sightings, QApplication::activeWindow());
     PointAt(form.StartBtn->isEnabled() ? form.StartBtn : form.CancelBtn);
+    form.exec();
+  };
+  services.ShowMassPlaceChange = [key_words = std::make_shared<KeyWordTableType>()](
+                                     AppState& state, UiServices& ui) {
+    auto sightings = MakeDataSetSightingFile(state, ui);
+    SwapPlaceHooks hooks;
+    hooks.PickPlace = state.PickPlace;
+    hooks.ListRecords = state.ListPlaceRecords;
+    TSwapPlaceForm form(state, ui, *sightings, hooks, QApplication::activeWindow());
+    form.ResetForm();
+    // The key-word table is read from the data set the first time it is used.
+    key_words->loaded = false;
+    key_words->entries.clear();
+    form.SetKeyWordPicker([&ui, &state, key_words, &form] {
+      QtKeyWordPicker picker(ui, state.DataDir, *key_words, &form);
+      return picker.PickKeyWord();
+    });
+    PointAt(form.ArgPlaceBtn);
+    form.exec();
+  };
+  services.ShowContinentScan = [](AppState& state, UiServices& ui) {
+    auto sightings = MakeDataSetSightingFile(state, ui);
+    TScanContsForm form(state, ui, *sightings, QApplication::activeWindow());
+    PointAt(form.StartBtn);
     form.exec();
   };
   services.ShowUpdateMaster = [](AppState& state, UiServices& ui) {

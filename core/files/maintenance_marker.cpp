@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -19,8 +20,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kRenumberName[] = "RENUMBER";
-constexpr char kUpdateName[] = "UPDATE";
+struct OperationName {
+  MaintenanceOperation operation;
+  const char* name;
+  const char* title;
+};
+constexpr OperationName kOperations[] = {
+    {MaintenanceOperation::kRenumber, "RENUMBER", "Renumber Master Checklist"},
+    {MaintenanceOperation::kUpdate, "UPDATE", "Update Master Checklist"},
+    {MaintenanceOperation::kCertify, "CERTIFY", "Certify Data Set Quality"},
+    {MaintenanceOperation::kMassPlace, "MASSPLACE", "Mass Place Change"},
+    {MaintenanceOperation::kScan, "SCAN", "Nation / Continent Scan"},
+};
+
+const OperationName& NameOf(MaintenanceOperation operation) {
+  for (const OperationName& entry : kOperations)
+    if (entry.operation == operation) return entry;
+  return kOperations[0];
+}
+
+// Renumbering and the update replace the master checklist; the others change
+// the sighting file only.
+bool ChangesMaster(MaintenanceOperation operation) {
+  return operation == MaintenanceOperation::kRenumber ||
+         operation == MaintenanceOperation::kUpdate;
+}
 constexpr char kCopiedName[] = "COPIED";
 constexpr char kSightingsDoneName[] = "SIGHTINGS-DONE";
 
@@ -65,10 +89,7 @@ bool RenameOver(const fs::path& from, const fs::path& to, std::string* error) {
   return false;
 }
 
-std::string OperationTitle(MaintenanceOperation operation) {
-  return operation == MaintenanceOperation::kRenumber ? "Renumber Master Checklist"
-                                                      : "Update Master Checklist";
-}
+std::string OperationTitle(MaintenanceOperation operation) { return NameOf(operation).title; }
 
 // The work files of a run that are deleted once it is over either way.
 bool RemoveWorkFiles(const fs::path& folder, std::string* error) {
@@ -106,7 +127,35 @@ bool RollBack(const fs::path& folder, const MaintenanceMarker& marker, std::stri
   return true;
 }
 
+// A run of the sighting file alone had written everything and rebuilt the
+// indexes: only its copies remain to be dealt with.
+bool FinishSightingRun(const fs::path& folder, const MaintenanceMarker& marker,
+                       std::string* error) {
+  if (marker.operation == MaintenanceOperation::kCertify &&
+      fs::exists(folder / file_names::kSightingDataCopy) &&
+      !RenameOver(folder / file_names::kSightingDataCopy,
+                  folder / file_names::kCertifiedSightingsKept, error))
+    return false;
+  if (!RemoveWorkFiles(folder, error)) return false;
+  if (!RemoveIfPresent(folder / file_names::kMaintenanceMarker, error)) return false;
+  SyncFolder(folder);
+  return true;
+}
+
+// The account of a certification says that the deletions it lists for the
+// run that was undone do not stand.
+void NoteUndoneCertification(const fs::path& folder) {
+  const fs::path account = folder / file_names::kCertifyExceptions;
+  std::error_code code;
+  if (!fs::exists(account, code)) return;
+  std::ofstream out(account, std::ios::binary | std::ios::app);
+  // CR LF like the rest of the file, which is read in any text viewer.
+  out << "*** The certification above did not finish: it was undone, and none of the "
+         "records it lists were deleted. ***\r\n";
+}
+
 bool RollForward(const fs::path& folder, const MaintenanceMarker& marker, std::string* error) {
+  if (!ChangesMaster(marker.operation)) return FinishSightingRun(folder, marker, error);
   if (fs::exists(folder / file_names::kMasterNew) && !SwapInNewMaster(folder, error)) return false;
   // The indexes still carry the old species numbers until they are rebuilt.
   if (!FindFileNoCase(folder, file_names::kRebuildNow) &&
@@ -135,7 +184,7 @@ bool RollForward(const fs::path& folder, const MaintenanceMarker& marker, std::s
 
 std::string MaintenanceMarkerText(const MaintenanceMarker& marker) {
   std::string text = "OPERATION=";
-  text += marker.operation == MaintenanceOperation::kRenumber ? kRenumberName : kUpdateName;
+  text += NameOf(marker.operation).name;
   text += "\nPHASE=";
   text += marker.phase == MaintenancePhase::kCopied ? kCopiedName : kSightingsDoneName;
   text += "\n";
@@ -156,14 +205,13 @@ bool ParseMaintenanceMarker(const std::string& text, MaintenanceMarker& marker) 
     const std::string name = line.substr(0, equals);
     const std::string value = line.substr(equals + 1);
     if (name == "OPERATION") {
-      if (value == kRenumberName) {
-        read.operation = MaintenanceOperation::kRenumber;
-      } else if (value == kUpdateName) {
-        read.operation = MaintenanceOperation::kUpdate;
-      } else {
-        return false;
+      for (const OperationName& entry : kOperations) {
+        if (value == entry.name) {
+          read.operation = entry.operation;
+          has_operation = true;
+        }
       }
-      has_operation = true;
+      if (!has_operation) return false;
     } else if (name == "PHASE") {
       if (value == kCopiedName) {
         read.phase = MaintenancePhase::kCopied;
@@ -245,6 +293,9 @@ Resolved Resolve(const fs::path& data_dir) {
     resolved.result = RollBack(data_dir, marker, &resolved.error)
                           ? MaintenanceResolution::kRolledBack
                           : MaintenanceResolution::kFailed;
+    if (resolved.result == MaintenanceResolution::kRolledBack &&
+        marker.operation == MaintenanceOperation::kCertify)
+      NoteUndoneCertification(data_dir);
   } else {
     resolved.result = RollForward(data_dir, marker, &resolved.error)
                           ? MaintenanceResolution::kRolledForward
@@ -275,6 +326,12 @@ MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServi
                   "checklist are as they were before it.");
       break;
     case MaintenanceResolution::kRolledForward:
+      if (!ChangesMaster(resolved.operation)) {
+        ui.ShowInfo("The last " + title +
+                    " was interrupted after all of its changes were made.\n\rIts work copies "
+                    "have now been removed.");
+        break;
+      }
       ui.ShowInfo("The last " + title +
                   " was interrupted after every sighting was rewritten.\n\rIt has now been "
                   "finished; the sighting file's indexes are rebuilt next.");

@@ -1,11 +1,12 @@
 #pragma once
 // "MAINTAIN.RUN" of the data-set folder: written by a maintenance run that
-// rewrites the species number of every sighting (renumbering, the master
-// checklist update), so that a run cut short by a crash or a failure is
-// either undone or finished, never left half-way. Plain text, one
+// changes many sightings at once (renumbering, the master checklist update,
+// certification, the mass place change, the nation / continent scan), so
+// that a run cut short by a crash or a failure is either undone or finished,
+// never left half-way. Plain text, one
 // "NAME=value" a line (LF), written whole through ReplaceFile:
 //
-//   OPERATION=RENUMBER | UPDATE
+//   OPERATION=RENUMBER | UPDATE | CERTIFY | MASSPLACE | SCAN
 //   PHASE=COPIED | SIGHTINGS-DONE
 //   CREATED=<file name>        one line per file the run creates
 //
@@ -14,6 +15,10 @@
 // other created files), the sightings are rewritten, the marker becomes
 // SIGHTINGS-DONE, "MASTER.NEW" replaces "MASTER.QLO" (the old one kept as
 // "MASTER.BKP"), and the copies, the created work files and the marker go.
+// Certification, the mass place change and the scan leave the master alone:
+// their marker becomes SIGHTINGS-DONE once the sighting file is written and
+// its indexes rebuilt, and finishing only removes the copies (certification
+// keeps its copy of "SIGHTING.DAT" as "SIGHTING.CRT").
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +27,7 @@ namespace quillo {
 
 class UiServices;
 
-enum class MaintenanceOperation { kRenumber, kUpdate };
+enum class MaintenanceOperation { kRenumber, kUpdate, kCertify, kMassPlace, kScan };
 enum class MaintenancePhase { kCopied, kSightingsDone };
 
 struct MaintenanceMarker {

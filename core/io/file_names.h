@@ -115,6 +115,12 @@ inline constexpr char kMaintenanceMarker[] = "MAINTAIN.RUN";
 inline constexpr char kSightingDataCopy[] = "SIGHTING.MDT";
 inline constexpr char kSightingIndexCopy[] = "SIGHTING.MIX";
 inline constexpr char kMasterNew[] = "MASTER.NEW";
+// Certification: the sighting file as it was before its last deletions, the
+// account of every record it deleted (appended, never rewritten) and the
+// listing of the places and place keys it checked.
+inline constexpr char kCertifiedSightingsKept[] = "SIGHTING.CRT";
+inline constexpr char kCertifyExceptions[] = "EXCEPT.ION";
+inline constexpr char kCertifyPlaces[] = "PFILE.TXT";
 // The list of seen species that an update file has no counterpart for.
 inline constexpr char kUpdateExceptions[] = "UPDEXCEP.TXT";
 inline constexpr char kReportPageFile[] = "RPTFILE.TMP";

@@ -37,6 +37,8 @@ struct ChecklistServices {
   // False when the window asks to be shown again.
   std::function<bool(AppState&, UiServices&, SpeciesNode*)> ShowChecklistStatus;
   std::function<void(AppState&, UiServices&)> ShowMassPlaceChange;
+  // The "Nation / Continent Scan" window, offered after a certification.
+  std::function<void(AppState&, UiServices&)> ShowContinentScan;
   // The windows "Checklists", "Certify Nation Checklists", "Re-number Master
   // Checklist" and "Update the Master Checklist".
   std::function<void(AppState&, UiServices&)> ShowChecklistMenu;

@@ -1,4 +1,5 @@
-// A renumbering killed at every step and at random points of the sighting
+// A renumbering or an update, on a data set made by the program-folder
+// builder, killed at every step and at 20 random points of the sighting
 // rewrite: after the opening's resolution of the marker, every sighting
 // names the bird it named before, and nothing of the run is left.
 #include <gtest/gtest.h>
@@ -15,58 +16,83 @@
 #include "core/files/maintenance_marker.h"
 #include "core/files/master_file.h"
 #include "core/files/sighting_start.h"
+#include "core/rules/taxon_lists.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
 #include "tests/checklists/maintenance_fixture.h"
 #include "tests/core/reference_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillo {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSightings = 20000;
-constexpr int kSpecies = 400;
+// About 20,000 sightings: the builder's outings hold some 30 species each.
+constexpr int kOutings = 670;
+
+// The builder's program folder, made once for all the tests of the program
+// and copied for each.
+const fs::path& BuiltHome() {
+  static test::TempDir folder;
+  static const fs::path home = [] {
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = kOutings;
+    data::HomeReport report;
+    std::string error;
+    const fs::path made = folder / "home";
+    if (!data::MakeProgramFolder(made, sources, report, &error))
+      ADD_FAILURE() << "the builder failed: " << error;
+    return made;
+  }();
+  return home;
+}
 
 class KilledMaintenance : public test::MaintenanceData {
  protected:
   void SetUp() override {
+    // The builder starts and stops the engine itself: before the fixture's.
+    const fs::path& home = BuiltHome();
     MaintenanceData::SetUp();
-    for (int i = 0; i < kSpecies; ++i) {
-      if (i % 10 == 0) AddFamily("Family " + std::to_string(i / 10));
-      AddSpecies(10 + 5 * i, "Bird " + std::to_string(i), {}, i % 3 == 0);
-    }
-    Ready();
-    WriteMaster();
-    std::mt19937 random(41);
-    ASSERT_TRUE(sightings->BeginSightingAdds());
-    for (int i = 0; i < kSightings; ++i) {
-      SightingRecType record;
-      record.species = static_cast<int16_t>(10 + 5 * (random() % kSpecies));
-      record.place = static_cast<int16_t>(1801 + random() % 5);
-      record.date = 760101 + static_cast<int32_t>(random() % 28);
-      record.comment = "sighting " + std::to_string(i);
-      record.quantity = static_cast<uint16_t>(i % 7);
-      int32_t ref = 0;
-      ASSERT_TRUE(sightings->AddOpenSightingRecord(record, ref));
-    }
-    ASSERT_TRUE(sightings->CloseSF());
-    // An update list with the same birds 7 apart.
+    // The builder's data set in place of the fixture's own.
+    sightings.reset();
+    fs::create_directories(dir / "set");
+    fs::copy(home / "SAMPLE", dir / "set", fs::copy_options::recursive);
+    state.DataDir = dir / "set";
+    sightings = std::make_unique<SightingFile>(ui, (state.DataDir / "SIGHTING").string());
+    ASSERT_TRUE(LoadMaster(state, ui)) << ui.LastText();
+    SetWorldMode(state);
+    // An update list with the same birds under other numbers: each doubled.
     SpeciesList update;
-    for (int i = 0; i < kSpecies; ++i)
-      update.Append(test::Species(7 * (i + 1), "Bird " + std::to_string(i)), 0);
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+      MasterRecType record = node->record;
+      if (!record.IsFamily()) record.species_number = static_cast<int16_t>(record.species_number * 2);
+      update.Append(record, 0);
+    }
     std::ofstream(state.DataDir / "MASTER.UPD", std::ios::binary) << MasterFileBytes(update);
+    updated_names_ = MasterNames(state.DataDir / "MASTER.UPD");
     fs::create_directories(dir / "kept");
     for (const char* name : {"SIGHTING.DAT", "SIGHTING.IX", "MASTER.QLO", "MASTER.UPD"})
       fs::copy_file(state.DataDir / name, dir / "kept" / name);
-    const auto names = MasterNames(state.DataDir / "MASTER.QLO");
+    original_names_ = MasterNames(state.DataDir / "MASTER.QLO");
     for (const auto& [ref, record] : Records())
-      before_.emplace(ref, std::make_pair(names.at(record.species), record));
+      before_.emplace(ref, std::make_pair(original_names_.at(record.species), record));
+    ASSERT_GT(before_.size(), 15000u);
+    sightings_count_ = static_cast<int64_t>(before_.size());
   }
 
   // Puts the data set back as it was made, files and lists.
   void Restore() {
-    for (const auto& entry : fs::directory_iterator(state.DataDir)) fs::remove(entry.path());
+    for (const char* name : {"MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW",
+                             "REBUILD.NOW", "SUBFILE.UPD", "MASTER.BKP", "UPDEXCEP.TXT",
+                             "SSDATA.DAT", "SSDATA.IX"})
+      fs::remove(state.DataDir / name);
     for (const char* name : {"SIGHTING.DAT", "SIGHTING.IX", "MASTER.QLO", "MASTER.UPD"})
-      fs::copy_file(dir / "kept" / name, state.DataDir / name);
+      fs::copy_file(dir / "kept" / name, state.DataDir / name,
+                    fs::copy_options::overwrite_existing);
   }
 
   // Runs the renumbering in a child that kills itself at `step` (for
@@ -117,9 +143,12 @@ class KilledMaintenance : public test::MaintenanceData {
     for (const char* name : {"MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW"})
       EXPECT_FALSE(fs::exists(state.DataDir / name)) << name;
     const auto names = MasterNames(state.DataDir / "MASTER.QLO");
-    ASSERT_EQ(names.size(), static_cast<size_t>(kSpecies));
+    ASSERT_EQ(names.size(), original_names_.size());
     // An update is either not applied at all or applied whole.
-    EXPECT_EQ(fs::exists(state.DataDir / "MASTER.UPD"), names.contains(10));
+    if (update_ && fs::exists(state.DataDir / "MASTER.UPD"))
+      EXPECT_EQ(names, original_names_);
+    else if (update_)
+      EXPECT_EQ(names, updated_names_);
     const auto after = Records();
     ASSERT_EQ(after.size(), before_.size());
     for (const auto& [ref, record] : after) {
@@ -136,6 +165,9 @@ class KilledMaintenance : public test::MaintenanceData {
   }
 
   std::map<int32_t, std::pair<std::string, SightingRecType>> before_;
+  std::map<int, std::string> original_names_;
+  std::map<int, std::string> updated_names_;
+  int64_t sightings_count_ = 0;
   bool update_ = false;
   void RunAll(const std::vector<std::pair<std::string, int64_t>>& points) {
     for (const auto& [step, records] : points) {
@@ -147,13 +179,13 @@ class KilledMaintenance : public test::MaintenanceData {
     }
   }
 
-  // Twenty points of the rewrite, in two tests of ten to keep each short.
-  static std::vector<std::pair<std::string, int64_t>> RandomPoints(int half) {
+  // Twenty points of the rewrite, in four tests of five to keep each short.
+  std::vector<std::pair<std::string, int64_t>> RandomPoints(int quarter) const {
     std::mt19937 random(2026);
     std::vector<std::pair<std::string, int64_t>> points;
     for (int i = 0; i < 20; ++i) {
-      const int64_t at = 1 + random() % kSightings;
-      if (i / 10 == half) points.emplace_back("record", at);
+      const int64_t at = 1 + random() % sightings_count_;
+      if (i / 5 == quarter) points.emplace_back("record", at);
     }
     return points;
   }
@@ -177,13 +209,38 @@ TEST_F(KilledMaintenance, RenumberingKilledLaterInTheRewriteNeverMisattributesAS
   RunAll(RandomPoints(1));
 }
 
-TEST_F(KilledMaintenance, AnUpdateKilledAnywhereNeverMisattributesASighting) {
+TEST_F(KilledMaintenance, RenumberingKilledStillLaterNeverMisattributesASighting) {
+  RunAll(RandomPoints(2));
+}
+
+TEST_F(KilledMaintenance, RenumberingKilledLastInTheRewriteNeverMisattributesASighting) {
+  RunAll(RandomPoints(3));
+}
+
+TEST_F(KilledMaintenance, AnUpdateKilledAfterEachStepNeverMisattributesASighting) {
   update_ = true;
-  std::vector<std::pair<std::string, int64_t>> points = {
-      {"copied", 0}, {"master-new", 0}, {"sightings", 0}, {"sightings-done", 0}, {"done", 0}};
-  for (const auto& point : RandomPoints(0))
-    if (points.size() < 10) points.push_back(point);
-  RunAll(points);
+  RunAll({{"copied", 0}, {"master-new", 0}, {"record", 1}, {"sightings", 0},
+          {"sightings-done", 0}, {"done", 0}});
+}
+
+TEST_F(KilledMaintenance, AnUpdateKilledInTheRewriteNeverMisattributesASighting) {
+  update_ = true;
+  RunAll(RandomPoints(0));
+}
+
+TEST_F(KilledMaintenance, AnUpdateKilledLaterInTheRewriteNeverMisattributesASighting) {
+  update_ = true;
+  RunAll(RandomPoints(1));
+}
+
+TEST_F(KilledMaintenance, AnUpdateKilledStillLaterNeverMisattributesASighting) {
+  update_ = true;
+  RunAll(RandomPoints(2));
+}
+
+TEST_F(KilledMaintenance, AnUpdateKilledLastInTheRewriteNeverMisattributesASighting) {
+  update_ = true;
+  RunAll(RandomPoints(3));
 }
 
 }  // namespace

@@ -96,6 +96,53 @@ TEST_F(MaintenanceMarkerFiles, AfterTheSightingsWereDoneTheRunIsFinished) {
     EXPECT_FALSE(Has(gone)) << gone;
 }
 
+TEST_F(MaintenanceMarkerFiles, EveryOperationReadsBack) {
+  for (MaintenanceOperation operation :
+       {MaintenanceOperation::kRenumber, MaintenanceOperation::kUpdate,
+        MaintenanceOperation::kCertify, MaintenanceOperation::kMassPlace,
+        MaintenanceOperation::kScan}) {
+    MaintenanceMarker marker{operation, MaintenancePhase::kCopied, {}};
+    MaintenanceMarker read;
+    ASSERT_TRUE(ParseMaintenanceMarker(MaintenanceMarkerText(marker), read));
+    EXPECT_EQ(read, marker);
+  }
+}
+
+// Certification, the mass place change and the scan change the sighting
+// file only: finishing one keeps the master as it is and asks no rebuild.
+TEST_F(MaintenanceMarkerFiles, ASightingRunIsFinishedWithoutTouchingTheMaster) {
+  HalfWay();
+  fs::remove(dir / "MASTER.NEW");
+  fs::remove(dir / "REBUILD.NOW");
+  Mark(MaintenanceOperation::kCertify, MaintenancePhase::kSightingsDone, {});
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledForward);
+  EXPECT_EQ(Get("SIGHTING.DAT"), "new data");
+  EXPECT_EQ(Get("SIGHTING.CRT"), "old data");  // certification keeps the file as it was
+  EXPECT_EQ(Get("MASTER.QLO"), "old master");
+  EXPECT_EQ(Get("MASTER.UPD"), "update");
+  for (const char* gone : {"SIGHTING.MDT", "SIGHTING.MIX", "REBUILD.NOW", "MAINTAIN.RUN"})
+    EXPECT_FALSE(Has(gone)) << gone;
+
+  HalfWay();
+  fs::remove(dir / "SIGHTING.CRT");
+  Mark(MaintenanceOperation::kScan, MaintenancePhase::kSightingsDone, {});
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledForward);
+  EXPECT_FALSE(Has("SIGHTING.CRT"));
+  EXPECT_FALSE(Has("SIGHTING.MDT"));
+  EXPECT_EQ(Get("SIGHTING.DAT"), "new data");
+}
+
+TEST_F(MaintenanceMarkerFiles, AnUndoneCertificationSaysSoInItsAccount) {
+  HalfWay();
+  Put("EXCEPT.ION", "Mallard  Texas  5/07/2003 Indx =    10\r\n");
+  Mark(MaintenanceOperation::kCertify, MaintenancePhase::kCopied, {});
+  EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledBack);
+  EXPECT_EQ(Get("SIGHTING.DAT"), "old data");
+  EXPECT_NE(Get("EXCEPT.ION").find("did not finish"), std::string::npos);
+  EXPECT_NE(ui.LastText().find("Certify Data Set Quality did not finish"), std::string::npos)
+      << ui.LastText();
+}
+
 TEST_F(MaintenanceMarkerFiles, AFinishInterruptedAfterTheSwapIsFinishedAgain) {
   HalfWay();
   ASSERT_TRUE(SwapInNewMaster(dir.path(), nullptr));

@@ -256,6 +256,8 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"CheckWorldRangeData1", "quillo::TMatchWMForm"},
       {"ReadStreamfromFile1", "QFileDialog"},
       {"RenumberMasterChecklist1", "quillo::TReNumberForm"},
+      {"CertifyDataSet1", "quillo::TScanContsForm"},
+      {"MassPlaceChange1", "quillo::TSwapPlaceForm"},
       {"ManageeBirdAssociations1", "quillo::TManageForm"},
       {"WorldCLSel", "quillo::TPrintOptForm"},
       {"NACLSel", "quillo::TPrintOptForm"},
@@ -268,6 +270,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
   const std::map<std::string, std::deque<bool>> answers = {
       {"BackUp", {false, true}},
       {"BackupData1", {false, true}},
+      {"CertifyDataSet1", {true}},  // scan the sightings now: the scan window
   };
   // The option items change the settings the close writes; the other tests
   // start from the same folder, so the settings are put back before Exit.
@@ -572,8 +575,7 @@ TEST_F(MainWindow, UtilitiesRebuildTheIndexesAndListDuplicates) {
   auto item = [this](const char* name) { return window->findChild<QAction*>(name); };
   ASSERT_TRUE(item("RSFMen")->isEnabled());
   ASSERT_TRUE(item("FindDupMen")->isEnabled());
-  // The checklist code does not certify yet: the item waits for it.
-  EXPECT_FALSE(item("CertifyDataSet1")->isEnabled());
+  EXPECT_TRUE(item("CertifyDataSet1")->isEnabled());
 
   // Two equal records make one duplicate pair.
   SightingFile& sightings = window->Opening().Sightings();
