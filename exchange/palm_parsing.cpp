@@ -193,7 +193,7 @@ std::string TakeLeadingQuantity(std::string& comment, size_t max_length) {
     const char ch = comment[taken];
     if (ch >= '0' && ch <= '9') {
       digits.push_back(ch);
-    } else if (ch != ',') {
+    } else if (ch != ',' && ch != kPalmComma) {
       break;
     }
     ++taken;
