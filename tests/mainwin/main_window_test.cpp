@@ -257,6 +257,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"ReadStreamfromFile1", "QFileDialog"},
       {"RenumberMasterChecklist1", "quillo::TReNumberForm"},
       {"ManageeBirdAssociations1", "quillo::TManageForm"},
+      {"PalmOperations2", "quillo::TPalmForm"},
       {"WorldCLSel", "quillo::TPrintOptForm"},
       {"NACLSel", "quillo::TPrintOptForm"},
       {"Listings1", "quillo::TListCritform"},
