@@ -110,21 +110,6 @@ class PlaceChecks {
   std::unordered_map<int, Region> regions_;
 };
 
-// Every line of the file without its line end; a last empty line is dropped.
-std::vector<std::string> FileLines(const std::string& contents) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < contents.size()) {
-    size_t end = contents.find('\n', start);
-    if (end == std::string::npos) end = contents.size();
-    std::string line = contents.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 PalmOuting ParseOutingInfo(UiServices& ui, const PalmHalves& halves, int row, bool day_first,
@@ -346,7 +331,7 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
     ui_.ShowMess("Cannot read " + csv.string() + " -- " + why);
     return;
   }
-  std::vector<std::string> lines = FileLines(contents);
+  std::vector<std::string> lines = SplitLines(contents);
   contents.clear();
 
   // A handheld that sorted the database moves the outing rows; they go back
@@ -365,8 +350,7 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
       rebuilt.push_back(JoinPalmHalves(halves[i]));
     for (size_t i = 1; i < first_marker && i < halves.size(); ++i)
       rebuilt.push_back(JoinPalmHalves(halves[i]));
-    std::string text;
-    for (const std::string& line : rebuilt) text += line + "\r\n";
+    const std::string text = JoinLinesCrlf(rebuilt);
     ReplaceOptions options;
     options.keep_backup = false;
     if (!ReplaceFileSafely(csv, text, &why, options)) {
