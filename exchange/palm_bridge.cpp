@@ -22,8 +22,8 @@ fs::path FindProgram(const std::string& named, const fs::path& folder, const std
   return {};
 }
 
-PalmBridgeResult Missing(const std::string& what, const std::string& key,
-                         const std::string& stem, const fs::path& folder) {
+PalmBridgeResult Missing(const std::string& what, const std::string& key, const std::string& stem,
+                         const fs::path& folder) {
   PalmBridgeResult result;
   result.message = "The " + what + " was not found.\n\rName it with " + key +
                    "= in QLOPALM.INI, or put " + stem + " in the folder " +

@@ -45,8 +45,8 @@ class ProcessPalmBridge : public PalmBridge {
  public:
   explicit ProcessPalmBridge(const PalmSettings& settings) : settings_(settings) {}
 
-  PalmBridgeResult CsvToDatabase(const std::filesystem::path& csv,
-                                 const std::filesystem::path& pdb, const std::string& name,
+  PalmBridgeResult CsvToDatabase(const std::filesystem::path& csv, const std::filesystem::path& pdb,
+                                 const std::string& name,
                                  const std::filesystem::path& info) override;
   PalmBridgeResult QueueDatabase(const std::filesystem::path& pdb) override;
   PalmBridgeResult DatabaseToCsv(const std::filesystem::path& pdb,

@@ -192,7 +192,9 @@ PalmExchange::PalmExchange(AppState& state, UiServices& ui, PalmHooks hooks)
 
 PalmExchange::~PalmExchange() = default;
 
-void PalmExchange::ReadSettings() { settings_ = ReadPalmSettings(ui_, state_.ProgDir); }
+void PalmExchange::ReadSettings() {
+  settings_ = ReadPalmSettings(ui_, state_.ProgDir);
+}
 
 PalmBridge& PalmExchange::Bridge() {
   if (bridge_) return *bridge_;
@@ -360,10 +362,8 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
     lines = std::move(rebuilt);
   }
 
-  if (lines.size() < 4 ||
-      !std::all_of(lines.begin(), lines.begin() + 4, [](const std::string& l) {
-        return IsPalmMarkerRow(l);
-      })) {
+  if (lines.size() < 4 || !std::all_of(lines.begin(), lines.begin() + 4,
+                                       [](const std::string& l) { return IsPalmMarkerRow(l); })) {
     ui_.ShowMess(std::string("Severe CSV file format error -- can't import") + kBreak +
                  "Possibly not an Quillo checklist");
     return;
@@ -483,7 +483,8 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
       ui_.ShowInfo(failed + failed_half);
       ui_.ShowMess("The " + row_name + " of " + csv.filename().string() +
                    (species_text.empty() ? std::string() : " (" + species_text + ")") +
-                   " cannot be read." + kBreak + "Nothing was imported. Correct, then HotSync again.");
+                   " cannot be read." + kBreak +
+                   "Nothing was imported. Correct, then HotSync again.");
       return;
     }
     for (const std::string& comment : comments)
@@ -554,8 +555,8 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
       const std::string digits = TakeLeadingQuantity(remaining, 48);
       long quantity = digits.empty() ? 1 : std::stol(digits);
       if (quantity > 65534) {
-        ui_.ShowInfo("Quantity " + std::to_string(k + 1) + " > 65,534 -- reset to 65,534" +
-                     kBreak + remaining);
+        ui_.ShowInfo("Quantity " + std::to_string(k + 1) + " > 65,534 -- reset to 65,534" + kBreak +
+                     remaining);
         quantity = 65534;
       }
       record.quantity = static_cast<uint16_t>(quantity);
@@ -586,13 +587,12 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
     }
   }
 
-  if (long_comments > 0 &&
-      !ui_.Confirm(std::to_string(long_comments) + " comments longer than 48 - truncated. Continue?"))
+  if (long_comments > 0 && !ui_.Confirm(std::to_string(long_comments) +
+                                        " comments longer than 48 - truncated. Continue?"))
     return;
   if (ui_.Confirm("Ready to write sighting records to Quillo. OK?")) {
-    if (!state_.Journal.empty() &&
-        ui_.Confirm(std::string("Would you like to clear the Journal") + kBreak +
-                    "so you can see just your Palm records?"))
+    if (!state_.Journal.empty() && ui_.Confirm(std::string("Would you like to clear the Journal") +
+                                               kBreak + "so you can see just your Palm records?"))
       state_.Journal.clear();
     SightingFile* file = hooks_.sightings;
     if (file && !records.empty()) {

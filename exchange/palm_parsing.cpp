@@ -34,7 +34,7 @@ bool IsPalmMarkerRow(const std::string& line) {
   };
   if (line.size() >= 5 && has(2, " 1\",")) return true;  // the header
   if (line.size() >= 4 && has(2, "X\",")) return true;
-  if (line.size() >= 15 && has(14, "**")) return true;  // a family row
+  if (line.size() >= 15 && has(14, "**")) return true;   // a family row
   if (line.size() >= 16 && has(14, "!!!")) return true;  // an outing-info row
   return false;
 }
@@ -102,8 +102,8 @@ DateCodeType ParsePalmDate(UiServices& ui, const std::string& raw, bool day_firs
       ++changed;
     }
   }
-  const bool digits_and_slashes =
-      std::all_of(text.begin(), text.end(), [](char ch) { return ch == '/' || (ch >= '0' && ch <= '9'); });
+  const bool digits_and_slashes = std::all_of(
+      text.begin(), text.end(), [](char ch) { return ch == '/' || (ch >= '0' && ch <= '9'); });
   if (!digits_and_slashes || (changed > 0 && changed != 2)) {
     state = "format";
     return 0;
@@ -202,6 +202,8 @@ std::string TakeLeadingQuantity(std::string& comment, size_t max_length) {
   return digits.substr(0, 6);
 }
 
-void RestorePalmCommas(std::string& text) { std::replace(text.begin(), text.end(), kPalmComma, ','); }
+void RestorePalmCommas(std::string& text) {
+  std::replace(text.begin(), text.end(), kPalmComma, ',');
+}
 
 }  // namespace quillo

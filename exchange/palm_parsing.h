@@ -57,8 +57,8 @@ std::vector<PalmField> ReadPalmFields(const std::string& half);
 // separate), or day/month/year when `day_first`. 0 when there is no valid
 // date, with `state` "empty", "format", "month range", "day range" or "year
 // range"; empty after a good date. A year of 1920 is `this_year`.
-DateCodeType ParsePalmDate(UiServices& ui, const std::string& text, bool day_first,
-                           int this_year, std::string& state);
+DateCodeType ParsePalmDate(UiServices& ui, const std::string& text, bool day_first, int this_year,
+                           std::string& state);
 
 // Takes the place number off a place field: "Pond Road %123" gives "Pond
 // Road" and 123. "####", "[Empty]" and a blank are no place.

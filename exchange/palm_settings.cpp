@@ -73,13 +73,12 @@ bool KeepCopies(UiServices& ui, const fs::path& archive, const std::vector<Archi
     if (!fs::exists(copy.from, error)) continue;
     fs::copy_file(copy.from, copy.to, fs::copy_options::overwrite_existing, error);
     std::error_code size_error;
-    const bool same_size = !error && fs::file_size(copy.from, size_error) ==
-                                         fs::file_size(copy.to, size_error) &&
-                           !size_error;
+    const bool same_size =
+        !error && fs::file_size(copy.from, size_error) == fs::file_size(copy.to, size_error) &&
+        !size_error;
     if (!same_size) {
       ui.ShowMess("Failed to keep a copy of " + copy.from.string() + " in " + copy.to.string() +
-                  (error ? " -- " + error.message() : std::string()) +
-                  "\n\rNothing was deleted.");
+                  (error ? " -- " + error.message() : std::string()) + "\n\rNothing was deleted.");
       return false;
     }
   }
@@ -108,7 +107,9 @@ bool LoadIni(UiServices& ui, const fs::path& file, IniFile& ini) {
 
 }  // namespace
 
-fs::path PalmFolderOf(const fs::path& prog_dir) { return prog_dir / "PALM"; }
+fs::path PalmFolderOf(const fs::path& prog_dir) {
+  return prog_dir / "PALM";
+}
 
 fs::path PalmIniPath(const fs::path& prog_dir) {
   return FileInFolder(PalmFolderOf(prog_dir), kPalmIniName);

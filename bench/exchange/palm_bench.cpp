@@ -98,20 +98,21 @@ std::string Row(const std::vector<std::string>& fields) {
 }
 
 fs::path WriteConvertedFile(const fs::path& folder) {
-  std::string text = Row({" 1", " 2", " 3", "   Species", " Comment 1", " Comment 2",
-                          " Comment 3", "Date 1", "Date 2", "Date 3", "Place 1", "Place 2",
-                          "Place 3", "Code", "Seq"});
-  text += Row({"1", "0", "0", "!!! FIRST OUTING INFO", "Morning, lake", "####", "####",
-               "5/14/2005", "####", "####", "Place 5", "####", "####", "credit", "1"});
+  std::string text =
+      Row({" 1", " 2", " 3", "   Species", " Comment 1", " Comment 2", " Comment 3", "Date 1",
+           "Date 2", "Date 3", "Place 1", "Place 2", "Place 3", "Code", "Seq"});
+  text += Row({"1", "0", "0", "!!! FIRST OUTING INFO", "Morning, lake", "####", "####", "5/14/2005",
+               "####", "####", "Place 5", "####", "####", "credit", "1"});
   text += Row({"0", "1", "0", "!!! SECOND OUTING INFO", "####", " ", "####", "####", "5/15/2005",
                "####", "####", "Place 77 %77", "####", "BENCH", "2"});
   text += Row({"0", "0", "1", "!!! THIRD OUTING INFO", "####", "####", " ", "####", "####",
                "5/16/2005", "####", "####", "Place 400", "area", "3"});
   for (int k = 1; k <= kSpecies; ++k) {
-    if (k % 50 == 1) text += Row({"0", "0", "0", "**Family", "", "", "", "", "", "", " ", " ", " ", " ", "9"});
-    text += Row({"1", "1", "1", "'' Species " + std::to_string(k), "2, in reeds", "",
-                 "1,250 over", "", k % 7 == 0 ? "5/17/2005" : "", "",
-                 k % 5 == 0 ? "Place 9" : " ", " ", " ", "spec", std::to_string(200 + k)});
+    if (k % 50 == 1)
+      text += Row({"0", "0", "0", "**Family", "", "", "", "", "", "", " ", " ", " ", " ", "9"});
+    text += Row({"1", "1", "1", "'' Species " + std::to_string(k), "2, in reeds", "", "1,250 over",
+                 "", k % 7 == 0 ? "5/17/2005" : "", "", k % 5 == 0 ? "Place 9" : " ", " ", " ",
+                 "spec", std::to_string(200 + k)});
   }
   const fs::path file = folder / "BIRDS.CSV";
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;

@@ -98,8 +98,8 @@ TPalmForm::TPalmForm(AppState& state, UiServices& ui, PalmExchange& palm, QWidge
   InstallDeleteBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
   InstallRefreshBtn = Button(this, "InstallRefreshBtn", "Refresh",
                              "Refresh the list of available checklists", 79, 26);
-  ReplicateBtn = Button(this, "ReplicateBtn", "Replicate",
-                        "Make a copy of the selected checklist", 79, 26);
+  ReplicateBtn =
+      Button(this, "ReplicateBtn", "Replicate", "Make a copy of the selected checklist", 79, 26);
 
   auto* import_row = new QHBoxLayout;
   auto* import_left = new QVBoxLayout;
@@ -251,8 +251,7 @@ void TPalmForm::showEvent(QShowEvent* event) {
 
 void TPalmForm::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
-    FormActivate();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FormActivate();
 }
 
 void TPalmForm::FormActivate() {
@@ -268,8 +267,8 @@ void TPalmForm::FormActivate() {
   // Once per opening: closing the message activates the window again.
   if (!palm_.Settings().FoldersSet() && !paths_message_shown_) {
     paths_message_shown_ = true;
-    ui_.ShowMess(std::string("No paths to required files. Click the \"Find...\" button") +
-                 kBreak + "or the \"Manual\" button");
+    ui_.ShowMess(std::string("No paths to required files. Click the \"Find...\" button") + kBreak +
+                 "or the \"Manual\" button");
   }
   ArmPalmTimer();
   activating_ = false;
@@ -281,7 +280,9 @@ void TPalmForm::FillList(QListWidget* list, const std::vector<std::string>& name
   list->sortItems();
 }
 
-void TPalmForm::RefreshChecklistList() { FillList(PalmCLList, PalmChecklistNames(palm_.PalmFolder())); }
+void TPalmForm::RefreshChecklistList() {
+  FillList(PalmCLList, PalmChecklistNames(palm_.PalmFolder()));
+}
 
 void TPalmForm::RefreshImportList() {
   FillList(PalmImportList, PalmDatabaseNames(palm_.Settings().backup_path));
@@ -307,7 +308,9 @@ std::string TPalmForm::Selected(const QListWidget* list) {
   return item->text().toStdString();
 }
 
-void TPalmForm::DoneButtonClick() { close(); }
+void TPalmForm::DoneButtonClick() {
+  close();
+}
 
 void TPalmForm::closeEvent(QCloseEvent* event) {
   StopPalmTimer();
@@ -332,8 +335,8 @@ void TPalmForm::FolderBtnClick() {
               {"JFile folder (the converter)", &now.jfile_path, &chosen.jfile_path},
               {"User folder (databases from your Palm)", &now.backup_path, &chosen.backup_path}};
   for (const auto& ask : asks) {
-    const QString start = QString::fromStdString(
-        ask.current->empty() ? state_.ProgDir.string() : ask.current->string());
+    const QString start = QString::fromStdString(ask.current->empty() ? state_.ProgDir.string()
+                                                                      : ask.current->string());
     const QString folder = ChooseFolder ? ChooseFolder(ask.title, start) : QString();
     if (folder.isEmpty()) break;
     *ask.out = folder.toStdString();

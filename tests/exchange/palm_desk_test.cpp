@@ -86,9 +86,11 @@ TEST_F(PalmDesk, RefusalsBeforeAnythingStarts) {
   EXPECT_EQ(ui.LastText(), "OK to install BIRDS\n\ron your Palm device?");
   palm.Settings().jfile_path.clear();
   palm.InstallCommand("BIRDS", {});
-  EXPECT_EQ(ui.LastText(), "Palm and/or J-File paths missing\n\rClick the \"Find...\" button, below");
+  EXPECT_EQ(ui.LastText(),
+            "Palm and/or J-File paths missing\n\rClick the \"Find...\" button, below");
   palm.ImportCommand("BIRDS");
-  EXPECT_EQ(ui.LastText(), "Palm and/or J-File paths missing\n\rClick the \"Find...\" button, below.");
+  EXPECT_EQ(ui.LastText(),
+            "Palm and/or J-File paths missing\n\rClick the \"Find...\" button, below.");
   EXPECT_TRUE(bridge.calls.empty());
   EXPECT_TRUE(fs::exists(checklist));
 }
@@ -114,8 +116,7 @@ TEST_F(PalmDesk, ImportConvertsAndImports) {
 TEST_F(PalmDesk, AStaleOrMissingConversionIsRefused) {
   // The file of an earlier run, older than the database the sync brought.
   std::ofstream(user / "BIRDS.CSV") << Rows();
-  fs::last_write_time(user / "BIRDS.CSV",
-                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::last_write_time(user / "BIRDS.CSV", fs::file_time_type::clock::now() - std::chrono::hours(1));
   Synced();
   bridge.converter_writes = false;
   ui.answers = {true};

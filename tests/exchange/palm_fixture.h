@@ -16,10 +16,10 @@ namespace quillo::test {
 
 class PalmFixture : public EntryRoadFixture {
  protected:
-  static constexpr int kKona = 4, kNome = 5, kMoscow = 6, kWaikiki = 7, kToronto = 8,
-                       kMiquelon = 9, kHawaiiStatePlace = 1352, kAlaskaPlace = 1353, kRussiaPlace = 1803,
-                       kHawaiiNationPlace = 1804, kCanadaPlace = 1805, kStPierrePlace = 1806, kEurasiaPlace = 2252,
-                       kOceaniaPlace = 2253;
+  static constexpr int kKona = 4, kNome = 5, kMoscow = 6, kWaikiki = 7, kToronto = 8, kMiquelon = 9,
+                       kHawaiiStatePlace = 1352, kAlaskaPlace = 1353, kRussiaPlace = 1803,
+                       kHawaiiNationPlace = 1804, kCanadaPlace = 1805, kStPierrePlace = 1806,
+                       kEurasiaPlace = 2252, kOceaniaPlace = 2253;
 
   void SetUp() override {
     EntryRoadFixture::SetUp();
@@ -70,16 +70,16 @@ class PalmFixture : public EntryRoadFixture {
     return line;
   }
   static std::string Header() {
-    return Row({" 1", " 2", " 3", "   Species", " Comment 1", " Comment 2", " Comment 3",
-                "Date 1", "Date 2", "Date 3", "Place 1", "Place 2", "Place 3", "Code", "Seq"});
+    return Row({" 1", " 2", " 3", "   Species", " Comment 1", " Comment 2", " Comment 3", "Date 1",
+                "Date 2", "Date 3", "Place 1", "Place 2", "Place 3", "Code", "Seq"});
   }
   // Outing-info row k (1-3) with its own date, place and comment.
   std::string Outing(int k, const std::string& date, const std::string& place,
                      const std::string& comment = " ", const std::string& code = "") const {
     static const char* const kMarkers[] = {"!!! FIRST OUTING INFO", "!!! SECOND OUTING INFO",
                                            "!!! THIRD OUTING INFO"};
-    std::vector<std::string> f = {"0", "0", "0", kMarkers[k - 1], "####", "####", "####",
-                                  "####", "####", "####", "####", "####", "####"};
+    std::vector<std::string> f = {"0",    "0",    "0",    kMarkers[k - 1], "####", "####", "####",
+                                  "####", "####", "####", "####",          "####", "####"};
     f[k - 1] = "1";
     f[3 + k] = comment;
     f[6 + k] = date;

@@ -1,11 +1,10 @@
 // The handheld import: the converted file checked in full, its ticked rows
 // written as sighting records in one open, the Journal and its listing, and
 // the finishing after the listing closed.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "core/rules/dates.h"
 #include "exchange/palm_exchange.h"
@@ -19,7 +18,9 @@ using test::Bits;
 using test::PalmFixture;
 namespace fs = std::filesystem;
 
-DateCodeType Date(int year, int month, int day) { return MakeDateRec(year, month, day).date_code; }
+DateCodeType Date(int year, int month, int day) {
+  return MakeDateRec(year, month, day).date_code;
+}
 
 class PalmImport : public PalmFixture {
  protected:
@@ -49,7 +50,8 @@ TEST_F(PalmImport, TickedRowsBecomeRecordsWithTheOutingsFallbacks) {
   ui.answers = {true};  // Ready to write
   palm.ImportPalmData(csv);
 
-  EXPECT_EQ(Questions(), std::vector<std::string>{"Ready to write sighting records to Quillo. OK?"});
+  EXPECT_EQ(Questions(),
+            std::vector<std::string>{"Ready to write sighting records to Quillo. OK?"});
   const auto records = Records();
   ASSERT_EQ(records.size(), 4u) << ui.LastText();
   const ContSetType us = Bits({kAbaArea, kUsStates, kLower48, kNorthAmerica, kAouArea});
@@ -114,8 +116,7 @@ TEST_F(PalmImport, CommentsOfEveryOutingAreTrimmedAndCommasSurvive) {
   EXPECT_EQ(records[0].comment, "Dawn walk two, maybe three");
   EXPECT_EQ(records[1].comment, "");
   EXPECT_EQ(records[2].comment, "two, maybe three");
-  EXPECT_EQ(records[2].regions,
-            Bits({kAbaArea, kUsStates, kPacific, kNorthAmerica, kAouArea}));
+  EXPECT_EQ(records[2].regions, Bits({kAbaArea, kUsStates, kPacific, kNorthAmerica, kAouArea}));
 }
 
 TEST_F(PalmImport, QuantitiesAndLongComments) {
@@ -124,11 +125,12 @@ TEST_F(PalmImport, QuantitiesAndLongComments) {
   const Sight word{"heard 3", "", " "};
   const Sight long_one{std::string(55, 'x'), "", " "};
   ui.answers = {true, true};  // long comments; ready to write
-  palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &big), Species("Gadwall", &zero),
-                                         Species("Bald Eagle", &word),
-                                         Species("Common Pochard", &long_one)})));
+  palm.ImportPalmData(
+      WriteCsv(Standard({Species("Mallard", &big), Species("Gadwall", &zero),
+                         Species("Bald Eagle", &word), Species("Common Pochard", &long_one)})));
   EXPECT_EQ(Questions().front(), "1 comments longer than 48 - truncated. Continue?");
-  EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Quantity 1 > 65,534 -- reset to 65,534\n\r"});
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{"Quantity 1 > 65,534 -- reset to 65,534\n\r"});
   const auto records = Records();
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].quantity, 65534);
@@ -142,8 +144,8 @@ TEST_F(PalmImport, ARowSortedDatabaseIsRebuiltFirst) {
   const Sight seen{"", "", " "};
   // The handheld sorted the rows by species: outing rows in the middle.
   const std::vector<std::string> sorted = {
-      Header(), Species("Bald Eagle", &seen), Outing(1, "3/4/2005", "Backyard"),
-      Outing(2, "", " "), Outing(3, "", " "), Species("Mallard", &seen)};
+      Header(),           Species("Bald Eagle", &seen), Outing(1, "3/4/2005", "Backyard"),
+      Outing(2, "", " "), Outing(3, "", " "),           Species("Mallard", &seen)};
   const fs::path csv = WriteCsv(sorted);
   ui.answers = {true};
   palm.ImportPalmData(csv);

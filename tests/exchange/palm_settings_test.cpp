@@ -57,8 +57,8 @@ TEST_F(PalmSettingsFiles, MissingKeysAndErrorAreNotSet) {
 }
 
 TEST_F(PalmSettingsFiles, TheTemplateIsCopiedWhenTheFileIsMissing) {
-  const std::string sample = "[Palm Stuff]\r\nArchivePath=/srv/keep\r\n; " +
-                             std::string(300, 'n') + "\r\n";
+  const std::string sample =
+      "[Palm Stuff]\r\nArchivePath=/srv/keep\r\n; " + std::string(300, 'n') + "\r\n";
   Touch(palm / "palmini.txt", sample);
   const PalmSettings settings = ReadPalmSettings(ui, dir.path());
   EXPECT_EQ(settings.archive_path, "/srv/keep");
@@ -83,9 +83,9 @@ TEST_F(PalmSettingsFiles, ListsOfChecklistsAndImportableDatabases) {
 
   const fs::path user = dir / "USER";
   fs::create_directories(user);
-  for (const char* name : {"BIRDS.PDB", "BIRDS.IFO", "MYLIST~1.PDB", "MYLIST~1.IFO",
-                           "LONGNAMES.PDB", "LONGNAMES.IFO", "NOINFO.PDB", "lower.pdb",
-                           "LOWER.ifo", "A~B.PDB", "A~B.IFO"})
+  for (const char* name :
+       {"BIRDS.PDB", "BIRDS.IFO", "MYLIST~1.PDB", "MYLIST~1.IFO", "LONGNAMES.PDB", "LONGNAMES.IFO",
+        "NOINFO.PDB", "lower.pdb", "LOWER.ifo", "A~B.PDB", "A~B.IFO"})
     Touch(user / name);
   EXPECT_EQ(PalmDatabaseNames(user), (std::vector<std::string>{"A~B", "BIRDS", "lower"}));
   EXPECT_EQ(CountPalmDatabases(user), 6);
@@ -197,7 +197,8 @@ TEST_F(PalmSettingsFiles, AProgramIsWaitedForAndItsStatusChecked) {
   EXPECT_TRUE(result.ok) << result.message;
   EXPECT_EQ(Read(out), "2");
   setenv("EXIT", "3", 1);
-  result = RunPalmProgram(script, {"2", "in.pdb", out.string()}, std::chrono::seconds(10), "converter");
+  result =
+      RunPalmProgram(script, {"2", "in.pdb", out.string()}, std::chrono::seconds(10), "converter");
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.message.find("exit status 3"), std::string::npos) << result.message;
   result = RunPalmProgram(script, {"2", "in.pdb", out.string()}, std::chrono::milliseconds(50),

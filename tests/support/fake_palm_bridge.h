@@ -15,15 +15,15 @@ namespace quillo::test {
 
 class FakePalmBridge : public PalmBridge {
  public:
-  std::string handheld_csv;       // what DatabaseToCsv writes
-  bool converter_fails = false;   // exit status other than 0
-  bool converter_writes = true;   // false: succeeds but leaves the old file
+  std::string handheld_csv;      // what DatabaseToCsv writes
+  bool converter_fails = false;  // exit status other than 0
+  bool converter_writes = true;  // false: succeeds but leaves the old file
   bool installer_fails = false;
   std::vector<std::string> calls;  // "to-pdb <csv>", "queue <pdb>", "to-csv <pdb>"
   std::vector<std::filesystem::path> queued;
 
-  PalmBridgeResult CsvToDatabase(const std::filesystem::path& csv,
-                                 const std::filesystem::path& pdb, const std::string& name,
+  PalmBridgeResult CsvToDatabase(const std::filesystem::path& csv, const std::filesystem::path& pdb,
+                                 const std::string& name,
                                  const std::filesystem::path& info) override {
     calls.push_back("to-pdb " + csv.filename().string() + " " + name + " " +
                     info.filename().string());
