@@ -235,6 +235,10 @@ struct AppState {
   // The sightings entered since the data set was opened, and the stream.
   std::vector<JournalNodeType> Journal;
   RecordStream Stream;
+  // A handheld import added records: the listing that closes next rebuilds
+  // the indexes (FinishPalmImport); PalmListing while it shows that import.
+  bool PalmImportDone = false;
+  bool PalmListing = false;
   // The Initialize command's BBS mode for this run; the menu flips it, the
   // stored option (Options.BBSModeOptionEntry) only sets where it starts.
   bool BBSMode = false;

@@ -240,6 +240,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   first_open_done_ = true;
   ui_.ShowWaitMeter(false);
   state_.CLPlace = 0;
+  state_.PalmImportDone = false;
 
   if (switching) {
     Call(hooks.StopStreaming);

@@ -56,6 +56,7 @@
 #include "exchange/windows/association_windows.h"
 #include "exchange/windows/backup_commands.h"
 #include "exchange/windows/ebird_window.h"
+#include "exchange/windows/palm_window.h"
 #include "exchange/windows/stream_list_form.h"
 #include "mainwin/bird_select_form.h"
 #include "mainwin/data_set_forms.h"
@@ -259,6 +260,7 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
     ShowSelectionInfo();
   };
   ListFormHooks& form_hooks = list_form_->Hooks();
+  form_hooks.FinishPalmImport = [this] { Palm().FinishPalmImport(); };
   form_hooks.Print = [this](const std::vector<int32_t>& records, const std::string& title1,
                             const std::string& title2) {
     return report_output_->PrintListing(listings_->File(), records, title1, title2);
@@ -758,9 +760,9 @@ void TQloMain::BuildUtilitiesMenu() {
   Item(utilities, "RestoreDataFromDiskette1", "Restore Data . . . ",
        [this] { RestoreDataFromDiskette1Click(); });
   utilities->addSeparator();
-  // The handheld exchange and the sibling program are not part of this
-  // program.
-  Item(utilities, "PalmOperations2", "Palm Operations");
+  // The handheld is reached through outside programs, set up in the window.
+  Item(utilities, "PalmOperations2", "Palm Operations", [this] { PalmOperations2Click(); });
+  // The sibling program is not part of this program.
   Item(utilities, "Konsorta1", "Birding Konsorta - See Quillo web site");
   Item(utilities, "MassPlaceChange1", "Mass Place Change",
        service(static_cast<bool>(checklists_.ShowMassPlaceChange),
@@ -2069,6 +2071,20 @@ UtilityHooks TQloMain::MakeUtilityHooks() {
 void TQloMain::RSFMenClick() {
   CloseListingWindow(session_);
   RebuildIndexesCommand(state_, ui_, opening_->Sightings(), MakeUtilityHooks());
+}
+
+void TQloMain::PalmOperations2Click() { ShowPalmOperations(state_, ui_, Palm(), this); }
+
+PalmExchange& TQloMain::Palm() {
+  if (!palm_) {
+    PalmHooks hooks;
+    hooks.sightings = &opening_->Sightings();
+    hooks.nations = nations_.get();
+    hooks.ShowJournal = [this] { JournalMenuClick(); };
+    hooks.RebuildIndexes = [this] { RSFMenClick(); };
+    palm_ = std::make_unique<PalmExchange>(state_, ui_, std::move(hooks));
+  }
+  return *palm_;
 }
 
 void TQloMain::FindDupMenClick() {

@@ -16,6 +16,7 @@
 #include "entry/saved_birds.h"
 #include "entry/trip_log.h"
 #include "entry/windows/saved_birds_form.h"
+#include "exchange/palm_exchange.h"
 #include "mainwin/bird_list_view.h"
 #include "mainwin/bird_search.h"
 #include "mainwin/data_set_opening.h"
@@ -169,6 +170,9 @@ class TQloMain : public QMainWindow {
   void InsertRecordsfromStream1Click();
   void ViewCurrentStreamInMemory1Click();
   void RSFMenClick();
+  // "Palm Operations" and the exchange it works with (kept for the run).
+  void PalmOperations2Click();
+  PalmExchange& Palm();
   void SaveSpeciesforEdit1Click();
   // The red X: ends checklist marking or a species pick.
   void AbortButtonClick();
@@ -388,6 +392,7 @@ class TQloMain : public QMainWindow {
   std::unique_ptr<SavedSpecies> saved_species_;
   std::unique_ptr<Listings> listings_;
   std::unique_ptr<TListForm> list_form_;
+  std::unique_ptr<PalmExchange> palm_;
   TListCritform* crit_form_ = nullptr;
   TSequenceForm* sequence_form_ = nullptr;
   std::unique_ptr<ReportCriteria> report_criteria_;

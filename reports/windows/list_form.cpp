@@ -247,6 +247,10 @@ void TListForm::CloseListing() {
   state_.Options.ListBold = listing_font_.bold();
   hide();
   logic_.Close();
+  if (state_.PalmImportDone && hooks_.FinishPalmImport) {
+    state_.PalmListing = false;
+    hooks_.FinishPalmImport();
+  }
 }
 
 void TListForm::reject() { CloseListing(); }

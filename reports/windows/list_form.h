@@ -49,6 +49,8 @@ struct ListFormHooks {
   // Tests answer it.
   std::function<std::string(const QString& title, const QString& filter, const QString& suffix)>
       SaveName;
+  // After a handheld import: the indexes are rebuilt when the listing closes.
+  std::function<void()> FinishPalmImport;
 };
 
 class TListForm : public QDialog {

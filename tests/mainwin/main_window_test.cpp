@@ -259,6 +259,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"CertifyDataSet1", "quillo::TScanContsForm"},
       {"MassPlaceChange1", "quillo::TSwapPlaceForm"},
       {"ManageeBirdAssociations1", "quillo::TManageForm"},
+      {"PalmOperations2", "quillo::TPalmForm"},
       {"WorldCLSel", "quillo::TPrintOptForm"},
       {"NACLSel", "quillo::TPrintOptForm"},
       {"SpeciesSeen", "quillo::TRptCritForm"},

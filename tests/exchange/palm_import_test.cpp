@@ -1,0 +1,340 @@
+// The handheld import: the converted file checked in full, its ticked rows
+// written as sighting records in one open, the Journal and its listing, and
+// the finishing after the listing closed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/rules/dates.h"
+#include "exchange/palm_exchange.h"
+#include "tests/exchange/palm_fixture.h"
+#include "tests/support/region_bits.h"
+
+namespace quillo {
+namespace {
+
+using test::Bits;
+using test::PalmFixture;
+namespace fs = std::filesystem;
+
+DateCodeType Date(int year, int month, int day) {
+  return MakeDateRec(year, month, day).date_code;
+}
+
+class PalmImport : public PalmFixture {
+ protected:
+  // Outings 1 and 2 at the backyard and in Cancun; outing 3 left blank.
+  std::vector<std::string> Standard(const std::vector<std::string>& rows) {
+    std::vector<std::string> lines = {Header(), Outing(1, "3/4/2005", "Backyard %1", "Dawn walk"),
+                                      Outing(2, "5/6/2005", "Cancun"), Outing(3, "", " ")};
+    lines.insert(lines.end(), rows.begin(), rows.end());
+    return lines;
+  }
+  std::vector<std::string> Questions() const { return ui.Texts("confirm"); }
+};
+
+TEST_F(PalmImport, TickedRowsBecomeRecordsWithTheOutingsFallbacks) {
+  const Sight own_comment{"3 on pond", "", " "};
+  const Sight own_date{"", "5/7/2005", " "};
+  const Sight own_place{"1,250 flying over", "", "Backyard"};
+  const Sight plain{"", "", " "};
+  const fs::path csv = WriteCsv(Standard({
+      FamilyRow("Ducks"),
+      Species("'' Mallard", &own_comment, &own_date),
+      Species("Gadwall", nullptr, &own_place),
+      Species("Misspelt Duck", nullptr),  // not ticked: never looked at
+      FamilyRow("Hawks"),
+      Species("Bald Eagle", nullptr, &plain),
+  }));
+  ui.answers = {true};  // Ready to write
+  palm.ImportPalmData(csv);
+
+  EXPECT_EQ(Questions(),
+            std::vector<std::string>{"Ready to write sighting records to Quillo. OK?"});
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 4u) << ui.LastText();
+  const ContSetType us = Bits({kAbaArea, kUsStates, kLower48, kNorthAmerica, kAouArea});
+  const ContSetType mexico = Bits({Region::kMexico, kNorthAmerica, kAouArea});
+  struct Expected {
+    int species;
+    DateCodeType date;
+    int place;
+    std::string nation;
+    ContSetType regions;
+    uint16_t quantity;
+    std::string comment;
+  };
+  const Expected expected[] = {
+      {10, Date(2005, 3, 4), kBackyard, "US", us, 3, "Dawn walk on pond"},
+      {10, Date(2005, 5, 7), kCancun, "MX", mexico, 1, ""},
+      {20, Date(2005, 5, 6), kBackyard, "US", us, 1250, "flying over"},
+      {40, Date(2005, 5, 6), kCancun, "MX", mexico, 1, ""},
+  };
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].species, expected[i].species);
+    EXPECT_EQ(records[i].date, expected[i].date);
+    EXPECT_EQ(records[i].place, expected[i].place);
+    EXPECT_EQ(records[i].nation, expected[i].nation);
+    EXPECT_EQ(records[i].regions, expected[i].regions);
+    EXPECT_EQ(records[i].quantity, expected[i].quantity);
+    EXPECT_EQ(records[i].comment, expected[i].comment);
+    EXPECT_EQ(records[i].note_number, 0);
+  }
+  ASSERT_EQ(state.Journal.size(), 4u);
+  EXPECT_EQ(state.Journal[2].species, 20);
+  EXPECT_EQ(state.Journal[2].place, kBackyard);
+  EXPECT_TRUE(state.PalmImportDone);
+  EXPECT_TRUE(state.PalmListing);
+  EXPECT_EQ(journal_shown, 1);
+  EXPECT_TRUE(palm.RecordsWritten());
+  // Only the question was shown: no message along the way.
+  EXPECT_EQ(ui.shown.size(), 1u) << ui.LastText();
+
+  // The listing closed: indexes rebuilt, then the offer to refresh the handheld.
+  ui.shown.clear();
+  ui.answers = {false};
+  palm.FinishPalmImport();
+  EXPECT_FALSE(state.PalmImportDone);
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(Questions(), std::vector<std::string>{
+                             "OK to refresh (delete sightings) of database\n\rBIRDS on your Palm "
+                             "device?"});
+  EXPECT_TRUE(bridge.calls.empty());
+}
+
+TEST_F(PalmImport, CommentsOfEveryOutingAreTrimmedAndCommasSurvive) {
+  const Sight a{"two, maybe three", "", " "};
+  const Sight b{"", "", " "};
+  std::vector<std::string> lines = Standard({Species("Mallard", &a, &b, &a)});
+  lines[3] = Outing(3, "7/8/2005", "Kona");
+  ui.answers = {true};
+  palm.ImportPalmData(WriteCsv(lines));
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 3u) << ui.LastText();
+  EXPECT_EQ(records[0].comment, "Dawn walk two, maybe three");
+  EXPECT_EQ(records[1].comment, "");
+  EXPECT_EQ(records[2].comment, "two, maybe three");
+  EXPECT_EQ(records[2].regions, Bits({kAbaArea, kUsStates, kPacific, kNorthAmerica, kAouArea}));
+}
+
+TEST_F(PalmImport, QuantitiesAndLongComments) {
+  const Sight big{"70000", "", " "};
+  const Sight zero{"0 heard", "", " "};
+  const Sight word{"heard 3", "", " "};
+  const Sight long_one{std::string(55, 'x'), "", " "};
+  ui.answers = {true, true};  // long comments; ready to write
+  palm.ImportPalmData(
+      WriteCsv(Standard({Species("Mallard", &big), Species("Gadwall", &zero),
+                         Species("Bald Eagle", &word), Species("Common Pochard", &long_one)})));
+  EXPECT_EQ(Questions().front(), "1 comments longer than 48 - truncated. Continue?");
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{"Quantity 1 > 65,534 -- reset to 65,534\n\r"});
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].quantity, 65534);
+  EXPECT_EQ(records[1].quantity, 0);
+  EXPECT_EQ(records[1].comment, "Dawn walk heard");
+  EXPECT_EQ(records[2].quantity, 1);
+  EXPECT_EQ(records[3].comment, "Dawn walk " + std::string(48, 'x'));
+}
+
+TEST_F(PalmImport, ARowSortedDatabaseIsRebuiltFirst) {
+  const Sight seen{"", "", " "};
+  // The handheld sorted the rows by species: outing rows in the middle.
+  const std::vector<std::string> sorted = {
+      Header(),           Species("Bald Eagle", &seen), Outing(1, "3/4/2005", "Backyard"),
+      Outing(2, "", " "), Outing(3, "", " "),           Species("Mallard", &seen)};
+  const fs::path csv = WriteCsv(sorted);
+  ui.answers = {true};
+  palm.ImportPalmData(csv);
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u) << ui.LastText();
+  EXPECT_EQ(records[0].species, 10);
+  EXPECT_EQ(records[1].species, 40);
+  std::ifstream in(csv, std::ios::binary);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, Header() + "\r");
+  EXPECT_EQ(second, Outing(1, "3/4/2005", "Backyard") + "\r");
+}
+
+TEST_F(PalmImport, AnotherDataSetWarnsAndNoStops) {
+  const Sight seen{"", "", " "};
+  std::vector<std::string> lines = Standard({Species("Mallard", &seen)});
+  lines[2] = Outing(2, "5/6/2005", "Cancun", " ", "BIGYEAR");
+  const fs::path csv = WriteCsv(lines);
+  ui.answers = {false};
+  palm.ImportPalmData(csv);
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{"WARNING: The current data set, SET, is not the same as the "
+                                     "data set this Palm checklist was made in, BIGYEAR."});
+  EXPECT_EQ(Questions(), std::vector<std::string>{"Do you wish to continue?"});
+  EXPECT_TRUE(Records().empty());
+
+  ui.answers = {true, true};
+  palm.ImportPalmData(csv);
+  EXPECT_EQ(Records().size(), 1u);
+}
+
+TEST_F(PalmImport, NoAtReadyWritesNothing) {
+  const Sight seen{"", "", " "};
+  ui.answers = {false};
+  palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &seen)})));
+  EXPECT_EQ(ui.LastText(), "No sighting records in the database or import aborted.");
+  EXPECT_TRUE(Records().empty());
+  EXPECT_TRUE(state.Journal.empty());
+  EXPECT_FALSE(state.PalmImportDone);
+  EXPECT_EQ(journal_shown, 0);
+}
+
+// Each failure of the check pass stops the import before anything is
+// written, even when earlier rows were good.
+TEST_F(PalmImport, ACheckFailureStopsWithNothingWritten) {
+  const Sight seen{"", "", " "};
+  const Sight bad_date{"", "2/30/2005", " "};
+  const Sight nowhere{"", "", "Nowhere"};
+  const Sight unlinked{"", "", "Loose End"};
+  const Sight wrong_number{"", "", "Backyard %2"};
+  struct Case {
+    std::string row;
+    std::string message;
+  };
+  const std::string good = Species("Mallard", &seen);
+  const Case cases[] = {
+      {Species("Dodo", &seen), "Invalid species Dodo"},
+      {Species("Gadwall", &bad_date), "Sighting date 1 day range invalid"},
+      {Species("Gadwall", &nowhere), "Sighting Place 1 not in Places Table. Nowhere"},
+      {Species("Gadwall", &unlinked), "Sighting Place 1 not linked to Nation/Continent. Loose End"},
+      {Species("Gadwall", &wrong_number), "Sighting Place 1 not in Places Table. Backyard"},
+      // A field without its quotes: the row is named, nothing is written.
+      {"\"1\",\"0\",\"0\",Gadwall,\"\",\"\",\"\",\"\",\"\",\"\",\" \",\" \",\" \",\"c\"",
+       "The line 6 of BIRDS.CSV cannot be read.\n\rNothing was imported. Correct, then HotSync "
+       "again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    ui.shown.clear();
+    ui.answers = {true, true};
+    palm.ImportPalmData(WriteCsv(Standard({good, c.row})));
+    const auto messages = ui.Texts("mess");
+    EXPECT_NE(std::find(messages.begin(), messages.end(), c.message), messages.end())
+        << ui.LastText();
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_TRUE(Records().empty());
+    EXPECT_TRUE(state.Journal.empty());
+  }
+}
+
+TEST_F(PalmImport, OnlyUsedOutingsAreChecked) {
+  const Sight seen{"", "", " "};
+  // Outing 2 is used and has no date; outing 3 has nothing and is not used.
+  std::vector<std::string> lines = Standard({Species("Mallard", nullptr, &seen)});
+  lines[2] = Outing(2, "", "Cancun");
+  ui.answers = {true};
+  palm.ImportPalmData(WriteCsv(lines));
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Second Outing Info date empty invalid."});
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{"Second Outing Info record(s) invalid.\n\rFix on your Palm or "
+                                     "Places Tables.\n\rHotSync, convert again."});
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(PalmImport, BadStructureAndMissingFile) {
+  palm.ImportPalmData(user / "NONE.CSV");
+  EXPECT_EQ(ui.LastText(), "CSV file missing. Can't import.");
+  palm.ImportPalmData(WriteCsv({Header(), Outing(1, "3/4/2005", "Backyard")}));
+  EXPECT_EQ(ui.LastText(),
+            "Severe CSV file format error -- can't import\n\rPossibly not an Quillo checklist");
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(PalmImport, AClearedJournalShowsOnlyTheImport) {
+  state.Journal.push_back({99, 20, kBackyard, Date(2004, 1, 1)});
+  const Sight seen{"", "", " "};
+  ui.answers = {true, true};
+  palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &seen)})));
+  EXPECT_EQ(Questions().back(),
+            "Would you like to clear the Journal\n\rso you can see just your Palm records?");
+  ASSERT_EQ(state.Journal.size(), 1u);
+  EXPECT_EQ(state.Journal[0].species, 10);
+}
+
+// The region set of an imported sighting is the one hand entry gives, the
+// Urals question asked once per place.
+TEST_F(PalmImport, RegionSetsAsForHandEntry) {
+  struct Case {
+    std::string place;
+    std::deque<bool> urals;
+    std::string nation;
+    ContSetType regions;
+  };
+  const Case cases[] = {
+      {"Waikiki", {}, "UH", Bits({kUsStates, kPacific, kOceanic, kAouArea})},
+      {"Kona", {}, "US", Bits({kAbaArea, kUsStates, kPacific, kNorthAmerica, kAouArea})},
+      {"Nome", {}, "US", Bits({kAbaArea, kUsStates, kNorthAmerica, kAouArea})},
+      {"Moscow", {true}, "RS", Bits({kWestPal, kEurasia})},
+      {"Moscow", {false}, "RS", Bits({kAsia, kEurasia})},
+      {"Toronto", {}, "CA", Bits({kAbaArea, kCanada, kNorthAmerica, kAouArea})},
+      {"Miquelon", {}, "PM", Bits({kAbaArea, kNorthAmerica, kAouArea})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place + (c.urals.empty() ? "" : c.urals.front() ? " west" : " east"));
+    const Sight here{"", "", c.place};
+    ui.shown.clear();
+    state.Journal.clear();
+    ui.answers = c.urals;
+    ui.answers.push_back(true);
+    palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &here), Species("Gadwall", &here)})));
+    const auto all = Records();
+    ASSERT_GE(all.size(), 2u) << ui.LastText();
+    for (const SightingRecType& record : {all[all.size() - 2], all.back()}) {
+      EXPECT_EQ(record.nation, c.nation);
+      EXPECT_EQ(record.regions, c.regions);
+    }
+    // One question for the place, however many rows name it.
+    EXPECT_EQ(Questions().size(), c.urals.size() + 1) << ui.shown.front().text;
+  }
+}
+
+TEST_F(PalmImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {
+  const Sight seen{"", "", " "};
+  std::vector<std::string> rows;
+  for (int k = 0; k < 20; ++k) rows.push_back(Species("Mallard", &seen));
+  const fs::path csv = WriteCsv(Standard(rows));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Dies after the records are written, half-way through their keys.
+    struct Dying : SightingEngineCalls {
+      int keys = 0;
+      void AddKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) override {
+        if (++keys == 25) ::raise(SIGKILL);
+        SightingEngineCalls::AddKey(f, key_nr, ref_nr, key);
+      }
+    } dying;
+    sightings.SetEngineCalls(&dying);
+    ui.answers = {true};
+    palm.ImportPalmData(csv);
+    ::_exit(3);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(sightings.OpenSF());
+  EXPECT_EQ(engine::IsamError, 10010);
+  engine::RebuildIsamFile(sightings.SightFileName(), static_cast<int>(kSightingRecSize), 3,
+                          SightKeyDescr(),
+                          [](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
+                            std::string text;
+                            BuildSightingKey(UnpackSighting(rec.data()), key_nr, text);
+                            key = text;
+                          });
+  ASSERT_TRUE(engine::IsamOK) << engine::IsamError;
+  EXPECT_EQ(Records().size(), 20u);
+}
+
+}  // namespace
+}  // namespace quillo

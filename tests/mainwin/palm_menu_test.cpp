@@ -1,0 +1,197 @@
+// The handheld exchange end to end on a builder-made program folder: Palm
+// Operations from the real menu, a database imported through the fake
+// outside programs, the Journal listing of its records, and the listing's
+// close rebuilding the indexes and putting the blank checklist back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "checklists/checklist_services_impl.h"
+#include "core/rules/place_helpers.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/name_form.h"
+#include "exchange/windows/palm_window.h"
+#include "mainwin/main_window.h"
+#include "reports/windows/list_form.h"
+#include "tests/support/fake_palm_bridge.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+std::string Row(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) line += (i ? ",\"" : "\"") + fields[i] + "\"";
+  return line + "\r\n";
+}
+
+class PalmMenu : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 2;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    state.ProgDir = *home_ / "home";
+    ui.FormsReady = true;
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    window->OpenDataSet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+  }
+
+  // The handheld's side: the folders set, a checklist in PALM, and the
+  // database a sync brought into the user folder.
+  void SetUpHandheld() {
+    const fs::path palm = state.ProgDir / "PALM";
+    user = *home_ / "user";
+    for (const fs::path& folder : {palm, user, *home_ / "desk", *home_ / "jfile", *home_ / "keep"})
+      fs::create_directories(folder);
+    std::ofstream(palm / "PALMDAT.QLO") << "Your Palm and Quillo.\r\nSync, then import.\r\n";
+    std::ofstream(palm / "QLOPALM.INI")
+        << "[Palm Stuff]\r\nPalmPath=" << (*home_ / "desk").string()
+        << "\r\nJFilePath=" << (*home_ / "jfile").string() << "\r\nBackupPath=" << user.string()
+        << "\r\nArchivePath=" << (*home_ / "keep").string() << "\r\n";
+    std::ofstream(palm / "BIRDS.CSV") << "blank checklist";
+    std::ofstream(palm / "BIRDS.IFO") << "JFile5";
+    std::ofstream(palm / "TRIP.CSV") << "another";
+    std::ofstream(user / "BIRDS.PDB") << "database";
+    std::ofstream(user / "BIRDS.IFO") << "JFile5";
+    fs::last_write_time(user / "BIRDS.PDB",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    window->Palm().SetBridge(&bridge);
+  }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+  test::FakePalmBridge bridge;
+  fs::path user;
+};
+
+test::TempDir* PalmMenu::home_ = nullptr;
+
+TEST_F(PalmMenu, ImportFromTheMenuToTheJournalListingAndItsClose) {
+  SetUpHandheld();
+  // A place under a nation and a continent, and three species of the list.
+  std::string place;
+  for (int slot = 1; slot < 1351 && place.empty(); ++slot)
+    if (!state.Places[slot].Empty() && PalmPlaceNation(state, state.Places[slot].place_number) &&
+        PlaceNationCode(state, slot) != "RS")
+      place = state.Places[slot].name;
+  ASSERT_FALSE(place.empty());
+  std::vector<std::string> species;
+  for (const SpeciesNode* node = state.WorldList.head(); node && species.size() < 3;
+       node = node->next)
+    if (node->record.species_number != 0) species.push_back(node->record.english_name);
+  ASSERT_EQ(species.size(), 3u);
+
+  std::string csv = Row({" 1", " 2", " 3", "   Species", " Comment 1", " Comment 2", " Comment 3",
+                         "Date 1", "Date 2", "Date 3", "Place 1", "Place 2", "Place 3", "Code"});
+  csv += Row({"1", "0", "0", "!!! FIRST OUTING INFO", " ", "####", "####", "5/14/2005", "####",
+              "####", place, "####", "####", "credit"});
+  csv += Row({"0", "1", "0", "!!! SECOND OUTING INFO", "####", " ", "####", "####", "5/15/2005",
+              "####", "####", place, "####", state.DataSetName});
+  csv += Row({"0", "0", "1", "!!! THIRD OUTING INFO", "####", "####", " ", "####", "####", "",
+              "####", "####", " ", "area"});
+  csv += Row({"1", "1", "0", species[0], "2 singing", "", "", "", "", "", " ", " ", " ", "a"});
+  csv += Row({"0", "0", "0", species[1], "", "", "", "", "", "", " ", " ", " ", "b"});
+  csv += Row({"0", "1", "0", species[2], "", "", "", "", "", "", " ", " ", " ", "c"});
+  bridge.handheld_csv = csv;
+
+  QAction* item = window->findChild<QAction*>("PalmOperations2");
+  ASSERT_TRUE(item && item->isEnabled());
+  bool shown = false;
+  WhenShown<TPalmForm>([&](TPalmForm* form) {
+    shown = true;
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) + "/palm_operations.png");
+    EXPECT_EQ(form->windowTitle(), "Palm Operations");
+    EXPECT_TRUE(form->Memo1->toPlainText().startsWith("Your Palm and Quillo."));
+    EXPECT_EQ(form->PalmCLList->count(), 2);
+    ASSERT_EQ(form->PalmImportList->count(), 1);
+    EXPECT_EQ(form->BackupLabel->text(), QString::fromStdString(user.string()));
+    EXPECT_TRUE(form->PalmTimer->isActive());
+    form->PalmImportList->setCurrentRow(0);
+    ui.answers = {true, true};  // OK to import; ready to write
+    QTest::mouseClick(form->ImportBtn, Qt::LeftButton);
+  });
+  item->trigger();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(bridge.calls, std::vector<std::string>{"to-csv BIRDS.PDB"});
+
+  // The import's records, listed in the Journal.
+  TListForm& listing = window->ListForm();
+  ASSERT_TRUE(listing.isVisible()) << ui.LastText();
+  EXPECT_EQ(listing.Logic().SelectedCount(), 3u);
+  ASSERT_EQ(state.Journal.size(), 3u);
+  EXPECT_EQ(state.Journal[0].date, MakeDateRec(2005, 5, 14).date_code);
+  EXPECT_EQ(state.Journal[2].date, MakeDateRec(2005, 5, 15).date_code);
+  EXPECT_TRUE(state.PalmImportDone);
+  EXPECT_TRUE(state.PalmListing);
+
+  // Its close rebuilds the indexes and puts the blank checklist back.
+  ui.shown.clear();
+  ui.answers = {true};  // OK to refresh the handheld's database
+  listing.close();
+  EXPECT_FALSE(state.PalmImportDone);
+  EXPECT_FALSE(state.PalmListing);
+  const auto messages = ui.Texts("mess");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front().rfind("Rebuild done - ", 0), 0u) << messages.front();
+  EXPECT_EQ(bridge.calls.back(), "queue BIRDS.PDB");
+  EXPECT_TRUE(fs::exists(user / "BIRDS.IFO"));
+  EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace quillo
