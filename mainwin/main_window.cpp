@@ -212,6 +212,9 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
                                const std::string& subtitle) {
     sighting_windows_->Dialogs().EditFieldNote(note, title, subtitle);
   };
+  list_hooks.ShowScanNote = [this](int32_t number, NoteRecType& note) {
+    sighting_windows_->ShowScannedNote(number, note);
+  };
   list_hooks.MarksRecomputed = [this] {
     view_.FillMasterGrid();
     ShowModeTitle();
@@ -219,8 +222,8 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   };
   ListFormHooks& form_hooks = list_form_->Hooks();
   form_hooks.Print = [this](const std::vector<int32_t>& records, const std::string& title1,
-                            const std::string& title2) {
-    return report_output_->PrintListing(listings_->File(), records, title1, title2);
+                            const std::string& title2, bool notes_only) {
+    return report_output_->PrintListing(listings_->File(), records, title1, title2, notes_only);
   };
   form_hooks.ExportText = [this](const std::vector<int32_t>& records,
                                  const std::filesystem::path& path) {
@@ -844,6 +847,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   opening_->SetScreenDotsPerInch(screen_.dots_per_inch);
   if (!CheckScreen(ui_, screen_)) return false;
   compact_screen_ = IsCompactScreen(screen_);
+  list_form_->SetScreen(compact_screen_, screen_.dots_per_inch);
   if (compact_screen_) {
     column_width_ = 347;
     row_height_ = 20;
