@@ -156,7 +156,7 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   status->addWidget(TotalNumPanel, 1);
   status->addWidget(new QLabel("total records in file", this));
   auto* grid_row = new QHBoxLayout;
-  grid_row->addWidget(RecGrid);
+  grid_row->addWidget(RecGrid, 0, Qt::AlignTop);
   grid_row->addWidget(ListScroll);
   auto* side = new QVBoxLayout;
   for (QWidget* w : {static_cast<QWidget*>(ScrollUpBtn), static_cast<QWidget*>(PgUpBtn)})
@@ -292,6 +292,8 @@ void TListForm::ScaleListForm() {
   QFont font_button = FontButton->font();
   font_button.setPixelSize(27 * 80 / 100);
   FontButton->setFont(font_button);
+  // The smaller grid's minimum must be known before the window shrinks to it.
+  layout()->activate();
   resize(999 * 80 / 100, 560);
 }
 
