@@ -248,6 +248,10 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
       listing.date_to = state_.ListCrit.date_to;
     }
     state_.EBirdListing = listing;
+    // The export window opens the sighting file itself, which the engine
+    // refuses while the listing holds it; the listing opens it again when
+    // it next reads.
+    listings_->File().CloseSF();
     EBirdExport()(state_, ui_, state_.EBirdListing, list_form_.get());
   };
   // What the switch and the close ask of the Journal, the stream and the Fix
@@ -1827,7 +1831,7 @@ EBirdExportCall TQloMain::EBirdExport() {
       ui.ShowInfo(kEBirdNetbookRefusal);
       return;
     }
-    ShowEBirdExport(state, ui, listing, parent);
+    ShowEBirdExport(state, ui, listing, parent, compact_screen_);
   };
 }
 

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,6 +21,7 @@
 #include "entry/windows/edit_form.h"
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
+#include "exchange/windows/ebird_window.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
@@ -27,6 +30,7 @@
 #include "reports/windows/sequence_form.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -259,6 +263,56 @@ TEST_F(ListingWindowEndToEnd, ANoteThenPrintToATextFileWithNotesThenNotesOnlyAft
   EXPECT_NE(scanned.find("A pair on the pond at dawn\r\n\r\n" + std::string(45, '=')),
             std::string::npos)
       << scanned;
+  QTest::mouseClick(form.KillBtn, Qt::LeftButton);
+}
+
+TEST_F(ListingWindowEndToEnd, TheListingsEBirdExportWritesFilesThatPassEveryRule) {
+  TListForm& form = ListEveryRecord();
+  const size_t selected = form.Logic().SelectedCount();
+  // Delete one record first: the export hands over the listing as it now is.
+  const int32_t deleted = form.Logic().SlotRecordNumber(0);
+  ui.answers = {true};  // "OK to DELETE this record?"
+  QTest::mouseClick(form.DeleteBtn, Qt::LeftButton);
+  ASSERT_EQ(form.Logic().SelectedCount(), selected - 1);
+
+  const fs::path target = state.DataDir / "listing-ebird.csv";
+  std::string place_label, date_label;
+  bool exported = false;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* ebird = qobject_cast<TeBirdForm*>(modal);
+    ASSERT_NE(ebird, nullptr) << modal->metaObject()->className();
+    place_label = ebird->PlaceLabel->text().toStdString();
+    date_label = ebird->DateLabel->text().toStdString();
+    ebird->AskFileName = [&target](const fs::path&) { return target; };
+    ebird->MakeBtn->click();
+    ebird->SpeciesBox->setCurrentIndex(1);
+    ebird->CountBox->setCurrentIndex(1);
+    ebird->UpLoadBtn->click();
+    exported = ui.LastText().rfind("eBird Export complete", 0) == 0;
+    ebird->CancelBtn->click();
+  });
+  ui.choices = {2};  // the third item, "eBird Export File"
+  QTest::mouseClick(form.ExportBtn, Qt::LeftButton);
+  ASSERT_TRUE(exported) << ui.LastText();
+  // Every record of many places and dates: no single place, all dates.
+  EXPECT_EQ(place_label, "MULTIPLE");
+  EXPECT_EQ(date_label, "ALL DATES");
+  EXPECT_EQ(state.EBirdListing.records, form.Logic().Records());
+  EXPECT_EQ(std::count(state.EBirdListing.records.begin(), state.EBirdListing.records.end(),
+                       deleted),
+            0);
+
+  std::vector<fs::path> files = {target};
+  for (int n = 2; fs::exists(state.DataDir / ("listing-ebird-" + std::to_string(n) + ".csv")); ++n)
+    files.push_back(state.DataDir / ("listing-ebird-" + std::to_string(n) + ".csv"));
+  std::vector<test::EBirdRow> rows;
+  for (const auto& rule : test::CheckEBirdFiles(files, {}, &rows)) ADD_FAILURE() << rule;
+  // Each listed record is one row.
+  EXPECT_EQ(rows.size(), selected - 1);
+  // The listing reads its records again after the export.
+  QTest::mouseClick(form.PgDnBtn, Qt::LeftButton);
+  EXPECT_EQ(form.Logic().First(), 10u);
+  EXPECT_EQ(form.Logic().ListingCount(), 10);
   QTest::mouseClick(form.KillBtn, Qt::LeftButton);
 }
 
