@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,8 +16,10 @@
 #include <QTimer>
 
 #include "checklists/checklist_services_impl.h"
+#include "checklists/range_data.h"
 #include "checklists/windows/bird_name_form.h"
 #include "checklists/windows/checklist_menu_form.h"
+#include "checklists/windows/checklist_status_form.h"
 #include "checklists/windows/checklist_windows.h"
 #include "core/files/states.h"
 #include "core/io/safe_replace.h"
@@ -204,6 +208,63 @@ TEST_F(ChecklistBackupRoundTrip, ABackupWrittenInOneDataSetMarksTheSameSpeciesIn
   // Every name was found: nothing went to the exceptions file.
   EXPECT_TRUE(opened.empty());
   for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find("CLEXCEPT"), std::string::npos);
+}
+
+TEST_F(ChecklistBackupRoundTrip, TheNationListPrintsToATextFileFromTheRangeButton) {
+  // The sample has no range data: the first species of the main list gets a
+  // range of three nations here, as the range file would give it.
+  std::vector<std::string> names;
+  RangeNodeType range;
+  int cell = 0;
+  for (const NationRecType& nation : state.NationTable) {
+    if (names.size() == 3) break;
+    if (nation.code.size() != 2 || nation.code[0] < 'A' || nation.code[0] > 'Z') continue;
+    ++cell;
+    state.RangeNationCodes[static_cast<size_t>(cell)] = nation.code;
+    SetRangeCell(range.bitmap, 1, cell, true);
+    names.push_back(nation.name);
+  }
+  ASSERT_EQ(names.size(), 3u);
+  SpeciesNode* node = state.WorldList.head();
+  int row = 0;
+  while (node && node->record.IsFamily()) node = node->next, ++row;
+  ASSERT_NE(node, nullptr);
+  range.english_name = TrimTrailingBlanks(node->record.english_name);
+  state.RangeList.push_back(range);
+  state.RangeDataLoaded = true;
+  window->View().SelectCell(row);
+  ASSERT_EQ(window->View().SelectedNode(), node);
+
+  const fs::path file = state.DataDir / "NATIONS.TXT";
+  window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup&) { return file.string(); };
+  // In the World list with range data, the Range button shows the nation
+  // list first.
+  WhenModal<TNatList>([&](TNatList* nations) {
+    nations->AlphaBtn->click();
+    EXPECT_EQ(nations->NatBox->count(), 3);
+    test::WhenModalShows([](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr);
+      QTest::mouseClick(options->TextFileBtn, Qt::LeftButton);
+    });
+    nations->PrintBtn->click();
+    nations->DoneBtn->click();
+  });
+  QTest::mouseClick(window->WhereButton, Qt::LeftButton);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_TRUE(fs::exists(file)) << ui.LastText();
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(file, text));
+  // Each nation of the range, alphabetically, in the copy of the list.
+  std::sort(names.begin(), names.end());
+  size_t at = 0;
+  for (const std::string& name : names) {
+    at = text.find(name, at);
+    EXPECT_NE(at, std::string::npos) << name << " in\n" << text;
+  }
+  EXPECT_EQ(ui.LastText(), "File " + file.string() + " written");
+  state.RangeList.clear();
+  state.RangeDataLoaded = false;
 }
 
 }  // namespace
