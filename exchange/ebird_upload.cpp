@@ -78,7 +78,9 @@ std::string ChecklistKey(const EBirdStageRecType& r) {
 
 // Whether two rows have one ChecklistKey, without making the keys.
 bool SameChecklist(const EBirdStageRecType& a, const EBirdStageRecType& b) {
-  auto same = [](double x, double y) { return x == y || FormatCoordinate(x) == FormatCoordinate(y); };
+  auto same = [](double x, double y) {
+    return x == y || FormatCoordinate(x) == FormatCoordinate(y);
+  };
   return a.location == b.location && a.date_text == b.date_text && a.start_time == b.start_time &&
          same(a.latitude, b.latitude) && same(a.longitude, b.longitude);
 }

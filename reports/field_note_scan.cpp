@@ -1,8 +1,8 @@
 #include "reports/field_note_scan.h"
 
 #include "core/app_state.h"
-#include "core/io/file_names.h"
 #include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/ui/ui_services.h"
@@ -42,7 +42,8 @@ bool ScanFieldNotes(AppState& state, UiServices& ui, const ShowScannedNote& show
     ui.ShowMess("There are no field notes to scan.");
     return false;
   }
-  ui.ShowMess("Esc key will move to next note\n\rDelete and then Cancel on any note will terminate scan");
+  ui.ShowMess(
+      "Esc key will move to next note\n\rDelete and then Cancel on any note will terminate scan");
   std::vector<std::string> lines;
   state.NoteFromListing = true;
   for (const int32_t number : numbers) {

@@ -335,7 +335,9 @@ void ListingWindowLogic::StreamNote(const SightingRecType& old, const SightingRe
   if (!notes.CloseNoteFile()) ui_.ShowMess("Failed close Note File - Stream - Edit");
 }
 
-void ListingWindowLogic::ScanFieldNotes() { quillo::ScanFieldNotes(state_, ui_, hooks_.ShowScanNote); }
+void ListingWindowLogic::ScanFieldNotes() {
+  quillo::ScanFieldNotes(state_, ui_, hooks_.ShowScanNote);
+}
 
 void ListingWindowLogic::Close() {
   if (!open_) return;

@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>

@@ -15,6 +15,8 @@
 #include <cstdlib>
 
 #include "checklists/checklist_services_impl.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/comment_form.h"
@@ -28,8 +30,6 @@
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/report_output_windows.h"
 #include "reports/windows/sequence_form.h"
-#include "core/io/file_names.h"
-#include "core/io/safe_replace.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -298,9 +298,8 @@ TEST_F(ListingWindowEndToEnd, TheListingsEBirdExportWritesFilesThatPassEveryRule
   EXPECT_EQ(place_label, "MULTIPLE");
   EXPECT_EQ(date_label, "ALL DATES");
   EXPECT_EQ(state.EBirdListing.records, form.Logic().Records());
-  EXPECT_EQ(std::count(state.EBirdListing.records.begin(), state.EBirdListing.records.end(),
-                       deleted),
-            0);
+  EXPECT_EQ(
+      std::count(state.EBirdListing.records.begin(), state.EBirdListing.records.end(), deleted), 0);
 
   std::vector<fs::path> files = {target};
   for (int n = 2; fs::exists(state.DataDir / ("listing-ebird-" + std::to_string(n) + ".csv")); ++n)
@@ -345,7 +344,27 @@ TEST_F(ListingWindowEndToEnd, TheCompactLayoutAndItsFontRotation) {
     EXPECT_TRUE(form.ListingFont().bold());
   }
   QTest::mouseClick(form.KillBtn, Qt::LeftButton);
-  form.SetScreen(false, 96);
+
+  // A screen not at 96 dots per inch: the smaller window font, and a font
+  // turned regular takes 10 points.
+  AppState other_state;
+  other_state.ProgDir = state.ProgDir;
+  test::ScriptedUi other_ui;
+  other_ui.FormsReady = true;
+  QtNameEntry other_names{other_ui};
+  TQloMain other(other_state, other_ui, MakeChecklistServices(), other_names);
+  ASSERT_TRUE(other.FormCreate());
+  TListForm& plain = other.ListForm();
+  plain.SetScreen(false, 120);
+  plain.show();
+  EXPECT_EQ(plain.font().family(), "MS Sans Serif");
+  EXPECT_EQ(plain.font().pointSize(), 8);
+  EXPECT_FALSE(plain.Scaled());
+  if (!plain.ListingFont().bold()) plain.FontButtonClick();
+  plain.FontButtonClick();
+  EXPECT_FALSE(plain.ListingFont().bold());
+  EXPECT_EQ(plain.ListingFont().pointSize(), 10);
+  plain.hide();
 }
 
 TEST_F(ListingWindowEndToEnd, TheQuickListingAndASwitchClosingTheWindow) {

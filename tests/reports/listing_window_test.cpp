@@ -345,10 +345,11 @@ TEST_F(ListingWindow, TheNoteScanShowsEveryStoredNoteInNumberOrder) {
   std::string text;
   ASSERT_TRUE(ReadWholeFile(dir / file_names::kNoteScanFile, text));
   const std::string rule(45, '=');
-  EXPECT_EQ(text, "\r\nfirst\r\n\r\n" + rule + "\r\n" +                          //
-                      "\r\n  second\r\n \r\n\r\n" + rule + "\r\n" +               //
+  EXPECT_EQ(text, "\r\nfirst\r\n\r\n" + rule + "\r\n" +              //
+                      "\r\n  second\r\n \r\n\r\n" + rule + "\r\n" +  //
                       "\r\nlate\r\nafter a gap\r\n\r\n" + rule + "\r\n");
-  EXPECT_EQ(ui.shown.back().text, "File " + (dir / file_names::kNoteScanFile).string() + " written");
+  EXPECT_EQ(ui.shown.back().text,
+            "File " + (dir / file_names::kNoteScanFile).string() + " written");
 }
 
 TEST_F(ListingWindow, DeleteThenCancelEndsTheNoteScanAndNoStopsItBeforeItStarts) {
@@ -413,7 +414,8 @@ TEST_F(ListingWindow, ANoteWrittenInAJournalListingWithAStreamTravelsWithIt) {
   for (const StreamRecType& record : state.Stream.records)
     if (record.sighting.note_number == 7) ++with_note;
   EXPECT_EQ(with_note, 1);
-  for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find("Failed"), std::string::npos) << shown.text;
+  for (const auto& shown : ui.shown)
+    EXPECT_EQ(shown.text.find("Failed"), std::string::npos) << shown.text;
 }
 
 TEST_F(ListingWindow, PlaceChainText) {
