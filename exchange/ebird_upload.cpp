@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "core/files/nation_codes.h"
 #include "core/files/sighting_file.h"
@@ -73,6 +74,15 @@ void AppendField(std::string& line, const std::string& text, bool quoted) {
 std::string ChecklistKey(const EBirdStageRecType& r) {
   return r.location + '\x01' + FormatCoordinate(r.latitude) + '\x01' +
          FormatCoordinate(r.longitude) + '\x01' + r.date_text + '\x01' + r.start_time;
+}
+
+// Whether two rows have one ChecklistKey, without making the keys.
+bool SameChecklist(const EBirdStageRecType& a, const EBirdStageRecType& b) {
+  auto same = [](double x, double y) {
+    return x == y || FormatCoordinate(x) == FormatCoordinate(y);
+  };
+  return a.location == b.location && a.date_text == b.date_text && a.start_time == b.start_time &&
+         same(a.latitude, b.latitude) && same(a.longitude, b.longitude);
 }
 
 std::string PlaceName(const AppState& state, int place_number, int& slot) {
@@ -302,20 +312,22 @@ std::string EBirdSortKey(const EBirdStageRecType& record) {
 }
 
 void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
-  // The order of EBirdSortKey, compared as the numbers it pads.
-  std::stable_sort(records.begin(), records.end(),
-                   [](const EBirdStageRecType& a, const EBirdStageRecType& b) {
-                     return std::pair(a.place_number, a.date) < std::pair(b.place_number, b.date);
-                   });
-  // Places that share a hot spot make one checklist a date: keep its rows
-  // together so that no file split falls inside it.
-  std::map<std::string, size_t> group_of;
-  std::vector<size_t> groups(records.size());
-  for (size_t i = 0; i < records.size(); ++i) {
-    groups[i] = group_of.emplace(ChecklistKey(records[i]), group_of.size()).first->second;
-  }
+  // The records are large: their order is worked out on indexes, and each
+  // record moves once. First the order of EBirdSortKey, compared as the
+  // numbers it pads.
   std::vector<size_t> order(records.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return std::pair(records[a].place_number, records[a].date) <
+           std::pair(records[b].place_number, records[b].date);
+  });
+  // Places that share a hot spot make one checklist a date: keep its rows
+  // together so that no file split falls inside it.
+  std::unordered_map<std::string, size_t> group_of;
+  std::vector<size_t> groups(records.size());
+  for (size_t i : order) {
+    groups[i] = group_of.emplace(ChecklistKey(records[i]), group_of.size()).first->second;
+  }
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return groups[a] < groups[b]; });
   std::vector<EBirdStageRecType> sorted;
@@ -533,7 +545,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   // The lines, cut into files at checklist boundaries.
   std::vector<std::string> parts(1);
   std::string checklist;
-  std::string current_key;
+  const EBirdStageRecType* previous = nullptr;
   auto close_checklist = [&] {
     if (checklist.empty()) return;
     if (!parts.back().empty() && parts.back().size() + checklist.size() > options.file_limit)
@@ -542,11 +554,8 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     checklist.clear();
   };
   for (const auto& r : staged) {
-    const std::string key = ChecklistKey(r);
-    if (key != current_key) {
-      close_checklist();
-      current_key = key;
-    }
+    if (!previous || !SameChecklist(*previous, r)) close_checklist();
+    previous = &r;
     std::string line = Cp1252ToUtf8(FormatEBirdLine(r)) + "\r\n";
     // A checklist too long for a file of its own is cut where it must be.
     if (checklist.size() + line.size() > options.file_limit) close_checklist();

@@ -254,6 +254,9 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
                                const std::string& subtitle) {
     sighting_windows_->Dialogs().EditFieldNote(note, title, subtitle);
   };
+  list_hooks.ShowScanNote = [this](int32_t number, NoteRecType& note) {
+    sighting_windows_->ShowScannedNote(number, note);
+  };
   list_hooks.MarksRecomputed = [this] {
     view_.FillMasterGrid();
     ShowModeTitle();
@@ -262,8 +265,8 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   ListFormHooks& form_hooks = list_form_->Hooks();
   form_hooks.FinishPalmImport = [this] { Palm().FinishPalmImport(); };
   form_hooks.Print = [this](const std::vector<int32_t>& records, const std::string& title1,
-                            const std::string& title2) {
-    return report_output_->PrintListing(listings_->File(), records, title1, title2);
+                            const std::string& title2, bool notes_only) {
+    return report_output_->PrintListing(listings_->File(), records, title1, title2, notes_only);
   };
   form_hooks.ExportText = [this](const std::vector<int32_t>& records,
                                  const std::filesystem::path& path) {
@@ -288,6 +291,10 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
       listing.date_to = state_.ListCrit.date_to;
     }
     state_.EBirdListing = listing;
+    // The export window opens the sighting file itself, which the engine
+    // refuses while the listing holds it; the listing opens it again when
+    // it next reads.
+    listings_->File().CloseSF();
     EBirdExport()(state_, ui_, state_.EBirdListing, list_form_.get());
   };
   // What the switch and the close ask of the Journal, the stream and the Fix
@@ -890,6 +897,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   opening_->SetScreenDotsPerInch(screen_.dots_per_inch);
   if (!CheckScreen(ui_, screen_)) return false;
   compact_screen_ = IsCompactScreen(screen_);
+  list_form_->SetScreen(compact_screen_, screen_.dots_per_inch);
   if (compact_screen_) {
     column_width_ = 347;
     row_height_ = 20;
@@ -1883,7 +1891,7 @@ EBirdExportCall TQloMain::EBirdExport() {
       ui.ShowInfo(kEBirdNetbookRefusal);
       return;
     }
-    ShowEBirdExport(state, ui, listing, parent);
+    ShowEBirdExport(state, ui, listing, parent, compact_screen_);
   };
 }
 

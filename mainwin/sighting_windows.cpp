@@ -96,6 +96,11 @@ RecordEditHooks QtSightingWindows::RecordEditing() {
   return hooks;
 }
 
+void QtSightingWindows::ShowScannedNote(int32_t number, NoteRecType& note) {
+  bool clear_note = false, created = false;
+  EditFieldNote(state_, ui_, *notes_, number, clear_note, created, "", "", &note, reports_);
+}
+
 RecordConfirmView& QtSightingWindows::ConfirmView() {
   return *confirm_view_;
 }

@@ -10,6 +10,7 @@
 #include "entry/attribute_table.h"
 #include "entry/comment_entry.h"
 #include "entry/date_entry.h"
+#include "entry/field_notes.h"
 #include "entry/key_words.h"
 #include "entry/name_entry.h"
 #include "entry/record_confirm.h"
@@ -45,6 +46,9 @@ class QtSightingWindows {
   // windows, for whatever window edits a stored record. They stay valid
   // while this object lives.
   RecordEditHooks RecordEditing();
+  // The field-note window in the note scan: shows note `number`, and `note`
+  // receives it as read.
+  void ShowScannedNote(int32_t number, NoteRecType& note);
 
  private:
   const ReportServices* reports_ = nullptr;

@@ -295,7 +295,11 @@ void ListingWindowLogic::Note() {
   const std::string title = (texts.species + ":::: " + texts.place).substr(0, 72);
   const std::string subtitle = texts.date + " :::: " + old.comment;
   int32_t note = old.note_number;
+  // The note window offers this species' subspecies while it is open.
+  const int16_t note_species = state_.NotePlace;
+  state_.NotePlace = old.species;
   hooks_.EditNote(note, title, subtitle);
+  state_.NotePlace = note_species;
   if (note == old.note_number) return;
   SightingRecType updated = old;
   updated.note_number = note;
@@ -310,9 +314,29 @@ void ListingWindowLogic::Note() {
     return;
   }
   slots_[k] = updated;
-  if (listings_.StreamSyncListing() && !state_.Stream.records.empty())
-    SyncStreamRecord(state_, old, updated, false);
+  if (listings_.StreamSyncListing() && !state_.Stream.records.empty()) StreamNote(old, updated);
   Changed();
+}
+
+void ListingWindowLogic::StreamNote(const SightingRecType& old, const SightingRecType& updated) {
+  SyncStreamRecord(state_, old, updated, false);
+  if (updated.note_number == 0) return;
+  NoteFile notes(ui_, state_.DataDir);
+  if (!notes.OpenNoteFile()) {
+    ui_.ShowMess("Failed Open Note File - Stream - Edit");
+    return;
+  }
+  NoteRecType note;
+  uint16_t lines = 0;
+  if (!notes.ReadFieldNote(note, updated.note_number, lines))
+    ui_.ShowMess("Failed reading Field Note - Stream - Edit");
+  else if (!AppendStreamNote(state_, PackNote(note)))
+    ui_.ShowMess("Failed Stream Note - Edit");
+  if (!notes.CloseNoteFile()) ui_.ShowMess("Failed close Note File - Stream - Edit");
+}
+
+void ListingWindowLogic::ScanFieldNotes() {
+  quillo::ScanFieldNotes(state_, ui_, hooks_.ShowScanNote);
 }
 
 void ListingWindowLogic::Close() {

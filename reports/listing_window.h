@@ -12,6 +12,7 @@
 #include "core/files/sighting_record.h"
 #include "core/ui/ui_services.h"
 #include "entry/record_edit.h"
+#include "reports/field_note_scan.h"
 #include "reports/listing_selection.h"
 #include "reports/listings.h"
 
@@ -25,6 +26,8 @@ struct ListingWindowHooks {
   // comes back when stored; 0 back when the note was deleted or cleared).
   std::function<void(int32_t& note_number, const std::string& title, const std::string& subtitle)>
       EditNote;
+  // A note shown in the field-note window's scan mode (the note scan).
+  ShowScannedNote ShowScanNote;
   // The window repaints its rows and status.
   std::function<void()> Refresh;
   // The window hides (its last record was deleted); Close() follows.
@@ -86,6 +89,8 @@ class ListingWindowLogic {
   void Delete();
   // The field note of the highlighted record (Note, the right button).
   void Note();
+  // The note scan (a double-click on the record-number panel).
+  void ScanFieldNotes();
   // Closes the listing: the marks are recomputed when an edit changed a
   // species or a place or a record was deleted; the file is let go.
   void Close();
@@ -107,6 +112,7 @@ class ListingWindowLogic {
   void WriteSingle(int k);
   void WriteMass(int k);
   void AfterWrite(int k, const SightingRecType& written, const RecordEditFlags& flags);
+  void StreamNote(const SightingRecType& old, const SightingRecType& updated);
 
   AppState& state_;
   UiServices& ui_;

@@ -138,6 +138,8 @@ inline constexpr char kRangesMismatch[] = "INRANGES.TXT";
 inline constexpr char kChecklistExceptions[] = "CLEXCEPT.TXT";
 // The nation list of one species, written for printing.
 inline constexpr char kNationListFile[] = "NATLIST.TXT";
+// Every field note the listing window's note scan showed, one after another.
+inline constexpr char kNoteScanFile[] = "NOTEFILE.TXT";
 
 // Backups. Archives are named after the data-set folder with this extension.
 inline constexpr char kArchiveExtension[] = ".QLZ";

@@ -285,6 +285,9 @@ EBirdEditTexts TeBirdForm::Texts() const {
 bool TeBirdForm::FormActivate() {
   closing_ = false;
   raw_notice_shown_ = false;
+  // The window lives for one showing, so the longer hints end with it.
+  for (QWidget* child : findChildren<QWidget*>()) child->setToolTipDuration(kHintMilliseconds);
+  if (compact_screen_ && !scaled_) ScaleEBirdForm();
   HourEdit->setText("0");
   MinutesEdit->setText("0");
   DurationEdit->setText("0");
@@ -304,6 +307,18 @@ bool TeBirdForm::FormActivate() {
   RefreshEBirdForm();
   SpeciesBox->setFocus();
   return ok;
+}
+
+void TeBirdForm::ScaleEBirdForm() {
+  scaled_ = true;
+  const QFont small("Arial", 8, QFont::Bold);
+  setFont(small);
+  // Fonts set on a control of their own are replaced too.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child->testAttribute(Qt::WA_SetFont)) child->setFont(small);
+  }
+  layout()->activate();
+  resize(755, 560 + 18);
 }
 
 void TeBirdForm::RefreshEBirdForm() {
@@ -428,8 +443,9 @@ void TeBirdForm::CancelBtnClick() {
 }
 
 void ShowEBirdExport(AppState& state, UiServices& ui, const EBirdListingType& listing,
-                     QWidget* parent) {
+                     QWidget* parent, bool compact_screen) {
   TeBirdForm form(state, ui, listing, parent);
+  form.SetCompactScreen(compact_screen);
   // Modal from the start: it is shown before its first messages.
   form.setWindowModality(Qt::ApplicationModal);
   form.show();

@@ -30,6 +30,13 @@ class TeBirdForm : public QDialog {
   std::function<std::filesystem::path(const std::filesystem::path& start)> AskFileName;
 
   bool FormActivate();
+  // On a compact screen (at least 1024 wide, under 768 high) the window is
+  // made smaller at its first showing.
+  void SetCompactScreen(bool compact) { compact_screen_ = compact; }
+  void ScaleEBirdForm();
+  bool Scaled() const { return scaled_; }
+  // How long a hint stays up over this window: long, for the edits' ranges.
+  static constexpr int kHintMilliseconds = 10000;
   void RefreshEBirdForm();
   void MakeBtnClick();
   void UpLoadBtnClick();
@@ -83,11 +90,13 @@ class TeBirdForm : public QDialog {
   std::unique_ptr<EBirdExportManager> manager_;
   bool closing_ = false;
   bool raw_notice_shown_ = false;
+  bool compact_screen_ = false;
+  bool scaled_ = false;
 };
 
 // Shows the window modally for a listing. The entry point of the listing
 // window's eBird Export and of the main list's Ctrl+F7.
 void ShowEBirdExport(AppState& state, UiServices& ui, const EBirdListingType& listing,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, bool compact_screen = false);
 
 }  // namespace quillo

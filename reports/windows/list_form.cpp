@@ -24,6 +24,12 @@ ListingGrid::ListingGrid(TListForm& form, QWidget* parent) : QWidget(parent), fo
   setFixedSize(900, RowHeight() * ListingWindowLogic::kRows);
 }
 
+void ListingGrid::SetCellSize(int width, int row_height) {
+  row_height_ = row_height;
+  setFixedSize(width, row_height_ * ListingWindowLogic::kRows);
+  update();
+}
+
 void ListingGrid::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
@@ -31,6 +37,7 @@ void ListingGrid::paintEvent(QPaintEvent*) {
   const AppState& state = form_.state_;
   const bool qty = form_.QTYBox->isChecked();
   const QFont font = form_.listing_font_;
+  const TListForm::Columns& x = form_.columns_;
   const int h = RowHeight();
   for (int row = 0; row < ListingWindowLogic::kRows; ++row) {
     const QRect cell(0, row * h, width(), h);
@@ -47,20 +54,20 @@ void ListingGrid::paintEvent(QPaintEvent*) {
     };
     if (row % 2 == 0) {
       p.setPen(highlighted ? palette().highlightedText().color() : QColor(Qt::black));
-      draw(9, texts.species);
-      draw(290, texts.place);
-      draw(720, texts.state);
-      draw(755, texts.nation);
-      draw(795, texts.date);
+      draw(x.species, texts.species);
+      draw(x.place, texts.place);
+      draw(x.state, texts.state);
+      draw(x.nation, texts.nation);
+      draw(x.date, texts.date);
     } else {
       QColor colour = state.Options.CommentBlack  ? QColor(Qt::black)
                       : state.Options.CommentNavy ? QColor(0, 0, 128)
                                                   : QColor(128, 128, 128);
       p.setPen(highlighted ? palette().highlightedText().color() : colour);
-      p.setClipRect(QRect(0, cell.top(), 660, h));
+      p.setClipRect(QRect(0, cell.top(), x.latin - 5, h));
       draw(0, texts.comment);
       p.setClipping(false);
-      draw(665, texts.latin);
+      draw(x.latin, texts.latin);
     }
   }
 }
@@ -133,6 +140,7 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   QTYBox->setToolTip("Display Quantity");
   CountPanel = Panel(this, "CountPanel");
   CountPanel->setText("Record number");
+  CountPanel->installEventFilter(this);
   RecNumPanel = Panel(this, "RecNumPanel");
   SelectedNumPanel = Panel(this, "SelectedNumPanel");
   TotalNumPanel = Panel(this, "TotalNumPanel");
@@ -148,7 +156,7 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   status->addWidget(TotalNumPanel, 1);
   status->addWidget(new QLabel("total records in file", this));
   auto* grid_row = new QHBoxLayout;
-  grid_row->addWidget(RecGrid);
+  grid_row->addWidget(RecGrid, 0, Qt::AlignTop);
   grid_row->addWidget(ListScroll);
   auto* side = new QVBoxLayout;
   for (QWidget* w : {static_cast<QWidget*>(ScrollUpBtn), static_cast<QWidget*>(PgUpBtn)})
@@ -264,6 +272,33 @@ void TListForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   notes_only_ = false;
   QTYBox->setChecked(state_.Options.ShowQty);
+  if (dots_per_inch_ != 96) setFont(QFont("MS Sans Serif", 8, QFont::Bold));
+  if (compact_screen_ && !scaled_) ScaleListForm();
+}
+
+void TListForm::SetScreen(bool compact_screen, int dots_per_inch) {
+  compact_screen_ = compact_screen;
+  dots_per_inch_ = dots_per_inch;
+}
+
+void TListForm::ScaleListForm() {
+  scaled_ = true;
+  // Four fifths of the window, with the rows' drawing moved in to match:
+  // the date and Latin name where the smaller column puts them, and the
+  // state and nation at four fifths too, so they stay inside the column.
+  setFont(QFont("Arial", 8, QFont::Bold));
+  listing_font_.setPointSize(9);
+  RecGrid->SetCellSize(720, 19);
+  columns_.latin = 540;
+  columns_.date = 635;
+  columns_.state = 576;
+  columns_.nation = 604;
+  QFont font_button = FontButton->font();
+  font_button.setPixelSize(27 * 80 / 100);
+  FontButton->setFont(font_button);
+  // The smaller grid's minimum must be known before the window shrinks to it.
+  layout()->activate();
+  resize(999 * 80 / 100, 560);
 }
 
 void TListForm::FontButtonClick() {
@@ -271,6 +306,8 @@ void TListForm::FontButtonClick() {
     const QString name = listing_font_.family() == "Arial" ? "Times New Roman" : "Arial";
     listing_font_.setFamily(name);
     listing_font_.setBold(false);
+    // The compact layout's rows hold no more than its own size.
+    listing_font_.setPointSize(scaled_ ? 9 : dots_per_inch_ != 96 ? 10 : 12);
   } else {
     listing_font_.setBold(true);
   }
@@ -279,8 +316,22 @@ void TListForm::FontButtonClick() {
 
 void TListForm::PrintButtonClick() {
   if (!hooks_.Print) return;
-  if (!hooks_.Print(logic_.Records(), logic_.Result().title, QTYBox->isChecked() ? "QTY" : ""))
+  if (!hooks_.Print(logic_.Records(), logic_.Result().title, QTYBox->isChecked() ? "QTY" : "",
+                    notes_only_))
     ui_.ShowMess("Report run canceled");
+}
+
+void TListForm::CountPanelDblClick() {
+  logic_.ScanFieldNotes();
+  RecGrid->setFocus();
+}
+
+bool TListForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == CountPanel && event->type() == QEvent::MouseButtonDblClick) {
+    CountPanelDblClick();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TListForm::ExportBtnClick() {

@@ -21,7 +21,9 @@ class TListForm;
 class ListingGrid : public QWidget {
  public:
   ListingGrid(TListForm& form, QWidget* parent);
-  int RowHeight() const { return 29; }
+  int RowHeight() const { return row_height_; }
+  // The column's width and the rows' height (smaller on a compact screen).
+  void SetCellSize(int width, int row_height);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -31,12 +33,14 @@ class ListingGrid : public QWidget {
 
  private:
   TListForm& form_;
+  int row_height_ = 29;
 };
 
 struct ListFormHooks {
   // Print of the listed records with the title lines; false when cancelled.
+  // `notes_only`: a text file of the listing holds only the field notes (F12).
   std::function<bool(const std::vector<int32_t>& records, const std::string& title1,
-                     const std::string& title2)>
+                     const std::string& title2, bool notes_only)>
       Print;
   // The text and stream exports of the listed records.
   std::function<bool(const std::vector<int32_t>& records, const std::filesystem::path& path)>
@@ -70,7 +74,19 @@ class TListForm : public QDialog {
   void PrintButtonClick();
   void ExportBtnClick();
   void FontButtonClick();
+  void CountPanelDblClick();
   void ShowStatus();
+
+  // The screen the window shows on: a compact screen (at least 1024 wide,
+  // under 768 high) gets the smaller layout at its first showing, and a
+  // screen not at 96 dots per inch the smaller window font.
+  void SetScreen(bool compact_screen, int dots_per_inch);
+  bool Scaled() const { return scaled_; }
+  // Where the date, Latin name, state and nation are drawn in a row.
+  struct Columns {
+    int species = 9, place = 290, state = 720, nation = 755, date = 795, latin = 665;
+  };
+  const Columns& DrawColumns() const { return columns_; }
 
   QFont ListingFont() const { return listing_font_; }
   bool NotesOnly() const { return notes_only_; }
@@ -97,6 +113,7 @@ class TListForm : public QDialog {
   QLabel* PlacePanel;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -107,6 +124,7 @@ class TListForm : public QDialog {
   friend class ListingGrid;
   void Wheel(QWheelEvent* event);
   void SyncScrollBar();
+  void ScaleListForm();
 
   AppState& state_;
   UiServices& ui_;
@@ -115,6 +133,10 @@ class TListForm : public QDialog {
   QFont listing_font_;
   bool notes_only_ = false;
   bool scrolling_ = false;
+  bool compact_screen_ = false;
+  int dots_per_inch_ = 96;
+  bool scaled_ = false;
+  Columns columns_;
 };
 
 }  // namespace quillo

@@ -148,12 +148,14 @@ bool ReportOutputWindows::Print(int kind, const ReportInput& input, const PrintO
 }
 
 bool ReportOutputWindows::PrintListing(SightingFile& sightings, const std::vector<int32_t>& records,
-                                       const std::string& title1, const std::string& title2) {
+                                       const std::string& title1, const std::string& title2,
+                                       bool notes_only) {
   PrintOptType options;
   if (!GetPrintOptions(kSightingRecords, options)) return false;
   ReportInput input;
   input.sightings = &sightings;
   input.records = &records;
+  input.notes_only = notes_only;
   return Print(kSightingRecords, input, options, static_cast<int32_t>(records.size()), title1,
                title2);
 }

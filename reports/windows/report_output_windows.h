@@ -63,9 +63,11 @@ class ReportOutputWindows {
 
   // The listing window's Print button: the options, then the listing of
   // `records` (record numbers of `sightings`) to the chosen destination.
-  // `title2` "QTY" prints quantities. False when cancelled or not printed.
+  // `title2` "QTY" prints quantities; `notes_only` makes a text file of the
+  // field notes alone. False when cancelled or not printed.
   bool PrintListing(SightingFile& sightings, const std::vector<int32_t>& records,
-                    const std::string& title1, const std::string& title2);
+                    const std::string& title1, const std::string& title2,
+                    bool notes_only = false);
   // The trip log's Print: "TRIPLOG" of the data set under the sort text.
   bool PrintTripLog(const std::string& sort_text);
   // The duplicate check's print of its list.

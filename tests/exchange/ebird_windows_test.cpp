@@ -141,6 +141,30 @@ TEST_F(EBirdWindows, ManyPlacesAndDatesDisableTheEffort) {
   EXPECT_EQ(ui.Texts("info").size(), 2u);  // the RAW-data notice of a listing without a place
 }
 
+TEST_F(EBirdWindows, ACompactScreenGetsTheSmallerWindowAndHintsStayTenSeconds) {
+  Sight(10, 1, DateCode(2024, 5, 7), 3);
+  EBirdListingType listing{listed, 1, DateCode(2024, 5, 7), DateCode(2024, 5, 7)};
+  TeBirdForm form(state, ui, listing);
+  form.SetCompactScreen(true);
+  form.show();
+  ASSERT_TRUE(form.FormActivate());
+  EXPECT_TRUE(form.Scaled());
+  EXPECT_EQ(form.font().family(), "Arial");
+  EXPECT_TRUE(form.font().bold());
+  EXPECT_EQ(form.font().pointSize(), 8);
+  EXPECT_EQ(form.ProtocolLabel->font().pointSize(), 8);
+  // It fits a screen under 768 high.
+  EXPECT_LT(form.frameGeometry().height(), 768);
+  EXPECT_LE(form.width(), 1024);
+  for (QLineEdit* edit : {form.HourEdit, form.DistanceEdit, form.LatEdit})
+    EXPECT_EQ(edit->toolTipDuration(), TeBirdForm::kHintMilliseconds);
+  Shot(&form, "ebird_export_manager_compact");
+  // A second activation does not shrink it again.
+  const QSize size = form.size();
+  form.FormActivate();
+  EXPECT_EQ(form.size(), size);
+}
+
 TEST_F(EBirdWindows, ManagerAddsAHotSpotAndDeletesIt) {
   TManageForm manager(state, ui, [] { return 1; });
   manager.resize(920, 560);

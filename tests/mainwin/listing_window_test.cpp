@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -12,15 +15,22 @@
 #include <cstdlib>
 
 #include "checklists/checklist_services_impl.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/edit_form.h"
+#include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
+#include "exchange/windows/ebird_window.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/report_output_windows.h"
 #include "reports/windows/sequence_form.h"
+#include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -78,6 +88,39 @@ class ListingWindowEndToEnd : public ::testing::Test {
     window->close();
     window.reset();
     engine::IsamStop();
+  }
+
+  // List Records for every record, in species order; the window is open.
+  TListForm& ListEveryRecord() {
+    WhenShown<TListCritform>([](TListCritform* form) {
+      WhenShown<TSequenceForm>([](TSequenceForm* sequence) { sequence->OKBtn->click(); });
+      QTest::mouseClick(form->OKButton, Qt::LeftButton);
+      QTest::keyClick(form, Qt::Key_Escape);
+    });
+    QAction* list_records = window->findChild<QAction*>("Listings1");
+    EXPECT_TRUE(list_records && list_records->isEnabled());
+    list_records->trigger();
+    EXPECT_TRUE(window->ListForm().isVisible());
+    return window->ListForm();
+  }
+  // The listing window's Print, left through the options' Text File button
+  // (field notes on) into `file`.
+  void PrintToTextFile(TListForm& form, const fs::path& file) {
+    window->ReportOutput().ChooseTextFile = [file](const TextFileDialogSetup&) {
+      return file.string();
+    };
+    test::WhenModalShows([](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr);
+      options->FieldNoteBox->setChecked(true);
+      QTest::mouseClick(options->TextFileBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+  }
+  static std::string Text(const fs::path& file) {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(file, text)) << file;
+    return text;
   }
 
   static test::TempDir* home_;
@@ -162,6 +205,166 @@ TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
     EXPECT_TRUE(shown.text == "OK to write modified record to disk?" ||
                 shown.text == "OK to DELETE this record?")
         << shown.text;
+}
+
+TEST_F(ListingWindowEndToEnd, ANoteThenPrintToATextFileWithNotesThenNotesOnlyAfterF12) {
+  TListForm& form = ListEveryRecord();
+  ListingWindowLogic& logic = form.Logic();
+  ASSERT_GT(logic.ListingCount(), 1);
+  // A new field note for the first record through the Note button.
+  const int16_t species = logic.Slot(0).species;
+  int16_t species_in_note_window = 0;
+  WhenShown<TFieldNoteForm>([&](TFieldNoteForm* note) {
+    species_in_note_window = state.NotePlace;
+    QTest::keyClicks(note->FieldNote, "A pair on the pond at dawn");
+    QTest::mouseClick(note->OKBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.NoteBtn, Qt::LeftButton);
+  EXPECT_EQ(species_in_note_window, species);
+  ASSERT_NE(logic.Slot(0).note_number, 0);
+  EXPECT_EQ(logic.Texts(0, false).comment.substr(0, 2), "@ ");
+
+  // Print: the listing file, with the note under its record.
+  const fs::path listing = state.DataDir / "LISTING.TXT";
+  PrintToTextFile(form, listing);
+  const std::string full = Text(listing);
+  const std::string title = logic.Result().title;
+  EXPECT_EQ(full.rfind(title + "\r\n", 0), 0u) << full.substr(0, 200);
+  EXPECT_NE(full.find(std::to_string(logic.SelectedCount()) + " records\r\n"), std::string::npos);
+  EXPECT_NE(full.find("    A pair on the pond at dawn\r\n"), std::string::npos);
+  EXPECT_EQ(ui.LastText(), "File " + listing.string() + " written");
+
+  // F12, then Print: the notes alone, each closed by its rule.
+  QTest::keyClick(form.RecGrid, Qt::Key_F12);
+  EXPECT_TRUE(form.NotesOnly());
+  const fs::path notes = state.DataDir / "NOTES.TXT";
+  PrintToTextFile(form, notes);
+  const std::string only = Text(notes);
+  EXPECT_NE(only.find("    A pair on the pond at dawn\r\n"), std::string::npos);
+  EXPECT_NE(only.find(std::string(14, '-') + "\r\n"), std::string::npos);
+  EXPECT_LT(only.size(), full.size() / 4);  // no record lines
+  // Showing the window again clears the switch.
+  form.hide();
+  form.show();
+  EXPECT_FALSE(form.NotesOnly());
+
+  // The note scan from a double-click on the record-number panel: the note
+  // shows in the note window, Esc moves on, and the scan file holds it.
+  int windows_shown = 0;
+  WhenShown<TFieldNoteForm>([&](TFieldNoteForm* note) {
+    ++windows_shown;
+    QTest::keyClick(note->FieldNote, Qt::Key_Escape);
+  });
+  ui.answers = {true};  // "Secret function: OK to scan field notes sequentially?"
+  QTest::mouseDClick(form.CountPanel, Qt::LeftButton);
+  EXPECT_EQ(windows_shown, 1);
+  EXPECT_FALSE(state.NoteFromListing);
+  const std::string scanned = Text(state.DataDir / file_names::kNoteScanFile);
+  EXPECT_NE(scanned.find("A pair on the pond at dawn\r\n\r\n" + std::string(45, '=')),
+            std::string::npos)
+      << scanned;
+  QTest::mouseClick(form.KillBtn, Qt::LeftButton);
+}
+
+TEST_F(ListingWindowEndToEnd, TheListingsEBirdExportWritesFilesThatPassEveryRule) {
+  TListForm& form = ListEveryRecord();
+  const size_t selected = form.Logic().SelectedCount();
+  // Delete one record first: the export hands over the listing as it now is.
+  const int32_t deleted = form.Logic().SlotRecordNumber(0);
+  ui.answers = {true};  // "OK to DELETE this record?"
+  QTest::mouseClick(form.DeleteBtn, Qt::LeftButton);
+  ASSERT_EQ(form.Logic().SelectedCount(), selected - 1);
+
+  const fs::path target = state.DataDir / "listing-ebird.csv";
+  std::string place_label, date_label;
+  bool exported = false;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* ebird = qobject_cast<TeBirdForm*>(modal);
+    ASSERT_NE(ebird, nullptr) << modal->metaObject()->className();
+    place_label = ebird->PlaceLabel->text().toStdString();
+    date_label = ebird->DateLabel->text().toStdString();
+    ebird->AskFileName = [&target](const fs::path&) { return target; };
+    ebird->MakeBtn->click();
+    ebird->SpeciesBox->setCurrentIndex(1);
+    ebird->CountBox->setCurrentIndex(1);
+    ebird->UpLoadBtn->click();
+    exported = ui.LastText().rfind("eBird Export complete", 0) == 0;
+    ebird->CancelBtn->click();
+  });
+  ui.choices = {2};  // the third item, "eBird Export File"
+  QTest::mouseClick(form.ExportBtn, Qt::LeftButton);
+  ASSERT_TRUE(exported) << ui.LastText();
+  // Every record of many places and dates: no single place, all dates.
+  EXPECT_EQ(place_label, "MULTIPLE");
+  EXPECT_EQ(date_label, "ALL DATES");
+  EXPECT_EQ(state.EBirdListing.records, form.Logic().Records());
+  EXPECT_EQ(
+      std::count(state.EBirdListing.records.begin(), state.EBirdListing.records.end(), deleted), 0);
+
+  std::vector<fs::path> files = {target};
+  for (int n = 2; fs::exists(state.DataDir / ("listing-ebird-" + std::to_string(n) + ".csv")); ++n)
+    files.push_back(state.DataDir / ("listing-ebird-" + std::to_string(n) + ".csv"));
+  std::vector<test::EBirdRow> rows;
+  for (const auto& rule : test::CheckEBirdFiles(files, {}, &rows)) ADD_FAILURE() << rule;
+  // Each listed record is one row.
+  EXPECT_EQ(rows.size(), selected - 1);
+  // The listing reads its records again after the export.
+  QTest::mouseClick(form.PgDnBtn, Qt::LeftButton);
+  EXPECT_EQ(form.Logic().First(), 10u);
+  EXPECT_EQ(form.Logic().ListingCount(), 10);
+  QTest::mouseClick(form.KillBtn, Qt::LeftButton);
+}
+
+TEST_F(ListingWindowEndToEnd, TheCompactLayoutAndItsFontRotation) {
+  TListForm& form = window->ListForm();
+  form.SetScreen(true, 96);
+  ListEveryRecord();
+  EXPECT_TRUE(form.Scaled());
+  EXPECT_EQ(form.RecGrid->width(), 720);
+  EXPECT_EQ(form.RecGrid->RowHeight(), 19);
+  EXPECT_EQ(form.height(), 560);
+  EXPECT_LE(form.width(), 1024);
+  EXPECT_EQ(form.DrawColumns().date, 635);
+  EXPECT_EQ(form.DrawColumns().latin, 540);
+  EXPECT_LT(form.DrawColumns().nation + 30, form.DrawColumns().date);
+  EXPECT_EQ(form.font().family(), "Arial");
+  EXPECT_TRUE(form.font().bold());
+  EXPECT_EQ(form.ListingFont().pointSize(), 9);
+  Shot(&form, "listing_window_compact");
+  // Bold becomes regular under the other name, regular becomes bold; the
+  // compact rows keep their size.
+  const QString first = form.ListingFont().family();
+  const bool bold = form.ListingFont().bold();
+  form.FontButtonClick();
+  if (bold) {
+    EXPECT_NE(form.ListingFont().family(), first);
+    EXPECT_FALSE(form.ListingFont().bold());
+    EXPECT_EQ(form.ListingFont().pointSize(), 9);
+  } else {
+    EXPECT_TRUE(form.ListingFont().bold());
+  }
+  QTest::mouseClick(form.KillBtn, Qt::LeftButton);
+
+  // A screen not at 96 dots per inch: the smaller window font, and a font
+  // turned regular takes 10 points.
+  AppState other_state;
+  other_state.ProgDir = state.ProgDir;
+  test::ScriptedUi other_ui;
+  other_ui.FormsReady = true;
+  QtNameEntry other_names{other_ui};
+  TQloMain other(other_state, other_ui, MakeChecklistServices(), other_names);
+  ASSERT_TRUE(other.FormCreate());
+  TListForm& plain = other.ListForm();
+  plain.SetScreen(false, 120);
+  plain.show();
+  EXPECT_EQ(plain.font().family(), "MS Sans Serif");
+  EXPECT_EQ(plain.font().pointSize(), 8);
+  EXPECT_FALSE(plain.Scaled());
+  if (!plain.ListingFont().bold()) plain.FontButtonClick();
+  plain.FontButtonClick();
+  EXPECT_FALSE(plain.ListingFont().bold());
+  EXPECT_EQ(plain.ListingFont().pointSize(), 10);
+  plain.hide();
 }
 
 TEST_F(ListingWindowEndToEnd, TheQuickListingAndASwitchClosingTheWindow) {

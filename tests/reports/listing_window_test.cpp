@@ -1,10 +1,17 @@
 #include "reports/listing_window.h"
 
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
+#include "core/rules/journal.h"
 #include "core/rules/seen_marks.h"
+#include "core/rules/stream_list.h"
+#include "entry/field_note_editor.h"
 #include "tests/reports/listing_fixture.h"
 
 namespace quillo::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A listing of every record in date order, shown in the window's logic.
 class ListingWindow : public ListingFixture {
@@ -46,6 +53,24 @@ class ListingWindow : public ListingFixture {
     engine::GetRec(listings.File().SightFile(), ref, bytes);
     record = UnpackSighting(bytes.data());
     return engine::IsamOK && record.link == 0;
+  }
+
+  // Stores notes under the given numbers, each with the given lines.
+  void StoreNotes(const std::vector<std::pair<int32_t, std::vector<std::string>>>& notes) {
+    NoteFile file(ui, state.DataDir);
+    if (!file.OpenNoteFile()) {
+      ASSERT_TRUE(file.CreateNoteFile() && file.OpenNoteFile());
+    }
+    file.ConvertingNotes = true;
+    for (const auto& [number, lines] : notes) {
+      NoteRecType note;
+      ClearNoteRecord(note);
+      note.number = number;
+      for (size_t i = 0; i < lines.size(); ++i) note.lines[i] = lines[i];
+      ASSERT_TRUE(file.WriteFieldNote(note)) << number;
+    }
+    ASSERT_TRUE(file.CloseNoteFile());
+    ui.shown.clear();  // the first open of a missing file says so
   }
 
   Listings listings{state, ui};
@@ -286,6 +311,111 @@ TEST_F(ListingWindow, ANewFieldNoteAndADeletedOneAreWrittenToTheRecord) {
   logic.HighlightRow(7);
   logic.Note();
   EXPECT_EQ(ui.LastText(), "Empty Position");
+}
+
+// The field-note window as the scan shows it: each note is looked at and
+// left with Esc (Cancel), or, at `stop_at`, Delete and then Cancel.
+class ScanNoteView : public FieldNoteView {
+ public:
+  void ShowModal(FieldNoteEditor& editor) override {
+    shown.push_back(editor.NumPanelText());
+    if (shown.size() == stop_at) EXPECT_FALSE(editor.Delete());
+    editor.Cancel();
+  }
+  std::vector<std::string> shown;
+  size_t stop_at = 0;
+};
+
+TEST_F(ListingWindow, TheNoteScanShowsEveryStoredNoteInNumberOrder) {
+  AddDays(1);
+  StoreNotes({{2500, {"late", "", "after a gap"}}, {1, {"first"}}, {2, {"  second", " "}}});
+  Open();
+  ScanNoteView view;
+  logic.Hooks().ShowScanNote = [&](int32_t number, NoteRecType& note) {
+    EXPECT_TRUE(state.NoteFromListing);
+    bool clear = false, created = false;
+    EditFieldNote(state, ui, view, number, clear, created, "", "", &note);
+    EXPECT_FALSE(clear);
+  };
+  ui.answers = {true};  // "Secret function: OK to scan field notes sequentially?"
+  logic.ScanFieldNotes();
+  // Above 2000 too, and only numbers that hold a note.
+  EXPECT_EQ(view.shown, (std::vector<std::string>{"1", "2", "2500"}));
+  EXPECT_FALSE(state.NoteFromListing);
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(dir / file_names::kNoteScanFile, text));
+  const std::string rule(45, '=');
+  EXPECT_EQ(text, "\r\nfirst\r\n\r\n" + rule + "\r\n" +              //
+                      "\r\n  second\r\n \r\n\r\n" + rule + "\r\n" +  //
+                      "\r\nlate\r\nafter a gap\r\n\r\n" + rule + "\r\n");
+  EXPECT_EQ(ui.shown.back().text,
+            "File " + (dir / file_names::kNoteScanFile).string() + " written");
+}
+
+TEST_F(ListingWindow, DeleteThenCancelEndsTheNoteScanAndNoStopsItBeforeItStarts) {
+  AddDays(1);
+  StoreNotes({{1, {"first"}}, {2, {"second"}}, {3, {"third"}}});
+  Open();
+  ScanNoteView view;
+  view.stop_at = 2;
+  logic.Hooks().ShowScanNote = [&](int32_t number, NoteRecType& note) {
+    bool clear = false, created = false;
+    EditFieldNote(state, ui, view, number, clear, created, "", "", &note);
+  };
+  ui.answers = {false};
+  logic.ScanFieldNotes();
+  EXPECT_TRUE(view.shown.empty());
+  EXPECT_FALSE(fs::exists(dir / file_names::kNoteScanFile));
+
+  ui.answers = {true};
+  logic.ScanFieldNotes();
+  EXPECT_EQ(view.shown, (std::vector<std::string>{"1", "2"}));
+  EXPECT_FALSE(state.NoteFromListing);
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(dir / file_names::kNoteScanFile, text));
+  EXPECT_NE(text.find("second"), std::string::npos);
+  EXPECT_EQ(text.find("third"), std::string::npos);
+  // The note on which the scan was ended is still there.
+  NoteFile file(ui, state.DataDir);
+  ASSERT_TRUE(file.OpenNoteFile());
+  NoteRecType note;
+  uint16_t lines = 0;
+  EXPECT_TRUE(file.ReadFieldNote(note, 2, lines));
+  file.CloseNoteFile();
+}
+
+TEST_F(ListingWindow, ANoteWrittenInAJournalListingWithAStreamTravelsWithIt) {
+  AddDays(2);
+  for (const Row& row : rows) {
+    AppendToJournal(state, row.ref, row.record);
+    ASSERT_TRUE(AppendSightingToStream(state, row.record));
+  }
+  StoreNotes({{7, {"seen at dawn"}}});
+  sightings.CloseSF();
+  ListingRequest request;
+  request.kind = ListingKind::kJournal;
+  request.stream_sync = true;
+  listings.RunListing(request);
+  ASSERT_TRUE(logic.IsOpen());
+  int16_t species_in_window = 0;
+  logic.Hooks().EditNote = [&](int32_t& note, const std::string&, const std::string&) {
+    species_in_window = state.NotePlace;
+    note = 7;
+  };
+  logic.HighlightRow(0);
+  logic.Note();
+  // The note window knew the species; the stream's record carries the note
+  // number and the note itself joined the stream.
+  EXPECT_EQ(species_in_window, 10);
+  EXPECT_EQ(state.NotePlace, 0);
+  ASSERT_EQ(state.Stream.notes.size(), 1u);
+  EXPECT_EQ(state.Stream.notes.front().number, 7);
+  int with_note = 0;
+  for (const StreamRecType& record : state.Stream.records)
+    if (record.sighting.note_number == 7) ++with_note;
+  EXPECT_EQ(with_note, 1);
+  for (const auto& shown : ui.shown)
+    EXPECT_EQ(shown.text.find("Failed"), std::string::npos) << shown.text;
 }
 
 TEST_F(ListingWindow, PlaceChainText) {

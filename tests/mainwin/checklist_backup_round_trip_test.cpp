@@ -1,0 +1,271 @@
+// A checklist backed up in one builder-made data set marks the same species
+// in another, through the real windows: the invoked checklist's report to a
+// ".CLB" text file from the Reports menu, a switch of data sets, and the
+// checklist menu's Mark from that file. Also the nation list's Print.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "checklists/checklist_services_impl.h"
+#include "checklists/range_data.h"
+#include "checklists/windows/bird_name_form.h"
+#include "checklists/windows/checklist_menu_form.h"
+#include "checklists/windows/checklist_status_form.h"
+#include "checklists/windows/checklist_windows.h"
+#include "core/files/states.h"
+#include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
+#include "core/text/text_helpers.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/name_form.h"
+#include "mainwin/main_window.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/report_output_windows.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename T>
+void WhenModal(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+class ChecklistBackupRoundTrip : public ::testing::Test {
+ protected:
+  // One program folder holding the builder's "SAMPLE" and a second data set,
+  // "OTHER", made by the builder on its own and copied in.
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.outings = 2;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    sources.data_set = "OTHER";
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "second", sources, report, &error)) << error;
+    fs::copy(*home_ / "second" / "OTHER", *home_ / "home" / "OTHER", fs::copy_options::recursive);
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    state.ProgDir = *home_ / "home";
+    ui.FormsReady = true;
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallBirdNameWindow(checklists, ui);
+    InstallChecklistWindows(checklists);
+    window = std::make_unique<TQloMain>(state, ui, checklists, names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    window->OpenDataSet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->OpenLocal = [this](const fs::path& path) {
+      opened.push_back(path);
+      return true;
+    };
+  }
+  void TearDown() override {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+  }
+
+  int PlaceNamed(const std::string& name) const {
+    for (int slot = 1351; slot <= 1800; ++slot)
+      if (state.Places[slot].name == name) return state.Places[slot].place_number;
+    return 0;
+  }
+  // Checklist slot 1 for Massachusetts, holding no species yet.
+  void MassachusettsInSlotOne() {
+    const int massachusetts = PlaceNamed("Massachusetts");
+    ASSERT_NE(massachusetts, 0);
+    state.CheckSlots[1] = {static_cast<int16_t>(massachusetts), 1 << 1};
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      node->record.checklist_bits &= ~(1 << 1);
+  }
+  std::vector<int> InSlotOne() const {
+    std::vector<int> species;
+    for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (!node->record.IsFamily() && (node->record.checklist_bits & (1 << 1)))
+        species.push_back(node->record.species_number);
+    return species;
+  }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+  std::vector<fs::path> opened;
+};
+
+test::TempDir* ChecklistBackupRoundTrip::home_ = nullptr;
+
+TEST_F(ChecklistBackupRoundTrip, ABackupWrittenInOneDataSetMarksTheSameSpeciesInAnother) {
+  ASSERT_EQ(state.DataSetName, "SAMPLE");
+  // The Massachusetts checklist holds the species of the state's checklist.
+  MassachusettsInSlotOne();
+  const int ma_index = StateCodeIndex("MA");
+  std::vector<int> expected;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    const MasterRecType& r = node->record;
+    const uint64_t bits = uint64_t{r.state_bits_low} | (uint64_t{r.state_bits_high} << 32);
+    if (r.IsFamily() || !((bits >> (ma_index - 1)) & 1u)) continue;
+    node->record.checklist_bits |= 1 << 1;
+    expected.push_back(r.species_number);
+  }
+  ASSERT_GT(expected.size(), 10u);
+
+  // Invoke it from the checklist menu.
+  QAction* checklists = window->findChild<QAction*>("Checklists1");
+  ASSERT_TRUE(checklists && checklists->isEnabled());
+  WhenModal<TCLMenu>([](TCLMenu* menu) {
+    menu->CLMenuGrid->setCurrentCell(0, 0);
+    menu->InvokeBtn->click();
+  });
+  checklists->trigger();
+  ASSERT_TRUE(state.CLInvoked);
+
+  // Reports > Checklist > the invoked one, to a text file: a backup.
+  const fs::path backup = state.DataDir / "MASS.CLB";
+  window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup& setup) {
+    EXPECT_EQ(setup.filter, "Type the NAME + .CLB above|*.CLB");
+    return backup.string();
+  };
+  test::WhenModalShows([](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    QTest::mouseClick(options->TextFileBtn, Qt::LeftButton);
+  });
+  // Opening the Checklist sub-menu names the invoked checklist and enables it.
+  auto* checklist_menu = window->findChild<QMenu*>("Checklist1");
+  ASSERT_NE(checklist_menu, nullptr);
+  emit checklist_menu->aboutToShow();
+  QAction* invoked = window->findChild<QAction*>("InvokedCLSel");
+  ASSERT_TRUE(invoked && invoked->isEnabled());
+  ui.choices = {2};            // no checkmark boxes
+  ui.answers = {false, true};  // not a handheld file; a checklist backup
+  invoked->trigger();
+  ASSERT_TRUE(fs::exists(backup)) << ui.LastText();
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(backup, text));
+  const auto lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), expected.size() + 2) << text.substr(0, 300);
+
+  // The other data set: its own Massachusetts checklist, empty, marked from
+  // a copy of the backup.
+  ui.answers = {};
+  window->MClick("OTHER");
+  ASSERT_EQ(state.DataSetName, "OTHER");
+  ASSERT_FALSE(state.CLInvoked);
+  MassachusettsInSlotOne();
+  ASSERT_TRUE(InSlotOne().empty());
+  fs::copy_file(backup, state.DataDir / "MASS.CLB");
+  bool chosen = false;
+  WhenModal<TCLMenu>([&](TCLMenu* menu) {
+    menu->CLMenuGrid->setCurrentCell(0, 0);
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+      chosen = dialog->windowTitle() == "Open Checklist Backup File";
+      dialog->selectFile(QString::fromStdString((state.DataDir / "MASS.CLB").string()));
+      QMetaObject::invokeMethod(dialog, "accept");
+      WhenModal<TCLMenu>([](TCLMenu* again) { again->CancelButton->click(); });
+    });
+    menu->MarkButton->click();
+  });
+  ui.answers = {true};  // mark from a backup file
+  ui.shown.clear();
+  checklists->trigger();
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(InSlotOne(), expected);
+  // Every name was found: nothing went to the exceptions file.
+  EXPECT_TRUE(opened.empty());
+  for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find("CLEXCEPT"), std::string::npos);
+}
+
+TEST_F(ChecklistBackupRoundTrip, TheNationListPrintsToATextFileFromTheRangeButton) {
+  // The sample has no range data: the first species of the main list gets a
+  // range of three nations here, as the range file would give it.
+  std::vector<std::string> names;
+  RangeNodeType range;
+  int cell = 0;
+  for (const NationRecType& nation : state.NationTable) {
+    if (names.size() == 3) break;
+    if (nation.code.size() != 2 || nation.code[0] < 'A' || nation.code[0] > 'Z') continue;
+    ++cell;
+    state.RangeNationCodes[static_cast<size_t>(cell)] = nation.code;
+    SetRangeCell(range.bitmap, 1, cell, true);
+    names.push_back(nation.name);
+  }
+  ASSERT_EQ(names.size(), 3u);
+  SpeciesNode* node = state.WorldList.head();
+  int row = 0;
+  while (node && node->record.IsFamily()) node = node->next, ++row;
+  ASSERT_NE(node, nullptr);
+  range.english_name = TrimTrailingBlanks(node->record.english_name);
+  state.RangeList.push_back(range);
+  state.RangeDataLoaded = true;
+  window->View().SelectCell(row);
+  ASSERT_EQ(window->View().SelectedNode(), node);
+
+  const fs::path file = state.DataDir / "NATIONS.TXT";
+  window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup&) { return file.string(); };
+  // In the World list with range data, the Range button shows the nation
+  // list first.
+  WhenModal<TNatList>([&](TNatList* nations) {
+    nations->AlphaBtn->click();
+    EXPECT_EQ(nations->NatBox->count(), 3);
+    test::WhenModalShows([](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr);
+      QTest::mouseClick(options->TextFileBtn, Qt::LeftButton);
+    });
+    nations->PrintBtn->click();
+    nations->DoneBtn->click();
+  });
+  QTest::mouseClick(window->WhereButton, Qt::LeftButton);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_TRUE(fs::exists(file)) << ui.LastText();
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(file, text));
+  // Each nation of the range, alphabetically, in the copy of the list.
+  std::sort(names.begin(), names.end());
+  size_t at = 0;
+  for (const std::string& name : names) {
+    at = text.find(name, at);
+    EXPECT_NE(at, std::string::npos) << name << " in\n" << text;
+  }
+  EXPECT_EQ(ui.LastText(), "File " + file.string() + " written");
+  state.RangeList.clear();
+  state.RangeDataLoaded = false;
+}
+
+}  // namespace
+}  // namespace quillo
