@@ -494,6 +494,32 @@ TEST_F(DataSetLifecycle, ImportWithoutTheConverterSaysSoAndStays) {
   EXPECT_TRUE(Settings().ProperExit);
 }
 
+// The converter may work on the data set as soon as it starts: the places
+// changed in this run and the settings are written before, and a start that
+// fails leaves the run marked as still going.
+TEST_F(DataSetLifecycle, ImportWritesEverythingBeforeTheConverterStarts) {
+  ASSERT_TRUE(Start());
+  state->Places[1].name = "Renamed pond";
+  state->PlacesChanged = true;
+  ui.answers = {true};
+  std::string places_at_start;
+  bool proper_exit_at_start = false;
+  EXPECT_FALSE(ImportVersion5Data(*state, ui, home() / "lifton",
+                                  [&](const fs::path&, const std::vector<std::string>&) {
+                                    PlaceTableType places;
+                                    PlacesFromBytes(test::ReadBytes(data() / "PLACES.QLO"), places);
+                                    places_at_start = places[1].name;
+                                    proper_exit_at_start = Settings().ProperExit;
+                                    return std::string("refused");
+                                  },
+                                  {}));
+  EXPECT_EQ(places_at_start, "Renamed pond");
+  EXPECT_TRUE(proper_exit_at_start);
+  EXPECT_FALSE(Settings().ProperExit);
+  EXPECT_FALSE(state->CloseWithoutQuestions);
+  EXPECT_NE(ui.LastText().find("Nothing was imported"), std::string::npos) << ui.LastText();
+}
+
 // The import hands the folders to the real converter, here run without its
 // window on a hand-made version 5 set; the next start opens the lifted set
 // without a message, and a set the converter holds is refused.
