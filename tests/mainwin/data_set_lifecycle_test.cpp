@@ -11,11 +11,11 @@
 #include <QTableWidget>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -651,7 +651,8 @@ std::string WaitForTheConverter(const fs::path& log, const fs::path& data_dir) {
   return test::ReadBytes(log) + "\n(the converter did not end within 30 s)";
 }
 
-class ImportFromTheFileMenu : public DataSetLifecycle, public ::testing::WithParamInterface<bool> {};
+class ImportFromTheFileMenu : public DataSetLifecycle,
+                              public ::testing::WithParamInterface<bool> {};
 
 // A hand-made version 4 or version 5 data set, converted from the real menu
 // item by the real lifton and its window in a child process, opens at the
@@ -668,8 +669,7 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
   ASSERT_TRUE(Start());
   ui.answers = {true};
   const std::string log = ImportFromTheMenu(*window, dir.path(), old_dir);
-  EXPECT_NE(ui.LastText().find("Quillo 6 will now terminate"), std::string::npos)
-      << ui.LastText();
+  EXPECT_NE(ui.LastText().find("Quillo 6 will now terminate"), std::string::npos) << ui.LastText();
   window.reset();
   engine::IsamStop();
   const std::string converter = WaitForTheConverter(log, data());

@@ -116,10 +116,10 @@ std::string OldReport(uint8_t kind) {
   b[c + 0] = 1;
   PutI16(At(b, c + 1), 1353);
   PutShortString(At(b, c + 3), 18, "Texas");
-  b[c + 22] = 0;   // Z-LIST
-  b[c + 23] = 0;   // a nation
-  b[c + 24] = 1;   // a region
-  b[c + 25] = 4;   // region code
+  b[c + 22] = 0;  // Z-LIST
+  b[c + 23] = 0;  // a nation
+  b[c + 24] = 1;  // a region
+  b[c + 25] = 4;  // region code
   PutShortString(At(b, c + 26), 2, "US");
   b[c + 29] = 1;
   PutI32(At(b, c + 30), 740101);
