@@ -68,9 +68,12 @@ std::function<void()> KillHook() {
 // The start shared by both ways of running: the lock, the engine and a
 // conversion an earlier run left unfinished. False after a message.
 bool Prepare(UiServices& ui, const fs::path& data_dir, DataSetLock& lock) {
-  if (!lock.Acquire(data_dir)) {
+  // quillo, which has just started us, may still be closing the data set.
+  constexpr int kWaitForQuilloMs = 30000;
+  if (!lock.AcquireWaiting(data_dir, kWaitForQuilloMs)) {
     ui.ShowInfo("The data set " + data_dir.string() +
-                " is in use by another converter. Terminating . . . ");
+                " is in use by Quillo or another converter. Close it and start the "
+                "conversion again. Terminating . . . ");
     return false;
   }
   if (engine::IsamStart(0, 24) == 0) {

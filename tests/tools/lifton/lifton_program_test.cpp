@@ -84,6 +84,37 @@ TEST_F(LiftonProgramTest, AKilledProgramLeavesTheSetAsItWasOrConverted) {
   }
 }
 
+// quillo holds a shared lock on the data set it has open; the converter it
+// started waits until quillo has let go of the set, then converts it.
+TEST_F(LiftonProgramTest, WaitsForQuilloToLetGoOfTheDataSet) {
+  DataSetLock quillo;
+  ASSERT_TRUE(quillo.AcquireShared(set_dir));
+  DataSetLock second_quillo;
+  EXPECT_TRUE(second_quillo.AcquireShared(set_dir));
+  second_quillo.Release();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::freopen("/dev/null", "w", stderr);
+    const std::string prog = dir.path().string();
+    ::execl(LIFTON_PROGRAM, "lifton", "--headless", prog.c_str(), set_dir.c_str(), old_dir.c_str(),
+            static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::usleep(700 * 1000);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0);  // still waiting
+  EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
+  quillo.Release();
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists(set_dir / kLiftKeptFolder / "MASTER.QLO"));
+  // While the converter holds the set, no quillo gets its shared lock.
+  DataSetLock converter;
+  ASSERT_TRUE(converter.Acquire(set_dir));
+  EXPECT_FALSE(quillo.AcquireShared(set_dir));
+}
+
 TEST_F(LiftonProgramTest, ARefusedFolderChangesNothing) {
   test::WriteBytes(old_dir / "PLACES.QLO", std::string(1000, '\0'));
   const auto before = test::FolderSnapshot(set_dir);
