@@ -66,23 +66,29 @@ TEST_F(LiftonProgramTest, LiftsAVersion5SetWithoutWindows) {
   EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
 }
 
-TEST_F(LiftonProgramTest, AKilledProgramLeavesTheSetAsItWasOrConverted) {
+// The real program killed after a staged file (steps below 10) or a move;
+// one kill a test, so each stays short in the sanitizer build.
+class KilledLiftonProgram : public LiftonProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledLiftonProgram, LeavesTheSetAsItWasOrConverted) {
+  const int step = GetParam();
   const auto before = test::FolderSnapshot(set_dir);
-  ASSERT_EQ(RunLifton(0), 0);
-  const auto after = test::FolderSnapshot(set_dir);
-  for (int step : {2, 9, 10, 12, 20}) {
-    SCOPED_TRACE(step);
+  std::map<std::string, std::string> after;
+  if (step >= 10) {
+    ASSERT_EQ(RunLifton(0), 0);
+    after = test::FolderSnapshot(set_dir);
     fs::remove_all(set_dir);
     fs::create_directories(set_dir);
     for (const auto& [name, bytes] : before) test::WriteBytes(set_dir / name, bytes);
-    EXPECT_EQ(RunLifton(step), -SIGKILL);
-    test::ScriptedUi ui;
-    ui.FormsReady = true;
-    ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
-    const auto now = test::FolderSnapshot(set_dir);
-    EXPECT_TRUE(now == (step < 10 ? before : after));
   }
+  EXPECT_EQ(RunLifton(step), -SIGKILL);
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
+  EXPECT_TRUE(test::FolderSnapshot(set_dir) == (step < 10 ? before : after));
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledLiftonProgram, ::testing::Values(2, 9, 10, 12, 20));
 
 // quillo holds a shared lock on the data set it has open; the converter it
 // started waits until quillo has let go of the set, then converts it.
