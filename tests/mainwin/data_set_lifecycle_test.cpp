@@ -538,20 +538,23 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   test::WriteBytes(old_dir / "PLACES.QLO", old_places);
   ASSERT_TRUE(Start());
   ui.answers = {true};
-  int exit_code = -1;
+  // The converter waits until this quillo has let go of the data set.
+  QProcess converter;
   ASSERT_TRUE(ImportVersion5Data(
       *state, ui, LIFTON_PROGRAM,
       [&](const fs::path& program, const std::vector<std::string>& arguments) {
         QStringList list{"--headless"};
         for (const std::string& argument : arguments) list << QString::fromStdString(argument);
         list << QString::fromStdString(old_dir.string()) << "--quantities";
-        exit_code = QProcess::execute(QString::fromStdString(program.string()), list);
-        return std::string();
+        converter.start(QString::fromStdString(program.string()), list);
+        return converter.waitForStarted() ? std::string() : std::string("not started");
       },
       {}));
-  EXPECT_EQ(exit_code, 0);
   window.reset();
   engine::IsamStop();
+  ASSERT_TRUE(converter.waitForFinished(60000));
+  EXPECT_EQ(converter.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(converter.exitCode(), 0) << converter.readAllStandardError().toStdString();
 
   ui.shown.clear();
   ASSERT_TRUE(Start());
