@@ -30,6 +30,9 @@ if [ ! -d "$home" ] || [ -z "$(ls -A "$home")" ]; then
   fi
   if [ -n "${QUILLO_BANDING:-}" ]; then make_home+=(--banding "$QUILLO_BANDING"); fi
   "${make_home[@]}" "$home"
+else
+  # An older program folder gets the user guide when it has none.
+  "$build/data/quillo_make_home" --install-guide "$home"
 fi
 export QUILLO_HOME="$home"
 exec "$build/app/quillo" "$@"

@@ -38,6 +38,7 @@
 #include "data/ssdata_builder.h"
 #include "data/state_names.h"
 #include "data/taxonomy.h"
+#include "data/user_guide.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
 #include "exchange/associations.h"
@@ -297,6 +298,8 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   }
 
   // The data set.
+  if (!sources.guide.empty() && !InstallUserGuide(prog_dir, sources.guide, nullptr, error))
+    return false;
   const fs::path data_dir = prog_dir / sources.data_set;
   std::error_code ec;
   fs::create_directories(data_dir, ec);

@@ -16,6 +16,9 @@ struct HomeSources {
   // Optional: hot spots for "eBirdLocs.qlo", a CSV with the columns id, name,
   // latitude, longitude, state, nation; without it the file holds none.
   std::filesystem::path hot_spots;
+  // Optional: the folder holding the user guide (data/user_guide.h); without
+  // it the program folder has none and Help > Contents stays greyed.
+  std::filesystem::path guide;
   std::string data_set = "SAMPLE";      // 1 to 8 characters
   int outings = 0;                      // outings of made-up sightings; 0 for none
   int first_year = 2018;                // the years the outings fall in

@@ -9,19 +9,27 @@
 //     --data-set NAME       name of the data set (default SAMPLE)
 //     --outings N           outings of made-up sightings to add (default 120, 0 for none)
 //     --years FIRST-LAST    the years the outings fall in (default 2018-2024)
+//
+//   quillo_make_home --install-guide FOLDER
+//     puts the user guide into an existing program folder, each of its files
+//     only where it is missing (a guide the user changed stays as it is)
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
+#include "data/user_guide.h"
 
 namespace {
 
 int Usage() {
   std::cerr << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
                "                        [--iso-codes FOLDER] [--hot-spots FILE] [--data-set NAME]\n"
-               "                        [--outings N] [--years FIRST-LAST] FOLDER\n";
+               "                        [--outings N] [--years FIRST-LAST] FOLDER\n"
+               "       quillo_make_home --install-guide FOLDER\n";
   return 2;
 }
 
@@ -32,6 +40,19 @@ int main(int argc, char** argv) {
   HomeSources sources;
   sources.taxonomy = QUILLO_SAMPLE_DIR "/sample_checklist.csv";
   sources.north_america = QUILLO_SAMPLE_DIR "/sample_north_america.csv";
+  sources.guide = QUILLO_SAMPLE_DIR "/guide";
+  if (argc == 3 && std::strcmp(argv[1], "--install-guide") == 0) {
+    std::vector<std::string> installed;
+    std::string error;
+    if (!InstallUserGuide(argv[2], sources.guide, &installed, &error)) {
+      std::cerr << "quillo_make_home: " << error << "\n";
+      return 1;
+    }
+    if (!installed.empty())
+      std::cout << "Installed the user guide's " << installed.size() << " files in " << argv[2]
+                << ".\n";
+    return 0;
+  }
   sources.iso_codes = DefaultIsoCodesFolder();
   sources.outings = 120;
   std::filesystem::path home;

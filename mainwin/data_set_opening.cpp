@@ -280,6 +280,15 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
 
   if (hooks.EnableWindow) hooks.EnableWindow(false);
   if (switching && !LoadSwitchedDataSet(hooks)) return false;
+  if (!in_use_.AcquireShared(state_.DataDir) && DataSetBeingLifted(state_.DataDir)) {
+    // The converter took the data set after it was checked.
+    ui_.ShowMess("The data set " + state_.DataDir.string() +
+                 " is being converted by lifton.\n\rOpen it again once the conversion has "
+                 "finished.");
+    state_.CloseWithoutQuestions = true;
+    EndProgram(state_);
+    return false;
+  }
   LoadDataSetBandCodes(state_, ui_, checklists_);
   if (hooks.EnableWindow) hooks.EnableWindow(true);
   state_.PlacesChanged = false;

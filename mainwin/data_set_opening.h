@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/files/data_set_lift.h"
 #include "core/files/sighting_file.h"
 #include "core/files/subfile_update.h"
 #include "core/ui/checklist_services.h"
@@ -101,6 +102,8 @@ class DataSetOpening {
   JumpTableModel& jump_;
   NationPicker& nations_;
   std::unique_ptr<SightingFile> sightings_;
+  // Held while the data set is open, so that a converter waits for us.
+  DataSetLock in_use_;
   SightingEngineCalls* engine_calls_ = nullptr;
   AttributeTableType attributes_;
   KeyWordTableType key_words_;

@@ -146,16 +146,30 @@ bool ImportVersion5Data(
         state.ProgDir.string() + ".\n\rNothing was imported.");
     return false;
   }
+  // Everything this run still has to write is written before the converter
+  // starts: once it runs, nothing of ours may land in the data set it is
+  // replacing, and the master and places changed here go with the files it
+  // keeps aside.
+  if ((state.MasterChanged && !SaveMaster(state, ui)) ||
+      (state.PlacesChanged && !SavePlaces(state, ui))) {
+    ui.ShowMess("Nothing was imported.");
+    return false;
+  }
+  state.MasterChanged = false;
+  state.PlacesChanged = false;
+  if (record_window_state) record_window_state(state.Options);
+  state.Options.ProperExit = true;
+  SaveOptions(state, ui);
   const std::string why = start ? start(converter, ConverterArguments(state)) : "cannot start";
   if (!why.empty()) {
+    // The run goes on: a crash from here must not pass for a proper exit.
+    state.Options.ProperExit = false;
+    SaveOptions(state, ui);
     ui.ShowMess("Could not start " + converter.string() + ": " + why + "\n\rNothing was imported.");
     return false;
   }
   ui.ShowInfo("Done.  Quillo 6 will now terminate.");
   state.CloseWithoutQuestions = true;
-  if (record_window_state) record_window_state(state.Options);
-  state.Options.ProperExit = true;
-  SaveOptions(state, ui);
   if (state.CloseProgram) state.CloseProgram();
   return true;
 }

@@ -31,6 +31,33 @@ StoredListingSetup UnpackStoredListing(const uint8_t* in) {
   return setup;
 }
 
+StoredListingSetup UnpackOldStoredListing(const uint8_t* in) {
+  StoredListingSetup setup;
+  setup.name = GetShortString(in, 36);
+  setup.criteria = UnpackOldListCrit(in + 37);
+  setup.from_rec = UnpackDateRec(in + 216);
+  setup.to_rec = UnpackDateRec(in + 264);
+  setup.this_year = in[312] != 0;
+  setup.last_year = in[313] != 0;
+  return setup;
+}
+
+bool ConvertOldStoredListings(std::string_view old_bytes, std::string& out, std::string& error,
+                              const std::string& file_name) {
+  if (old_bytes.size() % kOldStoredListingSize != 0) {
+    error = file_name + " is not a whole number of " + std::to_string(kOldStoredListingSize) +
+            "-byte records (" + std::to_string(old_bytes.size()) + " bytes).";
+    return false;
+  }
+  const size_t count = old_bytes.size() / kOldStoredListingSize;
+  out.assign(count * kStoredListingSize, '\0');
+  for (size_t k = 0; k < count; ++k)
+    PackStoredListing(UnpackOldStoredListing(reinterpret_cast<const uint8_t*>(old_bytes.data()) +
+                                             k * kOldStoredListingSize),
+                      reinterpret_cast<uint8_t*>(out.data()) + k * kStoredListingSize);
+  return true;
+}
+
 StoredListings::StoredListings(AppState& state, UiServices& ui, StoredListingView& view)
     : state_(state), ui_(ui), view_(view) {}
 

@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/io/file_names.h"
 #include "core/ui/ui_services.h"
 #include "reports/listing_criteria.h"
 
@@ -30,6 +32,17 @@ constexpr size_t kStoredListingMax = 100;
 
 void PackStoredListing(const StoredListingSetup& setup, uint8_t* out);
 StoredListingSetup UnpackStoredListing(const uint8_t* in);
+
+// Version 4 and 5 data sets kept 314-byte set-ups: the name (0, 37 bytes),
+// the older 179-byte criteria block (37, kOldListCritSize), the start and
+// end date records (216 and 264) and the two flags (312, 313).
+constexpr size_t kOldStoredListingSize = 314;
+StoredListingSetup UnpackOldStoredListing(const uint8_t* in);
+// A whole old "LISTINGS.STO" in the current layout, for the data-set
+// converter. False, with `error` naming `file_name`, when the old bytes are
+// not a whole number of set-ups.
+bool ConvertOldStoredListings(std::string_view old_bytes, std::string& out, std::string& error,
+                              const std::string& file_name = file_names::kStoredListings);
 
 // What the selection dialog shows and does; the program shows
 // TStoredListingForm, tests a script.

@@ -62,6 +62,35 @@ std::optional<StoredReportType> UnpackStoredReport(const uint8_t* in, std::strin
   return r;
 }
 
+StoredReportType UnpackOldStoredReport(const uint8_t* in) {
+  StoredReportType r;
+  r.name = GetShortString(in, 36);
+  r.kind = in[37];
+  r.criteria = UnpackOldReportCrit(in + 38);
+  r.from_date = UnpackDateRec(in + 187);
+  r.to_date = UnpackDateRec(in + 235);
+  r.checklist_place = GetI16(in + 283);
+  r.this_year = in[285] != 0;
+  r.last_year = in[286] != 0;
+  return r;
+}
+
+bool ConvertOldStoredReports(std::string_view old_bytes, std::string& out, std::string& error,
+                             const std::string& file_name) {
+  if (old_bytes.size() % kOldStoredReportSize != 0) {
+    error = file_name + " is not a whole number of " + std::to_string(kOldStoredReportSize) +
+            "-byte records (" + std::to_string(old_bytes.size()) + " bytes).";
+    return false;
+  }
+  const size_t count = old_bytes.size() / kOldStoredReportSize;
+  out.assign(count * kStoredReportSize, '\0');
+  for (size_t k = 0; k < count; ++k)
+    PackStoredReport(UnpackOldStoredReport(reinterpret_cast<const uint8_t*>(old_bytes.data()) +
+                                           k * kOldStoredReportSize),
+                     reinterpret_cast<uint8_t*>(out.data()) + k * kStoredReportSize);
+  return true;
+}
+
 std::string StoredReportFile::NameAt(size_t k) const {
   return GetShortString(Bytes(records[k]) + kNameOffset, 36);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/rules/dates.h"
@@ -40,6 +41,19 @@ void PackStoredReport(const StoredReportType& report, uint8_t* out);
 // `error` names the field. Lengths and counts are clamped as the criteria's
 // unpacking does.
 std::optional<StoredReportType> UnpackStoredReport(const uint8_t* in, std::string* error);
+
+// Version 4 and 5 data sets kept 287-byte set-ups: the name (0, 37 bytes),
+// the kind (37), the older 149-byte criteria block (38, kOldReportCritSize),
+// the two date records (187, 235), the invoked checklist's place (283) and
+// the two flags (285, 286). Read as stored: the kind is checked when the
+// converted set-up is loaded.
+constexpr size_t kOldStoredReportSize = 287;
+StoredReportType UnpackOldStoredReport(const uint8_t* in);
+// A whole old "REPORTS.STO" in the current layout, for the data-set
+// converter. False, with `error` naming `file_name`, when the old bytes are
+// not a whole number of set-ups.
+bool ConvertOldStoredReports(std::string_view old_bytes, std::string& out, std::string& error,
+                             const std::string& file_name = kStoredReportsFileName);
 
 // The records of the file as they are stored, each kept whole so that a
 // rewrite keeps records it cannot interpret byte for byte.

@@ -183,13 +183,37 @@ DataSetLock::~DataSetLock() {
   Release();
 }
 
+namespace {
+
+int LockFolder(const fs::path& data_dir, int operation) {
+  const int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::flock(fd, operation | LOCK_NB) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
 bool DataSetLock::Acquire(const fs::path& data_dir) {
   Release();
-  fd_ = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  fd_ = LockFolder(data_dir, LOCK_EX);
+  return fd_ >= 0;
+}
+
+bool DataSetLock::AcquireWaiting(const fs::path& data_dir, int wait_ms) {
+  constexpr int kStepMs = 100;
+  for (int waited = 0;; waited += kStepMs) {
+    if (Acquire(data_dir)) return true;
+    if (waited >= wait_ms) return false;
+    ::usleep(kStepMs * 1000);
+  }
+}
+
+bool DataSetLock::AcquireShared(const fs::path& data_dir) {
   Release();
-  return false;
+  fd_ = LockFolder(data_dir, LOCK_SH);
+  return fd_ >= 0;
 }
 
 void DataSetLock::Release() {

@@ -20,7 +20,9 @@
 //
 // While the converter runs it holds an exclusive lock on the data-set folder
 // itself, so that quillo does not open the set meanwhile; the lock goes with
-// the process, however it ends.
+// the process, however it ends. quillo holds a shared lock on the data set it
+// has open, so a converter it has just started waits until quillo has let go
+// of the set (written its last file and ended) before it begins.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -64,6 +66,11 @@ class DataSetLock {
   DataSetLock& operator=(const DataSetLock&) = delete;
   // False when another process holds it (or the folder cannot be opened).
   bool Acquire(const std::filesystem::path& data_dir);
+  // The same, trying again until `wait_ms` milliseconds have passed.
+  bool AcquireWaiting(const std::filesystem::path& data_dir, int wait_ms);
+  // The shared lock of a program that has the data set open: many may hold
+  // it at once, none while a converter holds its lock.
+  bool AcquireShared(const std::filesystem::path& data_dir);
   void Release();
 
  private:

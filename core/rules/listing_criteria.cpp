@@ -77,6 +77,17 @@ ListCritType UnpackListCrit(const uint8_t* in) {
   return c;
 }
 
+ListCritType UnpackOldListCrit(const uint8_t* in) {
+  // The current block up to the place name, the rest 12 bytes back.
+  uint8_t block[kListCritSize] = {};
+  std::memcpy(block, in, 43);
+  PutShortString(block + 43, 30, GetShortString(in + 43, 18));
+  constexpr size_t kWidened = 74 - 62;
+  std::memcpy(block + 74, in + 62, kOldListCritSize - 62 - 1);  // not the reserved byte
+  static_assert(kOldListCritSize - 1 + kWidened == kListCritSize - 2);
+  return UnpackListCrit(block);
+}
+
 void SetListCritRange(ListCritType& c, const DateRecType& from, const DateRecType& to) {
   c.date_from = from.date_code;
   c.from_text = from.date_text.substr(0, 10);

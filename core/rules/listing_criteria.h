@@ -90,6 +90,14 @@ void PackListCrit(const ListCritType& criteria, uint8_t* out);
 // is clamped to its room.
 ListCritType UnpackListCrit(const uint8_t* in);
 
+// The block as version 4 and 5 data sets stored it: 179 bytes, the same
+// fields in the same order with the place name a string[18], so that every
+// field after it sits 12 bytes earlier (zlist at 62 ... the firsts modes and
+// the season at 173..177, one reserved byte at 178). Read for the data-set
+// converter with the same clamping as the current block.
+constexpr size_t kOldListCritSize = 179;
+ListCritType UnpackOldListCrit(const uint8_t* in);
+
 // Sets the year indexes and month-days of a date range from its two codes.
 void SetListCritRange(ListCritType& criteria, const DateRecType& from, const DateRecType& to);
 

@@ -74,6 +74,19 @@ ReportCritType UnpackReportCrit(const uint8_t* in) {
   return c;
 }
 
+ReportCritType UnpackOldReportCrit(const uint8_t* in) {
+  // The current block's fields, 12 bytes back after the first place name
+  // and 24 after the second.
+  uint8_t block[kReportCritSize] = {};
+  std::copy(in, in + 3, block);
+  PutShortString(block + 3, 30, GetShortString(in + 3, 18));
+  std::copy(in + 22, in + 126, block + 34);
+  PutShortString(block + 138, 30, GetShortString(in + 126, 18));
+  std::copy(in + 145, in + kOldReportCritSize, block + 169);
+  static_assert(kOldReportCritSize + 24 == kReportCritSize);
+  return UnpackReportCrit(block);
+}
+
 bool ContainsKeyWord(const std::string& text, const std::string& word) {
   if (word.empty()) return true;
   const std::string upper = UpperCp1252(text);

@@ -52,6 +52,13 @@ constexpr size_t kReportCritSize = 173;
 void PackReportCrit(const ReportCritType& criteria, uint8_t* out);
 ReportCritType UnpackReportCrit(const uint8_t* in);
 
+// The block as version 4 and 5 data sets stored it: 149 bytes, the same
+// fields in the same order with both place names (the place at 3 and the
+// invoked checklist's at 126) string[18] instead of string[30]. Read for
+// the data-set converter with the same clamping as the current block.
+constexpr size_t kOldReportCritSize = 149;
+ReportCritType UnpackOldReportCrit(const uint8_t* in);
+
 // The report kinds whose place criterion is applied elsewhere.
 constexpr int kStateSummaryKind = 14;
 constexpr int kCountySummaryKind = 20;

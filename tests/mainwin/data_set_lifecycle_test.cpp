@@ -4,16 +4,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/files/data_set_lift.h"
@@ -22,6 +26,7 @@
 #include "core/files/options.h"
 #include "core/files/places_file.h"
 #include "core/files/subfile_update.h"
+#include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
@@ -34,6 +39,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/lifton/old_set_fixture.h"
+#include "tools/lifton/windows/scripted_run.h"
 
 namespace quillo {
 namespace {
@@ -488,6 +494,32 @@ TEST_F(DataSetLifecycle, ImportWithoutTheConverterSaysSoAndStays) {
   EXPECT_TRUE(Settings().ProperExit);
 }
 
+// The converter may work on the data set as soon as it starts: the places
+// changed in this run and the settings are written before, and a start that
+// fails leaves the run marked as still going.
+TEST_F(DataSetLifecycle, ImportWritesEverythingBeforeTheConverterStarts) {
+  ASSERT_TRUE(Start());
+  state->Places[1].name = "Renamed pond";
+  state->PlacesChanged = true;
+  ui.answers = {true};
+  std::string places_at_start;
+  bool proper_exit_at_start = false;
+  EXPECT_FALSE(ImportVersion5Data(*state, ui, home() / "lifton",
+                                  [&](const fs::path&, const std::vector<std::string>&) {
+                                    PlaceTableType places;
+                                    PlacesFromBytes(test::ReadBytes(data() / "PLACES.QLO"), places);
+                                    places_at_start = places[1].name;
+                                    proper_exit_at_start = Settings().ProperExit;
+                                    return std::string("refused");
+                                  },
+                                  {}));
+  EXPECT_EQ(places_at_start, "Renamed pond");
+  EXPECT_TRUE(proper_exit_at_start);
+  EXPECT_FALSE(Settings().ProperExit);
+  EXPECT_FALSE(state->CloseWithoutQuestions);
+  EXPECT_NE(ui.LastText().find("Nothing was imported"), std::string::npos) << ui.LastText();
+}
+
 // The import hands the folders to the real converter, here run without its
 // window on a hand-made version 5 set; the next start opens the lifted set
 // without a message, and a set the converter holds is refused.
@@ -506,20 +538,23 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   test::WriteBytes(old_dir / "PLACES.QLO", old_places);
   ASSERT_TRUE(Start());
   ui.answers = {true};
-  int exit_code = -1;
+  // The converter waits until this quillo has let go of the data set.
+  QProcess converter;
   ASSERT_TRUE(ImportVersion5Data(
       *state, ui, LIFTON_PROGRAM,
       [&](const fs::path& program, const std::vector<std::string>& arguments) {
         QStringList list{"--headless"};
         for (const std::string& argument : arguments) list << QString::fromStdString(argument);
         list << QString::fromStdString(old_dir.string()) << "--quantities";
-        exit_code = QProcess::execute(QString::fromStdString(program.string()), list);
-        return std::string();
+        converter.start(QString::fromStdString(program.string()), list);
+        return converter.waitForStarted() ? std::string() : std::string("not started");
       },
       {}));
-  EXPECT_EQ(exit_code, 0);
   window.reset();
   engine::IsamStop();
+  ASSERT_TRUE(converter.waitForFinished(60000));
+  EXPECT_EQ(converter.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(converter.exitCode(), 0) << converter.readAllStandardError().toStdString();
 
   ui.shown.clear();
   ASSERT_TRUE(Start());
@@ -538,6 +573,129 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   ASSERT_FALSE(ui.Texts("mess").empty());
   EXPECT_NE(ui.Texts("mess").back().find("is being converted by lifton"), std::string::npos);
 }
+
+// The sample's own places as a version 5 set keeps them (2350 slots of 27
+// bytes), or as a version 4 set would have held them: one 27-byte record a
+// place, each level numbered from its first version 4 number and holding at
+// most 80 places (20 continents), the nations that other places link to
+// kept first.
+std::string OldPlacesOfTheSample(const fs::path& data_dir, bool version4) {
+  PlaceTableType places;
+  PlacesFromBytes(test::ReadBytes(data_dir / "PLACES.QLO"), places);
+  std::string old_places;
+  if (!version4) {
+    for (int slot = 1; slot <= kPlaceSlots; ++slot)
+      old_places += test::OldPlaceBytes({places[slot].place_number, places[slot].note_number,
+                                         places[slot].name, places[slot].parent});
+    return old_places;
+  }
+  constexpr int kLevels = 6;
+  std::vector<int> by_level[kLevels];
+  std::set<int> parents;
+  for (int slot = 1; slot <= kPlaceSlots; ++slot) {
+    const int number = places[slot].place_number;
+    if (number <= 0) continue;
+    by_level[std::min((number - 1) / 450, kLevels - 1)].push_back(slot);
+    if (number <= 1800) parents.insert(places[slot].parent);
+  }
+  std::stable_partition(by_level[4].begin(), by_level[4].end(),
+                        [&](int slot) { return parents.count(places[slot].place_number) > 0; });
+  std::map<int, int> version4_number;  // by the sample's number
+  for (int level = 0; level < kLevels; ++level) {
+    const int room = level == kLevels - 1 ? 20 : 80;
+    for (int k = 0; k < std::min<int>(room, by_level[level].size()); ++k)
+      version4_number[places[by_level[level][k]].place_number] = level * 80 + k + 1;
+  }
+  std::map<int, std::string> records;
+  for (int slot = 1; slot <= kPlaceSlots; ++slot) {
+    const auto number = version4_number.find(places[slot].place_number);
+    if (places[slot].place_number <= 0 || number == version4_number.end()) continue;
+    const auto parent = version4_number.find(places[slot].parent);
+    records[number->second] = test::OldPlaceBytes(
+        {static_cast<int16_t>(number->second), places[slot].note_number, places[slot].name,
+         static_cast<int16_t>(parent == version4_number.end() ? 0 : parent->second)});
+  }
+  for (const auto& [number, bytes] : records) old_places += bytes;
+  return old_places;
+}
+
+// File > Import Version 4/5 Data from the real menu: quillo finds lifton in
+// its program folder, starts it with the two folders and closes. The child's
+// window is worked by its script: the old folder is chosen, comment numbers
+// become quantities, and the question before overwriting is answered Yes.
+// The converter's log once it has ended.
+std::string ImportFromTheMenu(TQloMain& window, const fs::path& work, const fs::path& old_dir) {
+  const fs::path script = work / "lifton.script";
+  const fs::path log = work / "lifton.log";
+  {
+    std::ofstream out(script);
+    out << "folder " << old_dir.string() << "\nquantities\nremove\n"
+        << "answer yes Your selected Version 6 folder\nlog " << log.string() << "\n";
+  }
+  ::setenv(lifton::kScriptVariable, script.c_str(), 1);
+  QAction* item = window.findChild<QAction*>("ImportVersion5Data");
+  EXPECT_TRUE(item && item->isEnabled());
+  if (item) item->trigger();
+  ::unsetenv(lifton::kScriptVariable);
+  QTest::qWait(20);  // the close quillo asked for
+  EXPECT_FALSE(window.isVisible());
+  return log.string();
+}
+
+// Waits for the converter to write its result and let go of the data set.
+std::string WaitForTheConverter(const fs::path& log, const fs::path& data_dir) {
+  for (int waited = 0; waited < 600; ++waited) {
+    const std::string text = test::ReadBytes(log);
+    if (text.find("\nresult ") != std::string::npos || text.rfind("result ", 0) == 0) {
+      if (!DataSetBeingLifted(data_dir)) return text;
+    }
+    QTest::qWait(50);
+  }
+  return test::ReadBytes(log) + "\n(the converter did not end within 30 s)";
+}
+
+class ImportFromTheFileMenu : public DataSetLifecycle,
+                              public ::testing::WithParamInterface<bool> {};
+
+// A hand-made version 4 or version 5 data set, converted from the real menu
+// item by the real lifton and its window in a child process, opens at the
+// next start without a message and with every sighting under every key.
+TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
+  const bool version4 = GetParam();
+  const fs::path old_dir = dir / (version4 ? "OLD4" : "OLD5");
+  test::WriteVersion5Set(old_dir, 25);
+  fs::copy_file(data() / "MASTER.QLO", old_dir / "MASTER.QLO",
+                fs::copy_options::overwrite_existing);
+  test::WriteBytes(old_dir / "PLACES.QLO", OldPlacesOfTheSample(data(), version4));
+  fs::create_symlink(LIFTON_PROGRAM, home() / file_names::kConverterProgram);
+
+  ASSERT_TRUE(Start());
+  ui.answers = {true};
+  const std::string log = ImportFromTheMenu(*window, dir.path(), old_dir);
+  EXPECT_NE(ui.LastText().find("Quillo 6 will now terminate"), std::string::npos) << ui.LastText();
+  window.reset();
+  engine::IsamStop();
+  const std::string converter = WaitForTheConverter(log, data());
+  EXPECT_NE(converter.find("result done"), std::string::npos) << converter;
+  EXPECT_EQ(converter.find("Version 4 data set.") != std::string::npos, version4) << converter;
+  // The distribution window's box was ticked: "0 seen" is reported as it converts.
+  EXPECT_NE(converter.find("Converting quantity to 1"), std::string::npos) << converter;
+
+  ui.shown.clear();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+  EXPECT_TRUE(ui.Texts("info").empty()) << ui.LastText();
+  EXPECT_TRUE(ui.Texts("attention").empty()) << ui.LastText();
+  EXPECT_EQ(SightingsUnderAllKeys(), 25);
+  EXPECT_TRUE(fs::exists(data() / kLiftKeptFolder / "SIGHTING.DAT"));
+  EXPECT_TRUE(fs::exists(data() / "REPORTS.STO"));
+  EXPECT_TRUE(fs::exists(data() / "LISTINGS.STO"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ImportFromTheFileMenu, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Version4" : "Version5");
+                         });
 
 }  // namespace
 }  // namespace quillo

@@ -71,6 +71,7 @@ class MainWindow : public ::testing::Test {
     sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
     sources.iso_codes = data::DefaultIsoCodesFolder();
     sources.outings = 2;
+    sources.guide = fs::path(QUILLO_SAMPLE_DIR) / "guide";
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
@@ -316,9 +317,12 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
     }
   }
   EXPECT_GT(ran, 20);
-  // Only the documents folders went to the desktop.
+  // Only the documents folders and the user guide went to the desktop.
   for (const auto& path : opened)
-    EXPECT_TRUE(path == state.ProgDir || path == state.DataDir) << path;
+    EXPECT_TRUE(path == state.ProgDir || path == state.DataDir ||
+                path == state.ProgDir / "QUILLO6.html")
+        << path;
+  EXPECT_NE(std::find(opened.begin(), opened.end(), state.ProgDir / "QUILLO6.html"), opened.end());
   ASSERT_NE(exit, nullptr);
   state.Options = options;
   ui.answers = {true};  // "OK to  QUIT  Quillo?"
@@ -450,6 +454,9 @@ TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen)
   const fs::path pdf = state.DataDir / "Field Guide.pdf";
   const fs::path journal = state.DataDir / "RUNNING JOURNAL.TXT";
   const fs::path guide = state.ProgDir / "QUILLO6.html";
+  // The builder's guide is put aside: the item is greyed while there is none.
+  const fs::path installed = state.ProgDir / "QUILLO6.html.aside";
+  fs::rename(guide, installed);
   emit utilities->aboutToShow();
   emit help->aboutToShow();
   EXPECT_FALSE(window->ViewAnyPDFMen->isEnabled());
@@ -471,6 +478,7 @@ TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen)
   window->Contents1->trigger();
   EXPECT_EQ(opened, (std::vector<fs::path>{state.DataDir, journal, guide}));
   for (const fs::path& file : {pdf, journal, guide}) fs::remove(file);
+  fs::rename(installed, guide);
 }
 
 QString CellText(QTableWidget* grid, int row, int column) {

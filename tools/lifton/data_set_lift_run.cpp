@@ -11,6 +11,8 @@
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
+#include "reports/stored_listings.h"
+#include "reports/stored_reports.h"
 
 namespace quillo::lifton {
 namespace fs = std::filesystem;
@@ -241,8 +243,8 @@ bool DataSetLiftRun::Stage(const QuantityOptions& options, QuantityRule* rule,
     bool (*convert)(std::string_view, std::string&, std::string&, const std::string&);
   };
   const Conversion conversions[] = {{"TRIPS.QLO", ConvertTripsBytes},
-                                    {"REPORTS.STO", ConvertStoredReportsBytes},
-                                    {"LISTINGS.STO", ConvertStoredListingsBytes}};
+                                    {"REPORTS.STO", ConvertOldStoredReports},
+                                    {"LISTINGS.STO", ConvertOldStoredListings}};
   for (const Conversion& conversion : conversions) {
     std::string old_bytes;
     bool present = false;

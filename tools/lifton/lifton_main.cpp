@@ -8,7 +8,9 @@
 //     data set's sightings.
 //
 // QUILLO_LIFTON_KILL_AFTER_STEP=n ends the process at once after its n-th
-// staged file or move; the crash tests use it.
+// staged file or move; the crash tests use it. QUILLO_LIFTON_SCRIPT=<file>
+// has the window operated from that file (windows/scripted_run.h); the
+// end-to-end tests that start lifton from quillo's menu use it.
 #include <signal.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include "platform/window_helpers.h"
 #include "tools/lifton/lifton_session.h"
 #include "tools/lifton/windows/convert6_form.h"
+#include "tools/lifton/windows/scripted_run.h"
 
 namespace {
 
@@ -65,9 +68,12 @@ std::function<void()> KillHook() {
 // The start shared by both ways of running: the lock, the engine and a
 // conversion an earlier run left unfinished. False after a message.
 bool Prepare(UiServices& ui, const fs::path& data_dir, DataSetLock& lock) {
-  if (!lock.Acquire(data_dir)) {
+  // quillo, which has just started us, may still be closing the data set.
+  constexpr int kWaitForQuilloMs = 30000;
+  if (!lock.AcquireWaiting(data_dir, kWaitForQuilloMs)) {
     ui.ShowInfo("The data set " + data_dir.string() +
-                " is in use by another converter. Terminating . . . ");
+                " is in use by Quillo or another converter. Close it and start the "
+                "conversion again. Terminating . . . ");
     return false;
   }
   if (engine::IsamStart(0, 24) == 0) {
@@ -113,15 +119,36 @@ int main(int argc, char** argv) {
   app.setApplicationName("Quillo Version 6 Converter");
   InstallFontSubstitutes();
   KeepDialogsFixedSize();
-  QtUiServices ui;
+  lifton::LiftonScript script;
+  const char* script_file = std::getenv(lifton::kScriptVariable);
+  if (script_file && *script_file) {
+    std::string error;
+    if (!lifton::ReadLiftonScript(script_file, script, error)) {
+      std::cerr << error << "\n";
+      return 2;
+    }
+  }
+  QtUiServices window_ui;
+  lifton::ScriptedLiftonUi script_ui(script);
+  UiServices& ui = script_file && *script_file ? static_cast<UiServices&>(script_ui) : window_ui;
   ui.FormsReady = true;
   const std::string program_folder = argc > 1 ? argv[1] : "";
   const std::string data_set_folder = argc > 2 ? argv[2] : "";
-  if (!lifton::CheckArguments(ui, program_folder, data_set_folder)) return 2;
+  auto log_end = [&](const std::string& result) {
+    if (&ui == &script_ui) script_ui.Log("result", result);
+  };
+  if (!lifton::CheckArguments(ui, program_folder, data_set_folder)) {
+    log_end("refused");
+    return 2;
+  }
   DataSetLock lock;
-  if (!Prepare(ui, data_set_folder, lock)) return 1;
+  if (!Prepare(ui, data_set_folder, lock)) {
+    log_end("refused");
+    return 1;
+  }
   lifton::TConvert6Form window(ui, program_folder, data_set_folder);
   window.AfterStep = KillHook();
+  if (&ui == &script_ui) lifton::DriveConvertWindow(window, script, script_ui);
   window.show();
   const int code = app.exec();
   engine::IsamStop();

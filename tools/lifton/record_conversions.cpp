@@ -12,43 +12,6 @@
 namespace quillo::lifton {
 namespace {
 
-struct FieldMove {
-  size_t from;
-  size_t to;
-  size_t width;           // bytes copied
-  size_t string_max = 0;  // a short string widened to this many characters
-};
-
-// Report criteria: 149 bytes in the old layout, 173 in the new one.
-constexpr FieldMove kReportCriteriaFields[] = {
-    {0, 0, 1},     {1, 1, 2},     {3, 3, 19, 30}, {22, 34, 4},        {26, 38, 3},
-    {29, 41, 1},   {30, 42, 4},   {34, 46, 11},   {45, 57, 4},        {49, 61, 11},
-    {60, 72, 16},  {76, 88, 1},   {77, 89, 12},   {89, 101, 2},       {91, 103, 1},
-    {92, 104, 31}, {123, 135, 1}, {124, 136, 2},  {126, 138, 19, 30}, {145, 169, 4},
-};
-constexpr size_t kOldReportCriteriaSize = 149;
-constexpr size_t kReportCriteriaSize = 173;
-
-// Listing criteria: 179 bytes in the old layout, 192 in the new one.
-constexpr FieldMove kListingCriteriaFields[] = {
-    {0, 0, 1},        {1, 1, 2},     {3, 3, 37},    {40, 40, 1},    {41, 41, 2},
-    {43, 43, 19, 30}, {62, 74, 4},   {66, 78, 3},   {69, 81, 1},    {70, 82, 4},
-    {74, 86, 11},     {85, 97, 4},   {89, 101, 11}, {100, 112, 16}, {116, 128, 1},
-    {117, 129, 12},   {129, 141, 2}, {131, 143, 1}, {132, 144, 41}, {173, 185, 6},
-};
-constexpr size_t kOldListingCriteriaSize = 179;
-constexpr size_t kListingCriteriaSize = 192;
-
-void MoveFields(const uint8_t* in, uint8_t* out, const FieldMove* begin, const FieldMove* end) {
-  for (const FieldMove* f = begin; f != end; ++f) {
-    if (f->string_max == 0) {
-      std::memcpy(out + f->to, in + f->from, f->width);
-    } else {
-      PutShortString(out + f->to, f->string_max, GetShortString(in + f->from, f->width - 1));
-    }
-  }
-}
-
 // A short string whose unused room holds blanks, as the new files carry it.
 void PutBlankPaddedString(uint8_t* out, size_t capacity, const std::string& text) {
   std::memset(out + 1, ' ', capacity);
@@ -197,45 +160,6 @@ bool ConvertTripsBytes(std::string_view old_bytes, std::string& out, std::string
     PutI16(rec + 139, note < 1 ? 0 : note);
     PutBlankPaddedString(rec + 141, 18, GetShortString(in + 127, 18));
     PutBlankPaddedString(rec + 160, 48, GetShortString(in + 146, 48));
-  }
-  return true;
-}
-
-bool ConvertStoredReportsBytes(std::string_view old_bytes, std::string& out, std::string& error,
-                               const std::string& file_name) {
-  if (!WholeRecords(old_bytes, kOldStoredReportSize, file_name, error)) return false;
-  static_assert(38 + kReportCriteriaSize == 211 && 38 + kOldReportCriteriaSize == 187);
-  const size_t count = old_bytes.size() / kOldStoredReportSize;
-  out.assign(count * kStoredReportSize, '\0');
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* in = Bytes(old_bytes) + i * kOldStoredReportSize;
-    auto* rec = reinterpret_cast<uint8_t*>(out.data()) + i * kStoredReportSize;
-    std::memcpy(rec, in, 38);  // name and kind
-    MoveFields(in + 38, rec + 38, std::begin(kReportCriteriaFields),
-               std::end(kReportCriteriaFields));
-    std::memcpy(rec + 211, in + 187, 48);
-    std::memcpy(rec + 259, in + 235, 48);
-    std::memcpy(rec + 307, in + 283, 4);  // checklist place and the two flags
-  }
-  return true;
-}
-
-bool ConvertStoredListingsBytes(std::string_view old_bytes, std::string& out, std::string& error,
-                                const std::string& file_name) {
-  if (!WholeRecords(old_bytes, kOldStoredListingSize, file_name, error)) return false;
-  static_assert(37 + kListingCriteriaSize == 229 && 37 + kOldListingCriteriaSize == 216);
-  const size_t count = old_bytes.size() / kOldStoredListingSize;
-  out.assign(count * kStoredListingSize, '\0');
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* in = Bytes(old_bytes) + i * kOldStoredListingSize;
-    auto* rec = reinterpret_cast<uint8_t*>(out.data()) + i * kStoredListingSize;
-    std::memcpy(rec, in, 37);
-    MoveFields(in + 37, rec + 37, std::begin(kListingCriteriaFields),
-               std::end(kListingCriteriaFields));
-    std::memcpy(rec + 229, in + 216, 48);
-    std::memcpy(rec + 277, in + 264, 48);
-    rec[325] = in[312];
-    rec[326] = in[313];
   }
   return true;
 }

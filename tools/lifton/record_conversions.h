@@ -35,30 +35,9 @@
 //      127    19  key word (18)           -> 141
 //      146    49  description (48)        -> 160
 //
-// Old stored report (REPORTS.STO of version 5, 287 bytes -> 311 bytes)
-//        0    37  name (36)               ->   0
-//       37     1  report kind             ->  37
-//       38   149  criteria (below)        ->  38 (173 bytes)
-//      187    48  start date record       -> 211
-//      235    48  end date record         -> 259
-//      283     2  invoked-checklist place -> 307
-//      285     1  This-Year flag          -> 309
-//      286     1  Last-Year flag          -> 310
-// Report criteria, offsets from the criteria's start, old -> new: both place
-// names widen from 18 to 30 characters; see kReportCriteriaFields.
-//
-// Old stored listing (LISTINGS.STO of version 5, 314 bytes -> 327 bytes)
-//        0    37  name (36)               ->   0
-//       37   179  criteria (below)        ->  37 (192 bytes, the last 0)
-//      216    48  season start record     -> 229
-//      264    48  season end record       -> 277
-//      312     1  This-Year flag          -> 325
-//      313     1  Last-Year flag          -> 326
-// Listing criteria, relative offsets old -> new: the place name widens from
-// 18 to 30 characters; see kListingCriteriaFields.
-//
-// The stored listings and stored reports are written here byte by byte; they
-// belong with their readers once those exist.
+// The old stored reports and stored listings are read, and written in the
+// current layout, by the units that own those files: reports/stored_reports.h
+// and reports/stored_listings.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,10 +53,6 @@ namespace lifton {
 inline constexpr size_t kOldPlaceRecSize = 27;
 inline constexpr size_t kOldSightingRecSize = 76;
 inline constexpr size_t kOldTripRecSize = 195;
-inline constexpr size_t kOldStoredReportSize = 287;
-inline constexpr size_t kOldStoredListingSize = 314;
-inline constexpr size_t kStoredReportSize = 311;
-inline constexpr size_t kStoredListingSize = 327;
 inline constexpr size_t kOldCommentMax = 48;
 inline constexpr size_t kChecklistSlotFileSize = 15 * 4;
 
@@ -142,10 +117,6 @@ bool ConvertPlacesBytes(std::string_view old_bytes, std::string& out, std::strin
                         const std::string& file_name = "PLACES.QLO");
 bool ConvertTripsBytes(std::string_view old_bytes, std::string& out, std::string& error,
                        const std::string& file_name = "TRIPS.QLO");
-bool ConvertStoredReportsBytes(std::string_view old_bytes, std::string& out, std::string& error,
-                               const std::string& file_name = "REPORTS.STO");
-bool ConvertStoredListingsBytes(std::string_view old_bytes, std::string& out, std::string& error,
-                                const std::string& file_name = "LISTINGS.STO");
 // A fresh checklist-slot file: 15 records of 4 zero bytes.
 std::string EmptyChecklistFileBytes();
 

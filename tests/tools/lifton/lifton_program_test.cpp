@@ -66,22 +66,59 @@ TEST_F(LiftonProgramTest, LiftsAVersion5SetWithoutWindows) {
   EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
 }
 
-TEST_F(LiftonProgramTest, AKilledProgramLeavesTheSetAsItWasOrConverted) {
+// The real program killed after a staged file (steps below 10) or a move;
+// one kill a test, so each stays short in the sanitizer build.
+class KilledLiftonProgram : public LiftonProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledLiftonProgram, LeavesTheSetAsItWasOrConverted) {
+  const int step = GetParam();
   const auto before = test::FolderSnapshot(set_dir);
-  ASSERT_EQ(RunLifton(0), 0);
-  const auto after = test::FolderSnapshot(set_dir);
-  for (int step : {2, 9, 10, 12, 20}) {
-    SCOPED_TRACE(step);
+  std::map<std::string, std::string> after;
+  if (step >= 10) {
+    ASSERT_EQ(RunLifton(0), 0);
+    after = test::FolderSnapshot(set_dir);
     fs::remove_all(set_dir);
     fs::create_directories(set_dir);
     for (const auto& [name, bytes] : before) test::WriteBytes(set_dir / name, bytes);
-    EXPECT_EQ(RunLifton(step), -SIGKILL);
-    test::ScriptedUi ui;
-    ui.FormsReady = true;
-    ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
-    const auto now = test::FolderSnapshot(set_dir);
-    EXPECT_TRUE(now == (step < 10 ? before : after));
   }
+  EXPECT_EQ(RunLifton(step), -SIGKILL);
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
+  EXPECT_TRUE(test::FolderSnapshot(set_dir) == (step < 10 ? before : after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledLiftonProgram, ::testing::Values(2, 9, 10, 12, 20));
+
+// quillo holds a shared lock on the data set it has open; the converter it
+// started waits until quillo has let go of the set, then converts it.
+TEST_F(LiftonProgramTest, WaitsForQuilloToLetGoOfTheDataSet) {
+  DataSetLock quillo;
+  ASSERT_TRUE(quillo.AcquireShared(set_dir));
+  DataSetLock second_quillo;
+  EXPECT_TRUE(second_quillo.AcquireShared(set_dir));
+  second_quillo.Release();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::freopen("/dev/null", "w", stderr);
+    const std::string prog = dir.path().string();
+    ::execl(LIFTON_PROGRAM, "lifton", "--headless", prog.c_str(), set_dir.c_str(), old_dir.c_str(),
+            static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::usleep(700 * 1000);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0);  // still waiting
+  EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
+  quillo.Release();
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists(set_dir / kLiftKeptFolder / "MASTER.QLO"));
+  // While the converter holds the set, no quillo gets its shared lock.
+  DataSetLock converter;
+  ASSERT_TRUE(converter.Acquire(set_dir));
+  EXPECT_FALSE(quillo.AcquireShared(set_dir));
 }
 
 TEST_F(LiftonProgramTest, ARefusedFolderChangesNothing) {

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 
 #include "core/files/sighting_file.h"
 #include "engine/isam.h"
@@ -16,6 +17,7 @@
 #include "tests/tools/lifton/old_set_fixture.h"
 #include "tools/lifton/windows/comment_check_form.h"
 #include "tools/lifton/windows/convert6_form.h"
+#include "tools/lifton/windows/scripted_run.h"
 
 namespace quillo::lifton {
 namespace {
@@ -140,6 +142,50 @@ TEST_F(LiftonWindowsTest, CancellingTheDistributionWindowStopsBeforeAnythingIsWr
   EXPECT_EQ(ui.Texts("info").back(),
             "Canceling conversion while you figure out what to do with quantities in comments.");
   EXPECT_FALSE(fs::exists(set_dir / "SIGHTING.DAT"));
+}
+
+// The script that lets a test operate the window of a lifton started by
+// quillo: its instructions, its answers and its log.
+TEST(LiftonScriptTest, ReadsItsInstructionsAndAnswersTheQuestionsInTurn) {
+  test::TempDir dir;
+  const fs::path file = dir / "run.script";
+  const fs::path log = dir / "run.log";
+  std::ofstream(file) << "folder /old/ZEPHA\nquantities\r\nremove\n\nanswer yes Overwrite\n"
+                      << "answer no\nanswer yes\nlog " << log.string() << "\n";
+  LiftonScript script;
+  std::string error;
+  ASSERT_TRUE(ReadLiftonScript(file, script, error)) << error;
+  EXPECT_EQ(script.folder, fs::path("/old/ZEPHA"));
+  EXPECT_TRUE(script.quantities);
+  EXPECT_TRUE(script.remove);
+  EXPECT_EQ(script.log, log);
+
+  ScriptedLiftonUi ui(script);
+  ui.FormsReady = true;
+  EXPECT_FALSE(ui.Confirm("Review all?"));
+  EXPECT_TRUE(ui.Confirm("Overwrite it?"));  // by its text, whatever the turn
+  EXPECT_TRUE(ui.Confirm("Next?"));
+  EXPECT_FALSE(ui.Confirm("Left over?"));
+  EXPECT_TRUE(ui.Confirm("Overwrite again?"));
+  ui.ShowInfo("Done.\n\rKept in LIFTON.OLD");
+  EXPECT_EQ(test::ReadBytes(log),
+            "confirm-no Review all?\nconfirm-yes Overwrite it?\nconfirm-yes Next?\n"
+            "confirm-no Left over?\nconfirm-yes Overwrite again?\n"
+            "info Done.  Kept in LIFTON.OLD\n");
+}
+
+TEST(LiftonScriptTest, ALineItDoesNotKnowIsRefusedByNumber) {
+  test::TempDir dir;
+  const fs::path file = dir / "run.script";
+  LiftonScript script;
+  std::string error;
+  for (const char* wrong : {"folder", "answer maybe", "answer yesno", "click Start"}) {
+    std::ofstream(file) << "quantities\n" << wrong << "\n";
+    EXPECT_FALSE(ReadLiftonScript(file, script, error)) << wrong;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(ReadLiftonScript(dir / "missing", script, error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
 }  // namespace

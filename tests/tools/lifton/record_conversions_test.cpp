@@ -199,69 +199,6 @@ TEST(TripsConversionTest, ReadsBackThroughTheTripReader) {
   EXPECT_TRUE(out.empty());
 }
 
-// Every old byte set to a value that says where it came from, so a moved
-// field is found at its new offset.
-std::string Numbered(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251 + 1);
-  return bytes;
-}
-
-void ExpectMoved(const std::string& in, size_t from, const std::string& out, size_t to,
-                 size_t width) {
-  EXPECT_EQ(out.substr(to, width), in.substr(from, width)) << from << " -> " << to;
-}
-
-TEST(StoredRecordConversionTest, StoredReportsMoveEveryField) {
-  std::string old = Numbered(287);
-  // The names are short strings: lengths that fit.
-  old[0] = 9;
-  old[38 + 3] = 18;
-  old[38 + 126] = 18;
-  std::string out, error;
-  ASSERT_TRUE(ConvertStoredReportsBytes(old + old, out, error));
-  ASSERT_EQ(out.size(), 2 * kStoredReportSize);
-  ExpectMoved(old, 0, out, 0, 38);
-  const std::tuple<size_t, size_t, size_t> fields[] = {
-      {0, 0, 3},    {22, 34, 4},   {26, 38, 3},   {29, 41, 1},   {30, 42, 4},  {34, 46, 11},
-      {45, 57, 4},  {49, 61, 11},  {60, 72, 16},  {76, 88, 1},   {77, 89, 12}, {89, 101, 2},
-      {91, 103, 1}, {92, 104, 31}, {123, 135, 1}, {124, 136, 2}, {145, 169, 4}};
-  for (const auto& [from, to, width] : fields) ExpectMoved(old, 38 + from, out, 38 + to, width);
-  // The two place names widen from 18 to 30 characters.
-  ExpectMoved(old, 38 + 3, out, 38 + 3, 19);
-  ExpectMoved(old, 38 + 126, out, 38 + 138, 19);
-  ExpectMoved(old, 187, out, 211, 48);
-  ExpectMoved(old, 235, out, 259, 48);
-  ExpectMoved(old, 283, out, 307, 4);
-  ExpectMoved(old, 0, out, kStoredReportSize, 38);
-
-  EXPECT_FALSE(ConvertStoredReportsBytes(old.substr(1), out, error));
-  EXPECT_NE(error.find("REPORTS.STO"), std::string::npos);
-}
-
-TEST(StoredRecordConversionTest, StoredListingsMoveEveryField) {
-  std::string old = Numbered(314);
-  old[0] = 10;
-  old[37 + 3] = 36;
-  old[37 + 43] = 18;
-  std::string out, error;
-  ASSERT_TRUE(ConvertStoredListingsBytes(old, out, error));
-  ASSERT_EQ(out.size(), kStoredListingSize);
-  ExpectMoved(old, 0, out, 0, 37);
-  const std::tuple<size_t, size_t, size_t> fields[] = {
-      {0, 0, 43},    {43, 43, 19},  {62, 74, 4},    {66, 78, 3},    {69, 81, 1},   {70, 82, 4},
-      {74, 86, 11},  {85, 97, 4},   {89, 101, 11},  {100, 112, 16}, {116, 128, 1}, {117, 129, 12},
-      {129, 141, 2}, {131, 143, 1}, {132, 144, 41}, {173, 185, 6}};
-  for (const auto& [from, to, width] : fields) ExpectMoved(old, 37 + from, out, 37 + to, width);
-  EXPECT_EQ(out[37 + 191], 0);
-  ExpectMoved(old, 216, out, 229, 48);
-  ExpectMoved(old, 264, out, 277, 48);
-  EXPECT_EQ(out[325], old[312]);
-  EXPECT_EQ(out[326], old[313]);
-
-  EXPECT_FALSE(ConvertStoredListingsBytes(old + "x", out, error));
-}
-
 TEST(StoredRecordConversionTest, AFreshChecklistFileHoldsFifteenEmptySlots) {
   EXPECT_EQ(EmptyChecklistFileBytes(), std::string(60, '\0'));
 }

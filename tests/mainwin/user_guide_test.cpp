@@ -1,0 +1,212 @@
+// The user guide behind Help > Contents: installed by the builder, opened by
+// the menu item, well formed, and naming only menu items, keys and buttons
+// that the running program has.
+#include "data/user_guide.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "checklists/checklist_services_impl.h"
+#include "data/home_builder.h"
+#include "data/iso_codes.h"
+#include "entry/windows/name_form.h"
+#include "mainwin/main_window.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path GuideSource() {
+  return fs::path(QUILLO_SAMPLE_DIR) / "guide";
+}
+
+// What the guide names, by its marks: menu paths ("File > Initialize"),
+// keys, buttons of the main window, and its pictures.
+struct GuideNames {
+  std::vector<std::string> menus, keys, buttons, pictures;
+  std::string error;  // empty when the file is well formed
+};
+
+GuideNames ReadGuide(const fs::path& file) {
+  GuideNames names;
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) {
+    names.error = "cannot read " + file.string();
+    return names;
+  }
+  QXmlStreamReader html(&in);
+  while (!html.atEnd()) {
+    if (html.readNext() != QXmlStreamReader::StartElement) continue;
+    const QString element = html.name().toString();
+    const QString kind = html.attributes().value("class").toString();
+    if (element == "img") {
+      names.pictures.push_back(html.attributes().value("src").toString().toStdString());
+    } else if (element == "kbd") {
+      names.keys.push_back(html.readElementText().simplified().toStdString());
+    } else if (element == "span" && kind == "menu") {
+      names.menus.push_back(html.readElementText().simplified().toStdString());
+    } else if (element == "span" && kind == "button") {
+      names.buttons.push_back(html.readElementText().simplified().toStdString());
+    }
+  }
+  if (html.hasError())
+    names.error =
+        html.errorString().toStdString() + " at line " + std::to_string(html.lineNumber());
+  return names;
+}
+
+// A caption as the guide writes it: no accelerator marks, no trailing dots.
+std::string Plain(QString caption) {
+  caption.remove('&');
+  caption.remove(QRegularExpression("[\\s.]+$"));
+  return caption.simplified().toStdString();
+}
+
+void CollectMenuPaths(const QList<QAction*>& actions, const std::string& prefix,
+                      std::set<std::string>& paths) {
+  for (QAction* action : actions) {
+    if (action->isSeparator()) continue;
+    const std::string path = prefix + Plain(action->text());
+    paths.insert(path);
+    if (action->menu()) CollectMenuPaths(action->menu()->actions(), path + " > ", paths);
+  }
+}
+
+TEST(UserGuideFile, IsWellFormedAndEveryPictureItShowsExists) {
+  const GuideNames names = ReadGuide(GuideSource() / data::kUserGuideFile);
+  EXPECT_TRUE(names.error.empty()) << names.error;
+  EXPECT_GE(names.pictures.size(), 5u);
+  for (const std::string& picture : names.pictures) {
+    EXPECT_EQ(picture.rfind(std::string(data::kUserGuidePictures) + "/", 0), 0u) << picture;
+    EXPECT_TRUE(fs::is_regular_file(GuideSource() / picture)) << picture;
+  }
+}
+
+TEST(UserGuideFile, TheInstallAddsWhatIsMissingAndKeepsWhatTheUserChanged) {
+  test::TempDir dir;
+  std::ofstream(dir / data::kUserGuideFile) << "<html>my own notes</html>";
+  std::vector<std::string> installed;
+  std::string error;
+  ASSERT_TRUE(data::InstallUserGuide(dir.path(), GuideSource(), &installed, &error)) << error;
+  std::ifstream kept(dir / data::kUserGuideFile);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<html>my own notes</html>");
+  EXPECT_FALSE(installed.empty());
+  for (const std::string& name : installed)
+    EXPECT_EQ(name.rfind(std::string(data::kUserGuidePictures) + "/", 0), 0u) << name;
+
+  installed.clear();
+  ASSERT_TRUE(data::InstallUserGuide(dir.path(), GuideSource(), &installed, &error)) << error;
+  EXPECT_TRUE(installed.empty());
+  EXPECT_FALSE(data::InstallUserGuide(dir.path(), dir / "nowhere", &installed, &error));
+  EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
+}
+
+class UserGuide : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    made_ = new test::TempDir;
+    data::HomeSources sources;
+    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
+    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
+    sources.iso_codes = data::DefaultIsoCodesFolder();
+    sources.guide = GuideSource();
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete made_; }
+
+  void SetUp() override {
+    ui.FormsReady = true;
+    state.ProgDir = *made_ / "home";
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    ASSERT_TRUE(window->OpenDataSet());
+  }
+  void TearDown() override {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+  }
+
+  static test::TempDir* made_;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+};
+
+test::TempDir* UserGuide::made_ = nullptr;
+
+TEST_F(UserGuide, TheBuilderInstallsItAndHelpContentsOpensIt) {
+  const fs::path guide = state.ProgDir / data::kUserGuideFile;
+  ASSERT_TRUE(fs::is_regular_file(guide));
+  for (const std::string& picture : ReadGuide(guide).pictures)
+    EXPECT_TRUE(fs::is_regular_file(state.ProgDir / picture)) << picture;
+  std::vector<fs::path> opened;
+  window->OpenLocal = [&opened](const fs::path& path) {
+    opened.push_back(path);
+    return true;
+  };
+  auto* help = window->menuBar()->findChild<QMenu*>("Help1");
+  ASSERT_NE(help, nullptr);
+  emit help->aboutToShow();
+  ASSERT_TRUE(window->Contents1->isEnabled());
+  window->Contents1->trigger();
+  EXPECT_EQ(opened, std::vector<fs::path>{guide});
+}
+
+// The guide cannot drift from the program: each menu path, key and main
+// window button it names is one the running window has.
+TEST_F(UserGuide, EveryMenuItemKeyAndButtonItNamesExists) {
+  const GuideNames named = ReadGuide(state.ProgDir / data::kUserGuideFile);
+  ASSERT_TRUE(named.error.empty()) << named.error;
+
+  std::set<std::string> paths;
+  CollectMenuPaths(window->menuBar()->actions(), "", paths);
+  EXPECT_GE(named.menus.size(), 30u);
+  // An item whose caption goes on with what it stands for now ("Select Start
+  // Up Data Set - now SAMPLE") is named by its fixed part.
+  auto has_item = [&paths](const std::string& menu) {
+    if (paths.count(menu)) return true;
+    const auto after = paths.lower_bound(menu + " - ");
+    return after != paths.end() && after->rfind(menu + " - ", 0) == 0;
+  };
+  for (const std::string& menu : named.menus) EXPECT_TRUE(has_item(menu)) << menu;
+
+  std::set<std::string> keys;
+  for (QAction* action : window->findChildren<QAction*>())
+    for (const QKeySequence& sequence : action->shortcuts())
+      keys.insert(sequence.toString(QKeySequence::PortableText).toStdString());
+  for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+    keys.insert(shortcut->key().toString(QKeySequence::PortableText).toStdString());
+  EXPECT_GE(named.keys.size(), 15u);
+  for (const std::string& key : named.keys) EXPECT_TRUE(keys.count(key)) << key;
+
+  std::set<std::string> buttons;
+  for (QPushButton* button : window->findChildren<QPushButton*>())
+    buttons.insert(Plain(button->text()));
+  for (const std::string& button : named.buttons) EXPECT_TRUE(buttons.count(button)) << button;
+}
+
+}  // namespace
+}  // namespace quillo
