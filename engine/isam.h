@@ -50,8 +50,11 @@ struct IsamOptions {
   // read when mapping fails) go through the read cache. 0: no maps.
   size_t data_map_bytes = size_t{1} << 30;
   // A file is mapped only once it has been read this many times since it was
-  // opened: an opening that reads a few pages (one add, one lookup) costs
-  // less without making and dropping a map.
+  // opened, and a file of more than four times as many 4 KB pages once it has
+  // been read once for every four of its pages: an opening that reads a few
+  // pages (one add, one lookup) costs less without making and dropping a
+  // map, and a page first touched through a map costs a page fault. 0: maps
+  // are made at the first read.
   uint32_t data_map_after_reads = 64;
 };
 
