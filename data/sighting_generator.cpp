@@ -110,7 +110,9 @@ bool GenerateSightings(const AppState& state, SightingFile& file, const Sighting
 
   // One open of the file for the whole run: each record is stored as the
   // program stores one, without a close and its syncs after every record.
-  if (!file.BeginSightingAdds()) {
+  // The lists average 30 species, so the indexes know about how many keys
+  // come and may take them in one pass at the close.
+  if (!file.BeginSightingAdds(int64_t{plan.outings} * 30)) {
     if (error) *error = "The sighting file could not be opened for adding.";
     return false;
   }

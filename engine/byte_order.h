@@ -33,4 +33,15 @@ inline void StoreI32(uint8_t* p, int32_t v) {
   StoreU32(p, static_cast<uint32_t>(v));
 }
 
+// Big-endian, for the entries the sorters hold: their bytes compare as the
+// numbers do.
+inline void StoreBigEndian(uint8_t* p, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i, v >>= 8) p[i] = static_cast<uint8_t>(v);
+}
+inline uint32_t LoadBigEndian(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
 }  // namespace quillo::engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine_frame.h"
+#include "engine/key_batch.h"
 #include "engine/isam_errors.h"
 
 namespace quillo::engine {
@@ -104,6 +105,7 @@ IsamFileRec* IsamEnter(IsamFile f, uint16_t flags) {
       SetIsamError(kErrBadKeyNr);
       return nullptr;
     }
+    if (rec->batch && !(flags & kEnterBatchAdd) && !EndBatch(*rec)) return nullptr;
   }
   return rec;
 }

@@ -50,8 +50,11 @@ struct IsamOptions {
   // read when mapping fails) go through the read cache. 0: no maps.
   size_t data_map_bytes = size_t{1} << 30;
   // A file is mapped only once it has been read this many times since it was
-  // opened: an opening that reads a few pages (one add, one lookup) costs
-  // less without making and dropping a map.
+  // opened, and a file of more than four times as many 4 KB pages once it has
+  // been read once for every four of its pages: an opening that reads a few
+  // pages (one add, one lookup) costs less without making and dropping a
+  // map, and a page first touched through a map costs a page fault. 0: maps
+  // are made at the first read.
   uint32_t data_map_after_reads = 64;
 };
 
@@ -114,5 +117,24 @@ void AddKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);
 // 10220 when the entry is missing. A unique index ignores ref_nr.
 void DeleteKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);
 int32_t UsedKeys(IsamFile f, int key_nr);
+
+// Many keys to come: about `expected` AddKey calls for each index. An index
+// that allows duplicates and holds fewer than four times as many entries
+// (and `expected` at least kKeyBatchMinEntries) then gathers them instead of
+// putting each in its tree: sorted within the engine's sort budget, beyond
+// it through a temporary file beside the index file. The batch ends at
+// EndKeyBatch, at any other key call on the file and at its close: each
+// gathering index is written again, bottom-up, from its old entries and the
+// gathered ones, which costs a pass over it instead of a search and a page
+// change for every entry. AddKey still refuses a key longer than the index's
+// (10125); an index with unique keys takes its entries one by one as
+// always. The crash rule is unchanged: the data file is flagged changed from
+// the first record added, so a process killed before the close, the
+// writing of the indexes included, leaves a file the next opening rebuilds
+// from its records.
+inline constexpr int64_t kKeyBatchMinEntries = 1000;
+void BeginKeyBatch(IsamFile f, int64_t expected);
+// A failure leaves the file damaged: its close keeps the changed flag.
+void EndKeyBatch(IsamFile f);
 
 }  // namespace quillo::engine

@@ -10,6 +10,7 @@
 #include "engine/file_names.h"
 #include "engine/index_header.h"
 #include "engine/index_page.h"
+#include "engine/key_batch.h"
 #include "engine/isam.h"
 #include "engine/isam_file_internal.h"
 #include "engine/page_cache.h"
@@ -244,6 +245,10 @@ void OpenRecordFile(IsamFile& f, const std::string& name, const OpenChoices& cho
 }
 
 bool CloseRecordFile(IsamFileRec* f, bool leave_changed) {
+  // The gathered keys go into their indexes first; a failure leaves the file
+  // damaged, closed with its changed flag.
+  const bool batch_written = f->read_only || f->damaged || EndBatch(*f);
+  const int batch_error = IsamError;
   if (!f->read_only && !f->damaged) {
     if (f->num_keys > 0 && !FlushFile(*f, true)) return false;
     if (f->changed_since_open) {
@@ -259,6 +264,10 @@ bool CloseRecordFile(IsamFileRec* f, bool leave_changed) {
   if (f->index.handle >= 0 && !CloseBlock(f->index)) closed = false;
   if (f->data.handle >= 0 && !CloseBlock(f->data)) closed = false;
   UnregisterOpenFile(f);  // frees the record
+  if (!batch_written) {
+    SetIsamError(batch_error);
+    return false;
+  }
   if (!closed) {
     SetIsamError(kErrCloseFailed);
     return false;
@@ -330,7 +339,8 @@ void CloseIsamFile(IsamFile& f) {
     IsamLeave(nullptr);
     return;
   }
-  if (CloseRecordFile(rec, false) || IsamError == kErrCloseFailed) f = IsamFile::Nil;
+  // A file whose close failed part way may be let go of all the same.
+  if (CloseRecordFile(rec, false) || FindOpenFile(f) == nullptr) f = IsamFile::Nil;
   IsamLeave(nullptr);
 }
 

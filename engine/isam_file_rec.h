@@ -3,6 +3,7 @@
 // for the data file (0) and one per index.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/file_block.h"
@@ -35,6 +36,8 @@ struct IsamIndexDescr {
   int depth = 0;
 };
 
+class KeyBatch;
+
 struct IsamFileRec {
   uint32_t id = 0;
   IsamFileBlock data;
@@ -52,6 +55,9 @@ struct IsamFileRec {
   // An index change failed half-way: the tree may be broken, so close leaves
   // the changed flag set and the next open asks for a rebuild.
   bool damaged = false;
+  // Entries gathered since BeginKeyBatch, written into their indexes when
+  // the batch ends (key_batch.h); empty outside a batch.
+  std::shared_ptr<KeyBatch> batch;
   IsamConversionHook hook = NoConversion;
   void* hook_user = nullptr;
   bool default_hook = true;

@@ -2,6 +2,7 @@
 #include "engine/btree.h"
 #include "engine/engine_frame.h"
 #include "engine/isam.h"
+#include "engine/key_batch.h"
 
 namespace quillo::engine {
 namespace {
@@ -108,11 +109,13 @@ void NextDiffKey(IsamFile f, int key_nr, int32_t& ref_nr, IsamKeyStr& key) {
 }
 
 void AddKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key) {
-  IsamFileRec* rec = IsamEnter(f, kEnterWrites | KeyNrFlags(key_nr));
+  IsamFileRec* rec = IsamEnter(f, kEnterWrites | kEnterBatchAdd | KeyNrFlags(key_nr));
   if (rec != nullptr) {
     const std::string cut = CutKey(key);
     if (static_cast<int>(cut.size()) > Index(*rec, key_nr).key_len) {
       SetIsamError(kErrKeyTooLong);
+    } else if (BatchTakes(*rec, key_nr)) {
+      BatchAdd(*rec, key_nr, ref_nr, cut);
     } else {
       bool existed = false;
       const bool was_changed = rec->changed_since_open;

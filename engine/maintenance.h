@@ -36,7 +36,8 @@ using IsamChangeRec =
 // The key of index key_nr for a record. Clearing IsamOK stops the reindex.
 using IsamBuildKey = std::function<void(std::span<uint8_t> rec, int16_t key_nr, IsamKeyStr& key)>;
 // Called after every record of a pass (key_nr 0 and the records written during
-// a restructure). Clearing IsamOK stops the pass with 10460.
+// a restructure), and after every leaf a key batch writes (key_nr its index,
+// records_read and keys_added the entries placed, no record). Clearing IsamOK stops the pass with 10460.
 using IsamProgress = std::function<void(uint16_t key_nr, int32_t records_read, int32_t keys_added,
                                         std::span<uint8_t> rec, uint16_t len)>;
 extern IsamProgress IsamProgressHook;

@@ -609,16 +609,29 @@ bool FlushFile(IsamFileRec& f, bool release) {
   return true;
 }
 
-void DropPages(IsamFileRec& f) {
+namespace {
+// key_nr 0: every index of f.
+void DropPagesOf(IsamFileRec& f, int key_nr) {
   for (int e = 0; e < static_cast<int>(ring.size()); ++e) {
     RingEntry& entry = At(e);
-    if (entry.owner != &f) continue;
+    if (entry.owner != &f || (key_nr != 0 && entry.key_nr != key_nr)) continue;
     Forget(e);
     entry.dirty = false;
   }
   for (int s = 0; s < static_cast<int>(store.size()); ++s) {
-    if (Slot(s).owner == &f) Unstore(s);
+    const StoredPage& slot = Slot(s);
+    if (slot.owner == &f && (key_nr == 0 || slot.key_nr == key_nr)) Unstore(s);
   }
+}
+}  // namespace
+
+void DropPages(IsamFileRec& f) {
+  DropPagesOf(f, 0);
+}
+
+void DropIndexPages(IsamFileRec& f, int key_nr) {
+  DropPagesOf(f, key_nr);
+  GatherFreeEntries();
 }
 
 }  // namespace quillo::engine

@@ -58,5 +58,7 @@ bool FlushPages(IsamFileRec& f, bool release);
 bool FlushFile(IsamFileRec& f, bool release);
 // Forgets every buffer of f without writing.
 void DropPages(IsamFileRec& f);
+// The same for the pages of one index of f, which is about to be written anew.
+void DropIndexPages(IsamFileRec& f, int key_nr);
 
 }  // namespace quillo::engine

@@ -316,6 +316,7 @@ struct FileMap {
   bool failed = false;          // mapping failed: the blocks serve this file
   bool map_only = false;        // reads the map cannot serve go to the file
   uint32_t unmapped_reads = 0;  // reads before the map was made
+  uint64_t map_at = 0;          // the reads after which the map is made; 0: not known yet
   // The file's pages a read or write has been through, one bit each: those
   // are in the operating system's cache, where a copy from the map is cheap.
   // A page not yet touched is read with the blocks' read-ahead instead, since
@@ -431,6 +432,27 @@ struct Maps {
     }
   }
 
+  // Whether the file has been read often enough for its map to pay. Each
+  // 4 KB page first touched through a map costs a page fault, which on a
+  // virtual machine costs as much as tens of reads: reads spread thinly over
+  // a large file (one lookup of a scarce species in a million records)
+  // cost several times more through a map than with the read cache. So a
+  // file waits for `after_reads` reads and, when it is larger, one read for
+  // every kPagesPerRead of its pages.
+  bool TimeToMap(const IsamFileBlock& block, FileMap& m) {
+    constexpr uint64_t kPagesPerRead = 4;
+    if (after_reads == 0) return true;
+    ++m.unmapped_reads;
+    if (m.unmapped_reads <= after_reads) return false;
+    if (m.map_at == 0) {
+      struct stat st;
+      const uint64_t size =
+          ::fstat(block.handle, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+      m.map_at = std::max<uint64_t>(after_reads, (size >> kSeenShift) / kPagesPerRead);
+    }
+    return m.unmapped_reads > m.map_at;
+  }
+
   FileMap* Entry(const IsamFileBlock& block) {
     FileMap* m = Of(block.cache_id);
     if (!m) {
@@ -448,7 +470,7 @@ struct Maps {
     if (m->failed) return false;
     // An opening that reads a few pages and records (an add, one lookup)
     // costs less without a map than with making and dropping one.
-    if (!m->base && m->unmapped_reads++ < after_reads) return false;
+    if (!m->base && !TimeToMap(block, *m)) return false;
     const uint64_t end = static_cast<uint64_t>(pos) + len;
     if (end > m->valid) {
       // Past the known end: look again only when the length is unknown or

@@ -43,7 +43,8 @@ inline constexpr size_t kRecordCacheBlocks = IsamOptions{}.record_cache_blocks;
 // (rounded up to a power of two, at least 16) and number of blocks (at least 1)
 // until the next start.
 // `map_bytes` is the most of one file that is read through its map (0: none),
-// made once the file has been read `map_after_reads` times.
+// made once the file has been read `map_after_reads` times (a large file: once
+// for every four of its 4 KB pages; 0: at the first read).
 void StartRecordCache(size_t block_bytes, size_t blocks, size_t map_bytes = 0,
                       uint32_t map_after_reads = 0);
 

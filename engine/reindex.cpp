@@ -211,15 +211,6 @@ class RecordWalk {
 // by RefNr).
 constexpr size_t kLoserLen = 2 + 4 + 1 + kMaxKeyLen;
 
-void StoreBigEndian(uint8_t* p, uint32_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i, v >>= 8) p[i] = static_cast<uint8_t>(v);
-}
-uint32_t LoadBigEndian(const uint8_t* p, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
-  return v;
-}
-
 struct IndexWork {
   int key_len = 0;
   bool unique = false;
@@ -256,7 +247,7 @@ class Reindex {
  private:
   IndexWork& Work(int k) { return work_[static_cast<size_t>(k)]; }
   EntrySorter& Sorter(int k) { return sorters_[static_cast<size_t>(k - 1)]; }
-  size_t EntryLen(int k) { return static_cast<size_t>(Work(k).key_len) + 5; }
+  size_t EntryLen(int k) { return SortEntryLen(Work(k).key_len); }
 
   bool IsDeleted(int32_t ref) const {
     const size_t i = static_cast<size_t>(ref) / 64;
@@ -332,10 +323,7 @@ class Reindex {
           }
           used = 0;
         }
-        std::memset(entry.data(), 0, key_len);
-        std::memcpy(entry.data(), key.data(), used);
-        entry[key_len] = static_cast<uint8_t>(used);
-        StoreBigEndian(entry.data() + key_len + 1, static_cast<uint32_t>(ref), 4);
+        PackSortEntry(entry.data(), Work(k).key_len, std::string_view(key.data(), used), ref);
         if (!Sorter(k).Add(entry.data())) return false;
       }
     }
@@ -479,10 +467,7 @@ class Reindex {
           std::memcpy(held.data(), entry, key_bytes);
           have = true;
         }
-        item.ref_nr = ref;
-        item.key_len = entry[w.key_len];
-        item.key.fill(0);
-        std::memcpy(item.key.data(), entry, static_cast<size_t>(w.key_len));
+        UnpackSortEntry(entry, w.key_len, item);
         return true;
       }
     };

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/data_file.h"
 #include "engine/engine_state.h"
 #include "engine/file_block.h"
@@ -204,6 +205,23 @@ class Loader {
 };
 
 }  // namespace
+
+void PackSortEntry(uint8_t* out, int key_len, std::string_view key, int32_t ref_nr) {
+  const auto len = static_cast<size_t>(key_len);
+  std::memset(out, 0, len);
+  std::memcpy(out, key.data(), std::min(key.size(), len));
+  out[len] = static_cast<uint8_t>(std::min(key.size(), len));
+  StoreBigEndian(out + len + 1, static_cast<uint32_t>(ref_nr), 4);
+}
+
+void UnpackSortEntry(const uint8_t* entry, int key_len, PageItem& item) {
+  const auto len = static_cast<size_t>(key_len);
+  item.ref_nr = static_cast<int32_t>(LoadBigEndian(entry + len + 1, 4));
+  item.child = 0;
+  item.key_len = entry[len];
+  item.key.fill(0);
+  std::memcpy(item.key.data(), entry, len);
+}
 
 bool LoadIndex(IsamFileRec& f, int key_nr, int64_t count, const NextEntry& next,
                const LoadPacer& pace) {

@@ -7,11 +7,23 @@
 // each level, and all leaves lie at one depth.
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "engine/index_page.h"
 #include "engine/isam_file_rec.h"
 
 namespace quillo::engine {
+
+// An index entry as the sorters hold it (key_len + 5 bytes): the key padded
+// with zeros to the index's key length, the key's length, the RefNr
+// big-endian. Their bytes sort as the tree orders the entries (by key,
+// shorter first on a tie, then by RefNr).
+inline size_t SortEntryLen(int key_len) {
+  return static_cast<size_t>(key_len) + 5;
+}
+void PackSortEntry(uint8_t* out, int key_len, std::string_view key, int32_t ref_nr);
+// The entry as a leaf item (child 0, the key bytes past its length zero).
+void UnpackSortEntry(const uint8_t* entry, int key_len, PageItem& item);
 
 // Gives the next entry (RefNr and key; the key bytes past its length zero);
 // false with the error set.

@@ -113,7 +113,8 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
 
   SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
   sightings.SetEngineCalls(hooks.engine_calls);
-  if (!sightings.BeginSightingAdds()) return result;
+  // A large import has the indexes take its keys in one pass at the close.
+  if (!sightings.BeginSightingAdds(count)) return result;
   result.ran = true;
   const bool wait_here = !confirm_each && !ui.BusyShown();
   if (wait_here) {

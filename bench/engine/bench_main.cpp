@@ -2,6 +2,7 @@
 //
 //   quillo_engine_bench [--large | --records=N] [--alternate[=ROUNDS]] [--dir=FOLDER] [--keep]
 //                       [--page-buffers=N] [--page-store-kb=N] [--record-cache-kb=N]
+//                       [--map-mb=N] [--map-after-reads=N]
 //                       [Google Benchmark flags, e.g. --benchmark_filter=walk]
 //
 // 100,000 records by default, 1,000,000 with --large. --alternate runs every
@@ -39,6 +40,8 @@ struct Options {
   long record_cache_kb = -1;
   std::filesystem::path dir;
   bool keep = false;
+  long map_mb = -1;           // the most of a file read through its map
+  long map_after_reads = -1;  // reads of a file before it is mapped
 };
 
 // Takes our own flags out of argv, leaving Google Benchmark's.
@@ -61,6 +64,10 @@ Options ParseOwnFlags(int& argc, char** argv) {
       options.page_store_kb = std::stol(arg.substr(16));
     } else if (arg.rfind("--record-cache-kb=", 0) == 0) {
       options.record_cache_kb = std::stol(arg.substr(18));
+    } else if (arg.rfind("--map-mb=", 0) == 0) {
+      options.map_mb = std::stol(arg.substr(9));
+    } else if (arg.rfind("--map-after-reads=", 0) == 0) {
+      options.map_after_reads = std::stol(arg.substr(18));
     } else if (arg.rfind("--dir=", 0) == 0) {
       options.dir = arg.substr(6);
     } else if (arg == "--keep") {
@@ -108,6 +115,9 @@ int main(int argc, char** argv) {
     budgets.record_cache_blocks =
         static_cast<size_t>(options.record_cache_kb) * 1024 / budgets.record_cache_block_bytes;
   }
+  if (options.map_mb >= 0) budgets.data_map_bytes = static_cast<size_t>(options.map_mb) << 20;
+  if (options.map_after_reads >= 0)
+    budgets.data_map_after_reads = static_cast<uint32_t>(options.map_after_reads);
   std::filesystem::path root = NewFolder(options.dir);
   if (root.empty() || !quillo::bench::StartEngine(options.page_buffers, budgets)) {
     std::fprintf(stderr, "cannot make the bench folder or start the engine\n");

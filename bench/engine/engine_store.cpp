@@ -108,7 +108,11 @@ bool EngineStore::AddWithKeys(const SightingRow& row, int32_t& ref_nr) {
 bool EngineStore::BulkAdd(const std::vector<SightingRow>& rows) {
   if (!Open()) return false;
   locations.resize(rows.size());
-  // Records in blocks of about 64 KB, one write each, then their keys.
+  // Records in blocks of about 64 KB, one write each, then their keys, which
+  // the indexes gather and take in one pass at the close when the load is
+  // large against them.
+  BeginKeyBatch(file_, static_cast<int64_t>(rows.size()));
+  if (!IsamOK) return Fail("BeginKeyBatch");
   constexpr size_t kBlockRecords = 65536 / kSightingRecSize;
   std::vector<uint8_t> block;
   std::vector<int32_t> numbers(kBlockRecords);

@@ -202,6 +202,7 @@ Workload ColdOpen(bool evict) {
       }
     }
     meter.Report(state);
+    state.counters["rows"] = static_cast<double>(context.SightingsOf(species));
   };
 }
 

@@ -113,8 +113,13 @@ void SightingFile::ReportAddFailure(int error) {
   }
 }
 
-bool SightingFile::BeginSightingAdds() {
-  if (OpenSF()) return true;
+bool SightingFile::BeginSightingAdds(int64_t count) {
+  if (OpenSF()) {
+    if (count > 0) engine::BeginKeyBatch(file_, count);
+    IsamOK = true;  // without a batch the keys go in one by one
+    IsamError = 0;
+    return true;
+  }
   ui_.ShowMess("Failed OpenSF - Add record " + std::to_string(IsamError));
   ui_.ShowMess("Sighting cancelled");
   return false;

@@ -85,7 +85,13 @@ class SightingFile {
   // CloseSF ends the run. Each record is with the operating system when its
   // add returns; a run that dies before CloseSF leaves the file's changed
   // flag set, so the next opening asks for a rebuild, as after any crash.
-  bool BeginSightingAdds();
+  // `count`: the records the run is about to add, when known. A run large
+  // against the file has the indexes gather its keys and write themselves
+  // again bottom-up at CloseSF (see engine::BeginKeyBatch), instead of a
+  // tree insert for every key; the records still reach the file as each add
+  // returns, and a run that dies before CloseSF, or while the indexes are
+  // written, leaves the changed flag for a rebuild that keeps them all.
+  bool BeginSightingAdds(int64_t count = 0);
   bool AddOpenSightingRecord(const SightingRecType& record, int32_t& ref_nr);
   // Many records at once on the kept-open path: the records go to the file
   // in blocks of about 64 KB (one write each), each block's keys after it,

@@ -268,13 +268,16 @@ TEST_F(SightingFileTest, KeptOpenAddsStoreWhatOneByOneAddsStore) {
 
 // Adds in blocks leave the data file byte for byte and every index entry as
 // the same adds one by one, over batches smaller and larger than a block,
-// into new files and into files with deleted records to reuse.
+// into new files and into files with deleted records to reuse; so do they
+// with the count told at the start, which has a large batch write the
+// indexes bottom-up at the close.
 TEST_F(SightingFileTest, BlockAddsMatchAddsOneByOne) {
   struct Case {
     int before, deleted, batch;
   };
-  const Case cases[] = {{0, 0, 1},    {0, 0, 590},  {0, 0, 591},   {0, 0, 1300},    {40, 10, 5},
-                        {40, 10, 10}, {40, 10, 11}, {40, 10, 700}, {700, 200, 1200}};
+  const Case cases[] = {{0, 0, 1},      {0, 0, 590},   {0, 0, 591},    {0, 0, 999},
+                        {0, 0, 1300},   {40, 10, 5},   {40, 10, 10},   {40, 10, 11},
+                        {40, 10, 700},  {700, 200, 1200}, {1400, 300, 1000}};
   auto bytes_of = [](const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
@@ -287,9 +290,9 @@ TEST_F(SightingFileTest, BlockAddsMatchAddsOneByOne) {
     for (int i = 0; i < c.batch; ++i) {
       batch.push_back(Sighting(1 + (i * 37) % 97, 1 + i % 13, 100 * (i % 12 + 1) + i % 28));
     }
-    std::vector<int32_t> one_refs, block_refs;
-    std::string names[2];
-    for (int way = 0; way < 2; ++way) {
+    std::vector<int32_t> one_refs, block_refs, counted_refs;
+    std::string names[3];
+    for (int way = 0; way < 3; ++way) {
       names[way] = (dir / ("WAY" + std::to_string(run) + "_" + std::to_string(way))).string();
       SightingFile target(ui, names[way]);
       ASSERT_TRUE(target.CreateSightingFile());
@@ -304,6 +307,8 @@ TEST_F(SightingFileTest, BlockAddsMatchAddsOneByOne) {
         ASSERT_TRUE(target.DeleteSightingRecord(Sighting(5, 6, 760101 + (i * 3) % 28),
                                                 first[static_cast<size_t>(i * 3)]));
       }
+      ASSERT_TRUE(target.CloseSF());
+      ASSERT_TRUE(target.BeginSightingAdds(way == 2 ? c.batch : 0));
       if (way == 0) {
         for (const auto& record : batch) {
           int32_t ref = 0;
@@ -311,17 +316,19 @@ TEST_F(SightingFileTest, BlockAddsMatchAddsOneByOne) {
           one_refs.push_back(ref);
         }
       } else {
-        ASSERT_TRUE(target.AddOpenSightingRecords(batch, block_refs));
+        ASSERT_TRUE(target.AddOpenSightingRecords(batch, way == 1 ? block_refs : counted_refs));
       }
       ASSERT_TRUE(target.CloseSF());
-      if (way == 1) {
+      if (way > 0) {
         SightingFile one(ui, names[0]);
         EXPECT_EQ(Contents(target), Contents(one));
       }
     }
     ++run;
     EXPECT_EQ(block_refs, one_refs);
+    EXPECT_EQ(counted_refs, one_refs);
     EXPECT_EQ(bytes_of(names[1] + ".DAT"), bytes_of(names[0] + ".DAT"));
+    EXPECT_EQ(bytes_of(names[2] + ".DAT"), bytes_of(names[0] + ".DAT"));
   }
   EXPECT_TRUE(ui.shown.empty());
 }

@@ -177,6 +177,63 @@ TEST_F(CrashRecovery, KilledWriterLosesNothingThatHadBeenAdded) {
   }
 }
 
+// The child of a key batch: adds `count` records from 1000 on, reporting each
+// value once its add and keys have returned, then closes, which writes the
+// gathered keys into their indexes; it is killed when index `pass` has
+// `step` entries placed.
+[[noreturn]] void BatchWriter(const std::string& name, int report_fd, int32_t count,
+                              uint16_t pass, int32_t step) {
+  IsamFile f = IsamFile::Nil;
+  OpenIsamFile(f, name, false);
+  if (!IsamOK) _exit(2);
+  BeginKeyBatch(f, count);
+  for (int32_t value = 1000; value < 1000 + count; ++value) {
+    if (!AddWithKeys(f, value)) _exit(3);
+    if (::write(report_fd, &value, sizeof value) != sizeof value) _exit(4);
+  }
+  IsamProgressHook = [&](uint16_t key_nr, int32_t placed, int32_t, std::span<uint8_t>, uint16_t) {
+    if (key_nr == pass && placed >= step) ::raise(SIGKILL);
+  };
+  CloseIsamFile(f);
+  _exit(5);
+}
+
+TEST_F(CrashRecovery, WriterKilledWhileWritingABatchOfKeysLosesNoRecord) {
+  constexpr int32_t kCount = 1500;
+  // Index 1 is unique and takes its keys one by one; 2 and 3 gather theirs.
+  const std::pair<uint16_t, int32_t> kills[] = {{2, 1}, {2, 800}, {3, 1}, {3, 1400}};
+  for (const auto& [pass, step] : kills) {
+    SCOPED_TRACE(std::to_string(pass) + " at " + std::to_string(step));
+    const std::set<int32_t> before = MakeStartingFile();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      BatchWriter(Name(), fds[1], kCount, pass, step);
+    }
+    ::close(fds[1]);
+    std::set<int32_t> reported;
+    int32_t value = 0;
+    while (::read(fds[0], &value, sizeof value) == sizeof value) reported.insert(value);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself: " << WEXITSTATUS(status);
+    EXPECT_EQ(reported.size(), static_cast<size_t>(kCount));
+
+    IsamFile f = IsamFile::Nil;
+    OpenIsamFile(f, Name(), false);
+    EXPECT_ISAM_ERROR(kErrNotClosedProperly);
+    RebuildIsamFile(Name(), kLen, 3, SightingLikeKeys(), BuildKey);
+    ASSERT_TRUE(IsamOK) << IsamError;
+    std::multiset<int32_t> expected(before.begin(), before.end());
+    expected.insert(reported.begin(), reported.end());
+    EXPECT_EQ(LiveValues(), expected);
+  }
+}
+
 TEST_F(CrashRecovery, ProgramEndClosesTheFilesStillOpen) {
   const std::set<int32_t> before = MakeStartingFile();
   const pid_t child = ::fork();

@@ -157,13 +157,13 @@ bool DataSetLiftRun::CopyOtherFiles() {
 bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityRule* rule,
                                        const LiftProgress& progress) {
   SightingFile file(ui_, (staged_ / "SIGHTING").string());
-  if (!file.CreateSightingFile() || !file.BeginSightingAdds()) {
+  const int64_t total = LiveCount();
+  if (!file.CreateSightingFile() || !file.BeginSightingAdds(total)) {
     error_ = "The new sighting file could not be made in " + staged_.string() + ".";
     return false;
   }
   std::set<int> unmapped;
   int64_t done = 0;
-  const int64_t total = LiveCount();
   for (int32_t number : sightings_.live) {
     SightingRecType record = ConvertSightingRecord(sightings_.Record(number), options, rule);
     if (version_ == DataSetVersion::kVersion4) {

@@ -1,0 +1,21 @@
+#pragma once
+// Inside the engine: the entries of a key batch (BeginKeyBatch), gathered
+// per index and written into the index bottom-up when the batch ends.
+#include <memory>
+
+#include "engine/isam_file_rec.h"
+
+namespace quillo::engine {
+
+class KeyBatch;
+
+// Whether index key_nr of f gathers its AddKey entries in f's batch.
+bool BatchTakes(const IsamFileRec& f, int key_nr);
+// Gathers one entry; the key is no longer than the index's key length.
+bool BatchAdd(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key);
+// Ends f's batch, if it has one: each gathering index is written again from
+// its entries and the gathered ones. On a failure the file is marked damaged
+// (its close keeps the changed flag, the next open asks for a rebuild).
+bool EndBatch(IsamFileRec& f);
+
+}  // namespace quillo::engine
