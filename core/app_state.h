@@ -274,13 +274,6 @@ struct AppState {
   int16_t SpreadDayCount = 12;
   bool CensusDots = false;
 
-  // The report criteria's hand-overs to the reports: the day-by-day census's
-  // days (1..12) and whether its cells show dots and X's; the state of the
-  // county summary.
-  int SpreadDayCount = 12;
-  bool CensusDots = false;
-  int16_t CountyState = 0;
-
   // The trip log's last sort, kept for the run: the column (0 Place, 1 Start
   // Date, 2 End Date, 3 Key Word, 4 Description; 5 = not known to be sorted),
   // its direction, and the data-set folder whose log it sorted.
