@@ -6,7 +6,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/ui/ui_services.h"
 #include "reports/report_output.h"
-#include "reports/species_columns.h"
+#include "reports/bird_columns.h"
 
 namespace quillo {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "reports/species_columns.h"
+#include "reports/bird_columns.h"
 #include "reports/summary_common.h"
 #include "reports/world_summary.h"
 

@@ -13,7 +13,7 @@
 #include "core/files/sighting_record.h"
 #include "core/rules/dates.h"
 #include "core/rules/record_criteria.h"
-#include "reports/species_columns.h"
+#include "reports/bird_columns.h"
 
 namespace quillo {
 

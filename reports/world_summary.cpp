@@ -3,7 +3,7 @@
 #include "core/files/sighting_file.h"
 #include "core/ui/ui_services.h"
 #include "reports/report_output.h"
-#include "reports/species_columns.h"
+#include "reports/bird_columns.h"
 
 namespace quillo {
 

@@ -112,7 +112,7 @@ fs::path WriteConvertedFile(const fs::path& folder) {
       text += Row({"0", "0", "0", "**Family", "", "", "", "", "", "", " ", " ", " ", " ", "9"});
     text += Row({"1", "1", "1", "'' Species " + std::to_string(k), "2, in reeds", "", "1,250 over",
                  "", k % 7 == 0 ? "5/17/2005" : "", "", k % 5 == 0 ? "Place 9" : " ", " ", " ",
-                 "spec", std::to_string(200 + k)});
+                 "type", std::to_string(200 + k)});
   }
   const fs::path file = folder / "BIRDS.CSV";
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;

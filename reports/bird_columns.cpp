@@ -1,4 +1,4 @@
-#include "reports/species_columns.h"
+#include "reports/bird_columns.h"
 
 namespace quillo {
 
