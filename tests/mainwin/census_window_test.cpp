@@ -1,6 +1,7 @@
 // The census tables end to end on a builder-made program folder: the main
 // window's census generator run to the census spreadsheet, and to the
-// preview and a PDF read back with pdftotext.
+// preview and a PDF read back with pdftotext; and the same from the real
+// Reports menu through the criteria window and the print options.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -24,8 +26,11 @@
 #include "mainwin/main_window.h"
 #include "reports/report_criteria.h"
 #include "reports/windows/preview_window.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/report_output_windows.h"
 #include "reports/windows/spread_form.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/report_menu_steps.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -109,6 +114,8 @@ class CensusEndToEnd : public ::testing::Test {
       last_year = std::max(last_year, r.date / 10000);
       birds[r.species] += r.quantity;
       all_birds += r.quantity;
+      first_date = std::min(first_date, r.date);
+      sightings.push_back(r);
     }
     ASSERT_TRUE(file.CloseSF());
     ASSERT_FALSE(birds.empty());
@@ -133,6 +140,8 @@ class CensusEndToEnd : public ::testing::Test {
   int first_year = 99, last_year = 0;
   std::map<int, int64_t> birds;
   int64_t all_birds = 0;
+  DateCodeType first_date = 99991231;
+  std::vector<SightingRecType> sightings;
 };
 
 test::TempDir* CensusEndToEnd::home_ = nullptr;
@@ -213,6 +222,184 @@ TEST_F(CensusEndToEnd, TheCensusReachesThePreviewAndAPdf) {
     first = first->next;
   ASSERT_NE(first, nullptr);
   EXPECT_NE(text.find(first->record.english_name.substr(0, 12)), std::string::npos);
+}
+
+// The species and the birds of the sightings from `from` to `to` (date codes).
+struct CensusCount {
+  std::set<int> species;
+  int64_t birds = 0;
+};
+CensusCount CountBetween(const std::vector<SightingRecType>& sightings, DateCodeType from,
+                         DateCodeType to) {
+  CensusCount count;
+  for (const SightingRecType& r : sightings) {
+    if (r.date < from || r.date > to) continue;
+    count.species.insert(r.species);
+    count.birds += r.quantity;
+  }
+  return count;
+}
+
+// Clicks the print options' Viewer button; `look` sees the spreadsheet,
+// which is then left with Escape.
+std::function<void(QWidget*)> ToTheSpreadsheet(bool& shown, std::function<void(TSpreadForm*)> look) {
+  return [&shown, look](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+    test::WhenModalShows([&shown, look](QWidget* next) {
+      auto* form = qobject_cast<TSpreadForm*>(next);
+      ASSERT_NE(form, nullptr) << next->metaObject()->className();
+      shown = true;
+      look(form);
+      QTest::keyClick(form, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(options->ViewerBtn->isEnabled());
+    QTest::mouseClick(options->ViewerBtn, Qt::LeftButton);
+  };
+}
+
+TEST_F(CensusEndToEnd, TwelveMonthsFromTheMenuReachTheSpreadsheet) {
+  // January to December of the data set's first year.
+  const int year = first_year;
+  const CensusCount expected = CountBetween(sightings, year * 10000 + 101, year * 10000 + 1231);
+  ASSERT_FALSE(expected.species.empty());
+  test::ReportCriteriaScript script;
+  script.census_answers = {1, Year2FromYearsSince1930(year)};
+  bool shown = false;
+  ASSERT_TRUE(test::RunReportFromMenu(
+      *window, "Census12MonthsbyMonth1", script, ToTheSpreadsheet(shown, [&](TSpreadForm* form) {
+        QTableWidget* grid = form->SpreadGrid;
+        EXPECT_EQ(grid->horizontalHeaderItem(1)->text().trimmed().toStdString(), "Jan");
+        EXPECT_EQ(grid->horizontalHeaderItem(12)->text().trimmed().toStdString(), "Dec");
+        const int rows = grid->rowCount();
+        ASSERT_GT(rows, 5);
+        EXPECT_EQ(grid->item(rows - 1, 0)->text().toStdString(), "Total Species");
+        EXPECT_EQ(grid->item(rows - 1, 1)->text().toStdString(),
+                  std::to_string(expected.species.size()));
+        EXPECT_EQ(grid->item(rows - 5, 13)->text().toStdString(), std::to_string(expected.birds));
+        EXPECT_TRUE(form->windowTitle().startsWith("Census, Bird Population - "));
+        Shot(form, "census_12_months_from_menu");
+      })));
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+}
+
+TEST_F(CensusEndToEnd, TwelveMonthsFromTheMenuReachAPdf) {
+  const fs::path pdf = state.DataDir / "census_menu.pdf";
+  window->OpenLocal = [](const fs::path&) { return true; };
+  test::ReportCriteriaScript script;
+  script.census_answers = {1, Year2FromYearsSince1930(first_year)};
+  bool previewed = false;
+  ASSERT_TRUE(
+      test::RunReportFromMenu(*window, "Census12MonthsbyMonth1", script, [&](QWidget* modal) {
+        auto* options = qobject_cast<TPrintOptForm*>(modal);
+        ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+        test::WhenModalShows([&](QWidget* next) {
+          auto* preview = qobject_cast<TReportForm*>(next);
+          ASSERT_NE(preview, nullptr) << next->metaObject()->className();
+          previewed = true;
+          preview->ChooseFile = [&](const std::string&, const std::string&) { return pdf; };
+          ui.answers = {false};  // not opened now
+          QTest::mouseClick(preview->PdfBtn, Qt::LeftButton);
+          QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+      }));
+  EXPECT_TRUE(previewed) << ui.LastText();
+  ASSERT_TRUE(fs::exists(pdf)) << ui.LastText();
+  const std::string text = PdfText(pdf);
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("Census, Bird Population - "), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("Jan"), std::string::npos);
+  EXPECT_NE(text.find("Total Species"), std::string::npos);
+}
+
+TEST_F(CensusEndToEnd, TheCensusTextFileFromTheOptionsTextFileButton) {
+  const fs::path file = state.DataDir / "census.csv";
+  int dialogs = 0;
+  window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup&) {
+    ++dialogs;
+    return file.string();
+  };
+  const int year = first_year;
+  const CensusCount expected = CountBetween(sightings, year * 10000 + 101, year * 10000 + 1231);
+  test::ReportCriteriaScript script;
+  script.census_answers = {1, Year2FromYearsSince1930(year)};
+  ASSERT_TRUE(
+      test::RunReportFromMenu(*window, "Census12MonthsbyMonth1", script, [](QWidget* modal) {
+        auto* options = qobject_cast<TPrintOptForm*>(modal);
+        ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+        ASSERT_TRUE(options->TextFileBtn->isEnabled());
+        QTest::mouseClick(options->TextFileBtn, Qt::LeftButton);
+      }));
+  EXPECT_EQ(dialogs, 1) << ui.LastText();
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << ui.LastText();
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 6u);
+  EXPECT_EQ(lines[0].rfind("Census, Bird Population - ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[2].rfind("\"      Species       \",\"", 0), 0u) << lines[2];
+  EXPECT_NE(lines[2].find("\"Total\"\r"), std::string::npos) << lines[2];
+  // Every species counted has its own row, the totals row carries the birds.
+  int species_rows = 0;
+  std::string totals;
+  for (const std::string& line : lines) {
+    if (line.rfind("\"      Totals     \",", 0) == 0) totals = line;
+    if (line.find("\",") != std::string::npos && line.find(", ,") == std::string::npos &&
+        line.rfind("\"      Totals", 0) != 0 && line.rfind("\"Species Totals", 0) != 0 &&
+        line.rfind("\"Total Species", 0) != 0 && &line != &lines[2])
+      ++species_rows;
+  }
+  EXPECT_EQ(species_rows, static_cast<int>(expected.species.size()));
+  EXPECT_TRUE(totals.ends_with("," + std::to_string(expected.birds) + "\r")) << totals;
+  EXPECT_EQ(lines.back(), "\"Total Species\"," + std::to_string(expected.species.size()) + "\r");
+  EXPECT_EQ(ui.LastText(), "File " + file.string() + " written");
+}
+
+TEST_F(CensusEndToEnd, DaysByDayHandTheDayCountAndDotsToTheCensus) {
+  // Five days from the first sighting, shown with dots.
+  const int y = first_date / 10000, m = first_date / 100 % 100, d = first_date % 100;
+  const DateRecType start = MakeDateRec(1930 + y, m, d);
+  test::ReportCriteriaScript script;
+  script.range = {start, start};
+  script.days = 5;
+  script.dots = true;
+  bool shown = false;
+  ASSERT_TRUE(test::RunReportFromMenu(
+      *window, "Census10DaysbyDay1", script, ToTheSpreadsheet(shown, [&](TSpreadForm* form) {
+        QTableWidget* grid = form->SpreadGrid;
+        auto heading = [grid](int c) {
+          return grid->horizontalHeaderItem(c)->text().trimmed().toStdString();
+        };
+        EXPECT_EQ(heading(1), std::to_string(d));
+        EXPECT_NE(heading(5), "-");
+        EXPECT_EQ(heading(6), "-");
+        EXPECT_EQ(heading(12), "-");
+        // The first day has a sighting: its species show an X there.
+        bool cross = false;
+        for (int row = 0; row < grid->rowCount(); ++row)
+          if (grid->item(row, 1) && grid->item(row, 1)->text().trimmed() == "X") cross = true;
+        EXPECT_TRUE(cross);
+        Shot(form, "census_days_from_menu");
+      })));
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_EQ(state.SpreadDayCount, 5);
+  EXPECT_TRUE(state.CensusDots);
+  // The menu item starts each run without dots.
+  script.dots.reset();
+  shown = false;
+  ASSERT_TRUE(test::RunReportFromMenu(
+      *window, "Census10DaysbyDay1", script, ToTheSpreadsheet(shown, [](TSpreadForm* form) {
+        QTableWidget* grid = form->SpreadGrid;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+          const QTableWidgetItem* cell = grid->item(row, 1);
+          EXPECT_TRUE(!cell || cell->text().trimmed() != "X") << row;
+        }
+      })));
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_FALSE(state.CensusDots);
 }
 
 }  // namespace

@@ -266,6 +266,14 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
       {"SpeciesSeen", "quillo::TRptCritForm"},
       {"SpeciesNotSeen", "quillo::TRptCritForm"},
       {"Listings1", "quillo::TListCritform"},
+      {"Census12MonthsbyMonth1", "quillo::TRptCritForm"},
+      {"CensusNYearsbyMonth", "quillo::TRptCritForm"},
+      {"Census10YearsbyYear", "quillo::TRptCritForm"},
+      {"Census10DaysbyDay1", "quillo::TRptCritForm"},
+      {"StateSummary", "quillo::TRptCritForm"},
+      {"StateChecklistSummary", "quillo::TPrintOptForm"},
+      {"WorldSummary", "quillo::TRptCritForm"},
+      {"CountySummary1", "quillo::TPlacesTable"},
       {"JournalMenu", ""},  // the Journal is empty: a message
   };
   // Leaving the backup window without a backup asks twice; the second Yes leaves.

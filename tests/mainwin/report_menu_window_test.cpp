@@ -210,7 +210,10 @@ TEST_F(ReportMenu, CensusAndSummaryItemsLightUpWhenTheirReportIsInstalled) {
   ASSERT_TRUE(census && county);
   EXPECT_TRUE(window->menuBar()->findChild<QAction*>("SpeciesSeen")->isEnabled());
   EXPECT_TRUE(window->menuBar()->findChild<QAction*>("SpeciesNotSeen")->isEnabled());
-  if (window->Generators().distribution) GTEST_SKIP() << "the census is installed";
+  // Without a census the item is dark.
+  EXPECT_TRUE(census->isEnabled());
+  window->Generators().distribution = nullptr;
+  window->ShowReportItems();
   EXPECT_FALSE(census->isEnabled());
 
   // A stand-in census: the criteria as Run hands them over.

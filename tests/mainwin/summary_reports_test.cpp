@@ -1,6 +1,7 @@
 // The state, world and county summaries through the main window's report
 // generators on a program folder made by the builder: each reaches its own
-// window and, through the preview, a PDF read back as text.
+// window and, through the preview, a PDF read back as text. The same runs
+// start from the real Reports menu too.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -16,13 +17,17 @@
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
+#include "entry/windows/places_table.h"
 #include "mainwin/main_window.h"
 #include "reports/report_output.h"
 #include "reports/report_text_files.h"
 #include "reports/windows/preview_window.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/rpt_crit_form.h"
 #include "reports/windows/sum_form.h"
 #include "reports/windows/summary_list_forms.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/report_menu_steps.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -216,6 +221,143 @@ TEST_F(SummaryReports, CountySummaryReachesItsWindowAndAPdf) {
   EXPECT_NE(text.find("County Summary for Massachusetts"), std::string::npos)
       << text.substr(0, 600);
   EXPECT_NE(text.find("Middlesex"), std::string::npos);
+}
+
+// Calls `step` with the first modal window of class T, once.
+template <typename T>
+void WhenShown(std::function<void(T*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(window);
+  });
+  timer->start();
+}
+
+// Clicks the print options' Viewer button; `look` sees the window it opens,
+// which is then left with Escape.
+std::function<void(QWidget*)> ToTheViewerWindow(bool& shown, std::function<void(QWidget*)> look) {
+  return [&shown, look](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+    test::WhenModalShows([&shown, look](QWidget* next) {
+      shown = true;
+      look(next);
+      QTest::keyClick(next, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(options->ViewerBtn->isEnabled());
+    QTest::mouseClick(options->ViewerBtn, Qt::LeftButton);
+  };
+}
+
+TEST_F(SummaryReports, StateSummaryFromTheMenuReachesItsWindow) {
+  bool shown = false;
+  ui.answers = {true, true};
+  ASSERT_TRUE(test::RunReportFromMenu(
+      *window, "StateSummary", {}, ToTheViewerWindow(shown, [](QWidget* modal) {
+        auto* form = qobject_cast<TSumForm*>(modal);
+        ASSERT_NE(form, nullptr) << modal->metaObject()->className();
+        EXPECT_EQ(form->windowTitle(), "State and Province Sighting Summary");
+        EXPECT_TRUE(form->SumGrid->item(0, 0)->text().startsWith("Vert. state abbrev.-> "));
+        EXPECT_GT(form->SumGrid->rowCount(), 60);
+      })));
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+}
+
+TEST_F(SummaryReports, StateChecklistSummaryFromTheMenuGoesStraightToThePrintOptions) {
+  bool shown = false;
+  ui.answers = {true};
+  QAction* item = window->menuBar()->findChild<QAction*>("StateChecklistSummary");
+  ASSERT_TRUE(item && item->isEnabled());
+  test::WhenModalShows(ToTheViewerWindow(shown, [](QWidget* modal) {
+    auto* form = qobject_cast<TSumForm*>(modal);
+    ASSERT_NE(form, nullptr) << modal->metaObject()->className();
+    EXPECT_GT(form->SumGrid->rowCount(), 2);
+  }));
+  item->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+}
+
+TEST_F(SummaryReports, WorldSummaryFromTheMenuReachesAPdf) {
+  const fs::path pdf = state.DataDir / "world_menu.pdf";
+  bool previewed = false;
+  ASSERT_TRUE(test::RunReportFromMenu(*window, "WorldSummary", {}, [&](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+    test::WhenModalShows([&](QWidget* next) {
+      auto* preview = qobject_cast<TReportForm*>(next);
+      ASSERT_NE(preview, nullptr) << next->metaObject()->className();
+      previewed = true;
+      preview->ChooseFile = [&](const std::string&, const std::string&) { return pdf; };
+      ui.answers = {false};  // not opened now
+      QTest::mouseClick(preview->PdfBtn, Qt::LeftButton);
+      QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+  }));
+  EXPECT_TRUE(previewed) << ui.LastText();
+  ASSERT_TRUE(fs::exists(pdf)) << ui.LastText();
+  FILE* pipe = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  if (PdftotextMissing(text)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("World Summary"), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("United States"), std::string::npos);
+  EXPECT_NE(text.find("TOTAL WORLD"), std::string::npos);
+}
+
+TEST_F(SummaryReports, CountySummaryFromTheMenuTakesTheStateChosenInThePlacesTable) {
+  const int massachusetts = PlaceNumberOf("Massachusetts");
+  ASSERT_NE(massachusetts, 0);
+  int slot = 0;
+  for (int s = 1351; s <= 1800; ++s)
+    if (state.Places[s].name == "Massachusetts") slot = s;
+  ASSERT_NE(slot, 0);
+  ui.answers = {false};  // no Z-LIST
+  bool chosen = false, shown = false, criteria = false;
+  const auto after_run = ToTheViewerWindow(shown, [](QWidget* modal) {
+    auto* form = qobject_cast<TCountyForm*>(modal);
+    ASSERT_NE(form, nullptr) << modal->metaObject()->className();
+    EXPECT_EQ(form->Hdr1Label->text(), "County Summary for Massachusetts");
+    ASSERT_GT(form->CountyListBox->count(), 1);
+    EXPECT_EQ(form->CountyListBox->item(0)->text(), "------ COUNTIES ------");
+  });
+  WhenShown<TPlacesTable>([&](TPlacesTable* table) {
+    chosen = true;
+    WhenShown<TRptCritForm>([&](TRptCritForm* form) {
+      criteria = true;
+      test::RunCriteriaWindow(form, {}, after_run);
+    });
+    table->PlacesTabSetChange(3);
+    const int k = slot - table->Editor().PageStart() + 1;
+    const int column = PlacesEditor::ColumnOfPosition(k), row = PlacesEditor::RowOfPosition(k);
+    table->Editor().SelectCell(column, row);
+    table->PlacesGrid->setCurrentIndex(table->PlacesGrid->model()->index(row, column));
+    table->OKBtnClick();
+  });
+  QAction* item = window->menuBar()->findChild<QAction*>("CountySummary1");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(chosen);
+  EXPECT_TRUE(criteria);
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_EQ(state.CountyState, massachusetts);
+  EXPECT_EQ(ui.Texts("mess").front(), "At the next dialog, select the STATE for the counties.");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(window->Opening().Sightings().IsOpen());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -30,6 +32,8 @@ struct ReportCriteriaScript {
   // 9: year, years; 10: year); kind 11 takes `range`'s start and `days`.
   std::vector<int> census_answers;
   int days = 0;
+  // Kind 11's dots answer; unset leaves the window's own.
+  std::optional<bool> dots;
   // A place chosen through the Place button (a place number).
   int place = 0;
   // A key word through the Key Word button.
@@ -55,7 +59,10 @@ inline void FillReportCriteria(TRptCritForm& form, const ReportCriteriaScript& s
       if (asked >= static_cast<int>(script.census_answers.size())) return std::nullopt;
       return script.census_answers[static_cast<size_t>(asked++)];
     };
-    hooks.AskDayCount = [&script](bool&) { return script.days; };
+    hooks.AskDayCount = [&script](bool& dots) {
+      if (script.dots) dots = *script.dots;
+      return script.days;
+    };
     QTest::mouseClick(form.DateButton, Qt::LeftButton);
   }
   if (script.place != 0) {
@@ -71,10 +78,30 @@ inline void FillReportCriteria(TRptCritForm& form, const ReportCriteriaScript& s
   hooks = kept;
 }
 
-// Triggers the Reports menu item `item` of `window`. When the criteria
-// window is up: `script` fills it, `after_run` is set to answer what Run
-// opens (it is given that window, the print options first), Run is pressed,
-// and Cancel closes the criteria window. False when no criteria window came.
+// With the criteria window up: `script` fills it, `after_run` is set to
+// answer what Run opens (it is given that window, the print options first),
+// Run is pressed, and Cancel closes the criteria window.
+inline void RunCriteriaWindow(TRptCritForm* form, const ReportCriteriaScript& script,
+                              std::function<void(QWidget* options)> after_run) {
+  FillReportCriteria(*form, script);
+  // Answers what Run opens; stopped once Run has returned.
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&timer, form, after_run] {
+    QWidget* next = QApplication::activeModalWidget();
+    if (!next || next == form || !next->isVisible()) return;
+    timer.stop();
+    after_run(next);
+  });
+  if (after_run) timer.start();
+  QTest::mouseClick(form->OKButton, Qt::LeftButton);
+  timer.stop();
+  QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+}
+
+// Triggers the Reports menu item `item` of `window` and runs the criteria
+// window that comes up as RunCriteriaWindow does. False when no criteria
+// window came.
 inline bool RunReportFromMenu(TQloMain& window, const std::string& item,
                               const ReportCriteriaScript& script,
                               std::function<void(QWidget* options)> after_run) {
@@ -92,20 +119,7 @@ inline bool RunReportFromMenu(TQloMain& window, const std::string& item,
       return;
     }
     came = true;
-    FillReportCriteria(*form, script);
-    // Answers what Run opens; stopped once Run has returned.
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&timer, form, after_run] {
-      QWidget* next = QApplication::activeModalWidget();
-      if (!next || next == form || !next->isVisible()) return;
-      timer.stop();
-      after_run(next);
-    });
-    if (after_run) timer.start();
-    QTest::mouseClick(form->OKButton, Qt::LeftButton);
-    timer.stop();
-    QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    RunCriteriaWindow(form, script, after_run);
   });
   action->trigger();
   QApplication::processEvents();
