@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -334,6 +335,17 @@ void TRptCritForm::StoreBtnClick() {
 void TRptCritForm::TripBtnClick() {
   criteria_.TripBtnClick();
   Refresh();
+}
+
+void TRptCritForm::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  QWidget* focus = focusWidget();
+  if (enter && event->modifiers() == Qt::NoModifier && (!focus || focus == this)) {
+    event->accept();
+    if (OKButton->isEnabled()) OKButtonClick();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TRptCritForm::OKButtonClick() {

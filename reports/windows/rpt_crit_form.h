@@ -70,6 +70,9 @@ class TRptCritForm : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void reject() override;
+  // Enter reaching the dialog itself (no control has the focus) runs the
+  // report; on a control it goes on to that control or the default button.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void DateClick(DateClickType click);

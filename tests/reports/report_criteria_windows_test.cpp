@@ -65,6 +65,10 @@ TEST_F(ReportCriteriaWindows, CriteriaWindowFollowsItsKind) {
   Render(form, "report_criteria_census");
   QTest::mouseClick(form.OKButton, Qt::LeftButton);
   EXPECT_EQ(ran, 1);
+  // Enter on the dialog itself runs the report too.
+  if (QWidget* focus = form.focusWidget()) focus->clearFocus();
+  QTest::keyClick(&form, Qt::Key_Return);
+  EXPECT_EQ(ran, 2);
 
   criteria.RunReport(14);
   EXPECT_EQ(form.windowTitle(), "State Summary Report Criteria");
