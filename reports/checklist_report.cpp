@@ -105,25 +105,36 @@ bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
   }
   if (!error.empty()) return false;
 
-  if (setup.kind == 7) {
-    out.accidentals.clear();
-    for (SpeciesNode* node = head; node; node = node->next) {
-      if (node->record.IsFamily()) continue;
-      bool on = !Marked(node);
-      if (crit.checklist_set && !OnChecklist(node, setup.cl_bit)) on = false;
+  // One pass: kind 7 turns the marks over, each heading is marked when a
+  // species under it is, and the counts are taken.
+  if (setup.kind == 7) out.accidentals.clear();
+  SpeciesNode* heading = nullptr;
+  bool any = false;
+  auto close_heading = [&] {
+    if (!heading) return;
+    SetMark(heading, any);
+    if (any && !IsSubfamilyHeader(heading->record.epithet)) ++out.family_count;
+  };
+  for (SpeciesNode* node = head; node; node = node->next) {
+    if (node->record.IsFamily()) {
+      close_heading();
+      heading = node;
+      any = false;
+      continue;
+    }
+    const bool on_checklist = !crit.checklist_set || OnChecklist(node, setup.cl_bit);
+    if (setup.kind == 7) {
+      bool on = !Marked(node) && on_checklist;
       if (setup.aba_area_special && !node->record.aba_species) on = false;
       SetMark(node, on);
     }
-  }
-  MarkHeadings(head);
-  for (SpeciesNode* node = head; node; node = node->next) {
-    if (node->record.IsFamily()) {
-      if (Marked(node) && !IsSubfamilyHeader(node->record.epithet)) ++out.family_count;
-      continue;
+    if (Marked(node)) {
+      any = true;
+      ++out.report_species;
     }
-    if (Marked(node)) ++out.report_species;
-    if (!crit.checklist_set || OnChecklist(node, setup.cl_bit)) ++out.checklist_species;
+    if (on_checklist) ++out.checklist_species;
   }
+  close_heading();
   out.accidental_count = static_cast<int>(out.accidentals.size());
   return true;
 }
@@ -174,6 +185,7 @@ ChecklistTitles SeenTitles(int kind, const ReportCritType& c, const std::string&
 #include "core/files/sighting_file.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_lists.h"
+#include "core/text/text_helpers.h"
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
 #include "reports/report_output.h"
@@ -213,6 +225,116 @@ bool SightingFileSpeciesWalk::Next(int skip_species, SightingRecType& record, st
   }
 }
 
+namespace {
+std::string IndexError(SightingFile& sightings, const char* index) {
+  return std::string("The ") + index + " index of " + sightings.SightFileName() +
+         " cannot be read (error " + std::to_string(engine::IsamError) + ")";
+}
+bool EndOfIndex() {
+  return engine::IsamError == engine::kErrNoNextKey || engine::IsamError == engine::kErrNoGreaterKey;
+}
+}  // namespace
+
+bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record,
+                                   std::string& error) {
+  engine::IsamFile file = sightings_.SightFile();
+  if (!started_) {
+    engine::ClearKey(file, kSpeciesKey);
+    engine::NextKey(file, kSpeciesKey, ref_, key_);
+    started_ = true;
+  } else if (skip_species != 0 && skip_species == last_species_) {
+    // The species' other keys cannot add anything: on to the next species.
+    engine::NextDiffKey(file, kSpeciesKey, ref_, key_);
+  } else {
+    engine::NextKey(file, kSpeciesKey, ref_, key_);
+  }
+  if (!engine::IsamOK) {
+    if (!EndOfIndex()) error = IndexError(sightings_, "species");
+    return false;
+  }
+  record = SightingRecType{};
+  try {
+    record.species = static_cast<int16_t>(std::stoi(key_));
+  } catch (...) {
+    // A key that is not a number: the record tells.
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    engine::GetRec(file, ref_, bytes);
+    if (!engine::IsamOK) {
+      error = "Unexpected no record - Reports - MasterReport";
+      return false;
+    }
+    record = UnpackSighting(bytes.data());
+  }
+  last_species_ = record.species;
+  return true;
+}
+
+bool SightingFileDateRangeSpecies::Gather(std::string& error) {
+  engine::IsamFile file = sightings_.SightFile();
+  int32_t ref = 0;
+  std::string key;
+  // The first key at or after the start: the first one greater than the day before.
+  if (from_ > 0) {
+    key = RightAligned(from_ - 1, kDateKeyLength);
+    engine::NextDiffKey(file, kDateKey, ref, key);
+  } else {
+    engine::ClearKey(file, kDateKey);
+    engine::NextKey(file, kDateKey, ref, key);
+  }
+  std::array<uint8_t, kSightingRecSize> bytes{};
+  for (; engine::IsamOK; engine::NextKey(file, kDateKey, ref, key)) {
+    int key_date = 0;
+    try {
+      key_date = std::stoi(key);
+    } catch (...) {
+      key_date = to_ + 1;
+    }
+    if (key_date > to_) break;
+    engine::GetRec(file, ref, bytes);
+    if (!engine::IsamOK) {
+      error = "Unexpected no record - Reports - MasterReport";
+      return false;
+    }
+    SightingRecType r = UnpackSighting(bytes.data());
+    if (r.date < from_ || r.date > to_) continue;
+    found_.try_emplace(r.species, std::move(r));
+  }
+  if (!engine::IsamOK && !EndOfIndex()) {
+    error = IndexError(sightings_, "date");
+    return false;
+  }
+  return true;
+}
+
+bool SightingFileDateRangeSpecies::Next(int skip_species, SightingRecType& record,
+                                        std::string& error) {
+  if (!gathered_) {
+    gathered_ = true;
+    if (!Gather(error)) {
+      found_.clear();
+      at_ = found_.end();
+      return false;
+    }
+    at_ = found_.begin();
+  }
+  while (at_ != found_.end() && skip_species != 0 && at_->first == skip_species) ++at_;
+  if (at_ == found_.end()) return false;
+  record = at_->second;
+  ++at_;
+  return true;
+}
+
+std::unique_ptr<SpeciesOrderedSightings> SeenSightingsSource(SightingFile& sightings,
+                                                             const SeenWalkSetup& setup) {
+  const ReportCritType& c = setup.criteria;
+  const bool record_criteria = c.place_set || c.attributes_set || c.key_word_set;
+  if (!record_criteria && !c.date_set) return std::make_unique<SightingFileSpeciesKeys>(sightings);
+  if (!record_criteria && !c.seasonal)
+    return std::make_unique<SightingFileDateRangeSpecies>(sightings, setup.date_from,
+                                                          setup.date_to);
+  return std::make_unique<SightingFileSpeciesWalk>(sightings);
+}
+
 bool AssembleChecklistReport(AppState& state, UiServices& ui, ReportDevices& devices,
                              SightingFile& sightings, const PrintOptType& options,
                              const ChecklistReportSetup& setup, ChecklistTitles* titles_out,
@@ -248,7 +370,7 @@ bool AssembleChecklistReport(AppState& state, UiServices& ui, ReportDevices& dev
       FreePlaceList(state);
       return false;
     }
-    SightingFileSpeciesWalk source(sightings);
+    std::unique_ptr<SpeciesOrderedSightings> source = SeenSightingsSource(sightings, walk);
     std::string error;
     bool empty = true;
     struct Counting : SpeciesOrderedSightings {
@@ -260,8 +382,11 @@ bool AssembleChecklistReport(AppState& state, UiServices& ui, ReportDevices& dev
         empty = false;
         return true;
       }
-    } counting(source, empty);
+    } counting(*source, empty);
     const bool walked = WalkSeenSpecies(state.ListHead, counting, walk, input.checklist, error);
+    // A range without sightings is not an empty file.
+    if (empty && error.empty() && engine::UsedKeys(sightings.SightFile(), kSpeciesKey) > 0)
+      empty = false;
     if (!sightings.CloseSF() && walked) ui.ShowInfo("Can't close SF - Reports - MasterReport");
     FreePlaceList(state);
     if (empty && error.empty()) {

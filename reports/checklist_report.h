@@ -5,6 +5,8 @@
 // node's checklist bits) and hand the list to the output engine.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,44 @@ class SightingFileSpeciesWalk : public SpeciesOrderedSightings {
   SightingFile& sightings_;
   bool started_ = false;
 };
+
+// With no record criteria, the species index keys alone: each species once,
+// its record not read (only the species is filled in). The file is open.
+class SightingFileSpeciesKeys : public SpeciesOrderedSightings {
+ public:
+  explicit SightingFileSpeciesKeys(SightingFile& sightings) : sightings_(sightings) {}
+  bool Next(int skip_species, SightingRecType& record, std::string& error) override;
+
+ private:
+  SightingFile& sightings_;
+  bool started_ = false;
+  int last_species_ = 0;
+  int32_t ref_ = 0;
+  std::string key_;
+};
+
+// With only a plain date range, the records of the range found through the
+// date index, one record for each species met, handed out in species order.
+// The file is open.
+class SightingFileDateRangeSpecies : public SpeciesOrderedSightings {
+ public:
+  SightingFileDateRangeSpecies(SightingFile& sightings, DateCodeType from, DateCodeType to)
+      : sightings_(sightings), from_(from), to_(to) {}
+  bool Next(int skip_species, SightingRecType& record, std::string& error) override;
+
+ private:
+  bool Gather(std::string& error);
+  SightingFile& sightings_;
+  DateCodeType from_, to_;
+  bool gathered_ = false;
+  std::map<int, SightingRecType> found_;
+  std::map<int, SightingRecType>::const_iterator at_;
+};
+
+// The quickest source of sightings that gives WalkSeenSpecies the same
+// answer as the full walk of the species index for `setup`.
+std::unique_ptr<SpeciesOrderedSightings> SeenSightingsSource(SightingFile& sightings,
+                                                             const SeenWalkSetup& setup);
 
 // What AssembleChecklistReport reads of the criteria dialog's state.
 struct ChecklistReportSetup {

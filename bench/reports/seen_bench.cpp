@@ -234,8 +234,8 @@ std::vector<Workload> MakeWorkloads(Context& c) {
 std::vector<int> RunOurs(Context& c, const Workload& w) {
   ChecklistInput out;
   std::string error;
-  SightingFileSpeciesWalk source(*c.file);
-  if (!WalkSeenSpecies(c.state.WorldList.head(), source, w.setup, out, error)) {
+  std::unique_ptr<SpeciesOrderedSightings> source = SeenSightingsSource(*c.file, w.setup);
+  if (!WalkSeenSpecies(c.state.WorldList.head(), *source, w.setup, out, error)) {
     std::fprintf(stderr, "walk failed: %s\n", error.c_str());
     std::exit(1);
   }
