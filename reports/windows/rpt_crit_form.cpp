@@ -12,39 +12,9 @@
 #include <QVBoxLayout>
 
 #include "platform/window_helpers.h"
+#include "reports/windows/criteria_widgets.h"
 
 namespace quillo {
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setToolTip(hint);
-  return button;
-}
-
-// A value panel: sunken, its text on the left; a click on it does what its
-// button does.
-QPushButton* MakePanel(QWidget* parent, const char* name, const char* hint) {
-  auto* panel = MakeButton(parent, name, "", hint);
-  panel->setFocusPolicy(Qt::NoFocus);
-  panel->setStyleSheet(
-      "QPushButton { text-align: left; padding: 2px 6px; border: 1px solid palette(mid);"
-      " border-top-color: palette(dark); border-left-color: palette(dark);"
-      " background: palette(base); }"
-      "QPushButton:disabled { background: palette(window); }");
-  panel->setMinimumWidth(240);
-  return panel;
-}
-
-QRadioButton* MakeRadio(QWidget* parent, const char* name, const char* caption, const char* hint) {
-  auto* radio = new QRadioButton(caption, parent);
-  radio->setObjectName(name);
-  radio->setToolTip(hint);
-  return radio;
-}
-
-}  // namespace
 
 TRptCritForm::TRptCritForm(ReportCriteria& criteria, bool large_fonts, QWidget* parent)
     : QDialog(parent), criteria_(criteria) {
@@ -53,8 +23,8 @@ TRptCritForm::TRptCritForm(ReportCriteria& criteria, bool large_fonts, QWidget* 
 
   DateButton = MakeButton(this, "DateButton", "&Date Range", "Select a start and end date");
   DateButton->setDefault(true);
-  FromPanel = MakePanel(this, "FromPanel", "Select a start and end date");
-  ToPanel = MakePanel(this, "ToPanel", "Select a start and end date");
+  FromPanel = MakePanel(this, "FromPanel", "Select a start and end date", 240);
+  ToPanel = MakePanel(this, "ToPanel", "Select a start and end date", 240);
   FromPanel->setMinimumWidth(110);
   ToPanel->setMinimumWidth(110);
   DateLabel = new QLabel("to", this);
@@ -63,13 +33,13 @@ TRptCritForm::TRptCritForm(ReportCriteria& criteria, bool large_fonts, QWidget* 
   DateLabel->setAutoFillBackground(true);
   DateLabel->setMinimumWidth(30);
   PlaceButton = MakeButton(this, "PlaceButton", "&Place", "Select a Place");
-  PlacePanel = MakePanel(this, "PlacePanel", "Select a Place");
+  PlacePanel = MakePanel(this, "PlacePanel", "Select a Place", 240);
   CheckListBtn = MakeButton(this, "CheckListBtn", "C&hecklist", "Select a checklist");
-  ChecklistPanel = MakePanel(this, "ChecklistPanel", "Select a checklist");
+  ChecklistPanel = MakePanel(this, "ChecklistPanel", "Select a checklist", 240);
   AttButton = MakeButton(this, "AttButton", "&Attributes", "Select a set of Attributes");
-  AttPanel = MakePanel(this, "AttPanel", "Select a set of Attributes");
+  AttPanel = MakePanel(this, "AttPanel", "Select a set of Attributes", 240);
   KeyWordButton = MakeButton(this, "KeyWordButton", "&Key Word", "Select a Key Word");
-  KeyPanel = MakePanel(this, "KeyPanel", " [NONE]");
+  KeyPanel = MakePanel(this, "KeyPanel", " [NONE]", 240);
   ThisYrBtn = MakeButton(this, "ThisYrBtn", "&This Year", "1/1-12/31 this year");
   LstYrBtn = MakeButton(this, "LstYrBtn", "Last &Year", "1/1-12/31 last year");
   SeasonBtn = MakeButton(this, "SeasonBtn", "S&easonal", "Set up a season for multiple years");
