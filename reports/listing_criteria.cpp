@@ -41,6 +41,26 @@ std::string DatePanelText(const DateRecType& date) {
          TwoDigits(date.year2);
 }
 
+DateRangeEntry AskDateRange(
+    AppState& state, UiServices& ui,
+    const std::function<bool(DateCodeType& code, DateRecType& record, uint8_t mode)>& get_date,
+    DateClickType click, std::string& from_panel, std::string& to_panel) {
+  if (click == DateClickType::kToPanel && state.DateFrom == 0) {
+    ui.ShowMess("You need a Start Date first . . .");
+    return DateRangeEntry::kStopped;
+  }
+  if (!get_date) return DateRangeEntry::kStopped;
+  if (click != DateClickType::kToPanel) {
+    if (!get_date(state.DateFrom, state.FromDateRec, 1)) return DateRangeEntry::kCancelled;
+    from_panel = DatePanelText(state.FromDateRec);
+  }
+  if (!(click == DateClickType::kFromPanel && state.DateTo != 0)) {
+    if (!get_date(state.DateTo, state.ToDateRec, 2)) return DateRangeEntry::kCancelled;
+    to_panel = DatePanelText(state.ToDateRec);
+  }
+  return DateRangeEntry::kEntered;
+}
+
 ListCriteria::ListCriteria(AppState& state, UiServices& ui, ListCriteriaHooks hooks)
     : state_(state), ui_(ui), hooks_(std::move(hooks)) {
   ClearListingCriteria();
@@ -246,26 +266,15 @@ void ListCriteria::DateButtonClick(DateClickType click) {
     date_button_ = DateButtonType::kNormal;
     normal_date_mode_ = true;
   }
-  if (click == DateClickType::kToPanel && state_.DateFrom == 0) {
-    ui_.ShowMess("You need a Start Date first . . .");
-    return;
-  }
-  if (!hooks_.GetDateEntry) return;
-  if (click != DateClickType::kToPanel) {
-    if (!hooks_.GetDateEntry(state_.DateFrom, state_.FromDateRec, 1)) {
+  switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_)) {
+    case DateRangeEntry::kStopped:
+      return;
+    case DateRangeEntry::kCancelled:
       ClearDates();
       Park();
       return;
-    }
-    from_panel_ = DatePanelText(state_.FromDateRec);
-  }
-  if (!(click == DateClickType::kFromPanel && state_.DateTo != 0)) {
-    if (!hooks_.GetDateEntry(state_.DateTo, state_.ToDateRec, 2)) {
-      ClearDates();
-      Park();
-      return;
-    }
-    to_panel_ = DatePanelText(state_.ToDateRec);
+    case DateRangeEntry::kEntered:
+      break;
   }
   if (state_.DateTo < state_.DateFrom) {
     const std::string range = state_.FromDateRec.date_text + " to " + state_.ToDateRec.date_text;

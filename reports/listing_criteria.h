@@ -153,4 +153,15 @@ class ListCriteria {
 // " Jan 05 '98": how a date panel shows a date record.
 std::string DatePanelText(const DateRecType& date);
 
+// The questions of a Date Range click, shared by the listing and report
+// criteria: a To-panel click needs a start first (told); a From-panel click
+// with an end set asks only the start, a To-panel click only the end. Each
+// answer shows in its panel text. kStopped: nothing asked; kCancelled: a
+// question was cancelled (the caller clears the dates).
+enum class DateRangeEntry { kEntered, kStopped, kCancelled };
+DateRangeEntry AskDateRange(
+    AppState& state, UiServices& ui,
+    const std::function<bool(DateCodeType& code, DateRecType& record, uint8_t mode)>& get_date,
+    DateClickType click, std::string& from_panel, std::string& to_panel);
+
 }  // namespace quillo

@@ -206,26 +206,15 @@ void ReportCriteria::DateButtonClick(DateClickType click) {
     CensusDateEntry();
     return;
   }
-  if (click == DateClickType::kToPanel && state_.DateFrom == 0) {
-    ui_.ShowMess("You need a Start Date first . . .");
-    return;
-  }
-  if (!hooks_.GetDateEntry) return;
-  if (!(click == DateClickType::kToPanel && state_.DateFrom != 0)) {
-    if (!hooks_.GetDateEntry(state_.DateFrom, state_.FromDateRec, 1)) {
+  switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_)) {
+    case DateRangeEntry::kStopped:
+      return;
+    case DateRangeEntry::kCancelled:
       ClearReportDatesPanels();
       Park();
       return;
-    }
-    from_panel_ = DatePanelText(state_.FromDateRec);
-  }
-  if (!(click == DateClickType::kFromPanel && state_.DateTo != 0)) {
-    if (!hooks_.GetDateEntry(state_.DateTo, state_.ToDateRec, 2)) {
-      ClearReportDatesPanels();
-      Park();
-      return;
-    }
-    to_panel_ = DatePanelText(state_.ToDateRec);
+    case DateRangeEntry::kEntered:
+      break;
   }
   std::vector<std::string> messages;
   if (!StoreDateRange(crit_, state_.FromDateRec, state_.ToDateRec, &messages)) {
