@@ -600,7 +600,8 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
       ui_.WaitOn();
       ui_.WaitMeterTotal = static_cast<int64_t>(records.size());
       ui_.ShowWaitMeter(true);
-      if (file->BeginSightingAdds()) {
+      // A large import has the indexes take its keys in one pass at the close.
+      if (file->BeginSightingAdds(static_cast<int64_t>(records.size()))) {
         // The records go in blocks of 64 KB; each stored one joins the
         // Journal and moves the meter, each refused one is named and the
         // others still go in.
