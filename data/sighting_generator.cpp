@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "core/files/sighting_block_adder.h"
 #include "core/files/states.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/regions.h"
@@ -108,10 +109,10 @@ bool GenerateSightings(const AppState& state, SightingFile& file, const Sighting
   std::stable_sort(outings.begin(), outings.end(),
                    [](const Outing& a, const Outing& b) { return a.date < b.date; });
 
-  // One open of the file for the whole run: each record is stored as the
-  // program stores one, without a close and its syncs after every record.
-  // The lists average 30 species, so the indexes know about how many keys
-  // come and may take them in one pass at the close.
+  // One open of the file for the whole run, without a close and its syncs
+  // after every record; the records go in blocks of 64 KB. The lists average
+  // 30 species, so the indexes know about how many keys come and may take
+  // them in one pass at the close.
   if (!file.BeginSightingAdds(int64_t{plan.outings} * 30)) {
     if (error) *error = "The sighting file could not be opened for adding.";
     return false;
@@ -120,6 +121,19 @@ bool GenerateSightings(const AppState& state, SightingFile& file, const Sighting
     if (error) *error = why;
     file.CloseSF();
     return false;
+  };
+  // The first record refused ends the run, as it did one by one.
+  int64_t refused = -1;
+  SightingBlockAdder::Hooks hooks;
+  hooks.stored = [&](int64_t, int32_t, const SightingRecType&) { ++added; };
+  hooks.refused = [&](int64_t tag, const SightingRecType&) {
+    refused = tag;
+    return false;
+  };
+  SightingBlockAdder adder(file, std::move(hooks));
+  int64_t next_tag = 0;
+  auto refusal = [&] {
+    return stop("Adding sighting " + std::to_string(refused + 1) + " failed.");
   };
   for (const auto& outing : outings) {
     const Site& site = sites[outing.site];
@@ -145,13 +159,10 @@ bool GenerateSightings(const AppState& state, SightingFile& file, const Sighting
       record.regions = site.regions;
       record.comment = kComments[pick_comment(random)];
       record.quantity = static_cast<uint16_t>(1 + extra_birds(random));
-      int32_t ref_nr = 0;
-      if (!file.AddOpenSightingRecord(record, ref_nr)) {
-        return stop("Adding sighting " + std::to_string(added + 1) + " failed.");
-      }
-      ++added;
+      if (!adder.Add(record, next_tag++)) return refusal();
     }
   }
+  if (!adder.Flush()) return refusal();
   if (!file.CloseSF()) return stop("Closing the sighting file failed.");
   return true;
 }

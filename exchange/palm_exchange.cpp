@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "core/files/sighting_block_adder.h"
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
@@ -599,36 +600,30 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
       ui_.WaitOn();
       ui_.WaitMeterTotal = static_cast<int64_t>(records.size());
       ui_.ShowWaitMeter(true);
-      if (file->BeginSightingAdds()) {
-        std::vector<int32_t> numbers;
-        numbers.reserve(records.size());
-        size_t next = 0;
-        auto journal = [&](size_t index, int32_t number) {
-          const SightingRecType& r = records[index];
+      // A large import has the indexes take its keys in one pass at the close.
+      if (file->BeginSightingAdds(static_cast<int64_t>(records.size()))) {
+        // The records go in blocks of 64 KB; each stored one joins the
+        // Journal and moves the meter, each refused one is named and the
+        // others still go in.
+        int64_t stored = 0;
+        SightingBlockAdder::Hooks hooks;
+        hooks.stored = [&](int64_t, int32_t number, const SightingRecType& r) {
           state_.Journal.push_back({number, r.species, r.place, r.date});
           records_written_ = true;
+          ++stored;
         };
-        // Blocks of records while they go in; after a refusal the rest one
-        // by one, so each refused record is named and the others still go in.
-        constexpr size_t kChunk = 2048;
-        bool refused = false;
-        while (next < records.size() && !refused) {
-          const size_t count = std::min(kChunk, records.size() - next);
-          numbers.clear();
-          refused = !file->AddOpenSightingRecords(
-              std::span<const SightingRecType>(records.data() + next, count), numbers);
-          for (size_t j = 0; j < numbers.size(); ++j) journal(next + j, numbers[j]);
-          next += numbers.size();
-          ui_.SetWaitMeter(static_cast<int64_t>(next));
+        hooks.refused = [&](int64_t index, const SightingRecType&) {
+          const auto& [species, row] = record_species[static_cast<size_t>(index)];
+          ui_.ShowMess("Add Sighting Failed " + std::to_string(row) + " " + species);
+          return true;
+        };
+        SightingBlockAdder adder(*file, std::move(hooks));
+        for (size_t next = 0; next < records.size(); ++next) {
+          adder.Add(records[next], static_cast<int64_t>(next));
+          if (adder.Gathered() == 0) ui_.SetWaitMeter(stored);  // a block went in
         }
-        for (; next < records.size(); ++next) {
-          int32_t number = 0;
-          if (file->AddOpenSightingRecord(records[next], number))
-            journal(next, number);
-          else
-            ui_.ShowMess("Add Sighting Failed " + std::to_string(record_species[next].second) +
-                         " " + record_species[next].first);
-        }
+        adder.Flush();
+        ui_.SetWaitMeter(stored);
         file->CloseSF();
       }
       ui_.ShowWaitMeter(false);

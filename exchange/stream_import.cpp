@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "core/files/sighting_block_adder.h"
 #include "core/io/file_names.h"
 #include "core/rules/journal.h"
 #include "core/rules/new_sighting_marks.h"
@@ -149,6 +150,29 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   NoteNumbers free_numbers(in_use);
   NewSightingMarker marker(state);
 
+  // The records go in blocks of 64 KB. A stored record gets its marks and
+  // its Journal entry; a refused one is named and its note taken out again.
+  struct Handed {
+    SpeciesNode* node;
+    int32_t note;
+  };
+  std::vector<Handed> handed;
+  handed.reserve(good.size());
+  SightingBlockAdder::Hooks adder_hooks;
+  adder_hooks.stored = [&](int64_t tag, int32_t ref_nr, const SightingRecType& record) {
+    ++result.added;
+    marker.Mark(*handed[static_cast<size_t>(tag)].node, record);
+    AppendToJournal(state, ref_nr, record);
+  };
+  adder_hooks.refused = [&](int64_t tag, const SightingRecType&) {
+    ui.ShowMess("Add sighting record refused");
+    const int32_t note = handed[static_cast<size_t>(tag)].note;
+    if (note != 0 && notes.IsOpen()) notes.DeleteFieldNote(note);
+    ++result.skipped;
+    return true;
+  };
+  SightingBlockAdder adder(sightings, std::move(adder_hooks));
+
   int number = 0;
   for (const GoodRecord& item : good) {
     ++number;
@@ -202,23 +226,20 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
       ApplyConfirmedChanges(state, record);
     }
 
-    int32_t ref_nr = 0;
-    if (!sightings.AddOpenSightingRecord(record, ref_nr)) {
-      ui.ShowMess("Add sighting record refused");
-      drop_note();
-      ++result.skipped;
-      state.EntryBusy = false;
-      continue;
-    }
-    ++result.added;
-    marker.Mark(node, record);
-    AppendToJournal(state, ref_nr, record);
-    if (confirm_each) {
+    const int added_before = result.added;
+    handed.push_back({&node, added_note});
+    adder.Add(record, static_cast<int64_t>(handed.size() - 1));
+    // A record the user confirmed is stored before the next is shown (its
+    // lifer flag depends on the marks before it), and one with a note at
+    // once, so a note never waits in a block for its sighting.
+    if (confirm_each || added_note != 0) adder.Flush();
+    if (confirm_each && result.added > added_before) {
       RefreshCounts(state);
       if (hooks.refresh) hooks.refresh();
     }
     state.EntryBusy = false;
   }
+  adder.Flush();
   result.skipped += bad;
 
   if (notes.IsOpen() && !notes.CloseNoteFile())

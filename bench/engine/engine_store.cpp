@@ -107,12 +107,21 @@ bool EngineStore::AddWithKeys(const SightingRow& row, int32_t& ref_nr) {
 
 bool EngineStore::BulkAdd(const std::vector<SightingRow>& rows) {
   if (!Open()) return false;
-  locations.resize(rows.size());
   // Records in blocks of about 64 KB, one write each, then their keys, which
   // the indexes gather and take in one pass at the close when the load is
   // large against them.
   BeginKeyBatch(file_, static_cast<int64_t>(rows.size()));
   if (!IsamOK) return Fail("BeginKeyBatch");
+  return AddInBlocks(rows, true) && Close();
+}
+
+bool EngineStore::LoadThenIndex(const std::vector<SightingRow>& rows) {
+  // The records alone, then the reindex builds the three indexes bottom-up.
+  return Open() && AddInBlocks(rows, false) && Close() && Reindex();
+}
+
+bool EngineStore::AddInBlocks(const std::vector<SightingRow>& rows, bool with_keys) {
+  locations.resize(rows.size());
   constexpr size_t kBlockRecords = 65536 / kSightingRecSize;
   std::vector<uint8_t> block;
   std::vector<int32_t> numbers(kBlockRecords);
@@ -127,13 +136,14 @@ bool EngineStore::BulkAdd(const std::vector<SightingRow>& rows) {
     for (size_t i = 0; i < count; ++i) {
       const SightingRow& row = rows[start + i];
       for (int key_number : {kSpeciesKey, kPlaceKey, kDateKey}) {
+        if (!with_keys) break;
         AddKey(file_, key_number, numbers[i], SightingKey(row, key_number));
         if (!IsamOK) return Fail("AddKey");
       }
       locations[start + i] = numbers[i];
     }
   }
-  return Close();
+  return true;
 }
 
 bool EngineStore::AddOne(const SightingRow& row) {

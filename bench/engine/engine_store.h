@@ -22,6 +22,7 @@ class EngineStore : public SightingStore {
 
   bool BulkAdd(const std::vector<SightingRow>& rows) override;
   bool AddOne(const SightingRow& row) override;
+  bool LoadThenIndex(const std::vector<SightingRow>& rows) override;
   int64_t FindSpecies(int16_t species) override;
   int64_t WalkIndex(int key_number, bool with_records) override;
   int64_t DateRange(int32_t from, int32_t to) override;
@@ -35,6 +36,9 @@ class EngineStore : public SightingStore {
   bool Fail(const char* what);
   // AddRec and the three keys, as the program adds a sighting.
   bool AddWithKeys(const SightingRow& row, int32_t& ref_nr);
+  // The rows in blocks of about 64 KB (one write each), with their keys or
+  // without; the file is open.
+  bool AddInBlocks(const std::vector<SightingRow>& rows, bool with_keys);
 
   std::string name_;  // the folder and "SIGHTING", without extension
   engine::IsamFile file_ = engine::IsamFile::Nil;

@@ -49,7 +49,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 double GoalFor(const std::string& workload) {
-  for (const char* fast : {"bulk_add", "find_species", "walk_keys", "walk_records"}) {
+  for (const char* fast : {"bulk_add", "load_then_index", "find_species", "walk_keys", "walk_records"}) {
     if (workload.rfind(fast, 0) == 0) return 1.5;
   }
   return 1.0;

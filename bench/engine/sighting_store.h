@@ -27,6 +27,12 @@ class SightingStore {
   virtual bool BulkAdd(const std::vector<SightingRow>& rows) = 0;
   // The program's own pattern: open, add one record with its keys, close.
   virtual bool AddOne(const SightingRow& row) = 0;
+  // An empty store for LoadThenIndex: SQLite's table without its indexes;
+  // the engine's file as Create makes it (its indexes stay empty until built).
+  virtual bool CreateUnindexed() { return Create(); }
+  // Adds the rows without keys in one open, closes, then builds the three
+  // indexes from the records; remembers where each row went.
+  virtual bool LoadThenIndex(const std::vector<SightingRow>& rows) = 0;
 
   // The store is open for these; each returns the number of entries it met,
   // or -1 on a failure.

@@ -118,6 +118,21 @@ bool SqliteStore::Close() {
 }
 
 bool SqliteStore::Create() {
+  return CreateTable(true);
+}
+
+bool SqliteStore::CreateUnindexed() {
+  return CreateTable(false);
+}
+
+namespace {
+constexpr const char* kCreateIndexesSql =
+    "CREATE INDEX sighting_species ON sighting(species);"
+    "CREATE INDEX sighting_place ON sighting(place);"
+    "CREATE INDEX sighting_date ON sighting(date)";
+}  // namespace
+
+bool SqliteStore::CreateTable(bool with_indexes) {
   Close();
   std::error_code ignored;
   for (const auto& file : Files()) std::filesystem::remove(file, ignored);
@@ -126,9 +141,7 @@ bool SqliteStore::Create() {
          Exec(
              "CREATE TABLE sighting(id INTEGER PRIMARY KEY, species INTEGER NOT NULL, "
              "place INTEGER NOT NULL, date INTEGER NOT NULL, rec BLOB NOT NULL)") &&
-         Exec("CREATE INDEX sighting_species ON sighting(species)") &&
-         Exec("CREATE INDEX sighting_place ON sighting(place)") &&
-         Exec("CREATE INDEX sighting_date ON sighting(date)") && Close();
+         (!with_indexes || Exec(kCreateIndexesSql)) && Close();
 }
 
 bool SqliteStore::Insert(Statement& insert, const SightingRow& row, int64_t& rowid) {
@@ -160,6 +173,13 @@ bool SqliteStore::BulkAdd(const std::vector<SightingRow>& rows) {
     if (!Insert(insert, rows[i], locations[i])) return false;
   }
   return Exec("COMMIT") && Close();
+}
+
+bool SqliteStore::LoadThenIndex(const std::vector<SightingRow>& rows) {
+  // The rows into the bare table in one transaction, then the three indexes
+  // in another, as the engine's load and reindex.
+  return BulkAdd(rows) && Open() && Exec("BEGIN") && Exec(kCreateIndexesSql) && Exec("COMMIT") &&
+         Close();
 }
 
 bool SqliteStore::AddOne(const SightingRow& row) {

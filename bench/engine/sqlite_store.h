@@ -34,12 +34,14 @@ class SqliteStore : public SightingStore {
   ~SqliteStore() override;
 
   bool Create() override;
+  bool CreateUnindexed() override;
   bool Open() override;
   bool Close() override;
   std::vector<std::filesystem::path> Files() const override;
 
   bool BulkAdd(const std::vector<SightingRow>& rows) override;
   bool AddOne(const SightingRow& row) override;
+  bool LoadThenIndex(const std::vector<SightingRow>& rows) override;
   int64_t FindSpecies(int16_t species) override;
   int64_t WalkIndex(int key_number, bool with_records) override;
   int64_t DateRange(int32_t from, int32_t to) override;
@@ -54,6 +56,7 @@ class SqliteStore : public SightingStore {
   bool Exec(const char* sql);
   bool Fail(const char* what);
   bool Insert(Statement& insert, const SightingRow& row, int64_t& rowid);
+  bool CreateTable(bool with_indexes);
   int64_t CountRows(Statement& query, bool read_blob);
   Statement& Prepared(int which, const char* sql);
 

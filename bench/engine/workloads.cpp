@@ -89,6 +89,33 @@ void BulkAdd(State& state, BenchContext& context, StoreKind kind) {
   state.SetItemsProcessed(state.iterations() * context.records());
 }
 
+// The records alone into a store without indexes, then the three indexes
+// built from them: the engine's block adds and reindex, SQLite's inserts
+// into the bare table and CREATE INDEX three times.
+void LoadThenIndex(State& state, BenchContext& context, StoreKind kind) {
+  auto store = context.NewStore(kind, "load_then_index");
+  store->locations.assign(context.rows().size(), 0);
+  PeakMeter meter;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool created = store->CreateUnindexed();
+    state.ResumeTiming();
+    if (!created || !store->LoadThenIndex(context.rows())) {
+      state.SkipWithError(store->error.c_str());
+      break;
+    }
+  }
+  meter.Report(state);
+  state.counters["file_bytes"] = static_cast<double>(TotalSize(store->Files()));
+  state.SetItemsProcessed(state.iterations() * context.records());
+  // Every index must hold every row.
+  if (state.error_occurred() || !store->Open()) return;
+  for (int key_number = 1; key_number <= 3; ++key_number) {
+    if (!Check(state, *store, store->WalkIndex(key_number, false), context.records())) break;
+  }
+  store->Close();
+}
+
 void AddOne(State& state, BenchContext& context, StoreKind kind) {
   std::string error;
   auto store = context.CopyOfBase(kind, "add_one", error);
@@ -218,6 +245,7 @@ struct Entry {
 void RegisterWorkloads(BenchContext& context, int rounds) {
   const Entry entries[] = {
       {"bulk_add", BulkAdd, 3, benchmark::kMillisecond},
+      {"load_then_index", LoadThenIndex, 3, benchmark::kMillisecond},
       {"add_one_open_close", AddOne, 0, benchmark::kMicrosecond},
       {"find_species", FindSpecies, 0, benchmark::kMicrosecond},
       {"walk_keys_species", Walk(1, false), 0, benchmark::kMillisecond},

@@ -175,7 +175,6 @@ bool SightingFile::AddOpenSightingRecord(const SightingRecType& record, int32_t&
 
 bool SightingFile::AddOpenSightingRecords(std::span<const SightingRecType> records,
                                           std::vector<int32_t>& ref_nrs) {
-  constexpr size_t kBlockRecords = 65536 / kSightingRecSize;
   std::vector<uint8_t> block;
   std::vector<int32_t> numbers(kBlockRecords);
   for (size_t start = 0; start < records.size(); start += kBlockRecords) {
@@ -186,29 +185,38 @@ bool SightingFile::AddOpenSightingRecords(std::span<const SightingRecType> recor
       copy.link = 0;
       PackSighting(copy, block.data() + i * kSightingRecSize);
     }
-    const int32_t stored = calls_->AddRecs(file_, block, numbers);
-    int error =
-        stored == static_cast<int32_t>(count) ? 0 : (IsamOK ? engine::kErrShortWrite : IsamError);
+    const auto stored = static_cast<size_t>(calls_->AddRecs(file_, block, numbers));
+    // A block write that stopped part way stored the records before it: they
+    // get their keys, and the first record not stored is the one refused.
+    const int write_error = stored == count ? 0 : (IsamOK ? engine::kErrShortWrite : IsamError);
+    int error = 0;
     // Keys in the order single adds make them; at the first failure the
     // record's own keys are taken out again.
     size_t keyed = 0;
-    for (; error == 0 && keyed < count; ++keyed) {
+    for (; keyed < stored; ++keyed) {
       std::string keys[4];
       for (int key_nr : kKeyOrderOfAdd)
         BuildSightingKey(records[start + keyed], key_nr, keys[key_nr]);
-      std::vector<int> added;
+      int added[3];
+      int added_count = 0;
       for (int key_nr : kKeyOrderOfAdd) {
         calls_->AddKey(file_, key_nr, numbers[keyed], keys[key_nr]);
         if (!IsamOK) {
           error = IsamError;
           break;
         }
-        added.push_back(key_nr);
+        added[added_count++] = key_nr;
       }
       if (error != 0) {
         bool undone = true;
-        for (int done : added) {
-          calls_->DeleteKey(file_, done, numbers[keyed], keys[done]);
+        for (int i = 0; i < added_count; ++i) {
+          calls_->DeleteKey(file_, added[i], numbers[keyed], keys[added[i]]);
+          undone = undone && IsamOK;
+        }
+        // The stored records without keys go again, last first, so the free
+        // chain hands them out in their order next time.
+        for (size_t i = stored; i-- > keyed;) {
+          calls_->DeleteRec(file_, numbers[i]);
           undone = undone && IsamOK;
         }
         if (!undone) {
@@ -219,11 +227,8 @@ bool SightingFile::AddOpenSightingRecords(std::span<const SightingRecType> recor
       }
       ref_nrs.push_back(numbers[keyed]);
     }
+    if (error == 0) error = write_error;
     if (error != 0) {
-      // The stored records without keys go again, last first, so the free
-      // chain hands them out in their order next time.
-      for (size_t i = static_cast<size_t>(stored); i-- > keyed;)
-        calls_->DeleteRec(file_, numbers[i]);
       IsamError = 0;
       ReportAddFailure(error);
       return false;

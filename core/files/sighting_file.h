@@ -98,9 +98,12 @@ class SightingFile {
   // leaving the same data file and index entries as AddOpenSightingRecord one
   // by one. `ref_nrs` gets the numbers of the records stored, in order; it
   // grows after each block, so a caller may report progress by it. On a
-  // failure the record at fault and the rest of its block are taken out
-  // again (the message is AddOpenSightingRecord's) and false is returned;
-  // the records before them stay stored.
+  // failure the record at fault (the first not in `ref_nrs`) and the rest of
+  // its block are taken out again (the message is AddOpenSightingRecord's)
+  // and false is returned; the records before it stay stored.
+  // SightingBlockAdder (sighting_block_adder.h) feeds this path one record
+  // at a time.
+  static constexpr size_t kBlockRecords = 65536 / kSightingRecSize;
   bool AddOpenSightingRecords(std::span<const SightingRecType> records,
                               std::vector<int32_t>& ref_nrs);
   // Removes the record's three keys and the record, all or nothing: a step

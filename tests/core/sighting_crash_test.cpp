@@ -1,5 +1,5 @@
-// Programs killed while they add (one by one and kept open) and delete
-// sightings, and while the opening repairs what they left: after every kill
+// Programs killed while they add (one by one, kept open and in blocks) and
+// delete sightings, and while the opening repairs what they left: after every kill
 // the data set's own opening (with the user's Yes), or the engine's rebuild
 // followed by the opening, ends with a sighting file where every sighting
 // whose add had returned is found once under each key and every sighting
@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 
+#include "core/files/sighting_block_adder.h"
 #include "core/files/sighting_check.h"
 #include "core/files/sighting_start.h"
 #include "tests/support/scripted_ui.h"
@@ -35,8 +36,9 @@ SightingRecType Numbered(int32_t number) {
 }
 
 // The engine calls of a child that dies with SIGKILL right after its
-// `kill_after`-th record or key call, or at the `kill_at_step`-th step of a
-// reindex or rebuild pass (0: neither).
+// `kill_after`-th record or key call (a block write counts as one), or at the
+// `kill_at_step`-th step of a reindex or rebuild pass, or of a key batch
+// written bottom-up once armed (0: neither).
 class KillingCalls : public SightingEngineCalls {
  public:
   int kill_after = 0;
@@ -45,6 +47,12 @@ class KillingCalls : public SightingEngineCalls {
   void AddRec(engine::IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer) override {
     SightingEngineCalls::AddRec(f, ref_nr, buffer);
     Count();
+  }
+  int32_t AddRecs(engine::IsamFile f, std::span<uint8_t> records,
+                  std::span<int32_t> ref_nrs) override {
+    const int32_t stored = SightingEngineCalls::AddRecs(f, records, ref_nrs);
+    Count();
+    return stored;
   }
   void DeleteRec(engine::IsamFile f, int32_t ref_nr) override {
     SightingEngineCalls::DeleteRec(f, ref_nr);
@@ -68,11 +76,6 @@ class KillingCalls : public SightingEngineCalls {
     Arm();
     SightingEngineCalls::Rebuild(name, num_keys, descr, build_key);
   }
-
- private:
-  void Count() {
-    if (kill_after > 0 && ++calls_ == kill_after) ::raise(SIGKILL);
-  }
   // Wraps the opening's own progress hook (its busy meter).
   void Arm() {
     if (kill_at_step <= 0) return;
@@ -83,6 +86,11 @@ class KillingCalls : public SightingEngineCalls {
       if (++steps_ == kill_at_step) ::raise(SIGKILL);
     };
   }
+
+ private:
+  void Count() {
+    if (kill_after > 0 && ++calls_ == kill_after) ::raise(SIGKILL);
+  }
   int calls_ = 0;
   int steps_ = 0;
 };
@@ -90,7 +98,7 @@ class KillingCalls : public SightingEngineCalls {
 // What a child reports: an intent before each change, an acknowledgement
 // once the change has returned.
 struct Report {
-  char kind;  // 'a' add begun, 'A' added, 'd' delete begun, 'D' deleted
+  char kind;  // 'a' add begun, 'A' added, 'd' delete begun, 'D' deleted, 'b' block adds begun
   int32_t number;
 };
 
@@ -99,6 +107,7 @@ struct Tally {
   int writers_killed_at_a_call = 0;
   int writers_killed_at_a_time = 0;
   int adds_acknowledged = 0;
+  int block_runs = 0;
   int deletes_acknowledged = 0;
   int openings_killed = 0;
   int repaired_by_opening = 0;
@@ -137,9 +146,11 @@ class SightingCrash : public ::testing::Test {
 
   // The writer: adds and deletes until it is killed.
   [[noreturn]] void Writer(std::map<int32_t, int32_t> refs, int32_t next, int kill_after,
-                           uint32_t seed, int fd) {
+                           int kill_at_leaf, uint32_t seed, int fd) {
     KillingCalls killing;
     killing.kill_after = kill_after;
+    killing.kill_at_step = kill_at_leaf;
+    killing.Arm();
     test::ScriptedUi quiet;
     SightingFile file(quiet, sightings.SightFileName());
     file.SetEngineCalls(&killing);
@@ -151,14 +162,14 @@ class SightingCrash : public ::testing::Test {
     if (!file.BeginSightingAdds()) _exit(2);
     for (;;) {
       const int op = static_cast<int>(random() % 100);
-      if (op < 45 || refs.empty()) {
+      if (op < 40 || refs.empty()) {
         const int32_t number = next++;
         int32_t ref = 0;
         report('a', number);
         if (!file.AddOpenSightingRecord(Numbered(number), ref)) _exit(3);
         refs[number] = ref;
         report('A', number);
-      } else if (op < 80) {
+      } else if (op < 75) {
         auto at = refs.begin();
         std::advance(at, static_cast<long>(random() % refs.size()));
         const auto [number, ref] = *at;
@@ -166,7 +177,7 @@ class SightingCrash : public ::testing::Test {
         if (!file.DeleteSightingRecord(Numbered(number), ref)) _exit(3);
         refs.erase(at);
         report('D', number);
-      } else if (op < 95) {
+      } else if (op < 88) {
         // One by one: the file is opened and closed around the add.
         if (!file.CloseSF()) _exit(3);
         const int32_t number = next++;
@@ -176,6 +187,25 @@ class SightingCrash : public ::testing::Test {
         refs[number] = ref;
         report('A', number);
         if (!file.BeginSightingAdds()) _exit(2);
+      } else if (op < 95) {
+        // In blocks, the count told, so a large run has the indexes gather
+        // its keys and write themselves bottom-up at the next delete or close.
+        const int count = 1 + static_cast<int>(random() % 1500);
+        if (!file.CloseSF() || !file.BeginSightingAdds(count)) _exit(3);
+        report('b', count);
+        SightingBlockAdder::Hooks hooks;
+        hooks.stored = [&](int64_t number, int32_t ref, const SightingRecType&) {
+          refs[static_cast<int32_t>(number)] = ref;
+          report('A', static_cast<int32_t>(number));
+        };
+        hooks.refused = [](int64_t, const SightingRecType&) -> bool { _exit(3); };
+        SightingBlockAdder adder(file, std::move(hooks));
+        for (int i = 0; i < count; ++i) {
+          const int32_t number = next++;
+          report('a', number);
+          if (!adder.Add(Numbered(number), number)) _exit(3);
+        }
+        if (!adder.Flush()) _exit(3);
       } else {
         if (!file.CloseSF() || !file.BeginSightingAdds()) _exit(3);
       }
@@ -239,9 +269,12 @@ TEST_F(SightingCrash, EveryKillIsRepairedByTheOpeningWithNothingAcknowledgedLost
     const std::map<int32_t, int32_t> refs = RecordNumbers();
     ASSERT_EQ(refs.size(), live.size());
     // Half the writers die right after a chosen engine call (any step of an
-    // add or a delete), half after a chosen number of changes.
+    // add or a delete), some of them earlier at a leaf of a key batch written
+    // bottom-up; half after a chosen number of changes.
     const bool at_a_call = random() % 2 == 0;
     const int kill_after = at_a_call ? 1 + static_cast<int>(random() % 400) : 0;
+    const int kill_at_leaf =
+        at_a_call && random() % 3 == 0 ? 1 + static_cast<int>(random() % 20) : 0;
     const int changes = 1 + static_cast<int>(random() % 120);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -249,7 +282,7 @@ TEST_F(SightingCrash, EveryKillIsRepairedByTheOpeningWithNothingAcknowledgedLost
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(fds[0]);
-      Writer(refs, next, kill_after, static_cast<uint32_t>(random()), fds[1]);
+      Writer(refs, next, kill_after, kill_at_leaf, static_cast<uint32_t>(random()), fds[1]);
     }
     ::close(fds[1]);
     std::vector<Report> reports;
@@ -267,21 +300,23 @@ TEST_F(SightingCrash, EveryKillIsRepairedByTheOpeningWithNothingAcknowledgedLost
     ::close(fds[0]);
     (at_a_call ? tally.writers_killed_at_a_call : tally.writers_killed_at_a_time) += 1;
 
-    // What must be there, what must be gone, and the one change under way.
+    // What must be there, what must be gone, and the changes under way: one,
+    // or the records of a block not yet reported stored.
     std::set<int32_t> gone;
-    int32_t in_flight = 0;
+    std::set<int32_t> in_flight;
     for (const Report& report : reports) {
-      if (report.kind == 'a' || report.kind == 'd') in_flight = report.number;
+      if (report.kind == 'b') ++tally.block_runs;
+      if (report.kind == 'a' || report.kind == 'd') in_flight.insert(report.number);
       if (report.kind == 'A') {
         live.insert(report.number);
         ++tally.adds_acknowledged;
-        in_flight = 0;
+        in_flight.erase(report.number);
       }
       if (report.kind == 'D') {
         live.erase(report.number);
         gone.insert(report.number);
         ++tally.deletes_acknowledged;
-        in_flight = 0;
+        in_flight.erase(report.number);
       }
       if (report.kind == 'a' || report.kind == 'A') next = std::max(next, report.number + 1);
     }
@@ -327,19 +362,19 @@ TEST_F(SightingCrash, EveryKillIsRepairedByTheOpeningWithNothingAcknowledgedLost
     for (int key_nr = 1; key_nr <= 3; ++key_nr) {
       const auto& found = contents.by_index[static_cast<size_t>(key_nr)];
       for (int32_t number : live) {
-        if (number == in_flight) continue;
+        if (in_flight.count(number)) continue;
         const auto at = found.find(number);
         EXPECT_TRUE(at != found.end() && at->second == 1)
             << "index " << key_nr << ", sighting " << number << " added and not deleted";
       }
       for (int32_t number : gone) {
-        if (number == in_flight) continue;
+        if (in_flight.count(number)) continue;
         EXPECT_EQ(found.count(number), 0u)
             << "index " << key_nr << ", sighting " << number << " deleted";
       }
       for (const auto& [number, count] : found) {
         EXPECT_EQ(count, 1) << "index " << key_nr << ", sighting " << number;
-        EXPECT_TRUE(live.count(number) || number == in_flight)
+        EXPECT_TRUE(live.count(number) || in_flight.count(number))
             << "index " << key_nr << ", sighting " << number << " never added";
       }
     }
@@ -354,10 +389,11 @@ TEST_F(SightingCrash, EveryKillIsRepairedByTheOpeningWithNothingAcknowledgedLost
   }
   std::cout << "crash tally: rounds " << tally.rounds << ", writers killed at an engine call "
             << tally.writers_killed_at_a_call << ", at a time " << tally.writers_killed_at_a_time
-            << ", adds acknowledged " << tally.adds_acknowledged << ", deletes acknowledged "
-            << tally.deletes_acknowledged << ", openings killed " << tally.openings_killed
-            << ", repaired by the opening " << tally.repaired_by_opening << ", by the rebuild "
-            << tally.repaired_by_rebuild << ", rebuild offers " << tally.offers << "\n";
+            << ", block add runs " << tally.block_runs << ", adds acknowledged "
+            << tally.adds_acknowledged << ", deletes acknowledged " << tally.deletes_acknowledged
+            << ", openings killed " << tally.openings_killed << ", repaired by the opening "
+            << tally.repaired_by_opening << ", by the rebuild " << tally.repaired_by_rebuild
+            << ", rebuild offers " << tally.offers << "\n";
 }
 
 }  // namespace

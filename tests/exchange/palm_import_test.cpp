@@ -299,6 +299,47 @@ TEST_F(PalmImport, RegionSetsAsForHandEntry) {
   }
 }
 
+// The records go in blocks: a refused one is named with its message, and
+// the others, before and after it in the block, are still written and join
+// the Journal in their order.
+TEST_F(PalmImport, ARefusedRecordIsNamedAndTheOthersStillGoIn) {
+  const Sight seen{"", "", " "};
+  const fs::path csv = WriteCsv(
+      Standard({Species("Mallard", &seen), Species("Gadwall", &seen), Species("Bald Eagle", &seen),
+                Species("Mallard", &seen), Species("Gadwall", &seen)}));
+  // Fails the third record's first key (three keys a record).
+  struct Refusing : SightingEngineCalls {
+    int keys = 0;
+    void AddKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) override {
+      if (++keys == 7) {
+        engine::IsamClearError();
+        engine::SetIsamError(10075);
+        return;
+      }
+      SightingEngineCalls::AddKey(f, key_nr, ref_nr, key);
+    }
+  } refusing;
+  sightings.SetEngineCalls(&refusing);
+  ui.answers = {true};
+  palm.ImportPalmData(csv);
+  sightings.SetEngineCalls(nullptr);
+
+  const std::vector<std::string> messages = ui.Texts("mess");
+  const std::vector<std::string> refusal = {"Disk full -- can't add record.",
+                                            "Add Sighting Failed 1 Bald Eagle"};
+  EXPECT_TRUE(std::search(messages.begin(), messages.end(), refusal.begin(), refusal.end()) !=
+              messages.end())
+      << ui.LastText();
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 4u);
+  ASSERT_EQ(state.Journal.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(state.Journal[i].species, records[i].species);
+    if (i > 0) EXPECT_LT(state.Journal[i - 1].record_number, state.Journal[i].record_number);
+  }
+  EXPECT_EQ(state.Journal[1].species, state.Journal[3].species);  // the two Gadwalls
+}
+
 TEST_F(PalmImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {
   const Sight seen{"", "", " "};
   std::vector<std::string> rows;

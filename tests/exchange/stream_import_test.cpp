@@ -197,6 +197,59 @@ TEST_F(StreamImport, RefusingTheGoodRecordsOrTheCountAddsNothing) {
   EXPECT_TRUE(Records().empty());
 }
 
+// Records without confirmation go in blocks: one refused in the middle is
+// named, counted as skipped and loses its note, the others before and after
+// it are stored with their marks and Journal entries, and a record with a
+// note is stored with it.
+TEST_F(StreamImport, ARefusedRecordAmongManyIsSkippedWithItsNote) {
+  for (int k = 0; k < 25; ++k) {
+    if (k == 7) {
+      StreamLive(Sighting(30, kCancun, "refused", 4), "dropped with its record");
+    } else if (k == 15) {
+      StreamLive(Sighting(10, kBackyard, "with a note", 5), "kept");
+    } else {
+      StreamLive(Sighting(10, kBackyard, "record " + std::to_string(k)));
+    }
+  }
+  FromElsewhere();
+  // Refuses the place key of the record in Cancun.
+  struct Refusing : SightingEngineCalls {
+    std::string refused_key;
+    void AddKey(engine::IsamFile f, int key_nr, int32_t ref_nr, const std::string& key) override {
+      if (key_nr == kPlaceKey && key == refused_key) {
+        engine::IsamClearError();
+        engine::SetIsamError(10075);
+        return;
+      }
+      SightingEngineCalls::AddKey(f, key_nr, ref_nr, key);
+    }
+  } refusing;
+  BuildSightingKey(Sighting(30, kCancun), kPlaceKey, refusing.refused_key);
+  ui.answers = {true, false};  // OK to add 25; not each one
+  StreamImportHooks hooks;
+  hooks.engine_calls = &refusing;
+  const StreamImportResult result = InsertRecordsFromStream(state, ui, hooks);
+
+  EXPECT_EQ(result.added, 24);
+  EXPECT_EQ(result.skipped, 1);
+  const std::vector<std::string> messages = ui.Texts("mess");
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Disk full -- can't add record."), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Add sighting record refused"), 1);
+  EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r24 records added, 1 skipped.");
+  const std::vector<SightingRecType> records = Records();
+  ASSERT_EQ(records.size(), 24u);
+  for (const SightingRecType& record : records) EXPECT_EQ(record.species, 10);
+  ASSERT_EQ(state.Journal.size(), 24u);
+  for (size_t i = 1; i < state.Journal.size(); ++i)
+    EXPECT_LT(state.Journal[i - 1].record_number, state.Journal[i].record_number);
+  // The refused record's note went in under 1 and was taken out again.
+  EXPECT_EQ(NoteText(1), "(none)");
+  EXPECT_EQ(records[14].note_number, 2);
+  EXPECT_EQ(NoteText(2), "kept");
+  EXPECT_EQ(Node(10)->record.seen_mark, '*');
+  EXPECT_NE(Node(30)->record.seen_mark, '*');
+}
+
 // An import killed half-way leaves the sighting file flagged, so its next
 // opening rebuilds it with every record that was added.
 TEST_F(StreamImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/files/place_types.h"
+#include "core/files/sighting_block_adder.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
@@ -163,7 +164,21 @@ bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityR
     return false;
   }
   std::set<int> unmapped;
+  // The records go in blocks of 64 KB; the progress moves as each block is
+  // stored, and the first record refused ends the lift (tags are the old
+  // record numbers).
   int64_t done = 0;
+  int64_t refused = -1;
+  SightingBlockAdder::Hooks hooks;
+  hooks.stored = [&](int64_t, int32_t, const SightingRecType&) {
+    ++done;
+    if (progress) progress(done, total);
+  };
+  hooks.refused = [&](int64_t tag, const SightingRecType&) {
+    refused = tag;
+    return false;
+  };
+  SightingBlockAdder adder(file, std::move(hooks));
   for (int32_t number : sightings_.live) {
     SightingRecType record = ConvertSightingRecord(sightings_.Record(number), options, rule);
     if (version_ == DataSetVersion::kVersion4) {
@@ -171,15 +186,13 @@ bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityR
       if (mapped == 0) unmapped.insert(record.place);
       record.place = static_cast<int16_t>(mapped);
     }
-    int32_t ref = 0;
-    if (!file.AddOpenSightingRecord(record, ref)) {
-      file.CloseSF();
-      error_ = "Sighting record " + std::to_string(number) + " could not be added to " +
-               staged_.string() + "/SIGHTING.DAT.";
-      return false;
-    }
-    ++done;
-    if (progress) progress(done, total);
+    if (!adder.Add(record, number)) break;
+  }
+  if (!adder.Flush()) {
+    file.CloseSF();
+    error_ = "Sighting record " + std::to_string(refused) + " could not be added to " +
+             staged_.string() + "/SIGHTING.DAT.";
+    return false;
   }
   if (!file.CloseSF()) {
     error_ = "The new sighting file in " + staged_.string() + " could not be closed.";
