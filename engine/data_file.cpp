@@ -6,6 +6,8 @@
 #include "engine/byte_order.h"
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
+#include "engine/page_cache.h"
+#include "engine/record_cache.h"
 
 namespace quillo::engine {
 
@@ -200,9 +202,45 @@ bool PutRecord(IsamFileRec& f, int32_t ref_nr, const void* buffer) {
   return WriteAt(f.data, SlotPosition(f, ref_nr, 0), static_cast<size_t>(f.RecLen()), buffer);
 }
 
+namespace {
+
+// The read of record ref_nr waited for the disk. When an index walk stands on
+// its entry in a leaf, the caller reads the records of the walk, so those of
+// the leaf's later entries are asked of the disk now, all at once: a lookup
+// in a file the OS does not hold then waits about once per leaf instead of
+// once per record. Each leaf is asked for once.
+void AskLeafRecordsAhead(IsamFileRec& f, int32_t ref_nr) {
+  for (int k = 1; k <= f.num_keys && static_cast<size_t>(k) < f.descr.size(); ++k) {
+    const IsamIndexDescr& d = f.descr[static_cast<size_t>(k)];
+    if (!d.position_valid || d.depth <= 0 || d.depth > kMaxDepth) continue;
+    const PathLevel& level = d.path[static_cast<size_t>(d.depth - 1)];
+    const IndexPage* page = HeldPage(f, level.page, k);
+    if (page == nullptr || page->left != 0 || level.item < 1 || level.item > page->count) continue;
+    if (page->Item(level.item).ref_nr != ref_nr) continue;
+    if (f.asked_ahead_page == level.page && f.asked_ahead_key == k) return;
+    f.asked_ahead_page = level.page;
+    f.asked_ahead_key = k;
+    int64_t positions[kItemsPerPage];
+    size_t count = 0;
+    for (int i = level.item + 1; i <= page->count; ++i) {
+      const int32_t ref = page->Item(i).ref_nr;
+      if (ref >= 1 && ref <= f.Data().last) positions[count++] = SlotPosition(f, ref, 0);
+    }
+    AskRecordsAhead(f.data, positions, count, static_cast<size_t>(f.RecLen()));
+    return;
+  }
+}
+
+}  // namespace
+
 bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer) {
   if (!IsamOK) return false;
-  return ReadAt(f.data, SlotPosition(f, ref_nr, 0), static_cast<size_t>(f.RecLen()), buffer);
+  f.data.cache_read_waited = false;
+  if (!ReadAt(f.data, SlotPosition(f, ref_nr, 0), static_cast<size_t>(f.RecLen()), buffer)) {
+    return false;
+  }
+  if (f.data.cache_read_waited) AskLeafRecordsAhead(f, ref_nr);
+  return true;
 }
 
 }  // namespace quillo::engine

@@ -36,6 +36,12 @@ struct IsamFileBlock {
   // The data file's read cache (record_cache.h): 0 when reads go to the file.
   uint64_t cache_id = 0;
   mutable int64_t cache_last_pos = -1;  // where the latest cached read began
+  // The recent mean distance between cached reads (record_cache.cpp): a miss
+  // reads ahead only when the reads keep walking forward in small steps.
+  mutable int64_t cache_mean_stride = -1;  // -1: none yet
+  // The latest read from the file into the cache could not be served from the
+  // operating system's memory: it waited for the disk.
+  mutable bool cache_read_waited = false;
 };
 
 void SetBlockName(IsamFileBlock& block, const std::string& name);

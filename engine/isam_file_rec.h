@@ -58,6 +58,10 @@ struct IsamFileRec {
   // Entries gathered since BeginKeyBatch, written into their indexes when
   // the batch ends (key_batch.h); empty outside a batch.
   std::shared_ptr<KeyBatch> batch;
+  // The index leaf whose records were last asked of the disk ahead of their
+  // reads (data_file.cpp), so a walk asks for each leaf's records once.
+  int32_t asked_ahead_page = 0;
+  int asked_ahead_key = 0;
   IsamConversionHook hook = NoConversion;
   void* hook_user = nullptr;
   bool default_hook = true;

@@ -486,6 +486,11 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking) 
   return entry.page.get();
 }
 
+const IndexPage* HeldPage(const IsamFileRec& f, int32_t page_nr, int key_nr) {
+  const int e = held.Find(PageId{&f, page_nr, key_nr});
+  return e >= 0 ? At(e).page.get() : nullptr;
+}
+
 const uint8_t* PeekStoredPage(const IsamFileRec& f, int32_t page_nr, int key_nr) {
   if (stored.Empty()) return nullptr;
   const RingEntry& last = At(MostRecent());

@@ -45,6 +45,9 @@ const uint8_t* PeekStoredPage(const IsamFileRec& f, int32_t page_nr, int key_nr)
 // caller then goes through a buffer.
 bool InsertIntoStoredLeaf(const IsamFileRec& f, int32_t page_nr, int key_nr, int position,
                           const PageItem& item);
+// The page when a buffer of the ring holds it, unchanged in the ring's order;
+// nullptr otherwise (nothing is read).
+const IndexPage* HeldPage(const IsamFileRec& f, int32_t page_nr, int key_nr);
 // A buffer for a newly allocated page (from the index's free chain, else
 // appended); count and leftmost child are 0, the caller fills it.
 IndexPage* NewPage(IsamFileRec& f, int32_t& page_nr, int key_nr);

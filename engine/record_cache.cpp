@@ -1,5 +1,6 @@
 #include "engine/record_cache.h"
 
+#include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -19,12 +20,17 @@
 namespace quillo::engine {
 namespace {
 
-// The most bytes (and blocks) one miss reads, and the largest stride between
-// two reads (in bytes) that still counts as walking forward densely: a read of
-// the largest size then brings in about five records that will be asked for,
-// which pays for the larger copy. Measured on the sighting file's lookups.
+// The most bytes (and blocks) one miss reads, and the largest mean stride
+// between reads (in bytes) that still counts as walking forward densely: a
+// read of the largest size then brings in about five records that will be
+// asked for, which pays for the larger copy. Measured on the sighting file's
+// lookups. The mean is over the last few reads (each weighs a quarter, a
+// backward step or one far away counts as kFarStride): one short step among
+// long ones is chance, and on a file the OS does not hold a 64 KB read costs
+// as much as six or seven 4 KB ones (a scarce species' records in a million).
 constexpr size_t kMaxAheadBytes = 65536;
 constexpr int64_t kDenseStride = 12288;
+constexpr int64_t kFarStride = 262144;
 constexpr int kMaxAheadBlocks = 64;
 constexpr size_t kChunkBlocks = 16;
 constexpr size_t kMaxCachedReadBlocks = 2;
@@ -54,6 +60,7 @@ struct Cache {
   size_t hand = 0;
   size_t held = 0;
   bool allocation_failed = false;
+  bool read_without_waiting = true;  // RWF_NOWAIT works on this system
   int attached = 0;
   uint64_t next_id = 1;
   RecordCacheCounters counts;
@@ -179,10 +186,9 @@ struct Cache {
   // not held) from the file; existing is the slot holding it short, or -1.
   // Returns the slot now holding block, or -1 when the read failed or found
   // nothing; a failed read leaves nothing cached.
-  int32_t Fill(const IsamFileBlock& file, int64_t block, int32_t existing, int64_t pos) {
+  int32_t Fill(const IsamFileBlock& file, int64_t block, int32_t existing) {
     int ahead = 1;
-    const int64_t stride = pos - file.cache_last_pos;
-    if (file.cache_last_pos >= 0 && stride > 0 && stride <= kDenseStride) {
+    if (file.cache_mean_stride >= 0 && file.cache_mean_stride <= kDenseStride) {
       ahead =
           static_cast<int>(std::clamp<size_t>(kMaxAheadBytes / block_bytes, 1, kMaxAheadBlocks));
       ahead = std::min({ahead, kMaxAheadBlocks, static_cast<int>(std::max<size_t>(1, blocks / 4))});
@@ -208,11 +214,29 @@ struct Cache {
       parts[count].iov_len = block_bytes;
     }
     const int64_t start = block << shift;
-    ssize_t got;
-    do {
-      got = count == 1 ? ::pread(file.handle, parts[0].iov_base, block_bytes, start)
-                       : ::preadv(file.handle, parts, count, start);
-    } while (got < 0 && errno == EINTR);
+    const auto whole = static_cast<ssize_t>(static_cast<size_t>(count) * block_bytes);
+    // First without waiting: the OS refuses (EAGAIN) what it would have to
+    // fetch from the disk, which tells the caller the file is read cold.
+    ssize_t got = -1;
+    file.cache_read_waited = false;
+    if (read_without_waiting) {
+      do {
+        got = ::preadv2(file.handle, parts, count, start, RWF_NOWAIT);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0 && errno == EAGAIN) {
+        file.cache_read_waited = true;
+        ++counts.waited;
+      } else if (got < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+        read_without_waiting = false;  // not offered here
+      }
+    }
+    // A short answer may be the file's end or a part the OS did not hold.
+    if (got != whole) {
+      do {
+        got = count == 1 ? ::pread(file.handle, parts[0].iov_base, block_bytes, start)
+                         : ::preadv(file.handle, parts, count, start);
+      } while (got < 0 && errno == EINTR);
+    }
     ++counts.reads;
     int32_t result = -1;
     for (int i = 0; i < count; ++i) {
@@ -252,6 +276,17 @@ struct Cache {
     }
   }
 };
+
+// Takes the step from the previous read to one at pos into the file's mean
+// stride; a file starts as if read far apart.
+void NoteStride(const IsamFileBlock& block, int64_t pos) {
+  if (block.cache_last_pos < 0) return;
+  int64_t stride = pos - block.cache_last_pos;
+  if (stride == 0) return;  // the same record again
+  if (stride < 0 || stride > kFarStride) stride = kFarStride;
+  const int64_t mean = block.cache_mean_stride < 0 ? kFarStride : block.cache_mean_stride;
+  block.cache_mean_stride = mean + (stride - mean) / 4;
+}
 
 // Never destroyed: files still open at program end are closed by an exit
 // handler that may run after the statics made later are gone.
@@ -536,6 +571,7 @@ void AttachRecordCache(IsamFileBlock& block) {
   Cache& c = TheCache();
   block.cache_id = c.next_id++;
   block.cache_last_pos = -1;
+  block.cache_mean_stride = -1;
   ++c.attached;
 }
 
@@ -577,6 +613,7 @@ bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) 
   // that are worth keeping.
   if (len > std::max(kMaxCachedReadBlocks * c.block_bytes, kMaxCachedReadBytes)) return false;
   if (!c.Ready()) return false;
+  NoteStride(block, pos);
   auto* out = static_cast<uint8_t*>(buf);
   const int64_t end = pos + static_cast<int64_t>(len);
   for (int64_t at = pos; at < end;) {
@@ -589,7 +626,7 @@ bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) 
       c.slots[static_cast<size_t>(s)].referenced = true;
       ++c.counts.hits;
     } else {
-      s = c.Fill(block, b, s, at);
+      s = c.Fill(block, b, s);
       if (s < 0 || c.slots[static_cast<size_t>(s)].valid < offset + want) {
         block.cache_last_pos = pos;
         return false;
@@ -602,6 +639,29 @@ bool ReadCached(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) 
   block.cache_last_pos = pos;
   TheMaps().Seen(block, pos, len);
   return true;
+}
+
+void AskRecordsAhead(const IsamFileBlock& block, const int64_t* positions, size_t count,
+                     size_t len) {
+  if (block.handle < 0 || count == 0 || len == 0) return;
+  constexpr size_t kMostAsked = 256;
+  int64_t sorted[kMostAsked];
+  count = std::min(count, kMostAsked);
+  std::copy(positions, positions + count, sorted);
+  std::sort(sorted, sorted + count);
+  TheCache().counts.asked_ahead += count;
+  // Records on the same or neighbouring 4 KB pages go in one request.
+  constexpr int64_t kPage = int64_t{1} << kSeenShift;
+  const auto length = static_cast<int64_t>(len);
+  for (size_t i = 0; i < count;) {
+    const int64_t from = sorted[i];
+    int64_t to = from + length;
+    for (++i; i < count && sorted[i] < (to + kPage) / kPage * kPage; ++i) {
+      to = std::max(to, sorted[i] + length);
+    }
+    if (from < 0) continue;
+    ::posix_fadvise(block.handle, from, to - from, POSIX_FADV_WILLNEED);
+  }
 }
 
 void CacheWritten(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
@@ -655,6 +715,7 @@ void CacheForgetFile(const IsamFileBlock& block) {
   if (block.cache_id == 0) return;
   Cache& c = TheCache();
   block.cache_last_pos = -1;
+  block.cache_mean_stride = -1;
   // The file may be cut short next: its length is looked up again first.
   if (FileMap* m = TheMaps().Of(block.cache_id)) {
     m->valid = 0;

@@ -14,8 +14,10 @@
 // returned count. A read the cache cannot serve whole (past the end, a failing
 // read) goes to the file as before and fails there with the usual error.
 //
-// When reads walk forward through the file with small strides (the records of
-// a common species), a miss reads the next blocks too, up to 64 KB in one call.
+// When reads keep walking forward through the file with small strides (their
+// mean over the last few reads; the records of a common species), a miss reads
+// the next blocks too, up to 64 KB in one call; reads scattered over the file
+// read one block each, even where two of them fall close by chance.
 // The memory is taken in steps as blocks are first used, up to the budget, and
 // given back when the last data file closes.
 //
@@ -81,7 +83,16 @@ struct RecordCacheCounters {
   size_t memory = 0;          // bytes allocated now
   uint64_t mapped_reads = 0;  // reads served from a file's map
   size_t mapped = 0;          // bytes of address space mapped now
+  uint64_t waited = 0;        // reads into the cache that waited for the disk
+  uint64_t asked_ahead = 0;   // records asked of the disk ahead of their reads
 };
+
+// GetRecord's read waited for the disk and the record was the one an index
+// walk stands on in a leaf: the records of the leaf's later entries are asked
+// of the operating system at once (posix_fadvise), so their reads overlap
+// instead of waiting one after another. A hint only; nothing is cached.
+void AskRecordsAhead(const IsamFileBlock& block, const int64_t* positions, size_t count,
+                     size_t len);
 RecordCacheCounters RecordCacheCounts();
 
 }  // namespace quillo::engine

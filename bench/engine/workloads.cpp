@@ -148,13 +148,36 @@ Workload Walk(int key_number, bool with_records) {
   };
 }
 
+// One pass asks for ten years spread over the century, the same years in the
+// same order for every store. One untimed pass first, so both sides begin
+// with what the question itself reads in their caches; the timed passes are a
+// fixed number, so the figure does not depend on how many the benchmark
+// chose to run after a slow first one.
 void DateRange(State& state, BenchContext& context, StoreKind kind) {
-  WithOpenBase(state, context, kind, [&](SightingStore& store, int64_t i) {
-    // A different year each time, spread over the century.
-    int year = kFirstYear + static_cast<int>((i * 37) % (kLastYear - kFirstYear + 1));
-    int64_t got = store.DateRange(DateCode(year, 1, 1), DateCode(year, 12, 31));
-    return Check(state, store, got, context.SightingsInYear(year));
-  });
+  constexpr int kYearsPerPass = 10;
+  auto one_pass = [&](SightingStore& store) {
+    for (int i = 0; i < kYearsPerPass; ++i) {
+      const int year = kFirstYear + (i * 37) % (kLastYear - kFirstYear + 1);
+      const int64_t got = store.DateRange(DateCode(year, 1, 1), DateCode(year, 12, 31));
+      if (!Check(state, store, got, context.SightingsInYear(year))) return false;
+    }
+    return true;
+  };
+  std::string error;
+  SightingStore* store = context.Base(kind, error);
+  if (!store || !store->Open()) {
+    state.SkipWithError((store ? store->error : error).c_str());
+    return;
+  }
+  PeakMeter meter;
+  if (one_pass(*store)) {
+    for (auto _ : state) {
+      if (!one_pass(*store)) break;
+    }
+  }
+  meter.Report(state);
+  store->Close();
+  state.counters["years"] = kYearsPerPass;
 }
 
 void DistinctSpecies(State& state, BenchContext& context, StoreKind kind) {
@@ -254,7 +277,7 @@ void RegisterWorkloads(BenchContext& context, int rounds) {
       {"walk_records_species", Walk(1, true), 0, benchmark::kMillisecond},
       {"walk_records_place", Walk(2, true), 0, benchmark::kMillisecond},
       {"walk_records_date", Walk(3, true), 0, benchmark::kMillisecond},
-      {"date_range_year", DateRange, 0, benchmark::kMicrosecond},
+      {"date_range_year", DateRange, 5, benchmark::kMillisecond},
       {"distinct_species", DistinctSpecies, 0, benchmark::kMillisecond},
       {"delete_add_10pct", DeleteAndAddAgain, 3, benchmark::kMillisecond},
       {"reindex", Maintenance(false), 3, benchmark::kMillisecond},

@@ -4,8 +4,13 @@
 #include "engine/record_cache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <map>
 #include <random>
 
@@ -554,6 +559,172 @@ TEST_F(RecordCache, AFileCutShortUnderItsMapGivesAnErrorNotADeadProcess) {
   }
   EXPECT_EQ(Get(f, 3), model[3]);
   CloseIsamFile(f);
+}
+
+}  // namespace
+}  // namespace quillo::engine::test
+
+namespace quillo::engine::test {
+namespace {
+
+// Adds `count` records whose first field after the link is their number.
+void AddNumberedRecords(IsamFile f, int count, int len) {
+  constexpr int kBlock = 500;
+  std::vector<uint8_t> block;
+  std::vector<int32_t> refs(kBlock);
+  for (int done = 0; done < count; done += kBlock) {
+    const int n = std::min(kBlock, count - done);
+    block.assign(static_cast<size_t>(n) * static_cast<size_t>(len), 0);
+    for (int i = 0; i < n; ++i) {
+      const auto number = Le32(done + i + 1);
+      std::copy(number.begin(), number.end(), block.begin() + i * len + 4);
+    }
+    ASSERT_EQ(AddRecs(f, block, std::span<int32_t>(refs.data(), static_cast<size_t>(n))), n);
+  }
+}
+
+int32_t NumberIn(const Bytes& rec) {
+  return static_cast<int32_t>(rec[4] | rec[5] << 8 | rec[6] << 16 | rec[7] << 24);
+}
+
+// Reads scattered over the file read one block each, even where two fall
+// close together by chance: on a file the OS does not hold, reading 64 KB
+// ahead costs as much as six or seven single blocks. A walk forward in small
+// steps reads ahead, also right after scattered reads.
+TEST_F(RecordCache, OnlyWalksForwardInSmallStepsReadAhead) {
+  StartWithCacheShape(4096, 512);
+  IsamFile f = CreateOpen(kLen, {});
+  constexpr int kRecords = 60000;  // 2.2 MB, 542 blocks
+  ASSERT_NO_FATAL_FAILURE(AddNumberedRecords(f, kRecords, kLen));
+  CloseIsamFile(f);
+  OpenIsamFile(f, Name(), false);
+  ASSERT_ISAM_OK();
+
+  RecordCacheCounters before = RecordCacheCounts();
+  for (int i = 0; i < 100; ++i) {
+    // Far apart, and each followed by one about 5 KB further on.
+    const int32_t ref = 1 + (i * 7919) % (kRecords - 200);
+    for (int32_t r : {ref, ref + 150}) ASSERT_EQ(NumberIn(Get(f, r)), r);
+  }
+  RecordCacheCounters after = RecordCacheCounts();
+  ASSERT_EQ(after.evictions, before.evictions);
+  EXPECT_EQ(after.held - before.held, after.reads - before.reads)
+      << "a scattered read brought in more than its own block";
+
+  // Every 20th record of 3,000 (740 bytes apart, 28 blocks).
+  before = after;
+  for (int32_t r = 30000; r < 33000; r += 20) ASSERT_EQ(NumberIn(Get(f, r)), r);
+  after = RecordCacheCounts();
+  EXPECT_LT(after.reads - before.reads, 10u) << "the walk did not read ahead";
+  CloseIsamFile(f);
+  ASSERT_ISAM_OK();
+}
+
+// Drops the file's pages from the operating system's cache; false when some
+// stay (a file system that keeps them, as a memory-backed one does).
+bool DropFromSystemCache(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  bool dropped = size > 0;
+  if (void* map = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+      map != MAP_FAILED) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((static_cast<size_t>(size) + page - 1) / page);
+    if (::mincore(map, static_cast<size_t>(size), resident.data()) == 0) {
+      for (unsigned char r : resident) dropped = dropped && !(r & 1);
+    } else {
+      dropped = false;
+    }
+    ::munmap(map, static_cast<size_t>(size));
+  } else {
+    dropped = false;
+  }
+  // And the system must say so when a read would wait for the disk.
+  char byte;
+  iovec part{&byte, 1};
+  dropped = dropped && ::preadv2(fd, &part, 1, size / 2, RWF_NOWAIT) < 0 && errno == EAGAIN;
+  ::close(fd);
+  return dropped;
+}
+
+// A lookup in a file the OS no longer holds asks the disk for the records of
+// each leaf at once; whatever it asks, every record read is the file's, with
+// keys added and removed between the reads and the file dropped again and
+// again. Records of about a page each, a key's records some 160 KB apart,
+// so no read ahead of ours or of the system's brings in the next one.
+TEST_F(RecordCache, ColdWalksAskForTheLeafsRecordsAheadAndReadTheFile) {
+  constexpr int kPageLen = 4000;
+  IsamFile f = CreateOpen(kPageLen, {{4, true}});
+  constexpr int kRecords = 2000;  // 8 MB
+  ASSERT_NO_FATAL_FAILURE(AddNumberedRecords(f, kRecords, kPageLen));
+  std::multimap<std::string, int32_t> model;
+  auto key_of = [](int32_t ref) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%04d", (ref * 37) % 40);
+    return std::string(key);
+  };
+  for (int32_t ref = 1; ref <= kRecords; ++ref) {
+    AddKey(f, 1, ref, key_of(ref));
+    model.emplace(key_of(ref), ref);
+  }
+  ASSERT_ISAM_OK();
+  CloseIsamFile(f);
+  ASSERT_ISAM_OK();
+  const bool cold = DropFromSystemCache(File("BIRDS.DAT"));
+  OpenIsamFile(f, Name(), false);
+  ASSERT_ISAM_OK();
+
+  const RecordCacheCounters before = RecordCacheCounts();
+  std::mt19937 random(45);
+  for (int round = 0; round < 12; ++round) {
+    const std::string wanted = key_of(static_cast<int32_t>(random() % kRecords) + 1);
+    int32_t ref = 0;
+    FindKey(f, 1, ref, wanted);
+    ASSERT_ISAM_OK();
+    IsamKeyStr key = wanted;
+    size_t seen = 0;
+    while (IsamOK && key == wanted) {
+      ASSERT_EQ(NumberIn(Get(f, ref, kPageLen)), ref) << "round " << round;
+      ++seen;
+      if (round % 3 == 1 && seen % 7 == 0) {
+        // A change while walking: the walk finds its place again.
+        const int32_t other = static_cast<int32_t>(random() % kRecords) + 1;
+        const std::string other_key = key_of(other);
+        auto range = model.equal_range(other_key);
+        auto it = std::find_if(range.first, range.second, [&](auto& e) { return e.second == other; });
+        if (it != range.second && other != ref) {
+          DeleteKey(f, 1, other, other_key);
+          model.erase(it);
+        } else if (it == range.second) {
+          AddKey(f, 1, other, other_key);
+          model.emplace(other_key, other);
+        }
+        ASSERT_ISAM_OK();
+      }
+      NextKey(f, 1, ref, key);
+    }
+    if (!IsamOK) {
+      ASSERT_EQ(IsamError, kErrNoNextKey);
+    }
+    if (round % 3 != 1) {
+      EXPECT_EQ(seen, model.count(wanted)) << "round " << round;
+    }
+    if (round % 3 == 2) {
+      CloseIsamFile(f);
+      DropFromSystemCache(File("BIRDS.DAT"));
+      OpenIsamFile(f, Name(), false);
+      ASSERT_ISAM_OK();
+    }
+  }
+  const RecordCacheCounters after = RecordCacheCounts();
+  CloseIsamFile(f);
+  ASSERT_ISAM_OK();
+  if (!cold) GTEST_SKIP() << "the system kept the file's pages; nothing was read cold";
+  EXPECT_GT(after.waited, before.waited);
+  EXPECT_GT(after.asked_ahead, before.asked_ahead);
 }
 
 }  // namespace
