@@ -200,9 +200,10 @@ bool PutRecord(IsamFileRec& f, int32_t ref_nr, const void* buffer) {
   return WriteAt(f.data, SlotPosition(f, ref_nr, 0), static_cast<size_t>(f.RecLen()), buffer);
 }
 
-bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer) {
+bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer, int32_t count) {
   if (!IsamOK) return false;
-  return ReadAt(f.data, SlotPosition(f, ref_nr, 0), static_cast<size_t>(f.RecLen()), buffer);
+  return ReadAt(f.data, SlotPosition(f, ref_nr, 0),
+                static_cast<size_t>(f.RecLen()) * static_cast<size_t>(count), buffer);
 }
 
 }  // namespace quillo::engine
