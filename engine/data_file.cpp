@@ -233,10 +233,11 @@ void AskLeafRecordsAhead(IsamFileRec& f, int32_t ref_nr) {
 
 }  // namespace
 
-bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer) {
+bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer, int32_t count) {
   if (!IsamOK) return false;
   f.data.cache_read_waited = false;
-  if (!ReadAt(f.data, SlotPosition(f, ref_nr, 0), static_cast<size_t>(f.RecLen()), buffer)) {
+  if (!ReadAt(f.data, SlotPosition(f, ref_nr, 0),
+              static_cast<size_t>(f.RecLen()) * static_cast<size_t>(count), buffer)) {
     return false;
   }
   if (f.data.cache_read_waited) AskLeafRecordsAhead(f, ref_nr);

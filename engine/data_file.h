@@ -58,7 +58,8 @@ bool DeleteRecord(IsamFileRec& f, int32_t ref_nr);
 // Only a live record 1 to last is rewritten.
 bool PutRecord(IsamFileRec& f, int32_t ref_nr, const void* buffer);
 // Does nothing when IsamOK is already false, so reads can be chained.
-bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer);
+// `count` records from ref_nr on come with one read.
+bool GetRecord(IsamFileRec& f, int32_t ref_nr, void* buffer, int32_t count = 1);
 // The first 32-bit word of a record: 0 in a live record.
 bool ReadRecordLink(IsamFileRec& f, int32_t ref_nr, int32_t& link);
 

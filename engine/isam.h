@@ -87,6 +87,13 @@ void AddRec(IsamFile f, int32_t& ref_nr, std::span<uint8_t> buffer);
 // were stored, in order; on a failure IsamError says why and the rest are not.
 int32_t AddRecs(IsamFile f, std::span<uint8_t> records, std::span<int32_t> ref_nrs);
 void GetRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer);
+// Reads the records from first_ref on, laid end to end into `records` (a
+// multiple of the record length, else 10215), with one read for the block:
+// the way to walk the data file in its own order. Stops at the last record
+// allocated and returns how many were read; 0 with 10135 when first_ref is
+// not 1 to the last. Deleted records come as they lie, their first word
+// linking the free chain.
+int32_t GetRecs(IsamFile f, int32_t first_ref, std::span<uint8_t> records);
 // Rewrites a live record 1 to the last one allocated.
 void PutRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buffer);
 // Puts a live record on the free chain; a deleted one is refused (10135).

@@ -1,4 +1,5 @@
 // The public record calls: each framed by the entry and exit steps.
+#include <algorithm>
 #include <limits>
 
 #include "engine/data_file.h"
@@ -59,6 +60,33 @@ void GetRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> span) {
     rec->hook(span.data(), rec->RecLen(), 1, rec->hook_user);
   }
   IsamLeave(rec);
+}
+
+int32_t GetRecs(IsamFile f, int32_t first_ref, std::span<uint8_t> records) {
+  IsamFileRec* rec = IsamEnter(f, 0);
+  int32_t count = 0;
+  if (rec != nullptr) {
+    const auto len = static_cast<size_t>(rec->RecLen());
+    const int32_t last = rec->Data().last;
+    if (records.size() % len != 0) {
+      SetIsamError(kErrDataHeaderMismatch);
+    } else if (first_ref < 1 || first_ref > last) {
+      SetIsamError(kErrRecordOutOfRange);
+    } else {
+      count = static_cast<int32_t>(
+          std::min<size_t>(records.size() / len, static_cast<size_t>(last - first_ref) + 1));
+      if (GetRecord(*rec, first_ref, records.data(), count)) {
+        for (int32_t i = 0; i < count; ++i) {
+          rec->hook(records.data() + static_cast<size_t>(i) * len, rec->RecLen(), 1,
+                    rec->hook_user);
+        }
+      } else {
+        count = 0;
+      }
+    }
+  }
+  IsamLeave(rec);
+  return count;
 }
 
 void PutRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> span) {

@@ -189,6 +189,7 @@ ChecklistTitles SeenTitles(int kind, const ReportCritType& c, const std::string&
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
 #include "reports/report_output.h"
+#include "reports/seen_sources.h"
 
 namespace quillo {
 
@@ -332,6 +333,7 @@ std::unique_ptr<SpeciesOrderedSightings> SeenSightingsSource(SightingFile& sight
   if (!record_criteria && !c.seasonal)
     return std::make_unique<SightingFileDateRangeSpecies>(sightings, setup.date_from,
                                                           setup.date_to);
+  if (auto quick = RecordCriteriaSeenSource(sightings, setup)) return quick;
   return std::make_unique<SightingFileSpeciesWalk>(sightings);
 }
 

@@ -223,5 +223,59 @@ TEST_F(RecordCalls, BlockAddRefusesAPartRecordAndTooFewNumbers) {
   CloseIsamFile(f);
 }
 
+// A block read gives what record-by-record reads give, deleted records as
+// they lie, and stops at the last record.
+TEST_F(RecordCalls, BlockReadMatchesSingleReads) {
+  IsamFile f = CreateOpen(kLen, {});
+  for (int32_t v = 1; v <= 7; ++v) Add(f, v * 10);
+  DeleteRec(f, 3);
+  DeleteRec(f, 6);
+  ASSERT_ISAM_OK();
+  std::vector<uint8_t> expected;
+  for (int32_t ref = 1; ref <= 7; ++ref) {
+    TestRecord rec(kLen);
+    GetRec(f, ref, rec.data());
+    ASSERT_ISAM_OK();
+    expected.insert(expected.end(), rec.bytes.begin(), rec.bytes.end());
+  }
+  struct Case {
+    int32_t first, room, count;
+  };
+  for (const Case& c :
+       {Case{1, 7, 7}, Case{1, 20, 7}, Case{2, 3, 3}, Case{6, 4, 2}, Case{7, 1, 1}}) {
+    SCOPED_TRACE(c.first);
+    std::vector<uint8_t> block(static_cast<size_t>(kLen * c.room), 0xEE);
+    EXPECT_EQ(GetRecs(f, c.first, block), c.count);
+    EXPECT_ISAM_OK();
+    const auto from = expected.begin() + (c.first - 1) * kLen;
+    EXPECT_TRUE(std::equal(from, from + c.count * kLen, block.begin()));
+  }
+  // Record 6 was deleted last: it heads the chain and links to record 3.
+  std::vector<uint8_t> block(kLen * 2);
+  ASSERT_EQ(GetRecs(f, 5, block), 2);
+  EXPECT_EQ(ValueOf(block), 50);
+  int32_t link = 0;
+  std::memcpy(&link, block.data() + kLen, 4);
+  EXPECT_EQ(link, 3);
+  CloseIsamFile(f);
+}
+
+TEST_F(RecordCalls, BlockReadRefusesAPartRecordAndNumbersOutOfRange) {
+  IsamFile f = CreateOpen(kLen, {});
+  Add(f, 10);
+  Add(f, 20);
+  std::vector<uint8_t> block(kLen * 2 + 1);
+  EXPECT_EQ(GetRecs(f, 1, block), 0);
+  EXPECT_EQ(IsamError, kErrDataHeaderMismatch);
+  block.resize(kLen * 2);
+  for (int32_t first : {0, -1, 3}) {
+    EXPECT_EQ(GetRecs(f, first, block), 0);
+    EXPECT_EQ(IsamError, kErrRecordOutOfRange);
+  }
+  EXPECT_EQ(GetRecs(f, 2, block), 1);
+  EXPECT_ISAM_OK();
+  CloseIsamFile(f);
+}
+
 }  // namespace
 }  // namespace quillo::engine::test
