@@ -105,6 +105,81 @@ TEST_F(KeyBatchTest, BatchGivesTheSameFileAndEntriesAsAddsOneByOne) {
   }
 }
 
+TEST_F(KeyBatchTest, DeletionsInABatchGiveTheSameFileAndEntriesAsOneByOne) {
+  struct Case {
+    int32_t existing;  // records before, every fifth deleted again
+    int32_t step;      // every step-th record of the file deleted in the batch
+    int32_t added;     // new records after the deletions
+    bool again;        // the deleted ones added again too
+    int64_t expected;  // told to BeginKeyBatch
+  };
+  const Case cases[] = {
+      {3000, 10, 0, false, 1000},   // deletions only
+      {3000, 3, 0, true, 2000},     // a third deleted and added again
+      {6000, 7, 500, true, 2000},   // index larger than four times the batch
+      {6000, 2, 1000, false, 999},  // too small a batch: one by one
+      {2000, 1, 0, false, 4000},    // every record deleted
+      {5000, 4, 2000, true, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.existing) + " step " + std::to_string(c.step) + " + " +
+                 std::to_string(c.added));
+    IsamFile single = Starting("ONE", c.existing);
+    // Every fifth record is gone already; delete among the live ones.
+    auto run = [&](IsamFile f) {
+      for (int32_t v = 1; v <= c.existing; v += c.step) {
+        if (v % 5 == 0) continue;
+        for (int k = 3; k >= 1; --k) {
+          DeleteKey(f, k, v, KeyOf(v, k));
+          ASSERT_ISAM_OK();
+        }
+        DeleteRec(f, v);
+        ASSERT_ISAM_OK();
+      }
+      std::vector<int32_t> adds;
+      for (int32_t v = 200000; v < 200000 + c.added; ++v) adds.push_back(v);
+      if (c.again) {
+        for (int32_t v = 1; v <= c.existing; v += c.step) {
+          if (v % 5 != 0) adds.push_back(v);
+        }
+      }
+      for (int32_t v : adds) {
+        TestRecord rec(kLen, v);
+        int32_t ref = 0;
+        AddRec(f, ref, rec.data());
+        ASSERT_ISAM_OK();
+        for (int k = 1; k <= 3; ++k) {
+          AddKey(f, k, ref, KeyOf(v, k));
+          ASSERT_ISAM_OK();
+        }
+      }
+    };
+    run(single);
+    IsamFile batched = Starting("MANY", c.existing);
+    BeginKeyBatch(batched, c.expected);
+    ASSERT_ISAM_OK();
+    run(batched);
+    EndKeyBatch(batched);
+    ASSERT_ISAM_OK();
+    EXPECT_EQ(UsedRecs(batched), UsedRecs(single));
+    CloseIsamFile(single);
+    CloseIsamFile(batched);
+    ASSERT_ISAM_OK();
+    EXPECT_EQ(ReadWholeFile(File("ONE.DAT")), ReadWholeFile(File("MANY.DAT")));
+    OpenIsamFile(single, Name("ONE"), false);
+    OpenIsamFile(batched, Name("MANY"), false);
+    ASSERT_ISAM_OK();
+    for (int k = 1; k <= 3; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(CheckIndex(batched, k), "");
+      EXPECT_EQ(UsedKeys(batched, k), UsedKeys(single, k));
+      EXPECT_EQ(Walk(batched, k), Walk(single, k));
+    }
+    CloseIsamFile(single);
+    CloseIsamFile(batched);
+  }
+}
+
 TEST_F(KeyBatchTest, BatchBeyondTheSortBudgetGoesThroughATemporaryFile) {
   IsamOptions small;
   small.sort_budget_bytes = 16384;
