@@ -257,6 +257,36 @@ bool Rebuild(IsamFileRec& f, int key_nr, SortSpill& spill, EntrySorter& sorter,
   return loaded;
 }
 
+// Whether the tree of index key_nr holds the entry: a search that changes
+// nothing, through the pages' packed images where the page cache can give
+// them, so a page read for it costs no buffer and no unpacking.
+bool TreeHolds(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& hit) {
+  const IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  hit = false;
+  int32_t page_nr = d.root;
+  for (int depth = 0; page_nr != 0; ++depth) {
+    if (depth == kMaxDepth) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    PageSearch s;
+    if (const uint8_t* packed = ReadPageImage(f, page_nr, key_nr)) {
+      s = SearchPackedPage(packed, d.key_len, key, ref_nr, true, page_nr);
+    } else {
+      if (!IsamOK) return false;
+      const IndexPage* page = FetchPage(f, page_nr, key_nr);
+      if (page == nullptr) return false;
+      s = SearchPage(*page, key, ref_nr, true);
+      page_nr = page->Child(s.hi);
+    }
+    if (s.hit) {
+      hit = true;
+      return true;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BatchTakes(const IsamFileRec& f, int key_nr) {
@@ -275,7 +305,7 @@ bool BatchRemove(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view ke
   if (static_cast<int>(key.size()) > d.key_len) return true;  // no such entry
   // Read-only: the tree stays as it is until the batch ends.
   bool hit = false;
-  if (!FindEntry(f, key_nr, ref_nr, true, key, hit)) return false;
+  if (!TreeHolds(f, key_nr, ref_nr, key, hit)) return false;
   if (!hit) return true;
   if (!MarkFileChanged(f)) return false;
   KeyBatch& batch = *f.batch;
