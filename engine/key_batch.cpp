@@ -23,6 +23,13 @@ namespace quillo::engine {
 class KeyBatch {
  public:
   explicit KeyBatch(std::string folder) : spill(std::move(folder)) {}
+  ~KeyBatch() { ReturnPageStore(lent); }
+  KeyBatch(const KeyBatch&) = delete;
+  KeyBatch& operator=(const KeyBatch&) = delete;
+
+  // What the page store gave up for the sorters while the batch lasts, so
+  // the engine's memory stays within its budgets.
+  size_t lent = 0;
 
   SortSpill spill;  // before the sorters, which use it until they go
   // [key_nr]; nullptr for an index that takes its entries one by one.
@@ -368,15 +375,21 @@ void BeginKeyBatch(IsamFile f, int64_t expected) {
         batch->entry.resize(SortEntryLen(kMaxKeyLen));
         batch->sorters.resize(static_cast<size_t>(rec->num_keys) + 1);
         batch->removals.resize(static_cast<size_t>(rec->num_keys) + 1);
+        // An index's two sorters are read within its share too, while the
+        // other indexes' sorters still hold theirs.
         batch->removal_budget = share / 4;
-        batch->merge_budget = budget;
+        batch->merge_budget = share / 4;
         for (int k = 1; k <= rec->num_keys; ++k) {
           const IsamIndexDescr& d = rec->descr[static_cast<size_t>(k)];
           if (!Gathers(*rec, k, expected)) continue;
           batch->sorters[static_cast<size_t>(k)] = std::make_unique<EntrySorter>(
-              SortEntryLen(d.key_len), share - share / 4, budget, batch->spill);
+              SortEntryLen(d.key_len), share - share / 4, share - share / 4, batch->spill);
         }
+        batch->lent = budget;
+        const bool room = LendPageStore(budget);
         rec->batch = std::move(batch);
+        // A page that could not be written stays stored: the batch goes on.
+        if (!room) ForgetError();
       } catch (const std::bad_alloc&) {
         // No batch: the keys go into the trees one by one.
       }

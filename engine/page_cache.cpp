@@ -157,6 +157,8 @@ std::vector<int> store_unused;  // slots of `store` holding no page
 int store_oldest = -1;          // stored longest ago; store[store_oldest].prev is the newest
 size_t store_bytes = 0;
 size_t store_budget = kDefaultPageStoreBytes;
+size_t full_store_budget = kDefaultPageStoreBytes;  // before what batches borrow
+size_t lent_bytes = 0;
 PageTable stored;
 
 int MostRecent() {
@@ -381,6 +383,8 @@ size_t PageStoreBytes() {
 int AllocPageBuffers(int count, size_t store_bytes) {
   FreePageBuffers();
   store_budget = store_bytes;
+  full_store_budget = store_bytes;
+  lent_bytes = 0;
   try {
     ring.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -422,6 +426,24 @@ void FreePageBuffers() {
   store_unused.shrink_to_fit();
   store_oldest = -1;
   store_bytes = 0;
+}
+
+bool LendPageStore(size_t bytes) {
+  lent_bytes += bytes;
+  store_budget = lent_bytes >= full_store_budget ? 0 : full_store_budget - lent_bytes;
+  while (store_bytes > store_budget && store_oldest >= 0) {
+    StoredPage& oldest = Slot(store_oldest);
+    if (oldest.dirty && !WriteStored(oldest)) return false;
+    Unstore(store_oldest);
+  }
+  // The slots holding no page keep their bytes for the next one: give them back.
+  for (int s : store_unused) std::vector<uint8_t>().swap(Slot(s).bytes);
+  return true;
+}
+
+void ReturnPageStore(size_t bytes) {
+  lent_bytes = bytes >= lent_bytes ? 0 : lent_bytes - bytes;
+  store_budget = lent_bytes >= full_store_budget ? 0 : full_store_budget - lent_bytes;
 }
 
 IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking) {

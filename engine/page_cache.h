@@ -27,6 +27,14 @@ size_t PageStoreBytes();
 int AllocPageBuffers(int count, size_t store_bytes);
 void FreePageBuffers();
 
+// While key batches gather, their sorters take memory the page store gives
+// up: each begun batch lowers the store's budget by `bytes` (never below 0),
+// writing out and dropping what no longer fits, and each ended one gives it
+// back. False with the error set when a write fails; the budget is lowered
+// anyway and the pages not yet written stay stored.
+bool LendPageStore(size_t bytes);
+void ReturnPageStore(size_t bytes);
+
 // The buffer holding page page_nr of index key_nr; nullptr with the error set.
 // A page number outside the index or a damaged page gives 10170.
 // `walking`: the page is fetched by a walk through the index, which seldom
