@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/page_cache.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/tree_checker.h"
 
@@ -218,6 +219,29 @@ TEST_F(KeyBatchTest, AnIndexThePageStoreCannotHoldIsWrittenAnewForFewerChanges) 
     CloseIsamFile(f);
     ASSERT_ISAM_OK();
   }
+}
+
+TEST_F(KeyBatchTest, ABatchBorrowsItsSortMemoryFromThePageStore) {
+  IsamOptions options;
+  options.page_store_bytes = 256 * 1024;
+  options.sort_budget_bytes = 192 * 1024;
+  StartEngine(24, options);
+  IsamFile f = Starting("MANY", 8000);
+  for (int k = 1; k <= 3; ++k) Walk(f, k);
+  EXPECT_GT(PageStoreBytes(), size_t{128 * 1024});
+  BeginKeyBatch(f, 20000);
+  ASSERT_ISAM_OK();
+  EXPECT_LE(PageStoreBytes(), size_t{64 * 1024});
+  DeleteKey(f, 2, 1, KeyOf(1, 2));
+  EXPECT_ISAM_OK();
+  EXPECT_LE(PageStoreBytes(), size_t{64 * 1024});
+  EndKeyBatch(f);
+  ASSERT_ISAM_OK();
+  // Given back: the store fills again.
+  for (int k = 1; k <= 3; ++k) Walk(f, k);
+  EXPECT_GT(PageStoreBytes(), size_t{128 * 1024});
+  CloseIsamFile(f);
+  EXPECT_ISAM_OK();
 }
 
 TEST_F(KeyBatchTest, ADeletionInABatchIsRefusedAtOnceWhenTheEntryIsMissing) {
