@@ -1,5 +1,6 @@
-// Key batches: AddKey entries gathered and sorted, then each index written
-// again bottom-up with its old entries, instead of one tree insert each.
+// Key batches: AddKey entries gathered and sorted, DeleteKey entries checked
+// and noted, then each index written again bottom-up from its old entries,
+// instead of one tree change each.
 #include "engine/key_batch.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #pragma once
-// Inside the engine: the entries of a key batch (BeginKeyBatch), gathered
-// per index and written into the index bottom-up when the batch ends.
+// Inside the engine: the entries of a key batch (BeginKeyBatch), added and
+// deleted ones gathered per index and written into the index bottom-up when
+// the batch ends.
 #include <memory>
 
 #include "engine/isam_file_rec.h"
