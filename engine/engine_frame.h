@@ -16,8 +16,9 @@ const IsamOptions& RunningOptions();
 
 inline constexpr uint16_t kEnterWrites = 0x0800;
 inline constexpr uint16_t kEnterKeyNr = 0x0400;
-// A key call that a key batch takes as it is (AddKey); every other call with
-// a KeyNr ends the file's batch first, so it sees the entries gathered.
+// A key call that a key batch takes as it is (AddKey, DeleteKey); every other
+// call with a KeyNr ends the file's batch first, so it sees the entries
+// gathered.
 inline constexpr uint16_t kEnterBatchAdd = 0x0200;
 
 // Clears the error state, checks that the engine runs, that F is an open file

@@ -125,20 +125,27 @@ void AddKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);
 void DeleteKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);
 int32_t UsedKeys(IsamFile f, int key_nr);
 
-// Many keys to come: about `expected` AddKey calls for each index. An index
-// that allows duplicates and holds fewer than four times as many entries
-// (and `expected` at least kKeyBatchMinEntries) then gathers them instead of
-// putting each in its tree: sorted within the engine's sort budget, beyond
-// it through a temporary file beside the index file. The batch ends at
-// EndKeyBatch, at any other key call on the file and at its close: each
-// gathering index is written again, bottom-up, from its old entries and the
-// gathered ones, which costs a pass over it instead of a search and a page
-// change for every entry. AddKey still refuses a key longer than the index's
-// (10125); an index with unique keys takes its entries one by one as
-// always. The crash rule is unchanged: the data file is flagged changed from
-// the first record added, so a process killed before the close, the
-// writing of the indexes included, leaves a file the next opening rebuilds
-// from its records.
+// Many key changes to come: about `expected` AddKey and DeleteKey calls for
+// each index. An index that allows duplicates (and `expected` at least
+// kKeyBatchMinEntries) then gathers them instead of changing its tree for
+// each, when that costs less: when it holds fewer than four times as many
+// entries, or when the changes would reach pages the page store cannot hold
+// often enough to outweigh writing the index anew. Added entries are sorted
+// within the engine's sort budget, beyond it through a temporary file beside
+// the index file; a deletion is checked at once with a search of the tree
+// that changes nothing, and noted. A deletion the tree does not hold ends
+// the batch first and goes one by one, so a missing entry is still refused
+// at once (10220). The batch ends at EndKeyBatch, at any other key call on
+// the file and at its close: each gathering index is written again,
+// bottom-up, from its old entries less the deleted ones plus the gathered
+// ones, which costs a pass over it instead of a search and a page change
+// for every entry. The same entry added twice, or deleted twice, within a
+// batch is found then: the end reports 10230 (10220) and leaves the file for
+// a rebuild. AddKey still refuses a key longer than the index's (10125); an
+// index with unique keys takes its entries one by one as always. The crash
+// rule is unchanged: the data file is flagged changed from the first change,
+// so a process killed before the close, the writing of the indexes
+// included, leaves a file the next opening rebuilds from its records.
 inline constexpr int64_t kKeyBatchMinEntries = 1000;
 void BeginKeyBatch(IsamFile f, int64_t expected);
 // A failure leaves the file damaged: its close keeps the changed flag.

@@ -132,8 +132,17 @@ void AddKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key) {
 }
 
 void DeleteKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key) {
-  IsamFileRec* rec = IsamEnter(f, kEnterWrites | KeyNrFlags(key_nr));
-  if (rec != nullptr) {
+  IsamFileRec* rec = IsamEnter(f, kEnterWrites | kEnterBatchAdd | KeyNrFlags(key_nr));
+  bool taken = false;
+  if (rec != nullptr && BatchTakes(*rec, key_nr)) {
+    // A batch notes the deletion of an entry its tree holds; any other ends
+    // the batch and goes one by one, so a missing entry is refused at once.
+    if (!BatchRemove(*rec, key_nr, ref_nr, CutKey(key), taken) || (!taken && !EndBatch(*rec))) {
+      IsamLeave(rec);
+      return;
+    }
+  }
+  if (rec != nullptr && !taken) {
     bool missing = false;
     const bool was_changed = rec->changed_since_open;
     if (!RemoveKey(*rec, key_nr, ref_nr, CutKey(key), missing)) {

@@ -157,6 +157,8 @@ std::vector<int> store_unused;  // slots of `store` holding no page
 int store_oldest = -1;          // stored longest ago; store[store_oldest].prev is the newest
 size_t store_bytes = 0;
 size_t store_budget = kDefaultPageStoreBytes;
+size_t full_store_budget = kDefaultPageStoreBytes;  // before what batches borrow
+size_t lent_bytes = 0;
 PageTable stored;
 
 int MostRecent() {
@@ -381,6 +383,8 @@ size_t PageStoreBytes() {
 int AllocPageBuffers(int count, size_t store_bytes) {
   FreePageBuffers();
   store_budget = store_bytes;
+  full_store_budget = store_bytes;
+  lent_bytes = 0;
   try {
     ring.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -422,6 +426,24 @@ void FreePageBuffers() {
   store_unused.shrink_to_fit();
   store_oldest = -1;
   store_bytes = 0;
+}
+
+bool LendPageStore(size_t bytes) {
+  lent_bytes += bytes;
+  store_budget = lent_bytes >= full_store_budget ? 0 : full_store_budget - lent_bytes;
+  while (store_bytes > store_budget && store_oldest >= 0) {
+    StoredPage& oldest = Slot(store_oldest);
+    if (oldest.dirty && !WriteStored(oldest)) return false;
+    Unstore(store_oldest);
+  }
+  // The slots holding no page keep their bytes for the next one: give them back.
+  for (int s : store_unused) std::vector<uint8_t>().swap(Slot(s).bytes);
+  return true;
+}
+
+void ReturnPageStore(size_t bytes) {
+  lent_bytes = bytes >= lent_bytes ? 0 : lent_bytes - bytes;
+  store_budget = lent_bytes >= full_store_budget ? 0 : full_store_budget - lent_bytes;
 }
 
 IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking) {
@@ -499,6 +521,54 @@ const uint8_t* PeekStoredPage(const IsamFileRec& f, int32_t page_nr, int key_nr)
   if (s < 0) return nullptr;  // in a buffer, or on disk only
   Slot(s).referenced = true;
   return Slot(s).bytes.data();
+}
+
+namespace {
+// The checks UnpackPage makes, on the packed image.
+bool PackedPageSound(const uint8_t* bytes, int key_len, int items_per_page, int32_t last_page) {
+  const int count = LoadU16(bytes);
+  if (count > items_per_page) return false;
+  const int32_t left = LoadI32(bytes + 2);
+  if (left < 0 || left > last_page) return false;
+  const size_t item_len = static_cast<size_t>(key_len) + 9;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* at = bytes + 6 + static_cast<size_t>(i) * item_len;
+    const int32_t child = LoadI32(at + 4);
+    if (child < 0 || child > last_page || at[8] > key_len) return false;
+  }
+  return true;
+}
+}  // namespace
+
+const uint8_t* ReadPageImage(IsamFileRec& f, int32_t page_nr, int key_nr) {
+  if (held.Find(PageId{&f, page_nr, key_nr}) >= 0) return nullptr;
+  const IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  if (page_nr < 1 || page_nr > d.last) {
+    SetIsamError(kErrBrokenChain);
+    return nullptr;
+  }
+  if (int s = FindStored(f, page_nr, key_nr); s >= 0) {
+    Slot(s).referenced = true;
+    return Slot(s).bytes.data();
+  }
+  if (store_budget == 0) return nullptr;
+  std::vector<uint8_t> image;
+  try {
+    image.resize(PackedPageSize(d.items_per_page, d.key_len));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (f.index.cache_id == 0) AttachFileMap(f.index);
+  if (!ReadAt(f.index, PagePosition(f, page_nr, key_nr), image.size(), image.data())) {
+    return nullptr;
+  }
+  if (!PackedPageSound(image.data(), d.key_len, d.items_per_page, d.last)) {
+    SetIsamError(kErrBrokenChain);
+    return nullptr;
+  }
+  if (!StoreImage(&f, page_nr, key_nr, false, image)) return nullptr;
+  const int s = FindStored(f, page_nr, key_nr);
+  return s >= 0 ? Slot(s).bytes.data() : nullptr;
 }
 
 bool InsertIntoStoredLeaf(const IsamFileRec& f, int32_t page_nr, int key_nr, int position,

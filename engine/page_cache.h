@@ -27,6 +27,14 @@ size_t PageStoreBytes();
 int AllocPageBuffers(int count, size_t store_bytes);
 void FreePageBuffers();
 
+// While key batches gather, their sorters take memory the page store gives
+// up: each begun batch lowers the store's budget by `bytes` (never below 0),
+// writing out and dropping what no longer fits, and each ended one gives it
+// back. False with the error set when a write fails; the budget is lowered
+// anyway and the pages not yet written stay stored.
+bool LendPageStore(size_t bytes);
+void ReturnPageStore(size_t bytes);
+
 // The buffer holding page page_nr of index key_nr; nullptr with the error set.
 // A page number outside the index or a damaged page gives 10170.
 // `walking`: the page is fetched by a walk through the index, which seldom
@@ -39,6 +47,13 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking =
 // otherwise. The bytes were checked when the page was read, and stay valid
 // until the next call of the page cache.
 const uint8_t* PeekStoredPage(const IsamFileRec& f, int32_t page_nr, int key_nr);
+// For a search that changes nothing: the page's packed image, from the store
+// or else read from the file into the store (checked as FetchPage checks
+// it), without taking a buffer of the ring or unpacking it. nullptr when a
+// buffer holds the page or the store cannot take it (the caller fetches it
+// then), or with the error set when reading fails or the page is damaged.
+// Valid until the next call of the page cache.
+const uint8_t* ReadPageImage(IsamFileRec& f, int32_t page_nr, int key_nr);
 // Puts item at position (1 = first) of a leaf held in the store, in its packed
 // image, and marks it changed. False, with nothing changed and no error, when
 // the page is not in the store, is full, or no memory could be had; the

@@ -223,6 +223,10 @@ int64_t EngineStore::DistinctSpecies() {
 bool EngineStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
                                     const std::vector<size_t>& victims) {
   // Keys first, then the record, in the program's order: species, date, place.
+  // A program changing this many records says so first, as BulkAdd does: the
+  // indexes may then take the changes in one pass at the end.
+  BeginKeyBatch(file_, 2 * static_cast<int64_t>(victims.size()));
+  if (!IsamOK) return Fail("BeginKeyBatch");
   for (size_t victim : victims) {
     auto ref_nr = static_cast<int32_t>(locations[victim]);
     for (int key_number : {kSpeciesKey, kDateKey, kPlaceKey}) {
@@ -237,7 +241,8 @@ bool EngineStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
     if (!AddWithKeys(rows[victim], ref_nr)) return false;
     locations[victim] = ref_nr;
   }
-  return true;
+  EndKeyBatch(file_);
+  return IsamOK || Fail("EndKeyBatch");
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <random>
 #include <set>
 
@@ -230,6 +231,100 @@ TEST_F(CrashRecovery, WriterKilledWhileWritingABatchOfKeysLosesNoRecord) {
     ASSERT_TRUE(IsamOK) << IsamError;
     std::multiset<int32_t> expected(before.begin(), before.end());
     expected.insert(reported.begin(), reported.end());
+    EXPECT_EQ(LiveValues(), expected);
+  }
+}
+
+// The child of a batch of changes: adds records 1000 to 2499 one by one,
+// then in a key batch deletes every second of them and adds 3000 to 3749,
+// reporting each value once its step has returned (a deletion as the value
+// negated); then closes, which writes the indexes anew, and is killed when
+// index `pass` has `step` entries placed.
+[[noreturn]] void ChangeBatchWriter(const std::string& name, int report_fd, uint16_t pass,
+                                    int32_t step) {
+  IsamFile f = IsamFile::Nil;
+  OpenIsamFile(f, name, false);
+  if (!IsamOK) _exit(2);
+  auto report = [&](int32_t value) {
+    if (::write(report_fd, &value, sizeof value) != sizeof value) _exit(4);
+  };
+  std::map<int32_t, int32_t> ref_of;
+  for (int32_t value = 1000; value < 2500; ++value) {
+    if (!AddWithKeys(f, value)) _exit(3);
+    report(value);
+  }
+  // Where each record went: walk the unique index.
+  ClearKey(f, 1);
+  for (;;) {
+    int32_t ref = 0;
+    IsamKeyStr key;
+    NextKey(f, 1, ref, key);
+    if (!IsamOK) break;
+    ref_of[std::stoi(key)] = ref;
+  }
+  BeginKeyBatch(f, 3000);
+  if (!IsamOK) _exit(5);
+  for (int32_t value = 1000; value < 2500; value += 2) {
+    TestRecord rec(kLen, value);
+    const int32_t ref = ref_of[value];
+    for (int16_t k = 1; k <= 3; ++k) {
+      IsamKeyStr key;
+      BuildKey(rec.data(), k, key);
+      DeleteKey(f, k, ref, key);
+      if (!IsamOK) _exit(6);
+    }
+    DeleteRec(f, ref);
+    if (!IsamOK) _exit(7);
+    report(-value);
+  }
+  for (int32_t value = 3000; value < 3750; ++value) {
+    if (!AddWithKeys(f, value)) _exit(8);
+    report(value);
+  }
+  IsamProgressHook = [&](uint16_t key_nr, int32_t placed, int32_t, std::span<uint8_t>, uint16_t) {
+    if (key_nr == pass && placed >= step) ::raise(SIGKILL);
+  };
+  CloseIsamFile(f);
+  _exit(9);
+}
+
+TEST_F(CrashRecovery, WriterKilledWhileABatchOfChangesWritesItsIndexesLosesNoRecord) {
+  // Index 1 is unique and changes one by one; 2 and 3 write theirs anew.
+  const std::pair<uint16_t, int32_t> kills[] = {{2, 1}, {2, 1200}, {3, 1}, {3, 1400}};
+  for (const auto& [pass, step] : kills) {
+    SCOPED_TRACE(std::to_string(pass) + " at " + std::to_string(step));
+    const std::set<int32_t> before = MakeStartingFile();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      ChangeBatchWriter(Name(), fds[1], pass, step);
+    }
+    ::close(fds[1]);
+    std::multiset<int32_t> expected(before.begin(), before.end());
+    size_t steps = 0;
+    int32_t value = 0;
+    while (::read(fds[0], &value, sizeof value) == sizeof value) {
+      ++steps;
+      if (value > 0) {
+        expected.insert(value);
+      } else {
+        expected.erase(expected.find(-value));
+      }
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself: " << WEXITSTATUS(status);
+    EXPECT_EQ(steps, 1500u + 750u + 750u);
+
+    IsamFile f = IsamFile::Nil;
+    OpenIsamFile(f, Name(), false);
+    EXPECT_ISAM_ERROR(kErrNotClosedProperly);
+    RebuildIsamFile(Name(), kLen, 3, SightingLikeKeys(), BuildKey);
+    ASSERT_TRUE(IsamOK) << IsamError;
     EXPECT_EQ(LiveValues(), expected);
   }
 }
