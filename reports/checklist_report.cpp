@@ -63,6 +63,23 @@ void MarkHeadings(SpeciesNode* head) {
   if (heading) SetMark(heading, any);
 }
 
+namespace {
+
+// Where the walk's marks stand after a failure: each species taken before it
+// marked (unless off the criteria's checklist), nothing else.
+void MarkTakenOnly(SpeciesNode* head, const std::vector<int16_t>& taken, size_t found,
+                   const SeenWalkSetup& setup) {
+  size_t next = 0;
+  for (SpeciesNode* node = head; node; node = node->next) {
+    bool on = false;
+    for (; next < found && taken[next] == node->record.species_number; ++next)
+      on = !setup.criteria.checklist_set || OnChecklist(node, setup.cl_bit);
+    SetMark(node, on);
+  }
+}
+
+}  // namespace
+
 bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
                      const SeenWalkSetup& setup, ChecklistInput& out, std::string& error) {
   const ReportCritType& crit = setup.criteria;
@@ -70,44 +87,31 @@ bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
   out.first = head;
   out.criteria_checklist = crit.checklist_set;
   out.cl_bit = setup.cl_bit;
-  for (SpeciesNode* node = head; node; node = node->next) SetMark(node, false);
 
-  SpeciesNode* cursor = head;
+  // The species taken, in the order the sightings give them. Once one is
+  // taken its other sightings are passed over.
+  std::vector<int16_t> taken;
   int last_taken = 0;
   SightingRecType record;
   error.clear();
   while (sightings.Next(last_taken, record, error)) {
     if (record.species < last_taken) {
       error = "Sighting record sequence error";
-      return false;
+      break;
     }
     if (!ReportDateMatches(record.date, crit, setup.date_from, setup.date_to) ||
         !RecordMeetsCriteria(record, crit, setup.kind, setup.places))
       continue;
-    if (cursor && !cursor->record.IsFamily() && cursor->record.species_number > record.species) {
-      error = "Error advancing Master pointer";
-      return false;
-    }
-    SpeciesNode* node = cursor;
-    while (node && node->record.species_number != record.species) node = node->next;
-    if (!node) {
-      error = "Error advancing Master pointer (species " + std::to_string(record.species) +
-              " is not in the checklist)";
-      return false;
-    }
-    cursor = node;
-    SetMark(node, true);
-    if (crit.checklist_set && !OnChecklist(node, setup.cl_bit)) {
-      SetMark(node, false);
-      if (crit.place_set) out.accidentals.push_back(record.species);
-    }
+    taken.push_back(record.species);
     last_taken = record.species;
   }
-  if (!error.empty()) return false;
 
-  // One pass: kind 7 turns the marks over, each heading is marked when a
-  // species under it is, and the counts are taken.
-  if (setup.kind == 7) out.accidentals.clear();
+  // One pass over the list. Each species taken is found after the one before
+  // it; the marks are set, kind 7 turns them over, each heading is marked when
+  // a species under it is, and the counts are taken.
+  bool list_fault = !taken.empty() && head && !head->record.IsFamily() &&
+                    head->record.species_number > taken.front();
+  size_t found = 0;
   SpeciesNode* heading = nullptr;
   bool any = false;
   auto close_heading = [&] {
@@ -115,26 +119,49 @@ bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
     SetMark(heading, any);
     if (any && !IsSubfamilyHeader(heading->record.epithet)) ++out.family_count;
   };
-  for (SpeciesNode* node = head; node; node = node->next) {
+  for (SpeciesNode* node = list_fault ? nullptr : head; node; node = node->next) {
+    const bool on_checklist = !crit.checklist_set || OnChecklist(node, setup.cl_bit);
+    bool seen = false;
+    for (; found < taken.size() && taken[found] == node->record.species_number; ++found) {
+      seen = true;
+      if (!on_checklist && crit.place_set) out.accidentals.push_back(taken[found]);
+    }
     if (node->record.IsFamily()) {
       close_heading();
       heading = node;
       any = false;
       continue;
     }
-    const bool on_checklist = !crit.checklist_set || OnChecklist(node, setup.cl_bit);
-    if (setup.kind == 7) {
-      bool on = !Marked(node) && on_checklist;
-      if (setup.aba_area_special && !node->record.aba_species) on = false;
-      SetMark(node, on);
-    }
-    if (Marked(node)) {
+    bool on = seen && on_checklist;
+    if (setup.kind == 7)
+      on = !on && on_checklist && (!setup.aba_area_special || node->record.aba_species);
+    SetMark(node, on);
+    if (on) {
       any = true;
       ++out.report_species;
     }
     if (on_checklist) ++out.checklist_species;
   }
   close_heading();
+  if (found < taken.size() && !list_fault) {
+    error = "Error advancing Master pointer (species " + std::to_string(taken[found]) +
+            " is not in the checklist)";
+  } else if (list_fault) {
+    error = "Error advancing Master pointer";
+  }
+  if (!error.empty()) {
+    // Nothing is printed; the marks and the accidentals are those of the
+    // species taken before the fault.
+    MarkTakenOnly(head, taken, found, setup);
+    const std::vector<int16_t> accidentals = std::move(out.accidentals);
+    out = ChecklistInput{};
+    out.first = head;
+    out.criteria_checklist = crit.checklist_set;
+    out.cl_bit = setup.cl_bit;
+    out.accidentals = accidentals;
+    return false;
+  }
+  if (setup.kind == 7) out.accidentals.clear();
   out.accidental_count = static_cast<int>(out.accidentals.size());
   return true;
 }
@@ -230,13 +257,28 @@ std::string IndexError(SightingFile& sightings, const char* index) {
   return std::string("The ") + index + " index of " + sightings.SightFileName() +
          " cannot be read (error " + std::to_string(engine::IsamError) + ")";
 }
+// std::stoi of a species key, read by hand in the usual form (blanks, then
+// up to nine digits and nothing after them), which is most of a keys-only walk.
+int SpeciesOfKey(const std::string& key) {
+  size_t i = 0;
+  while (i < key.size() && key[i] == ' ') ++i;
+  const size_t digits = key.size() - i;
+  if (digits == 0 || digits > 9) return std::stoi(key);
+  int value = 0;
+  for (; i < key.size(); ++i) {
+    const unsigned d = static_cast<unsigned char>(key[i]) - '0';
+    if (d > 9) return std::stoi(key);
+    value = value * 10 + static_cast<int>(d);
+  }
+  return value;
+}
 bool EndOfIndex() {
-  return engine::IsamError == engine::kErrNoNextKey || engine::IsamError == engine::kErrNoGreaterKey;
+  return engine::IsamError == engine::kErrNoNextKey ||
+         engine::IsamError == engine::kErrNoGreaterKey;
 }
 }  // namespace
 
-bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record,
-                                   std::string& error) {
+bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record, std::string& error) {
   engine::IsamFile file = sightings_.SightFile();
   if (!started_) {
     engine::ClearKey(file, kSpeciesKey);
@@ -254,7 +296,7 @@ bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record,
   }
   record = SightingRecType{};
   try {
-    record.species = static_cast<int16_t>(std::stoi(key_));
+    record.species = static_cast<int16_t>(SpeciesOfKey(key_));
   } catch (...) {
     // A key that is not a number: the record tells.
     std::array<uint8_t, kSightingRecSize> bytes{};
