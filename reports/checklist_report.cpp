@@ -21,6 +21,11 @@ void SetMark(SpeciesNode* node, bool on) {
 bool Marked(const SpeciesNode* node) {
   return (node->record.checklist_bits & kReportMark) != 0;
 }
+// SetMark that leaves a node unwritten when its mark stands already: a pass
+// over a long list then changes only the nodes whose mark changes.
+void PutMark(SpeciesNode* node, bool on) {
+  if (Marked(node) != on) SetMark(node, on);
+}
 }  // namespace
 
 bool ReportDateMatches(DateCodeType date, const ReportCritType& c, DateCodeType from,
@@ -116,7 +121,7 @@ bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
   bool any = false;
   auto close_heading = [&] {
     if (!heading) return;
-    SetMark(heading, any);
+    PutMark(heading, any);
     if (any && !IsSubfamilyHeader(heading->record.epithet)) ++out.family_count;
   };
   for (SpeciesNode* node = list_fault ? nullptr : head; node; node = node->next) {
@@ -135,7 +140,7 @@ bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
     bool on = seen && on_checklist;
     if (setup.kind == 7)
       on = !on && on_checklist && (!setup.aba_area_special || node->record.aba_species);
-    SetMark(node, on);
+    PutMark(node, on);
     if (on) {
       any = true;
       ++out.report_species;
@@ -207,6 +212,7 @@ ChecklistTitles SeenTitles(int kind, const ReportCritType& c, const std::string&
 
 }  // namespace quillo
 
+#include <algorithm>
 #include <array>
 
 #include "core/files/sighting_file.h"
@@ -257,9 +263,9 @@ std::string IndexError(SightingFile& sightings, const char* index) {
   return std::string("The ") + index + " index of " + sightings.SightFileName() +
          " cannot be read (error " + std::to_string(engine::IsamError) + ")";
 }
-// std::stoi of a species key, read by hand in the usual form (blanks, then
-// up to nine digits and nothing after them), which is most of a keys-only walk.
-int SpeciesOfKey(const std::string& key) {
+// std::stoi of a species or date key, read by hand in the usual form (blanks,
+// then up to nine digits and nothing after them): most of a walk of keys.
+int NumberOfKey(const std::string& key) {
   size_t i = 0;
   while (i < key.size() && key[i] == ' ') ++i;
   const size_t digits = key.size() - i;
@@ -296,7 +302,7 @@ bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record, st
   }
   record = SightingRecType{};
   try {
-    record.species = static_cast<int16_t>(SpeciesOfKey(key_));
+    record.species = static_cast<int16_t>(NumberOfKey(key_));
   } catch (...) {
     // A key that is not a number: the record tells.
     std::array<uint8_t, kSightingRecSize> bytes{};
@@ -323,11 +329,14 @@ bool SightingFileDateRangeSpecies::Gather(std::string& error) {
     engine::ClearKey(file, kDateKey);
     engine::NextKey(file, kDateKey, ref, key);
   }
+  // The first sighting of each species met: its species and date. Another
+  // of a species already met is read no further.
+  std::vector<bool> met(size_t{1} << 16);
   std::array<uint8_t, kSightingRecSize> bytes{};
   for (; engine::IsamOK; engine::NextKey(file, kDateKey, ref, key)) {
     int key_date = 0;
     try {
-      key_date = std::stoi(key);
+      key_date = NumberOfKey(key);
     } catch (...) {
       key_date = to_ + 1;
     }
@@ -337,14 +346,18 @@ bool SightingFileDateRangeSpecies::Gather(std::string& error) {
       error = "Unexpected no record - Reports - MasterReport";
       return false;
     }
-    SightingRecType r = UnpackSighting(bytes.data());
-    if (r.date < from_ || r.date > to_) continue;
-    found_.try_emplace(r.species, std::move(r));
+    const DateCodeType date = PackedSightingDate(bytes.data());
+    if (date < from_ || date > to_) continue;
+    const int16_t species = PackedSightingSpecies(bytes.data());
+    if (met[static_cast<uint16_t>(species)]) continue;
+    met[static_cast<uint16_t>(species)] = true;
+    found_.emplace_back(species, date);
   }
   if (!engine::IsamOK && !EndOfIndex()) {
     error = IndexError(sightings_, "date");
     return false;
   }
+  std::sort(found_.begin(), found_.end());  // one per species: species order
   return true;
 }
 
@@ -354,14 +367,16 @@ bool SightingFileDateRangeSpecies::Next(int skip_species, SightingRecType& recor
     gathered_ = true;
     if (!Gather(error)) {
       found_.clear();
-      at_ = found_.end();
+      at_ = 0;
       return false;
     }
-    at_ = found_.begin();
+    at_ = 0;
   }
-  while (at_ != found_.end() && skip_species != 0 && at_->first == skip_species) ++at_;
-  if (at_ == found_.end()) return false;
-  record = at_->second;
+  while (at_ < found_.size() && skip_species != 0 && found_[at_].first == skip_species) ++at_;
+  if (at_ >= found_.size()) return false;
+  record = SightingRecType{};
+  record.species = found_[at_].first;
+  record.date = found_[at_].second;
   ++at_;
   return true;
 }
