@@ -1,5 +1,6 @@
 // Searching and walking an index.
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -91,6 +92,55 @@ bool SearchHeldPage(IsamFileRec& f, int key_nr, int32_t page_nr, std::string_vie
   return true;
 }
 
+namespace {
+
+// One page wherever the page cache holds it: packed in the store behind the
+// ring (read where it lies), else in a ring buffer. Valid until the next call
+// of the page cache.
+class HeldPage {
+ public:
+  // `peek`: a page waiting in the store is read there, not brought into the ring.
+  bool Fetch(IsamFileRec& f, int key_nr, int32_t page_nr, bool peek, bool walking) {
+    key_len_ = static_cast<size_t>(f.descr[static_cast<size_t>(key_nr)].key_len);
+    packed_ = peek ? PeekStoredPage(f, page_nr, key_nr) : nullptr;
+    if (packed_ != nullptr) {
+      // A binary search reads one line of the page after another, each
+      // depending on the last: asking for them all at once waits about once.
+      const size_t size = PackedPageSize(LoadU16(packed_), static_cast<int>(key_len_));
+      for (size_t at = 64; at < size; at += 64) __builtin_prefetch(packed_ + at);
+      return true;
+    }
+    page_ = FetchPage(f, page_nr, key_nr, walking);
+    return page_ != nullptr;
+  }
+  int Count() const { return packed_ ? LoadU16(packed_) : page_->count; }
+  std::string_view Key(int i) const {
+    if (!packed_) return page_->Item(i).Key();
+    const uint8_t* at = PackedItem(i);
+    return std::string_view(reinterpret_cast<const char*>(at + 9), at[8]);
+  }
+  int32_t Ref(int i) const { return packed_ ? LoadI32(PackedItem(i)) : page_->Item(i).ref_nr; }
+  // child receives the child the search goes on to.
+  PageSearch Search(std::string_view key, int32_t ref_nr, bool use_ref, int32_t& child) const {
+    if (packed_) {
+      return SearchPackedPage(packed_, static_cast<int>(key_len_), key, ref_nr, use_ref, child);
+    }
+    PageSearch s = SearchPage(*page_, key, ref_nr, use_ref);
+    child = page_->Child(s.hi);
+    return s;
+  }
+
+ private:
+  const uint8_t* PackedItem(int i) const {
+    return packed_ + 6 + static_cast<size_t>(i - 1) * (key_len_ + 9);
+  }
+  const uint8_t* packed_ = nullptr;
+  IndexPage* page_ = nullptr;
+  size_t key_len_ = 0;
+};
+
+}  // namespace
+
 bool SearchPath(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string_view key, bool& hit) {
   IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
   d.position_valid = false;
@@ -181,8 +231,95 @@ bool StepNextKey(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key) 
   return true;
 }
 
+namespace {
+
+// SearchKeyAfter from the current position, when the entry sought is near it.
+// Every page of the path covers a range of keys. The lowest one holding
+// entries not greater than (key, 0) and entries not smaller lies on the way a
+// search from the root would take, so the search goes on from there and ends
+// where that one would, path and all; the pages are read where the cache holds
+// them. `done` stays false (and nothing changes) when there is no position or
+// no page of the path qualifies: the caller searches from the root.
+bool SearchKeyAfterNearPosition(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key,
+                                bool& done) {
+  IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
+  done = false;
+  if (!d.position_valid || d.depth <= 0 || d.depth > kMaxDepth) return true;
+  HeldPage page;
+  int depth = d.depth;
+  for (;; --depth) {
+    if (depth == 0) return true;
+    if (!page.Fetch(f, key_nr, d.path[static_cast<size_t>(depth - 1)].page, true, true)) {
+      return false;
+    }
+    const int count = page.Count();
+    if (count > 0 && CompareKeyRef(key, page.Key(1), 0, d.duplicates, page.Ref(1)) >= 0 &&
+        CompareKeyRef(key, page.Key(count), 0, d.duplicates, page.Ref(count)) <= 0) {
+      break;
+    }
+  }
+  done = true;
+  d.position_valid = false;
+  const int start = depth - 1;
+  d.depth = start;
+  std::array<int, kMaxDepth> counts{};
+  int32_t page_nr = d.path[static_cast<size_t>(start)].page;
+  for (;;) {
+    PathLevel& level = d.path[static_cast<size_t>(d.depth)];
+    level.page = page_nr;
+    const int count = page.Count();
+    counts[static_cast<size_t>(d.depth)] = count;
+    ++d.depth;
+    int32_t child = 0;
+    const PageSearch s = page.Search(key, 0, d.duplicates, child);
+    if (s.hit) {
+      level.item = s.mid;
+      ref_nr = page.Ref(s.mid);
+      break;
+    }
+    level.item = s.hi;
+    if (child == 0) {
+      if (s.hi < count) {
+        level.item = s.hi + 1;
+        ref_nr = page.Ref(level.item);
+        key.assign(page.Key(level.item));
+        break;
+      }
+      // Every entry of the leaf is smaller: the next one is on the nearest
+      // page above with entries left, at the latest the page the search began on.
+      --d.depth;
+      while (d.depth > start + 1 && d.path[static_cast<size_t>(d.depth - 1)].item >=
+                                        counts[static_cast<size_t>(d.depth - 1)])
+        --d.depth;
+      PathLevel& up = d.path[static_cast<size_t>(d.depth - 1)];
+      if (up.item >= counts[static_cast<size_t>(d.depth - 1)]) {
+        SetIsamError(kErrBrokenChain);
+        return false;
+      }
+      if (!page.Fetch(f, key_nr, up.page, true, true)) return false;
+      up.item += 1;
+      ref_nr = page.Ref(up.item);
+      key.assign(page.Key(up.item));
+      break;
+    }
+    if (d.depth == kMaxDepth) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    page_nr = child;
+    if (!page.Fetch(f, key_nr, page_nr, true, true)) return false;
+  }
+  d.position_valid = true;
+  return true;
+}
+
+}  // namespace
+
 bool SearchKeyAfter(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key) {
   ref_nr = 0;
+  bool done = false;
+  if (!SearchKeyAfterNearPosition(f, key_nr, ref_nr, key, done)) return false;
+  if (done) return true;
   bool hit = false;
   if (!SearchPath(f, key_nr, ref_nr, key, hit)) return false;
   if (hit) return true;

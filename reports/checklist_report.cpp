@@ -21,6 +21,11 @@ void SetMark(SpeciesNode* node, bool on) {
 bool Marked(const SpeciesNode* node) {
   return (node->record.checklist_bits & kReportMark) != 0;
 }
+// SetMark that leaves a node unwritten when its mark stands already: a pass
+// over a long list then changes only the nodes whose mark changes.
+void PutMark(SpeciesNode* node, bool on) {
+  if (Marked(node) != on) SetMark(node, on);
+}
 }  // namespace
 
 bool ReportDateMatches(DateCodeType date, const ReportCritType& c, DateCodeType from,
@@ -63,6 +68,23 @@ void MarkHeadings(SpeciesNode* head) {
   if (heading) SetMark(heading, any);
 }
 
+namespace {
+
+// Where the walk's marks stand after a failure: each species taken before it
+// marked (unless off the criteria's checklist), nothing else.
+void MarkTakenOnly(SpeciesNode* head, const std::vector<int16_t>& taken, size_t found,
+                   const SeenWalkSetup& setup) {
+  size_t next = 0;
+  for (SpeciesNode* node = head; node; node = node->next) {
+    bool on = false;
+    for (; next < found && taken[next] == node->record.species_number; ++next)
+      on = !setup.criteria.checklist_set || OnChecklist(node, setup.cl_bit);
+    SetMark(node, on);
+  }
+}
+
+}  // namespace
+
 bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
                      const SeenWalkSetup& setup, ChecklistInput& out, std::string& error) {
   const ReportCritType& crit = setup.criteria;
@@ -70,71 +92,81 @@ bool WalkSeenSpecies(SpeciesNode* head, SpeciesOrderedSightings& sightings,
   out.first = head;
   out.criteria_checklist = crit.checklist_set;
   out.cl_bit = setup.cl_bit;
-  for (SpeciesNode* node = head; node; node = node->next) SetMark(node, false);
 
-  SpeciesNode* cursor = head;
+  // The species taken, in the order the sightings give them. Once one is
+  // taken its other sightings are passed over.
+  std::vector<int16_t> taken;
   int last_taken = 0;
   SightingRecType record;
   error.clear();
   while (sightings.Next(last_taken, record, error)) {
     if (record.species < last_taken) {
       error = "Sighting record sequence error";
-      return false;
+      break;
     }
     if (!ReportDateMatches(record.date, crit, setup.date_from, setup.date_to) ||
         !RecordMeetsCriteria(record, crit, setup.kind, setup.places))
       continue;
-    if (cursor && !cursor->record.IsFamily() && cursor->record.species_number > record.species) {
-      error = "Error advancing Master pointer";
-      return false;
-    }
-    SpeciesNode* node = cursor;
-    while (node && node->record.species_number != record.species) node = node->next;
-    if (!node) {
-      error = "Error advancing Master pointer (species " + std::to_string(record.species) +
-              " is not in the checklist)";
-      return false;
-    }
-    cursor = node;
-    SetMark(node, true);
-    if (crit.checklist_set && !OnChecklist(node, setup.cl_bit)) {
-      SetMark(node, false);
-      if (crit.place_set) out.accidentals.push_back(record.species);
-    }
+    taken.push_back(record.species);
     last_taken = record.species;
   }
-  if (!error.empty()) return false;
 
-  // One pass: kind 7 turns the marks over, each heading is marked when a
-  // species under it is, and the counts are taken.
-  if (setup.kind == 7) out.accidentals.clear();
+  // One pass over the list. Each species taken is found after the one before
+  // it; the marks are set, kind 7 turns them over, each heading is marked when
+  // a species under it is, and the counts are taken.
+  bool list_fault = !taken.empty() && head && !head->record.IsFamily() &&
+                    head->record.species_number > taken.front();
+  size_t found = 0;
   SpeciesNode* heading = nullptr;
   bool any = false;
   auto close_heading = [&] {
     if (!heading) return;
-    SetMark(heading, any);
+    PutMark(heading, any);
     if (any && !IsSubfamilyHeader(heading->record.epithet)) ++out.family_count;
   };
-  for (SpeciesNode* node = head; node; node = node->next) {
+  for (SpeciesNode* node = list_fault ? nullptr : head; node; node = node->next) {
+    const bool on_checklist = !crit.checklist_set || OnChecklist(node, setup.cl_bit);
+    bool seen = false;
+    for (; found < taken.size() && taken[found] == node->record.species_number; ++found) {
+      seen = true;
+      if (!on_checklist && crit.place_set) out.accidentals.push_back(taken[found]);
+    }
     if (node->record.IsFamily()) {
       close_heading();
       heading = node;
       any = false;
       continue;
     }
-    const bool on_checklist = !crit.checklist_set || OnChecklist(node, setup.cl_bit);
-    if (setup.kind == 7) {
-      bool on = !Marked(node) && on_checklist;
-      if (setup.aba_area_special && !node->record.aba_species) on = false;
-      SetMark(node, on);
-    }
-    if (Marked(node)) {
+    bool on = seen && on_checklist;
+    if (setup.kind == 7)
+      on = !on && on_checklist && (!setup.aba_area_special || node->record.aba_species);
+    PutMark(node, on);
+    if (on) {
       any = true;
       ++out.report_species;
     }
     if (on_checklist) ++out.checklist_species;
   }
   close_heading();
+  if (found < taken.size() && !list_fault) {
+    error = "Error advancing Master pointer (species " + std::to_string(taken[found]) +
+            " is not in the checklist)";
+  } else if (list_fault) {
+    error = "Error advancing Master pointer";
+  }
+  if (!error.empty()) {
+    // Nothing is printed; the marks and the accidentals are those of the
+    // species taken before the fault.
+    MarkTakenOnly(head, taken, found, setup);
+    const std::vector<int16_t> accidentals = std::move(out.accidentals);
+    out = ChecklistInput{};
+    out.first = head;
+    out.criteria_checklist = crit.checklist_set;
+    out.cl_bit = setup.cl_bit;
+    out.accidentals = accidentals;
+    return false;
+  }
+  if (setup.kind == 7) out.accidentals.clear();
   out.accidental_count = static_cast<int>(out.accidentals.size());
   return true;
 }
@@ -180,6 +212,7 @@ ChecklistTitles SeenTitles(int kind, const ReportCritType& c, const std::string&
 
 }  // namespace quillo
 
+#include <algorithm>
 #include <array>
 
 #include "core/files/sighting_file.h"
@@ -231,13 +264,28 @@ std::string IndexError(SightingFile& sightings, const char* index) {
   return std::string("The ") + index + " index of " + sightings.SightFileName() +
          " cannot be read (error " + std::to_string(engine::IsamError) + ")";
 }
+// std::stoi of a species or date key, read by hand in the usual form (blanks,
+// then up to nine digits and nothing after them): most of a walk of keys.
+int NumberOfKey(const std::string& key) {
+  size_t i = 0;
+  while (i < key.size() && key[i] == ' ') ++i;
+  const size_t digits = key.size() - i;
+  if (digits == 0 || digits > 9) return std::stoi(key);
+  int value = 0;
+  for (; i < key.size(); ++i) {
+    const unsigned d = static_cast<unsigned char>(key[i]) - '0';
+    if (d > 9) return std::stoi(key);
+    value = value * 10 + static_cast<int>(d);
+  }
+  return value;
+}
 bool EndOfIndex() {
-  return engine::IsamError == engine::kErrNoNextKey || engine::IsamError == engine::kErrNoGreaterKey;
+  return engine::IsamError == engine::kErrNoNextKey ||
+         engine::IsamError == engine::kErrNoGreaterKey;
 }
 }  // namespace
 
-bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record,
-                                   std::string& error) {
+bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record, std::string& error) {
   engine::IsamFile file = sightings_.SightFile();
   if (!started_) {
     engine::ClearKey(file, kSpeciesKey);
@@ -255,7 +303,7 @@ bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record,
   }
   record = SightingRecType{};
   try {
-    record.species = static_cast<int16_t>(std::stoi(key_));
+    record.species = static_cast<int16_t>(NumberOfKey(key_));
   } catch (...) {
     // A key that is not a number: the record tells.
     std::array<uint8_t, kSightingRecSize> bytes{};
@@ -282,11 +330,14 @@ bool SightingFileDateRangeSpecies::Gather(std::string& error) {
     engine::ClearKey(file, kDateKey);
     engine::NextKey(file, kDateKey, ref, key);
   }
+  // The first sighting of each species met: its species and date. Another
+  // of a species already met is read no further.
+  std::vector<bool> met(size_t{1} << 16);
   std::array<uint8_t, kSightingRecSize> bytes{};
   for (; engine::IsamOK; engine::NextKey(file, kDateKey, ref, key)) {
     int key_date = 0;
     try {
-      key_date = std::stoi(key);
+      key_date = NumberOfKey(key);
     } catch (...) {
       key_date = to_ + 1;
     }
@@ -296,14 +347,18 @@ bool SightingFileDateRangeSpecies::Gather(std::string& error) {
       error = "Unexpected no record - Reports - MasterReport";
       return false;
     }
-    SightingRecType r = UnpackSighting(bytes.data());
-    if (r.date < from_ || r.date > to_) continue;
-    found_.try_emplace(r.species, std::move(r));
+    const DateCodeType date = PackedSightingDate(bytes.data());
+    if (date < from_ || date > to_) continue;
+    const int16_t species = PackedSightingSpecies(bytes.data());
+    if (met[static_cast<uint16_t>(species)]) continue;
+    met[static_cast<uint16_t>(species)] = true;
+    found_.emplace_back(species, date);
   }
   if (!engine::IsamOK && !EndOfIndex()) {
     error = IndexError(sightings_, "date");
     return false;
   }
+  std::sort(found_.begin(), found_.end());  // one per species: species order
   return true;
 }
 
@@ -313,14 +368,16 @@ bool SightingFileDateRangeSpecies::Next(int skip_species, SightingRecType& recor
     gathered_ = true;
     if (!Gather(error)) {
       found_.clear();
-      at_ = found_.end();
+      at_ = 0;
       return false;
     }
-    at_ = found_.begin();
+    at_ = 0;
   }
-  while (at_ != found_.end() && skip_species != 0 && at_->first == skip_species) ++at_;
-  if (at_ == found_.end()) return false;
-  record = at_->second;
+  while (at_ < found_.size() && skip_species != 0 && found_[at_].first == skip_species) ++at_;
+  if (at_ >= found_.size()) return false;
+  record = SightingRecType{};
+  record.species = found_[at_].first;
+  record.date = found_[at_].second;
   ++at_;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/print_prefs.h"
@@ -104,8 +105,9 @@ class SightingFileSpeciesKeys : public SpeciesOrderedSightings {
 };
 
 // With only a plain date range, the records of the range found through the
-// date index, one record for each species met, handed out in species order.
-// The file is open.
+// date index, one record for each species met, handed out in species order;
+// only its species and date are filled in (with no record criteria the walk
+// reads nothing else). The file is open.
 class SightingFileDateRangeSpecies : public SpeciesOrderedSightings {
  public:
   SightingFileDateRangeSpecies(SightingFile& sightings, DateCodeType from, DateCodeType to)
@@ -117,8 +119,8 @@ class SightingFileDateRangeSpecies : public SpeciesOrderedSightings {
   SightingFile& sightings_;
   DateCodeType from_, to_;
   bool gathered_ = false;
-  std::map<int, SightingRecType> found_;
-  std::map<int, SightingRecType>::const_iterator at_;
+  std::vector<std::pair<int16_t, DateCodeType>> found_;  // species, date; in order once gathered
+  size_t at_ = 0;
 };
 
 // The quickest source of sightings that gives WalkSeenSpecies the same

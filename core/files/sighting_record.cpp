@@ -51,6 +51,14 @@ SightingRecType UnpackSighting(const uint8_t* in) {
   return r;
 }
 
+int16_t PackedSightingSpecies(const uint8_t* in) {
+  return GetI16(in + kSpecies);
+}
+
+DateCodeType PackedSightingDate(const uint8_t* in) {
+  return GetI32(in + kDate);
+}
+
 void BuildSightingKey(const SightingRecType& r, int key_number, std::string& key) {
   switch (key_number) {
     case kSpeciesKey:

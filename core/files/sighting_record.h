@@ -42,6 +42,9 @@ struct SightingRecType {
 
 void PackSighting(const SightingRecType& record, uint8_t* out);
 SightingRecType UnpackSighting(const uint8_t* in);
+// The species and the date of a packed record, the rest left unread.
+int16_t PackedSightingSpecies(const uint8_t* in);
+DateCodeType PackedSightingDate(const uint8_t* in);
 
 // The three keys of the sighting file.
 enum SightingKey : int { kSpeciesKey = 1, kPlaceKey = 2, kDateKey = 3 };

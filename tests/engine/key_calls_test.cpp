@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -236,6 +239,177 @@ TEST_F(KeyCalls, WalkContinuesAfterAddAndDelete) {
   EXPECT_EQ(CheckIndex(f, 1), "");
   EXPECT_EQ(UsedKeys(f, 1), static_cast<int32_t>(model.size()));
   CloseIsamFile(f);
+}
+
+std::string FiveDigits(int value) {
+  char buffer[12];
+  std::snprintf(buffer, sizeof buffer, "%05d", value);
+  return std::string(buffer);
+}
+
+// NextDiffKey on one index of five-character keys, against a model of it.
+class DiffKeyModel {
+ public:
+  DiffKeyModel(IsamFile f, int key_nr) : f_(f), key_nr_(key_nr) {}
+  std::set<Entry> entries;
+
+  // The smallest key greater than the given one, as NextDiffKey takes it.
+  static std::string After(std::string key) {
+    if (key.size() < 5) return key + '\0';
+    for (int i = 4; i >= 0; --i)
+      if (++key[static_cast<size_t>(i)] != '\0') break;
+    return key;
+  }
+  Entry First(int value) const { return *entries.lower_bound(Entry(FiveDigits(value), 0)); }
+  Entry Last(int value) const {
+    return *std::prev(entries.lower_bound(Entry(After(FiveDigits(value)), 0)));
+  }
+  void Add(const Entry& e) {
+    AddKey(f_, key_nr_, e.second, e.first);
+    entries.insert(e);
+  }
+  void Delete(const Entry& e) {
+    DeleteKey(f_, key_nr_, e.second, e.first);
+    entries.erase(e);
+  }
+  // Sets the walk's position on the entry.
+  void Position(const Entry& at) {
+    int32_t found = 0;
+    FindKey(f_, key_nr_, found, at.first);
+    IsamKeyStr key = at.first;
+    while (IsamOK && found != at.second) NextKey(f_, key_nr_, found, key);
+    ASSERT_ISAM_OK();
+  }
+  // NextDiffKey of `probe` from the position set, then two steps of the walk.
+  void Check(const std::string& probe, const std::string& what) {
+    SCOPED_TRACE(what + ", key " + probe);
+    IsamKeyStr key = probe;
+    int32_t found = 0;
+    NextDiffKey(f_, key_nr_, found, key);
+    auto expected = entries.lower_bound(Entry(After(probe), 0));
+    if (expected == entries.end()) {
+      EXPECT_ISAM_ERROR(kErrNoGreaterKey);
+      NextKey(f_, key_nr_, found, key);  // the walk starts again
+      expected = entries.begin();
+    }
+    for (int step = 0; step < 3 && expected != entries.end(); ++step, ++expected) {
+      if (step > 0) NextKey(f_, key_nr_, found, key);
+      ASSERT_ISAM_OK();
+      ASSERT_EQ(Entry(key, found), *expected) << "step " << step;
+    }
+  }
+  // Every key the way the seen walk goes: one NextDiffKey after another.
+  void WalkEveryKey() {
+    IsamKeyStr key;
+    int32_t ref = 0;
+    ClearKey(f_, key_nr_);
+    NextKey(f_, key_nr_, ref, key);
+    for (auto e = entries.begin(); e != entries.end();
+         e = entries.lower_bound(Entry(After(e->first), 0))) {
+      ASSERT_ISAM_OK();
+      ASSERT_EQ(Entry(key, ref), *e);
+      NextDiffKey(f_, key_nr_, ref, key);
+    }
+    EXPECT_ISAM_ERROR(kErrNoGreaterKey);
+  }
+
+ private:
+  IsamFile f_;
+  int key_nr_;
+};
+
+// NextDiffKey goes on from wherever the walk stands when the key sought is
+// near, and must answer as a search from the root: the entry, and the walk
+// after it. Two trees of three levels, one whose duplicates span leaves and
+// one of unique keys (every upper entry the first of its key), with the page
+// store behind the buffers and without it.
+TEST_F(KeyCalls, NextDiffKeyFromThePositionAnswersAsFromTheRoot) {
+  for (const size_t store : {IsamOptions{}.page_store_bytes, size_t{0}}) {
+    SCOPED_TRACE(store == 0 ? "without the store" : "with the store");
+    IsamOptions options;
+    options.page_store_bytes = store;
+    StartEngine(24, options);
+    IsamFile f = CreateOpen(24, {{5, true}, {5, false}}, store == 0 ? "NOSTORE" : "STORE");
+    DiffKeyModel dup(f, 1), unique(f, 2);
+    // Index 1: keys 10, 20, ..., 15000, a few entries each; 500 and 1500
+    // with 200, the last two with 150. Index 2: the even numbers to 24000.
+    constexpr int kKeys = 1500;
+    std::vector<std::pair<DiffKeyModel*, Entry>> adds;
+    int32_t ref = 0;
+    for (int k = 1; k <= kKeys; ++k) {
+      const int duplicates = k == 50 || k == 150 ? 200 : k >= kKeys - 1 ? 150 : 1 + (k * 7) % 13;
+      for (int i = 0; i < duplicates; ++i) adds.push_back({&dup, Entry(FiveDigits(k * 10), ++ref)});
+    }
+    for (int v = 2; v <= 24000; v += 2) adds.push_back({&unique, Entry(FiveDigits(v), v)});
+    std::shuffle(adds.begin(), adds.end(), std::mt19937(20261213));
+    for (const auto& [model, e] : adds) model->Add(e);
+    ASSERT_ISAM_OK();
+    ASSERT_GE(TreeShape(f, 1).size(), 3u);
+    ASSERT_GE(TreeShape(f, 2).size(), 3u);
+
+    struct Case {
+      const char* what;
+      DiffKeyModel& model;
+      Entry at;
+      std::string probe;
+    };
+    const Case cases[] = {
+        {"within a run spanning leaves", dup, *std::next(dup.entries.find(dup.First(500)), 100),
+         FiveDigits(500)},
+        {"at the end of a run spanning leaves", dup, dup.Last(1500), FiveDigits(1500)},
+        {"a key absent, the next one near", dup, dup.First(100), FiveDigits(105)},
+        {"a key absent, far ahead", dup, dup.First(100), FiveDigits(3333)},
+        {"a key behind the position", dup, dup.First(4000), FiveDigits(120)},
+        {"a short key", dup, dup.First(3000), "001"},
+        {"into the last leaf", dup, dup.First(kKeys * 10 - 20), FiveDigits(kKeys * 10 - 20)},
+        {"within the last leaf", dup, dup.First(kKeys * 10 - 10), FiveDigits(kKeys * 10 - 10)},
+        {"the last key: 10240, the walk starts again", dup, dup.Last(kKeys * 10),
+         FiveDigits(kKeys * 10)},
+        {"past every key", dup, dup.First(10), "99999"},
+        {"unique: the key sought exists", unique, unique.First(98), FiveDigits(99)},
+        {"unique: the key sought is absent", unique, unique.First(98), FiveDigits(98)},
+        {"unique: the last key", unique, unique.First(24000), FiveDigits(24000)},
+    };
+    for (const Case& c : cases) {
+      c.model.Position(c.at);
+      c.model.Check(c.probe, c.what);
+    }
+    for (DiffKeyModel* model : {&dup, &unique}) {
+      model->WalkEveryKey();
+      for (int v = 10; v <= 10000; v += 70) {
+        model->Position(model->First(v));
+        model->Check(FiveDigits(v), "from the first entry");
+        model->Position(model->Last(v));
+        model->Check(FiveDigits(v), "from the last entry");
+      }
+    }
+
+    // After deletes: the first entries of a key, whole keys, the entry the
+    // walk stands on; and an add. The position is searched again from the root.
+    for (int i = 0; i < 3; ++i) dup.Delete(dup.First(3000));
+    for (int value : {20, 30})
+      while (dup.First(value).first == FiveDigits(value)) dup.Delete(dup.First(value));
+    for (int value : {102, 104}) unique.Delete(unique.First(value));
+    ASSERT_ISAM_OK();
+    dup.Position(dup.First(2990));
+    dup.Check(FiveDigits(2990), "the first entries of the next key deleted");
+    dup.Position(dup.First(10));
+    dup.Check(FiveDigits(10), "the next two keys deleted");
+    unique.Position(unique.First(100));
+    unique.Check(FiveDigits(100), "unique: the next two keys deleted");
+    dup.Position(dup.First(40));
+    dup.Delete(dup.First(40));
+    dup.Check(FiveDigits(40), "the entry the walk stands on deleted");
+    dup.Position(dup.First(1000));
+    dup.Add(Entry(FiveDigits(1005), 1));
+    dup.Check(FiveDigits(1000), "a key added after the position");
+    ASSERT_ISAM_OK();
+    dup.WalkEveryKey();
+    unique.WalkEveryKey();
+    EXPECT_EQ(CheckIndex(f, 1), "");
+    EXPECT_EQ(CheckIndex(f, 2), "");
+    CloseIsamFile(f);
+  }
 }
 
 }  // namespace

@@ -169,21 +169,51 @@ TEST(SeenWalk, LaterSightingCanTakeASpeciesAndFaultsStopTheRun) {
   ASSERT_TRUE(WalkSeenSpecies(small.list.head(), later, setup, out, error));
   EXPECT_EQ(out.report_species, 1);
 
+  // A fault stops the run; the species taken before it stay marked, nothing else.
   struct Fault {
     std::vector<SightingRecType> records;
     std::string message;
+    std::vector<int> marked;
   };
   const Fault faults[] = {
       {{Sighting(30, Code(2004, 5, 1)), Sighting(10, Code(2004, 5, 1))},
-       "Sighting record sequence error"},
-      {{Sighting(25, Code(2004, 5, 1))}, "Error advancing Master pointer"},
+       "Sighting record sequence error",
+       {30}},
+      {{Sighting(25, Code(2004, 5, 1))}, "Error advancing Master pointer", {}},
+      {{Sighting(10, Code(2004, 5, 1)), Sighting(25, Code(2004, 5, 1)),
+        Sighting(30, Code(2004, 5, 1))},
+       "Error advancing Master pointer (species 25 is not in the checklist)",
+       {10}},
+      // The species missing from the list is told before the order fault after it.
+      {{Sighting(10, Code(2004, 5, 1)), Sighting(25, Code(2004, 5, 1)),
+        Sighting(5, Code(2004, 5, 1))},
+       "Error advancing Master pointer (species 25",
+       {10}},
   };
   for (const Fault& f : faults) {
+    SCOPED_TRACE(f.message);
     SmallList list;
+    // Marks left by an earlier report are cleared.
+    for (SpeciesNode* n = list.list.head(); n; n = n->next) n->record.checklist_bits |= kReportMark;
     VectorSightings bad(f.records);
     EXPECT_FALSE(WalkSeenSpecies(list.list.head(), bad, setup, out, error));
     EXPECT_EQ(error.substr(0, f.message.size()), f.message);
+    std::vector<int> marked;
+    for (const auto& [species, on] : list.Marks())
+      if (on) marked.push_back(species);
+    EXPECT_EQ(marked, f.marked);
+    EXPECT_EQ(out.report_species, 0);
   }
+  // A species at the head of the list after the first one taken: the list is out of order.
+  SpeciesList reversed;
+  MasterRecType r;
+  for (int number : {20, 10}) {
+    r.species_number = static_cast<int16_t>(number);
+    reversed.Append(r, static_cast<int16_t>(reversed.size() + 1));
+  }
+  VectorSightings early({Sighting(10, Code(2004, 5, 1))});
+  EXPECT_FALSE(WalkSeenSpecies(reversed.head(), early, setup, out, error));
+  EXPECT_EQ(error, "Error advancing Master pointer");
 }
 
 TEST(SeenWalk, SeasonalRanges) {
