@@ -501,9 +501,12 @@ IndexPage* FetchPage(IsamFileRec& f, int32_t page_nr, int key_nr, bool walking) 
       return nullptr;
     }
   }
-  entry.image_current = true;
   entry.walked = walking;
   Own(e, &f, page_nr, key_nr);
+  // After Own, which forgets what the entry held before: the image just read
+  // or taken from the store is the page as packed, so an unchanged page
+  // leaving the ring is not packed again.
+  entry.image_current = true;
   Touch(e);
   return entry.page.get();
 }
