@@ -139,17 +139,30 @@ class SightingBlockAdderTest : public ::testing::Test {
 // and an index of at most four times the count). Where they do not gather,
 // the index file is byte for byte the same too; where they do, it differs
 // (written bottom-up), which shows on which side of the switch a case is.
+// Past four times the count the engine weighs the index's pages against its
+// page store (its own tests cover that rule), so there only the entries are
+// compared.
 TEST_F(SightingBlockAdderTest, StoresWhatAddsOneByOneStore) {
   struct Case {
     int before, deleted, batch, told;
-    bool gathers;
+    enum { kSameIndex, kIndexWrittenAnew, kEntriesOnly } index;
   };
   const Case cases[] = {
-      {0, 0, 1, 0, false},        {0, 0, 589, 0, false},         {0, 0, 590, 0, false},
-      {0, 0, 591, 0, false},      {0, 0, 1181, 0, false},        {40, 10, 5, 0, false},
-      {40, 10, 10, 0, false},     {40, 10, 11, 0, false},        {40, 10, 700, 0, false},
-      {0, 0, 999, 999, false},    {0, 0, 1000, 1000, true},      {4000, 0, 30, 1000, true},
-      {4001, 0, 30, 1000, false}, {1400, 300, 1000, 1000, true}, {700, 200, 1200, 1200, true},
+      {0, 0, 1, 0, Case::kSameIndex},
+      {0, 0, 589, 0, Case::kSameIndex},
+      {0, 0, 590, 0, Case::kSameIndex},
+      {0, 0, 591, 0, Case::kSameIndex},
+      {0, 0, 1181, 0, Case::kSameIndex},
+      {40, 10, 5, 0, Case::kSameIndex},
+      {40, 10, 10, 0, Case::kSameIndex},
+      {40, 10, 11, 0, Case::kSameIndex},
+      {40, 10, 700, 0, Case::kSameIndex},
+      {0, 0, 999, 999, Case::kSameIndex},
+      {0, 0, 1000, 1000, Case::kIndexWrittenAnew},
+      {4000, 0, 30, 1000, Case::kIndexWrittenAnew},
+      {4001, 0, 30, 1000, Case::kEntriesOnly},
+      {1400, 300, 1000, 1000, Case::kIndexWrittenAnew},
+      {700, 200, 1200, 1200, Case::kIndexWrittenAnew},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -205,9 +218,9 @@ TEST_F(SightingBlockAdderTest, StoresWhatAddsOneByOneStore) {
     EXPECT_EQ(block_refs, one_refs);
     EXPECT_EQ(BytesOf(block_name + ".DAT"), BytesOf(one_name + ".DAT"));
     EXPECT_EQ(Contents(block), Contents(one));
-    if (!c.gathers) {
+    if (c.index == Case::kSameIndex) {
       EXPECT_EQ(BytesOf(block_name + ".IX"), BytesOf(one_name + ".IX"));
-    } else {
+    } else if (c.index == Case::kIndexWrittenAnew) {
       EXPECT_NE(BytesOf(block_name + ".IX"), BytesOf(one_name + ".IX"));
     }
   }
