@@ -9,6 +9,7 @@
 //
 // These return false only with an error in IsamError; a plain miss is a result.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,11 @@ bool StepNextKey(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key);
 // The first entry not less than (key, 0); 10210 when there is none.
 bool SearchKeyAfter(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& key);
 void ClearPosition(IsamFileRec& f, int key_nr);
+// Hands every distinct key not less than `from` to `take` with its first
+// entry, in order, until `take` returns false. Whole subtrees between two
+// entries of the key last handed out are passed without being read.
+bool WalkDistinctKeys(IsamFileRec& f, int key_nr, std::string_view from,
+                      const std::function<bool(std::string_view, int32_t)>& take);
 // Whether the entry exists, without touching the position.
 bool FindEntry(IsamFileRec& f, int key_nr, int32_t ref_nr, bool use_ref, std::string_view key,
                bool& hit);

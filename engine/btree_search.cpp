@@ -120,6 +120,11 @@ class HeldPage {
     return std::string_view(reinterpret_cast<const char*>(at + 9), at[8]);
   }
   int32_t Ref(int i) const { return packed_ ? LoadI32(PackedItem(i)) : page_->Item(i).ref_nr; }
+  // Child 0 is the leftmost child, child i the right child of item i.
+  int32_t Child(int i) const {
+    if (!packed_) return page_->Child(i);
+    return i == 0 ? LoadI32(packed_ + 2) : LoadI32(PackedItem(i) + 4);
+  }
   // child receives the child the search goes on to.
   PageSearch Search(std::string_view key, int32_t ref_nr, bool use_ref, int32_t& child) const {
     if (packed_) {
@@ -328,6 +333,124 @@ bool SearchKeyAfter(IsamFileRec& f, int key_nr, int32_t& ref_nr, std::string& ke
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The walk of WalkDistinctKeys: the tree in order, each page read where the
+// cache holds it. `last_` is the key last handed out; a subtree whose bounds
+// are both that key holds nothing else and is passed unread.
+class DistinctKeyWalk {
+ public:
+  DistinctKeyWalk(IsamFileRec& f, int key_nr, std::string_view from,
+                  const std::function<bool(std::string_view, int32_t)>& take)
+      : f_(f), key_nr_(key_nr), from_(from), take_(take) {}
+
+  // `right`: the entry after the page's subtree in the page above (nullptr
+  // at the right edge of the tree).
+  bool Visit(int32_t page_nr, int depth, const std::string* right) {
+    if (depth >= kMaxDepth) {
+      SetIsamError(kErrBrokenChain);
+      return false;
+    }
+    HeldPage page;
+    if (!page.Fetch(f_, key_nr_, page_nr, true, true)) return false;
+    const int count = page.Count();
+    if (page.Child(0) == 0) return VisitLeaf(page, count);
+    for (int i = 0; i <= count; ++i) {
+      if (i > 0 && !Offer(page.Key(i), page.Ref(i))) return true;
+      const int32_t child = page.Child(i);
+      if (child == 0) continue;
+      const std::string* child_right = right;
+      if (i < count) {
+        const std::string_view bound = page.Key(i + 1);
+        if ((have_last_ && bound == last_) || (!reached_ && CompareKeys(bound, from_) < 0)) {
+          continue;
+        }
+        bounds_[static_cast<size_t>(depth + 1)].assign(bound);
+        child_right = &bounds_[static_cast<size_t>(depth + 1)];
+      } else if (right != nullptr && have_last_ && *right == last_) {
+        continue;
+      }
+      if (!Visit(child, depth + 1, child_right)) return false;
+      if (stopped_) return true;
+      // The child's pages may have taken this one's place in the cache.
+      if (!page.Fetch(f_, key_nr_, page_nr, true, true)) return false;
+      if (page.Count() != count) {
+        SetIsamError(kErrBrokenChain);
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool VisitLeaf(const HeldPage& page, int count) {
+    int i = 1;
+    while (i <= count) {
+      if (have_last_ && page.Key(i) == last_) {
+        i = SkipRun(page, i, count);
+        continue;
+      }
+      if (!Offer(page.Key(i), page.Ref(i))) return true;
+      i = SkipRun(page, i + 1, count);
+    }
+    return true;
+  }
+
+  // Hands out the entry when its key is new and not less than from_; false
+  // when the taker wants no more.
+  bool Offer(std::string_view key, int32_t ref_nr) {
+    if (have_last_ && key == last_) return true;
+    if (!reached_) {
+      if (CompareKeys(key, from_) < 0) return true;
+      reached_ = true;
+    }
+    last_.assign(key);
+    have_last_ = true;
+    if (!take_(key, ref_nr)) stopped_ = true;
+    return !stopped_;
+  }
+
+  // The first item from i on whose key is not last_ (count + 1 when none):
+  // the end of the leaf first, a few neighbours, then halving.
+  int SkipRun(const HeldPage& page, int i, int count) const {
+    if (!have_last_ || i > count) return i;
+    if (page.Key(count) == last_) return count + 1;
+    for (int n = 0; n < 8; ++n, ++i)
+      if (page.Key(i) != last_) return i;
+    int hi = count;  // Key(count) differs
+    while (i < hi) {
+      const int mid = (i + hi) / 2;
+      if (page.Key(mid) == last_) {
+        i = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return i;
+  }
+
+  IsamFileRec& f_;
+  int key_nr_;
+  std::string_view from_;
+  const std::function<bool(std::string_view, int32_t)>& take_;
+  std::string last_;
+  bool have_last_ = false;
+  bool reached_ = false;
+  bool stopped_ = false;
+  std::array<std::string, kMaxDepth + 1> bounds_;
+};
+
+}  // namespace
+
+bool WalkDistinctKeys(IsamFileRec& f, int key_nr, std::string_view from,
+                      const std::function<bool(std::string_view, int32_t)>& take) {
+  ClearPosition(f, key_nr);
+  const int32_t root = f.descr[static_cast<size_t>(key_nr)].root;
+  if (root == 0) return true;
+  DistinctKeyWalk walk(f, key_nr, from, take);
+  return walk.Visit(root, 0, nullptr);
 }
 
 void ClearPosition(IsamFileRec& f, int key_nr) {

@@ -16,8 +16,10 @@
 // opened; a folder or a named pipe in their place is refused, without waiting.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
@@ -118,6 +120,13 @@ void FindKey(IsamFile f, int key_nr, int32_t& ref_nr, const IsamKeyStr& key);
 bool KeyExists(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);
 // The first entry with a key greater than `key`; 10240 when none.
 void NextDiffKey(IsamFile f, int key_nr, int32_t& ref_nr, IsamKeyStr& key);
+// Every distinct key not less than `from`, in order, each once with its first
+// entry (the smallest RefNr): what ClearKey, NextKey and NextDiffKey after
+// NextDiffKey hand out, in one call. `take` returns false to stop; it must not
+// call the engine. Reaching the end is no error; the position goes back to the
+// start.
+using DistinctKeyTaker = std::function<bool(std::string_view key, int32_t ref_nr)>;
+void DistinctKeys(IsamFile f, int key_nr, const IsamKeyStr& from, const DistinctKeyTaker& take);
 // 10125 when the key is longer than the index's key length, 10230 when the
 // entry exists.
 void AddKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key);

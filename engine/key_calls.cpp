@@ -108,6 +108,12 @@ void NextDiffKey(IsamFile f, int key_nr, int32_t& ref_nr, IsamKeyStr& key) {
   IsamLeave(rec);
 }
 
+void DistinctKeys(IsamFile f, int key_nr, const IsamKeyStr& from, const DistinctKeyTaker& take) {
+  IsamFileRec* rec = IsamEnter(f, KeyNrFlags(key_nr));
+  if (rec != nullptr) WalkDistinctKeys(*rec, key_nr, CutKey(from), take);
+  IsamLeave(rec);
+}
+
 void AddKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key) {
   IsamFileRec* rec = IsamEnter(f, kEnterWrites | kEnterBatchAdd | KeyNrFlags(key_nr));
   if (rec != nullptr) {

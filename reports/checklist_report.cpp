@@ -288,16 +288,41 @@ bool EndOfIndex() {
 bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record, std::string& error) {
   engine::IsamFile file = sightings_.SightFile();
   if (!started_) {
-    engine::ClearKey(file, kSpeciesKey);
-    engine::NextKey(file, kSpeciesKey, ref_, key_);
     started_ = true;
+    listing_ = true;
+    engine::DistinctKeys(file, kSpeciesKey, "", [&](std::string_view key, int32_t ref) {
+      listed_bytes_.append(key);
+      listed_.emplace_back(static_cast<uint32_t>(listed_bytes_.size()), ref);
+      return true;
+    });
+    if (!engine::IsamOK) list_error_ = IndexError(sightings_, "species");
+  } else if (listing_ && !(skip_species != 0 && skip_species == last_species_)) {
+    // The species' other keys are wanted: on through the engine from the
+    // first entry of the key handed out last.
+    listing_ = false;
+    int32_t ref = 0;
+    engine::FindKey(file, kSpeciesKey, ref, key_);
+    if (!engine::IsamOK) {
+      error = IndexError(sightings_, "species");
+      return false;
+    }
+  }
+  if (listing_) {
+    if (listed_at_ == listed_.size()) {
+      error = list_error_;
+      return false;
+    }
+    const uint32_t begin = listed_at_ == 0 ? 0 : listed_[listed_at_ - 1].first;
+    key_.assign(listed_bytes_, begin, listed_[listed_at_].first - begin);
+    ref_ = listed_[listed_at_].second;
+    ++listed_at_;
   } else if (skip_species != 0 && skip_species == last_species_) {
     // The species' other keys cannot add anything: on to the next species.
     engine::NextDiffKey(file, kSpeciesKey, ref_, key_);
   } else {
     engine::NextKey(file, kSpeciesKey, ref_, key_);
   }
-  if (!engine::IsamOK) {
+  if (!listing_ && !engine::IsamOK) {
     if (!EndOfIndex()) error = IndexError(sightings_, "species");
     return false;
   }

@@ -102,6 +102,13 @@ class SightingFileSpeciesKeys : public SpeciesOrderedSightings {
   int last_species_ = 0;
   int32_t ref_ = 0;
   std::string key_;
+  // The distinct keys, read in one engine call at the start, as long as the
+  // walk passes over each species' other keys; the engine's walk after that.
+  bool listing_ = false;
+  size_t listed_at_ = 0;
+  std::vector<std::pair<uint32_t, int32_t>> listed_;  // key's end in listed_bytes_, RefNr
+  std::string listed_bytes_;
+  std::string list_error_;  // the engine failed after the keys listed
 };
 
 // With only a plain date range, the records of the range found through the

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <random>
@@ -408,6 +409,102 @@ TEST_F(KeyCalls, NextDiffKeyFromThePositionAnswersAsFromTheRoot) {
     unique.WalkEveryKey();
     EXPECT_EQ(CheckIndex(f, 1), "");
     EXPECT_EQ(CheckIndex(f, 2), "");
+    CloseIsamFile(f);
+  }
+}
+
+// DistinctKeys hands out what ClearKey, NextKey and NextDiffKey after
+// NextDiffKey do, in one call: runs of one key spanning leaves (and whole
+// subtrees), one key alone, an empty index, a unique index, after deletes,
+// from a key, and a taker that stops early.
+TEST_F(KeyCalls, DistinctKeysAnswerAsTheNextDiffKeyWalk) {
+  for (const size_t store : {IsamOptions{}.page_store_bytes, size_t{0}}) {
+    SCOPED_TRACE(store == 0 ? "without the store" : "with the store");
+    IsamOptions options;
+    options.page_store_bytes = store;
+    StartEngine(24, options);
+    IsamFile f = CreateOpen(24, {{5, true}, {5, false}}, store == 0 ? "NOSTORE" : "STORE");
+    auto by_next_diff_key = [&](int key_nr, const std::string& from) {
+      std::vector<Entry> entries;
+      IsamKeyStr key;
+      int32_t ref = 0;
+      if (from.empty()) {
+        ClearKey(f, key_nr);
+        NextKey(f, key_nr, ref, key);
+      } else {
+        key = from;
+        FindKey(f, key_nr, ref, key);
+        if (!IsamOK) {
+          key = from;
+          NextDiffKey(f, key_nr, ref, key);
+        }
+      }
+      while (IsamOK) {
+        entries.emplace_back(key, ref);
+        NextDiffKey(f, key_nr, ref, key);
+      }
+      return entries;
+    };
+    auto by_distinct_keys = [&](int key_nr, const std::string& from, size_t stop_after) {
+      std::vector<Entry> entries;
+      DistinctKeys(f, key_nr, from, [&](std::string_view key, int32_t ref) {
+        entries.emplace_back(std::string(key), ref);
+        return entries.size() < stop_after;
+      });
+      EXPECT_TRUE(IsamOK) << IsamError;
+      return entries;
+    };
+    auto check = [&](const std::string& what) {
+      SCOPED_TRACE(what);
+      for (int key_nr : {1, 2}) {
+        for (const std::string from : {"", "00500", "0050", "07777", "99999"}) {
+          SCOPED_TRACE("index " + std::to_string(key_nr) + " from '" + from + "'");
+          const std::vector<Entry> expected = by_next_diff_key(key_nr, from);
+          EXPECT_EQ(by_distinct_keys(key_nr, from, SIZE_MAX), expected);
+          if (expected.size() > 3) {
+            EXPECT_EQ(by_distinct_keys(key_nr, from, 3),
+                      std::vector<Entry>(expected.begin(), expected.begin() + 3));
+          }
+          // The position is back at the start: the walk begins at the first entry.
+          int32_t ref = 0;
+          IsamKeyStr key;
+          NextKey(f, key_nr, ref, key);
+          if (!expected.empty() && from.empty()) {
+            EXPECT_EQ(Entry(key, ref), expected.front());
+          }
+        }
+      }
+    };
+    check("an empty index");
+    for (int32_t ref = 1; ref <= 900; ++ref) AddKey(f, 1, ref * 3 % 901, FiveDigits(500));
+    ASSERT_ISAM_OK();
+    ASSERT_GE(TreeShape(f, 1).size(), 2u);
+    check("one key alone, over many leaves");
+    // Runs of every length: long ones spanning leaves and subtrees, short
+    // ones, single keys; the ones of unique index 2 in shuffled order.
+    std::vector<std::pair<int, Entry>> adds;
+    int32_t next_ref = 1000;
+    for (int k = 1; k <= 1500; ++k) {
+      const int duplicates = k % 97 == 0 ? 400 : k % 11 == 0 ? 40 : 1 + (k * 7) % 13;
+      for (int i = 0; i < duplicates; ++i) adds.push_back({1, Entry(FiveDigits(k * 10), ++next_ref)});
+    }
+    for (int v = 2; v <= 24000; v += 2) adds.push_back({2, Entry(FiveDigits(v), v)});
+    std::shuffle(adds.begin(), adds.end(), std::mt19937(20261213));
+    for (const auto& [key_nr, e] : adds) AddKey(f, key_nr, e.second, e.first);
+    ASSERT_ISAM_OK();
+    ASSERT_GE(TreeShape(f, 1).size(), 3u);
+    check("runs of every length");
+    // Deletes: the first entries of keys, whole keys, most of a long run.
+    for (const auto& [key_nr, e] : adds) {
+      const int value = std::stoi(e.first);
+      if ((key_nr == 1 && (value % 30 == 0 || (value == 970 && e.second % 5 != 0))) ||
+          (key_nr == 2 && value % 6 == 0))
+        DeleteKey(f, key_nr, e.second, e.first);
+    }
+    DeleteKey(f, 1, WalkAll(f, 1).front().second, WalkAll(f, 1).front().first);
+    ASSERT_ISAM_OK();
+    check("after deletes");
+    EXPECT_EQ(CheckIndex(f, 1), "");
     CloseIsamFile(f);
   }
 }

@@ -122,6 +122,37 @@ TEST_F(SeenSources, QuickSourcesAnswerAsTheFullWalk) {
   }
 }
 
+// The keys source reads the distinct species in one go; when the walk asks
+// for a species' other sightings (skip not the species last handed out) it
+// goes on through the index from there, as the key-by-key walk did.
+TEST_F(SeenSources, KeysSourceGoesOnKeyByKeyWhenAskedForOtherSightings) {
+  struct Case {
+    const char* name;
+    std::vector<int> skips;     // the skip passed to each call
+    std::vector<int> expected;  // the species handed out, then the end
+  };
+  const Case cases[] = {
+      {"every species once", {0, 10, 20, 30, 30}, {10, 20, 30}},
+      {"the second sighting of the first species", {0, 0, 10, 20, 30}, {10, 10, 20, 30}},
+      {"the other sightings of a later species", {0, 10, 0, 20, 30}, {10, 20, 20, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sightings.OpenSF());
+    SightingFileSpeciesKeys source(sightings);
+    std::vector<int> got;
+    std::string error;
+    SightingRecType record;
+    for (int skip : c.skips) {
+      if (!source.Next(skip, record, error)) break;
+      got.push_back(record.species);
+    }
+    ASSERT_TRUE(sightings.CloseSF());
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(error, "");
+  }
+}
+
 // A range without sightings is a report of nothing seen, not an empty file.
 TEST_F(SeenSources, ARangeWithoutSightingsIsNotAnEmptyFile) {
   ReportDevices devices;
