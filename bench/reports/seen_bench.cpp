@@ -35,78 +35,29 @@
 #include "core/rules/place_lists.h"
 #include "engine/isam.h"
 #include "reports/checklist_report.h"
+#include "bench/reports/sqlite_bench_support.h"
 
 namespace quillo::bench {
 namespace {
 
 namespace fs = std::filesystem;
 
-class QuietUi : public UiServices {
- public:
-  std::string last;
-
- protected:
-  void PresentMessage(const std::string& text) override { last = text; }
-  void PresentInfo(const std::string& text) override { last = text; }
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
-
-class Database {
- public:
-  Database(const fs::path& file, bool desktop) {
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) Fail("open");
-    if (desktop) {
-      Exec("PRAGMA locking_mode=EXCLUSIVE");
-      Exec("PRAGMA cache_size=-8192");
-      Exec("PRAGMA mmap_size=268435456");
-    }
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
-  }
-  ~Database() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-    sqlite3_close(db_);
-  }
-  void Exec(const std::string& sql) {
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(sql);
-  }
-  sqlite3_stmt* Prepared(const std::string& sql) {
-    sqlite3_stmt*& statement = statements_[sql];
-    if (!statement && sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                         &statement, nullptr) != SQLITE_OK)
-      Fail(sql);
-    return statement;
-  }
-  std::vector<int> Species(const std::string& sql, const std::vector<int64_t>& numbers,
-                           const std::string& text) {
-    sqlite3_stmt* statement = Prepared(sql);
-    sqlite3_reset(statement);
-    int k = 1;
-    for (int64_t value : numbers) sqlite3_bind_int64(statement, k++, value);
-    if (!text.empty()) sqlite3_bind_text(statement, k, text.c_str(), -1, SQLITE_STATIC);
-    std::vector<int> species;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-      species.push_back(sqlite3_column_int(statement, 0));
-    return species;
-  }
-
- private:
-  void Fail(const std::string& what) {
-    std::fprintf(stderr, "SQLite: %s: %s\n", what.c_str(), sqlite3_errmsg(db_));
-    std::exit(1);
-  }
-  sqlite3* db_ = nullptr;
-  std::map<std::string, sqlite3_stmt*> statements_;
-};
+// SQLite's distinct species for `sql`, its numbers bound first, then `text`.
+std::vector<int> Species(SqliteDatabase& db, const std::string& sql,
+                         const std::vector<int64_t>& numbers, const std::string& text) {
+  sqlite3_stmt* statement = db.Prepared(sql);
+  sqlite3_reset(statement);
+  int k = 1;
+  for (int64_t value : numbers) sqlite3_bind_int64(statement, k++, value);
+  if (!text.empty()) sqlite3_bind_text(statement, k, text.c_str(), -1, SQLITE_STATIC);
+  std::vector<int> species;
+  while (sqlite3_step(statement) == SQLITE_ROW) species.push_back(sqlite3_column_int(statement, 0));
+  return species;
+}
 
 void CopySightings(SightingFile& file, const fs::path& db_file) {
   fs::remove(db_file);
-  Database db(db_file, false);
+  SqliteDatabase db(db_file, false);
   db.Exec(
       "CREATE TABLE sighting(id INTEGER PRIMARY KEY, species INTEGER, place INTEGER, "
       "date INTEGER, nation TEXT, regions INTEGER, comment TEXT)");
@@ -135,10 +86,6 @@ void CopySightings(SightingFile& file, const fs::path& db_file) {
   db.Exec("ANALYZE");
 }
 
-int32_t Code(int year, int month, int day) {
-  return (year - 1930) * 10000 + month * 100 + day;
-}
-
 struct Workload {
   std::string name;
   int kind = 6;
@@ -152,19 +99,13 @@ struct Context {
   AppState state;
   QuietUi ui;
   std::unique_ptr<SightingFile> file;
-  std::unique_ptr<Database> sqlite, desktop;
+  std::unique_ptr<SqliteDatabase> sqlite, desktop;
   std::vector<int> list_species;  // the World list's species, in order
   std::vector<Workload> workloads;
-  std::map<std::string, std::map<std::string, std::vector<double>>> seconds;
+  RoundSeconds seconds;
 };
 
 Context* g_context = nullptr;
-
-std::string InList(const PlaceList& places) {
-  std::string text = "(";
-  for (int16_t place : places) text += (text.size() > 1 ? "," : "") + std::to_string(place);
-  return text + ")";
-}
 
 std::vector<Workload> MakeWorkloads(Context& c) {
   std::map<int, int> per_place;
@@ -255,8 +196,8 @@ std::vector<int> RunOurs(Context& c, const Workload& w) {
 }
 
 // SQLite's distinct species; kind 7 keeps the list's species it lacks.
-std::vector<int> RunSql(Context& c, Database& db, const Workload& w) {
-  std::vector<int> seen = db.Species(w.sql, w.numbers, w.text);
+std::vector<int> RunSql(Context& c, SqliteDatabase& db, const Workload& w) {
+  std::vector<int> seen = Species(db, w.sql, w.numbers, w.text);
   if (w.kind == 6) return seen;
   std::vector<char> found(32768, 0);
   for (int s : seen) found[static_cast<size_t>(s & 0x7FFF)] = 1;
@@ -286,49 +227,16 @@ void Run(benchmark::State& run, const Workload* w, const std::string& store) {
   run.counters["species"] = static_cast<double>(rows);
 }
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
-      const size_t a = name.find('/'), b = name.find('/', a + 1);
-      const double seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      g_context->seconds[name.substr(0, a)][name.substr(a + 1, b - a - 1)].push_back(seconds);
-    }
-  }
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 }  // namespace quillo::bench
 
 int main(int argc, char** argv) {
   using namespace quillo;
   using namespace quillo::bench;
-  std::string data_set;
-  int rounds = 1;
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--data-set=", 0) == 0)
-      data_set = arg.substr(11);
-    else if (arg == "--alternate")
-      rounds = 3;
-    else if (arg.rfind("--alternate=", 0) == 0)
-      rounds = std::max(1, std::atoi(arg.c_str() + 12));
-    else
-      rest.push_back(argv[i]);
-  }
-  if (data_set.empty()) {
-    std::fprintf(stderr, "usage: seen_bench --data-set=FOLDER [--alternate[=ROUNDS]]\n");
-    return 2;
-  }
+  BenchArguments args = ParseBenchArguments(argc, argv);
+  const std::string& data_set = args.data_set;
+  const int rounds = args.rounds;
+  std::vector<char*>& rest = args.rest;
   int rest_count = static_cast<int>(rest.size());
   benchmark::Initialize(&rest_count, rest.data());
 
@@ -355,8 +263,8 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
   CopySightings(*context.file, folder / "sqlite.db");
   fs::copy_file(folder / "sqlite.db", folder / "desktop.db");
-  context.sqlite = std::make_unique<Database>(folder / "sqlite.db", false);
-  context.desktop = std::make_unique<Database>(folder / "desktop.db", true);
+  context.sqlite = std::make_unique<SqliteDatabase>(folder / "sqlite.db", false);
+  context.desktop = std::make_unique<SqliteDatabase>(folder / "desktop.db", true);
   context.workloads = MakeWorkloads(context);
 
   // The species sets must agree before anything is timed.
@@ -383,7 +291,7 @@ int main(int argc, char** argv) {
                                      Run, &w, std::string(store))
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
-  Collector collector;
+  RoundCollector collector(context.seconds);
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::printf("\n%-20s %10s %10s %10s %8s\n", "workload", "quillo ms", "sqlite ms", "desktop ms",
