@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/rules/geography.h"
+#include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/seen_marks.h"
 
@@ -268,6 +269,9 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
   ui.ShowWaitMeter(false);
   ui.WaitOff();
   if (!run.Finish(false)) return result;
+  // The session's Journal follows its sightings moved off a continent.
+  for (const Change& change : changes)
+    FollowRewrittenSighting(state, change.ref, *change.stored, change.changed);
   result.completed = true;
   result.changed = static_cast<int64_t>(changes.size());
   return result;

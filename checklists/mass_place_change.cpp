@@ -4,6 +4,7 @@
 
 #include "core/rules/dates.h"
 #include "core/rules/geography.h"
+#include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/seen_marks.h"
 #include "core/text/cp1252.h"
@@ -115,6 +116,7 @@ MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile
   struct Move {
     int32_t ref;
     SightingRecType stored;
+    SightingRecType changed;
   };
   std::vector<Move> moves;
   const engine::IsamFile file = sightings.SightFile();
@@ -141,7 +143,7 @@ MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile
       if (record.link == 0 && record.place != 0 && record.place == choice.SwapCurrentPlace &&
           (choice.SwapCurrentKeyWord.empty() ||
            CommentHasKeyWord(record.comment, choice.SwapCurrentKeyWord)))
-        moves.push_back({ref, std::move(record)});
+        moves.push_back({ref, std::move(record), {}});
     } else if (key > target) {
       break;  // keys are in order: the place's records are behind us
     }
@@ -170,8 +172,9 @@ MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile
   }
   ui.WaitMeterTotal = static_cast<int64_t>(moves.size());
   ui.ShowWaitMeter(true);
-  for (const Move& move : moves) {
-    SightingRecType changed = move.stored;
+  for (Move& move : moves) {
+    SightingRecType& changed = move.changed;
+    changed = move.stored;
     changed.place = choice.SwapNewPlace;
     changed.nation = nation;
     changed.dir = dir;
@@ -196,6 +199,9 @@ MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile
     result.left_out.clear();
     return result;
   }
+  // The session's Journal follows its sightings to the new place.
+  for (const Move& move : moves)
+    FollowRewrittenSighting(state, move.ref, move.stored, move.changed);
   result.done = true;
   result.modified = static_cast<int64_t>(moves.size());
   return result;

@@ -7,6 +7,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/rules/journal.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/text_helpers.h"
 
@@ -209,6 +210,8 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
     return RollBackNow(state, ui, sightings,
                        "Failed writing MAINTAIN.RUN - " + word + "\n\r" + error);
   }
+  // The session's Journal names its sightings by species number too.
+  RenumberJournalSpecies(state, rewrite.new_numbers);
   Checkpoint(rewrite, "sightings-done");
 
   // 5. and 6. The new master in place, then the work files go.

@@ -58,7 +58,8 @@ enum class RewriteOutcome {
 };
 
 // Runs the rewrite; the sighting file is closed before and after. The lists
-// in memory are not touched.
+// in memory are not touched; the Journal's entries take the new numbers once
+// every sighting has them.
 RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& sightings,
                                  const SpeciesRewrite& rewrite);
 

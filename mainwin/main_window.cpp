@@ -2114,7 +2114,8 @@ void TQloMain::ReindexSubspeciesData1Click() {
 }
 
 void TQloMain::CreateWorldBandcodeFiles1Click() {
-  checklists_.BuildBandCodeFiles(state_, ui_);
+  // A failed build has said which file it could not write.
+  if (checklists_.BuildBandCodeFiles(state_, ui_)) ui_.ShowMess(WorldBandCodeFilesText(state_));
 }
 
 void TQloMain::RenumberMasterChecklist1Click() {

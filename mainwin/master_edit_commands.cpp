@@ -3,7 +3,9 @@
 #include "core/files/master_file.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_names.h"
+#include "core/rules/place_helpers.h"
 #include "core/rules/seen_marks.h"
+#include "core/rules/taxon_lists.h"
 
 namespace quillo {
 namespace {
@@ -16,6 +18,24 @@ constexpr int kLastStatePlace = 1800;
 
 std::string ChecklistMarkedText(const std::string& checklist_name) {
   return (checklist_name + " checklist marked").substr(0, 47);
+}
+
+std::string ChecklistMarkersText(const AppState& state) {
+  int seen = 0;
+  for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily() && node->record.seen_mark == '*') ++seen;
+  std::string text = "Checklist markers set: " + std::to_string(seen) + " species marked seen.";
+  const int checklists = CountChecklists(state);
+  for (int k = 1; k <= checklists && k <= kCheckSlotCount; ++k) {
+    const uint16_t bit = static_cast<uint16_t>(state.CheckSlots[k].bit);
+    int on_list = 0;
+    for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (!node->record.IsFamily() && (node->record.seen_in_checklist & bit) != 0) ++on_list;
+    const int slot = FindPlace(state.Places, state.CheckSlots[k].place_number);
+    const std::string name = slot > 0 ? state.Places[slot].name : "Checklist " + std::to_string(k);
+    text += "\n\r" + name + " checklist: " + std::to_string(on_list) + " species seen.";
+  }
+  return text;
 }
 
 MasterEditCommands::MasterEditCommands(AppState& state, UiServices& ui,
@@ -122,10 +142,12 @@ void MasterEditCommands::SetMarkersMenClick() {
   SaveMasterIfChanged(state_, ui_);
   ui_.WaitOn();
   SightingFile sightings(ui_, (state_.DataDir / file_names::kSightings).string());
-  SetSubListSighted(state_, ui_, sightings, kAllChecklistSlots);
-  SetSighted(state_, ui_, sightings);
+  const bool checklists_set = SetSubListSighted(state_, ui_, sightings, kAllChecklistSlots);
+  const bool set = SetSighted(state_, ui_, sightings) && checklists_set;
   ui_.WaitOff();
   view_.RedrawList();
+  // A failure has been reported on its own.
+  if (set) ui_.ShowMess(ChecklistMarkersText(state_));
 }
 
 void MasterEditCommands::AbortButtonClick() {

@@ -61,5 +61,8 @@ class MasterEditCommands {
 
 // "<name> checklist marked", at most 47 characters.
 std::string ChecklistMarkedText(const std::string& checklist_name);
+// What "Set Checklist Markers" set: the species marked seen, and the species
+// seen on each checklist.
+std::string ChecklistMarkersText(const AppState& state);
 
 }  // namespace quillo

@@ -186,6 +186,16 @@ fs::path HelpDocument(const AppState& state) {
   return {};
 }
 
+std::string WorldBandCodeFilesText(const AppState& state) {
+  size_t shared_codes = 0;
+  for (const WorldSelNodeType& node : state.WorldSelList)
+    if (!node.code.empty()) ++shared_codes;
+  return "2 world band-code files written in " + state.DataDir.string() + ":\n\r" +
+         file_names::kWorldCodes + ", " + std::to_string(state.WorldCodeList.size()) +
+         " band codes\n\r" + file_names::kWorldSel + ", " + std::to_string(shared_codes) +
+         " codes shared by " + std::to_string(state.WorldSelList.size()) + " species";
+}
+
 void CloseAfterMasterReplaced(AppState& state, UiServices& ui) {
   DeleteSubspeciesFiles(state, ui);
   // The list in memory is the old master checklist: saving it on the way

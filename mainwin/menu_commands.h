@@ -78,6 +78,10 @@ std::filesystem::path DocumentsFolder(const AppState& state, DocumentsItem item)
 // installed.
 std::filesystem::path HelpDocument(const AppState& state);
 
+// What "Create World Bandcode Files" wrote, from the lists read back from
+// the two files.
+std::string WorldBandCodeFilesText(const AppState& state);
+
 // After the master checklist was replaced (an update, a restructure): the
 // program closes at once, and nothing the old master checklist held in
 // memory is saved over the new file.

@@ -18,6 +18,26 @@ bool JournalNodeMatches(const JournalNodeType& node, const SightingRecType& reco
          record.date == node.date;
 }
 
+void FollowRewrittenSighting(AppState& state, int32_t record_number, const SightingRecType& before,
+                             const SightingRecType& after) {
+  for (JournalNodeType& node : state.Journal) {
+    if (node.record_number != record_number || !JournalNodeMatches(node, before)) continue;
+    node.species = after.species;
+    node.place = after.place;
+    node.date = after.date;
+  }
+}
+
+void RenumberJournalSpecies(AppState& state,
+                            const std::unordered_map<int16_t, int16_t>& new_numbers) {
+  for (JournalNodeType& node : state.Journal) {
+    // A number the map lacks belongs to no live sighting: the entry was
+    // already left behind by a deletion and stays so.
+    if (auto found = new_numbers.find(node.species); found != new_numbers.end())
+      node.species = found->second;
+  }
+}
+
 void ClearJournal(AppState& state) {
   state.Journal.clear();
 }

@@ -2,6 +2,7 @@
 // The Journal: the sightings entered since the data set was opened, in the
 // order they were entered.
 #include <cstdint>
+#include <unordered_map>
 
 #include "core/app_state.h"
 #include "core/files/sighting_record.h"
@@ -16,6 +17,16 @@ bool IsInJournal(const AppState& state, const SightingRecType& record);
 // sighting the node was made for: a live record of the same species, place
 // and date. A deleted record or one reused for another sighting is not.
 bool JournalNodeMatches(const JournalNodeType& node, const SightingRecType& record);
+// A sighting rewritten in place, under the same record number, by a bulk
+// change of the sighting file: the Journal entry made for it follows it to
+// its new species, place and date. Entries that no longer matched `before`
+// are left as they are.
+void FollowRewrittenSighting(AppState& state, int32_t record_number, const SightingRecType& before,
+                             const SightingRecType& after);
+// Every sighting's species number was replaced through `new_numbers` (old
+// number -> new one): the Journal's entries take the same numbers.
+void RenumberJournalSpecies(AppState& state,
+                            const std::unordered_map<int16_t, int16_t>& new_numbers);
 // Freed when another data set is opened.
 void ClearJournal(AppState& state);
 

@@ -9,6 +9,7 @@
 #include "core/io/file_names.h"
 #include "core/io/text_lines.h"
 #include "core/rules/geography.h"
+#include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/taxon_lists.h"
 
@@ -231,6 +232,8 @@ bool ScanConts(AppState& state, UiServices& ui, SightingFile& sightings, NationP
           complete = false;
           break;
         }
+        // Kept as written: the session's Journal follows the record.
+        FollowRewrittenSighting(state, ref, stored, record);
         relinked_any = relinked_any || relinked;
       }
     }

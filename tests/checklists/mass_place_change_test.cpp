@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/rules/geography.h"
+#include "core/rules/journal.h"
 #include "tests/checklists/maintenance_fixture.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_nation_picker.h"
@@ -188,6 +189,8 @@ class FailingPut : public SightingEngineCalls {
 
 TEST_F(MassPlace, AFailedWriteIsUndoneAtOnce) {
   for (int i = 0; i < 6; ++i) Add(texas, "r" + std::to_string(i));
+  for (const auto& [ref, record] : Records()) AppendToJournal(state, ref, record);
+  const std::vector<JournalNodeType> journal = state.Journal;
   const std::string before = Sightings();
   FailingPut calls;
   sightings->SetEngineCalls(&calls);
@@ -195,6 +198,7 @@ TEST_F(MassPlace, AFailedWriteIsUndoneAtOnce) {
   sightings->SetEngineCalls(nullptr);
   EXPECT_FALSE(result.done);
   EXPECT_EQ(Sightings(), before);
+  EXPECT_EQ(state.Journal, journal);
   EXPECT_FALSE(Exists("MAINTAIN.RUN"));
   EXPECT_NE(ui.LastText().find("did not finish"), std::string::npos) << ui.LastText();
 }

@@ -7,6 +7,7 @@
 
 #include "core/files/maintenance_marker.h"
 #include "core/io/file_names.h"
+#include "core/rules/journal.h"
 #include "tests/checklists/maintenance_fixture.h"
 
 namespace quillo {
@@ -168,6 +169,8 @@ TEST_F(Renumber, AFailedStoreRollsEverythingBack) {
   const std::string master = ReadBytes(state.DataDir / "MASTER.QLO");
   const auto files = FolderFiles();
   const std::vector<int> numbers = Numbers(state.WorldList);
+  for (const auto& [ref, record] : Records()) AppendToJournal(state, ref, record);
+  const std::vector<JournalNodeType> journal = state.Journal;
   FailingPut failing(4);
   sightings->SetEngineCalls(&failing);
 
@@ -179,6 +182,8 @@ TEST_F(Renumber, AFailedStoreRollsEverythingBack) {
   EXPECT_EQ(ReadBytes(state.DataDir / "MASTER.QLO"), master);
   EXPECT_EQ(FolderFiles(), files);
   EXPECT_EQ(Numbers(state.WorldList), numbers);
+  // The Journal still names the sightings as the file holds them again.
+  EXPECT_EQ(state.Journal, journal);
   const auto infos = ui.Texts("info");
   ASSERT_GE(infos.size(), 2u);
   EXPECT_NE(infos[0].find("Failed ReNumber 4 - write"), std::string::npos) << infos[0];

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/io/text_lines.h"
+#include "core/rules/journal.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/text_helpers.h"
 #include "tests/core/reference_fixtures.h"
@@ -252,6 +253,7 @@ TEST_F(OneTimeFixes, RelinkedSightingsMoveTheirPlaceKeyWithThem) {
     record.regions = 1;
     int32_t ref = 0;
     ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+    AppendToJournal(state, ref, record);  // entered this session
   }
   ui.shown.clear();
   EXPECT_TRUE(ScanConts(state, ui, sightings, picker));
@@ -265,6 +267,10 @@ TEST_F(OneTimeFixes, RelinkedSightingsMoveTheirPlaceKeyWithThem) {
   EXPECT_EQ(by_place[2254], (std::multiset<std::string>{"NZ", "NZ"}));
   EXPECT_EQ(by_place[2252], (std::multiset<std::string>{"AU"}));
   EXPECT_EQ(by_place[1].size(), 1u);
+  // The session's Journal follows the records it names.
+  ASSERT_EQ(state.Journal.size(), 4u);
+  for (const JournalNodeType& node : state.Journal)
+    EXPECT_TRUE(JournalNodeMatches(node, records.at(node.record_number))) << node.record_number;
   // A walk by place under the old number no longer finds a moved record.
   int32_t ref = 0;
   engine::FindKey(sightings.SightFile(), kPlaceKey, ref, RightAligned(2252, kPlaceKeyLength));
@@ -298,6 +304,8 @@ TEST_F(OneTimeFixes, ARelinkThatCannotBeStoredLeavesRecordAndKeysAsTheyWere) {
     record.regions = 1;
     int32_t ref = 0;
     ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+    ClearJournal(state);
+    AppendToJournal(state, ref, record);
     FailingKeyCalls calls;
     calls.fail_add_key = c.fail_add_key;
     calls.fail_put = c.fail_put;
@@ -310,6 +318,7 @@ TEST_F(OneTimeFixes, ARelinkThatCannotBeStoredLeavesRecordAndKeysAsTheyWere) {
     std::map<int32_t, SightingRecType> records = CheckEveryIndex(sightings);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records.begin()->second.place, 2252);
+    EXPECT_TRUE(JournalNodeMatches(state.Journal.at(0), records.begin()->second));
     sightings.CloseSF();
   }
   engine::IsamStop();

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
@@ -35,6 +36,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/dates.h"
+#include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
@@ -677,12 +679,84 @@ TEST_F(MainWindow, TheRedXEndsChecklistMarking) {
   EXPECT_EQ(window->CancelLabel->text(), "Double-click a species for listing");
   EXPECT_EQ(window->focusWidget(), window->MasterGrid);
 
-  // Afterwards the markers are set again from the sighting file.
+  // Afterwards the markers are set again from the sighting file, and the
+  // command says so.
   ui.shown.clear();
   ui.busy_history.clear();
   window->findChild<QAction*>("SetChecklistMarkers1")->trigger();
   EXPECT_FALSE(ui.busy_history.empty());
-  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_TRUE(ui.LastText().starts_with("Checklist markers set: ")) << ui.LastText();
+}
+
+TEST_F(MainWindow, BandCodeFilesAndChecklistMarkersSayWhatTheyDid) {
+  auto item = [this](const char* name) { return window->findChild<QAction*>(name); };
+  // The world band-code files: both named, with what they hold.
+  for (const char* name : {"WLDCODE.QLO", "WORLDSEL.QLO"}) fs::remove(state.DataDir / name);
+  ui.shown.clear();
+  item("CreateWorldBandcodeFiles1")->trigger();
+  for (const char* name : {"WLDCODE.QLO", "WORLDSEL.QLO"})
+    EXPECT_TRUE(fs::exists(state.DataDir / name)) << name;
+  std::string codes, shared;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "WLDCODE.QLO", codes));
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "WORLDSEL.QLO", shared));
+  const std::vector<std::string> code_lines = SplitLines(codes), shared_lines = SplitLines(shared);
+  // The codes the band-code search can use: four letters (a name of three
+  // letters, such as Emu, is its own code and cannot be searched for).
+  size_t usable = 0;
+  for (size_t i = 2; i < code_lines.size(); ++i) {
+    const std::string& line = code_lines[i];
+    usable +=
+        line.size() > 5 && line[4] == ' ' &&
+        std::all_of(line.begin(), line.begin() + 4, [](char c) { return c >= 'a' && c <= 'z'; });
+  }
+  ASSERT_GT(usable, 500u);
+  size_t groups = 0, species = 0;
+  for (size_t i = 3; i < shared_lines.size(); ++i) {
+    if (shared_lines[i].starts_with("-")) continue;
+    ++species;
+    if (!shared_lines[i].starts_with(" ")) ++groups;
+  }
+  ASSERT_GT(groups, 0u);
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(ui.LastText(), "2 world band-code files written in " + state.DataDir.string() +
+                               ":\n\rWLDCODE.QLO, " + std::to_string(usable) +
+                               " band codes\n\rWORLDSEL.QLO, " + std::to_string(groups) +
+                               " codes shared by " + std::to_string(species) + " species");
+
+  // The checklist markers: the species seen, and those seen on a checklist
+  // of the nation of the first sighting.
+  std::set<int> seen, seen_in_nation;
+  int nation_slot = 0;
+  SightingFile& sightings = window->Opening().Sightings();
+  ASSERT_TRUE(sightings.OpenSF());
+  const engine::IsamFile file = sightings.SightFile();
+  std::array<uint8_t, kSightingRecSize> buffer{};
+  for (int32_t ref = 1; ref < engine::FileLen(file); ++ref) {
+    engine::GetRec(file, ref, buffer);
+    const SightingRecType record = UnpackSighting(buffer.data());
+    if (record.link != 0) continue;
+    seen.insert(record.species);
+    const PlaceChainType chain =
+        MakePlaceChain(state.Places, FindPlace(state.Places, record.place));
+    if (nation_slot == 0) nation_slot = chain[5];
+    if (nation_slot != 0 && chain[5] == nation_slot) seen_in_nation.insert(record.species);
+  }
+  ASSERT_TRUE(sightings.CloseSF());
+  ASSERT_NE(nation_slot, 0);
+  const CheckSlotsType kept_slots = state.CheckSlots;
+  state.CheckSlots = {};
+  state.CheckSlots[1] = {state.Places[nation_slot].place_number, 2};
+  ui.shown.clear();
+  item("SetChecklistMarkers1")->trigger();
+  state.CheckSlots = kept_slots;
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(ui.shown[0].kind, "mess");
+  EXPECT_EQ(ui.LastText(), "Checklist markers set: " + std::to_string(seen.size()) +
+                               " species marked seen.\n\r" + state.Places[nation_slot].name +
+                               " checklist: " + std::to_string(seen_in_nation.size()) +
+                               " species seen.");
+  item("SetChecklistMarkers1")->trigger();
 }
 
 TEST_F(MainWindow, SavesTheSelectedSpeciesForTheRecordEditor) {

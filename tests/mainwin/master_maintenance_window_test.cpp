@@ -23,6 +23,10 @@
 #include "checklists/windows/swap_place_form.h"
 #include "checklists/windows/update_form.h"
 #include "core/files/master_file.h"
+#include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
+#include "core/rules/journal.h"
+#include "core/rules/place_helpers.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
@@ -262,6 +266,215 @@ TEST_F(MasterMaintenanceWindows, MassPlaceChangeListsThenMovesTheRecordsOfAPlace
   }
   EXPECT_FALSE(fs::exists(state.DataDir / "MAINTAIN.RUN"));
 }
+
+// The session's Journal after the maintenance that moves sightings to other
+// species or place numbers: each entry still names its own bird and the
+// sighting's place, and the running journal written at the close keeps it.
+class JournalAfterMaintenance;
+struct JournalCase {
+  const char* name;
+  // Adds the sightings entered this session and says where each should be
+  // found afterwards; then runs the maintenance from the menu.
+  void (*arrange)(JournalAfterMaintenance& test);
+  void (*run)(JournalAfterMaintenance& test);
+};
+
+void PrintTo(const JournalCase& operation, std::ostream* out) {
+  *out << operation.name;
+}
+
+class JournalAfterMaintenance : public MasterMaintenanceWindows,
+                                public ::testing::WithParamInterface<JournalCase> {
+ public:
+  using MasterMaintenanceWindows::state;
+  using MasterMaintenanceWindows::ui;
+  using MasterMaintenanceWindows::window;
+  struct Expected {
+    std::string bird, place;
+  };
+
+  std::string BirdName(int16_t species) const {
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (!node->record.IsFamily() && node->record.species_number == species)
+        return node->record.english_name;
+    return "(no species " + std::to_string(species) + ")";
+  }
+  std::string PlaceName(int16_t place) const {
+    const int slot = FindPlace(state.Places, place);
+    return slot > 0 ? state.Places[slot].name : "(no place " + std::to_string(place) + ")";
+  }
+  // A sighting like `model` entered this session, as the entry road leaves
+  // it: in the file and in the Journal.
+  void Enter(SightingRecType record, const std::string& comment, int16_t place_after) {
+    record.date = 920315;  // 15 March 2022
+    record.comment = comment;
+    int32_t ref = 0;
+    ASSERT_TRUE(window->Opening().Sightings().AddSightingRecord(record, ref));
+    AppendToJournal(state, ref, record);
+    expected.push_back({BirdName(record.species), PlaceName(place_after)});
+  }
+  std::map<int32_t, SightingRecType> Sightings() {
+    return AllSightings(window->Opening().Sightings());
+  }
+
+  std::vector<Expected> expected;
+  std::deque<int> picks;
+  int16_t current_place = 0, new_place = 0;
+
+ private:
+  static std::map<int32_t, SightingRecType> AllSightings(SightingFile& sightings) {
+    std::map<int32_t, SightingRecType> records;
+    EXPECT_TRUE(sightings.OpenSF());
+    const engine::IsamFile file = sightings.SightFile();
+    std::array<uint8_t, kSightingRecSize> buffer{};
+    for (int32_t ref = 1; ref < engine::FileLen(file); ++ref) {
+      engine::GetRec(file, ref, buffer);
+      SightingRecType record = UnpackSighting(buffer.data());
+      if (record.link == 0) records.emplace(ref, record);
+    }
+    sightings.CloseSF();
+    return records;
+  }
+};
+
+void ArrangeRenumber(JournalAfterMaintenance& test) {
+  // Sightings of the first and the last bird seen.
+  const auto before = test.Sightings();
+  auto first = before.begin()->second, last = first;
+  for (const auto& [ref, record] : before) {
+    if (record.species < first.species) first = record;
+    if (record.species > last.species) last = record;
+  }
+  ASSERT_NE(first.species, last.species);
+  test.Enter(first, "first bird", first.place);
+  test.Enter(last, "last bird", last.place);
+}
+
+void RunRenumber(JournalAfterMaintenance& test) {
+  std::vector<int16_t> numbers;
+  for (const JournalNodeType& node : test.state.Journal) numbers.push_back(node.species);
+  WhenModalShows<TReNumberForm>([](TReNumberForm* form) { form->StartBtn->click(); });
+  test.window->findChild<QAction*>("RenumberMasterChecklist1")->trigger();
+  // The file's numbers did change.
+  const auto after = test.Sightings();
+  bool changed = false;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    changed = changed || after.at(test.state.Journal[i].record_number).species != numbers[i];
+  EXPECT_TRUE(changed);
+}
+
+void ArrangeMassPlaceChange(JournalAfterMaintenance& test) {
+  const auto before = test.Sightings();
+  test.current_place = before.begin()->second.place;
+  for (const auto& [ref, record] : before)
+    if (record.place != test.current_place && NewPlaceRefusal(test.state, record.place).empty())
+      test.new_place = record.place;
+  ASSERT_NE(test.new_place, 0);
+  test.Enter(before.begin()->second, "moved along", test.new_place);
+  // A sighting of another place stays where it is.
+  for (const auto& [ref, record] : before) {
+    if (record.place == test.current_place) continue;
+    test.Enter(record, "stays", record.place);
+    break;
+  }
+  test.picks = {test.current_place, test.new_place};
+  test.state.PickPlace = [&test] {
+    const int place = test.picks.front();
+    test.picks.pop_front();
+    return place;
+  };
+}
+
+void RunMassPlaceChange(JournalAfterMaintenance& test) {
+  WhenModalShows<TSwapPlaceForm>([&test](TSwapPlaceForm* form) {
+    form->ArgPlaceBtn->click();
+    form->NewPlaceBtn->click();
+    test.ui.answers = {true};
+    form->ExecuteBtn->click();
+    form->CancelBtn->click();
+  });
+  test.window->findChild<QAction*>("MassPlaceChange1")->trigger();
+}
+
+void ArrangeContinentScan(JournalAfterMaintenance& test) {
+  // A sighting assigned directly to the continent of a nation that the
+  // places table holds: the scan moves it to that nation.
+  const AppState& state = test.state;
+  for (const auto& [ref, record] : test.Sightings()) {
+    const PlaceChainType chain =
+        MakePlaceChain(state.Places, FindPlace(state.Places, record.place));
+    if (chain[5] == 0 || chain[6] == 0) continue;
+    std::string code;
+    if (!NationCodeOfPlace(state, chain[5], code) || code != record.nation) continue;
+    SightingRecType on_continent = record;
+    on_continent.place = state.Places[chain[6]].place_number;
+    test.Enter(on_continent, "on the continent", state.Places[chain[5]].place_number);
+    test.Enter(record, "already in its nation", record.place);
+    return;
+  }
+  FAIL() << "no sighting lies in a nation of the places table";
+}
+
+void RunContinentScan(JournalAfterMaintenance& test) {
+  WhenModalShows<TScanContsForm>([](TScanContsForm* form) {
+    form->StartBtn->click();
+    EXPECT_EQ(form->CancelBtn->text(), "Done");
+    form->CancelBtn->click();
+  });
+  test.ui.answers = {true};  // scan now
+  test.window->findChild<QAction*>("CertifyDataSet1")->trigger();
+}
+
+TEST_P(JournalAfterMaintenance, EntriesNameTheirOwnBirdAndPlaceAndReachTheRunningJournal) {
+  Start();
+  GetParam().arrange(*this);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(state.Journal.size(), expected.size());
+  ui.shown.clear();
+  GetParam().run(*this);
+  QApplication::processEvents();
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_FALSE(fs::exists(state.DataDir / "MAINTAIN.RUN"));
+
+  const auto records = Sightings();
+  ASSERT_EQ(state.Journal.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const JournalNodeType& node = state.Journal[i];
+    SCOPED_TRACE("Journal entry " + std::to_string(i));
+    ASSERT_TRUE(records.contains(node.record_number));
+    const SightingRecType& record = records.at(node.record_number);
+    EXPECT_TRUE(JournalNodeMatches(node, record));
+    EXPECT_TRUE(IsInJournal(state, record));
+    EXPECT_EQ(BirdName(node.species), expected[i].bird);
+    EXPECT_EQ(PlaceName(node.place), expected[i].place);
+  }
+
+  // The close writes the Journal to the running journal: every entry, with
+  // its bird and place.
+  state.Options.WriteJournalOnClose = true;
+  ui.shown.clear();
+  ui.answers = {true};
+  window->close();
+  for (const auto& shown : ui.shown)
+    EXPECT_EQ(shown.text.find("no longer match"), std::string::npos) << shown.text;
+  std::string text, error;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "RUNNING JOURNAL.TXT", text, &error)) << error;
+  const std::vector<std::string> lines = SplitLines(text);
+  for (const Expected& entry : expected) {
+    bool found = false;
+    for (const std::string& line : lines)
+      found = found || (line.starts_with(entry.bird + " ") &&
+                        line.find(" " + entry.place + " ") != std::string::npos);
+    EXPECT_TRUE(found) << entry.bird << " at " << entry.place;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, JournalAfterMaintenance,
+    ::testing::Values(JournalCase{"Renumber", ArrangeRenumber, RunRenumber},
+                      JournalCase{"MassPlaceChange", ArrangeMassPlaceChange, RunMassPlaceChange},
+                      JournalCase{"ContinentScan", ArrangeContinentScan, RunContinentScan}),
+    [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillo
