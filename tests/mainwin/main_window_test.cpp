@@ -35,6 +35,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/dates.h"
+#include "core/rules/master_edit.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
@@ -1005,6 +1006,58 @@ TEST_F(MainWindow, RenamesASpeciesThroughTheNameWindow) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->record.english_name, "Renamed Duck");
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+// An entry without an English name would be a blank row of the master
+// checklist: the name window refuses it and stays open, and nothing changes.
+TEST_F(MainWindow, TheNameWindowRefusesAnEmptyEnglishName) {
+  // A species after which a new species has a free number.
+  int cell = 1;
+  for (;; ++cell) {
+    ASSERT_LT(cell, 44);
+    const SpeciesNode* node = window->View().Slots()[cell];
+    bool none_follows = false;
+    const int following = FollowingSpeciesNumber(node, none_follows);
+    if (!node->record.IsFamily() &&
+        ChooseSpeciesNumber(node->record.species_number, following, none_follows) != 0)
+      break;
+  }
+  window->View().SelectCell(cell);
+  const std::string english = window->View().Cursor()->record.english_name;
+  const size_t rows = state.WorldList.size();
+  struct Step {
+    QAction* item;
+    const char* title;
+    const char* message;
+  };
+  const Step steps[] = {
+      {window->AddFamily1, "Enter New Name",
+       "The English description is empty: type it, or press Cancel."},
+      {window->AddSpecies1, "Enter New Name",
+       "The English name is empty: type it, or press Cancel."},
+      {window->EditSpecies1, "Edit Name", "The English name is empty: type it, or press Cancel."},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.item->objectName().toStdString());
+    ui.shown.clear();
+    bool stayed_open = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      EXPECT_EQ(modal->windowTitle(), step.title);
+      auto* english_edit = modal->findChild<QLineEdit*>("EnglishEdit");
+      english_edit->clear();
+      QTest::keyClicks(english_edit, "  ");
+      QTest::mouseClick(modal->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+      stayed_open = modal->isVisible();
+      EXPECT_EQ(ui.LastText(), step.message);
+      if (stayed_open) QTest::mouseClick(modal->findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    });
+    step.item->trigger();
+    EXPECT_TRUE(stayed_open);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  EXPECT_EQ(state.WorldList.size(), rows);
+  EXPECT_EQ(window->View().Cursor()->record.english_name, english);
+  EXPECT_FALSE(state.MasterChanged);
 }
 
 TEST_F(MainWindow, DeleteKeyTakesAnUnseenSpeciesOutOfTheGrid) {
