@@ -899,6 +899,26 @@ TEST_F(MainWindow, ThreeCommandsWaitWhileASpeciesPickOrChecklistMarkingRuns) {
   EXPECT_TRUE(window->ShowBirdNumbers1->isChecked());
 }
 
+// A long name is written as eight capitals: the question says so before
+// any folder is made, and No leaves nothing behind.
+TEST_F(MainWindow, AddNewDataSetShowsTheNameAsWrittenBeforeMakingAnything) {
+  const fs::path folder = state.ProgDir / "THISISAV";
+  bool folder_seen_at_question = true;
+  ui.on_confirm = [&](const std::string&) { folder_seen_at_question = fs::exists(folder); };
+  ui.answers = {false};
+  TypeIntoNameEntry("ThisIsAVeryLongDataSetName");
+  window->AddNewDataSet1->trigger();
+  ui.on_confirm = nullptr;
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u);
+  EXPECT_EQ(ui.Texts("confirm")[0],
+            "The data set will be named THISISAV: 8 characters at most, in capitals.\n\r"
+            "Ready to copy empty data files to THISISAV\n\rOK to Continue?");
+  EXPECT_FALSE(folder_seen_at_question);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(ui.LastText(), "THISISAV directory not made.");
+  for (QAction* item : window->File1->actions()) EXPECT_NE(item->text(), "THISISAV");
+}
+
 TEST_F(MainWindow, TheSelectedSpeciesOfAnInvokedChecklistIsDrawnInYellow) {
   // Yellow text pixels in the cell of the list at `cell`.
   auto yellow_in = [this](int cell) {
