@@ -13,22 +13,8 @@ namespace quillo {
 
 namespace fs = std::filesystem;
 
-bool IsDataSetFolder(const fs::path& folder) {
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return false;
-  return FindFileNoCase(folder, file_names::kMaster).has_value() &&
-         FindFileNoCase(folder, file_names::kPlaces).has_value();
-}
-
 std::vector<std::string> FindDataSets(const fs::path& prog_dir, UiServices& ui) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(prog_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name == "." || name == "..") continue;
-    if (IsDataSetFolder(it->path())) found.push_back(name);
-  }
-  std::sort(found.begin(), found.end());
+  std::vector<std::string> found = DataSetFolderNames(prog_dir);
   if (found.size() > kMaxDataSets) {
     std::string left_out;
     for (size_t i = kMaxDataSets; i < found.size(); ++i) left_out += "\n\r  " + found[i];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/io/data_set_folders.h"
 #include "core/ui/ui_services.h"
 #include "entry/name_entry.h"
 
@@ -15,9 +16,6 @@ namespace quillo {
 
 inline constexpr size_t kMaxDataSets = 16;
 inline constexpr size_t kDataSetNameMax = 8;
-
-// Both "MASTER.QLO" and "PLACES.QLO" are in `folder` (any case).
-bool IsDataSetFolder(const std::filesystem::path& folder);
 
 // The data sets of `prog_dir` by name. More than 16 are cut to the first 16
 // with a message naming the folders left out.

@@ -13,10 +13,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -48,8 +50,10 @@
 #include "entry/windows/places_table.h"
 #include "entry/windows/trip_window.h"
 #include "exchange/windows/association_windows.h"
+#include "exchange/windows/backup_window.h"
 #include "exchange/windows/ebird_window.h"
 #include "mainwin/family_form.h"
+#include "platform/folder_tree.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
 #include "tests/entry/window_steps.h"
@@ -917,6 +921,49 @@ TEST_F(MainWindow, AddNewDataSetShowsTheNameAsWrittenBeforeMakingAnything) {
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(ui.LastText(), "THISISAV directory not made.");
   for (QAction* item : window->File1->actions()) EXPECT_NE(item->text(), "THISISAV");
+}
+
+// The FROM tree lists the data sets of the program folder and nothing else
+// that lies beside them (the guide's pictures, the handheld's folder).
+TEST_F(MainWindow, TheBackupWindowOffersOnlyDataSets) {
+  const fs::path stray = state.ProgDir / "NOTADATASET";
+  fs::create_directories(stray / "pictures");
+  // The first-use help has its own test; here it is taken as seen.
+  if (!FindFileNoCase(state.ProgDir, "BUH.QLO")) std::ofstream(state.ProgDir / "BUH.QLO") << "seen";
+  size_t folders_on_disk = 0;
+  for (const auto& entry : fs::directory_iterator(state.ProgDir))
+    if (entry.is_directory() && entry.path().filename().string()[0] != '.') ++folders_on_disk;
+  ASSERT_GE(folders_on_disk, 2u);
+  std::vector<std::string> places, offered;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TBackupForm*>(modal);
+    auto* files = form ? form->DataSetTree->findChild<QFileSystemModel*>() : nullptr;
+    if (!files) {
+      ADD_FAILURE() << "no backup window with a folder tree";
+      modal->close();
+      return;
+    }
+    QTreeView* tree = form->DataSetTree->Tree;
+    // Every folder of the program folder read before the rows are looked at.
+    const QModelIndex home = files->index(QString::fromStdString(state.ProgDir.string()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return static_cast<size_t>(files->rowCount(home)) == folders_on_disk; }, 5000));
+    QApplication::processEvents();
+    for (int i = 0; i < form->DataSetTree->Places->count(); ++i)
+      places.push_back(form->DataSetTree->Places->itemText(i).toStdString());
+    const QModelIndex root = tree->rootIndex();
+    for (int row = 0; row < tree->model()->rowCount(root); ++row)
+      offered.push_back(tree->model()->index(row, 0, root).data().toString().toStdString());
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) + "/backup_data_sets.png");
+    ui.answers = {false, true};  // no copy and paste; leave without a backup
+    QTest::mouseClick(form->DoneButton, Qt::LeftButton);
+  });
+  window->findChild<QAction*>("BackupData1")->trigger();
+  fs::remove_all(stray);
+  EXPECT_EQ(places, std::vector<std::string>{"Data sets"});
+  EXPECT_EQ(offered, std::vector<std::string>{"SAMPLE"});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MainWindow, TheSelectedSpeciesOfAnInvokedChecklistIsDrawnInYellow) {
