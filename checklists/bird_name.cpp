@@ -64,6 +64,14 @@ BirdNameCheck CheckBirdNames(int mode, const QString& english, const QString& ge
     }
     check.texts[box] = ToCp1252(*boxes[box]);
   }
+  // A row without an English name shows as a blank line in every list.
+  if (english.trimmed().isEmpty()) {
+    check.failed_box = 0;
+    check.message = std::string("The ") +
+                    (IsFamilyNameMode(mode) ? kFamilyBoxes[0] : kSpeciesBoxes[0]) +
+                    " is empty: type it, or press Cancel.";
+    return check;
+  }
   check.passed = true;
   return check;
 }

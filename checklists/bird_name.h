@@ -39,7 +39,8 @@ BirdNameSetup BirdNameSetupFor(int mode);
 qsizetype FirstUnstorableCharacter(const QString& text);
 
 // The outcome of OK with the boxes' texts: the Windows-1252 texts, or the
-// message naming the box whose text cannot be stored (the window stays open).
+// message naming the box whose text cannot be stored or the empty English
+// name (the window stays open).
 struct BirdNameCheck {
   bool passed = false;
   std::string message;

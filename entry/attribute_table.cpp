@@ -4,6 +4,7 @@
 
 #include "core/io/file_names.h"
 #include "core/io/text_lines.h"
+#include "core/rules/attributes.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
@@ -59,6 +60,29 @@ std::string NewAttributeEntry(const std::string& typed) {
   return text.substr(0, kAttributeEntryLength);
 }
 
+std::string NewAttributeRefusal(const std::string& typed) {
+  const std::string text = TrimBlanks(typed);
+  const bool one_letter = text.size() >= 3 && IsCodeCharacter(text[0]) && text[1] == ' ';
+  const bool two_letter =
+      text.size() >= 4 && IsCodeCharacter(text[0]) && IsCodeCharacter(text[1]) && text[2] == ' ';
+  if (!one_letter && !two_letter) {
+    return "Type the attribute as its code of one or two characters, a blank and the "
+           "description,\n\rin the form   W WOODS   or   WC coniferous";
+  }
+  // The entry must come back whole from the file, whose lines are read as
+  // 21 characters: 17 for the description after a one-letter code, 16 after
+  // a two-letter one (which the table holds with two blanks in front).
+  const std::string entry = one_letter ? text : "  " + text;
+  if (entry.size() <= kAttributeEntryLength &&
+      AttributeEntryToLine(entry).size() <= kAttributeEntryLength)
+    return {};
+  const size_t code_length = one_letter ? 1 : 2;
+  const size_t room = one_letter ? 17 : 16;
+  return "The description after a " + std::string(one_letter ? "one" : "two") +
+         "-character code may have at most " + std::to_string(room) + " characters; this one has " +
+         std::to_string(text.size() - code_length - 1) + ".";
+}
+
 bool LoadAttributes(const std::filesystem::path& data_dir, AttributeTableType& table) {
   table.entries.clear();
   table.loaded = false;
@@ -97,6 +121,10 @@ int AttributeTableEditor::Add(int selected, bool accepted, const std::string& ty
     return -1;
   }
   if (!CanAdd()) return -1;
+  if (std::string refusal = NewAttributeRefusal(typed); !refusal.empty()) {
+    ui_.ShowMess(refusal);
+    return -1;
+  }
   const size_t count = table_.entries.size();
   const size_t at = selected < 0 || static_cast<size_t>(selected) >= count
                         ? count
@@ -123,6 +151,10 @@ bool AttributeTableEditor::Edit(int n, bool accepted, const std::string& typed) 
     return false;
   }
   if (!CanEdit(n)) return false;
+  if (std::string refusal = NewAttributeRefusal(typed); !refusal.empty()) {
+    ui_.ShowMess(refusal);
+    return false;
+  }
   // 'WC coniferous' edited to 'W woods' is a one-letter attribute now.
   table_.entries[static_cast<size_t>(n)] = NewAttributeEntry(typed);
   SaveAttributes(ui_, data_dir_, table_);

@@ -35,6 +35,10 @@ std::string AttributeListCode(const std::string& line);
 // A typed attribute ('W woods', 'WC coniferous') in the form held: two
 // blanks in front when its second character is not a blank.
 std::string NewAttributeEntry(const std::string& typed);
+// Why a typed attribute cannot be kept: not in the form 'W woods' or
+// 'WC coniferous', or too long for the file's 21-character lines. Empty when
+// it can be kept as typed.
+std::string NewAttributeRefusal(const std::string& typed);
 
 bool LoadAttributes(const std::filesystem::path& data_dir, AttributeTableType& table);
 bool SaveAttributes(UiServices& ui, const std::filesystem::path& data_dir,

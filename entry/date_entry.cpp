@@ -1,6 +1,7 @@
 #include "entry/date_entry.h"
 
 #include "core/text/text_helpers.h"
+#include "core/ui/ui_services.h"
 
 namespace quillo {
 
@@ -83,12 +84,27 @@ void DateEntry::SetCalendar(int year, int month, int day) {
   UpDateEdits();
 }
 
-void DateEntry::ClampDayFor(int month, int year) {
+bool DateEntry::ClampDayFor(int month, int year) {
   int length = MonthLength(month, year);
-  if (day_ > length) {
-    day_ = length;
-    Note(kMonthEndCorrection);
-  }
+  if (day_ <= length) return false;
+  day_ = length;
+  Note(kMonthEndCorrection);
+  return true;
+}
+
+void DateEntry::NoteTypedCorrection(int typed_day) {
+  corrected_day_ = typed_day;
+  corrected_month_ = month_;
+  corrected_year_ = year_;
+}
+
+std::string DateEntry::CorrectionQuestion() const {
+  if (corrected_day_ == 0) return std::string();
+  return std::string(MonthNames[static_cast<size_t>(corrected_month_ - 1)]) + " " +
+         std::to_string(corrected_year_) + " has no day " + std::to_string(corrected_day_) +
+         ": the day was changed to " +
+         std::to_string(MonthLength(corrected_month_, corrected_year_)) + ".\n\rUse the date " +
+         Result().date_text + "?";
 }
 
 void DateEntry::UpDateEdits() {
@@ -121,8 +137,10 @@ bool DateEntry::MonthEditExit() {
     month_edit = std::to_string(month_);
     return false;
   }
-  ClampDayFor(month, year_);
+  const int typed_day = day_;
+  const bool lowered = ClampDayFor(month, year_);
   SetCalendar(year_, month, day_);
+  if (lowered) NoteTypedCorrection(typed_day);
   return true;
 }
 
@@ -136,11 +154,18 @@ bool DateEntry::DayEditExit() {
     return false;
   }
   int length = MonthLength(month_, year_);
+  const int typed_day = day;
   if (day > length) {
     day = length;
     Note(kMonthEndCorrection);
   }
+  // Leaving the edit with the day it already showed changes nothing.
+  const bool typed_afresh = typed_day != day_;
   SetCalendar(year_, month_, day);
+  if (typed_day != day)
+    NoteTypedCorrection(typed_day);
+  else if (typed_afresh)
+    corrected_day_ = 0;
   return true;
 }
 
@@ -156,8 +181,10 @@ bool DateEntry::YearEditExit() {
     return false;
   }
   int year = FourDigitYear(year2);
-  ClampDayFor(month_, year);
+  const int typed_day = day_;
+  const bool lowered = ClampDayFor(month_, year);
   SetCalendar(year, month_, day_);
+  if (lowered) NoteTypedCorrection(typed_day);
   return true;
 }
 
@@ -203,6 +230,7 @@ void DateEntry::DaySpin(bool up) {
   else
     day = day <= 1 || day > length ? length : day - 1;
   SetCalendar(year_, month_, day);
+  corrected_day_ = 0;
 }
 
 void DateEntry::YearSpin(bool up) {
@@ -262,6 +290,7 @@ void DateEntry::CalChange(int year, int month, int day) {
     return;  // the calendar is limited to the range; nothing else can come
   }
   SetCalendar(year, month, day);
+  corrected_day_ = 0;
 }
 
 bool DateEntry::ArrowKey(bool down) {
@@ -272,7 +301,7 @@ bool DateEntry::ArrowKey(bool down) {
   return true;
 }
 
-bool DateEntry::EnterKey() {
+bool DateEntry::EnterKey(UiServices& ui) {
   switch (current_field) {
     case DateField::kMonth:
       if (MonthEditExit()) current_field = DateField::kDay;
@@ -281,13 +310,23 @@ bool DateEntry::EnterKey() {
       if (DayEditExit()) current_field = DateField::kYear;
       return false;
     case DateField::kYear:
-      return Accept();
+      return Accept(ui);
   }
   return false;
 }
 
-bool DateEntry::Accept() {
+bool DateEntry::Accept(UiServices& ui) {
   if (!FieldExit(current_field)) return false;
+  if (const std::string question = CorrectionQuestion(); !question.empty()) {
+    // Asked once: after No the user sees the day and may keep it.
+    corrected_day_ = 0;
+    ui.ConfirmNoDefault = true;
+    if (!ui.Confirm(question)) {
+      Note(kMonthEndCorrection);
+      current_field = DateField::kDay;
+      return false;
+    }
+  }
   ClearStatus();
   accepted_ = true;
   return true;

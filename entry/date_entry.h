@@ -11,6 +11,8 @@
 
 namespace quillo {
 
+class UiServices;
+
 // The dates that sighting entry, trips and criteria hand to one another.
 struct EntryDates {
   DateRecType WorkDateRec;  // the day the data set was opened: "this year"
@@ -94,10 +96,14 @@ class DateEntry {
   bool ArrowKey(bool down);
   // Enter without the OK-focus option: the next field, or from Year accept.
   // Returns true when the date was accepted.
-  bool EnterKey();
+  bool EnterKey(UiServices& ui);
   // OK: the field being typed is committed through its own checks first, so
   // the date handed back is always the calendar's. False when refused.
-  bool Accept();
+  // A typed day that was lowered to its month's last day is asked about
+  // first, with No as the default; No leaves the dialog open on the Day.
+  bool Accept(UiServices& ui);
+  // The question Accept asks, or empty when no typed day was lowered.
+  std::string CorrectionQuestion() const;
   // Ditto exists only for an end date.
   void Ditto() { ditto_ = mode_ == kEndingDate; }
   void Cancel();
@@ -107,7 +113,10 @@ class DateEntry {
 
  private:
   void SetCalendar(int year, int month, int day);
-  void ClampDayFor(int month, int year);
+  // True when the day had to be lowered.
+  bool ClampDayFor(int month, int year);
+  // Remembers a typed day that was lowered to the month's last day.
+  void NoteTypedCorrection(int typed_day);
   void UpDateEdits();
   void ClearStatus();
   void Note(const std::string& text);
@@ -123,6 +132,10 @@ class DateEntry {
   bool ditto_ = false;
   bool cancelled_ = false;
   bool accepted_ = false;
+  // The day typed that did not exist, and the month and year it was lowered
+  // for; 0 when no typed day is waiting to be confirmed. A day typed or
+  // picked afresh replaces it.
+  int corrected_day_ = 0, corrected_month_ = 0, corrected_year_ = 0;
 };
 
 // Asks for a date; logic calls this, the program installs the window, tests

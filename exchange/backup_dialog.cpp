@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
@@ -101,6 +102,10 @@ void BackupDialog::FormCreate() {
   const fs::path data_dir = FolderText(state_.DataDir);
   from_folder = base_folder = from_tree_root = data_dir;
   archive_base_name = LastFolderName(data_dir.string());
+  data_sets_folder = data_dir.parent_path();
+  data_set_choices.clear();
+  for (const std::string& name : DataSetFolderNames(data_sets_folder))
+    data_set_choices.push_back(data_sets_folder / name);
 
   // An archive kept inside the data set it backs up is lost with it, so the
   // default destination lies outside it: the one last made the default,

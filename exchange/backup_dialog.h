@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/ui/ui_services.h"
@@ -49,6 +50,10 @@ class BackupDialog {
   // The window's state.
   std::filesystem::path from_folder, base_folder, to_folder;
   std::filesystem::path from_tree_root, to_tree_root;
+  // What the FROM tree offers: the data sets of the folder that holds the
+  // current one, as the data-set menu finds them.
+  std::filesystem::path data_sets_folder;
+  std::vector<std::filesystem::path> data_set_choices;
   std::string archive_base_name;
   DriveClass destination_class = DriveClass::kHardDrive;
   std::string destination_type_text;

@@ -13,22 +13,8 @@ namespace quillo {
 
 namespace fs = std::filesystem;
 
-bool IsDataSetFolder(const fs::path& folder) {
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return false;
-  return FindFileNoCase(folder, file_names::kMaster).has_value() &&
-         FindFileNoCase(folder, file_names::kPlaces).has_value();
-}
-
 std::vector<std::string> FindDataSets(const fs::path& prog_dir, UiServices& ui) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(prog_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name == "." || name == "..") continue;
-    if (IsDataSetFolder(it->path())) found.push_back(name);
-  }
-  std::sort(found.begin(), found.end());
+  std::vector<std::string> found = DataSetFolderNames(prog_dir);
   if (found.size() > kMaxDataSets) {
     std::string left_out;
     for (size_t i = kMaxDataSets; i < found.size(); ++i) left_out += "\n\r  " + found[i];
@@ -75,6 +61,13 @@ std::string CheckNewDataSetName(const std::string& name,
   return {};
 }
 
+std::string NewDataSetQuestion(const std::string& typed, const std::string& name) {
+  const std::string question = "Ready to copy empty data files to " + name + "\n\rOK to Continue?";
+  if (typed == name) return question;
+  return "The data set will be named " + name + ": " + std::to_string(kDataSetNameMax) +
+         " characters at most, in capitals.\n\r" + question;
+}
+
 const std::vector<std::string>& BaseFileNames() {
   static const std::vector<std::string> names = {
       file_names::kMaster,     file_names::kPlaces,     file_names::kBandCodes,
@@ -110,22 +103,27 @@ bool AddDataSet(const AppState& state, UiServices& ui, NameEntryService& names,
     ui.ShowMess("Data Set array full.  Can't add another.");
     return false;
   }
-  std::string name = names.GetNameEntry("", kDataSetNameEntry).substr(0, kDataSetNameMax);
-  name = UpperCp1252(name);
+  const std::string typed = names.GetNameEntry("", kDataSetNameEntry);
+  const std::string name = UpperCp1252(typed.substr(0, kDataSetNameMax));
   if (std::string refusal = CheckNewDataSetName(name, data_sets); !refusal.empty()) {
     ui.ShowMess(refusal);
     return false;
   }
   const fs::path folder = state.ProgDir / name;
   std::error_code ec;
-  if (!fs::create_directory(folder, ec) || ec) {
-    ui.ShowMess("Failed making new directory");
+  if (fs::exists(fs::symlink_status(folder, ec))) {
+    ui.ShowMess("Failed making new directory\n\r" + folder.string() + " already exists.");
     return false;
   }
-  if (!ui.Confirm("Ready to copy empty data files to " + name + "\n\rOK to Continue?")) {
-    fs::remove_all(folder, ec);
-    ui.ShowMess(name + " directory deleted.");
+  // Nothing is made before the user has seen the name as it will be written.
+  if (!ui.Confirm(NewDataSetQuestion(typed, name))) {
+    ui.ShowMess(name + " directory not made.");
     return true;
+  }
+  if (!fs::create_directory(folder, ec) || ec) {
+    ui.ShowMess("Failed making new directory\n\r" + folder.string() +
+                (ec ? ": " + ec.message() : std::string()));
+    return false;
   }
   copy_files(name);
   // A copy stopped part-way leaves what it copied; the folder is offered

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/io/data_set_folders.h"
 #include "core/ui/ui_services.h"
 #include "entry/name_entry.h"
 
@@ -15,9 +16,6 @@ namespace quillo {
 
 inline constexpr size_t kMaxDataSets = 16;
 inline constexpr size_t kDataSetNameMax = 8;
-
-// Both "MASTER.QLO" and "PLACES.QLO" are in `folder` (any case).
-bool IsDataSetFolder(const std::filesystem::path& folder);
 
 // The data sets of `prog_dir` by name. More than 16 are cut to the first 16
 // with a message naming the folders left out.
@@ -40,6 +38,10 @@ std::string StartUpLineChoice(const std::string& line);
 // A new data set's name, upper-cased: the message that refuses it, or empty.
 std::string CheckNewDataSetName(const std::string& name, const std::vector<std::string>& data_sets);
 
+// The question asked before a new data set's folder is made; when the typed
+// name is cut or upper-cased, it says first how the name will be written.
+std::string NewDataSetQuestion(const std::string& typed, const std::string& name);
+
 // The base files copied into a new data set, in order, by the names the
 // programs write them with.
 const std::vector<std::string>& BaseFileNames();
@@ -55,6 +57,7 @@ CopyResult CopyDataSetFiles(const std::filesystem::path& from, const std::filesy
 
 // "Add New Data Set". `copy_files` copies into the new folder (the copy
 // window, or CopyDataSetFiles in tests) and says whether it completed.
+// The folder is made only after the user agreed to the name as written.
 // True when a data set was added or the user declined the copy; false after
 // a refusal's message. The name is appended to `data_sets` when added.
 bool AddDataSet(const AppState& state, UiServices& ui, NameEntryService& names,

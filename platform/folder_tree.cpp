@@ -4,10 +4,38 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QSet>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace quillo {
+
+// Shows every folder, or, once limited, under one parent only the folders
+// offered and nothing below them.
+class FolderFilter : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void Limit(const QString& parent, const QStringList& folders) {
+    parent_ = QDir::cleanPath(parent);
+    offered_.clear();
+    for (const QString& folder : folders) offered_.insert(QDir::cleanPath(folder));
+    invalidateFilter();
+  }
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    if (parent_.isEmpty()) return true;
+    auto* files = static_cast<QFileSystemModel*>(sourceModel());
+    const QString path = QDir::cleanPath(files->filePath(files->index(row, 0, parent)));
+    if (!path.startsWith(parent_ + '/')) return true;  // the parent's own ancestors
+    return offered_.contains(path);
+  }
+
+ private:
+  QString parent_;
+  QSet<QString> offered_;
+};
 
 FolderTree::FolderTree(QWidget* parent) : QWidget(parent) {
   Places = new QComboBox(this);
@@ -18,7 +46,9 @@ FolderTree::FolderTree(QWidget* parent) : QWidget(parent) {
   model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   model_->setReadOnly(true);
   model_->setRootPath(QStringLiteral("/"));
-  Tree->setModel(model_);
+  filter_ = new FolderFilter(this);
+  filter_->setSourceModel(model_);
+  Tree->setModel(filter_);
   for (int column = 1; column < model_->columnCount(); ++column) Tree->hideColumn(column);
   Tree->header()->hide();
   Places->addItem(QStringLiteral("Home folder"), QDir::homePath());
@@ -30,13 +60,14 @@ FolderTree::FolderTree(QWidget* parent) : QWidget(parent) {
   connect(Places, &QComboBox::currentIndexChanged, this, [this](int index) { ShowPlace(index); });
   connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) emit folderSelected(model_->filePath(current));
+            if (current.isValid())
+              emit folderSelected(model_->filePath(filter_->mapToSource(current)));
           });
   // The model reads folders in the background: scroll to the folder asked
   // for once its parents have been read.
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
     if (pending_.isEmpty()) return;
-    QModelIndex index = model_->index(pending_);
+    QModelIndex index = ViewIndex(pending_);
     if (!index.isValid()) return;
     Tree->scrollTo(index);
     if (Tree->currentIndex() != index) Tree->setCurrentIndex(index);
@@ -49,9 +80,24 @@ void FolderTree::AddPlace(const QString& name, const QString& folder) {
   Places->insertItem(added_++, name, folder);
 }
 
+void FolderTree::OfferOnly(const QString& parent, const QStringList& folders) {
+  {
+    QSignalBlocker block(Places);
+    while (Places->count() > added_) Places->removeItem(added_);
+  }
+  filter_->Limit(parent, folders);
+  Tree->setItemsExpandable(false);
+  Tree->setRootIsDecorated(false);
+  ShowPlace(Places->currentIndex());
+}
+
+QModelIndex FolderTree::ViewIndex(const QString& folder) const {
+  return filter_->mapFromSource(model_->index(folder));
+}
+
 void FolderTree::ShowPlace(int index) {
   if (index < 0) return;
-  Tree->setRootIndex(model_->index(Places->itemData(index).toString()));
+  Tree->setRootIndex(ViewIndex(Places->itemData(index).toString()));
 }
 
 void FolderTree::SelectFolder(const QString& folder) {
@@ -74,7 +120,7 @@ void FolderTree::SelectFolder(const QString& folder) {
   }
   ShowPlace(best);
   pending_ = path;
-  QModelIndex index = model_->index(path);
+  QModelIndex index = ViewIndex(path);
   if (!index.isValid()) return;
   Tree->expand(index);
   Tree->scrollTo(index);
@@ -82,7 +128,7 @@ void FolderTree::SelectFolder(const QString& folder) {
 }
 
 QString FolderTree::SelectedFolder() const {
-  return model_->filePath(Tree->currentIndex());
+  return model_->filePath(filter_->mapToSource(Tree->currentIndex()));
 }
 
 }  // namespace quillo

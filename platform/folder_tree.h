@@ -4,6 +4,7 @@
 // the whole computer) above a
 // tree of the chosen place's folders. Reports the folder the user selects.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -12,6 +13,8 @@ class QTreeView;
 
 namespace quillo {
 
+class FolderFilter;
+
 class FolderTree : public QWidget {
   Q_OBJECT
  public:
@@ -19,6 +22,10 @@ class FolderTree : public QWidget {
 
   // Adds a place in front of the standard ones.
   void AddPlace(const QString& name, const QString& folder);
+  // Offers only `folders`, the chosen sub-folders of `parent`, without their
+  // own sub-folders and without the standard places: a list to pick from
+  // rather than a tree to browse.
+  void OfferOnly(const QString& parent, const QStringList& folders);
   // Shows the place that holds `folder` and selects it in the tree.
   void SelectFolder(const QString& folder);
   QString SelectedFolder() const;
@@ -32,7 +39,10 @@ class FolderTree : public QWidget {
  private:
   void ShowPlace(int index);
 
+  QModelIndex ViewIndex(const QString& folder) const;
+
   QFileSystemModel* model_;
+  FolderFilter* filter_;
   int added_ = 0;
   QString pending_;  // the folder last asked for
 };

@@ -11,6 +11,7 @@
 
 #include "core/io/file_names.h"
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
 #include "entry/windows/entry_grid.h"
@@ -215,7 +216,7 @@ std::string GetManualAttributes(UiServices& ui, size_t capacity, QWidget* parent
 }
 
 TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), ui_(ui) {
   setObjectName("NewAttForm");
   setWindowTitle("Enter New Attribute");
   if (ui.LargeFonts) ApplyLargeFont(this);
@@ -232,7 +233,7 @@ TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, 
   OKBtn = MakeDialogButton(this, "OKBtn", "  OK");
   OKBtn->setDefault(true);
   CancelBtn = MakeDialogButton(this, "CancelBtn", "Cancel");
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1, 0, Qt::AlignHCenter);
@@ -242,6 +243,19 @@ TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, 
   layout->addLayout(CentredButtons({OKBtn, CancelBtn}));
   layout->setSizeConstraint(QLayout::SetFixedSize);
   NewEdit->setFocus();
+}
+
+void TNewAttForm::OKBtnClick() {
+  // An untouched or emptied edit closes as before: the table calls that a cancel.
+  const std::string text = ToCp1252(NewEdit->text());
+  if (NewEdit->isModified() && !TrimBlanks(text).empty()) {
+    if (std::string refusal = NewAttributeRefusal(text); !refusal.empty()) {
+      ui_.ShowMess(refusal);
+      NewEdit->setFocus();
+      return;
+    }
+  }
+  accept();
 }
 
 void TNewAttForm::reject() {

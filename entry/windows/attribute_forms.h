@@ -89,6 +89,9 @@ class TNewAttForm : public QDialog {
   Q_OBJECT
  public:
   TNewAttForm(UiServices& ui, const std::string& text, bool editing, QWidget* parent = nullptr);
+  // A typed attribute that does not fit the form is refused with a message
+  // and the window stays open on it.
+  void OKBtnClick();
   QLabel* Label1;
   QLineEdit* NewEdit;
   QPushButton* OKBtn;
@@ -96,6 +99,9 @@ class TNewAttForm : public QDialog {
 
  public slots:
   void reject() override;
+
+ private:
+  UiServices& ui_;
 };
 bool GetNewAttribute(UiServices& ui, std::string& text, size_t capacity, bool editing,
                      QWidget* parent = nullptr);

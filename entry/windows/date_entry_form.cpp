@@ -294,7 +294,7 @@ void TDateEntryForm::CalDblClick() {
 
 void TDateEntryForm::DateOKButtonClick() {
   PushEdits();
-  if (!entry_.Accept()) {
+  if (!entry_.Accept(ui_)) {
     Refresh();
     MoveToField(entry_.current_field);
     return;
@@ -332,7 +332,7 @@ bool TDateEntryForm::HandleKey(int key) {
         return true;
       }
       PushEdits();
-      if (entry_.EnterKey()) {
+      if (entry_.EnterKey(ui_)) {
         Refresh();
         closing_ = true;
         accept();

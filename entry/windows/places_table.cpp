@@ -119,7 +119,7 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
   PlacesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   PlacesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   PlacesGrid->setTabKeyNavigation(false);
-  PlacesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  PlacesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   PlacesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PlacesGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
   QFont cell_font(QStringLiteral("Arial"));
@@ -236,14 +236,21 @@ void TPlacesTable::Sync() {
 }
 
 void TPlacesTable::ShowUsedColumns() {
-  // The columns past the page's places hold nothing: the grid shows those in
-  // use (and the cell of the next place added), and as many more as fill its
-  // width, so the scroll bar leads to no empty columns.
-  const int used = editor_.FilledCount() / PlacesEditor::kRows + 1;
-  const int fitting = (PlacesGrid->viewport()->width() + kColumnWidth - 1) / kColumnWidth;
-  const int shown = std::min(PlacesEditor::kColumns, std::max(used, fitting));
-  for (int column = 0; column < PlacesEditor::kColumns; ++column)
-    PlacesGrid->setColumnHidden(column, column >= shown);
+  // The columns past the page's places hold nothing: the grid shows only
+  // those in use (and the cell of the next place added). When they fit, they
+  // share the grid's width, so a short page fills the table; when they do
+  // not, each keeps its width and the scroll bar leads to the last one.
+  const int used =
+      std::min(PlacesEditor::kColumns, editor_.FilledCount() / PlacesEditor::kRows + 1);
+  const int room = PlacesGrid->viewport()->width();
+  const bool fit = used * kColumnWidth <= room;
+  for (int column = 0; column < PlacesEditor::kColumns; ++column) {
+    PlacesGrid->setColumnHidden(column, column >= used);
+    if (column >= used) continue;
+    int width = fit ? room / used : kColumnWidth;
+    if (fit && column == used - 1) width = room - (room / used) * (used - 1);
+    if (PlacesGrid->columnWidth(column) != width) PlacesGrid->setColumnWidth(column, width);
+  }
 }
 
 void TPlacesTable::ShowTypedText() {

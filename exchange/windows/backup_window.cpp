@@ -27,8 +27,8 @@ const char kHelpText[] =
     "Do not back up to floppy disks: a data set no longer fits on one. Prefer an external hard "
     "drive, a USB flash drive or a memory card. Keep three backups and rotate them, so that a "
     "backup made from damaged data never replaces your only good one.\n\n"
-    "1. In the FROM tree, select the data set folder you want to back up. It starts at the data "
-    "set you have open.\n"
+    "1. In the FROM tree, select the data set you want to back up. It lists the data sets of "
+    "the Quillo folder and starts at the one you have open.\n"
     "2. In the TO tree, select the drive or folder where the backup file is to be stored. Pick "
     "a place from the list above the tree to see your home folder or a mounted drive. The tree "
     "starts at your default destination: the folder you last made the default with \"Make "
@@ -211,8 +211,13 @@ void TBackupForm::FormCreate() {
   QString data_set = QString::fromStdString(logic_.from_tree_root.string());
   // The tree shows the data-set folder among its neighbours, so that it can
   // be selected (a tree's root is not one of its rows).
-  QString data_sets = QString::fromStdString(logic_.from_tree_root.parent_path().string());
+  QString data_sets = QString::fromStdString(logic_.data_sets_folder.string());
   DataSetTree->AddPlace("Data sets", data_sets);
+  // Only data sets are offered to back up, not every folder beside them.
+  QStringList choices;
+  for (const auto& folder : logic_.data_set_choices)
+    choices.push_back(QString::fromStdString(folder.string()));
+  DataSetTree->OfferOnly(data_sets, choices);
   QString destination = QString::fromStdString(logic_.to_tree_root.string());
   if (destination != data_set) {
     DestinationTree->AddPlace("Default destination",

@@ -86,6 +86,29 @@ TEST(BirdName, OnlyWindows1252CharactersPass) {
             "(character 1).");
 }
 
+TEST(BirdName, AnEmptyEnglishNameIsRefusedInEveryMode) {
+  struct Case {
+    int mode;
+    QString english;
+    const char* message;  // empty when the names pass
+  } cases[] = {
+      {kNewSpeciesName, "", "The English name is empty: type it, or press Cancel."},
+      {kEditSpeciesName, "   ", "The English name is empty: type it, or press Cancel."},
+      {kNewFamilyName, "", "The English description is empty: type it, or press Cancel."},
+      {kEditFamilyName, "\t", "The English description is empty: type it, or press Cancel."},
+      // The Latin names may stay empty.
+      {kNewFamilyName, "Larks", ""},
+      {kNewSpeciesName, " Raven", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const BirdNameCheck check = CheckBirdNames(c.mode, c.english, "", "");
+    EXPECT_EQ(check.passed, *c.message == '\0');
+    EXPECT_EQ(check.message, c.message);
+    EXPECT_EQ(check.failed_box, check.passed ? -1 : 0);
+  }
+}
+
 TEST(BirdName, TildeAppendsUntilTheBoxIsFull) {
   QString text = AppendNTilde(AppendNTilde("Ca", 36), 36);
   EXPECT_EQ(text, QString::fromUtf8("Ca\u00f1\u00f1"));

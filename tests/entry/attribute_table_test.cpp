@@ -8,9 +8,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/text_helpers.h"
 #include "entry/windows/attribute_forms.h"
 #include "entry/windows/entry_grid.h"
 #include "tests/entry/window_steps.h"
@@ -19,6 +21,11 @@
 
 namespace quillo {
 namespace {
+
+void Shot(QWidget* window, const char* name) {
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    window->grab().save(QString(folder) + "/" + name + ".png");
+}
 
 TEST(AttributeForms, FileLinesEntriesAndCodes) {
   struct Case {
@@ -48,6 +55,44 @@ TEST(AttributeForms, FileLinesEntriesAndCodes) {
   EXPECT_EQ(AttributeListCode("no code"), "");
   EXPECT_EQ(NewAttributeEntry(" WC coniferous "), "  WC coniferous");
   EXPECT_EQ(NewAttributeEntry("W woods"), "W woods");
+}
+
+TEST(AttributeForms, ATypedAttributeMustHaveTheFormAndFitTheFile) {
+  const std::string form =
+      "Type the attribute as its code of one or two characters, a blank and the description,\n\rin "
+      "the form   W WOODS   or   WC coniferous";
+  struct Case {
+    std::string typed;
+    std::string refusal;  // empty when kept
+  };
+  const Case cases[] = {
+      {"W WOODS", ""},
+      {"WC coniferous", ""},
+      {" 9 ninth ", ""},
+      {"W " + std::string(17, 'd'), ""},
+      {"WC " + std::string(16, 'd'), ""},
+      {"ABCDEFGHIJKLMNOPQRST", form},  // no blank: not a code and a description
+      {"W", form},
+      {"WC", form},
+      {"WCX coniferous", form},
+      {"/W woods", form},
+      {"W\tWOODS", form},
+      {"W " + std::string(18, 'd'),
+       "The description after a one-character code may have at most 17 characters; this one has "
+       "18."},
+      {"WC " + std::string(17, 'd'),
+       "The description after a two-character code may have at most 16 characters; this one has "
+       "17."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(NewAttributeRefusal(c.typed), c.refusal);
+    if (!c.refusal.empty()) continue;
+    // What is kept comes back whole from the file.
+    const std::string entry = NewAttributeEntry(c.typed);
+    EXPECT_EQ(TrimBlanks(entry), TrimBlanks(c.typed));
+    EXPECT_EQ(AttributeLineToEntry(AttributeEntryToLine(entry)), entry);
+  }
 }
 
 class Attributes : public ::testing::Test {
@@ -80,6 +125,17 @@ TEST_F(Attributes, RoundTripAndAddAfterTheSelection) {
   EXPECT_EQ(editor.Add(40, true, "J juvenile"), 4);  // an empty cell appends
   EXPECT_EQ(editor.Add(0, false, ""), -1);
   EXPECT_EQ(ui.LastText(), "Attribute Add canceled");
+
+  // A text that is not an attribute is refused and nothing is written.
+  const std::string before = FileText(file_names::kAttributes);
+  ui.shown.clear();
+  EXPECT_EQ(editor.Add(0, true, "ABCDEFGHIJKLMNOPQRST"), -1);
+  EXPECT_FALSE(editor.Edit(0, true, "WC a description too long"));
+  EXPECT_EQ(ui.Texts("mess").size(), 2u);
+  for (const std::string& text : ui.Texts("mess")) EXPECT_NE(text, "Attribute file updated");
+  EXPECT_EQ(table.entries.size(), 5u);
+  EXPECT_EQ(table.entries[0], "W woods");
+  EXPECT_EQ(FileText(file_names::kAttributes), before);
 }
 
 TEST_F(Attributes, EditWorksTheCodeFormOutAgain) {
@@ -192,6 +248,42 @@ TEST_F(AttributeWindows, AddTypedInTheNewAttributeEntry) {
   });
   EXPECT_EQ(picker.PickAttributes(), "");
   EXPECT_EQ(FileText(file_names::kAttributes), "W   woods\r\nH O heard only\r\n");
+}
+
+// The new-attribute window stays open on a text it cannot keep, says the
+// form, and takes the text once it fits.
+TEST_F(AttributeWindows, AddRefusesWhatIsNotAnAttributeAndCutsNothing) {
+  WriteFile(file_names::kAttributes, "A   adult\r\n");
+  QtAttributePicker picker(ui, dir.path(), table, nullptr);
+  std::vector<bool> open_after;
+  test::WhenModalShows([&](QWidget* window) {
+    test::Activate(window);
+    test::WhenModalShows(
+        [&](QWidget* entry) {
+          test::Activate(entry);
+          Shot(entry, "new_attribute");
+          auto* edit = entry->findChild<QLineEdit*>("NewEdit");
+          for (const char* typed :
+               {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", "WC coniferous forest", "WC coniferous"}) {
+            edit->clear();
+            QTest::keyClicks(edit, typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            open_after.push_back(entry->isVisible());
+          }
+        },
+        window);
+    QTest::mouseClick(window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(picker.PickAttributes(), "");
+  EXPECT_EQ(open_after, (std::vector<bool>{true, true, false}));
+  const std::vector<std::string> messages = ui.Texts("mess");
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_NE(messages[0].find("W WOODS   or   WC coniferous"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find("at most 16 characters; this one has 17"), std::string::npos)
+      << messages[1];
+  EXPECT_EQ(messages[2], "Attribute file updated");
+  EXPECT_EQ(FileText(file_names::kAttributes), "A   adult\r\nW C coniferous\r\n");
 }
 
 TEST_F(AttributeWindows, LongListAddsThroughTheNameEntryAndPicks) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 
 #include "entry/windows/date_entry_form.h"
@@ -26,6 +27,12 @@ struct DateCase {
   int want_year, want_month, want_day;
   const char* want_status;
 };
+
+// Shared dialogs that answer every question No.
+test::ScriptedUi& NoUi() {
+  static test::ScriptedUi ui;
+  return ui;
+}
 
 void TypeMonth(DateEntry& e, const char* text) {
   e.EnterField(DateField::kMonth);
@@ -98,12 +105,13 @@ TEST(DateEntryModel, StepsFromATable) {
       {"a day picked in the calendar", 2010, 6, 6, [](DateEntry& e) { e.CalChange(1977, 11, 2); },
        1977, 11, 2, "Enter Sighting Date"},
       // OK commits the day being typed: never the typed day with the old month.
-      {"OK takes the typed day", 2010, 6, 6, [](DateEntry& e) { TypeDay(e, "21"), e.Accept(); },
-       2010, 6, 21, ""},
-      {"OK corrects a typed day past the month's end", 2010, 2, 6,
-       [](DateEntry& e) { TypeDay(e, "31"), e.Accept(); }, 2010, 2, 28, ""},
-      {"OK refuses letters", 2010, 6, 6, [](DateEntry& e) { TypeMonth(e, "ab"), e.Accept(); }, 2010,
-       6, 6, "Invalid Date Entry"},
+      {"OK takes the typed day", 2010, 6, 6,
+       [](DateEntry& e) { TypeDay(e, "21"), e.Accept(NoUi()); }, 2010, 6, 21, ""},
+      {"OK corrects a typed day past the month's end, then asks", 2010, 2, 6,
+       [](DateEntry& e) { TypeDay(e, "31"), e.Accept(NoUi()); }, 2010, 2, 28,
+       "Month End Correction"},
+      {"OK refuses letters", 2010, 6, 6, [](DateEntry& e) { TypeMonth(e, "ab"), e.Accept(NoUi()); },
+       2010, 6, 6, "Invalid Date Entry"},
   };
   const DateRecType work = MakeDateRec(2005, 6, 1);
   for (const DateCase& c : cases) {
@@ -170,14 +178,75 @@ TEST(DateEntryModel, KeysMoveAmongTheEdits) {
 
   entry.EnterField(DateField::kMonth);
   entry.month_edit = "9";
-  EXPECT_FALSE(entry.EnterKey());
+  EXPECT_FALSE(entry.EnterKey(NoUi()));
   EXPECT_EQ(entry.current_field, DateField::kDay);
   EXPECT_EQ(entry.month(), 9);
-  EXPECT_FALSE(entry.EnterKey());
+  EXPECT_FALSE(entry.EnterKey(NoUi()));
   EXPECT_EQ(entry.current_field, DateField::kYear);
   entry.year_edit = "07";
-  EXPECT_TRUE(entry.EnterKey());
+  EXPECT_TRUE(entry.EnterKey(NoUi()));
   EXPECT_EQ(entry.Result(), MakeDateRec(2007, 9, 6));
+}
+
+// A typed day past its month's end is lowered as the user goes, but never
+// taken unnoticed: accepting asks about it once, with No as the default.
+TEST(DateEntryModel, ATypedDayThatWasLoweredIsConfirmedBeforeItIsTaken) {
+  struct Case {
+    const char* name;
+    int year, month, day;  // where the dialog starts
+    std::function<void(DateEntry&)> act;
+    const char* question;  // empty: accepted without a question
+  };
+  const Case cases[] = {
+      {"day 31 typed in February", 2010, 2, 6, [](DateEntry& e) { TypeDay(e, "31"); },
+       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?"},
+      {"month 2 typed on the 31st", 2010, 1, 31,
+       [](DateEntry& e) { TypeMonth(e, "2"), e.MonthEditExit(), e.EnterField(DateField::kYear); },
+       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?"},
+      {"year 03 typed on 29 February", 2004, 2, 29, [](DateEntry& e) { TypeYear(e, "03"); },
+       "February 2003 has no day 29: the day was changed to 28.\n\rUse the date 2/28/2003?"},
+      {"the month put right after the day was lowered", 2010, 2, 6,
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeMonth(e, "3"); },
+       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 3/28/2010?"},
+      {"a day typed afresh", 2010, 2, 6,
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeDay(e, "14"); }, ""},
+      {"the lowered day left as it shows", 2010, 2, 6,
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeDay(e, "28"); },
+       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?"},
+      {"a day picked in the calendar", 2010, 2, 6,
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), e.CalChange(2010, 2, 27); }, ""},
+      {"a day spun", 2010, 2, 6,
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), e.DaySpin(false); }, ""},
+      {"a month button on the 31st", 2010, 1, 31, [](DateEntry& e) { e.MonthButton(2); }, ""},
+      {"a day that exists", 2010, 2, 6, [](DateEntry& e) { TypeDay(e, "28"); }, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (yes ? ", Yes" : ", No"));
+      test::ScriptedUi ui;
+      ui.answers = {yes};
+      DateEntry entry(kSightingDate, MakeDateRec(c.year, c.month, c.day), MakeDateRec(2010, 6, 1));
+      c.act(entry);
+      const bool accepted = entry.Accept(ui);
+      if (*c.question == '\0') {
+        EXPECT_TRUE(accepted);
+        EXPECT_TRUE(ui.shown.empty());
+        continue;
+      }
+      ASSERT_EQ(ui.shown.size(), 1u);
+      EXPECT_EQ(ui.shown[0].text, c.question);
+      EXPECT_TRUE(ui.shown[0].no_default);
+      EXPECT_EQ(accepted, yes);
+      EXPECT_EQ(entry.accepted(), yes);
+      if (yes) continue;
+      // No: the dialog stays on the Day with the correction shown; the next
+      // OK takes the date as it now stands.
+      EXPECT_EQ(entry.current_field, DateField::kDay);
+      EXPECT_EQ(entry.status(), "Month End Correction");
+      EXPECT_TRUE(entry.Accept(ui));
+      EXPECT_EQ(ui.shown.size(), 1u);
+    }
+  }
 }
 
 TEST(DateEntryModel, WhatTheCallerGetsBack) {
@@ -209,7 +278,7 @@ TEST(DateEntryModel, WhatTheCallerGetsBack) {
   EXPECT_EQ(record, before);
 
   DateEntry accepted(kSightingDate, MakeDateRec(2005, 5, 7), dates.WorkDateRec);
-  ASSERT_TRUE(accepted.Accept());
+  ASSERT_TRUE(accepted.Accept(NoUi()));
   EXPECT_TRUE(SettleDateEntry(accepted, dates, code, record));
   EXPECT_EQ(record.date_text, "5/7/2005");
   EXPECT_EQ(record.short_date_text, "5/7/05");
@@ -291,6 +360,66 @@ TEST_F(DateWindow, SpinsButtonsAndEnterFromYear) {
   DateRecType record = MakeDateRec(2005, 7, 9);
   ASSERT_TRUE(service.GetDateEntry(code, record, kStartingDate));
   EXPECT_EQ(record, MakeDateRec(1996, 11, 9));
+}
+
+// Month 2, day 31, year 10 typed with Enter: the dialog lowers the day, and
+// before it closes asks whether 2/28/2010 is meant; No keeps it open on the
+// Day, where the user puts the month right.
+TEST_F(DateWindow, ALoweredTypedDayIsShownAndConfirmedBeforeTheDialogCloses) {
+  ui.answers = {false};
+  std::vector<bool> open_after_no;
+  test::WhenModalShows([&](QWidget* window) {
+    test::Activate(window);
+    auto* month = window->findChild<QLineEdit*>("MonthEdit");
+    auto* day = window->findChild<QLineEdit*>("DayEdit");
+    auto* year = window->findChild<QLineEdit*>("YearEdit");
+    QTest::keyClicks(month, "2");
+    QTest::keyClick(month, Qt::Key_Return);
+    QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(day, "31");
+    QTest::keyClick(day, Qt::Key_Return);
+    QTest::keyClick(year, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(year, "10");
+    QTest::keyClick(year, Qt::Key_Return);
+    open_after_no.push_back(window->isVisible());
+    EXPECT_TRUE(day->hasFocus());
+    EXPECT_EQ(day->text(), "28");
+    EXPECT_EQ(window->findChild<QLabel*>("BadDatePanel")->text(), "Month End Correction");
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      window->grab().save(QString(folder) + "/date_entry_corrected.png");
+    // The month was meant to be March.
+    QTest::mouseClick(month, Qt::LeftButton);
+    QTest::keyClick(month, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(month, "3");
+    QTest::keyClick(month, Qt::Key_Return);
+    QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(day, "31");
+    QTest::mouseClick(window->findChild<QPushButton*>("DateOKButton"), Qt::LeftButton);
+  });
+  DateCodeType code = 0;
+  DateRecType record = MakeDateRec(2010, 1, 6);
+  ASSERT_TRUE(service.GetDateEntry(code, record, kSightingDate));
+  EXPECT_EQ(open_after_no, std::vector<bool>{true});
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u);
+  EXPECT_EQ(ui.Texts("confirm")[0],
+            "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?");
+  EXPECT_EQ(record, MakeDateRec(2010, 3, 31));
+  EXPECT_EQ(code, record.date_code);
+
+  // Yes takes the lowered day.
+  ui.answers = {true};
+  test::WhenModalShows([](QWidget* window) {
+    test::Activate(window);
+    auto* day = window->findChild<QLineEdit*>("DayEdit");
+    QTest::keyClick(window->findChild<QLineEdit*>("MonthEdit"), Qt::Key_Tab);
+    QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(day, "30");
+    QTest::mouseClick(window->findChild<QPushButton*>("DateOKButton"), Qt::LeftButton);
+  });
+  record = MakeDateRec(2009, 2, 6);
+  ASSERT_TRUE(service.GetDateEntry(code, record, kTripDate));
+  EXPECT_EQ(record, MakeDateRec(2009, 2, 28));
+  EXPECT_EQ(ui.Texts("confirm").size(), 2u);
 }
 
 TEST_F(DateWindow, EscapeAndDitto) {

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <set>
 
 #include "core/files/checklist_slots.h"
 #include "core/files/nation_table.h"
@@ -133,6 +135,56 @@ TEST_F(PlacesWindowTest, PageTypeAheadAndEnterPickAPlace) {
   EXPECT_EQ(table.result(), QDialog::Accepted);
   EXPECT_EQ(state.CurPlace, state.Places[slot].place_number);
   EXPECT_EQ(state.Options.PlaceSelectPage, 3);  // the next opening starts here
+}
+
+// A page whose places fit the grid shows them in columns that fill it,
+// without a scroll bar; a page with more scrolls through columns of the
+// usual width up to the last one in use.
+TEST_F(PlacesWindowTest, TheColumnsInUseFillTheGridOrScrollToTheLast) {
+  // 150 sites: more columns than the grid shows at once.
+  std::set<int> numbers;
+  for (int slot = 1; slot <= 450; ++slot)
+    if (!state.Places[slot].Empty()) numbers.insert(state.Places[slot].place_number);
+  int number = 1;
+  for (int slot = 1; slot <= 150; ++slot) {
+    if (!state.Places[slot].Empty()) continue;
+    while (numbers.count(number)) ++number;
+    numbers.insert(number);
+    state.Places[slot].place_number = static_cast<int16_t>(number);
+    state.Places[slot].name = "Site " + std::to_string(slot);
+  }
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  bool seen_one_column = false, seen_scrolling = false;
+  for (int level = 1; level <= kPlaceLevels; ++level) {
+    SCOPED_TRACE(level);
+    QApplication::processEvents();
+    const int used = table.Editor().FilledCount() / PlacesEditor::kRows + 1;
+    const int room = table.PlacesGrid->viewport()->width();
+    const QScrollBar* bar = table.PlacesGrid->horizontalScrollBar();
+    EXPECT_FALSE(table.PlacesGrid->isColumnHidden(used - 1));
+    EXPECT_TRUE(table.PlacesGrid->isColumnHidden(used));
+    const bool scrolls = used * 225 > room;
+    // The scroll area shows or hides its bar once the new widths are laid out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() == scrolls; }, 2000));
+    if (!scrolls) {
+      EXPECT_EQ(table.PlacesGrid->horizontalHeader()->length(), room);
+      EXPECT_GE(table.PlacesGrid->columnWidth(0), room / used);
+      if (used == 1) {
+        seen_one_column = true;
+        Shot(table, "places_one_column.png");
+      }
+    } else {
+      seen_scrolling = true;
+      EXPECT_EQ(table.PlacesGrid->columnWidth(0), 225);
+      EXPECT_EQ(table.PlacesGrid->horizontalHeader()->length(), used * 225);
+    }
+    QTest::keyClick(table.PlacesGrid, Qt::Key_PageDown);
+  }
+  EXPECT_TRUE(seen_one_column);
+  EXPECT_TRUE(seen_scrolling);
 }
 
 TEST_F(PlacesWindowTest, AFilterGreysThePlacesOutsideIt) {

@@ -66,6 +66,21 @@ class BackupWindowLogic : public ::testing::Test {
   std::map<std::string, DriveClass> classes;
 };
 
+TEST_F(BackupWindowLogic, OnlyDataSetsAreOfferedToBackUp) {
+  // Beside the data sets: the handheld's folder, the guide's pictures, a
+  // folder with a master checklist but no places.
+  WriteFile(home / "BIRDS" / "master.qlo", "m");
+  WriteFile(home / "BIRDS" / "places.qlo", "p");
+  WriteFile(home / "PALM" / "QUILLO.PDB", "palm");
+  WriteFile(home / "guide" / "pictures" / "main.png", "png");
+  WriteFile(home / "HALF" / "MASTER.QLO", "m");
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  EXPECT_EQ(dialog.data_sets_folder, home.path());
+  EXPECT_EQ(dialog.data_set_choices, (std::vector<fs::path>{home / "BIRDS", home / "ZEPHA"}));
+  EXPECT_EQ(dialog.from_folder, state.DataDir);
+}
+
 TEST_F(BackupWindowLogic, FirstUseWritesTheSettingsAndAsksForADestination) {
   fs::remove(home / "BUH.QLO");
   BackupDialog dialog = MakeDialog();

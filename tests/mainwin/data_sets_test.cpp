@@ -114,17 +114,32 @@ TEST(DataSets, AddingCopiesTheBaseFilesUnderUpperCaseNames) {
   EXPECT_TRUE(fs::exists(home / "ZEPHA_LO" / "KEYWORD.QLO"));
   EXPECT_FALSE(fs::exists(home / "ZEPHA_LO" / "SIGHTING.DAT"));
   EXPECT_TRUE(IsDataSetFolder(home / "ZEPHA_LO"));
-  EXPECT_EQ(
-      ui.Texts("confirm"),
-      std::vector<std::string>{"Ready to copy empty data files to ZEPHA_LO\n\rOK to Continue?"});
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{
+                "The data set will be named ZEPHA_LO: 8 characters at most, in capitals.\n\r"
+                "Ready to copy empty data files to ZEPHA_LO\n\rOK to Continue?"});
 
-  // Declining the copy removes the new folder.
-  names.answers = {"later"};
+  // The folder is made only after Yes: declining leaves nothing behind.
+  names.answers = {"LATER"};
   ui.answers = {false};
+  ui.on_confirm = [&](const std::string&) { EXPECT_FALSE(fs::exists(home / "LATER")); };
   EXPECT_TRUE(AddDataSet(state, ui, names, sets, copy_files));
+  ui.on_confirm = nullptr;
+  EXPECT_EQ(ui.Texts("confirm").back(),
+            "Ready to copy empty data files to LATER\n\rOK to Continue?");
   EXPECT_FALSE(fs::exists(home / "LATER"));
-  EXPECT_EQ(ui.LastText(), "LATER directory deleted.");
+  EXPECT_EQ(ui.LastText(), "LATER directory not made.");
   EXPECT_EQ(sets.size(), 2u);
+
+  // A folder of that name that is not a data set is left alone.
+  fs::create_directories(home / "PALM" / "keep");
+  names.answers = {"palm"};
+  ui.shown.clear();
+  EXPECT_FALSE(AddDataSet(state, ui, names, sets, copy_files));
+  EXPECT_TRUE(ui.Texts("confirm").empty());
+  EXPECT_EQ(ui.LastText(),
+            "Failed making new directory\n\r" + (home / "PALM").string() + " already exists.");
+  EXPECT_TRUE(fs::exists(home / "PALM" / "keep"));
 
   // Refusals.
   names.answers = {"zepha_lo", "a b"};

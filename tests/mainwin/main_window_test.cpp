@@ -13,10 +13,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -36,6 +38,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/dates.h"
+#include "core/rules/master_edit.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
@@ -49,8 +52,10 @@
 #include "entry/windows/places_table.h"
 #include "entry/windows/trip_window.h"
 #include "exchange/windows/association_windows.h"
+#include "exchange/windows/backup_window.h"
 #include "exchange/windows/ebird_window.h"
 #include "mainwin/family_form.h"
+#include "platform/folder_tree.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
 #include "tests/entry/window_steps.h"
@@ -972,6 +977,69 @@ TEST_F(MainWindow, ThreeCommandsWaitWhileASpeciesPickOrChecklistMarkingRuns) {
   EXPECT_TRUE(window->ShowBirdNumbers1->isChecked());
 }
 
+// A long name is written as eight capitals: the question says so before
+// any folder is made, and No leaves nothing behind.
+TEST_F(MainWindow, AddNewDataSetShowsTheNameAsWrittenBeforeMakingAnything) {
+  const fs::path folder = state.ProgDir / "THISISAV";
+  bool folder_seen_at_question = true;
+  ui.on_confirm = [&](const std::string&) { folder_seen_at_question = fs::exists(folder); };
+  ui.answers = {false};
+  TypeIntoNameEntry("ThisIsAVeryLongDataSetName");
+  window->AddNewDataSet1->trigger();
+  ui.on_confirm = nullptr;
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u);
+  EXPECT_EQ(ui.Texts("confirm")[0],
+            "The data set will be named THISISAV: 8 characters at most, in capitals.\n\r"
+            "Ready to copy empty data files to THISISAV\n\rOK to Continue?");
+  EXPECT_FALSE(folder_seen_at_question);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(ui.LastText(), "THISISAV directory not made.");
+  for (QAction* item : window->File1->actions()) EXPECT_NE(item->text(), "THISISAV");
+}
+
+// The FROM tree lists the data sets of the program folder and nothing else
+// that lies beside them (the guide's pictures, the handheld's folder).
+TEST_F(MainWindow, TheBackupWindowOffersOnlyDataSets) {
+  const fs::path stray = state.ProgDir / "NOTADATASET";
+  fs::create_directories(stray / "pictures");
+  // The first-use help has its own test; here it is taken as seen.
+  if (!FindFileNoCase(state.ProgDir, "BUH.QLO")) std::ofstream(state.ProgDir / "BUH.QLO") << "seen";
+  size_t folders_on_disk = 0;
+  for (const auto& entry : fs::directory_iterator(state.ProgDir))
+    if (entry.is_directory() && entry.path().filename().string()[0] != '.') ++folders_on_disk;
+  ASSERT_GE(folders_on_disk, 2u);
+  std::vector<std::string> places, offered;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TBackupForm*>(modal);
+    auto* files = form ? form->DataSetTree->findChild<QFileSystemModel*>() : nullptr;
+    if (!files) {
+      ADD_FAILURE() << "no backup window with a folder tree";
+      modal->close();
+      return;
+    }
+    QTreeView* tree = form->DataSetTree->Tree;
+    // Every folder of the program folder read before the rows are looked at.
+    const QModelIndex home = files->index(QString::fromStdString(state.ProgDir.string()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return static_cast<size_t>(files->rowCount(home)) == folders_on_disk; }, 5000));
+    QApplication::processEvents();
+    for (int i = 0; i < form->DataSetTree->Places->count(); ++i)
+      places.push_back(form->DataSetTree->Places->itemText(i).toStdString());
+    const QModelIndex root = tree->rootIndex();
+    for (int row = 0; row < tree->model()->rowCount(root); ++row)
+      offered.push_back(tree->model()->index(row, 0, root).data().toString().toStdString());
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) + "/backup_data_sets.png");
+    ui.answers = {false, true};  // no copy and paste; leave without a backup
+    QTest::mouseClick(form->DoneButton, Qt::LeftButton);
+  });
+  window->findChild<QAction*>("BackupData1")->trigger();
+  fs::remove_all(stray);
+  EXPECT_EQ(places, std::vector<std::string>{"Data sets"});
+  EXPECT_EQ(offered, std::vector<std::string>{"SAMPLE"});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(MainWindow, TheSelectedSpeciesOfAnInvokedChecklistIsDrawnInYellow) {
   // Yellow text pixels in the cell of the list at `cell`.
   auto yellow_in = [this](int cell) {
@@ -1079,6 +1147,58 @@ TEST_F(MainWindow, RenamesASpeciesThroughTheNameWindow) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->record.english_name, "Renamed Duck");
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+// An entry without an English name would be a blank row of the master
+// checklist: the name window refuses it and stays open, and nothing changes.
+TEST_F(MainWindow, TheNameWindowRefusesAnEmptyEnglishName) {
+  // A species after which a new species has a free number.
+  int cell = 1;
+  for (;; ++cell) {
+    ASSERT_LT(cell, 44);
+    const SpeciesNode* node = window->View().Slots()[cell];
+    bool none_follows = false;
+    const int following = FollowingSpeciesNumber(node, none_follows);
+    if (!node->record.IsFamily() &&
+        ChooseSpeciesNumber(node->record.species_number, following, none_follows) != 0)
+      break;
+  }
+  window->View().SelectCell(cell);
+  const std::string english = window->View().Cursor()->record.english_name;
+  const size_t rows = state.WorldList.size();
+  struct Step {
+    QAction* item;
+    const char* title;
+    const char* message;
+  };
+  const Step steps[] = {
+      {window->AddFamily1, "Enter New Name",
+       "The English description is empty: type it, or press Cancel."},
+      {window->AddSpecies1, "Enter New Name",
+       "The English name is empty: type it, or press Cancel."},
+      {window->EditSpecies1, "Edit Name", "The English name is empty: type it, or press Cancel."},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.item->objectName().toStdString());
+    ui.shown.clear();
+    bool stayed_open = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      EXPECT_EQ(modal->windowTitle(), step.title);
+      auto* english_edit = modal->findChild<QLineEdit*>("EnglishEdit");
+      english_edit->clear();
+      QTest::keyClicks(english_edit, "  ");
+      QTest::mouseClick(modal->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+      stayed_open = modal->isVisible();
+      EXPECT_EQ(ui.LastText(), step.message);
+      if (stayed_open) QTest::mouseClick(modal->findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    });
+    step.item->trigger();
+    EXPECT_TRUE(stayed_open);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  EXPECT_EQ(state.WorldList.size(), rows);
+  EXPECT_EQ(window->View().Cursor()->record.english_name, english);
+  EXPECT_FALSE(state.MasterChanged);
 }
 
 TEST_F(MainWindow, DeleteKeyTakesAnUnseenSpeciesOutOfTheGrid) {

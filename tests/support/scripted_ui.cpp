@@ -27,6 +27,7 @@ void ScriptedUi::PresentAttention(const std::string& text) {
 
 bool ScriptedUi::PresentConfirm(const std::string& text, bool no_is_default) {
   shown.push_back({"confirm", text, no_is_default});
+  if (on_confirm) on_confirm(text);
   return NextAnswer();
 }
 

@@ -3,6 +3,7 @@
 // answered from a queue. An unanswered question answers No / cancel and is
 // recorded as such, so a test that forgot to script it fails on its checks.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class ScriptedUi : public UiServices {
   int last_percent = -1;
   bool meter_visible = false;
   int unanswered = 0;
+  // Runs as each question is asked, before it is answered: a test looks at
+  // what the program has (or has not yet) done at that moment.
+  std::function<void(const std::string& text)> on_confirm;
 
   // Texts of one kind, in order.
   std::vector<std::string> Texts(const std::string& kind) const;

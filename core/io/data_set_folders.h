@@ -1,0 +1,17 @@
+#pragma once
+// What makes a folder a data set: an immediate sub-folder of the program
+// folder that holds both the master checklist and the places table. The
+// data-set menu and the backup window offer the same folders.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+// Both "MASTER.QLO" and "PLACES.QLO" are in `folder` (any case).
+bool IsDataSetFolder(const std::filesystem::path& folder);
+
+// The names of the data-set folders directly in `prog_dir`, sorted.
+std::vector<std::string> DataSetFolderNames(const std::filesystem::path& prog_dir);
+
+}  // namespace quillo
