@@ -18,6 +18,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "exchange/export_field.h"
 
 namespace quillo {
 namespace {
@@ -44,20 +45,6 @@ bool WholeNumber(const std::string& text, int& value) {
   if (trimmed.empty()) return false;
   auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
   return ec == std::errc() && end == trimmed.data() + trimmed.size();
-}
-
-// A text field of a line: no double quote (it becomes an apostrophe), no
-// line break or other control character (they become blanks).
-std::string CleanField(const std::string& text) {
-  std::string clean = text;
-  for (char& c : clean) {
-    const char32_t code = Cp1252ToUnicode(static_cast<unsigned char>(c));
-    if (c == '"')
-      c = '\'';
-    else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
-      c = ' ';
-  }
-  return clean;
 }
 
 void AppendField(std::string& line, const std::string& text, bool quoted) {

@@ -9,16 +9,16 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/stream_list.h"
 #include "entry/field_notes.h"
+#include "exchange/export_field.h"
 #include "exchange/export_file.h"
 #include "exchange/stream_files.h"
 
 namespace quillo {
 namespace {
 
-std::string Quoted(std::string text) {
-  for (char& ch : text)
-    if (ch == '"') ch = '\'';
-  return '"' + text + '"';
+// A text field in double quotes, cleaned so that a record stays one line.
+std::string Quoted(const std::string& text) {
+  return '"' + CleanField(text) + '"';
 }
 
 std::string Number5(int value) {

@@ -162,9 +162,8 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
           auto it = names.find(rec.species);
           const std::string latin = it == names.end() ? std::string() : LatinOf(*it->second);
           name_it = species_text
-                        .emplace(rec.species,
-                                 std::pair{PadTo(SpeciesName(names, rec.species), 37),
-                                           "  " + Cut(latin, 48)})
+                        .emplace(rec.species, std::pair{PadTo(SpeciesName(names, rec.species), 37),
+                                                        "  " + Cut(latin, 48)})
                         .first;
         }
         auto date_it = dates.find(rec.date);
@@ -182,8 +181,7 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
         if (opts.latin) out.Line(name_it->second.second);
         if (!opts.no_comments) {
           std::string comment = Cut(rec.comment, 90);
-          if (run.list_quantities)
-            comment = "= " + std::to_string(rec.quantity) + " = " + comment;
+          if (run.list_quantities) comment = "= " + std::to_string(rec.quantity) + " = " + comment;
           comment = TrimBlanks(comment);
           line.assign(opts.latin ? 4 : 2, ' ');
           line += comment.empty() ? std::string_view("-----") : std::string_view(comment);
@@ -455,6 +453,13 @@ bool PalmFileNames(const std::string& chosen, fs::path& csv_file, fs::path& info
   return true;
 }
 
+bool ConfirmPalmFileReplace(UiServices& ui, const fs::path& chosen, const fs::path& csv_file) {
+  std::error_code ec;
+  if (csv_file == chosen || !fs::exists(csv_file, ec)) return true;
+  ui.ConfirmNoDefault = true;
+  return ui.Confirm(csv_file.string() + " already exists.\n\rDo you want to replace it?");
+}
+
 fs::path PalmFolder(const AppState& state, std::string& why) {
   const fs::path folder = state.ProgDir / "PALM";
   std::error_code ec;
@@ -642,8 +647,14 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
       break;
     }
     std::string refusal;
-    if (PalmFileNames(chosen, file, columns.info_file, refusal)) break;
-    ui.ShowInfo(refusal);
+    if (!PalmFileNames(chosen, file, columns.info_file, refusal)) {
+      ui.ShowInfo(refusal);
+      continue;
+    }
+    // The dialog asked about the name as typed; the file written has its
+    // extension set afterwards, so an existing file of that name is asked
+    // about here. No goes back to the dialog, as it does there.
+    if (ConfirmPalmFileReplace(ui, fs::path(chosen), file)) break;
   }
 
   if (columnar && !columns.palm && !columns.backup && run.opts.latin)

@@ -120,14 +120,23 @@ StoredReportsRead ReadStoredReports(const std::filesystem::path& folder, StoredR
   if (!std::filesystem::exists(path, ec)) return StoredReportsRead::kNoFile;
   std::string contents;
   if (!ReadWholeFile(path, contents, error)) return StoredReportsRead::kFailed;
-  if (contents.size() < kStoredReportSize) {
+  if (contents.empty()) {
     // An emptied store: nothing to keep.
     std::filesystem::remove(path, ec);
     return StoredReportsRead::kNoFile;
   }
-  for (size_t at = 0; at + kStoredReportSize <= contents.size(); at += kStoredReportSize)
-    file.records.push_back(contents.substr(at, kStoredReportSize));
+  const size_t whole = contents.size() / kStoredReportSize;
+  for (size_t k = 0; k < whole; ++k)
+    file.records.push_back(contents.substr(k * kStoredReportSize, kStoredReportSize));
+  file.tail = contents.substr(whole * kStoredReportSize);
   return StoredReportsRead::kRead;
+}
+
+std::string StoredReportsTailMessage(const std::filesystem::path& folder,
+                                     const StoredReportFile& file) {
+  if (file.tail.empty()) return {};
+  return StoredReportsPath(folder).string() + " ends in a partial report set-up of " +
+         std::to_string(file.tail.size()) + " bytes; it is kept as it is.";
 }
 
 bool WriteStoredReports(const std::filesystem::path& folder, const StoredReportFile& file,
@@ -135,19 +144,32 @@ bool WriteStoredReports(const std::filesystem::path& folder, const StoredReportF
   std::string contents;
   contents.reserve(file.records.size() * kStoredReportSize);
   for (const auto& record : file.records) contents += record;
+  contents += file.tail;
   ReplaceOptions options;
   options.keep_backup = false;
   return ReplaceFileSafely(StoredReportsPath(folder), contents, error, options);
 }
 
+namespace {
+
+// Reads the file for one command and tells the user of a damaged end once.
+StoredReportsRead ReadForCommand(const std::filesystem::path& folder, StoredReportFile& file,
+                                 UiServices& ui) {
+  std::string error;
+  const StoredReportsRead read = ReadStoredReports(folder, file, &error);
+  if (read == StoredReportsRead::kFailed) ui.ShowMess(error);
+  if (read == StoredReportsRead::kRead && !file.tail.empty())
+    ui.ShowMess(StoredReportsTailMessage(folder, file));
+  return read;
+}
+
+}  // namespace
+
 bool StoreReport(const std::filesystem::path& folder, const StoredReportType& report,
                  UiServices& ui) {
   StoredReportFile file;
   std::string error;
-  if (ReadStoredReports(folder, file, &error) == StoredReportsRead::kFailed) {
-    ui.ShowMess(error);
-    return false;
-  }
+  if (ReadForCommand(folder, file, ui) == StoredReportsRead::kFailed) return false;
   std::string record(kStoredReportSize, '\0');
   PackStoredReport(report, reinterpret_cast<uint8_t*>(record.data()));
   const int found = file.Find(report.name.substr(0, 36));
@@ -179,10 +201,7 @@ bool DeleteStoredReport(const std::filesystem::path& folder, const std::string& 
                         UiServices& ui) {
   StoredReportFile file;
   std::string error;
-  if (ReadStoredReports(folder, file, &error) == StoredReportsRead::kFailed) {
-    ui.ShowMess(error);
-    return false;
-  }
+  if (ReadForCommand(folder, file, ui) == StoredReportsRead::kFailed) return false;
   const int found = file.Find(name);
   if (found < 0) return false;
   file.records.erase(file.records.begin() + found);
@@ -197,14 +216,18 @@ bool LoadStoredReport(const std::filesystem::path& folder, StoredReportPicker& p
                       UiServices& ui, StoredReportType& report) {
   StoredReportFile file;
   std::string error;
-  switch (ReadStoredReports(folder, file, &error)) {
+  switch (ReadForCommand(folder, file, ui)) {
     case StoredReportsRead::kFailed:
-      ui.ShowMess(error);
       return false;
     case StoredReportsRead::kNoFile:
       ui.ShowMess("You have no reports stored");
       return false;
     case StoredReportsRead::kRead:
+      // A file of a damaged end alone holds no set-up to choose.
+      if (file.records.empty()) {
+        ui.ShowMess("You have no reports stored");
+        return false;
+      }
       break;
   }
   auto remove = [&](const std::string& name) {

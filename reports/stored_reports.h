@@ -59,6 +59,9 @@ bool ConvertOldStoredReports(std::string_view old_bytes, std::string& out, std::
 // rewrite keeps records it cannot interpret byte for byte.
 struct StoredReportFile {
   std::vector<std::string> records;  // kStoredReportSize bytes each
+  // Bytes after the last whole record: a damaged end, written back as it
+  // was so that a rewrite never drops what may yet be recovered.
+  std::string tail;
 
   std::string NameAt(size_t k) const;
   // The first record of that name, or -1.
@@ -70,12 +73,17 @@ struct StoredReportFile {
 std::filesystem::path StoredReportsPath(const std::filesystem::path& folder);
 
 enum class StoredReportsRead { kRead, kNoFile, kFailed };
-// Reads every record of the file, however many it holds; a trailing partial
-// record is ignored. A file that exists but holds no record is deleted, as
-// an emptied store leaves it, and answers kNoFile.
+// Reads every record of the file, however many it holds, and keeps the
+// bytes of a trailing partial record in `tail`. An empty file is deleted, as
+// an emptied store leaves it, and answers kNoFile; a file shorter than one
+// record is kept and answers kRead with no record.
 StoredReportsRead ReadStoredReports(const std::filesystem::path& folder, StoredReportFile& file,
                                     std::string* error);
-// Rewrites the file whole through the safe replace.
+// What the user is told of a file that ends in a partial record; empty when
+// it does not.
+std::string StoredReportsTailMessage(const std::filesystem::path& folder,
+                                     const StoredReportFile& file);
+// Rewrites the file whole through the safe replace, its damaged tail last.
 bool WriteStoredReports(const std::filesystem::path& folder, const StoredReportFile& file,
                         std::string* error);
 

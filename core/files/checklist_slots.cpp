@@ -3,7 +3,9 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 namespace {
@@ -24,6 +26,59 @@ bool WriteChecklists(AppState& state, UiServices& ui, const std::string& create_
                      result.error))
       return false;
   }
+}
+
+std::string HexWord(uint16_t word) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(word >> shift) & 0xF];
+  return text;
+}
+
+// Why a used slot's bit word cannot be its checklist bit, given the bits the
+// slots before it hold; empty when it can.
+std::string SlotBitDamage(uint16_t word, uint16_t taken) {
+  if (word == 0) return "its bit word " + HexWord(word) + " sets no checklist bit";
+  if (word & 1u) return "its bit word " + HexWord(word) + " sets bit 0, the report mark";
+  if (word & (word - 1u)) return "its bit word " + HexWord(word) + " sets more than one bit";
+  if (word & taken) return "its bit word " + HexWord(word) + " is another checklist's bit";
+  return {};
+}
+
+std::string SlotPlaceName(const AppState& state, int place_number) {
+  const int slot = FindPlace(state.Places, place_number);
+  if (slot == 0) return "place " + std::to_string(place_number);
+  return TrimBlanks(state.Places[static_cast<size_t>(slot)].name);
+}
+
+// A used slot whose word is not one checklist bit of its own would have
+// Invoke and Mark set bit 0 (the report mark) or another checklist's bit in
+// every species it marks. Such a slot is left out, the slots after it move
+// up, and the user is told which ones; the file keeps them until the next
+// change of the menu.
+void RefuseDamagedSlots(AppState& state, UiServices& ui, const std::filesystem::path& file) {
+  CheckSlotsType kept{};
+  int next = 1;
+  uint16_t taken = 0;
+  std::string refused;
+  for (int slot = 1; slot <= kCheckSlotCount; ++slot) {
+    const CheckSlotType& entry = state.CheckSlots[static_cast<size_t>(slot)];
+    const auto word = static_cast<uint16_t>(entry.bit);
+    if (entry.place_number != 0) {
+      const std::string damage = SlotBitDamage(word, taken);
+      if (!damage.empty()) {
+        refused += "\n\rslot " + std::to_string(slot) + ", " +
+                   SlotPlaceName(state, entry.place_number) + ": " + damage;
+        continue;
+      }
+      taken |= word;
+    }
+    kept[static_cast<size_t>(next++)] = entry;
+  }
+  if (refused.empty()) return;
+  state.CheckSlots = kept;
+  ui.ShowInfo(file.string() + " is damaged; these checklists are left out of the checklist menu:" +
+              refused + "\n\rAdd them again in the Checklists window to use them.");
 }
 
 }  // namespace
@@ -63,6 +118,7 @@ bool LoadChecklists(AppState& state, UiServices& ui) {
   if (records != static_cast<size_t>(kCheckSlotCount)) {
     ui.ShowInfo("Failure reading checklist file " + std::to_string(records + 1));
   }
+  RefuseDamagedSlots(state, ui, *file);
   return true;
 }
 

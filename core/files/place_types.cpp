@@ -1,7 +1,6 @@
 #include "core/files/place_types.h"
 
 #include "core/text/bytes.h"
-#include "core/text/record_image.h"
 
 namespace quillo {
 
@@ -26,7 +25,10 @@ void PackPlace(const PlaceRecType& place, uint8_t* bytes) {
   if (bytes != place.image.data()) std::copy(place.image.begin(), place.image.end(), bytes);
   PutI16(bytes, place.place_number);
   PutI32(bytes + 2, place.note_number);
-  KeepOrPutShortString(bytes + 6, kPlaceNameMax, place.name);
+  // The name's unused room holds blanks; an unchanged name keeps the bytes
+  // it was read with, zeros included.
+  if (GetShortString(bytes + 6, kPlaceNameMax) != place.name)
+    PutBlankPaddedShortString(bytes + 6, kPlaceNameMax, place.name);
   PutI16(bytes + 37, place.parent);
 }
 

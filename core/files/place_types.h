@@ -37,7 +37,8 @@ constexpr int LevelOfSlot(int slot) {
 //   offset  size  field
 //        0     2  place_number  0: the slot is empty
 //        2     4  note_number   field note, 0 = none
-//        6    31  name          length byte + 30 characters
+//        6    31  name          length byte + 30 characters, unused room blanks
+//                               (files of older versions may hold zeros there)
 //       37     2  parent        parent place number, 0 = not linked
 //
 // A version-5 record (27 bytes) has the same fields with an 18-character

@@ -54,15 +54,15 @@ std::string ConvertVersion5Places(const std::string& old_bytes) {
   const auto* in = reinterpret_cast<const uint8_t*>(old_bytes.data());
   size_t records = old_bytes.size() / kOldPlaceRecSize;
   for (int slot = 1; slot <= kPlaceSlots; ++slot) {
-    PlaceRecType place;
+    // Every slot starts as an empty one, so that its name has blanks in its
+    // unused room whatever the old record held.
+    PlaceRecType place = EmptyPlace();
     if (static_cast<size_t>(slot) <= records) {
       const uint8_t* record = in + (slot - 1) * kOldPlaceRecSize;
       place.place_number = GetI16(record);
       place.note_number = GetI32(record + 2);
       place.name = GetShortString(record + 6, 18);
       place.parent = GetI16(record + 25);
-    } else {
-      place = EmptyPlace();
     }
     places[slot] = place;
   }

@@ -1,5 +1,7 @@
 #include "core/files/sighting_record.h"
 
+#include <algorithm>
+
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
 
@@ -31,7 +33,10 @@ void PackSighting(const SightingRecType& r, uint8_t* out) {
   out[kDir] = r.dir;
   PutU32(out + kRegions, r.regions);
   PutI32(out + kReserved, r.reserved);
-  PutShortString(out + kComment, kCommentMax, r.comment);
+  if (r.comment_blank_padded)
+    PutBlankPaddedShortString(out + kComment, kCommentMax, r.comment);
+  else
+    PutShortString(out + kComment, kCommentMax, r.comment);
   PutU16(out + kQuantity, r.quantity);
 }
 
@@ -48,6 +53,10 @@ SightingRecType UnpackSighting(const uint8_t* in) {
   r.reserved = GetI32(in + kReserved);
   r.comment = GetShortString(in + kComment, kCommentMax);
   r.quantity = GetU16(in + kQuantity);
+  const uint8_t* unused = in + kComment + 1 + r.comment.size();
+  const uint8_t* end = in + kComment + 1 + kCommentMax;
+  r.comment_blank_padded =
+      unused != end && std::all_of(unused, end, [](uint8_t byte) { return byte == ' '; });
   return r;
 }
 

@@ -13,6 +13,9 @@
 //       24     4  reserved     kept as read
 //       28    81  comment      short string: length byte + 80 characters
 //      109     2  quantity     unsigned
+//
+// The program pads the comment's unused room with zeros; records lifted from
+// an older data set carry blanks there, and keep them when rewritten.
 #include <cstdint>
 #include <string>
 
@@ -36,6 +39,8 @@ struct SightingRecType {
   int32_t reserved = 0;
   std::string comment;  // at most 80 characters
   uint16_t quantity = 0;
+  // The comment's unused room holds blanks rather than zeros.
+  bool comment_blank_padded = false;
 
   bool operator==(const SightingRecType&) const = default;
 };

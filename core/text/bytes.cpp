@@ -17,4 +17,10 @@ void PutShortString(uint8_t* p, size_t capacity, const std::string& text) {
   std::memset(p + 1 + length, 0, capacity - length);
 }
 
+void PutBlankPaddedShortString(uint8_t* p, size_t capacity, const std::string& text) {
+  PutShortString(p, capacity, text);
+  const size_t length = p[0];
+  std::memset(p + 1 + length, ' ', capacity - length);
+}
+
 }  // namespace quillo

@@ -42,5 +42,9 @@ inline void PutI32(uint8_t* p, int32_t v) {
 std::string GetShortString(const uint8_t* p, size_t capacity);
 // Writes at most `capacity` characters of `text`; the unused room is zeroed.
 void PutShortString(uint8_t* p, size_t capacity, const std::string& text);
+// The same with the unused room filled with blanks, for the fields whose
+// layout asks for blanks there (place names, lifted comments). Readers take
+// the length byte and accept either padding.
+void PutBlankPaddedShortString(uint8_t* p, size_t capacity, const std::string& text);
 
 }  // namespace quillo

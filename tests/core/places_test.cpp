@@ -81,6 +81,54 @@ TEST_F(PlacesFileTest, VersionFiveFileIsConvertedAndKept) {
   EXPECT_EQ(ReadBytes(dir / "OLDPLACE.QLO"), old);
 }
 
+// Names are read by their length byte whatever pads them; a name the program
+// writes (a renamed or converted place) has blanks in its unused room, while
+// an unchanged name keeps the bytes it was read with.
+TEST_F(PlacesFileTest, NamesReadWithEitherPaddingAndAreWrittenWithBlanks) {
+  for (const char fill : {'\0', ' '}) {
+    SCOPED_TRACE(fill == ' ' ? "blanks" : "zeros");
+    std::string bytes = SamplePlacesFile();
+    auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+    for (int slot = 1; slot <= kPlaceSlots; ++slot) {
+      uint8_t* name = out + (slot - 1) * kPlaceRecSize + 6;
+      std::fill(name + 1 + name[0], name + 1 + kPlaceNameMax, static_cast<uint8_t>(fill));
+    }
+    WriteBytes(dir / "PLACES.QLO", bytes);
+    test::ScriptedUi case_ui;
+    ASSERT_TRUE(LoadPlaces(state, case_ui));
+    EXPECT_EQ(state.Places[1].name, "Home Marsh");
+    EXPECT_EQ(state.Places[901].name, "Travis");
+    EXPECT_EQ(state.Places[2].name, std::string(30, ' '));
+
+    state.Places[1].name = "Pond";
+    ASSERT_TRUE(SavePlaces(state, case_ui));
+    const std::string saved = ReadBytes(dir / "PLACES.QLO");
+    EXPECT_EQ(saved.substr(6, 5), "\x04Pond");
+    EXPECT_EQ(saved.substr(11, 26), std::string(26, ' '));
+    // Every other record is as it was read.
+    EXPECT_EQ(saved.substr(kPlaceRecSize), bytes.substr(kPlaceRecSize));
+  }
+}
+
+TEST_F(PlacesFileTest, AConvertedVersionFiveFilePadsItsNamesWithBlanks) {
+  std::string old(kOldPlacesFileSize, '\0');
+  auto* out = reinterpret_cast<uint8_t*>(old.data());
+  PutI16(out, 3);
+  PutShortString(out + 6, 18, "Old Pond");
+  WriteBytes(dir / "PLACES.QLO", old);
+  ASSERT_TRUE(LoadPlaces(state, ui));
+  const std::string converted = ReadBytes(dir / "PLACES.QLO");
+  ASSERT_EQ(converted.size(), kPlacesFileSize);
+  EXPECT_EQ(converted.substr(6, 9), "\x08Old Pond");
+  for (int slot = 1; slot <= kPlaceSlots; ++slot) {
+    const size_t at = static_cast<size_t>(slot - 1) * kPlaceRecSize + 6;
+    const size_t length = static_cast<uint8_t>(converted[at]);
+    EXPECT_EQ(converted.substr(at + 1 + length, kPlaceNameMax - length),
+              std::string(kPlaceNameMax - length, ' '))
+        << "slot " << slot;
+  }
+}
+
 TEST_F(PlacesFileTest, NoConversionWhenTheOldFileCannotBeKept) {
   std::string old(kOldPlacesFileSize, '\0');
   WriteBytes(dir / "PLACES.QLO", old);

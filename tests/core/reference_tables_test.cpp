@@ -303,12 +303,13 @@ TEST_F(ProgramFolderTest, MissingChecklistFileIsCreatedEmpty) {
 }
 
 TEST_F(ProgramFolderTest, ChecklistSlotsRoundTrip) {
-  state.CheckSlots[1] = {1805, 1};
-  state.CheckSlots[2] = {1360, 2};
-  state.CheckSlots[15] = {-2, 15};
+  state.CheckSlots[1] = {1805, 1 << 1};
+  state.CheckSlots[2] = {1360, 1 << 2};
+  state.CheckSlots[15] = {-2, static_cast<int16_t>(1u << 15)};
   ASSERT_TRUE(SaveChecklists(state, ui));
   std::string bytes = ReadBytes(dir / "SET1" / "CHKLIST.QLO");
-  EXPECT_EQ(bytes.substr(0, 4), std::string("\x0d\x07\x01\x00", 4));
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x0d\x07\x02\x00", 4));
+  EXPECT_EQ(bytes.substr(56, 4), std::string("\xfe\xff\x00\x80", 4));
   CheckSlotsType saved = state.CheckSlots;
   ASSERT_TRUE(LoadChecklists(state, ui));
   EXPECT_EQ(state.CheckSlots, saved);
@@ -324,7 +325,11 @@ TEST_F(ProgramFolderTest, ChecklistFilesOfOtherLengths) {
   for (const Case& c : {Case{14, "Failure reading checklist file 15"},
                         Case{20, "Failure reading checklist file 21"}}) {
     std::string bytes(c.records * 4, '\0');
-    for (size_t i = 0; i < c.records; ++i) bytes[i * 4] = static_cast<char>(i + 1);
+    for (size_t i = 0; i < c.records; ++i) {
+      bytes[i * 4] = static_cast<char>(i + 1);
+      PutU16(reinterpret_cast<uint8_t*>(bytes.data()) + i * 4 + 2,
+             static_cast<uint16_t>(1u << (i % 15 + 1)));
+    }
     WriteBytes(dir / "SET1" / "CHKLIST.QLO", bytes);
     test::ScriptedUi case_ui;
     ASSERT_TRUE(LoadChecklists(state, case_ui));
@@ -332,6 +337,63 @@ TEST_F(ProgramFolderTest, ChecklistFilesOfOtherLengths) {
     EXPECT_EQ(state.CheckSlots[14].place_number, 14);
     EXPECT_EQ(state.CheckSlots[15].place_number, c.records >= 15 ? 15 : 0);
   }
+}
+
+// A used slot whose bit word is not one checklist bit of its own would make
+// Invoke and Mark write the report mark (bit 0) or another checklist's bit:
+// it is left out at loading, with a message naming the file and the slot,
+// and the slots after it move up. Empty slots stay where they are.
+TEST_F(ProgramFolderTest, DamagedChecklistSlotsAreRefusedAtLoading) {
+  struct Case {
+    const char* name;
+    uint16_t word;
+    const char* damage;
+  };
+  const Case cases[] = {
+      {"no bit", 0x0000, "its bit word 0x0000 sets no checklist bit"},
+      {"the report mark", 0x0001, "its bit word 0x0001 sets bit 0, the report mark"},
+      {"the report mark and more", 0x0005, "its bit word 0x0005 sets bit 0, the report mark"},
+      {"two bits", 0x0018, "its bit word 0x0018 sets more than one bit"},
+      {"the first slot's bit", 0x0002, "its bit word 0x0002 is another checklist's bit"},
+  };
+  SetPlace(state, 1805, 1805, "Mexico", 0);
+  SetPlace(state, 1360, 1360, "Texas", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(60, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+    const std::pair<int16_t, uint16_t> slots[] = {
+        {1805, 0x0002}, {1360, c.word}, {2255, 0x0008}, {0, 0}, {1400, 0x0400}};
+    for (size_t k = 0; k < std::size(slots); ++k) {
+      PutI16(out + k * 4, slots[k].first);
+      PutU16(out + k * 4 + 2, slots[k].second);
+    }
+    WriteBytes(dir / "SET1" / "CHKLIST.QLO", bytes);
+    test::ScriptedUi case_ui;
+    ASSERT_TRUE(LoadChecklists(state, case_ui));
+    CheckSlotsType expected{};
+    expected[1] = {1805, 0x0002};
+    expected[2] = {2255, 0x0008};
+    expected[3] = {0, 0};
+    expected[4] = {1400, 0x0400};
+    EXPECT_EQ(state.CheckSlots, expected);
+    ASSERT_EQ(case_ui.shown.size(), 1u);
+    EXPECT_EQ(case_ui.shown[0].text,
+              (dir / "SET1" / "CHKLIST.QLO").string() +
+                  " is damaged; these checklists are left out of the checklist menu:\n\rslot 2, "
+                  "Texas: " +
+                  c.damage + "\n\rAdd them again in the Checklists window to use them.");
+    // The file itself is left as it was until the menu is next changed.
+    EXPECT_EQ(ReadBytes(dir / "SET1" / "CHKLIST.QLO"), bytes);
+  }
+  // A place the table does not hold is named by its number.
+  std::string bytes(60, '\0');
+  PutI16(reinterpret_cast<uint8_t*>(bytes.data()), 77);
+  WriteBytes(dir / "SET1" / "CHKLIST.QLO", bytes);
+  test::ScriptedUi unknown_ui;
+  ASSERT_TRUE(LoadChecklists(state, unknown_ui));
+  EXPECT_EQ(state.CheckSlots, CheckSlotsType{});
+  EXPECT_NE(unknown_ui.LastText().find("slot 1, place 77: its bit word 0x0000"), std::string::npos);
 }
 
 TEST_F(ProgramFolderTest, FailedChecklistSaveKeepsTheOldFile) {

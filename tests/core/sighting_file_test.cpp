@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/text/bytes.h"
 #include "engine/maintenance.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -112,6 +113,56 @@ TEST_F(SightingFileTest, AddsRecordsWithTheirThreeKeys) {
   EXPECT_TRUE(file.CloseSF());  // closing a closed file is no error
   EXPECT_EQ(file.CountSightingRecords(), 2);
   EXPECT_TRUE(ui.shown.empty());
+}
+
+// The comment's unused room is read whatever it holds; a record read with
+// blanks there (a lifted data set) is written back with blanks, anything else
+// with the zeros the program writes.
+TEST(SightingRecordTest, CommentPaddingIsReadEitherWayAndBlanksAreKept) {
+  struct Case {
+    const char* name;
+    std::string comment;
+    char fill;
+    bool blank_padded;
+    char written_fill;
+  };
+  const Case cases[] = {
+      {"zeros", "two at the feeder", '\0', false, '\0'},
+      {"blanks", "two at the feeder", ' ', true, ' '},
+      {"leftover letters", "two at the feeder", 'x', false, '\0'},
+      {"empty comment, blanks", "", ' ', true, ' '},
+      {"full comment", std::string(kCommentMax, 'c'), ' ', false, '\0'},  // no room to tell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    PutI16(bytes.data() + 4, 7);
+    std::fill(bytes.begin() + 29, bytes.begin() + 109, static_cast<uint8_t>(c.fill));
+    bytes[28] = static_cast<uint8_t>(c.comment.size());
+    std::copy(c.comment.begin(), c.comment.end(), bytes.begin() + 29);
+    PutU16(bytes.data() + 109, 3);
+    SightingRecType record = UnpackSighting(bytes.data());
+    EXPECT_EQ(record.comment, c.comment);
+    EXPECT_EQ(record.quantity, 3);
+    EXPECT_EQ(record.comment_blank_padded, c.blank_padded);
+
+    // A shorter comment written back keeps the record's padding.
+    record.comment = c.comment.substr(0, 3);
+    std::array<uint8_t, kSightingRecSize> written{};
+    PackSighting(record, written.data());
+    EXPECT_EQ(written[28], record.comment.size());
+    EXPECT_EQ(std::string(written.begin() + 29 + static_cast<long>(record.comment.size()),
+                          written.begin() + 109),
+              std::string(kCommentMax - record.comment.size(), c.written_fill));
+    EXPECT_EQ(UnpackSighting(written.data()).comment, record.comment);
+  }
+  // A record the program makes has zeros there.
+  SightingRecType fresh;
+  fresh.comment = "new";
+  std::array<uint8_t, kSightingRecSize> written{};
+  written.fill(0xEE);
+  PackSighting(fresh, written.data());
+  EXPECT_EQ(std::string(written.begin() + 32, written.begin() + 109), std::string(77, '\0'));
 }
 
 TEST_F(SightingFileTest, AFailedAddLeavesNothingBehind) {
@@ -275,9 +326,9 @@ TEST_F(SightingFileTest, BlockAddsMatchAddsOneByOne) {
   struct Case {
     int before, deleted, batch;
   };
-  const Case cases[] = {{0, 0, 1},      {0, 0, 590},   {0, 0, 591},    {0, 0, 999},
-                        {0, 0, 1300},   {40, 10, 5},   {40, 10, 10},   {40, 10, 11},
-                        {40, 10, 700},  {700, 200, 1200}, {1400, 300, 1000}};
+  const Case cases[] = {{0, 0, 1},     {0, 0, 590},      {0, 0, 591},      {0, 0, 999},
+                        {0, 0, 1300},  {40, 10, 5},      {40, 10, 10},     {40, 10, 11},
+                        {40, 10, 700}, {700, 200, 1200}, {1400, 300, 1000}};
   auto bytes_of = [](const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});

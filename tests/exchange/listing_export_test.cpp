@@ -160,6 +160,45 @@ TEST_F(ListingExport, EveryTextFieldIsQuotedWithoutInnerQuotesAndReadsBackWhole)
   }
 }
 
+// Comments that came in through a stream import or a lifted data set may
+// hold line breaks, tabs or NULs: each record still gives one line, the
+// control characters written as blanks.
+TEST_F(ListingExport, ControlCharactersOfATextBecomeBlanksSoEachRecordIsOneLine) {
+  struct Case {
+    std::string comment;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"two\r\nlines", "two  lines"},
+      {"tab\there", "tab here"},
+      {std::string("nul\0inside", 10), "nul inside"},
+      {"bell\a and del\x7f", "bell  and del "},
+      {"\x81\x8d\x8f\x90\x9d", "     "},           // the codes Windows-1252 leaves as controls
+      {"caf\xe9 \x80 \x93", "caf\xe9 \x80 \x93"},  // letters and signs stay
+      {"\r\n", "  "},
+  };
+  state.Places[1].name = "Back\nyard";
+  std::vector<int32_t> listed;
+  for (const Case& c : cases) listed.push_back(Add(Sighting(40, kBackyard, c.comment, 0, 101)));
+  ASSERT_TRUE(sightings.OpenSF());
+  TextExportOptions options;
+  options.linked_places = true;
+  int unreadable = -1;
+  const std::string text = BuildExportText(state, sightings, listed, options, unreadable);
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_EQ(text.find('\t'), std::string::npos);
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t k = 0; k < lines.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<std::string> fields = ParseCsvLine(lines[k]);
+    ASSERT_EQ(fields.size(), 17u) << lines[k];
+    EXPECT_EQ(fields[3], "Back yard");
+    EXPECT_EQ(fields[6], cases[k].written);
+    EXPECT_EQ(fields[11], "Back yard");  // the linked places too
+  }
+}
+
 // The same lines through Python's csv module, when the machine has Python.
 TEST_F(ListingExport, PythonsCsvReaderAgreesOnTheFields) {
   if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0)

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -128,6 +131,74 @@ TEST_F(TextFileWindows, ChecklistBackupAndCensusFile) {
   ui.answers = {false};  // keep the font size
   EXPECT_TRUE(windows->Print(kCensusYearsByMonth, census, census_options, 0, "CENSUS", ""));
   EXPECT_NE(Bytes(next_file).find("\"Bald Eagle\",2,0,"), std::string::npos);
+}
+
+// Calls `step` once a modal QMessageBox shows, whatever else is modal first.
+void WhenMessageBoxShows(std::function<void(QMessageBox*)> step) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step]() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(box);
+  });
+  timer->start();
+}
+
+// Through the real save dialog: the dialog asks about the name as typed (and
+// only when that file exists); the handheld file's extension comes after it,
+// so the file written is asked about once, by the run, when the dialog could
+// not have seen it.
+TEST_F(TextFileWindows, TheHandheldFileIsAskedAboutOnceUnderTheNameItIsWrittenAs) {
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    node->record.checklist_bits = 1;
+  const fs::path palm = state.ProgDir / "PALM";
+  fs::create_directories(palm);
+  std::ofstream(palm / "BIRDS.CSV") << "the old checklist";
+  std::vector<std::string> dialog_questions;
+  int shown = 0;
+  TextFileDevices devices;
+  devices.choose = [&](const TextFileDialogSetup& setup) {
+    auto dialog = MakeTextFileDialog(nullptr, setup);
+    const char* typed = ++shown == 1 ? "BIRDS" : "BIRDS.CSV";
+    test::WhenModalShows([&, typed](QWidget*) {
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      if (shown == 2) {
+        WhenMessageBoxShows([&](QMessageBox* box) {
+          dialog_questions.push_back(box->text().toStdString());
+          box->button(QMessageBox::Yes)->click();
+        });
+      }
+      name->setText(typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+      return std::string();
+    return dialog->selectedFiles().front().toStdString();
+  };
+  ReportRun run;
+  run.kind = kWorldChecklist;
+  ReportInput input;
+  input.checklist.first = state.WorldList.head();
+  // A handheld file without Latin names or markers; No to replacing the file
+  // under its written name, which shows the dialog again.
+  ui.answers = {true, false, false, false};
+  EXPECT_TRUE(WriteReportTextFile(state, ui, devices, run, input));
+  EXPECT_EQ(shown, 2);
+  std::vector<std::string> run_questions;
+  for (const std::string& text : ui.Texts("confirm"))
+    if (text.find("already exists") != std::string::npos) run_questions.push_back(text);
+  EXPECT_EQ(run_questions,
+            (std::vector<std::string>{(palm / "BIRDS.CSV").string() +
+                                      " already exists.\n\rDo you want to replace it?"}));
+  // The second time the name was typed whole: the dialog asked, the run did not.
+  ASSERT_EQ(dialog_questions.size(), 1u);
+  EXPECT_NE(dialog_questions[0].find("BIRDS.CSV already exists"), std::string::npos)
+      << dialog_questions[0];
+  EXPECT_NE(Bytes(palm / "BIRDS.CSV").find("FIRST OUTING INFO"), std::string::npos);
 }
 
 TEST_F(TextFileWindows, CancelledDialogWritesNothing) {

@@ -319,6 +319,66 @@ TEST(PalmNames, BlankRefusedExtensionAddedOrReplaced) {
   }
 }
 
+// The save dialog asks about the name as typed; the handheld file gets its
+// extension afterwards, so the file actually written is asked about when it
+// exists under a name the dialog did not see. No shows the dialog again.
+TEST_F(ChecklistFiles, AnExistingHandheldFileIsAskedAboutUnderItsWrittenName) {
+  const fs::path palm = state.ProgDir / "PALM";
+  struct Case {
+    const char* name;
+    std::vector<std::string> typed;  // one name a showing of the dialog
+    std::vector<bool> answers;       // to the replace questions
+    size_t questions;
+    const char* written;  // the file that holds the checklist afterwards
+  };
+  const Case cases[] = {
+      {"typed without extension, replace", {"BIRDS"}, {true}, 1, "BIRDS.CSV"},
+      {"typed without extension, keep", {"BIRDS", "OTHER"}, {false}, 1, "OTHER.CSV"},
+      {"typed with another extension", {"BIRDS.txt"}, {true}, 1, "BIRDS.CSV"},
+      {"typed with the other case", {"BIRDS.csv", "NEW"}, {false}, 1, "NEW.CSV"},
+      {"typed exactly as written: the dialog asked", {"BIRDS.CSV"}, {}, 0, "BIRDS.CSV"},
+      {"a new name", {"FRESH"}, {}, 0, "FRESH.CSV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(palm);
+    fs::create_directories(palm);
+    std::ofstream(palm / "BIRDS.CSV") << "the old checklist";
+    std::ofstream(palm / "BIRDS.IFO") << "the old information";
+    test::ScriptedUi case_ui;
+    case_ui.FormsReady = true;
+    case_ui.answers = {true, false, false};  // handheld file, no Latin, no markers
+    for (bool answer : c.answers) case_ui.answers.push_back(answer);
+    TextFileDevices devices;
+    size_t shown = 0;
+    devices.choose = [&](const TextFileDialogSetup& setup) {
+      EXPECT_EQ(setup.folder, palm);
+      return shown < c.typed.size() ? (palm / c.typed[shown++]).string() : std::string();
+    };
+    run.kind = 3;
+    ReportInput report;
+    report.checklist = input;
+    EXPECT_TRUE(WriteReportTextFile(state, case_ui, devices, run, report));
+    EXPECT_EQ(shown, c.typed.size());
+    std::vector<std::string> questions;
+    for (const auto& asked : case_ui.shown)
+      if (asked.kind == "confirm" && asked.text.find("already exists") != std::string::npos) {
+        questions.push_back(asked.text);
+        EXPECT_TRUE(asked.no_default);  // replacing is never the default
+      }
+    ASSERT_EQ(questions.size(), c.questions);
+    if (c.questions == 1) {
+      EXPECT_EQ(questions[0],
+                (palm / "BIRDS.CSV").string() + " already exists.\n\rDo you want to replace it?");
+    }
+    EXPECT_NE(Bytes(palm / c.written).find("FIRST OUTING INFO"), std::string::npos);
+    if (std::string(c.written) != "BIRDS.CSV") {
+      EXPECT_EQ(Bytes(palm / "BIRDS.CSV"), "the old checklist");
+      EXPECT_EQ(Bytes(palm / "BIRDS.IFO"), "the old information");
+    }
+  }
+}
+
 TEST_F(ChecklistFiles, PalmFolderIsMadeInTheProgramFolder) {
   std::string why;
   EXPECT_EQ(PalmFolder(state, why), state.ProgDir / "PALM");

@@ -171,6 +171,73 @@ TEST(StoredReports, DeletingEveryRecordLeavesNoReportsStored) {
   EXPECT_FALSE(std::filesystem::exists(dir / "REPORTS.STO"));
 }
 
+std::string PackedReport(const std::string& name, int kind = 6) {
+  std::string record(kStoredReportSize, '\0');
+  PackStoredReport(Report(name, kind), reinterpret_cast<uint8_t*>(record.data()));
+  return record;
+}
+
+// A file whose end is damaged (a partial record, or less than one record in
+// all) keeps every byte through Load, Store and Delete; the whole records
+// stay usable and the user is told of the damage each time.
+TEST(StoredReports, ADamagedEndIsToldAndKeptThroughEveryCommand) {
+  const std::string tail = PackedReport("Cut short").substr(0, 100);
+  enum Command { kLoad, kStore, kDelete };
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;
+    Command command;
+    std::vector<std::string> after;  // the whole records afterwards
+    std::string last_message;
+  };
+  const Case cases[] = {
+      {"load from a partial record alone", {}, kLoad, {}, "You have no reports stored"},
+      {"store into a partial record alone", {}, kStore, {"New"}, ""},
+      {"load beside whole records", {"One", "Two"}, kLoad, {"One", "Two"}, ""},
+      {"store beside whole records", {"One"}, kStore, {"One", "New"}, ""},
+      {"delete beside whole records", {"One", "Two"}, kDelete, {"Two"}, ""},
+      {"delete the last whole record", {"One"}, kDelete, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ScriptedUi ui;
+    ui.FormsReady = true;
+    std::string bytes;
+    for (const std::string& name : c.records) bytes += PackedReport(name);
+    std::ofstream(dir / "REPORTS.STO", std::ios::binary) << bytes + tail;
+    ScriptedPicker picker;
+    StoredReportType loaded;
+    switch (c.command) {
+      case kLoad:
+        picker.answer = c.records.empty() ? std::nullopt : std::optional(c.records.back());
+        EXPECT_EQ(LoadStoredReport(dir.path(), picker, ui, loaded), !c.records.empty());
+        EXPECT_EQ(picker.shown.size(), c.records.size());
+        break;
+      case kStore:
+        EXPECT_TRUE(StoreReport(dir.path(), Report("New"), ui));
+        break;
+      case kDelete:
+        picker.delete_first = {"One"};
+        EXPECT_FALSE(LoadStoredReport(dir.path(), picker, ui, loaded));
+        break;
+    }
+    std::string expected;
+    for (const std::string& name : c.after) expected += PackedReport(name);
+    ASSERT_TRUE(std::filesystem::exists(dir / "REPORTS.STO"));
+    EXPECT_EQ(FileBytes(dir), expected + tail);
+    const std::vector<std::string> messages = ui.Texts("mess");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], (dir / "REPORTS.STO").string() +
+                               " ends in a partial report set-up of 100 bytes; it is kept as it "
+                               "is.");
+    if (!c.last_message.empty()) {
+      EXPECT_EQ(messages.back(), c.last_message);
+    }
+    EXPECT_EQ(messages.size(), c.last_message.empty() ? 1u : 2u);
+  }
+}
+
 TEST(StoredReports, UnreadableFileAndDamagedChoiceAreTold) {
   TempDir dir;
   ScriptedUi ui;

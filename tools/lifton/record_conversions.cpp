@@ -12,14 +12,6 @@
 namespace quillo::lifton {
 namespace {
 
-// A short string whose unused room holds blanks, as the new files carry it.
-void PutBlankPaddedString(uint8_t* out, size_t capacity, const std::string& text) {
-  std::memset(out + 1, ' ', capacity);
-  const size_t length = std::min(text.size(), capacity);
-  out[0] = static_cast<uint8_t>(length);
-  std::memcpy(out + 1, text.data(), length);
-}
-
 bool WholeRecords(std::string_view bytes, size_t record_size, const std::string& file_name,
                   std::string& error) {
   if (bytes.size() % record_size == 0) return true;
@@ -123,10 +115,12 @@ SightingRecType ConvertSightingRecord(const uint8_t* old_record, const QuantityO
                            : ReadCommentQuantity(comment).quantity;
     if (options.remove) comment = StripLeadingNumber(comment);
   }
-  PutBlankPaddedString(bytes + 28, kCommentMax, comment);
+  PutBlankPaddedShortString(bytes + 28, kCommentMax, comment);
   PutU16(bytes + 109, quantity);
   SightingRecType record = UnpackSighting(bytes);
   record.link = 0;
+  // The lifted file carries blanks after the comment, however it is written.
+  record.comment_blank_padded = true;
   return record;
 }
 
@@ -151,15 +145,15 @@ bool ConvertTripsBytes(std::string_view old_bytes, std::string& out, std::string
     const uint8_t* in = Bytes(old_bytes) + i * kOldTripRecSize;
     auto* rec = reinterpret_cast<uint8_t*>(out.data()) + i * kTripSize;
     std::memcpy(rec, in, 2);
-    PutBlankPaddedString(rec + 2, 30, GetShortString(in + 2, 18));
+    PutBlankPaddedShortString(rec + 2, 30, GetShortString(in + 2, 18));
     std::memcpy(rec + 33, in + 21, 4);
     std::memcpy(rec + 37, in + 25, 4);
     std::memcpy(rec + 41, in + 29, 48);
     std::memcpy(rec + 89, in + 77, 48);
     const int16_t note = GetI16(in + 125);
     PutI16(rec + 139, note < 1 ? 0 : note);
-    PutBlankPaddedString(rec + 141, 18, GetShortString(in + 127, 18));
-    PutBlankPaddedString(rec + 160, 48, GetShortString(in + 146, 48));
+    PutBlankPaddedShortString(rec + 141, 18, GetShortString(in + 127, 18));
+    PutBlankPaddedShortString(rec + 160, 48, GetShortString(in + 146, 48));
   }
   return true;
 }

@@ -126,6 +126,38 @@ TEST_F(DataSetLiftRunTest, AVersion5SetReplacesTheFilesAndKeepsTheOldOnes) {
   EXPECT_FALSE(fs::exists(old_dir / kLiftStagingFolder));
 }
 
+// The lifted files carry blanks behind each comment and each place name,
+// wherever the comment was shortened or the name widened.
+TEST_F(DataSetLiftRunTest, TheLiftedFilesPadCommentsAndPlaceNamesWithBlanks) {
+  ASSERT_TRUE(Lift({true, true}));
+  test::ScriptedUi read_ui;
+  SightingFile file(read_ui, (set_dir / "SIGHTING").string());
+  ASSERT_TRUE(file.OpenSF());
+  const int64_t count = file.CountSightingRecords();
+  ASSERT_EQ(count, 6);
+  for (int32_t ref = 1; ref <= count; ++ref) {
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    engine::GetRec(file.SightFile(), ref, bytes);
+    ASSERT_TRUE(engine::IsamOK);
+    const size_t length = bytes[28];
+    EXPECT_EQ(std::string(bytes.begin() + 29 + static_cast<long>(length), bytes.begin() + 109),
+              std::string(kCommentMax - length, ' '))
+        << "record " << ref;
+  }
+  EXPECT_TRUE(file.CloseSF());
+
+  const std::string places = test::ReadBytes(set_dir / "PLACES.QLO");
+  ASSERT_EQ(places.size(), kPlacesFileSize);
+  for (int slot = 1; slot <= kPlaceSlots; ++slot) {
+    const size_t at = static_cast<size_t>(slot - 1) * kPlaceRecSize + 6;
+    const size_t length = static_cast<uint8_t>(places[at]);
+    ASSERT_LE(length, kPlaceNameMax);
+    EXPECT_EQ(places.substr(at + 1 + length, kPlaceNameMax - length),
+              std::string(kPlaceNameMax - length, ' '))
+        << "slot " << slot;
+  }
+}
+
 TEST_F(DataSetLiftRunTest, WithoutTheConvertOptionQuantitiesAreOneAndCommentsStay) {
   ASSERT_TRUE(Lift({false, true}));
   for (const SightingRecType& record : ReadSightings(set_dir)) EXPECT_EQ(record.quantity, 1);
