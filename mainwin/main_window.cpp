@@ -2137,7 +2137,7 @@ void TQloMain::CheckWorldRangeData1Click() {
   if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kCertifyNationData)) return;
   state_.InMasterMismatch = false;
   state_.InRangesMismatch = false;
-  checklists_.ShowCertifyNationChecklists(state_, ui_);
+  const bool matched = checklists_.ShowCertifyNationChecklists(state_, ui_);
   if (state_.InMasterMismatch && state_.InRangesMismatch)
     ui_.ShowMess("There are two separate mismatch files.");
   if (state_.InMasterMismatch &&
@@ -2146,7 +2146,9 @@ void TQloMain::CheckWorldRangeData1Click() {
   if (state_.InRangesMismatch &&
       ui_.Confirm("Do you want to View/Print INRANGES.TXT mismatch file?"))
     OpenLocal(state_.DataDir / file_names::kRangesMismatch);
-  if (!state_.InMasterMismatch && !state_.InRangesMismatch)
+  // Left with Escape or Cancel, stopped, or unable to write its reports, the
+  // comparison certified nothing: no flag is set then either.
+  if (matched && !state_.InMasterMismatch && !state_.InRangesMismatch)
     ui_.ShowMess("Perfect Match!  No exceptions.");
 }
 

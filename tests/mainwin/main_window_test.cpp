@@ -1248,6 +1248,42 @@ TEST_F(MainWindow, CertifyNationChecklistsRendersAndStartsFromTheMenu) {
             std::vector<std::string>{"Do you want to View/Print INMASTER.TXT mismatch file?"});
 }
 
+// Escape in the open window (the focus on Start) closes it as Cancel does:
+// nothing is compared, nothing written, and no match is claimed. A run over
+// lists that do match still says so.
+TEST_F(MainWindow, CertifyNationChecklistsLeftWithEscapeCertifiesNothing) {
+  QAction* item = window->findChild<QAction*>("CheckWorldRangeData1");
+  ASSERT_TRUE(item && item->isEnabled());
+  // The tests share the data set: the reports of an earlier run go first.
+  fs::remove(state.DataDir / "INMASTER.TXT");
+  fs::remove(state.DataDir / "INRANGES.TXT");
+  bool closed = false;
+  WhenWindowShows<TMatchWMForm>([&closed](TMatchWMForm* form) {
+    test::Activate(form);
+    form->StartBtn->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    closed = !form->isVisible();
+  });
+  item->trigger();
+  QApplication::processEvents();  // whatever was queued for the closed window
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_FALSE(fs::exists(state.DataDir / "INMASTER.TXT"));
+  EXPECT_FALSE(fs::exists(state.DataDir / "INRANGES.TXT"));
+
+  // Range data naming every species of the master checklist.
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    if (node->record.IsFamily()) continue;
+    RangeNodeType range;
+    range.english_name = node->record.english_name;
+    state.RangeList.push_back(range);
+  }
+  WhenWindowShows<TMatchWMForm>([](TMatchWMForm* form) { form->StartBtn->click(); });
+  item->trigger();
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Perfect Match!  No exceptions."});
+  state.RangeList.clear();
+}
+
 TEST_F(MainWindow, EBirdAssociationsHotSpotsAndExportFromTheMenuAndKeys) {
   // Manage eBird Associations: the manager, without blocking the main list.
   auto* item = window->findChild<QAction*>("ManageeBirdAssociations1");
