@@ -396,6 +396,9 @@ void TQloMain::BuildWindow() {
 
   LatinPanel = MakePanel(central, "LatinPanel");
   InfoPanel = MakePanel(central, "InfoPanel");
+  NumberPanel = MakePanel(central, "NumberPanel");
+  NumberPanel->setAlignment(Qt::AlignCenter);
+  NumberPanel->hide();
   FontBtn = MakeButton(central, "FontBtn", "A", "Rotate through four list font selections");
   ScaleBtn =
       MakeButton(central, "ScaleBtn", QString::fromUtf8("\xE2\x86\x94"), "Scale window size");
@@ -510,6 +513,7 @@ void TQloMain::BuildWindow() {
   panels->addWidget(ScaleBtn);
   panels->addWidget(LatinBtn);
   panels->addWidget(LatinPanel, 3);
+  panels->addWidget(NumberPanel);
   panels->addWidget(InfoPanel, 2);
 
   auto* marking = new QHBoxLayout;
@@ -1221,7 +1225,7 @@ void TQloMain::ShowSelectionInfo() {
   SpeciesNode* node = view_.SelectedNode();
   if (!node) return;
   LatinPanel->setText(DisplayText(LatinPanelText(*node, state_.Options.MainDisplaySci)));
-  if (show_bird_numbers_) InfoPanel->setText(DisplayText(BirdNumberText(*node)));
+  if (show_bird_numbers_) NumberPanel->setText(DisplayText(BirdNumberText(*node)));
   QSignalBlocker block(ScrollBar1);
   ScrollBar1->setValue(node->line_number);
 }
@@ -1234,7 +1238,7 @@ void TQloMain::ShowModeTitle() {
   }
   const ModeTitle title = MakeModeTitle(state_, suffix);
   setWindowTitle(DisplayText(title.caption));
-  if (!show_bird_numbers_) InfoPanel->setText(DisplayText(title.info));
+  InfoPanel->setText(DisplayText(title.info));
 }
 
 void TQloMain::SetScrollRange() {
@@ -1354,11 +1358,9 @@ void TQloMain::ShowBirdNumbersClick() {
   }
   show_bird_numbers_ = !show_bird_numbers_;
   ShowBirdNumbers1->setChecked(show_bird_numbers_);
-  if (show_bird_numbers_) {
-    ShowSelectionInfo();
-  } else {
-    ShowModeTitle();
-  }
+  // The numbers have a panel of their own: the seen count stays in view.
+  NumberPanel->setVisible(show_bird_numbers_);
+  if (show_bird_numbers_) ShowSelectionInfo();
 }
 
 void TQloMain::AddNewDataSet1Click() {

@@ -243,6 +243,9 @@ class TQloMain : public QMainWindow {
   QScrollBar* ScrollBar1;
   QLabel* LatinPanel;
   QLabel* InfoPanel;
+  // The selected row's species and line numbers, shown beside the seen count
+  // while "Show Bird Numbers" is on.
+  QLabel* NumberPanel;
   QPushButton* FindButton;
   QPushButton* NextButton;
   QPushButton* CodeButton;

@@ -49,6 +49,7 @@
 #include "exchange/windows/association_windows.h"
 #include "exchange/windows/ebird_window.h"
 #include "mainwin/family_form.h"
+#include "mainwin/list_texts.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
 #include "tests/entry/window_steps.h"
@@ -336,6 +337,51 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
   ui.answers = {true};  // "OK to  QUIT  Quillo?"
   exit->trigger();
   EXPECT_FALSE(window->isVisible());
+}
+
+// Each check item of the Options menu toggled once, on a family row and on a
+// species row: the panel under the list keeps the seen count throughout, and
+// the bird numbers show in a panel of their own.
+TEST_F(MainWindow, TheSeenCountStaysWhateverTheOptionsItemsAreSetTo) {
+  const QString seen = window->InfoPanel->text();
+  ASSERT_TRUE(seen.startsWith("' = ") && seen.endsWith(" seen worldwide")) << seen.toStdString();
+  EXPECT_FALSE(window->NumberPanel->isVisible());
+  auto* options_menu = window->menuBar()->findChild<QMenu*>("Options1");
+  ASSERT_NE(options_menu, nullptr);
+  std::vector<QAction*> toggles;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      if (action->menu()) walk(action->menu());
+      if (action->isCheckable() && action->isEnabled()) toggles.push_back(action);
+    }
+  };
+  walk(options_menu);
+  ASSERT_GE(toggles.size(), 15u);
+  const OptionsRecType options = state.Options;
+  for (QAction* item : toggles) {
+    SCOPED_TRACE(item->text().toStdString());
+    ui.answers = {true};
+    ModalCloser closer;
+    item->trigger();
+    QApplication::processEvents();
+    for (int cell : {0, 1}) {
+      window->View().SelectCell(cell);
+      EXPECT_EQ(window->InfoPanel->text(), seen);
+    }
+  }
+  ASSERT_TRUE(window->ShowBirdNumbers1->isChecked());
+  EXPECT_TRUE(window->NumberPanel->isVisible());
+  window->View().SelectCell(0);
+  EXPECT_EQ(window->NumberPanel->text(), " ----");
+  window->View().SelectCell(1);
+  EXPECT_EQ(window->NumberPanel->text().toStdString(),
+            BirdNumberText(*window->View().SelectedNode()));
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    window->grab().save(QString(folder) + "/main_window_bird_numbers.png");
+  window->ShowBirdNumbers1->trigger();
+  EXPECT_FALSE(window->NumberPanel->isVisible());
+  EXPECT_EQ(window->InfoPanel->text(), seen);
+  state.Options = options;
 }
 
 TEST_F(MainWindow, PrintPreferenceItemsWriteTheDataSetsPreferenceFile) {
