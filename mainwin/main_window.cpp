@@ -61,6 +61,7 @@
 #include "mainwin/bird_select_form.h"
 #include "mainwin/data_set_forms.h"
 #include "mainwin/dialogs/nation_window.h"
+#include "mainwin/document_viewer.h"
 #include "mainwin/family_form.h"
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
@@ -1766,8 +1767,33 @@ bool TQloMain::OpenWithDesktop(const std::filesystem::path& path) {
   // Handed to the desktop as a file address: no command line is made from it.
   const QUrl url = QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
   if (QDesktopServices::openUrl(url)) return true;
-  ui_.ShowInfo("Could not open " + path.string());
+  if (!quiet_desktop_failure_) ui_.ShowInfo("Could not open " + path.string());
   return false;
+}
+
+bool TQloMain::OpenDocument(const std::filesystem::path& path, bool* in_reader) {
+  if (in_reader) *in_reader = false;
+  const bool quiet = quiet_desktop_failure_;
+  quiet_desktop_failure_ = true;
+  const bool opened = OpenLocal && OpenLocal(path);
+  quiet_desktop_failure_ = quiet;
+  if (opened) return true;
+  // No program of the desktop for it (a plain X session, a server): the
+  // guide and the text documents are read in the program's own window.
+  if (!TDocumentViewer::CanShow(path)) {
+    ui_.ShowInfo("Could not open " + path.string());
+    return false;
+  }
+  if (!reader_) {
+    reader_ = new TDocumentViewer(this);
+    reader_->OpenElsewhere = [this](const std::filesystem::path& file) { return OpenLocal(file); };
+  }
+  reader_->ShowDocument(path);
+  reader_->show();
+  reader_->raise();
+  reader_->activateWindow();
+  if (in_reader) *in_reader = true;
+  return true;
 }
 
 void TQloMain::SubSpeciesBtnClick() {
@@ -2174,7 +2200,7 @@ void TQloMain::ViewDocumentsClick(DocumentsItem item) {
     RefreshDocumentItems();
     return;
   }
-  OpenLocal(folder);
+  OpenDocument(folder);
 }
 
 void TQloMain::RunningJournalMenClick() {
@@ -2188,8 +2214,10 @@ void TQloMain::RunningJournalMenClick() {
 
 void TQloMain::Contents1Click() {
   const std::filesystem::path help = HelpDocument(state_);
-  if (!help.empty()) OpenLocal(help);
-  FocusMainList();
+  bool in_reader = false;
+  if (!help.empty()) OpenDocument(help, &in_reader);
+  // The program's own reader keeps the focus, for its keys.
+  if (!in_reader) FocusMainList();
 }
 
 void TQloMain::AboutQuillo61Click() {

@@ -13,15 +13,19 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTest>
+#include <QTextBrowser>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "checklists/checklist_services_impl.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
+#include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -173,6 +177,98 @@ TEST_F(UserGuide, TheBuilderInstallsItAndHelpContentsOpensIt) {
   ASSERT_TRUE(window->Contents1->isEnabled());
   window->Contents1->trigger();
   EXPECT_EQ(opened, std::vector<fs::path>{guide});
+}
+
+// A desktop with no program for HTML (a plain X session, a server): Help >
+// Contents shows the guide, its pictures included, in the program's own
+// window, and says nothing about a failure.
+TEST_F(UserGuide, HelpContentsShowsTheGuideInTheProgramsOwnWindowWhenTheDesktopCannot) {
+  const fs::path guide = state.ProgDir / data::kUserGuideFile;
+  std::vector<fs::path> offered;
+  window->OpenLocal = [&offered](const fs::path& path) {
+    offered.push_back(path);
+    return false;
+  };
+  emit window->menuBar()->findChild<QMenu*>("Help1")->aboutToShow();
+  ASSERT_TRUE(window->Contents1->isEnabled());
+  window->Contents1->trigger();
+  EXPECT_EQ(offered, std::vector<fs::path>{guide});  // the desktop first
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  auto* reader = window->findChild<TDocumentViewer*>();
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(reader->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(reader));
+  EXPECT_EQ(reader->Browser->source(), QUrl::fromLocalFile(QString::fromStdString(guide.string())));
+  EXPECT_EQ(reader->windowTitle(), "Quillo 6 User's Guide");
+  EXPECT_TRUE(reader->Browser->toPlainText().contains("Recording a sighting"));
+  EXPECT_EQ(reader->focusWidget(), reader->Browser);  // the keys scroll the guide
+  const GuideNames named = ReadGuide(guide);
+  ASSERT_FALSE(named.pictures.empty());
+  for (const std::string& picture : named.pictures) {
+    const QVariant image = reader->Browser->loadResource(QTextDocument::ImageResource,
+                                                         QUrl(QString::fromStdString(picture)));
+    EXPECT_FALSE(image.toByteArray().isEmpty()) << picture;
+  }
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    reader->grab().save(QString(folder) + "/guide_reader.png");
+
+  // A link of the contents goes to its chapter; Back returns; Esc closes.
+  reader->FollowLink(QUrl("#checklists"));
+  EXPECT_EQ(reader->Browser->source().fragment(), "checklists");
+  ASSERT_TRUE(reader->BackBtn->isEnabled());
+  QTest::mouseClick(reader->BackBtn, Qt::LeftButton);
+  EXPECT_TRUE(reader->Browser->source().fragment().isEmpty());
+  QTest::keyClick(reader->Browser, Qt::Key_Escape);
+  EXPECT_FALSE(reader->isVisible());
+
+  // Shown again, the same window comes back.
+  window->Contents1->trigger();
+  EXPECT_EQ(window->findChildren<TDocumentViewer*>().size(), 1);
+  EXPECT_TRUE(reader->isVisible());
+  reader->close();
+}
+
+// "View README, Info, Taxonomy, PDF Documents" without a desktop program
+// for folders: the program folder's documents are listed in the program's
+// own window and open there; one it cannot read goes to the desktop.
+TEST_F(UserGuide, TheProgramDocumentsAreListedInTheProgramsOwnWindowWhenTheDesktopCannot) {
+  const fs::path readme = state.ProgDir / "README.txt";
+  const fs::path pdf = state.ProgDir / "Taxonomy.pdf";
+  std::ofstream(readme) << "Read me first <please>\r\n";
+  std::ofstream(pdf) << "%PDF";
+  std::vector<fs::path> offered;
+  window->OpenLocal = [&offered](const fs::path& path) {
+    offered.push_back(path);
+    return false;
+  };
+  auto* utilities = window->menuBar()->findChild<QMenu*>("Utilities1");
+  emit utilities->aboutToShow();
+  QAction* item = window->findChild<QAction*>("ViewREADMEInfoTaxonPDFDocuments1");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  EXPECT_EQ(offered, std::vector<fs::path>{state.ProgDir});
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  auto* reader = window->findChild<TDocumentViewer*>();
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(reader->isVisible());
+  const QString listed = reader->Browser->toPlainText();
+  EXPECT_TRUE(listed.contains("README.txt")) << listed.toStdString();
+  EXPECT_TRUE(listed.contains("QUILLO6.html")) << listed.toStdString();
+  EXPECT_FALSE(listed.contains("Taxonomy.pdf")) << listed.toStdString();
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    reader->grab().save(QString(folder) + "/documents_reader.png");
+
+  // The text file as it is, not read as markup.
+  reader->FollowLink(QUrl::fromLocalFile(QString::fromStdString(readme.string())));
+  EXPECT_EQ(reader->Browser->toPlainText().trimmed(), "Read me first <please>");
+  EXPECT_EQ(reader->windowTitle(), "README.txt");
+  QTest::mouseClick(reader->HomeBtn, Qt::LeftButton);
+  EXPECT_TRUE(reader->Browser->toPlainText().contains("QUILLO6.html"));
+  reader->FollowLink(QUrl::fromLocalFile(QString::fromStdString(pdf.string())));
+  EXPECT_EQ(offered.back(), pdf);
+  reader->close();
+  fs::remove(readme);
+  fs::remove(pdf);
 }
 
 // The guide cannot drift from the program: each menu path, key and main
