@@ -102,6 +102,136 @@ TEST(UserGuideFile, IsWellFormedAndEveryPictureItShowsExists) {
   }
 }
 
+// The guide's chapters ("Chapter 3: Checklists") with the headings and the
+// text under each.
+struct GuideChapter {
+  int number = 0;
+  std::string title;
+  std::vector<std::string> headings;  // its sections
+  std::string text;
+};
+
+std::vector<GuideChapter> ReadChapters(const fs::path& file) {
+  std::vector<GuideChapter> chapters;
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) return chapters;
+  QXmlStreamReader html(&in);
+  const QRegularExpression numbered("^Chapter (\\d+): (.+)$");
+  while (!html.atEnd()) {
+    const auto token = html.readNext();
+    if (token == QXmlStreamReader::StartElement && html.name() == QString("h2")) {
+      const QString heading = html.readElementText().simplified();
+      const auto match = numbered.match(heading);
+      GuideChapter chapter;
+      if (match.hasMatch()) {
+        chapter.number = match.captured(1).toInt();
+        chapter.title = match.captured(2).toStdString();
+      } else {
+        chapter.title = heading.toStdString();
+      }
+      chapters.push_back(chapter);
+    } else if (token == QXmlStreamReader::StartElement && html.name() == QString("h3")) {
+      if (!chapters.empty())
+        chapters.back().headings.push_back(html.readElementText().simplified().toStdString());
+    } else if (token == QXmlStreamReader::Characters && !chapters.empty()) {
+      chapters.back().text += html.text().toString().simplified().toStdString() + " ";
+    }
+  }
+  return chapters;
+}
+
+// Every "Chapter N" that a text of the program names, with where it stands.
+std::vector<std::pair<int, std::string>> ChaptersNamedInTheProgram() {
+  const fs::path root = fs::path(QUILLO_SAMPLE_DIR).parent_path();
+  const std::regex named("Chapter ([0-9]+)");
+  std::vector<std::pair<int, std::string>> found;
+  for (const char* folder : {"app", "core", "mainwin", "entry", "reports", "checklists", "exchange",
+                             "platform", "tools"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        // Only the program's texts, in quotes; not its comments.
+        const size_t quote = line.find('"');
+        if (quote == std::string::npos) continue;
+        const std::string quoted = line.substr(quote);
+        for (std::sregex_iterator it(quoted.begin(), quoted.end(), named), end; it != end; ++it)
+          found.emplace_back(std::stoi((*it)[1]), fs::relative(entry.path(), root).string() + ":" +
+                                                      std::to_string(number) + ": " + line);
+      }
+    }
+  }
+  return found;
+}
+
+// The program's texts send the user to the guide by chapter; each chapter
+// they name is there, numbered, and is about what the text sends them for.
+TEST(UserGuideFile, EveryChapterTheProgramNamesIsTheOneThatAnswersIt) {
+  const std::vector<GuideChapter> chapters = ReadChapters(GuideSource() / data::kUserGuideFile);
+  ASSERT_GE(chapters.size(), 10u);
+  // After the contents, every chapter is numbered, from 1 on.
+  int expected_number = 1;
+  for (const GuideChapter& chapter : chapters) {
+    if (chapter.title == "Contents") continue;
+    EXPECT_EQ(chapter.number, expected_number) << chapter.title;
+    ++expected_number;
+  }
+  // What each chapter the program names must answer: its title and the
+  // sections the program's text points to.
+  struct Topic {
+    int number;
+    std::string title;
+    std::vector<std::string> sections;
+    std::vector<std::string> words;
+  };
+  const std::vector<Topic> topics = {
+      // The Checklists window: "You can back up custom checklists -- see
+      // the User's Guide -- Chapter 3."
+      {3,
+       "Checklists",
+       {"Keeping custom checklists", "Backing up custom checklists"},
+       {".CLB", "Are you backing up a Checklist?", "Would you like to mark the checklist"}},
+      // The master checklist update's exceptions file: See Chapter 4,
+      // "Listing Sighting Records", "Editing a Sighting Record."
+      {4,
+       "Listing Sighting Records",
+       {"Editing a Sighting Record"},
+       {"Edit", "Save Species for Edit"}},
+  };
+  const auto named = ChaptersNamedInTheProgram();
+  ASSERT_FALSE(named.empty());
+  for (const auto& [number, where] : named) {
+    SCOPED_TRACE(where);
+    const auto topic = std::find_if(topics.begin(), topics.end(),
+                                    [number](const Topic& t) { return t.number == number; });
+    ASSERT_NE(topic, topics.end())
+        << "a program text names chapter " << number << ": say here what that chapter must answer";
+    const auto chapter =
+        std::find_if(chapters.begin(), chapters.end(),
+                     [number](const GuideChapter& c) { return c.number == number; });
+    ASSERT_NE(chapter, chapters.end());
+    EXPECT_EQ(chapter->title, topic->title);
+    for (const std::string& section : topic->sections)
+      EXPECT_NE(std::find(chapter->headings.begin(), chapter->headings.end(), section),
+                chapter->headings.end())
+          << section;
+    for (const std::string& word : topic->words)
+      EXPECT_NE(chapter->text.find(word), std::string::npos) << word;
+  }
+
+  // "You have no Running Journal --- see the User's Guide": the guide tells
+  // what the running journal is and how to get one.
+  const auto journal = std::find_if(chapters.begin(), chapters.end(), [](const GuideChapter& c) {
+    return std::find(c.headings.begin(), c.headings.end(), "The running journal") !=
+           c.headings.end();
+  });
+  ASSERT_NE(journal, chapters.end());
+  EXPECT_NE(journal->text.find("Write to Running Journal on Close"), std::string::npos);
+  EXPECT_NE(journal->text.find("View Running Journal File"), std::string::npos);
+}
+
 TEST(UserGuideFile, TheInstallAddsWhatIsMissingAndKeepsWhatTheUserChanged) {
   test::TempDir dir;
   std::ofstream(dir / data::kUserGuideFile) << "<html>my own notes</html>";
