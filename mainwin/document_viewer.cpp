@@ -124,8 +124,9 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   });
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
 
+  // Wide enough for the guide's pictures of whole windows.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  resize(std::min(900, area.width() * 9 / 10), std::min(760, area.height() * 9 / 10));
+  resize(std::min(1120, area.width() * 9 / 10), std::min(800, area.height() * 9 / 10));
 }
 
 bool TDocumentViewer::CanRead(const fs::path& file) {
