@@ -26,6 +26,7 @@
 #include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/comment_entry.h"
+#include "entry/date_entry.h"
 #include "entry/record_confirm.h"
 #include "entry/record_edit.h"
 #include "entry/saved_birds.h"
@@ -33,6 +34,7 @@
 #include "entry/trip_edit.h"
 #include "entry/windows/attribute_forms.h"
 #include "entry/windows/comment_form.h"
+#include "entry/windows/date_entry_form.h"
 #include "entry/windows/edit_form.h"
 #include "entry/windows/key_word_forms.h"
 #include "entry/windows/name_form.h"
@@ -264,6 +266,16 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
          return Owned(new TEditForm(editor, false));
        },
        "CancelBtn"},
+      // With "Date Entry OK Button = Default" on, OK is the default button.
+      {"TDateEntryForm",
+       [&] {
+         auto& entry =
+             Keep<DateEntry>(kSightingDate, MakeDateRec(2024, 5, 17), MakeDateRec(2024, 5, 17));
+         auto* form = new TDateEntryForm(ui, entry, true);
+         form->FormActivate();
+         return Owned(form);
+       },
+       "CancelButton"},
       {"TKeyWordForm", [&] { return Owned(new TKeyWordForm(ui, "MARSH", 20)); }, "CancelBtn"},
       {"TBigKeyForm",
        [&] {
@@ -419,6 +431,13 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
        [&] {
          return Owned(new TConfirmMess, [yes_no](QDialog& dialog) {
            return yes_no(static_cast<TConfirmMess&>(dialog).Ask("OK to go on?", false, false));
+         });
+       },
+       "NoButton"},
+      {"TConfirmMess with No as its default",
+       [&] {
+         return Owned(new TConfirmMess, [yes_no](QDialog& dialog) {
+           return yes_no(static_cast<TConfirmMess&>(dialog).Ask("OK to CLEAR?", true, false));
          });
        },
        "NoButton"},
