@@ -110,19 +110,24 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
     ui.ShowMess("Cannot read " + path.string() + ": " + size_error.message() + kNothingAdded);
     return false;
   }
+  // A file that fails the size test is told in one message: what it is not,
+  // what was found, and what to do instead.
+  const std::string refused = "This is not a Version 6 Stream File.\n\r" + path.string() + "\n\r(" +
+                              std::to_string(size) + " bytes: not whole 183-byte stream records)";
+  const std::string next_step = "\n\rTerminating Stream File Read operation." +
+                                std::string(kNothingAdded) +
+                                "\n\rChoose a stream file written by \"Write Stream to File\".";
   switch (ClassifyStreamFileSize(size)) {
     case StreamFileSize::kVersion6:
-      ui.ShowMess("This file passes the Version 6 Stream File test.");
       break;
     case StreamFileSize::kVersion5:
-      ui.ShowMess("This is not a Version 6 Stream File.\n\r" + path.string());
-      ui.ShowMess("This looks like it could be a Version 5 Stream File.");
-      ui.ShowMess("Version 6 can't import Version 5 Stream Files.");
-      ui.ShowMess("Terminating Stream File Read operation.");
+      ui.ShowMess(refused +
+                  "\n\rThis looks like it could be a Version 5 Stream File."
+                  "\n\rVersion 6 can't import Version 5 Stream Files." +
+                  next_step);
       return false;
     case StreamFileSize::kNotAStream:
-      ui.ShowMess("This is not a Version 6 Stream File.\n\r" + path.string());
-      ui.ShowMess("Terminating Stream File Read operation.");
+      ui.ShowMess(refused + next_step);
       return false;
   }
 
@@ -141,18 +146,29 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
     ui.ShowMess("Error reading Field Note file\n\r" + error + kNothingAdded);
     return false;
   }
+  // What was read, said before the records move into the stream.
+  auto counted = [](size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  std::string read = counted(records.size(), "record", "records") + " read from " + path.string();
+  if (!notes.empty()) read += ", with " + counted(notes.size(), "field note", "field notes");
+  read += ".";
   // Everything is in hand: only now does the old stream go.
   if (replace) ClearStream(state);
+  const bool appended = !state.Stream.records.empty();
   state.Stream.StreamSource.clear();
   AppendStreamBatch(state, std::move(records), std::move(notes));
+  if (appended)
+    read += "\n\rThe stream now holds " +
+            counted(state.Stream.records.size(), "record", "records") + ".";
   ui.WaitOff();
-  ui.ShowMess("Stream File loaded into Sighting Stream.");
   ui.ShowMess(
-      "That means it's just loaded into memory.\n\rIt has not been added to your sighting "
-      "file.");
-  ui.ShowMess(
-      "To add these records to your sighting file\n\ryou must use \"Import Records From "
-      "Stream\".");
+      "This file passes the Version 6 Stream File test.\n\r"
+      "Stream File loaded into Sighting Stream.\n\r" +
+      read +
+      "\n\rThat means it's just loaded into memory.\n\rIt has not been added to your sighting "
+      "file.\n\rTo add these records to your sighting file\n\ryou must use \"Import Records "
+      "From Stream\".");
   return true;
 }
 

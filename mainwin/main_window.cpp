@@ -61,6 +61,7 @@
 #include "mainwin/bird_select_form.h"
 #include "mainwin/data_set_forms.h"
 #include "mainwin/dialogs/nation_window.h"
+#include "mainwin/document_viewer.h"
 #include "mainwin/family_form.h"
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
@@ -396,6 +397,9 @@ void TQloMain::BuildWindow() {
 
   LatinPanel = MakePanel(central, "LatinPanel");
   InfoPanel = MakePanel(central, "InfoPanel");
+  NumberPanel = MakePanel(central, "NumberPanel");
+  NumberPanel->setAlignment(Qt::AlignCenter);
+  NumberPanel->hide();
   FontBtn = MakeButton(central, "FontBtn", "A", "Rotate through four list font selections");
   ScaleBtn =
       MakeButton(central, "ScaleBtn", QString::fromUtf8("\xE2\x86\x94"), "Scale window size");
@@ -510,6 +514,7 @@ void TQloMain::BuildWindow() {
   panels->addWidget(ScaleBtn);
   panels->addWidget(LatinBtn);
   panels->addWidget(LatinPanel, 3);
+  panels->addWidget(NumberPanel);
   panels->addWidget(InfoPanel, 2);
 
   auto* marking = new QHBoxLayout;
@@ -1221,7 +1226,7 @@ void TQloMain::ShowSelectionInfo() {
   SpeciesNode* node = view_.SelectedNode();
   if (!node) return;
   LatinPanel->setText(DisplayText(LatinPanelText(*node, state_.Options.MainDisplaySci)));
-  if (show_bird_numbers_) InfoPanel->setText(DisplayText(BirdNumberText(*node)));
+  if (show_bird_numbers_) NumberPanel->setText(DisplayText(BirdNumberText(*node)));
   QSignalBlocker block(ScrollBar1);
   ScrollBar1->setValue(node->line_number);
 }
@@ -1234,7 +1239,7 @@ void TQloMain::ShowModeTitle() {
   }
   const ModeTitle title = MakeModeTitle(state_, suffix);
   setWindowTitle(DisplayText(title.caption));
-  if (!show_bird_numbers_) InfoPanel->setText(DisplayText(title.info));
+  InfoPanel->setText(DisplayText(title.info));
 }
 
 void TQloMain::SetScrollRange() {
@@ -1354,11 +1359,9 @@ void TQloMain::ShowBirdNumbersClick() {
   }
   show_bird_numbers_ = !show_bird_numbers_;
   ShowBirdNumbers1->setChecked(show_bird_numbers_);
-  if (show_bird_numbers_) {
-    ShowSelectionInfo();
-  } else {
-    ShowModeTitle();
-  }
+  // The numbers have a panel of their own: the seen count stays in view.
+  NumberPanel->setVisible(show_bird_numbers_);
+  if (show_bird_numbers_) ShowSelectionInfo();
 }
 
 void TQloMain::AddNewDataSet1Click() {
@@ -1764,8 +1767,33 @@ bool TQloMain::OpenWithDesktop(const std::filesystem::path& path) {
   // Handed to the desktop as a file address: no command line is made from it.
   const QUrl url = QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
   if (QDesktopServices::openUrl(url)) return true;
-  ui_.ShowInfo("Could not open " + path.string());
+  if (!quiet_desktop_failure_) ui_.ShowInfo("Could not open " + path.string());
   return false;
+}
+
+bool TQloMain::OpenDocument(const std::filesystem::path& path, bool* in_reader) {
+  if (in_reader) *in_reader = false;
+  const bool quiet = quiet_desktop_failure_;
+  quiet_desktop_failure_ = true;
+  const bool opened = OpenLocal && OpenLocal(path);
+  quiet_desktop_failure_ = quiet;
+  if (opened) return true;
+  // No program of the desktop for it (a plain X session, a server): the
+  // guide and the text documents are read in the program's own window.
+  if (!TDocumentViewer::CanShow(path)) {
+    ui_.ShowInfo("Could not open " + path.string());
+    return false;
+  }
+  if (!reader_) {
+    reader_ = new TDocumentViewer(this);
+    reader_->OpenElsewhere = [this](const std::filesystem::path& file) { return OpenLocal(file); };
+  }
+  reader_->ShowDocument(path);
+  reader_->show();
+  reader_->raise();
+  reader_->activateWindow();
+  if (in_reader) *in_reader = true;
+  return true;
 }
 
 void TQloMain::SubSpeciesBtnClick() {
@@ -2138,7 +2166,7 @@ void TQloMain::CheckWorldRangeData1Click() {
   if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kCertifyNationData)) return;
   state_.InMasterMismatch = false;
   state_.InRangesMismatch = false;
-  checklists_.ShowCertifyNationChecklists(state_, ui_);
+  const bool matched = checklists_.ShowCertifyNationChecklists(state_, ui_);
   if (state_.InMasterMismatch && state_.InRangesMismatch)
     ui_.ShowMess("There are two separate mismatch files.");
   if (state_.InMasterMismatch &&
@@ -2147,7 +2175,9 @@ void TQloMain::CheckWorldRangeData1Click() {
   if (state_.InRangesMismatch &&
       ui_.Confirm("Do you want to View/Print INRANGES.TXT mismatch file?"))
     OpenLocal(state_.DataDir / file_names::kRangesMismatch);
-  if (!state_.InMasterMismatch && !state_.InRangesMismatch)
+  // Left with Escape or Cancel, stopped, or unable to write its reports, the
+  // comparison certified nothing: no flag is set then either.
+  if (matched && !state_.InMasterMismatch && !state_.InRangesMismatch)
     ui_.ShowMess("Perfect Match!  No exceptions.");
 }
 
@@ -2171,7 +2201,7 @@ void TQloMain::ViewDocumentsClick(DocumentsItem item) {
     RefreshDocumentItems();
     return;
   }
-  OpenLocal(folder);
+  OpenDocument(folder);
 }
 
 void TQloMain::RunningJournalMenClick() {
@@ -2185,8 +2215,10 @@ void TQloMain::RunningJournalMenClick() {
 
 void TQloMain::Contents1Click() {
   const std::filesystem::path help = HelpDocument(state_);
-  if (!help.empty()) OpenLocal(help);
-  FocusMainList();
+  bool in_reader = false;
+  if (!help.empty()) OpenDocument(help, &in_reader);
+  // The program's own reader keeps the focus, for its keys.
+  if (!in_reader) FocusMainList();
 }
 
 void TQloMain::AboutQuillo61Click() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +50,7 @@ namespace quillo {
 class HintSwitch;
 class TListCritform;
 class TListForm;
+class TDocumentViewer;
 class TSequenceForm;
 class TRptCritForm;
 
@@ -243,6 +245,9 @@ class TQloMain : public QMainWindow {
   QScrollBar* ScrollBar1;
   QLabel* LatinPanel;
   QLabel* InfoPanel;
+  // The selected row's species and line numbers, shown beside the seen count
+  // while "Show Bird Numbers" is on.
+  QLabel* NumberPanel;
   QPushButton* FindButton;
   QPushButton* NextButton;
   QPushButton* CodeButton;
@@ -341,6 +346,10 @@ class TQloMain : public QMainWindow {
   void SetDefaultPrintOptions1Click();
   FixedEntry CurrentFix() const;
   bool OpenWithDesktop(const std::filesystem::path& path);
+  // The guide and the documents items: the desktop's program, else the
+  // program's own reader; false (after a message) when neither can.
+  // `in_reader` tells which showed it.
+  bool OpenDocument(const std::filesystem::path& path, bool* in_reader = nullptr);
   void FillDataSetMenu();
   void DrawGrid();
   void ShowSelectionInfo();
@@ -403,6 +412,10 @@ class TQloMain : public QMainWindow {
   bool compact_screen_ = false;
   bool window_scaled_ = false;
   bool show_bird_numbers_ = false;
+  // Set while a document is first offered to the desktop: its failure is
+  // not told, the program's own reader takes over.
+  bool quiet_desktop_failure_ = false;
+  QPointer<TDocumentViewer> reader_;
   std::function<bool()> species_listing_;
   bool drawing_ = false;
   int column_width_ = 434;

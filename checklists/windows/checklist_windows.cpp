@@ -30,7 +30,7 @@ void InstallChecklistWindows(ChecklistServices& services) {
   services.ShowCertifyNationChecklists = [](AppState& state, UiServices& ui) {
     TMatchWMForm form(state, ui, QApplication::activeWindow());
     PointAt(form.StartBtn);
-    form.exec();
+    return form.exec() == QDialog::Accepted && form.Outcome().Matched();
   };
   services.ShowRenumberMaster = [](AppState& state, UiServices& ui) {
     auto sightings = MakeDataSetSightingFile(state, ui);

@@ -42,7 +42,9 @@ struct ChecklistServices {
   // The windows "Checklists", "Certify Nation Checklists", "Re-number Master
   // Checklist" and "Update the Master Checklist".
   std::function<void(AppState&, UiServices&)> ShowChecklistMenu;
-  std::function<void(AppState&, UiServices&)> ShowCertifyNationChecklists;
+  // True only when the comparison ran to its end and both lists match; a
+  // window left before or during the run answers false.
+  std::function<bool(AppState&, UiServices&)> ShowCertifyNationChecklists;
   std::function<void(AppState&, UiServices&)> ShowRenumberMaster;
   std::function<void(AppState&, UiServices&)> ShowUpdateMaster;
 };

@@ -46,11 +46,14 @@ TLegendForm::TLegendForm(const std::string& legend, QWidget* parent)
   layout->addLayout(buttons);
   connect(DittoBtn, &QPushButton::clicked, this, [this] { DittoBtnClick(); });
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, [this] {
-    cancelled_ = true;
-    LegendEdit->clear();
-    reject();
-  });
+  connect(CancelBtn, &QPushButton::clicked, this, &TLegendForm::reject);
+}
+
+void TLegendForm::reject() {
+  // Cancel and Escape alike leave an empty legend.
+  cancelled_ = true;
+  LegendEdit->clear();
+  QDialog::reject();
 }
 
 void TLegendForm::showEvent(QShowEvent* event) {

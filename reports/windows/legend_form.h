@@ -22,6 +22,10 @@ class TLegendForm : public QDialog {
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
 
+ public slots:
+  // Cancel, and Escape with it.
+  void reject() override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;

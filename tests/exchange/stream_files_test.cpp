@@ -49,6 +49,8 @@ TEST_F(StreamFiles, SizesOfWholeRecordsPassAndAnOlderVersionsSizeGetsTheHints) {
                        reinterpret_cast<uint8_t*>(bytes.data() + at));
     WriteBytes(file, bytes);
     EXPECT_EQ(Read(file), c.passes && c.size > 0 ? true : c.passes);
+    // One message either way: what was read, or why nothing was.
+    EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(Said("passes the Version 6 Stream File test"), c.passes);
     EXPECT_EQ(Said("could be a Version 5 Stream File"), c.version5_hint);
     EXPECT_EQ(Said("can't import Version 5 Stream Files"), c.version5_hint);

@@ -55,6 +55,7 @@
 #include "exchange/windows/backup_window.h"
 #include "exchange/windows/ebird_window.h"
 #include "mainwin/family_form.h"
+#include "mainwin/list_texts.h"
 #include "platform/folder_tree.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
@@ -343,6 +344,51 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
   ui.answers = {true};  // "OK to  QUIT  Quillo?"
   exit->trigger();
   EXPECT_FALSE(window->isVisible());
+}
+
+// Each check item of the Options menu toggled once, on a family row and on a
+// species row: the panel under the list keeps the seen count throughout, and
+// the bird numbers show in a panel of their own.
+TEST_F(MainWindow, TheSeenCountStaysWhateverTheOptionsItemsAreSetTo) {
+  const QString seen = window->InfoPanel->text();
+  ASSERT_TRUE(seen.startsWith("' = ") && seen.endsWith(" seen worldwide")) << seen.toStdString();
+  EXPECT_FALSE(window->NumberPanel->isVisible());
+  auto* options_menu = window->menuBar()->findChild<QMenu*>("Options1");
+  ASSERT_NE(options_menu, nullptr);
+  std::vector<QAction*> toggles;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      if (action->menu()) walk(action->menu());
+      if (action->isCheckable() && action->isEnabled()) toggles.push_back(action);
+    }
+  };
+  walk(options_menu);
+  ASSERT_GE(toggles.size(), 15u);
+  const OptionsRecType options = state.Options;
+  for (QAction* item : toggles) {
+    SCOPED_TRACE(item->text().toStdString());
+    ui.answers = {true};
+    ModalCloser closer;
+    item->trigger();
+    QApplication::processEvents();
+    for (int cell : {0, 1}) {
+      window->View().SelectCell(cell);
+      EXPECT_EQ(window->InfoPanel->text(), seen);
+    }
+  }
+  ASSERT_TRUE(window->ShowBirdNumbers1->isChecked());
+  EXPECT_TRUE(window->NumberPanel->isVisible());
+  window->View().SelectCell(0);
+  EXPECT_EQ(window->NumberPanel->text(), " ----");
+  window->View().SelectCell(1);
+  EXPECT_EQ(window->NumberPanel->text().toStdString(),
+            BirdNumberText(*window->View().SelectedNode()));
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    window->grab().save(QString(folder) + "/main_window_bird_numbers.png");
+  window->ShowBirdNumbers1->trigger();
+  EXPECT_FALSE(window->NumberPanel->isVisible());
+  EXPECT_EQ(window->InfoPanel->text(), seen);
+  state.Options = options;
 }
 
 TEST_F(MainWindow, PrintPreferenceItemsWriteTheDataSetsPreferenceFile) {
@@ -1440,6 +1486,42 @@ TEST_F(MainWindow, CertifyNationChecklistsRendersAndStartsFromTheMenu) {
   EXPECT_TRUE(fs::exists(state.DataDir / "INMASTER.TXT"));
   EXPECT_EQ(ui.Texts("confirm"),
             std::vector<std::string>{"Do you want to View/Print INMASTER.TXT mismatch file?"});
+}
+
+// Escape in the open window (the focus on Start) closes it as Cancel does:
+// nothing is compared, nothing written, and no match is claimed. A run over
+// lists that do match still says so.
+TEST_F(MainWindow, CertifyNationChecklistsLeftWithEscapeCertifiesNothing) {
+  QAction* item = window->findChild<QAction*>("CheckWorldRangeData1");
+  ASSERT_TRUE(item && item->isEnabled());
+  // The tests share the data set: the reports of an earlier run go first.
+  fs::remove(state.DataDir / "INMASTER.TXT");
+  fs::remove(state.DataDir / "INRANGES.TXT");
+  bool closed = false;
+  WhenWindowShows<TMatchWMForm>([&closed](TMatchWMForm* form) {
+    test::Activate(form);
+    form->StartBtn->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    closed = !form->isVisible();
+  });
+  item->trigger();
+  QApplication::processEvents();  // whatever was queued for the closed window
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_FALSE(fs::exists(state.DataDir / "INMASTER.TXT"));
+  EXPECT_FALSE(fs::exists(state.DataDir / "INRANGES.TXT"));
+
+  // Range data naming every species of the master checklist.
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    if (node->record.IsFamily()) continue;
+    RangeNodeType range;
+    range.english_name = node->record.english_name;
+    state.RangeList.push_back(range);
+  }
+  WhenWindowShows<TMatchWMForm>([](TMatchWMForm* form) { form->StartBtn->click(); });
+  item->trigger();
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Perfect Match!  No exceptions."});
+  state.RangeList.clear();
 }
 
 TEST_F(MainWindow, EBirdAssociationsHotSpotsAndExportFromTheMenuAndKeys) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/files/sighting_file.h"
@@ -21,7 +22,9 @@
 #include "entry/field_notes.h"
 #include "entry/windows/name_form.h"
 #include "exchange/windows/stream_list_form.h"
+#include "mainwin/dialogs/message_window.h"
 #include "mainwin/main_window.h"
+#include "platform/window_helpers.h"
 #include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -190,6 +193,84 @@ TEST_F(StreamMenu, AStreamOfOneDataSetIsWrittenReadAndImportedIntoAnother) {
   QTest::keyClick(window.get(), Qt::Key_F8);
   EXPECT_EQ(caption, QString("Stream Listing - %1 records").arg(sample.size()));
   EXPECT_EQ(first_line, "This is a text representation of the current stream in memory.");
+}
+
+// Reading a stream file says in one message what was read and what to do
+// next; a file that is no stream says in one message why and what to do.
+TEST_F(StreamMenu, ReadingAFileSaysWhatWasReadInOneMessage) {
+  const std::vector<SightingRecType> sample = Sightings();
+  ASSERT_GE(sample.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    SightingRecType record = sample[k];
+    if (k == 1) record.note_number = 5;
+    AppendSightingToStream(state, record);
+  }
+  NoteRecType note;
+  note.number = 5;
+  note.lines[0] = "Two together";
+  AppendStreamNote(state, PackNote(note));
+  const fs::path file = dir / "three.STR";
+  const fs::path odd = dir / "odd.STR";
+  std::ofstream(odd, std::ios::binary) << std::string(200, 'x');
+  fs::path chosen = file;
+  window->PickStreamFile = [&chosen](bool) { return chosen; };
+  window->WriteStreamtoFile1->trigger();
+  ASSERT_EQ(ui.LastText(), "Stream saved");
+  ClearStream(state);
+
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> split;
+    for (size_t at = 0;;) {
+      const size_t end = text.find("\n\r", at);
+      split.push_back(text.substr(at, end - at));
+      if (end == std::string::npos) return split;
+      at = end + 2;
+    }
+  };
+  ui.shown.clear();
+  window->ReadStreamfromFile1->trigger();
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(ui.shown[0].kind, "mess");
+  EXPECT_EQ(
+      lines(ui.shown[0].text),
+      (std::vector<std::string>{"This file passes the Version 6 Stream File test.",
+                                "Stream File loaded into Sighting Stream.",
+                                "3 records read from " + file.string() + ", with 1 field note.",
+                                "That means it's just loaded into memory.",
+                                "It has not been added to your sighting file.",
+                                "To add these records to your sighting file",
+                                "you must use \"Import Records From Stream\"."}));
+  EXPECT_EQ(state.Stream.records.size(), 3u);
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR")) {
+    TQloMess box;
+    test::WhenModalShows([&](QWidget* modal) {
+      modal->grab().save(QString(folder) + "/stream_read_message.png");
+      box.accept();
+    });
+    box.Show(DisplayText(ui.shown[0].text), false);
+  }
+
+  // Read again, appended to the stream in memory.
+  ui.shown.clear();
+  ui.choices = {0};  // Append
+  window->ReadStreamfromFile1->trigger();
+  ASSERT_EQ(ui.Texts("mess").size(), 1u);
+  EXPECT_EQ(lines(ui.Texts("mess")[0])[2],
+            "3 records read from " + file.string() + ", with 1 field note.");
+  EXPECT_EQ(lines(ui.Texts("mess")[0])[3], "The stream now holds 6 records.");
+
+  ui.shown.clear();
+  ui.choices = {1};  // Replace, which a file that is no stream never gets to
+  chosen = odd;
+  window->ReadStreamfromFile1->trigger();
+  ASSERT_EQ(ui.shown.size(), 2u);  // the choice, then one message
+  EXPECT_EQ(lines(ui.shown[1].text),
+            (std::vector<std::string>{
+                "This is not a Version 6 Stream File.", odd.string(),
+                "(200 bytes: not whole 183-byte stream records)",
+                "Terminating Stream File Read operation.", "Nothing was added to the stream.",
+                "Choose a stream file written by \"Write Stream to File\"."}));
+  EXPECT_EQ(state.Stream.records.size(), 6u);
 }
 
 }  // namespace

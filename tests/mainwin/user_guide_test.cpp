@@ -13,15 +13,19 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTest>
+#include <QTextBrowser>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "checklists/checklist_services_impl.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
+#include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -96,6 +100,136 @@ TEST(UserGuideFile, IsWellFormedAndEveryPictureItShowsExists) {
     EXPECT_EQ(picture.rfind(std::string(data::kUserGuidePictures) + "/", 0), 0u) << picture;
     EXPECT_TRUE(fs::is_regular_file(GuideSource() / picture)) << picture;
   }
+}
+
+// The guide's chapters ("Chapter 3: Checklists") with the headings and the
+// text under each.
+struct GuideChapter {
+  int number = 0;
+  std::string title;
+  std::vector<std::string> headings;  // its sections
+  std::string text;
+};
+
+std::vector<GuideChapter> ReadChapters(const fs::path& file) {
+  std::vector<GuideChapter> chapters;
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) return chapters;
+  QXmlStreamReader html(&in);
+  const QRegularExpression numbered("^Chapter (\\d+): (.+)$");
+  while (!html.atEnd()) {
+    const auto token = html.readNext();
+    if (token == QXmlStreamReader::StartElement && html.name() == QString("h2")) {
+      const QString heading = html.readElementText().simplified();
+      const auto match = numbered.match(heading);
+      GuideChapter chapter;
+      if (match.hasMatch()) {
+        chapter.number = match.captured(1).toInt();
+        chapter.title = match.captured(2).toStdString();
+      } else {
+        chapter.title = heading.toStdString();
+      }
+      chapters.push_back(chapter);
+    } else if (token == QXmlStreamReader::StartElement && html.name() == QString("h3")) {
+      if (!chapters.empty())
+        chapters.back().headings.push_back(html.readElementText().simplified().toStdString());
+    } else if (token == QXmlStreamReader::Characters && !chapters.empty()) {
+      chapters.back().text += html.text().toString().simplified().toStdString() + " ";
+    }
+  }
+  return chapters;
+}
+
+// Every "Chapter N" that a text of the program names, with where it stands.
+std::vector<std::pair<int, std::string>> ChaptersNamedInTheProgram() {
+  const fs::path root = fs::path(QUILLO_SAMPLE_DIR).parent_path();
+  const std::regex named("Chapter ([0-9]+)");
+  std::vector<std::pair<int, std::string>> found;
+  for (const char* folder : {"app", "core", "mainwin", "entry", "reports", "checklists", "exchange",
+                             "platform", "tools"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        // Only the program's texts, in quotes; not its comments.
+        const size_t quote = line.find('"');
+        if (quote == std::string::npos) continue;
+        const std::string quoted = line.substr(quote);
+        for (std::sregex_iterator it(quoted.begin(), quoted.end(), named), end; it != end; ++it)
+          found.emplace_back(std::stoi((*it)[1]), fs::relative(entry.path(), root).string() + ":" +
+                                                      std::to_string(number) + ": " + line);
+      }
+    }
+  }
+  return found;
+}
+
+// The program's texts send the user to the guide by chapter; each chapter
+// they name is there, numbered, and is about what the text sends them for.
+TEST(UserGuideFile, EveryChapterTheProgramNamesIsTheOneThatAnswersIt) {
+  const std::vector<GuideChapter> chapters = ReadChapters(GuideSource() / data::kUserGuideFile);
+  ASSERT_GE(chapters.size(), 10u);
+  // After the contents, every chapter is numbered, from 1 on.
+  int expected_number = 1;
+  for (const GuideChapter& chapter : chapters) {
+    if (chapter.title == "Contents") continue;
+    EXPECT_EQ(chapter.number, expected_number) << chapter.title;
+    ++expected_number;
+  }
+  // What each chapter the program names must answer: its title and the
+  // sections the program's text points to.
+  struct Topic {
+    int number;
+    std::string title;
+    std::vector<std::string> sections;
+    std::vector<std::string> words;
+  };
+  const std::vector<Topic> topics = {
+      // The Checklists window: "You can back up custom checklists -- see
+      // the User's Guide -- Chapter 3."
+      {3,
+       "Checklists",
+       {"Keeping custom checklists", "Backing up custom checklists"},
+       {".CLB", "Are you backing up a Checklist?", "Would you like to mark the checklist"}},
+      // The master checklist update's exceptions file: See Chapter 4,
+      // "Listing Sighting Records", "Editing a Sighting Record."
+      {4,
+       "Listing Sighting Records",
+       {"Editing a Sighting Record"},
+       {"Edit", "Save Species for Edit"}},
+  };
+  const auto named = ChaptersNamedInTheProgram();
+  ASSERT_FALSE(named.empty());
+  for (const auto& [number, where] : named) {
+    SCOPED_TRACE(where);
+    const auto topic = std::find_if(topics.begin(), topics.end(),
+                                    [number](const Topic& t) { return t.number == number; });
+    ASSERT_NE(topic, topics.end())
+        << "a program text names chapter " << number << ": say here what that chapter must answer";
+    const auto chapter =
+        std::find_if(chapters.begin(), chapters.end(),
+                     [number](const GuideChapter& c) { return c.number == number; });
+    ASSERT_NE(chapter, chapters.end());
+    EXPECT_EQ(chapter->title, topic->title);
+    for (const std::string& section : topic->sections)
+      EXPECT_NE(std::find(chapter->headings.begin(), chapter->headings.end(), section),
+                chapter->headings.end())
+          << section;
+    for (const std::string& word : topic->words)
+      EXPECT_NE(chapter->text.find(word), std::string::npos) << word;
+  }
+
+  // "You have no Running Journal --- see the User's Guide": the guide tells
+  // what the running journal is and how to get one.
+  const auto journal = std::find_if(chapters.begin(), chapters.end(), [](const GuideChapter& c) {
+    return std::find(c.headings.begin(), c.headings.end(), "The running journal") !=
+           c.headings.end();
+  });
+  ASSERT_NE(journal, chapters.end());
+  EXPECT_NE(journal->text.find("Write to Running Journal on Close"), std::string::npos);
+  EXPECT_NE(journal->text.find("View Running Journal File"), std::string::npos);
 }
 
 TEST(UserGuideFile, TheInstallAddsWhatIsMissingAndKeepsWhatTheUserChanged) {
@@ -173,6 +307,98 @@ TEST_F(UserGuide, TheBuilderInstallsItAndHelpContentsOpensIt) {
   ASSERT_TRUE(window->Contents1->isEnabled());
   window->Contents1->trigger();
   EXPECT_EQ(opened, std::vector<fs::path>{guide});
+}
+
+// A desktop with no program for HTML (a plain X session, a server): Help >
+// Contents shows the guide, its pictures included, in the program's own
+// window, and says nothing about a failure.
+TEST_F(UserGuide, HelpContentsShowsTheGuideInTheProgramsOwnWindowWhenTheDesktopCannot) {
+  const fs::path guide = state.ProgDir / data::kUserGuideFile;
+  std::vector<fs::path> offered;
+  window->OpenLocal = [&offered](const fs::path& path) {
+    offered.push_back(path);
+    return false;
+  };
+  emit window->menuBar()->findChild<QMenu*>("Help1")->aboutToShow();
+  ASSERT_TRUE(window->Contents1->isEnabled());
+  window->Contents1->trigger();
+  EXPECT_EQ(offered, std::vector<fs::path>{guide});  // the desktop first
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  auto* reader = window->findChild<TDocumentViewer*>();
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(reader->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(reader));
+  EXPECT_EQ(reader->Browser->source(), QUrl::fromLocalFile(QString::fromStdString(guide.string())));
+  EXPECT_EQ(reader->windowTitle(), "Quillo 6 User's Guide");
+  EXPECT_TRUE(reader->Browser->toPlainText().contains("Recording a sighting"));
+  EXPECT_EQ(reader->focusWidget(), reader->Browser);  // the keys scroll the guide
+  const GuideNames named = ReadGuide(guide);
+  ASSERT_FALSE(named.pictures.empty());
+  for (const std::string& picture : named.pictures) {
+    const QVariant image = reader->Browser->loadResource(QTextDocument::ImageResource,
+                                                         QUrl(QString::fromStdString(picture)));
+    EXPECT_FALSE(image.toByteArray().isEmpty()) << picture;
+  }
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    reader->grab().save(QString(folder) + "/guide_reader.png");
+
+  // A link of the contents goes to its chapter; Back returns; Esc closes.
+  reader->FollowLink(QUrl("#checklists"));
+  EXPECT_EQ(reader->Browser->source().fragment(), "checklists");
+  ASSERT_TRUE(reader->BackBtn->isEnabled());
+  QTest::mouseClick(reader->BackBtn, Qt::LeftButton);
+  EXPECT_TRUE(reader->Browser->source().fragment().isEmpty());
+  QTest::keyClick(reader->Browser, Qt::Key_Escape);
+  EXPECT_FALSE(reader->isVisible());
+
+  // Shown again, the same window comes back.
+  window->Contents1->trigger();
+  EXPECT_EQ(window->findChildren<TDocumentViewer*>().size(), 1);
+  EXPECT_TRUE(reader->isVisible());
+  reader->close();
+}
+
+// "View README, Info, Taxonomy, PDF Documents" without a desktop program
+// for folders: the program folder's documents are listed in the program's
+// own window and open there; one it cannot read goes to the desktop.
+TEST_F(UserGuide, TheProgramDocumentsAreListedInTheProgramsOwnWindowWhenTheDesktopCannot) {
+  const fs::path readme = state.ProgDir / "README.txt";
+  const fs::path pdf = state.ProgDir / "Taxonomy.pdf";
+  std::ofstream(readme) << "Read me first <please>\r\n";
+  std::ofstream(pdf) << "%PDF";
+  std::vector<fs::path> offered;
+  window->OpenLocal = [&offered](const fs::path& path) {
+    offered.push_back(path);
+    return false;
+  };
+  auto* utilities = window->menuBar()->findChild<QMenu*>("Utilities1");
+  emit utilities->aboutToShow();
+  QAction* item = window->findChild<QAction*>("ViewREADMEInfoTaxonPDFDocuments1");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  EXPECT_EQ(offered, std::vector<fs::path>{state.ProgDir});
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  auto* reader = window->findChild<TDocumentViewer*>();
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(reader->isVisible());
+  const QString listed = reader->Browser->toPlainText();
+  EXPECT_TRUE(listed.contains("README.txt")) << listed.toStdString();
+  EXPECT_TRUE(listed.contains("QUILLO6.html")) << listed.toStdString();
+  EXPECT_FALSE(listed.contains("Taxonomy.pdf")) << listed.toStdString();
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    reader->grab().save(QString(folder) + "/documents_reader.png");
+
+  // The text file as it is, not read as markup.
+  reader->FollowLink(QUrl::fromLocalFile(QString::fromStdString(readme.string())));
+  EXPECT_EQ(reader->Browser->toPlainText().trimmed(), "Read me first <please>");
+  EXPECT_EQ(reader->windowTitle(), "README.txt");
+  QTest::mouseClick(reader->HomeBtn, Qt::LeftButton);
+  EXPECT_TRUE(reader->Browser->toPlainText().contains("QUILLO6.html"));
+  reader->FollowLink(QUrl::fromLocalFile(QString::fromStdString(pdf.string())));
+  EXPECT_EQ(offered.back(), pdf);
+  reader->close();
+  fs::remove(readme);
+  fs::remove(pdf);
 }
 
 // The guide cannot drift from the program: each menu path, key and main

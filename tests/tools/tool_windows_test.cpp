@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "exchange/windows/archive_viewer_window.h"
 #include "exchange/windows/backup_window.h"
@@ -21,6 +22,7 @@
 #include "exchange/zip_archive.h"
 #include "platform/folder_tree.h"
 #include "tests/exchange/archive_fixtures.h"
+#include "tests/support/escape_key.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -359,6 +361,64 @@ TEST_F(BackupWindows, TheArchiverAndRestorerWindows) {
   QTest::mouseClick(unzipper.RestoreBtn, Qt::LeftButton);
   EXPECT_EQ(test::ReadFile(state.DataDir / "MASTER.QLO"), "restored");
   EXPECT_EQ(unzipper.OvcMeter1->value(), 100);
+}
+
+// Escape in the archiver's and the restorer's windows does what Close does:
+// no backup, no restore, and nothing asked that Close would not ask.
+TEST_F(BackupWindows, EscapeInTheToolWindowsClosesAsCloseAndStartsNothing) {
+  struct Row {
+    const char* name;
+    std::function<test::DialogUnderTest()> make;
+    std::string cancel;
+    bool same_result;  // false: the program never reads how the window closed
+    std::deque<bool> answers;
+  };
+  auto owned = [](QDialog* dialog) {
+    test::DialogUnderTest made;
+    made.owned.reset(dialog);
+    return made;
+  };
+  const auto before = test::Snapshot(state.DataDir);
+  const std::vector<Row> rows = {
+      // Leaving without a backup: not a drag-and-drop, quit anyway.
+      {"TZipper",
+       [&] { return owned(new TZipper(ui, home.path(), state.DataDir.string())); },
+       "CloseBtn",
+       true,
+       {false, true}},
+      {"TUnZipper",
+       [&] { return owned(new TUnZipper(ui, home.path(), state.DataDir.string())); },
+       "CloseBtn",
+       false,
+       {}},
+      {"TViewArchiveForm",
+       [&] { return owned(new TViewArchiveForm(ui, home / "NONE.QLZ", state.DataDir, true)); },
+       "BitBtn1",
+       false,
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ui.answers = row.answers;
+    const test::DialogClosing escape = test::CloseDialog(row.make(), ui, row.cancel, true);
+    ui.answers = row.answers;
+    const test::DialogClosing cancel = test::CloseDialog(row.make(), ui, row.cancel, false);
+    ASSERT_TRUE(escape.shown);
+    EXPECT_TRUE(escape.active);
+    EXPECT_TRUE(escape.closed);
+    EXPECT_TRUE(cancel.closed);
+    EXPECT_FALSE(escape.default_button.empty());
+    if (escape.default_button != row.cancel) {
+      EXPECT_EQ(escape.default_presses, 0);
+    }
+    if (row.same_result) {
+      EXPECT_EQ(escape.result, cancel.result);
+    }
+    EXPECT_EQ(escape.said, cancel.said);
+    EXPECT_EQ(escape.others, std::vector<std::string>{});
+  }
+  EXPECT_EQ(test::Snapshot(state.DataDir), before);
+  EXPECT_FALSE(fs::exists(user_home / "ZEPHA.QLZ"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/files/sighting_file.h"
 #include "engine/isam.h"
+#include "tests/support/escape_key.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -186,6 +187,54 @@ TEST(LiftonScriptTest, ALineItDoesNotKnowIsRefusedByNumber) {
   }
   EXPECT_FALSE(ReadLiftonScript(dir / "missing", script, error));
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+// Escape in the converter's windows does what their Quit and Cancel do: no
+// conversion starts, the comment question answers as cancelled.
+TEST_F(LiftonWindowsTest, EscapeClosesAsQuitOrCancelAndStartsNothing) {
+  struct Row {
+    const char* name;
+    std::function<test::DialogUnderTest()> make;
+    std::string cancel;
+    bool same_result;  // false: the program never reads how the window closed
+  };
+  const std::vector<Row> rows = {
+      {"TConvert6Form",
+       [&] {
+         test::DialogUnderTest made;
+         made.owned = std::make_unique<TConvert6Form>(ui, dir.path(), set_dir);
+         return made;
+       },
+       "QuitBtn", false},
+      {"TCommentCheckForm",
+       [] {
+         test::DialogUnderTest made;
+         made.owned = std::make_unique<TCommentCheckForm>();
+         made.run = [](QDialog& dialog) {
+           dialog.exec();
+           return std::to_string(static_cast<TCommentCheckForm&>(dialog).Choice().cancelled);
+         };
+         return made;
+       },
+       "CancelBtn", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const test::DialogClosing escape = test::CloseDialog(row.make(), ui, row.cancel, true);
+    const test::DialogClosing cancel = test::CloseDialog(row.make(), ui, row.cancel, false);
+    ASSERT_TRUE(escape.shown);
+    EXPECT_TRUE(escape.active);
+    EXPECT_TRUE(escape.closed);
+    EXPECT_TRUE(cancel.closed);
+    EXPECT_EQ(escape.default_presses, 0);
+    if (row.same_result) {
+      EXPECT_EQ(escape.result, cancel.result);
+    }
+    EXPECT_EQ(escape.said, cancel.said);
+    EXPECT_EQ(escape.answer, cancel.answer);
+    EXPECT_EQ(escape.others, std::vector<std::string>{});
+  }
+  EXPECT_FALSE(fs::exists(set_dir / "LIFTON.OLD"));
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+#include "mainwin/document_viewer.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString FileName(const fs::path& path) {
+  return QFile::decodeName(path.filename().c_str());
+}
+
+QUrl FileUrl(const fs::path& path) {
+  return QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
+}
+
+std::string Extension(const fs::path& file) {
+  return AsciiLower(file.extension().string());
+}
+
+bool IsHtml(const fs::path& file) {
+  const std::string extension = Extension(file);
+  return extension == ".html" || extension == ".htm";
+}
+
+bool IsMarkdown(const fs::path& file) {
+  return Extension(file) == ".md";
+}
+
+bool IsPlainText(const fs::path& file) {
+  const std::string extension = Extension(file);
+  if (extension == ".txt") return true;
+  return extension.empty() && AsciiLower(file.filename().string()).starts_with("readme");
+}
+
+// Plain text files come in UTF-8 or, when written by the program or on
+// Windows, in Windows-1252.
+QString DecodeText(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8(bytes);
+  if (!utf8.hasError()) return text;
+  return FromCp1252(bytes.toStdString());
+}
+
+// Shows plain text files as they are (no markup guessed from their content)
+// and resolves everything else as the text browser does.
+class DocumentBrowser : public QTextBrowser {
+ public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int type, const QUrl& name) override {
+    if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
+      const fs::path file = QFile::encodeName(name.toLocalFile()).toStdString();
+      if (IsPlainText(file)) {
+        QFile in(name.toLocalFile());
+        if (!in.open(QIODevice::ReadOnly)) return {};
+        return QString("<pre>" + DecodeText(in.readAll()).toHtmlEscaped() + "</pre>");
+      }
+    }
+    return QTextBrowser::loadResource(type, name);
+  }
+};
+
+}  // namespace
+
+TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
+  setObjectName("DocumentViewer");
+  setWindowTitle("Quillo");
+  // A reading window: the user sizes it.
+  setProperty("sizeable", true);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  Browser = new DocumentBrowser(this);
+  Browser->setObjectName("Browser");
+  Browser->setOpenLinks(false);
+  BackBtn = new QPushButton("&Back", this);
+  BackBtn->setObjectName("BackBtn");
+  BackBtn->setToolTip("Back to the page shown before (Alt+Left)");
+  BackBtn->setEnabled(false);
+  HomeBtn = new QPushButton("&Home", this);
+  HomeBtn->setObjectName("HomeBtn");
+  HomeBtn->setToolTip("Back to the start of the document");
+  CloseBtn = new QPushButton("&Close", this);
+  CloseBtn->setObjectName("CloseBtn");
+  CloseBtn->setToolTip("Close this window (Esc)");
+  // Enter belongs to the links of the page, never to a button.
+  for (QPushButton* button : {BackBtn, HomeBtn, CloseBtn}) button->setAutoDefault(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(BackBtn);
+  buttons->addWidget(HomeBtn);
+  buttons->addStretch();
+  buttons->addWidget(CloseBtn);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Browser, 1);
+  layout->addLayout(buttons);
+
+  connect(Browser, &QTextBrowser::anchorClicked, this, &TDocumentViewer::FollowLink);
+  connect(Browser, &QTextBrowser::backwardAvailable, BackBtn, &QPushButton::setEnabled);
+  connect(Browser, &QTextBrowser::sourceChanged, this, [this] { ShowTitle(); });
+  connect(Browser, &QTextBrowser::historyChanged, this, [this] { ShowTitle(); });
+  connect(BackBtn, &QPushButton::clicked, Browser, &QTextBrowser::backward);
+  connect(HomeBtn, &QPushButton::clicked, this, [this] {
+    if (home_.isEmpty()) {
+      Browser->setHtml(folder_page_);
+      ShowTitle();
+    } else {
+      Browser->setSource(home_);
+    }
+  });
+  connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  // Wide enough for the guide's pictures of whole windows.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  resize(std::min(1120, area.width() * 9 / 10), std::min(800, area.height() * 9 / 10));
+}
+
+bool TDocumentViewer::CanRead(const fs::path& file) {
+  return IsHtml(file) || IsMarkdown(file) || IsPlainText(file);
+}
+
+std::vector<fs::path> TDocumentViewer::ReadableDocuments(const fs::path& folder) {
+  std::vector<fs::path> documents;
+  std::error_code code;
+  for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+    if (it->is_regular_file(code) && CanRead(it->path())) documents.push_back(it->path());
+  }
+  std::sort(documents.begin(), documents.end(), [](const fs::path& a, const fs::path& b) {
+    return AsciiLower(a.filename().string()) < AsciiLower(b.filename().string());
+  });
+  return documents;
+}
+
+bool TDocumentViewer::CanShow(const fs::path& path) {
+  std::error_code code;
+  if (fs::is_directory(path, code)) return !ReadableDocuments(path).empty();
+  return fs::is_regular_file(path, code) && CanRead(path);
+}
+
+bool TDocumentViewer::ShowDocument(const fs::path& path) {
+  if (!CanShow(path)) return false;
+  Browser->clearHistory();
+  std::error_code code;
+  if (fs::is_directory(path, code)) {
+    ShowFolder(path);
+  } else {
+    home_ = FileUrl(path);
+    FollowLink(home_);
+    Browser->clearHistory();
+  }
+  Browser->setFocus();
+  return true;
+}
+
+void TDocumentViewer::FollowLink(const QUrl& url) {
+  const QUrl target = Browser->source().isEmpty() ? url : Browser->source().resolved(url);
+  if (!target.isLocalFile()) {
+    QDesktopServices::openUrl(target);
+    return;
+  }
+  const fs::path file = QFile::encodeName(target.toLocalFile()).toStdString();
+  if (!CanRead(file)) {
+    if (OpenElsewhere) OpenElsewhere(file);
+    return;
+  }
+  Browser->setSource(
+      target, IsMarkdown(file) ? QTextDocument::MarkdownResource : QTextDocument::HtmlResource);
+  ShowTitle();
+}
+
+void TDocumentViewer::ShowFolder(const fs::path& folder) {
+  home_.clear();
+  const QString name = QFile::decodeName(folder.c_str()).toHtmlEscaped();
+  QString page = "<html><head><title>Documents in " + name +
+                 "</title></head><body><h2>Documents in " + name +
+                 "</h2><p>The desktop has no program to open this folder. These documents can be "
+                 "read here; choose one.</p><ul>";
+  for (const fs::path& document : ReadableDocuments(folder))
+    page += "<li><a href=\"" + FileUrl(document).toString(QUrl::FullyEncoded) + "\">" +
+            FileName(document).toHtmlEscaped() + "</a></li>";
+  page += "</ul></body></html>";
+  folder_page_ = page;
+  Browser->setHtml(folder_page_);
+  ShowTitle();
+}
+
+void TDocumentViewer::ShowTitle() {
+  QString title = Browser->documentTitle();
+  if (title.isEmpty() && Browser->source().isLocalFile())
+    title = FileName(QFile::encodeName(Browser->source().toLocalFile()).toStdString());
+  setWindowTitle(title.isEmpty() ? QString("Quillo") : title);
+}
+
+}  // namespace quillo

@@ -1,0 +1,48 @@
+#pragma once
+// The program's own reader for the user guide and the documents of a
+// folder, used when the desktop has no program to open them: a plain X
+// session or a server has none for HTML or text.
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class QPushButton;
+class QTextBrowser;
+
+namespace quillo {
+
+class TDocumentViewer : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TDocumentViewer(QWidget* parent = nullptr);
+
+  // An HTML, Markdown or text file this window can show.
+  static bool CanRead(const std::filesystem::path& file);
+  // The documents of `folder` it can show, by name; none when it is no folder.
+  static std::vector<std::filesystem::path> ReadableDocuments(const std::filesystem::path& folder);
+  // A file it can read, or a folder holding at least one.
+  static bool CanShow(const std::filesystem::path& path);
+
+  // Shows a file, or the list of a folder's documents; false when CanShow is.
+  bool ShowDocument(const std::filesystem::path& path);
+  // Follows a link: a document it can read opens here, any other file goes
+  // to `OpenElsewhere` (the desktop).
+  void FollowLink(const QUrl& url);
+  std::function<bool(const std::filesystem::path&)> OpenElsewhere;
+
+  QTextBrowser* Browser;
+  QPushButton* BackBtn;
+  QPushButton* HomeBtn;
+  QPushButton* CloseBtn;
+
+ private:
+  void ShowFolder(const std::filesystem::path& folder);
+  void ShowTitle();
+  QUrl home_;
+  QString folder_page_;  // the list of a folder's documents, shown as home
+};
+
+}  // namespace quillo
