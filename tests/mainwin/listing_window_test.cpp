@@ -207,6 +207,24 @@ TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
         << shown.text;
 }
 
+// The listing's Print with its options cancelled: nothing happens.
+TEST_F(ListingWindowEndToEnd, CancelledPrintOptionsLeaveTheListingWithoutAWord) {
+  TListForm& form = ListEveryRecord();
+  ui.shown.clear();
+  bool asked = false;
+  test::WhenModalShows([&asked](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    asked = true;
+    QTest::mouseClick(options->CancelBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.Logic().IsOpen());
+}
+
 TEST_F(ListingWindowEndToEnd, ANoteThenPrintToATextFileWithNotesThenNotesOnlyAfterF12) {
   TListForm& form = ListEveryRecord();
   ListingWindowLogic& logic = form.Logic();
