@@ -125,6 +125,7 @@ class TListForm : public QDialog {
  private:
   friend class ListingGrid;
   void Wheel(QWheelEvent* event);
+  void ReturnToOwner();
   void SyncScrollBar();
   void ScaleListForm();
 
