@@ -241,7 +241,17 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   listing_host.ShowCriteria = [this] { ShowListCriteria(); };
   listing_host.ReleaseFixes = [this] { entry_->ClearFixButtons(); };
   listing_host.ShowListing = [this](ListingResult result) {
+    // Listed from the criteria, the listing is their window's own: their
+    // modal loop then lets it take input, and it stays in front of them.
+    // A listing on show keeps its owner (a new parent would make a new window).
+    QWidget* owner = crit_form_ && crit_form_->isVisible() ? static_cast<QWidget*>(crit_form_)
+                                                           : static_cast<QWidget*>(this);
+    if (!list_form_->isVisible() && list_form_->parentWidget() != owner)
+      list_form_->setParent(owner, list_form_->windowFlags());
     list_form_->ShowListing(std::move(result));
+  };
+  listing_host.CloseListing = [this] {
+    if (list_form_->Logic().IsOpen()) list_form_->CloseListing();
   };
   listings_ = std::make_unique<Listings>(state_, ui_, ListingCriteriaHooks(), listing_host);
   list_form_ = std::make_unique<TListForm>(state_, ui_, *listings_, this);
@@ -1750,6 +1760,12 @@ void TQloMain::ShowListCriteria() {
   if (!crit_form_) crit_form_ = new TListCritform(listings_->Criteria(), large_fonts_, this);
   if (crit_form_->isVisible()) return;
   crit_form_->exec();
+  // A listing still open when the criteria close stays open, and keeps the
+  // focus unless a species is being picked.
+  if (list_form_->isVisible() && !state_.ListPickMode) {
+    list_form_->activateWindow();
+    return;
+  }
   if (!state_.ListPickMode) FocusMainList();
 }
 

@@ -543,6 +543,13 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   const bool closed = !opened_here || sightings.CloseSF();
   ui.WaitOff();
   if (!closed) ui.ShowMess("Failed to close SF - Distribution end");
+  // Days asked past the last date a sighting can carry are not counted as
+  // empty days: the census stops there, and the user learns why it is short.
+  if (kind == 11 && period.day_count < setup.day_count)
+    ui.ShowInfo("The census ends on " + UnpackDate(kLastDateCode).date_text +
+                ", the last date Quillo can store.\n\rIt counts " +
+                std::to_string(period.day_count) + " of the " + std::to_string(setup.day_count) +
+                " days asked.");
   if (report_state) report_state->SkipNextActivate = false;
   ReportInput input;
   input.file = dist_file;

@@ -65,6 +65,9 @@ void Listings::Make(bool journal) {
 }
 
 void Listings::BuildListing() {
+  // The listing on show goes first, so its edits' marks are recomputed and
+  // its hold on the sighting file let go before the next walk.
+  if (host_.CloseListing) host_.CloseListing();
   Make(false);
 }
 

@@ -43,6 +43,9 @@ struct ListingHost {
   // Shows a listing made; the window calls Listings::Release when it closes.
   // Unset: the listing is let go at once.
   std::function<void(ListingResult result)> ShowListing;
+  // Closes a listing still on show, as its Quit does: the criteria's List
+  // makes the next one in the same window.
+  std::function<void()> CloseListing;
 };
 
 class Listings {

@@ -69,7 +69,9 @@ std::string ReportCriteriaTitle(int kind) {
 
 std::string ReportFailureMessage(int kind) {
   if (IsCensus(kind)) return "Distribution Report failed";
-  if (kind >= 3 && kind <= 7) return "Column report failed";
+  // The checklist reports tell each failure and cancel themselves: a second
+  // box after theirs would say nothing new.
+  if (kind >= 3 && kind <= 7) return "";
   if (kind == 13 || kind == 14) return "Failed State Summary";
   if (kind == 16) return "Canceled World Summary";
   if (kind == 20) return "Canceled County Summary";
@@ -599,7 +601,7 @@ bool ReportCriteria::ExecuteReport() {
   }
   if (kind != kStateChecklistKind && hooks_.Repaint) hooks_.Repaint();
   const bool made = (*generator)(options, crit_, static_cast<uint8_t>(kind));
-  if (!made) ui_.ShowMess(ReportFailureMessage(kind));
+  if (!made && !ReportFailureMessage(kind).empty()) ui_.ShowMess(ReportFailureMessage(kind));
   restore();
   if (from_dialog_) Park();
   return made;

@@ -61,7 +61,8 @@ struct ReportCriteriaHooks {
 
 // The dialog's title part of each kind: "Species Seen " for kind 6.
 std::string ReportCriteriaTitle(int kind);
-// The kind's failure message when its generator answers false.
+// The kind's failure message when its generator answers false; empty for
+// the checklist kinds 3-7, whose generator has told why.
 std::string ReportFailureMessage(int kind);
 // Whether the invoked checklist's area can be tested for holding a place:
 // continents, oceans, the areas without a nation table and the Z-LIST

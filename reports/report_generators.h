@@ -12,7 +12,8 @@
 namespace quillo {
 
 // False when the report failed or was cancelled; the generator has told the
-// user why. The caller shows the kind's own failure message.
+// user why. The caller shows the kind's own failure message, where the kind
+// has one (ReportFailureMessage).
 using ReportGenerator =
     std::function<bool(PrintOptType& options, ReportCritType& criteria, std::uint8_t kind)>;
 

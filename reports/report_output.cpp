@@ -62,16 +62,15 @@ std::string TextFileRefusal(int kind) {
   return "";
 }
 
+// One box says it all: what is missing, and the way round it (this system's
+// printer settings, or the preview's PDF, which needs no printer). The run's
+// caller adds nothing after it.
 void ShowNoPrinter(UiServices& ui) {
   ui.ShowInfo(
       "You do not have a default printer installed in Windows.\n\rQuillo can't run reports unless "
-      "a printer is installed.");
-  // The second box points at this system's printer settings and at the
-  // preview's PDF, which need no printer.
-  ui.ShowInfo(
-      "Please install a printer using your system's printer settings.\n\rIf you don't have a "
-      "printer physically installed on this machine,\n\ruse Print Preview and its PDF button "
-      "instead.");
+      "a printer is installed.\n\r\n\rPlease install a printer using your system's printer "
+      "settings.\n\rIf you don't have a printer physically installed on this machine,\n\ruse "
+      "Print Preview and its PDF button instead.");
 }
 
 // The census and state-summary kinds print best small and fixed.
@@ -285,7 +284,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     // A print chosen in a viewer goes to the printer, all pages.
     if (!devices.HasPrinter || !devices.HasPrinter()) {
       ShowNoPrinter(ui);
-      return false;
+      return true;
     }
     AdviseFont(run, ui);
     auto sink = devices.PrinterSink(run, run.opts.copies);
@@ -361,7 +360,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
   } else {
     if (!devices.HasPrinter || !devices.HasPrinter() || !devices.PrinterSink) {
       ShowNoPrinter(ui);
-      return false;
+      return true;
     }
     sink = devices.PrinterSink(run, run.opts.copies);
   }

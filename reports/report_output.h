@@ -107,9 +107,10 @@ std::filesystem::path ReportInputFile(const AppState& state, int kind);
 bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
                const std::string& selection, PageSink& sink);
 
-// The engine. False when the print-file dialog was cancelled or the printer
-// destination has no printer; true otherwise (also when the user cancelled a
-// choice, which shows its own message or none).
+// The engine. False when the print-file dialog was cancelled, which the
+// caller tells; true otherwise: also when the user cancelled a choice (its
+// own message or none) and when there is no printer, which the engine has
+// told in full, so the caller adds nothing.
 bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int kind,
                  const ReportInput& input, const PrintOptType& options, int32_t count,
                  const std::string& title1, const std::string& title2,

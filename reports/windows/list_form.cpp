@@ -1,5 +1,6 @@
 #include "reports/windows/list_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -254,11 +255,24 @@ void TListForm::CloseListing() {
   state_.Options.ListFontName = listing_font_.family().toStdString().substr(0, 20);
   state_.Options.ListBold = listing_font_.bold();
   hide();
+  ReturnToOwner();
   logic_.Close();
   if (state_.PalmImportDone && hooks_.FinishPalmImport) {
     state_.PalmListing = false;
     hooks_.FinishPalmImport();
   }
+}
+
+void TListForm::ReturnToOwner() {
+  // The window the listing was made from (its criteria, or the main window
+  // once they are gone) takes the focus back, unless a modal window other
+  // than it is up.
+  QWidget* owner = parentWidget();
+  while (owner && !owner->isVisible()) owner = owner->parentWidget();
+  if (!owner) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != owner->window()) return;
+  owner->window()->activateWindow();
 }
 
 void TListForm::reject() { CloseListing(); }

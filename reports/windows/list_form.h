@@ -37,7 +37,9 @@ class ListingGrid : public QWidget {
 };
 
 struct ListFormHooks {
-  // Print of the listed records with the title lines; false when cancelled.
+  // Print of the listed records with the title lines; false when the run
+  // was cancelled after its options (cancelled options answer true: nothing
+  // happens then).
   // `notes_only`: a text file of the listing holds only the field notes (F12).
   std::function<bool(const std::vector<int32_t>& records, const std::string& title1,
                      const std::string& title2, bool notes_only)>
@@ -123,6 +125,7 @@ class TListForm : public QDialog {
  private:
   friend class ListingGrid;
   void Wheel(QWheelEvent* event);
+  void ReturnToOwner();
   void SyncScrollBar();
   void ScaleListForm();
 

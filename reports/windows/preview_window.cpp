@@ -112,7 +112,11 @@ void TReportForm::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     ui_.WaitOff();
     PreviewBox->setFocus();
-    PreviewBox->fitToWidth();
+    // The whole first page, its head at the top: a page as wide as the
+    // window would open scrolled into it, its first lines out of view.
+    // Pg Wide gives the full width when it is wanted.
+    PreviewBox->fitInView();
+    if (CurrentPage() != 1) PreviewBox->setCurrentPage(1);
     QCursor::setPos(PgDnBtn->mapToGlobal(PgDnBtn->rect().center()));
     ShowPageNumber();
   });

@@ -151,7 +151,7 @@ bool ReportOutputWindows::PrintListing(SightingFile& sightings, const std::vecto
                                        const std::string& title1, const std::string& title2,
                                        bool notes_only) {
   PrintOptType options;
-  if (!GetPrintOptions(kSightingRecords, options)) return false;
+  if (!GetPrintOptions(kSightingRecords, options)) return true;
   ReportInput input;
   input.sightings = &sightings;
   input.records = &records;

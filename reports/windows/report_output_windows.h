@@ -64,10 +64,11 @@ class ReportOutputWindows {
   // The listing window's Print button: the options, then the listing of
   // `records` (record numbers of `sightings`) to the chosen destination.
   // `title2` "QTY" prints quantities; `notes_only` makes a text file of the
-  // field notes alone. False when cancelled or not printed.
+  // field notes alone. False when the run was cancelled after the options
+  // (the window tells that); cancelled options answer true, as nothing
+  // happens then and there is nothing to tell.
   bool PrintListing(SightingFile& sightings, const std::vector<int32_t>& records,
-                    const std::string& title1, const std::string& title2,
-                    bool notes_only = false);
+                    const std::string& title1, const std::string& title2, bool notes_only = false);
   // The trip log's Print: "TRIPLOG" of the data set under the sort text.
   bool PrintTripLog(const std::string& sort_text);
   // The duplicate check's print of its list.

@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 
 #include "checklists/checklist_services_impl.h"
@@ -57,6 +61,27 @@ void WhenShown(std::function<void(T*)> step) {
     step(window);
   });
   timer->start();
+}
+
+// A click as the window system delivers it, at the widget's centre: a
+// window that a modal window blocks does not get it.
+void SystemClick(QWidget* widget) {
+  QWidget* top = widget->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(top, widget->rect().center()));
+}
+
+// What the criteria window shows: its panels and its pressed buttons.
+QStringList CriteriaValues(const TListCritform& form) {
+  QStringList values;
+  for (const QPushButton* panel : {form.SpeciesPanel, form.FromPanel, form.ToPanel, form.PlacePanel,
+                                   form.AttPanel, form.KeyPanel})
+    values << panel->text();
+  for (const QAbstractButton* button : std::initializer_list<const QAbstractButton*>{
+           form.NormalBtn, form.ThisYrBtn, form.LstYrBtn, form.SeasonBtn, form.NormalRadio,
+           form.FirstSightRadio, form.FirstChronRadio, form.FirstLastRadio})
+    values << (button->isChecked() ? "on" : "off");
+  return values;
 }
 
 class ListingWindowEndToEnd : public ::testing::Test {
@@ -205,6 +230,125 @@ TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
     EXPECT_TRUE(shown.text == "OK to write modified record to disk?" ||
                 shown.text == "OK to DELETE this record?")
         << shown.text;
+}
+
+// List Records: after List the listing is in front of the criteria, active,
+// and takes the clicks the window system gives it; its Quit goes back to the
+// criteria as they were, which stay for another listing until their Quit.
+TEST_F(ListingWindowEndToEnd, TheListingComesInFrontOfItsCriteriaAndGoesBackToThem) {
+  TListForm& listing = window->ListForm();
+  bool listed = false;
+  bool back = false;
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    // First sightings: a criterion that lists without the Sequence question.
+    QTest::mouseClick(criteria->FirstSightRadio, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, criteria->FirstSightRadio->height() / 2));
+    ASSERT_TRUE(criteria->FirstSightRadio->isChecked());
+    const QStringList values = CriteriaValues(*criteria);
+    SystemClick(criteria->OKButton);
+    listed = QTest::qWaitFor([&] { return QApplication::activeWindow() == &listing; }, 2000);
+    ASSERT_TRUE(listed) << (QApplication::activeWindow()
+                                ? QApplication::activeWindow()->objectName().toStdString()
+                                : std::string("no window"));
+    EXPECT_TRUE(criteria->isVisible());  // behind, for the next listing
+    EXPECT_TRUE(listing.RecGrid->hasFocus());
+    ASSERT_GT(listing.Logic().SelectedCount(), 10u);
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      QApplication::primaryScreen()->grabWindow(0).save(QString(folder) +
+                                                        "/listing_over_criteria.png");
+    SystemClick(listing.PgDnBtn);
+    EXPECT_EQ(listing.Logic().First(), 10u);
+    ui.shown.clear();
+    SystemClick(listing.ExportBtn);  // the export choice, left without a choice
+    EXPECT_EQ(ui.LastText(), "Export Canceled");
+    // Its Quit: back to the criteria, as they were.
+    SystemClick(listing.KillBtn);
+    EXPECT_FALSE(listing.isVisible());
+    EXPECT_FALSE(listing.Logic().IsOpen());
+    back = QTest::qWaitFor([&] { return QApplication::activeWindow() == criteria; }, 2000);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(CriteriaValues(*criteria), values);
+    EXPECT_TRUE(state.ListCrit.first);
+    // The criteria's Quit closes them and clears them.
+    SystemClick(criteria->CancelButton);
+  });
+  QAction* list_records = window->findChild<QAction*>("Listings1");
+  ASSERT_TRUE(list_records && list_records->isEnabled());
+  list_records->trigger();
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(back);
+  ASSERT_NE(window->ListCritForm(), nullptr);
+  EXPECT_FALSE(window->ListCritForm()->isVisible());
+  EXPECT_FALSE(state.ListCrit.first);
+  EXPECT_EQ(window->ListCritForm()->FirstSightRadio->isChecked(), false);
+  EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(window->MasterGrid));
+}
+
+// List again with a listing on show: the one on show is closed as its Quit
+// closes it (a deletion in it has the seen marks recomputed) and the next
+// takes its place. The criteria's Quit leaves a listing on show open, in
+// front and taking clicks, until its own Quit gives the main window back.
+TEST_F(ListingWindowEndToEnd, AListingOnShowGivesWayToTheNextAndOutlivesItsCriteria) {
+  TListForm& listing = window->ListForm();
+  bool done = false;
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    QTest::mouseClick(criteria->FirstSightRadio, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, criteria->FirstSightRadio->height() / 2));
+    SystemClick(criteria->OKButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &listing; }, 2000));
+    const size_t selected = listing.Logic().SelectedCount();
+    ASSERT_GT(selected, 10u);
+    state.MasterChanged = false;
+    ui.answers = {true};  // "OK to DELETE this record?"
+    SystemClick(listing.DeleteBtn);
+    ASSERT_EQ(listing.Logic().SelectedCount(), selected - 1);
+    SystemClick(listing.PgDnBtn);
+    ASSERT_EQ(listing.Logic().First(), 10u);
+    EXPECT_FALSE(state.MasterChanged);
+
+    // List again, from the criteria behind the listing.
+    SystemClick(criteria->OKButton);
+    EXPECT_TRUE(state.MasterChanged);  // the first listing's close recomputed the marks
+    EXPECT_TRUE(listing.isVisible());
+    EXPECT_TRUE(listing.Logic().IsOpen());
+    EXPECT_EQ(listing.Logic().First(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &listing; }, 2000));
+
+    // The criteria's Quit with the listing on show.
+    SystemClick(criteria->CancelButton);
+    done = true;
+  });
+  QAction* list_records = window->findChild<QAction*>("Listings1");
+  ASSERT_TRUE(list_records && list_records->isEnabled());
+  list_records->trigger();
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(window->ListCritForm()->isVisible());
+  ASSERT_TRUE(listing.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &listing; }, 2000));
+  SystemClick(listing.PgDnBtn);
+  EXPECT_EQ(listing.Logic().First(), 10u);
+  SystemClick(listing.KillBtn);
+  EXPECT_FALSE(listing.isVisible());
+  EXPECT_FALSE(state.ListingOpen);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 2000));
+}
+
+// The listing's Print with its options cancelled: nothing happens.
+TEST_F(ListingWindowEndToEnd, CancelledPrintOptionsLeaveTheListingWithoutAWord) {
+  TListForm& form = ListEveryRecord();
+  ui.shown.clear();
+  bool asked = false;
+  test::WhenModalShows([&asked](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    asked = true;
+    QTest::mouseClick(options->CancelBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.Logic().IsOpen());
 }
 
 TEST_F(ListingWindowEndToEnd, ANoteThenPrintToATextFileWithNotesThenNotesOnlyAfterF12) {

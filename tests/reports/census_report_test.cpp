@@ -298,6 +298,49 @@ TEST_F(CensusReport, TenYearsAndTwelveDaysLeaveTheirUnusedColumnsZero) {
   EXPECT_EQ(result.info.days, days);
 }
 
+// A day-by-day census is cut at the last date a sighting can carry, and says
+// so; one that ends on that date says nothing.
+TEST_F(CensusReport, DaysPastTheLastStorableDateAreToldAndLeftOut) {
+  Add(40, kBackyard, D(2029, 12, 30), "", 2);
+  Add(40, kBackyard, D(2029, 12, 31), "", 3);
+  struct Case {
+    int day;
+    int days;
+    const char* title;
+    const char* told;  // null: nothing told
+  };
+  const Case cases[] = {
+      {27, 12, "Census, Bird Population -  5 Days, starting December 27, 2029",
+       "The census ends on 12/31/2029, the last date Quillo can store.\n\rIt counts 5 of the 12 "
+       "days asked."},
+      {31, 2, "Census, Bird Population -  1 Days, starting December 31, 2029",
+       "The census ends on 12/31/2029, the last date Quillo can store.\n\rIt counts 1 of the 2 "
+       "days asked."},
+      {27, 5, "Census, Bird Population -  5 Days, starting December 27, 2029", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.days);
+    ui.shown.clear();
+    ReportCritType c;
+    CensusAnswers a;
+    a.start = MakeDateRec(2029, 12, k.day);
+    a.day_count = k.days;
+    ASSERT_TRUE(StoreCensusDates(c, 11, a));
+    EXPECT_TRUE(Run(11, c, k.days));
+    EXPECT_EQ(viewed_kind, 11);
+    EXPECT_EQ(viewed_run.title1, k.title);
+    if (k.told) {
+      ASSERT_EQ(ui.Texts("info").size(), 1u);
+      EXPECT_EQ(ui.Texts("info")[0], k.told);
+    } else {
+      EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    }
+  }
+  // The counted days are the last ones of 2029; nothing wraps to 1930.
+  EXPECT_EQ(result.info.day_count, 5);
+  EXPECT_EQ(Rows().at(1), Species(40, {0, 0, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(CensusReport, AnEmptyCensusIsTheTotalsRowAlone) {
   Add(10, kBackyard, D(1990, 1, 1));
   std::ofstream(dir / "DIST.TMP") << std::string(4 * kCensusRowSize, 'x');  // a longer census

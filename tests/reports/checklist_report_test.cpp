@@ -6,6 +6,9 @@
 #include <map>
 
 #include "reports/report_criteria.h"
+#include "reports/report_criteria_dialog.h"
+#include "reports/report_output.h"
+#include "tests/reports/listing_fixture.h"
 #include "tests/support/scripted_ui.h"
 
 namespace quillo {
@@ -296,4 +299,93 @@ TEST(ChecklistDispatch, RefusalsComeBeforeThePrintOptions) {
 }
 
 }  // namespace
+
+namespace test {
+namespace {
+
+// A checklist report run from the criteria through the real generator and
+// output engine; only the devices and the dialogs are scripted.
+class ChecklistReportMessages : public ListingFixture {
+ protected:
+  void SetUp() override {
+    ListingFixture::SetUp();
+    state.DataDir = dir.path();
+    Add(10, kBackyard, D(2020, 1, 1));
+    Add(30, kBigBend, D(2020, 6, 15));
+    generators.checklist = [this](PrintOptType& options, ReportCritType& criteria, uint8_t kind) {
+      ChecklistReportSetup setup;
+      setup.kind = kind;
+      setup.criteria = criteria;
+      return AssembleChecklistReport(state, ui, devices, *file, options, setup);
+    };
+    hooks.GetPrintOptions = [this](int, PrintOptType& options) {
+      options.destination = destination;
+      return true;
+    };
+    devices.HasPrinter = [] { return false; };
+    devices.ShowViewer = [](int, const ReportRun&, const ReportInput&) { return true; };
+    devices.ChoosePrintFile = [](const std::filesystem::path&) { return std::filesystem::path(); };
+  }
+
+  // The message boxes shown (questions are not counted).
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> boxes;
+    for (const ScriptedUi::Shown& shown : ui.shown)
+      if (shown.kind == "mess" || shown.kind == "info" || shown.kind == "attention")
+        boxes.push_back(shown.text);
+    return boxes;
+  }
+
+  ReportGenerators generators;
+  ReportCriteriaHooks hooks;
+  ReportDevices devices;
+  SightingFile* file = &sightings;
+  uint8_t destination = kToPrinter;
+};
+
+// One failure, one box: the generator tells it, the engine tells no printer
+// in full, and neither the generator nor the dispatch adds a box after it.
+TEST_F(ChecklistReportMessages, EachFailureIsToldInOneBox) {
+  SightingFile missing(ui, (dir / "NOSUCH").string());
+  SightingFile empty(ui, (dir / "EMPTY").string());
+  ASSERT_TRUE(empty.CreateSightingFile());
+  struct Case {
+    const char* what;
+    int kind;
+    uint8_t destination;
+    SightingFile* file;
+    const char* box;  // how the one box starts
+  };
+  const Case cases[] = {
+      {"seen, to the printer without one", 6, kToPrinter, &sightings,
+       "You do not have a default printer"},
+      {"seen, printed from its window without a printer", 6, kToViewer, &sightings,
+       "You do not have a default printer"},
+      {"not seen, to the printer without one", 7, kToPrinter, &sightings,
+       "You do not have a default printer"},
+      {"World checklist, to the printer without one", 3, kToPrinter, &sightings,
+       "You do not have a default printer"},
+      {"seen, the print file not chosen", 6, kToPrintFile, &sightings, "Cancelled Columnar Report"},
+      {"seen, the sighting file does not open", 6, kToPrinter, &missing,
+       "Can't open SF - Reports - Main."},
+      {"not seen, an empty sighting file", 7, kToPrinter, &empty, "The Sighting File is empty..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.shown.clear();
+    ui.choices = {0};  // the World checklist's notation choice
+    destination = c.destination;
+    file = c.file;
+    ReportCriteria criteria(state, ui, generators, hooks);
+    criteria.RunReport(c.kind);
+    if (c.kind != 3) criteria.OKButtonClick();
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << boxes[0];
+  }
+  empty.CloseSF();
+}
+
+}  // namespace
+}  // namespace test
 }  // namespace quillo

@@ -259,7 +259,9 @@ TEST_F(ListingOutput, KindsAndDestinationsRefused) {
   }
 }
 
-TEST_F(ListingOutput, PrinterDestinationWithoutAPrinterAnswersFalse) {
+// No printer: one box that says so and how to get round it; the run counts
+// as told, so its caller adds no cancel message of its own.
+TEST_F(ListingOutput, PrinterDestinationWithoutAPrinterSaysSoInOneBox) {
   Add(10, kBackyard, "x");
   ScriptedDevices devices;
   PrintOptType options;
@@ -267,9 +269,12 @@ TEST_F(ListingOutput, PrinterDestinationWithoutAPrinterAnswersFalse) {
   ReportInput input;
   input.sightings = &sightings;
   input.records = &records;
-  EXPECT_FALSE(PrintReport(state, ui, devices.devices, 1, input, options, 1, "T", ""));
-  ASSERT_EQ(ui.Texts("info").size(), 2u);
-  EXPECT_EQ(ui.Texts("info")[0].rfind("You do not have a default printer installed", 0), 0u);
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options, 1, "T", ""));
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(ui.shown[0].kind, "info");
+  EXPECT_EQ(ui.shown[0].text.rfind("You do not have a default printer installed", 0), 0u);
+  EXPECT_NE(ui.shown[0].text.find("use Print Preview and its PDF button instead."),
+            std::string::npos);
   EXPECT_TRUE(devices.calls.empty());
   // The preview needs none.
   options.destination = kToPreview;
@@ -408,10 +413,11 @@ TEST_F(ListingOutput, ViewerPrintsGoToThePrinterAfterTheNotationChoice) {
   };
   PrintOptType options;
   options.destination = kToViewer;
-  // No printer: the viewer's print needs one.
-  EXPECT_FALSE(PrintReport(state, ui, devices.devices, 16, ReportInput{}, options, 0, "W", ""));
+  // No printer: the viewer's print needs one, and says so in one box.
+  EXPECT_TRUE(PrintReport(state, ui, devices.devices, 16, ReportInput{}, options, 0, "W", ""));
   EXPECT_EQ(viewed, std::vector<int>{16});
   EXPECT_TRUE(devices.calls.empty());
+  EXPECT_EQ(ui.Texts("info").size(), 1u);
   // A checklist viewer asks the notation first; cancelling it prints nothing.
   devices.has_printer = true;
   ui.choices = {-1};

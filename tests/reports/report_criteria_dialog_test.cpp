@@ -137,14 +137,24 @@ TEST_F(ReportCriteriaTest, CancelledOptionsAndFailedReportsSayTheirKindsMessage)
   EXPECT_EQ(ui.LastText(), "Report cancelled");
   options_answer = true;
   generator_answer = false;
+  // The checklist kinds' generator tells its own failures: nothing is added.
   const std::pair<int, const char*> cases[] = {
-      {3, "Column report failed"},  {7, "Column report failed"},    {13, "Failed State Summary"},
-      {14, "Failed State Summary"}, {16, "Canceled World Summary"}, {20, "Canceled County Summary"},
+      {3, nullptr},
+      {7, nullptr},
+      {13, "Failed State Summary"},
+      {14, "Failed State Summary"},
+      {16, "Canceled World Summary"},
+      {20, "Canceled County Summary"},
   };
   for (const auto& [kind, message] : cases) {
+    ui.shown.clear();
     criteria->RunReport(kind);
     if (kind != 3 && kind != 13) criteria->OKButtonClick();
-    EXPECT_EQ(ui.LastText(), message) << kind;
+    if (message) {
+      EXPECT_EQ(ui.LastText(), message) << kind;
+    } else {
+      EXPECT_TRUE(ui.shown.empty()) << kind << ": " << ui.LastText();
+    }
   }
   EXPECT_EQ(ReportFailureMessage(10), "Distribution Report failed");
   // A census without its dates does not run.

@@ -3,9 +3,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +33,19 @@ void Render(QWidget& window, const char* name) {
   const char* folder = std::getenv("QUILLO_RENDER_DIR");
   if (!folder) return;
   window.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+// A three-page report of numbered lines in the page file `file`.
+bool WriteThreePages(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 150; ++i) lines.push_back("Line " + std::to_string(i));
+  ReportRun run;
+  run.kind = 17;
+  run.title1 = "PREVIEW TEST";
+  run.work_date = MakeDateRec(2026, 1, 2);
+  NoteLinesPages body(lines);
+  PageFileSink sink(file);
+  return RunReport(run, body, PageSelection(), sink).ok;
 }
 
 class ReportWindows : public ::testing::Test {
@@ -122,16 +139,7 @@ TEST_F(ReportWindows, LegendWindowTrimsAndDittos) {
 
 TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {
   test::TempDir dir;
-  // A three-page report in the page file.
-  std::vector<std::string> lines;
-  for (int i = 1; i <= 150; ++i) lines.push_back("Line " + std::to_string(i));
-  ReportRun run;
-  run.kind = 17;
-  run.title1 = "PREVIEW TEST";
-  run.work_date = MakeDateRec(2026, 1, 2);
-  NoteLinesPages body(lines);
-  PageFileSink sink(dir / "RPTFILE.TMP");
-  ASSERT_TRUE(RunReport(run, body, PageSelection(), sink).ok);
+  ASSERT_TRUE(WriteThreePages(dir / "RPTFILE.TMP"));
 
   TReportForm preview(ui, dir / "RPTFILE.TMP");
   ASSERT_TRUE(preview.Opened());
@@ -175,6 +183,48 @@ TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {
   const std::string text((std::istreambuf_iterator<char>(html)), {});
   EXPECT_NE(text.find("<p>Line 150</p>"), std::string::npos);
   EXPECT_NE(text.find("<p>PREVIEW TEST</p>"), std::string::npos);
+}
+
+// The preview opens on the first page from its top: the whole page, its
+// head and first line included, is in view, as the window's size allows.
+TEST_F(ReportWindows, PreviewOpensOnTheWholeFirstPage) {
+  test::TempDir dir;
+  ASSERT_TRUE(WriteThreePages(dir / "RPTFILE.TMP"));
+
+  TReportForm preview(ui, dir / "RPTFILE.TMP");
+  ASSERT_TRUE(preview.Opened());
+  bool checked = false;
+  test::WhenModalShows([&](QWidget*) {
+    auto* view = preview.PreviewBox->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    // The pages, top to bottom; each item's rectangle holds its paper and a
+    // shadow border of a 25th of the paper's longer side.
+    auto first_paper = [view] {
+      QRectF first;
+      for (QGraphicsItem* item : view->scene()->items()) {
+        const QRectF r = item->sceneBoundingRect();
+        if (first.isNull() || r.top() < first.top()) first = r;
+      }
+      const qreal border = std::max(first.width(), first.height()) / 27;
+      return first.adjusted(border, border, -border, -border);
+    };
+    auto in_view = [view] { return view->mapToScene(view->viewport()->rect()).boundingRect(); };
+    // The window settles (maximized, the pages laid out) before it is read.
+    QTest::qWait(100);
+    ASSERT_FALSE(first_paper().isNull());
+    EXPECT_EQ(preview.PageLabel->text(), "1/3");
+    EXPECT_TRUE(in_view().contains(first_paper()))
+        << "in view " << in_view().top() << ".." << in_view().bottom() << ", first page "
+        << first_paper().top() << ".." << first_paper().bottom();
+    Render(preview, "preview_first_page");
+    // Pg Wide still fits the page's width.
+    QTest::mouseClick(preview.PageWideBtn, Qt::LeftButton);
+    EXPECT_NEAR(in_view().width(), first_paper().width(), first_paper().width() * 0.2);
+    checked = true;
+    QTest::mouseClick(preview.QuitBtn, Qt::LeftButton);
+  });
+  preview.exec();
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(ReportWindows, PreviewOfAnUnfinishedPageFileSaysSo) {
