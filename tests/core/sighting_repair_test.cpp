@@ -318,15 +318,12 @@ TEST_F(SightingRepair, DamagedIndexPagesAreFoundAtEveryOpening) {
        [&] {
          const int32_t page = leaf(1);
          const int last = pages.Count(1, page);
-         const std::string first = item(1, page, 1), final = item(1, page, last);
-         patch(Pages::ItemOffset(1, page, 1), final);
+         const std::string first = item(1, page, 1), last_item = item(1, page, last);
+         patch(Pages::ItemOffset(1, page, 1), last_item);
          patch(Pages::ItemOffset(1, page, last), first);
        }},
       {"a separator key above the keys after it",
-       [&] {
-         patch(Pages::ItemOffset(2, inner(2), 2) + 8, std::string("\x04"
-                                                                  "9999"));
-       }},
+       [&] { patch(Pages::ItemOffset(2, inner(2), 2) + 8, std::string(1, '\4') + "9999"); }},
       {"an entry leading to another sighting",
        [&] { patch(Pages::ItemOffset(3, leaf(3), 5), Le32(pages.Ref(3, pages.Root(3), 1))); }},
       {"an entry dropped from the end of a leaf",
