@@ -28,6 +28,12 @@ class DamagedIndex : public ListingFixture {
       Add(species[i % 4], places[i % 6], D(2000 + i % 5, 1 + i % 12, 1 + i % 28), "seen");
     ASSERT_TRUE(sightings.CloseSF());
     sound_ = ReadBytes(Index());
+    // The reports go to the viewer, which counts what it was given.
+    devices.ShowViewer = [this](int, const ReportRun&, const ReportInput&) {
+      ++viewed;
+      return true;
+    };
+    options.destination = kToViewer;
   }
 
   fs::path Index() const { return dir / "SIGHTING.IX"; }
@@ -59,6 +65,9 @@ class DamagedIndex : public ListingFixture {
   }
 
   std::string sound_;
+  ReportDevices devices;
+  PrintOptType options;
+  int viewed = 0;
 };
 
 TEST_F(DamagedIndex, AListingShowsNothingAndSaysWhichIndexFailed) {
@@ -127,14 +136,6 @@ TEST_F(DamagedIndex, ASpeciesSeenReportPrintsNothingAndSaysWhichIndexFailed) {
       {"species seen in a date range (the date index)", 6, true, kDateKey},
       {"species not seen in a date range", 7, true, kDateKey},
   };
-  ReportDevices devices;
-  int viewed = 0;
-  devices.ShowViewer = [&viewed](int, const ReportRun&, const ReportInput&) {
-    ++viewed;
-    return true;
-  };
-  PrintOptType options;
-  options.destination = kToViewer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChecklistReportSetup setup;
@@ -160,14 +161,6 @@ TEST_F(DamagedIndex, ASpeciesSeenReportPrintsNothingAndSaysWhichIndexFailed) {
 }
 
 TEST_F(DamagedIndex, ACensusPrintsNothingAndSaysWhichIndexFailed) {
-  ReportDevices devices;
-  int viewed = 0;
-  devices.ShowViewer = [&viewed](int, const ReportRun&, const ReportInput&) {
-    ++viewed;
-    return true;
-  };
-  PrintOptType options;
-  options.destination = kToViewer;
   ReportCritType criteria;
   criteria.date_set = true;
   criteria.start = 2000 - 1930;  // ten years from 2000
