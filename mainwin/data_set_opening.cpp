@@ -321,7 +321,6 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
       if (argument == "R" || argument == "r") rebuild_requested = true;
     }
   }
-  init.CheckIndexesWhole = state_.RemarkOnOpen || rebuild_requested;
   const DataInitResult started = DataInit(state_, ui_, *sightings_, init);
   if (busy) ui_.WaitOn();
   if (started != DataInitResult::kReady) return EndOpening(started == DataInitResult::kFailed);

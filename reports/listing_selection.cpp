@@ -43,7 +43,8 @@ enum class Built {
 
 class Walk {
  public:
-  Walk(UiServices& ui, engine::IsamFile file) : ui_(ui), file_(file) {
+  Walk(UiServices& ui, const SightingFile& sightings)
+      : ui_(ui), sightings_(sightings), file_(sightings.SightFile()) {
     ui_.WaitOn();
     ui_.ShowWaitMeter(true);
   }
@@ -63,9 +64,23 @@ class Walk {
     record = UnpackSighting(bytes_.data());
     return true;
   }
+  // Whether the walk of `index` stopped where the index, or the part of it
+  // the walk looked for, ends. When an error stopped it, the records it
+  // gathered are not all there are: the user is told which file is damaged
+  // and that nothing is shown.
+  bool ReachedEnd(int index) {
+    if (IsamOK || IsamError == engine::kErrNoNextKey || IsamError == engine::kErrNoGreaterKey ||
+        IsamError == engine::kErrKeyNotFound)
+      return true;
+    ui_.ShowMess(SightingIndexWalkFault(sightings_, index, count_, IsamError) +
+                 "\n\rThe listing would be incomplete and is not shown. Utilities > Rebuild "
+                 "Sighting File Indexes repairs the file.");
+    return false;
+  }
 
  private:
   UiServices& ui_;
+  const SightingFile& sightings_;
   engine::IsamFile file_;
   int64_t count_ = 0;
   std::array<uint8_t, kSightingRecSize> bytes_{};
@@ -75,12 +90,13 @@ std::string PlaceKeyText(int place) {
   return RightAligned(place, kPlaceKeyLength);
 }
 
-Built BuildSelectedList(UiServices& ui, engine::IsamFile file, const ListingFilter& filter,
+Built BuildSelectedList(UiServices& ui, const SightingFile& sightings, const ListingFilter& filter,
                         int index, std::vector<int32_t>& out) {
+  const engine::IsamFile file = sightings.SightFile();
   const bool key_test = filter.KeyTestOn(index);
   engine::ClearKey(file, index);
   if (!IsamOK) ui.ShowMess("Failed to ClearKey - BuildSelectedlist");
-  Walk walk(ui, file);
+  Walk walk(ui, sightings);
   int32_t ref = 0;
   std::string key;
   // With the key test on, the walk starts at the first key that can pass and
@@ -114,17 +130,27 @@ Built BuildSelectedList(UiServices& ui, engine::IsamFile file, const ListingFilt
     }
     out.push_back(ref);
   }
+  if (!walk.ReachedEnd(index)) {
+    out.clear();
+    return Built::kReported;
+  }
   return out.empty() ? Built::kNoneMet : Built::kSelected;
 }
 
-Built ListAllRecords(UiServices& ui, engine::IsamFile file, int index, std::vector<int32_t>& out) {
-  Walk walk(ui, file);
+Built ListAllRecords(UiServices& ui, const SightingFile& sightings, int index,
+                     std::vector<int32_t>& out) {
+  const engine::IsamFile file = sightings.SightFile();
+  Walk walk(ui, sightings);
   engine::ClearKey(file, index);
   int32_t ref = 0;
   std::string key;
   for (engine::NextKey(file, index, ref, key); IsamOK; engine::NextKey(file, index, ref, key)) {
     walk.Count();
     out.push_back(ref);
+  }
+  if (!walk.ReachedEnd(index)) {
+    out.clear();
+    return Built::kReported;
   }
   if (out.empty()) {
     ui.ShowMess("Sighting File Empty");
@@ -145,8 +171,9 @@ Built BuildJournalList(const AppState& state, UiServices& ui, std::vector<int32_
 // First sightings (with First + Last) and, with `chrono`, first sightings in
 // date order. Lifers mode keeps a species only when its earliest record met
 // every criterion.
-Built BuildFirstsList(UiServices& ui, engine::IsamFile file, const ListingFilter& filter,
+Built BuildFirstsList(UiServices& ui, const SightingFile& sightings, const ListingFilter& filter,
                       const ListCritType& c, bool chrono, bool& lifers, std::vector<int32_t>& out) {
+  const engine::IsamFile file = sightings.SightFile();
   lifers = false;
   if ((c.date_set || c.place_set) && !c.first_last)
     lifers = ui.Confirm("Do you want ONLY true worldwide LIFERS seen this trip?");
@@ -172,7 +199,7 @@ Built BuildFirstsList(UiServices& ui, engine::IsamFile file, const ListingFilter
   };
 
   {
-    Walk walk(ui, file);
+    Walk walk(ui, sightings);
     engine::ClearKey(file, kSpeciesKey);
     int32_t ref = 0;
     std::string key;
@@ -195,6 +222,10 @@ Built BuildFirstsList(UiServices& ui, engine::IsamFile file, const ListingFilter
       }
       if (record.date < earliest.date) earliest = {ref, record.date, in_criteria};
       if (record.date > latest.date) latest = {ref, record.date, in_criteria};
+    }
+    if (!walk.ReachedEnd(kSpeciesKey)) {
+      out.clear();
+      return Built::kReported;
     }
     flush();
   }
@@ -416,13 +447,13 @@ bool BuildListing(AppState& state, UiServices& ui, SightingFile& file,
   if (selection.journal) {
     built = BuildJournalList(state, ui, result.records);
   } else if (c.first) {
-    built = BuildFirstsList(ui, handle, filter, c, false, result.lifers, result.records);
+    built = BuildFirstsList(ui, file, filter, c, false, result.lifers, result.records);
   } else if (c.first_chrono) {
-    built = BuildFirstsList(ui, handle, filter, c, true, result.lifers, result.records);
+    built = BuildFirstsList(ui, file, filter, c, true, result.lifers, result.records);
   } else if (filter.NothingSet()) {
-    built = ListAllRecords(ui, handle, index, result.records);
+    built = ListAllRecords(ui, file, index, result.records);
   } else {
-    built = BuildSelectedList(ui, handle, filter, index, result.records);
+    built = BuildSelectedList(ui, file, filter, index, result.records);
   }
   if (built != Built::kSelected) {
     IsamError = 0;

@@ -1,6 +1,8 @@
 // The whole check of a sighting file (every record read once, the three
-// indexes walked once) at 100,000 and 1,000,000 sightings, the file warm in
-// the operating system's cache as it is right after the run that was cut.
+// indexes walked once) at 100,000 and 1,000,000 sightings, and the data set's
+// sighting-file opening that makes it every time: with the files warm in the
+// operating system's cache (a data set opened again, or right after the run
+// that was cut) and dropped from it first (the first opening after a boot).
 //
 //   sighting_check_bench [--dir=FOLDER] [Google Benchmark flags]
 //
@@ -14,7 +16,9 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bench/engine/bench_files.h"
 #include "bench/engine/sighting_data.h"
 #include "core/files/sighting_check.h"
 #include "core/files/sighting_start.h"
@@ -98,29 +102,49 @@ void BM_CheckWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckWhole)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The whole opening after an improper exit: open, check, close.
-void BM_OpeningWithCheck(benchmark::State& state) {
+// The data set's sighting-file opening (DataInit): open, the whole check,
+// close. Arg 1: the files are dropped from the operating system's cache
+// before each run.
+void BM_Opening(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const bool cold = state.range(1) != 0;
   QuietUi ui;
   SightingFile sightings(ui, SightingFileOf(count));
   AppState app;
   app.DataDir = fs::path(sightings.SightFileName()).parent_path();
-  DataInitHooks hooks;
-  hooks.CheckIndexesWhole = state.range(1) != 0;
+  const std::vector<fs::path> files = {sightings.SightFileName() + ".DAT",
+                                       sightings.SightFileName() + ".IX"};
   for (auto _ : state) {
-    if (DataInit(app, ui, sightings, hooks) != DataInitResult::kReady) {
+    if (cold) {
+      state.PauseTiming();
+      bench::EvictFromCache(files);
+      state.ResumeTiming();
+    }
+    if (DataInit(app, ui, sightings, DataInitHooks{}) != DataInitResult::kReady) {
       state.SkipWithError("opening failed");
     }
   }
   state.counters["sightings"] = count;
 }
-BENCHMARK(BM_OpeningWithCheck)
+BENCHMARK(BM_Opening)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({1000000, 0})
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The open and close alone, as the opening was before it checked every time.
+void BM_OpenClose(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  QuietUi ui;
+  SightingFile sightings(ui, SightingFileOf(count));
+  for (auto _ : state) {
+    if (!sightings.OpenSF() || !sightings.CloseSF()) state.SkipWithError("open refused");
+  }
+  state.counters["sightings"] = count;
+}
+BENCHMARK(BM_OpenClose)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -3,9 +3,10 @@
 // read once, every entry of the three indexes walked once. Sound when the
 // data header counts the live records, and each index holds its entries in
 // order, one for every live record and none for anything else, each under
-// that record's key. Made after a run that did not end properly, where damage
-// below an index's root or a header a killed program never wrote back would
-// otherwise open as if nothing happened.
+// that record's key. Made at every opening of a data set: damage below an
+// index's root (pages cut off, zeroed or garbled, wrong child links, keys out
+// of order) or a header a killed program never wrote back would otherwise
+// open as if nothing happened, in a file closed properly too.
 #include <string>
 
 #include "core/files/sighting_file.h"

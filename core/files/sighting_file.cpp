@@ -37,6 +37,14 @@ engine::IsamKeyDescr SightKeyDescr() {
   return descr;
 }
 
+std::string SightingIndexWalkFault(const SightingFile& sightings, int key_nr, int64_t entries,
+                                   int error) {
+  const char* index = key_nr == kSpeciesKey ? "species" : key_nr == kPlaceKey ? "place" : "date";
+  return std::string("The ") + index + " index of " + sightings.SightFileName() +
+         file_names::kIndexExtension + " is damaged: it could not be read past entry " +
+         std::to_string(entries) + " (error " + std::to_string(error) + ").";
+}
+
 SightingFile::SightingFile(UiServices& ui, std::string name) : ui_(ui), name_(std::move(name)) {}
 
 SightingFile::~SightingFile() {

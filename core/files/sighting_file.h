@@ -131,4 +131,10 @@ class SightingFile {
   SightingEngineCalls* calls_ = &default_calls_;
 };
 
+// What the user is told when an engine error stopped a walk of the sighting
+// index key_nr before the index's end: which index of which file, how many
+// entries came before the error, and its number.
+std::string SightingIndexWalkFault(const SightingFile& sightings, int key_nr, int64_t entries,
+                                   int error);
+
 }  // namespace quillo

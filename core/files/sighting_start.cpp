@@ -306,6 +306,12 @@ std::string OpenFailureText(const SightingFile& sightings, int error, bool& data
   if (fault.empty()) fault = DataCountFault(data);
   data_at_fault = DataHeaderDamaged(error) || !fault.empty();
   if (!fault.empty()) return fault + " (error " + std::to_string(error) + ")";
+  // Left neither open nor without its index file: the open found the first
+  // page of an index unreadable or damaged.
+  if (error == engine::kErrNotClosedProperly && Exists(index) && !ChangedFlagSet(data)) {
+    return "The index file " + index +
+           " cannot be read, or the first page of one of its indexes is damaged (error 10010).";
+  }
   if (error == engine::kErrShortRead) {
     const int64_t size = SizeOf(index);
     return "The index file " + index + " is " +
@@ -327,12 +333,15 @@ bool CanRebuildData(AppState& state, UiServices& ui, const SightingFile& sightin
   return false;
 }
 
-// Opens the sighting file, checks it whole when asked (and after any
-// repair), and repairs what it finds: one offer, then a reindex, which keeps
-// every record where it is, and when the file is still refused or still
-// differs, the full rebuild, which counts the records afresh.
+// Opens the sighting file, checks it whole, and repairs what it finds: one
+// offer, then a reindex, which keeps every record where it is, and when the
+// file is still refused or still differs, the full rebuild, which counts the
+// records afresh. The check runs at every opening, not only after a run that
+// did not end properly: a file closed properly can still hold damaged index
+// pages, which the open does not read and a later walk would meet halfway or
+// follow to the wrong records.
 DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sightings,
-                             bool check_whole, bool& repaired) {
+                             bool& repaired) {
   enum { kNothing, kReindexed, kRebuilt } done = kNothing;
   bool agreed = false;
   for (;;) {
@@ -351,7 +360,7 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
         return DataInitResult::kFailed;
       }
       fault = OpenFailureText(sightings, error, data_at_fault);
-    } else if (check_whole || done != kNothing) {
+    } else {
       ui.WaitOn();
       const SightingCheckResult checked = CheckSightingFileWhole(sightings);
       ui.WaitOff();
@@ -359,19 +368,13 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
         ui.ShowInfo("Unable to Close sighting file - DataInit");
         return DataInitResult::kFailed;
       }
-      if (checked.sound) return DataInitResult::kReady;
-      fault = "The sighting file does not pass its check: " + checked.fault;
-      data_at_fault = checked.header_wrong || !DataHeaderFault(DataFileName(sightings)).empty();
-    } else {
-      if (!sightings.CloseSF()) {
-        ui.ShowInfo("Unable to Close sighting file - DataInit");
-        return DataInitResult::kFailed;
-      }
       // The engine looks at the head of the free chain only when an add
       // takes it: a damaged one is found here, not by the first sighting.
-      fault = DataHeaderFault(DataFileName(sightings));
-      if (fault.empty()) return DataInitResult::kReady;
-      data_at_fault = true;
+      const std::string header_fault = DataHeaderFault(DataFileName(sightings));
+      if (checked.sound && header_fault.empty()) return DataInitResult::kReady;
+      fault = checked.sound ? header_fault
+                            : "The sighting file does not pass its check: " + checked.fault;
+      data_at_fault = checked.header_wrong || !header_fault.empty();
     }
     if (done == kRebuilt) {
       // A fresh copy that is still refused: nothing more can be done here.
@@ -512,8 +515,7 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
   }
 
   bool repaired = false;
-  const DataInitResult opened =
-      OpenAndRepair(state, ui, sightings, hooks.CheckIndexesWhole, repaired);
+  const DataInitResult opened = OpenAndRepair(state, ui, sightings, repaired);
   if (opened == DataInitResult::kReady && repaired) remark();
   return opened;
 }

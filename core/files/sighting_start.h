@@ -29,10 +29,6 @@ struct DataInitHooks {
   std::function<void()> PlacesSaved;
   // The seen and checklist marks are recomputed from the sighting file.
   std::function<void()> Remark;
-  // The last run did not end properly, or a rebuild was asked for: the file
-  // is checked whole against its indexes and repaired on any difference,
-  // even when it opens.
-  bool CheckIndexesWhole = false;
 };
 
 enum class DataInitResult {
@@ -43,7 +39,8 @@ enum class DataInitResult {
 
 // Starts the engine and makes sure the data set's sighting file opens. Ends
 // with the file closed. Anything but kReady ends the program.
-// A file that is refused, or (with CheckIndexesWhole) fails the whole check,
+// Every opening checks the file whole against its indexes (sighting_check.h),
+// however the last run ended. A file that is refused, or fails the check,
 // gets a message naming the file and the fault and one rebuild offer; then
 // a reindex, and while the file is still refused or still differs, the full
 // rebuild, which counts the records afresh. A file with nothing to rebuild

@@ -224,7 +224,6 @@ class SightingCrash : public ::testing::Test {
       SightingFile file(yes, sightings.SightFileName());
       file.SetEngineCalls(&killing);
       DataInitHooks hooks;
-      hooks.CheckIndexesWhole = true;
       AppState child_state;
       child_state.DataDir = dir.path();
       _exit(DataInit(child_state, yes, file, hooks) == DataInitResult::kReady ? 0 : 1);
@@ -335,7 +334,6 @@ TEST_F(SightingCrash, EveryKillIsRepairedByTheOpeningWithNothingAcknowledgedLost
     ui.shown.clear();
     ui.answers = {true};
     DataInitHooks hooks;
-    hooks.CheckIndexesWhole = true;  // the run did not end properly
     if (round % 2 == 0) {
       ++tally.repaired_by_opening;
       ASSERT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady) << ui.LastText();

@@ -15,6 +15,7 @@
 #include "tests/support/counting_engine_calls.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/sighting_contents.h"
+#include "tests/support/sighting_index_pages.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillo {
@@ -130,7 +131,6 @@ test::TempDir* SightingRepair::pristine_ = nullptr;
 struct DamageCase {
   const char* what;
   std::function<void(const fs::path& dir)> damage;
-  bool check_whole;        // after an improper exit, or on a rebuild request
   std::string first_info;  // the first message names this (empty: no message asked for)
   bool offered;            // the rebuild offer comes
   std::set<int32_t> lost;  // sightings that are gone with the damage
@@ -145,62 +145,53 @@ TEST_F(SightingRepair, EachDamageOpensToEveryReadableSighting) {
   const DamageCase cases[] = {
       {"empty index file",
        [](const fs::path& d) { fs::resize_file(d / "SIGHTING.IX", 0); },
-       false,
        index + " is empty (0 bytes)",
        true,
        {}},
       {"index file cut inside its headers",
        [](const fs::path& d) { fs::resize_file(d / "SIGHTING.IX", 40); },
-       false,
        index + " is cut short (40 bytes)",
        true,
        {}},
       {"free count -1",
        [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(-1)); },
-       false,
        "The header of " + data + " is damaged: it counts -1 deleted records of 4000",
        true,
        {}},
       {"free count beyond the records",
        [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(5000)); },
-       false,
        "it counts 5000 deleted records",
        true,
        {}},
       {"free count one short, as a killed delete leaves it",
        [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 4, Le32(3)); },
-       false,
        "",
        true,
        {}},
       {"first deleted record outside the file",
        [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 0, Le32(9000)); },
-       false,
        "its first deleted record is 9000",
        true,
        {}},
       {"data file cut short",
-       [](const fs::path& d) { fs::resize_file(d / "SIGHTING.DAT", 3001 * 111 + 50); }, false,
+       [](const fs::path& d) { fs::resize_file(d / "SIGHTING.DAT", 3001 * 111 + 50); },
        "it counts 4000 record slots, but the file holds 3000", true, cut},
       {"a live record's first word damaged to -1",
        [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 1234 * 111, Le32(-1)); },
-       true,
        "does not pass its check",
        true,
        {}},
       {"a live record's first word set to a deleted record's number",
        [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 77 * 111, Le32(400)); },
-       true,
        "does not pass its check",
        true,
        {}},
       {"a leftover rebuild marker beside a sound file",
        [](const fs::path& d) { test::WriteBytes(d / "SIGHTING.RBD", "Rebuild under way\r\n"); },
-       false,
        "",
        false,
        {}},
-      {"a sound file after an improper exit", [](const fs::path&) {}, true, "", false, {}},
+      {"a sound file", [](const fs::path&) {}, "", false, {}},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,7 +200,6 @@ TEST_F(SightingRepair, EachDamageOpensToEveryReadableSighting) {
     ui.shown.clear();
     ui.answers = {true};
     calls = test::CountingEngineCalls{};
-    hooks.CheckIndexesWhole = c.check_whole;
     remarks = 0;
     ASSERT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady) << ui.LastText();
     EXPECT_EQ(ui.Texts("confirm").size(), c.offered ? 1u : 0u);
@@ -235,7 +225,6 @@ TEST_F(SightingRepair, EachDamageOpensToEveryReadableSighting) {
 TEST_F(SightingRepair, ARecordKeptForItsFirstWordIsNamedInTheLog) {
   FreshFiles();
   Patch(dir / "SIGHTING.DAT", 1234 * 111, Le32(-1));
-  hooks.CheckIndexesWhole = true;
   ui.answers = {true};
   ASSERT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
   const std::string log = test::ReadBytes(dir / "SIGHTING.MSG");
@@ -250,9 +239,8 @@ TEST_F(SightingRepair, ARecordKeptForItsFirstWordIsNamedInTheLog) {
   }
 }
 
-// Byte damage in the index file, below the root or in the headers: with the
-// whole check (after an improper exit) the opening never reports a file
-// ready that walks short.
+// Byte damage in the index file, below the root or in the headers: the
+// opening never reports a file ready that walks short.
 TEST_F(SightingRepair, IndexDamageNeverOpensAsReady) {
   const int64_t size = static_cast<int64_t>(fs::file_size(*pristine_ / "SIGHTING.IX"));
   std::vector<std::pair<std::string, std::function<void()>>> damages;
@@ -277,13 +265,120 @@ TEST_F(SightingRepair, IndexDamageNeverOpensAsReady) {
     ui.shown.clear();
     ui.answers = {true};
     calls = test::CountingEngineCalls{};
-    hooks.CheckIndexesWhole = true;
     ASSERT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady) << ui.LastText();
     EXPECT_LE(ui.Texts("confirm").size(), 1u);
     if (calls.reindexes + calls.rebuilds > 0) ++repaired;
     ExpectEverySightingOnceUnderEachKey(Numbers(kRecords, kDeleted));
   }
   EXPECT_GE(repaired, 10);
+}
+
+// Damaged pages below the roots of a file that was closed properly: the
+// open reads only the headers and the roots, so each of these opened as
+// ready, and a walk then stopped halfway or went through to other entries
+// than the records hold. The opening's check finds every one, names the
+// index file, offers the rebuild, and the rebuild gives every sighting back.
+TEST_F(SightingRepair, DamagedIndexPagesAreFoundAtEveryOpening) {
+  using Pages = test::SightingIndexPages;
+  const Pages pages(test::ReadBytes(*pristine_ / "SIGHTING.IX"));
+  for (int key_nr = 1; key_nr <= 3; ++key_nr) ASSERT_EQ(pages.Depth(key_nr), 3) << key_nr;
+  const auto leaf = [&](int key_nr) { return pages.MiddlePage(key_nr, 3); };
+  const auto inner = [&](int key_nr) { return pages.MiddlePage(key_nr, 2); };
+  const fs::path ix = dir / "SIGHTING.IX";
+  const auto patch = [&](size_t at, const std::string& bytes) { Patch(ix, at, bytes); };
+  const auto garble = [&](size_t at, size_t length) {
+    std::string noise(length, '\0');
+    uint32_t seed = 12345;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    patch(at, noise);
+  };
+  const auto item = [&](int key_nr, int32_t page, int i) {
+    return test::ReadBytes(ix).substr(Pages::ItemOffset(key_nr, page, i), Pages::ItemLen(key_nr));
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> damages = {
+      {"index file cut through its last row",
+       [&] { fs::resize_file(ix, fs::file_size(ix) - Pages::kRowLength / 2); }},
+      {"index file cut to half its rows",
+       [&] { fs::resize_file(ix, fs::file_size(ix) / Pages::kRowLength / 2 * Pages::kRowLength); }},
+      {"a leaf page zeroed",
+       [&] { patch(Pages::PageOffset(1, leaf(1)), std::string(Pages::PageLen(1), '\0')); }},
+      {"an inner page zeroed",
+       [&] { patch(Pages::PageOffset(3, inner(3)), std::string(Pages::PageLen(3), '\0')); }},
+      {"a leaf page garbled", [&] { garble(Pages::PageOffset(2, leaf(2)), Pages::PageLen(2)); }},
+      {"an inner page garbled", [&] { garble(Pages::PageOffset(1, inner(1)), Pages::PageLen(1)); }},
+      {"a leaf's items garbled, its count kept",
+       [&] { garble(Pages::ItemOffset(3, leaf(3), 1), Pages::PageLen(3) - 6); }},
+      {"a child link to the leaf beside it",
+       [&] { patch(Pages::ItemOffset(2, inner(2), 3) + 4, Le32(pages.Child(2, inner(2), 4))); }},
+      {"a child link to the root",
+       [&] { patch(Pages::PageOffset(1, inner(1)) + 2, Le32(pages.Root(1))); }},
+      {"a child link past the last page",
+       [&] { patch(Pages::ItemOffset(3, inner(3), 2) + 4, Le32(pages.LastPage(3) + 5)); }},
+      {"the first and last entries of a leaf swapped",
+       [&] {
+         const int32_t page = leaf(1);
+         const int last = pages.Count(1, page);
+         const std::string first = item(1, page, 1), last_item = item(1, page, last);
+         patch(Pages::ItemOffset(1, page, 1), last_item);
+         patch(Pages::ItemOffset(1, page, last), first);
+       }},
+      {"a separator key above the keys after it",
+       [&] { patch(Pages::ItemOffset(2, inner(2), 2) + 8, std::string(1, '\4') + "9999"); }},
+      {"an entry leading to another sighting",
+       [&] { patch(Pages::ItemOffset(3, leaf(3), 5), Le32(pages.Ref(3, pages.Root(3), 1))); }},
+      {"an entry dropped from the end of a leaf",
+       [&] {
+         patch(Pages::PageOffset(1, leaf(1)),
+               std::string(1, static_cast<char>(pages.Count(1, leaf(1)) - 1)));
+       }},
+      {"a key length past the index's keys",
+       [&] { patch(Pages::ItemOffset(2, leaf(2), 7) + 8, std::string(1, '\x09')); }},
+  };
+  const std::string index = ix.string();
+  for (const auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    FreshFiles();
+    damage();
+    ASSERT_NE(test::ReadBytes(ix), test::ReadBytes(*pristine_ / "SIGHTING.IX"));
+    ui.shown.clear();
+    ui.answers = {true};
+    calls = test::CountingEngineCalls{};
+    remarks = 0;
+    ASSERT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady) << ui.LastText();
+    const std::vector<std::string> info = ui.Texts("info");
+    ASSERT_FALSE(info.empty());
+    EXPECT_NE(info.front().find(index), std::string::npos) << info.front();
+    ASSERT_EQ(ui.Texts("confirm").size(), 1u);
+    EXPECT_NE(ui.Texts("confirm").front().find("OK to rebuild"), std::string::npos);
+    EXPECT_GE(calls.reindexes + calls.rebuilds, 1);
+    EXPECT_EQ(remarks, 1);
+    ExpectEverySightingOnceUnderEachKey(Numbers(kRecords, kDeleted));
+  }
+}
+
+// Declining the rebuild of a damaged index ends the run as after an improper
+// exit, and the files stay as they were for the user to copy or look at.
+TEST_F(SightingRepair, DecliningTheRebuildOfADamagedIndexChangesNothing) {
+  FreshFiles();
+  const test::SightingIndexPages pages(test::ReadBytes(dir / "SIGHTING.IX"));
+  const int32_t leaf = pages.MiddlePage(1, 3);
+  Patch(dir / "SIGHTING.IX", test::SightingIndexPages::PageOffset(1, leaf), std::string(6, '\0'));
+  const std::string data = test::ReadBytes(dir / "SIGHTING.DAT");
+  const std::string index = test::ReadBytes(dir / "SIGHTING.IX");
+  ui.answers = {false};
+  EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kDeclined);
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u);
+  EXPECT_EQ(ui.Texts("confirm").front(), "Damaged Sighting File - OK to rebuild?");
+  const std::vector<std::string> info = ui.Texts("info");
+  ASSERT_EQ(info.size(), 2u);
+  EXPECT_NE(info[0].find("The species index of " + (dir / "SIGHTING.IX").string()),
+            std::string::npos)
+      << info[0];
+  EXPECT_EQ(info[1], "Terminating while you find SIGHTING.DAT and .IX");
+  EXPECT_EQ(calls.reindexes + calls.rebuilds, 0);
+  EXPECT_EQ(test::ReadBytes(dir / "SIGHTING.DAT"), data);
+  EXPECT_EQ(test::ReadBytes(dir / "SIGHTING.IX"), index);
+  EXPECT_EQ(remarks, 0);
 }
 
 // Nothing to rebuild from: the message names the file and says what to do,

@@ -82,9 +82,9 @@ TEST_F(SightingStart, OpeningDecisionsPerEngineError) {
   const std::string kNotReplayed =
       "Unfinished Sighting File changes could not be completed - OK to rebuild?";
   const Case cases[] = {
-      // Both files are whole and the changed flag is clear: a refusal the
-      // opening cannot trace to either is damage.
-      {10010, true, false, "", "", kDamaged},
+      // Both files are there and the changed flag is clear: the open found
+      // the first page of an index damaged, and the index file is named.
+      {10010, true, false, "SIGHTING.IX", "", kDamaged},
       {10180, true, false, "", "", kNotReplayed},
       {10170, true, false, "SIGHTING.IX", "", kDamaged},
       {10120, true, false, "SIGHTING.IX", "", kDamaged},

@@ -6,10 +6,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
-#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
@@ -440,8 +440,8 @@ TEST_F(DataSetLifecycle, AnIndexCutInHalfIsRebuiltAndEverySightingFound) {
 
 // The first sighting's species changed behind its index's back: the file
 // opens, and only a walk of the whole file finds the entry that no longer
-// matches. A proper exit skips that walk; an improper one makes it and
-// repairs what it finds.
+// matches. Every opening makes that walk, after a proper exit as after an
+// improper one, and repairs what it finds.
 void ChangeFirstSpeciesBehindTheIndex(const fs::path& data_file) {
   std::fstream file(data_file, std::ios::in | std::ios::out | std::ios::binary);
   char species = 0;
@@ -451,8 +451,25 @@ void ChangeFirstSpeciesBehindTheIndex(const fs::path& data_file) {
   file.put(static_cast<char>(species + 1));
 }
 
-TEST_F(DataSetLifecycle, AfterAProperExitTheSightingFileIsNotWalkedWhole) {
+TEST_F(DataSetLifecycle, AfterAProperExitTooTheSightingFileIsCheckedWholeAndRepaired) {
+  const int64_t before = SightingsUnderAllKeys();
   ChangeFirstSpeciesBehindTheIndex(data() / "SIGHTING.DAT");
+  ui.answers = {true};
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Damaged Sighting File - OK to rebuild?"});
+  const std::vector<std::string> info = ui.Texts("info");
+  ASSERT_FALSE(info.empty());
+  EXPECT_NE(info.front().find("does not pass its check: The species index of " +
+                              (data() / "SIGHTING.IX").string()),
+            std::string::npos)
+      << info.front();
+  EXPECT_EQ(calls.reindexes, 1);
+  EXPECT_EQ(calls.rebuilds, 0);
+  EXPECT_EQ(SightingsUnderAllKeys(), before);
+}
+
+TEST_F(DataSetLifecycle, AfterAProperExitASoundSightingFileOpensWithoutAWord) {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
   EXPECT_EQ(calls.reindexes + calls.rebuilds, 0);

@@ -11,6 +11,7 @@
 #include "reports/state_summary.h"
 #include "reports/world_summary.h"
 #include "tests/reports/summary_fixture.h"
+#include "tests/support/sighting_index_pages.h"
 
 namespace quillo::test {
 namespace {
@@ -163,6 +164,48 @@ TEST_F(WorldSummary, ASpeciesMissingFromTheListPrintsNothingAndClosesTheFile) {
   EXPECT_FALSE(sightings.IsOpen());
   EXPECT_TRUE(printed.empty());
   EXPECT_FALSE(fs::exists(dir / "WORLDSUM.TMP"));
+}
+
+// A summary reads the records in the data file's own order, never through an
+// index: a page of each index that a walk could not read past changes
+// nothing it counts.
+TEST_F(WorldSummary, ADamagedIndexChangesNothingItCounts) {
+  std::vector<SightingRecType> records;
+  for (int i = 0; i < 200; ++i)
+    records.push_back(Seen(i % 2 ? kMallard : kEagle, i % 3 ? kParkSite : kTorontoSite,
+                           Day(2001 + i % 4, 1 + i % 12, 1 + i % 28)));
+  MakeSightingFile(records);
+  PrintOptType options;
+  options.destination = kToTextFile;
+  WorldSummaryTally whole;
+  ASSERT_TRUE(BuildWorldSummary(state, ui, sightings, Recorder(), options, {}, 16, whole));
+  const std::vector<std::string> sound = FileLines(dir / "WORLDSUM.TMP");
+
+  const fs::path ix = dir / "SIGHTING.IX";
+  std::string bytes = ReadBytes(ix);
+  const SightingIndexPages pages(bytes);
+  for (int key_nr = 1; key_nr <= 3; ++key_nr) {
+    ASSERT_EQ(pages.Depth(key_nr), 2);
+    bytes[SightingIndexPages::PageOffset(key_nr, pages.MiddlePage(key_nr, 2))] = 63;
+  }
+  WriteBytes(ix, bytes);
+  ASSERT_TRUE(sightings.OpenSF());
+  int32_t ref = 0;
+  std::string key;
+  do {
+    engine::NextKey(sightings.SightFile(), kSpeciesKey, ref, key);
+  } while (engine::IsamOK);
+  EXPECT_EQ(engine::IsamError, engine::kErrBrokenChain);
+  ASSERT_TRUE(sightings.CloseSF());
+
+  ui.shown.clear();
+  printed.clear();
+  WorldSummaryTally after;
+  ASSERT_TRUE(BuildWorldSummary(state, ui, sightings, Recorder(), options, {}, 16, after));
+  EXPECT_EQ(FileLines(dir / "WORLDSUM.TMP"), sound);
+  EXPECT_EQ(WorldSummaryLines(after), WorldSummaryLines(whole));
+  EXPECT_EQ(printed.size(), 1u);
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
 }
 
 class CountySummary : public SummaryFixture {};
