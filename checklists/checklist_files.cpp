@@ -1,13 +1,13 @@
 #include "checklists/checklist_files.h"
 
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <system_error>
 #include <unordered_map>
 
 #include "checklists/checklist_menu.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/text/flag_words.h"
 #include "core/text/text_helpers.h"
@@ -112,20 +112,31 @@ bool MarkFromBackupFile(AppState& state, UiServices& ui, int b, const BackupMark
     ui.ShowMess("Aborted checklist file opening");
     return false;
   }
-  std::unique_ptr<std::istream> in;
-  if (hooks.OpenFile) {
-    in = hooks.OpenFile(file);
-  } else {
-    in = std::make_unique<std::ifstream>(file, std::ios::binary);
-  }
   std::vector<std::string> lines;
   std::string error = "the file could not be opened";
+  // What the message says when the file cannot be read: the checked reader
+  // names the file itself.
+  std::string why;
   ui.WaitOn();
-  const bool read = in && *in && ReadBackupLines(*in, lines, error);
+  bool read = false;
+  if (hooks.OpenFile) {
+    std::unique_ptr<std::istream> in = hooks.OpenFile(file);
+    read = in && *in && ReadBackupLines(*in, lines, error);
+  } else {
+    // A folder, a named pipe or a device chosen in the dialog is refused
+    // with its reason, never read as empty or waited on.
+    std::string contents;
+    read = ReadWholeFile(file, contents, &why);
+    if (read) {
+      std::istringstream in(std::move(contents));
+      read = ReadBackupLines(in, lines, error);
+    }
+  }
   ui.WaitOff();
   if (!read) {
-    ui.ShowMess("Could not read the checklist backup file " + file.string() + ": " + error +
-                ".\n\rThe checklist is unchanged.");
+    if (why.empty())
+      why = "Could not read the checklist backup file " + file.string() + ": " + error;
+    ui.ShowMess(why + ".\n\rThe checklist is unchanged.");
     return false;
   }
 
@@ -188,12 +199,10 @@ void LoadAbaAreaList(AppState& state, UiServices& ui) {
                 " was not found: no species are marked endemic to the ABA area.");
     return;
   }
-  std::ifstream in(*file, std::ios::binary);
-  std::string contents;
-  if (in) contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad()) {
-    ui.ShowMess("The endemic list " + file->string() +
-                " could not be read: no species are marked endemic to the ABA area.");
+  std::string contents, error;
+  if (!ReadWholeFile(*file, contents, &error)) {
+    ui.ShowMess("The endemic list could not be read (" + error +
+                "): no species are marked endemic to the ABA area.");
     return;
   }
   state.AbaAreaList = ParseAbaAreaLines(SplitLines(contents));

@@ -111,6 +111,40 @@ class PlaceChecks {
   std::unordered_map<int, Region> regions_;
 };
 
+// Rows checked, or records written, between two moves of the meter and two
+// looks at Cancel.
+constexpr size_t kProgressStep = 512;
+
+constexpr const char* kImportCancelled = "Import cancelled -- no sighting records were written.";
+
+// The busy window with its meter, and Cancel when `cancellable`, over one
+// long stretch of the import, taken down however the stretch ends.
+class ImportBusy {
+ public:
+  ImportBusy(UiServices& ui, size_t total, bool cancellable = true) : ui_(ui) {
+    ui_.WaitOn();
+    ui_.WaitMeterTotal = static_cast<int64_t>(total);
+    ui_.ShowWaitMeter(true);
+    ui_.OfferWaitCancel(cancellable);
+  }
+  ~ImportBusy() {
+    ui_.OfferWaitCancel(false);
+    ui_.ShowWaitMeter(false);
+    ui_.WaitOff();
+  }
+  ImportBusy(const ImportBusy&) = delete;
+  ImportBusy& operator=(const ImportBusy&) = delete;
+
+  // Moves the meter to `done`; true when the user has pressed Cancel.
+  bool Step(size_t done) {
+    ui_.SetWaitMeter(static_cast<int64_t>(done));
+    return ui_.WaitCancelled();
+  }
+
+ private:
+  UiServices& ui_;
+};
+
 }  // namespace
 
 PalmOuting ParseOutingInfo(UiServices& ui, const PalmHalves& halves, int row, bool day_first,
@@ -430,13 +464,19 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
   }
 
   // Every ticked row is checked and turned into its records before anything
-  // is written.
+  // is written; a Cancel meanwhile leaves nothing to undo.
   const auto species_numbers = SpeciesByName(state_);
   std::vector<SightingRecType> records;
   // For the message of a record the file refuses: species name, outing.
   std::vector<std::pair<std::string, int>> record_species;
   int long_comments = 0;
+  std::optional<ImportBusy> checking(std::in_place, ui_, lines.size());
   for (size_t i = 4; i < lines.size(); ++i) {
+    if (i % kProgressStep == 0 && checking->Step(i)) {
+      checking.reset();
+      ui_.ShowMess(kImportCancelled);
+      return;
+    }
     const PalmHalves halves = SplitPalmLine(lines[i]);
     if (IsPalmMarkerRow(halves.first) || !IsPalmRowTicked(halves.first)) continue;
     const std::string row_name = "line " + std::to_string(i + 1);
@@ -588,29 +628,33 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
     }
   }
 
+  checking.reset();
   if (long_comments > 0 && !ui_.Confirm(std::to_string(long_comments) +
                                         " comments longer than 48 - truncated. Continue?"))
     return;
   if (ui_.Confirm("Ready to write sighting records to Quillo. OK?")) {
+    // A cancelled import gives the Journal back as it was before.
+    const std::vector<JournalNodeType> journal_before = state_.Journal;
     if (!state_.Journal.empty() && ui_.Confirm(std::string("Would you like to clear the Journal") +
                                                kBreak + "so you can see just your Palm records?"))
       state_.Journal.clear();
     SightingFile* file = hooks_.sightings;
+    // Each record stored: its number and its place in `records`.
+    std::vector<std::pair<int32_t, size_t>> stored;
+    bool cancelled = false;
     if (file && !records.empty()) {
-      ui_.WaitOn();
-      ui_.WaitMeterTotal = static_cast<int64_t>(records.size());
-      ui_.ShowWaitMeter(true);
+      ImportBusy writing(ui_, records.size());
       // A large import has the indexes take its keys in one pass at the close.
       if (file->BeginSightingAdds(static_cast<int64_t>(records.size()))) {
         // The records go in blocks of 64 KB; each stored one joins the
         // Journal and moves the meter, each refused one is named and the
         // others still go in.
-        int64_t stored = 0;
+        stored.reserve(records.size());
         SightingBlockAdder::Hooks hooks;
-        hooks.stored = [&](int64_t, int32_t number, const SightingRecType& r) {
+        hooks.stored = [&](int64_t index, int32_t number, const SightingRecType& r) {
           state_.Journal.push_back({number, r.species, r.place, r.date});
+          stored.emplace_back(number, static_cast<size_t>(index));
           records_written_ = true;
-          ++stored;
         };
         hooks.refused = [&](int64_t index, const SightingRecType&) {
           const auto& [species, row] = record_species[static_cast<size_t>(index)];
@@ -618,16 +662,22 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
           return true;
         };
         SightingBlockAdder adder(*file, std::move(hooks));
-        for (size_t next = 0; next < records.size(); ++next) {
+        for (size_t next = 0; next < records.size() && !cancelled; ++next) {
           adder.Add(records[next], static_cast<int64_t>(next));
-          if (adder.Gathered() == 0) ui_.SetWaitMeter(stored);  // a block went in
+          // After each block that went in.
+          if (adder.Gathered() == 0) cancelled = writing.Step(stored.size());
         }
-        adder.Flush();
-        ui_.SetWaitMeter(stored);
+        // A cancelled import drops what it gathered; the rest goes in.
+        if (!cancelled) adder.Flush();
+        writing.Step(stored.size());
         file->CloseSF();
       }
-      ui_.ShowWaitMeter(false);
-      ui_.WaitOff();
+    }
+    if (cancelled && TakeBackImport(*file, records, stored)) {
+      state_.Journal = journal_before;
+      records_written_ = false;
+      ui_.ShowMess(kImportCancelled);
+      return;
     }
   }
   if (!records_written_) {
@@ -639,6 +689,40 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
     state_.PalmListing = true;
     if (hooks_.ShowJournal) hooks_.ShowJournal();
   }
+}
+
+bool PalmExchange::TakeBackImport(SightingFile& file, const std::vector<SightingRecType>& records,
+                                  std::vector<std::pair<int32_t, size_t>>& stored) {
+  if (stored.empty()) return true;
+  ImportBusy undoing(ui_, stored.size(), false);
+  const size_t total = stored.size();
+  // The records' keys are in the indexes now; their removal is gathered
+  // like the adds were and the indexes are written again once, at the close.
+  int error = 0;
+  if (file.BeginSightingAdds(static_cast<int64_t>(total))) {
+    // Newest first, so the free chain hands the slots out in their order.
+    while (!stored.empty()) {
+      const auto [number, index] = stored.back();
+      if (!file.DeleteSightingRecord(records[index], number)) {
+        error = engine::IsamError;
+        break;
+      }
+      stored.pop_back();
+      state_.Journal.pop_back();
+      if ((total - stored.size()) % kProgressStep == 0) undoing.Step(total - stored.size());
+    }
+    file.CloseSF();
+  } else {
+    error = engine::IsamError;
+  }
+  if (stored.empty()) return true;
+  // What stays is what the Journal lists, as after an import that stopped.
+  ui_.ShowMess("Import cancelled, but " + std::to_string(stored.size()) + " of the " +
+               std::to_string(total) + " sighting records already written to " +
+               file.SightFileName() + " could not be taken out again (error " +
+               std::to_string(error) + ")." + kBreak +
+               "They stay in the sighting file and are listed in the Journal.");
+  return false;
 }
 
 void PalmExchange::FinishPalmImport() {

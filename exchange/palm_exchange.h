@@ -91,6 +91,12 @@ class PalmExchange {
 
  private:
   int ThisYear() const;
+  // After a Cancel during the writing: takes the records stored so far
+  // (their numbers and places in `records`) out of the file again, and
+  // their Journal entries. False when some could not be, after saying so:
+  // those stay, listed as after an import that stopped.
+  bool TakeBackImport(SightingFile& file, const std::vector<SightingRecType>& records,
+                      std::vector<std::pair<int32_t, size_t>>& stored);
 
   AppState& state_;
   UiServices& ui_;

@@ -1,11 +1,10 @@
 #include "exchange/stream_files.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 
 namespace quillo {
 namespace {
@@ -16,23 +15,6 @@ std::string NoteFileName(const std::filesystem::path& stream) {
 
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
   return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-}
-
-// The whole file, or false with the reason.
-bool ReadWhole(const std::filesystem::path& file, std::string& bytes, std::string& error) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = "Cannot open " + file.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::streamoff size = in.tellg();
-  in.seekg(0);
-  bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-  if (size < 0 || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    error = "Cannot read " + file.string();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -55,7 +37,7 @@ std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream) {
 bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecType>& records,
                        std::string& error) {
   std::string bytes;
-  if (!ReadWhole(file, bytes, error)) return false;
+  if (!ReadWholeFile(file, bytes, &error)) return false;
   if (bytes.size() % kStreamRecSize != 0) {
     error = file.string() + " ends in a partial record (" + std::to_string(bytes.size()) +
             " bytes is not a whole number of " + std::to_string(kStreamRecSize) + "-byte records)";
@@ -72,7 +54,7 @@ bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecT
 bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& notes,
                      std::string& error) {
   std::string bytes;
-  if (!ReadWhole(file, bytes, error)) return false;
+  if (!ReadWholeFile(file, bytes, &error)) return false;
   if (bytes.size() % kStreamNoteRecSize != 0) {
     error = file.string() + " ends in a partial note (" + std::to_string(bytes.size()) +
             " bytes is not a whole number of " + std::to_string(kStreamNoteRecSize) +

@@ -41,7 +41,8 @@ std::filesystem::path StreamNoteFileFor(const std::filesystem::path& stream);
 std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream);
 
 // Whole files, all or nothing: false with `error` naming the file and what
-// is wrong, and nothing in the out argument.
+// is wrong, and nothing in the out argument. Anything but a regular file (a
+// folder, a named pipe, a device) is refused, never waited on.
 bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecType>& records,
                        std::string& error);
 bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& notes,

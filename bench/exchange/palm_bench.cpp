@@ -1,6 +1,8 @@
-// The handheld import of a converted file of 10,000 species rows, each
-// ticked on all three outings: 30,000 sightings parsed, checked and written
-// in one open of the sighting file.
+// The handheld import of a converted file of 10,000, 100,000 and 200,000
+// species rows, each ticked on all three outings (three sightings a row),
+// parsed, checked and written in one open of the sighting file. The rows
+// name the master checklist's 10,000 species in turn, so the longer files
+// name each species many times, as a file of many outings' rows would.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,8 +21,13 @@ namespace fs = std::filesystem;
 
 constexpr int kSpecies = 10000;
 
-// Yes to every question.
+// Yes to every question. With `cancel_writing`, Cancel is pressed once the
+// meter of the writing (the second offer of Cancel) is all but full: the
+// records written must be taken out again, the dearest moment to cancel.
 class QuietUi : public UiServices {
+ public:
+  bool cancel_writing = false;
+
  protected:
   void PresentMessage(const std::string&) override {}
   void PresentInfo(const std::string&) override {}
@@ -29,7 +36,15 @@ class QuietUi : public UiServices {
   int PresentChoice(ChoiceSetup&) override { return 1; }
   bool PresentRetry(const std::string&) override { return false; }
   void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
+  void PresentMeter(bool, int percent) override { percent_ = percent; }
+  void PresentCancel(bool offered) override {
+    if (offered) ++offers_;
+  }
+  bool PollCancel() override { return cancel_writing && offers_ == 2 && percent_ >= 99; }
+
+ private:
+  int percent_ = 0;
+  int offers_ = 0;
 };
 
 class NoNations : public NationPicker {
@@ -97,7 +112,7 @@ std::string Row(const std::vector<std::string>& fields) {
   return line + "\r\n";
 }
 
-fs::path WriteConvertedFile(const fs::path& folder) {
+fs::path WriteConvertedFile(const fs::path& folder, int rows) {
   std::string text =
       Row({" 1", " 2", " 3", "   Species", " Comment 1", " Comment 2", " Comment 3", "Date 1",
            "Date 2", "Date 3", "Place 1", "Place 2", "Place 3", "Code", "Seq"});
@@ -107,7 +122,8 @@ fs::path WriteConvertedFile(const fs::path& folder) {
                "####", "####", "Place 77 %77", "####", "BENCH", "2"});
   text += Row({"0", "0", "1", "!!! THIRD OUTING INFO", "####", "####", " ", "####", "####",
                "5/16/2005", "####", "####", "Place 400", "area", "3"});
-  for (int k = 1; k <= kSpecies; ++k) {
+  for (int row = 1; row <= rows; ++row) {
+    const int k = (row - 1) % kSpecies + 1;
     if (k % 50 == 1)
       text += Row({"0", "0", "0", "**Family", "", "", "", "", "", "", " ", " ", " ", " ", "9"});
     text += Row({"1", "1", "1", "'' Species " + std::to_string(k), "2, in reeds", "", "1,250 over",
@@ -119,16 +135,20 @@ fs::path WriteConvertedFile(const fs::path& folder) {
   return file;
 }
 
-void BM_PalmImport(benchmark::State& run) {
+// The import whole, or (`cancel`) cancelled at the end of its writing, when
+// every record written is taken out again.
+void RunImport(benchmark::State& run, bool cancel) {
+  const int rows = static_cast<int>(run.range(0));
   engine::IsamStart(0, 24);
   size_t written = 0;
   for (auto _ : run) {
     run.PauseTiming();
     auto state = std::make_unique<AppState>();
     QuietUi ui;
+    ui.cancel_writing = cancel;
     NoNations nations;
     MakeDataSet(*state, ui, WorkFolder());
-    const fs::path csv = WriteConvertedFile(WorkFolder());
+    const fs::path csv = WriteConvertedFile(WorkFolder(), rows);
     SightingFile sightings(ui, (WorkFolder() / "SIGHTING").string());
     PalmHooks hooks;
     hooks.sightings = &sightings;
@@ -137,13 +157,45 @@ void BM_PalmImport(benchmark::State& run) {
     run.ResumeTiming();
     palm.ImportPalmData(csv);
     written = state->Journal.size();
+    if (cancel) {
+      run.PauseTiming();
+      // What the cancelled import left in the file.
+      if (sightings.OpenSF())
+        written += static_cast<size_t>(engine::UsedRecs(sightings.SightFile()));
+      sightings.CloseSF();
+      run.ResumeTiming();
+    }
   }
   engine::IsamStop();
   fs::remove_all(WorkFolder());
   run.counters["sightings"] = static_cast<double>(written);
-  if (written != 3 * kSpecies) run.SkipWithError("not every sighting was written");
+  run.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(rows) * static_cast<double>(run.iterations()),
+                         benchmark::Counter::kIsRate);
+  if (written != (cancel ? 0 : 3 * static_cast<size_t>(rows)))
+    run.SkipWithError(cancel ? "the cancelled import left records"
+                             : "not every sighting was written");
 }
-BENCHMARK(BM_PalmImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PalmImport(benchmark::State& run) {
+  RunImport(run, false);
+}
+BENCHMARK(BM_PalmImport)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_PalmImportCancelledAfterWriting(benchmark::State& run) {
+  RunImport(run, true);
+}
+BENCHMARK(BM_PalmImportCancelledAfterWriting)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace quillo

@@ -162,4 +162,13 @@ void UiServices::SetWaitMeter(int64_t count) {
   PresentMeter(meter_visible_, WaitMeterPercent(count, WaitMeterTotal));
 }
 
+void UiServices::OfferWaitCancel(bool offered) {
+  cancel_offered_ = offered;
+  PresentCancel(offered);
+}
+
+bool UiServices::WaitCancelled() {
+  return cancel_offered_ && PollCancel();
+}
+
 }  // namespace quillo

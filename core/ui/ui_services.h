@@ -75,6 +75,13 @@ class UiServices {
   // Lets pending repaints and timers run during long work on this thread;
   // user input waits until the work is done.
   void ProcessPendingEvents() { PumpEvents(); }
+  // Long work the user may stop: while offered, the busy window has a Cancel
+  // button (Esc presses it). The work asks WaitCancelled between its steps,
+  // which lets that button be pressed and tells whether it was since the
+  // offer; the work then stops and undoes what it did. Callers withdraw the
+  // offer when the work ends.
+  void OfferWaitCancel(bool offered);
+  bool WaitCancelled();
 
  protected:
   virtual void PresentMessage(const std::string& text) = 0;
@@ -88,6 +95,9 @@ class UiServices {
   virtual void PresentBusy(bool shown) = 0;
   virtual void PresentMeter(bool visible, int percent) = 0;
   virtual void PumpEvents() {}
+  virtual void PresentCancel(bool /*offered*/) {}
+  // Takes pending input for the busy window; true once its Cancel was pressed.
+  virtual bool PollCancel() { return false; }
 
  private:
   // Takes the busy window down for the life of a modal message.
@@ -95,6 +105,7 @@ class UiServices {
 
   bool busy_shown_ = false;
   bool meter_visible_ = false;
+  bool cancel_offered_ = false;
   int last_choice_ = 0;
   bool check1_checked_ = false;
   bool check2_checked_ = false;

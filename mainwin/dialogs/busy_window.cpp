@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quillo {
@@ -29,9 +31,15 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   WMeter->setTextVisible(false);
   WMeter->setStyleSheet("QProgressBar::chunk { background-color: red; }");
   WMeter->hide();
+  CancelBtn = new QPushButton("&Cancel", this);
+  CancelBtn->setObjectName("CancelBtn");
+  CancelBtn->setToolTip("Stop the work; what it did so far is undone");
+  CancelBtn->hide();
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { cancel_pressed_ = true; });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(WMeter, 0, Qt::AlignHCenter);
+  layout->addWidget(CancelBtn, 0, Qt::AlignHCenter);
 }
 
 void TXWForm::ShowBusy() {
@@ -53,10 +61,22 @@ void TXWForm::SetMeter(bool visible, int percent) {
   WMeter->repaint();
 }
 
+void TXWForm::SetCancel(bool offered) {
+  cancel_pressed_ = false;
+  CancelBtn->setVisible(offered);
+  // Room for the button below the meter only while it shows.
+  setFixedSize(521, offered ? 98 + CancelBtn->sizeHint().height() + 6 : 98);
+  if (offered) CancelBtn->setFocus();
+}
+
 // Only the program closes the busy window.
 void TXWForm::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
-void TXWForm::keyPressEvent(QKeyEvent*) {}
+
+// Esc is Cancel while the work offers it; other keys do nothing.
+void TXWForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && CancelBtn->isVisible()) cancel_pressed_ = true;
+}
 
 }  // namespace quillo

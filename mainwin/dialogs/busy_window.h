@@ -3,11 +3,13 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace quillo {
 
-// The busy window: stays on top, has no buttons, and while it shows the
-// other windows take no input, so no command starts inside another one.
+// The busy window: stays on top, and while it shows the other windows take
+// no input, so no command starts inside another one. Its only button,
+// Cancel, shows while the work offers to stop.
 class TXWForm : public QDialog {
   Q_OBJECT
  public:
@@ -16,13 +18,20 @@ class TXWForm : public QDialog {
   void HideBusy();
   // Percent above 100 shows as a full meter.
   void SetMeter(bool visible, int percent);
+  // Shows or hides Cancel; either way forgets an earlier press.
+  void SetCancel(bool offered);
+  bool CancelPressed() const { return cancel_pressed_; }
 
   QLabel* Label1;
   QProgressBar* WMeter;
+  QPushButton* CancelBtn;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  bool cancel_pressed_ = false;
 };
 
 }  // namespace quillo

@@ -71,4 +71,16 @@ void QtUiServices::PumpEvents() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void QtUiServices::PresentCancel(bool offered) {
+  busy_->SetCancel(offered);
+}
+
+// The busy window is modal: while it shows, the input taken here can reach
+// only its Cancel button. Hidden (a message is up), no input is taken.
+bool QtUiServices::PollCancel() {
+  QCoreApplication::processEvents(busy_->isVisible() ? QEventLoop::AllEvents
+                                                     : QEventLoop::ExcludeUserInputEvents);
+  return busy_->CancelPressed();
+}
+
 }  // namespace quillo

@@ -33,6 +33,8 @@ class QtUiServices : public UiServices {
   void PresentBusy(bool shown) override;
   void PresentMeter(bool visible, int percent) override;
   void PumpEvents() override;
+  void PresentCancel(bool offered) override;
+  bool PollCancel() override;
 
  private:
   std::unique_ptr<TXWForm> busy_;

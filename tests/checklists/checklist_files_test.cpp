@@ -14,6 +14,7 @@
 #include "core/io/text_lines.h"
 #include "core/text/flag_words.h"
 #include "tests/checklists/checklist_fixture.h"
+#include "tests/support/hostile_entries.h"
 
 namespace quillo {
 namespace {
@@ -211,6 +212,31 @@ TEST_F(BackupMarking, ACancelledChoiceOrAFailedReadChangesNothing) {
   EXPECT_EQ(Members(3), std::vector<int>{14});
 }
 
+// The backup file chosen is a folder, a named pipe, a link to a device or a
+// link loop: refused with a message naming it, the checklist unchanged, and
+// nothing waits on a pipe.
+TEST_F(BackupMarking, AnEntryThatIsNotAFileIsRefusedByName) {
+  SpeciesNode* mallard = state.WorldList.tail();
+  BitSet(mallard->record.checklist_bits, 3);
+  chosen = state.DataDir / "TEXAS.CLB";
+  for (const test::HostileEntry kind : test::kHostileEntries) {
+    SCOPED_TRACE(test::HostileEntryName(kind));
+    test::MakeHostileEntry(chosen, kind);
+    ui.shown.clear();
+    {
+      test::PipeRelease release(chosen);
+      EXPECT_FALSE(MarkFromBackupFile(state, ui, 3, hooks));
+      EXPECT_FALSE(release.Released()) << "the marking waited on the pipe";
+    }
+    ASSERT_EQ(ui.Texts("mess").size(), 1u);
+    EXPECT_NE(ui.LastText().find(chosen.string()), std::string::npos) << ui.LastText();
+    EXPECT_NE(ui.LastText().find("The checklist is unchanged."), std::string::npos);
+    EXPECT_EQ(Members(3), std::vector<int>{14});
+    EXPECT_FALSE(state.MasterChanged);
+    test::RemoveHostileEntry(chosen);
+  }
+}
+
 TEST_F(BackupMarking, MarkOffersTheBackupFileOnlyWhenOneExists) {
   ChecklistMenu menu(state, ui, *sightings);
   menu.SetBackupHooks(hooks);
@@ -342,6 +368,33 @@ TEST(AbaAreaList, LoadsAHundredEntriesAndReportsAMissingFile) {
   ASSERT_EQ(state.AbaAreaList.size(), 100u);
   EXPECT_EQ(state.AbaAreaList[99], (AbaAreaEntry{"Bird 100", false, true, false}));
   EXPECT_TRUE(IsHawaiiEndemic(state, "Bird 100"));
+}
+
+// The endemic list is read at start: a folder, a pipe, a device or a link
+// loop in its place leaves the list empty after a message naming the file,
+// and the start never waits on a pipe.
+TEST(AbaAreaList, AnEntryThatIsNotAFileIsRefusedByName) {
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  AppState state;
+  state.ProgDir = dir.path();
+  const std::filesystem::path list = dir / "EABA.QLO";
+  for (const test::HostileEntry kind : test::kHostileEntries) {
+    SCOPED_TRACE(test::HostileEntryName(kind));
+    test::MakeHostileEntry(list, kind);
+    state.AbaAreaList = {{"Stale", false, false, false}};
+    ui.shown.clear();
+    {
+      test::PipeRelease release(list);
+      LoadAbaAreaList(state, ui);
+      EXPECT_FALSE(release.Released()) << "the loading waited on the pipe";
+    }
+    EXPECT_TRUE(state.AbaAreaList.empty());
+    ASSERT_EQ(ui.Texts("mess").size(), 1u);
+    EXPECT_NE(ui.LastText().find(list.string()), std::string::npos) << ui.LastText();
+    test::RemoveHostileEntry(list);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,18 @@ TEST(SharedDialogs, MessageTakesTheBusyWindowDownAndPutsItBack) {
   EXPECT_TRUE(ui.busy_history.empty());
 }
 
+// A press of Cancel counts only while the work offers it.
+TEST(SharedDialogs, CancelCountsOnlyWhileOffered) {
+  ScriptedUi ui;
+  ui.cancel = [](int, int) { return true; };
+  EXPECT_FALSE(ui.WaitCancelled());
+  ui.OfferWaitCancel(true);
+  EXPECT_TRUE(ui.WaitCancelled());
+  ui.OfferWaitCancel(false);
+  EXPECT_FALSE(ui.WaitCancelled());
+  EXPECT_EQ(ui.cancel_offers, (std::vector<bool>{true, false}));
+}
+
 TEST(SharedDialogs, NoDefaultIsOneShot) {
   ScriptedUi ui;
   ui.FormsReady = true;

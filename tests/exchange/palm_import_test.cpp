@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <deque>
+
 #include "core/rules/dates.h"
 #include "exchange/palm_exchange.h"
 #include "tests/exchange/palm_fixture.h"
@@ -338,6 +340,70 @@ TEST_F(PalmImport, ARefusedRecordIsNamedAndTheOthersStillGoIn) {
     if (i > 0) EXPECT_LT(state.Journal[i - 1].record_number, state.Journal[i].record_number);
   }
   EXPECT_EQ(state.Journal[1].species, state.Journal[3].species);  // the two Gadwalls
+}
+
+// A long import moves the meter and offers Cancel. Pressed while the rows
+// are checked, nothing is asked or written. Pressed while the records go in,
+// the ones already written are taken out again, keys and all, and the
+// Journal is what it was before the question that cleared it.
+TEST_F(PalmImport, ALongImportCanBeCancelledWithNothingWritten) {
+  const Sight seen{"", "", " "};
+  std::vector<std::string> rows;
+  for (int k = 0; k < 1500; ++k) rows.push_back(Species(k % 2 ? "Mallard" : "Gadwall", &seen));
+  const fs::path csv = WriteCsv(Standard(rows));
+  state.Journal.push_back({99, 20, kBackyard, Date(2004, 1, 1)});
+  const std::vector<JournalNodeType> journal = state.Journal;
+  auto keys = [this](int key_nr) {
+    EXPECT_TRUE(sightings.OpenSF());
+    const int32_t used = engine::UsedKeys(sightings.SightFile(), key_nr);
+    sightings.CloseSF();
+    return used;
+  };
+
+  // Cancel at a question of one offer: the first while checking; the second
+  // while writing, when two blocks of records (more than a key batch takes)
+  // are in the file.
+  struct Case {
+    const char* when;
+    int offer;  // the offer of this import that is cancelled: 1 checking, 2 writing
+    int poll;
+    std::deque<bool> answers;
+  } cases[] = {{"checking", 1, 1, {}}, {"writing", 2, 2, {true, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    ui.shown.clear();
+    ui.answers = c.answers;
+    const int first_offer = ui.cancel_offer_count + 1;
+    int percent_at_cancel = -1;
+    ui.cancel = [&](int offer, int poll) {
+      if (offer != first_offer + c.offer - 1 || poll != c.poll) return false;
+      percent_at_cancel = ui.last_percent;
+      return true;
+    };
+    palm.ImportPalmData(csv);
+    EXPECT_GT(percent_at_cancel, 0) << "the meter did not move before Cancel";
+    EXPECT_EQ(ui.LastText(), "Import cancelled -- no sighting records were written.");
+    EXPECT_EQ(Questions().size(), c.answers.size());
+    EXPECT_TRUE(ui.answers.empty());
+    EXPECT_TRUE(Records().empty());
+    for (int key_nr = 1; key_nr <= 3; ++key_nr) EXPECT_EQ(keys(key_nr), 0) << key_nr;
+    ASSERT_EQ(state.Journal.size(), journal.size());
+    EXPECT_EQ(state.Journal[0].record_number, journal[0].record_number);
+    EXPECT_FALSE(state.PalmImportDone);
+    EXPECT_EQ(journal_shown, 0);
+    EXPECT_FALSE(ui.BusyShown());
+    EXPECT_FALSE(ui.meter_visible);
+    ASSERT_FALSE(ui.cancel_offers.empty());
+    EXPECT_FALSE(ui.cancel_offers.back());
+  }
+
+  // Without a Cancel the same file goes in whole.
+  ui.cancel = nullptr;
+  ui.answers = {true, true};
+  palm.ImportPalmData(csv);
+  EXPECT_EQ(Records().size(), 1500u);
+  for (int key_nr = 1; key_nr <= 3; ++key_nr) EXPECT_EQ(keys(key_nr), 1500) << key_nr;
+  EXPECT_EQ(state.Journal.size(), 1500u);
 }
 
 TEST_F(PalmImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/exchange/stream_fixture.h"
+#include "tests/support/hostile_entries.h"
 
 namespace quillo {
 namespace {
@@ -202,6 +203,40 @@ TEST_F(StreamFiles, ReplaceKeepsTheStreamUntilTheNewFileIsReadWhole) {
   EXPECT_TRUE(Read(dir / "BAD.STR", 1));
   ASSERT_EQ(state.Stream.records.size(), 2u);
   EXPECT_EQ(state.Stream.records.front().sighting.comment, "kept");
+}
+
+// The stream file, or the note file found beside it by name, is a folder, a
+// named pipe, a link to a device or a link loop: the read is refused with a
+// message naming that entry, nothing is added, and nothing waits on a pipe.
+TEST_F(StreamFiles, AnEntryThatIsNotAFileIsRefusedByName) {
+  StreamLive(Sighting(10, kBackyard, "kept"));
+  StreamLive(Sighting(20, kBackyard, "noted", 4), "four");
+  Write(dir / "GOOD.STR");
+  const std::string records = Bytes(dir / "GOOD.STR");
+  ClearStream(state);
+  StreamLive(Sighting(40, kHarris, "in memory"));
+  for (const bool note_file : {false, true}) {
+    for (const test::HostileEntry kind : test::kHostileEntries) {
+      SCOPED_TRACE((note_file ? "note file: " : "stream file: ") + test::HostileEntryName(kind));
+      const fs::path stream = dir / "TRIP.STR";
+      // Any letter case of the note file's name is taken.
+      const fs::path hostile = note_file ? dir / "trip.fnr" : stream;
+      if (note_file) WriteBytes(stream, records);
+      test::MakeHostileEntry(hostile, kind);
+      ui.shown.clear();
+      {
+        test::PipeRelease release(hostile);
+        EXPECT_FALSE(Read(stream, 0));  // Append
+        EXPECT_FALSE(release.Released()) << "the read waited on the pipe";
+      }
+      EXPECT_TRUE(Said(hostile.string())) << ui.LastText();
+      EXPECT_TRUE(Said("Nothing was added to the stream.")) << ui.LastText();
+      ASSERT_EQ(state.Stream.records.size(), 1u);
+      EXPECT_EQ(state.Stream.records.front().sighting.comment, "in memory");
+      test::RemoveHostileEntry(hostile);
+      fs::remove(stream);
+    }
+  }
 }
 
 TEST_F(StreamFiles, HostileRecordsAreClampedCheckedAndNamed) {

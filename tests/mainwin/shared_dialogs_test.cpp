@@ -139,6 +139,37 @@ TEST_F(SharedWindows, BusyMeterCopesWithOverflowAndNoTotal) {
   ui.WaitOff();
 }
 
+// Long work that offers to stop shows Cancel under the meter; the button and
+// Esc both stop it, and a later offer starts afresh. Without an offer the
+// window has no button and nothing stops the work.
+TEST_F(SharedWindows, BusyWindowOffersCancelOnlyWhenAsked) {
+  ui.WaitOn();
+  ui.ShowWaitMeter(true);
+  TXWForm* busy = ui.BusyWindow();
+  EXPECT_FALSE(busy->CancelBtn->isVisible());
+  EXPECT_FALSE(ui.WaitCancelled());
+
+  ui.OfferWaitCancel(true);
+  ASSERT_TRUE(busy->CancelBtn->isVisible());
+  EXPECT_GE(busy->height(), busy->CancelBtn->geometry().bottom());
+  EXPECT_FALSE(ui.WaitCancelled());
+  QTest::mouseClick(busy->CancelBtn, Qt::LeftButton);
+  EXPECT_TRUE(ui.WaitCancelled());
+
+  ui.OfferWaitCancel(true);
+  EXPECT_FALSE(ui.WaitCancelled());
+  QTest::keyClick(busy, Qt::Key_Escape);
+  EXPECT_TRUE(ui.WaitCancelled());
+
+  ui.OfferWaitCancel(false);
+  EXPECT_FALSE(busy->CancelBtn->isVisible());
+  EXPECT_FALSE(ui.WaitCancelled());
+  QTest::keyClick(busy, Qt::Key_Escape);
+  EXPECT_FALSE(ui.WaitCancelled());
+  ui.ShowWaitMeter(false);
+  ui.WaitOff();
+}
+
 TEST_F(SharedWindows, ChoiceWindowAnswersAndKeepsTheChecks) {
   WhenModalShows([](QWidget* window) {
     window->findChild<QRadioButton*>("ChoiceItem2")->setChecked(true);

@@ -19,8 +19,12 @@ bool ScriptedUi::NextAnswer() {
   return answer;
 }
 
-void ScriptedUi::PresentMessage(const std::string& text) { shown.push_back({"mess", text}); }
-void ScriptedUi::PresentInfo(const std::string& text) { shown.push_back({"info", text}); }
+void ScriptedUi::PresentMessage(const std::string& text) {
+  shown.push_back({"mess", text});
+}
+void ScriptedUi::PresentInfo(const std::string& text) {
+  shown.push_back({"info", text});
+}
 void ScriptedUi::PresentAttention(const std::string& text) {
   shown.push_back({"attention", text});
 }
@@ -50,6 +54,17 @@ int ScriptedUi::PresentChoice(ChoiceSetup& setup) {
 void ScriptedUi::PresentMeter(bool visible, int percent) {
   meter_visible = visible;
   last_percent = percent;
+}
+
+void ScriptedUi::PresentCancel(bool offered) {
+  cancel_offers.push_back(offered);
+  if (offered) ++cancel_offer_count;
+  cancel_polls = 0;
+}
+
+bool ScriptedUi::PollCancel() {
+  ++cancel_polls;
+  return cancel && cancel(cancel_offer_count, cancel_polls);
 }
 
 }  // namespace quillo::test

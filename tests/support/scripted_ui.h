@@ -25,6 +25,13 @@ class ScriptedUi : public UiServices {
   std::vector<bool> busy_history;  // every PresentBusy call
   int last_percent = -1;
   bool meter_visible = false;
+  // Whether Cancel is pressed when long work asks: given the offer (1 for
+  // the first since the start) and the question within it (from 1). Unset:
+  // never. cancel_offers records every offer and withdrawal.
+  std::function<bool(int offer, int poll)> cancel;
+  int cancel_offer_count = 0;
+  int cancel_polls = 0;
+  std::vector<bool> cancel_offers;
   int unanswered = 0;
   // Runs as each question is asked, before it is answered: a test looks at
   // what the program has (or has not yet) done at that moment.
@@ -43,6 +50,8 @@ class ScriptedUi : public UiServices {
   bool PresentRetry(const std::string& text) override;
   void PresentBusy(bool shown) override { busy_history.push_back(shown); }
   void PresentMeter(bool visible, int percent) override;
+  void PresentCancel(bool offered) override;
+  bool PollCancel() override;
 
  private:
   bool NextAnswer();
