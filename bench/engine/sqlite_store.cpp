@@ -35,7 +35,8 @@ enum StatementId {
   kWalkRecords2,
   kWalkRecords3,
   kDateRange,
-  kDistinct,
+  kDistinctSeek,
+  kDistinctWalk,
   kDelete,
   kStatementCount
 };
@@ -53,6 +54,20 @@ constexpr const char* kWalkRecordsSql[] = {
     "SELECT rec FROM sighting INDEXED BY sighting_species ORDER BY species, id",
     "SELECT rec FROM sighting INDEXED BY sighting_place ORDER BY place, id",
     "SELECT rec FROM sighting INDEXED BY sighting_date ORDER BY date, id"};
+
+// The different species by one search of the index per species, each for
+// the smallest species above the last one: what NextDiffKey does.
+constexpr const char* kDistinctSeekSql =
+    "WITH RECURSIVE found(species) AS ("
+    " SELECT MIN(species) FROM sighting INDEXED BY sighting_species"
+    " UNION ALL"
+    " SELECT (SELECT MIN(species) FROM sighting INDEXED BY sighting_species"
+    " WHERE species > found.species) FROM found WHERE found.species IS NOT NULL)"
+    " SELECT species FROM found WHERE species IS NOT NULL";
+// The same answer from every entry of the index in turn. SQLite plans
+// DISTINCT this way whether or not ANALYZE has run.
+constexpr const char* kDistinctWalkSql =
+    "SELECT DISTINCT species FROM sighting INDEXED BY sighting_species ORDER BY species";
 
 }  // namespace
 
@@ -130,6 +145,12 @@ constexpr const char* kCreateIndexesSql =
     "CREATE INDEX sighting_species ON sighting(species);"
     "CREATE INDEX sighting_place ON sighting(place);"
     "CREATE INDEX sighting_date ON sighting(date)";
+// SQLite's way of taking a large change with its indexes made anew from
+// sorted entries at the end: drop them first, make them again after.
+constexpr const char* kDropIndexesSql =
+    "DROP INDEX sighting_species;"
+    "DROP INDEX sighting_place;"
+    "DROP INDEX sighting_date";
 }  // namespace
 
 bool SqliteStore::CreateTable(bool with_indexes) {
@@ -163,8 +184,10 @@ bool SqliteStore::Insert(Statement& insert, const SightingRow& row, int64_t& row
   return true;
 }
 
-bool SqliteStore::BulkAdd(const std::vector<SightingRow>& rows) {
+bool SqliteStore::BulkAdd(const std::vector<SightingRow>& rows, IndexUpkeep upkeep) {
+  const bool batched = upkeep == IndexUpkeep::kBatched;
   if (!Open() || !Exec("BEGIN")) return false;
+  if (batched && !Exec(kDropIndexesSql)) return false;
   Statement& insert = Prepared(kInsert, kInsertSql);
   locations.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -172,14 +195,19 @@ bool SqliteStore::BulkAdd(const std::vector<SightingRow>& rows) {
     locations[i] = static_cast<int64_t>(i + 1);
     if (!Insert(insert, rows[i], locations[i])) return false;
   }
+  if (batched && !Exec(kCreateIndexesSql)) return false;
   return Exec("COMMIT") && Close();
 }
 
 bool SqliteStore::LoadThenIndex(const std::vector<SightingRow>& rows) {
   // The rows into the bare table in one transaction, then the three indexes
   // in another, as the engine's load and reindex.
-  return BulkAdd(rows) && Open() && Exec("BEGIN") && Exec(kCreateIndexesSql) && Exec("COMMIT") &&
-         Close();
+  return BulkAdd(rows, IndexUpkeep::kOneByOne) && Open() && Exec("BEGIN") &&
+         Exec(kCreateIndexesSql) && Exec("COMMIT") && Close();
+}
+
+bool SqliteStore::Analyze() {
+  return Open() && Exec("ANALYZE") && Close();
 }
 
 bool SqliteStore::AddOne(const SightingRow& row) {
@@ -235,14 +263,32 @@ int64_t SqliteStore::DateRange(int32_t from, int32_t to) {
   return CountRows(query, true);
 }
 
-int64_t SqliteStore::DistinctSpecies() {
-  return CountRows(Prepared(kDistinct, "SELECT DISTINCT species FROM sighting ORDER BY species"),
-                   false);
+int64_t SqliteStore::DistinctSpecies(DistinctWay way) {
+  return way == DistinctWay::kSeekEach
+             ? CountRows(Prepared(kDistinctSeek, kDistinctSeekSql), false)
+             : CountRows(Prepared(kDistinctWalk, kDistinctWalkSql), false);
+}
+
+std::string SqliteStore::QueryPlan(DistinctWay way) {
+  if (!Open()) return {};
+  const std::string sql = std::string("EXPLAIN QUERY PLAN ") +
+                          (way == DistinctWay::kSeekEach ? kDistinctSeekSql : kDistinctWalkSql);
+  Statement query(db_, sql.c_str());
+  std::string plan;
+  if (!query.get()) return Fail("prepare plan"), plan;
+  while (sqlite3_step(query.get()) == SQLITE_ROW) {
+    // Each row's last column is the step in words ("SCAN ...", "SEARCH ...").
+    const auto* detail = sqlite3_column_text(query.get(), 3);
+    if (detail) plan.append(reinterpret_cast<const char*>(detail)).append("\n");
+  }
+  return plan;
 }
 
 bool SqliteStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
-                                    const std::vector<size_t>& victims) {
+                                    const std::vector<size_t>& victims, IndexUpkeep upkeep) {
+  const bool batched = upkeep == IndexUpkeep::kBatched;
   if (!Exec("BEGIN")) return false;
+  if (batched && !Exec(kDropIndexesSql)) return false;
   Statement& remove = Prepared(kDelete, "DELETE FROM sighting WHERE id = ?1");
   for (size_t victim : victims) {
     sqlite3_bind_int64(remove.get(), 1, locations[victim]);
@@ -255,6 +301,7 @@ bool SqliteStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
     locations[victim] = 0;  // a new row id, as a new record number from the engine
     if (!Insert(insert, rows[victim], locations[victim])) return false;
   }
+  if (batched && !Exec(kCreateIndexesSql)) return false;
   return Exec("COMMIT");
 }
 
