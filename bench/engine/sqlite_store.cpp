@@ -55,19 +55,18 @@ constexpr const char* kWalkRecordsSql[] = {
     "SELECT rec FROM sighting INDEXED BY sighting_place ORDER BY place, id",
     "SELECT rec FROM sighting INDEXED BY sighting_date ORDER BY date, id"};
 
-// The different species by one search of the index per species, each for
-// the smallest species above the last one: what NextDiffKey does.
+// The different species by one search of the index per species: SQLite's
+// skip-ahead for DISTINCT, which after each species seeks the first entry
+// above it instead of stepping through the species' run, as NextDiffKey does.
+// SQLite takes it when ANALYZE found the index's keys repeating, 12 or more
+// entries a key on the average (the base store is analyzed); else it steps
+// through every entry.
 constexpr const char* kDistinctSeekSql =
-    "WITH RECURSIVE found(species) AS ("
-    " SELECT MIN(species) FROM sighting INDEXED BY sighting_species"
-    " UNION ALL"
-    " SELECT (SELECT MIN(species) FROM sighting INDEXED BY sighting_species"
-    " WHERE species > found.species) FROM found WHERE found.species IS NOT NULL)"
-    " SELECT species FROM found WHERE species IS NOT NULL";
-// The same answer from every entry of the index in turn. SQLite plans
-// DISTINCT this way whether or not ANALYZE has run.
-constexpr const char* kDistinctWalkSql =
     "SELECT DISTINCT species FROM sighting INDEXED BY sighting_species ORDER BY species";
+// Every entry of the species index in key order, handed over one by one as
+// NextKey hands ours; the caller counts where the species changes.
+constexpr const char* kDistinctWalkSql =
+    "SELECT species FROM sighting INDEXED BY sighting_species ORDER BY species";
 
 }  // namespace
 
@@ -227,6 +226,7 @@ int64_t SqliteStore::CountRows(Statement& query, bool read_blob) {
     if (read_blob && !sqlite3_column_blob(s, 0)) break;
     ++count;
   }
+  machine_steps_ = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
   sqlite3_reset(s);
   if (rc != SQLITE_DONE) return Fail("step"), -1;
   return count;
@@ -250,6 +250,7 @@ int64_t SqliteStore::WalkIndex(int key_number, bool with_records) {
     sum += sqlite3_column_int(s, 0) + sqlite3_column_int64(s, 1);
     ++count;
   }
+  machine_steps_ = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
   sqlite3_reset(s);
   if (rc != SQLITE_DONE || sum < 0) return Fail("walk"), -1;
   return count;
@@ -264,24 +265,24 @@ int64_t SqliteStore::DateRange(int32_t from, int32_t to) {
 }
 
 int64_t SqliteStore::DistinctSpecies(DistinctWay way) {
-  return way == DistinctWay::kSeekEach
-             ? CountRows(Prepared(kDistinctSeek, kDistinctSeekSql), false)
-             : CountRows(Prepared(kDistinctWalk, kDistinctWalkSql), false);
-}
-
-std::string SqliteStore::QueryPlan(DistinctWay way) {
-  if (!Open()) return {};
-  const std::string sql = std::string("EXPLAIN QUERY PLAN ") +
-                          (way == DistinctWay::kSeekEach ? kDistinctSeekSql : kDistinctWalkSql);
-  Statement query(db_, sql.c_str());
-  std::string plan;
-  if (!query.get()) return Fail("prepare plan"), plan;
-  while (sqlite3_step(query.get()) == SQLITE_ROW) {
-    // Each row's last column is the step in words ("SCAN ...", "SEARCH ...").
-    const auto* detail = sqlite3_column_text(query.get(), 3);
-    if (detail) plan.append(reinterpret_cast<const char*>(detail)).append("\n");
+  if (way == DistinctWay::kSeekEach)
+    return CountRows(Prepared(kDistinctSeek, kDistinctSeekSql), false);
+  sqlite3_stmt* s = Prepared(kDistinctWalk, kDistinctWalkSql).get();
+  if (!s) return Fail("prepare walk"), -1;
+  int64_t count = 0;
+  int last = 0;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const int species = sqlite3_column_int(s, 0);
+    if (count == 0 || species != last) {
+      ++count;
+      last = species;
+    }
   }
-  return plan;
+  machine_steps_ = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return Fail("walk"), -1;
+  return count;
 }
 
 bool SqliteStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,

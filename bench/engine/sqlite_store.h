@@ -13,7 +13,6 @@
 //   synchronous=NORMAL, exclusive locking, the same cache and map.
 #include <filesystem>
 #include <memory>
-#include <string>
 
 #include "bench/engine/sighting_store.h"
 
@@ -53,10 +52,11 @@ class SqliteStore : public SightingStore {
   bool Reindex() override;
   bool Rebuild() override;
 
-  // How SQLite carries out the species query, one step a line as EXPLAIN
-  // QUERY PLAN words it ("SEARCH ..." seeks, "SCAN ..." walks); opens the
-  // store.
-  std::string QueryPlan(DistinctWay way);
+  // The steps of SQLite's virtual machine in the last query that counted its
+  // rows (FindSpecies, DateRange, DistinctSpecies, a walk): a walk of an index
+  // takes several for every entry, a seek past a run of entries a few for the
+  // run, so they tell a query that walks from one that seeks.
+  int64_t MachineSteps() const { return machine_steps_; }
 
  private:
   class Statement;
@@ -71,6 +71,7 @@ class SqliteStore : public SightingStore {
   SqliteTuning tuning_;
   sqlite3* db_ = nullptr;
   std::vector<std::unique_ptr<Statement>> statements_;
+  int64_t machine_steps_ = 0;
 };
 
 }  // namespace quillo::bench

@@ -83,27 +83,35 @@ TEST_F(BenchStores, EveryWayOfChangingLeavesEveryStoreWhole) {
   }
 }
 
+// SQLite seeks past a species' run only when ANALYZE has told it that the
+// keys repeat, so the base store that the reading workloads query must be
+// analyzed, and its species must repeat enough; checked at the bench's own
+// size. Machine steps tell a walk, several for every entry, from seeks.
 TEST_F(BenchStores, SqliteSeeksOncePerSpeciesOnlyWhereTheEngineDoes) {
-  BenchContext context(2000, dir_.path());
-  auto store = context.NewStore(StoreKind::kSqliteWal, "plans");
-  ASSERT_TRUE(store->Create() && store->BulkAdd(context.rows(), IndexUpkeep::kBatched))
-      << store->error;
-  auto& sqlite = static_cast<SqliteStore&>(*store);
-  // The plans must hold with the planner's statistics as without them.
-  for (bool analyzed : {false, true}) {
-    if (analyzed) {
-      ASSERT_TRUE(sqlite.Analyze()) << sqlite.error;
-    }
-    const std::string seek = sqlite.QueryPlan(DistinctWay::kSeekEach);
-    EXPECT_NE(seek.find("SEARCH sighting USING COVERING INDEX sighting_species (species>?)"),
-              std::string::npos)
-        << seek;
-    EXPECT_EQ(seek.find("SCAN sighting"), std::string::npos) << seek;
-    const std::string walk = sqlite.QueryPlan(DistinctWay::kWalkIndex);
-    EXPECT_NE(walk.find("SCAN sighting USING COVERING INDEX sighting_species"), std::string::npos)
-        << walk;
-  }
-  ASSERT_TRUE(sqlite.Close()) << sqlite.error;
+  BenchContext context(100000, dir_.path());
+  auto steps_of = [&](SightingStore* store, DistinctWay way) -> int64_t {
+    auto* sqlite = static_cast<SqliteStore*>(store);
+    if (!sqlite || !sqlite->Open()) return -1;
+    const int64_t found = sqlite->DistinctSpecies(way);
+    const int64_t steps = sqlite->MachineSteps();
+    if (!sqlite->Close() || found != context.DistinctSpecies()) return -1;
+    return steps;
+  };
+  // The same rows unanalyzed: SQLite steps through every entry for DISTINCT.
+  auto bare = context.NewStore(StoreKind::kSqliteWal, "bare");
+  ASSERT_TRUE(bare->Create() && bare->BulkAdd(context.rows(), IndexUpkeep::kBatched))
+      << bare->error;
+  const int64_t unanalyzed = steps_of(bare.get(), DistinctWay::kSeekEach);
+  EXPECT_GE(unanalyzed, context.records());
+
+  std::string error;
+  SightingStore* base = context.Base(StoreKind::kSqliteWal, error);
+  ASSERT_NE(base, nullptr) << error;
+  const int64_t seeking = steps_of(base, DistinctWay::kSeekEach);
+  const int64_t walking = steps_of(base, DistinctWay::kWalkIndex);
+  EXPECT_GT(seeking, 0);
+  EXPECT_LT(seeking, unanalyzed / 2);
+  EXPECT_GE(walking, context.records());
 }
 
 }  // namespace
