@@ -28,11 +28,12 @@ enum class IndexUpkeep {
 // How the different species are found.
 enum class DistinctWay {
   // One search of the species index per species, for the first key above
-  // the last one found: the engine's NextDiffKey, SQLite's MIN(species) above
-  // the last one, stepped by a recursive query.
+  // the last one found: the engine's NextDiffKey, SQLite's skip-ahead for
+  // SELECT DISTINCT on an analyzed store.
   kSeekEach,
-  // Every entry of the species index in turn, counting where the key
-  // changes: the engine's NextKey to the end, SQLite's SELECT DISTINCT.
+  // Every entry of the species index in turn, handed to the caller, which
+  // counts where the key changes: the engine's NextKey to the end, SQLite's
+  // rows of the index in key order.
   kWalkIndex,
 };
 
