@@ -59,7 +59,9 @@ SightingStore* BenchContext::Base(StoreKind kind, std::string& error) {
   auto& base = bases_[kind];
   if (!base) {
     auto store = NewStore(kind, "base");
-    if (!store->Create() || !store->BulkAdd(rows_)) {
+    // Both stores load the way each loads fastest, with the indexes made from
+    // sorted entries at the end, so their index pages are packed alike.
+    if (!store->Create() || !store->BulkAdd(rows_, IndexUpkeep::kBatched) || !store->Analyze()) {
       error = "building the base store: " + store->error;
       return nullptr;
     }

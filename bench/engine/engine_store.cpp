@@ -105,13 +105,17 @@ bool EngineStore::AddWithKeys(const SightingRow& row, int32_t& ref_nr) {
   return true;
 }
 
-bool EngineStore::BulkAdd(const std::vector<SightingRow>& rows) {
+bool EngineStore::BulkAdd(const std::vector<SightingRow>& rows, IndexUpkeep upkeep) {
   if (!Open()) return false;
-  // Records in blocks of about 64 KB, one write each, then their keys, which
-  // the indexes gather and take in one pass at the close when the load is
-  // large against them.
-  BeginKeyBatch(file_, static_cast<int64_t>(rows.size()));
-  if (!IsamOK) return Fail("BeginKeyBatch");
+  // Records in blocks of about 64 KB, one write each, then their keys, as the
+  // program's bulk adders store them. Batched, the run says how large it is,
+  // as they do: the indexes then gather the keys and take them in one pass at
+  // the close. One by one, every key goes into its tree as it comes, as when
+  // a run is too small against the file for a batch.
+  if (upkeep == IndexUpkeep::kBatched) {
+    BeginKeyBatch(file_, static_cast<int64_t>(rows.size()));
+    if (!IsamOK) return Fail("BeginKeyBatch");
+  }
   return AddInBlocks(rows, true) && Close();
 }
 
@@ -206,13 +210,24 @@ int64_t EngineStore::DateRange(int32_t from, int32_t to) {
   return count;
 }
 
-int64_t EngineStore::DistinctSpecies() {
+int64_t EngineStore::DistinctSpecies(DistinctWay way) {
   int32_t ref_nr = 0;
   IsamKeyStr key;
   ClearKey(file_, kSpeciesKey);
   NextKey(file_, kSpeciesKey, ref_nr, key);
   if (!IsamOK) return IsamError == kErrNoNextKey ? 0 : (Fail("NextKey"), -1);
   int64_t count = 1;
+  if (way == DistinctWay::kWalkIndex) {
+    IsamKeyStr last = key;
+    for (;;) {
+      NextKey(file_, kSpeciesKey, ref_nr, key);
+      if (!IsamOK) return IsamError == kErrNoNextKey ? count : (Fail("NextKey"), -1);
+      if (key != last) {
+        ++count;
+        last = key;
+      }
+    }
+  }
   for (;;) {
     NextDiffKey(file_, kSpeciesKey, ref_nr, key);
     if (!IsamOK) return IsamError == kErrNoGreaterKey ? count : (Fail("NextDiffKey"), -1);
@@ -221,12 +236,17 @@ int64_t EngineStore::DistinctSpecies() {
 }
 
 bool EngineStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
-                                    const std::vector<size_t>& victims) {
-  // Keys first, then the record, in the program's order: species, date, place.
-  // A program changing this many records says so first, as BulkAdd does: the
-  // indexes may then take the changes in one pass at the end.
-  BeginKeyBatch(file_, 2 * static_cast<int64_t>(victims.size()));
-  if (!IsamOK) return Fail("BeginKeyBatch");
+                                    const std::vector<size_t>& victims, IndexUpkeep upkeep) {
+  // Keys first, then the record, in the program's order: species, date, place
+  // (DeleteSightingRecord); the adds as AddOpenSightingRecord makes them. The
+  // program deletes one record at a time and never in a key batch; batched,
+  // the change says first how large it is, so the indexes may take it in one
+  // pass at the end.
+  const bool batched = upkeep == IndexUpkeep::kBatched;
+  if (batched) {
+    BeginKeyBatch(file_, 2 * static_cast<int64_t>(victims.size()));
+    if (!IsamOK) return Fail("BeginKeyBatch");
+  }
   for (size_t victim : victims) {
     auto ref_nr = static_cast<int32_t>(locations[victim]);
     for (int key_number : {kSpeciesKey, kDateKey, kPlaceKey}) {
@@ -241,6 +261,7 @@ bool EngineStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
     if (!AddWithKeys(rows[victim], ref_nr)) return false;
     locations[victim] = ref_nr;
   }
+  if (!batched) return true;
   EndKeyBatch(file_);
   return IsamOK || Fail("EndKeyBatch");
 }

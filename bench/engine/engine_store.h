@@ -20,15 +20,15 @@ class EngineStore : public SightingStore {
   bool Close() override;
   std::vector<std::filesystem::path> Files() const override;
 
-  bool BulkAdd(const std::vector<SightingRow>& rows) override;
+  bool BulkAdd(const std::vector<SightingRow>& rows, IndexUpkeep upkeep) override;
   bool AddOne(const SightingRow& row) override;
   bool LoadThenIndex(const std::vector<SightingRow>& rows) override;
   int64_t FindSpecies(int16_t species) override;
   int64_t WalkIndex(int key_number, bool with_records) override;
   int64_t DateRange(int32_t from, int32_t to) override;
-  int64_t DistinctSpecies() override;
-  bool DeleteAndAddAgain(const std::vector<SightingRow>& rows,
-                         const std::vector<size_t>& victims) override;
+  int64_t DistinctSpecies(DistinctWay way) override;
+  bool DeleteAndAddAgain(const std::vector<SightingRow>& rows, const std::vector<size_t>& victims,
+                         IndexUpkeep upkeep) override;
   bool Reindex() override;
   bool Rebuild() override;
 

@@ -11,6 +11,32 @@
 
 namespace quillo::bench {
 
+// How a store keeps its three indexes through a large change.
+enum class IndexUpkeep {
+  // Every key change goes into its index as it comes: the engine's tree
+  // insert or removal per key (the program's way for a single add or delete,
+  // and for a run of adds too small against the file for a key batch);
+  // SQLite's row changes on a table with its indexes.
+  kOneByOne,
+  // The indexes are written anew from sorted entries at the end of the
+  // change: the engine's key batch (BeginKeyBatch); SQLite's indexes dropped
+  // before the change and made again with CREATE INDEX after it, in the same
+  // transaction.
+  kBatched,
+};
+
+// How the different species are found.
+enum class DistinctWay {
+  // One search of the species index per species, for the first key above
+  // the last one found: the engine's NextDiffKey, SQLite's skip-ahead for
+  // SELECT DISTINCT on an analyzed store.
+  kSeekEach,
+  // Every entry of the species index in turn, handed to the caller, which
+  // counts where the key changes: the engine's NextKey to the end, SQLite's
+  // rows of the index in key order.
+  kWalkIndex,
+};
+
 class SightingStore {
  public:
   virtual ~SightingStore() = default;
@@ -23,8 +49,8 @@ class SightingStore {
   virtual std::vector<std::filesystem::path> Files() const = 0;
 
   // Adds the rows with their three keys in one open (opens and closes itself),
-  // remembering where each row went.
-  virtual bool BulkAdd(const std::vector<SightingRow>& rows) = 0;
+  // remembering where each row went; the store is empty.
+  virtual bool BulkAdd(const std::vector<SightingRow>& rows, IndexUpkeep upkeep) = 0;
   // The program's own pattern: open, add one record with its keys, close.
   virtual bool AddOne(const SightingRow& row) = 0;
   // An empty store for LoadThenIndex: SQLite's table without its indexes;
@@ -33,6 +59,10 @@ class SightingStore {
   // Adds the rows without keys in one open, closes, then builds the three
   // indexes from the records; remembers where each row went.
   virtual bool LoadThenIndex(const std::vector<SightingRow>& rows) = 0;
+  // Once, after the store was filled and before it is queried: what a careful
+  // user of the store does after a large load (SQLite gathers the statistics
+  // of its query planner; the engine has nothing of the kind).
+  virtual bool Analyze() { return true; }
 
   // The store is open for these; each returns the number of entries it met,
   // or -1 on a failure.
@@ -43,10 +73,11 @@ class SightingStore {
   // Every sighting dated from..to (date codes, inclusive), reading each record.
   virtual int64_t DateRange(int32_t from, int32_t to) = 0;
   // The number of different species.
-  virtual int64_t DistinctSpecies() = 0;
-  // Deletes the given rows (keys and records), then adds them again.
+  virtual int64_t DistinctSpecies(DistinctWay way) = 0;
+  // Deletes the given rows (keys and records), then adds them again, with
+  // the file open.
   virtual bool DeleteAndAddAgain(const std::vector<SightingRow>& rows,
-                                 const std::vector<size_t>& victims) = 0;
+                                 const std::vector<size_t>& victims, IndexUpkeep upkeep) = 0;
 
   // Closed store: rebuilds every index from the records.
   virtual bool Reindex() = 0;

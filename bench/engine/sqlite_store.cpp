@@ -35,7 +35,8 @@ enum StatementId {
   kWalkRecords2,
   kWalkRecords3,
   kDateRange,
-  kDistinct,
+  kDistinctSeek,
+  kDistinctWalk,
   kDelete,
   kStatementCount
 };
@@ -53,6 +54,19 @@ constexpr const char* kWalkRecordsSql[] = {
     "SELECT rec FROM sighting INDEXED BY sighting_species ORDER BY species, id",
     "SELECT rec FROM sighting INDEXED BY sighting_place ORDER BY place, id",
     "SELECT rec FROM sighting INDEXED BY sighting_date ORDER BY date, id"};
+
+// The different species by one search of the index per species: SQLite's
+// skip-ahead for DISTINCT, which after each species seeks the first entry
+// above it instead of stepping through the species' run, as NextDiffKey does.
+// SQLite takes it when ANALYZE found the index's keys repeating, 12 or more
+// entries a key on the average (the base store is analyzed); else it steps
+// through every entry.
+constexpr const char* kDistinctSeekSql =
+    "SELECT DISTINCT species FROM sighting INDEXED BY sighting_species ORDER BY species";
+// Every entry of the species index in key order, handed over one by one as
+// NextKey hands ours; the caller counts where the species changes.
+constexpr const char* kDistinctWalkSql =
+    "SELECT species FROM sighting INDEXED BY sighting_species ORDER BY species";
 
 }  // namespace
 
@@ -130,6 +144,12 @@ constexpr const char* kCreateIndexesSql =
     "CREATE INDEX sighting_species ON sighting(species);"
     "CREATE INDEX sighting_place ON sighting(place);"
     "CREATE INDEX sighting_date ON sighting(date)";
+// SQLite's way of taking a large change with its indexes made anew from
+// sorted entries at the end: drop them first, make them again after.
+constexpr const char* kDropIndexesSql =
+    "DROP INDEX sighting_species;"
+    "DROP INDEX sighting_place;"
+    "DROP INDEX sighting_date";
 }  // namespace
 
 bool SqliteStore::CreateTable(bool with_indexes) {
@@ -163,8 +183,10 @@ bool SqliteStore::Insert(Statement& insert, const SightingRow& row, int64_t& row
   return true;
 }
 
-bool SqliteStore::BulkAdd(const std::vector<SightingRow>& rows) {
+bool SqliteStore::BulkAdd(const std::vector<SightingRow>& rows, IndexUpkeep upkeep) {
+  const bool batched = upkeep == IndexUpkeep::kBatched;
   if (!Open() || !Exec("BEGIN")) return false;
+  if (batched && !Exec(kDropIndexesSql)) return false;
   Statement& insert = Prepared(kInsert, kInsertSql);
   locations.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -172,14 +194,19 @@ bool SqliteStore::BulkAdd(const std::vector<SightingRow>& rows) {
     locations[i] = static_cast<int64_t>(i + 1);
     if (!Insert(insert, rows[i], locations[i])) return false;
   }
+  if (batched && !Exec(kCreateIndexesSql)) return false;
   return Exec("COMMIT") && Close();
 }
 
 bool SqliteStore::LoadThenIndex(const std::vector<SightingRow>& rows) {
   // The rows into the bare table in one transaction, then the three indexes
   // in another, as the engine's load and reindex.
-  return BulkAdd(rows) && Open() && Exec("BEGIN") && Exec(kCreateIndexesSql) && Exec("COMMIT") &&
-         Close();
+  return BulkAdd(rows, IndexUpkeep::kOneByOne) && Open() && Exec("BEGIN") &&
+         Exec(kCreateIndexesSql) && Exec("COMMIT") && Close();
+}
+
+bool SqliteStore::Analyze() {
+  return Open() && Exec("ANALYZE") && Close();
 }
 
 bool SqliteStore::AddOne(const SightingRow& row) {
@@ -199,6 +226,7 @@ int64_t SqliteStore::CountRows(Statement& query, bool read_blob) {
     if (read_blob && !sqlite3_column_blob(s, 0)) break;
     ++count;
   }
+  machine_steps_ = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
   sqlite3_reset(s);
   if (rc != SQLITE_DONE) return Fail("step"), -1;
   return count;
@@ -222,6 +250,7 @@ int64_t SqliteStore::WalkIndex(int key_number, bool with_records) {
     sum += sqlite3_column_int(s, 0) + sqlite3_column_int64(s, 1);
     ++count;
   }
+  machine_steps_ = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
   sqlite3_reset(s);
   if (rc != SQLITE_DONE || sum < 0) return Fail("walk"), -1;
   return count;
@@ -235,14 +264,32 @@ int64_t SqliteStore::DateRange(int32_t from, int32_t to) {
   return CountRows(query, true);
 }
 
-int64_t SqliteStore::DistinctSpecies() {
-  return CountRows(Prepared(kDistinct, "SELECT DISTINCT species FROM sighting ORDER BY species"),
-                   false);
+int64_t SqliteStore::DistinctSpecies(DistinctWay way) {
+  if (way == DistinctWay::kSeekEach)
+    return CountRows(Prepared(kDistinctSeek, kDistinctSeekSql), false);
+  sqlite3_stmt* s = Prepared(kDistinctWalk, kDistinctWalkSql).get();
+  if (!s) return Fail("prepare walk"), -1;
+  int64_t count = 0;
+  int last = 0;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const int species = sqlite3_column_int(s, 0);
+    if (count == 0 || species != last) {
+      ++count;
+      last = species;
+    }
+  }
+  machine_steps_ = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return Fail("walk"), -1;
+  return count;
 }
 
 bool SqliteStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
-                                    const std::vector<size_t>& victims) {
+                                    const std::vector<size_t>& victims, IndexUpkeep upkeep) {
+  const bool batched = upkeep == IndexUpkeep::kBatched;
   if (!Exec("BEGIN")) return false;
+  if (batched && !Exec(kDropIndexesSql)) return false;
   Statement& remove = Prepared(kDelete, "DELETE FROM sighting WHERE id = ?1");
   for (size_t victim : victims) {
     sqlite3_bind_int64(remove.get(), 1, locations[victim]);
@@ -255,6 +302,7 @@ bool SqliteStore::DeleteAndAddAgain(const std::vector<SightingRow>& rows,
     locations[victim] = 0;  // a new row id, as a new record number from the engine
     if (!Insert(insert, rows[victim], locations[victim])) return false;
   }
+  if (batched && !Exec(kCreateIndexesSql)) return false;
   return Exec("COMMIT");
 }
 

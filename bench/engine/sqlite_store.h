@@ -1,8 +1,8 @@
 #pragma once
 // The sighting rows in SQLite, as a careful SQLite user would keep them: one
 // table with the record's 111 bytes and its three key columns, a secondary
-// index per key, prepared statements, one transaction for bulk work,
-// and one of four configurations:
+// index per key, prepared statements, one transaction for bulk work, ANALYZE
+// once the store is filled, and one of four configurations:
 // - the defaults: journal_mode=WAL and synchronous=FULL, SQLite's own cache.
 //   FULL makes every commit durable before it returns;
 // - SQLite at its fastest for a single-user program that survives a killed
@@ -39,17 +39,24 @@ class SqliteStore : public SightingStore {
   bool Close() override;
   std::vector<std::filesystem::path> Files() const override;
 
-  bool BulkAdd(const std::vector<SightingRow>& rows) override;
+  bool BulkAdd(const std::vector<SightingRow>& rows, IndexUpkeep upkeep) override;
   bool AddOne(const SightingRow& row) override;
   bool LoadThenIndex(const std::vector<SightingRow>& rows) override;
+  bool Analyze() override;
   int64_t FindSpecies(int16_t species) override;
   int64_t WalkIndex(int key_number, bool with_records) override;
   int64_t DateRange(int32_t from, int32_t to) override;
-  int64_t DistinctSpecies() override;
-  bool DeleteAndAddAgain(const std::vector<SightingRow>& rows,
-                         const std::vector<size_t>& victims) override;
+  int64_t DistinctSpecies(DistinctWay way) override;
+  bool DeleteAndAddAgain(const std::vector<SightingRow>& rows, const std::vector<size_t>& victims,
+                         IndexUpkeep upkeep) override;
   bool Reindex() override;
   bool Rebuild() override;
+
+  // The steps of SQLite's virtual machine in the last query that counted its
+  // rows (FindSpecies, DateRange, DistinctSpecies, a walk): a walk of an index
+  // takes several for every entry, a seek past a run of entries a few for the
+  // run, so they tell a query that walks from one that seeks.
+  int64_t MachineSteps() const { return machine_steps_; }
 
  private:
   class Statement;
@@ -64,6 +71,7 @@ class SqliteStore : public SightingStore {
   SqliteTuning tuning_;
   sqlite3* db_ = nullptr;
   std::vector<std::unique_ptr<Statement>> statements_;
+  int64_t machine_steps_ = 0;
 };
 
 }  // namespace quillo::bench

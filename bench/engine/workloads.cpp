@@ -69,24 +69,27 @@ void WithOpenBase(State& state, BenchContext& context, StoreKind kind,
   store->Close();
 }
 
-void BulkAdd(State& state, BenchContext& context, StoreKind kind) {
-  auto store = context.NewStore(kind, "bulk");
-  // Where the rows went is the benchmark's bookkeeping, not the store's
-  // memory: its pages are touched before the meter starts (Create keeps them).
-  store->locations.assign(context.rows().size(), 0);
-  PeakMeter meter;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bool created = store->Create();
-    state.ResumeTiming();
-    if (!created || !store->BulkAdd(context.rows())) {
-      state.SkipWithError(store->error.c_str());
-      break;
+// Every row into an empty store with its three indexes.
+Workload BulkAdd(IndexUpkeep upkeep) {
+  return [=](State& state, BenchContext& context, StoreKind kind) {
+    auto store = context.NewStore(kind, "bulk");
+    // Where the rows went is the benchmark's bookkeeping, not the store's
+    // memory: its pages are touched before the meter starts (Create keeps them).
+    store->locations.assign(context.rows().size(), 0);
+    PeakMeter meter;
+    for (auto _ : state) {
+      state.PauseTiming();
+      bool created = store->Create();
+      state.ResumeTiming();
+      if (!created || !store->BulkAdd(context.rows(), upkeep)) {
+        state.SkipWithError(store->error.c_str());
+        break;
+      }
     }
-  }
-  meter.Report(state);
-  state.counters["file_bytes"] = static_cast<double>(TotalSize(store->Files()));
-  state.SetItemsProcessed(state.iterations() * context.records());
+    meter.Report(state);
+    state.counters["file_bytes"] = static_cast<double>(TotalSize(store->Files()));
+    state.SetItemsProcessed(state.iterations() * context.records());
+  };
 }
 
 // The records alone into a store without indexes, then the three indexes
@@ -180,27 +183,31 @@ void DateRange(State& state, BenchContext& context, StoreKind kind) {
   state.counters["years"] = kYearsPerPass;
 }
 
-void DistinctSpecies(State& state, BenchContext& context, StoreKind kind) {
-  WithOpenBase(state, context, kind, [&](SightingStore& store, int64_t) {
-    return Check(state, store, store.DistinctSpecies(), context.DistinctSpecies());
-  });
+Workload DistinctSpecies(DistinctWay way) {
+  return [=](State& state, BenchContext& context, StoreKind kind) {
+    WithOpenBase(state, context, kind, [&](SightingStore& store, int64_t) {
+      return Check(state, store, store.DistinctSpecies(way), context.DistinctSpecies());
+    });
+  };
 }
 
-void DeleteAndAddAgain(State& state, BenchContext& context, StoreKind kind) {
-  std::string error;
-  auto store = context.CopyOfBase(kind, "delete", error);
-  if (!store || !store->Open()) {
-    return state.SkipWithError((store ? store->error : error).c_str());
-  }
-  PeakMeter meter;
-  for (auto _ : state) {
-    if (!store->DeleteAndAddAgain(context.rows(), context.victims())) {
-      state.SkipWithError(store->error.c_str());
-      break;
+Workload DeleteAndAddAgain(IndexUpkeep upkeep) {
+  return [=](State& state, BenchContext& context, StoreKind kind) {
+    std::string error;
+    auto store = context.CopyOfBase(kind, "delete", error);
+    if (!store || !store->Open()) {
+      return state.SkipWithError((store ? store->error : error).c_str());
     }
-  }
-  meter.Report(state);
-  if (!store->Close()) state.SkipWithError(store->error.c_str());
+    PeakMeter meter;
+    for (auto _ : state) {
+      if (!store->DeleteAndAddAgain(context.rows(), context.victims(), upkeep)) {
+        state.SkipWithError(store->error.c_str());
+        break;
+      }
+    }
+    meter.Report(state);
+    if (!store->Close()) state.SkipWithError(store->error.c_str());
+  };
 }
 
 // Reindex or rebuild of a closed copy of the base store.
@@ -267,7 +274,10 @@ struct Entry {
 
 void RegisterWorkloads(BenchContext& context, int rounds) {
   const Entry entries[] = {
-      {"bulk_add", BulkAdd, 3, benchmark::kMillisecond},
+      // Each large change twice, both stores doing the same work: the
+      // unsuffixed line is the way the program takes it.
+      {"bulk_add", BulkAdd(IndexUpkeep::kBatched), 3, benchmark::kMillisecond},
+      {"bulk_add_one_by_one", BulkAdd(IndexUpkeep::kOneByOne), 3, benchmark::kMillisecond},
       {"load_then_index", LoadThenIndex, 3, benchmark::kMillisecond},
       {"add_one_open_close", AddOne, 0, benchmark::kMicrosecond},
       {"find_species", FindSpecies, 0, benchmark::kMicrosecond},
@@ -278,8 +288,12 @@ void RegisterWorkloads(BenchContext& context, int rounds) {
       {"walk_records_place", Walk(2, true), 0, benchmark::kMillisecond},
       {"walk_records_date", Walk(3, true), 0, benchmark::kMillisecond},
       {"date_range_year", DateRange, 5, benchmark::kMillisecond},
-      {"distinct_species", DistinctSpecies, 0, benchmark::kMillisecond},
-      {"delete_add_10pct", DeleteAndAddAgain, 3, benchmark::kMillisecond},
+      {"distinct_species", DistinctSpecies(DistinctWay::kSeekEach), 0, benchmark::kMillisecond},
+      {"distinct_species_walk", DistinctSpecies(DistinctWay::kWalkIndex), 0,
+       benchmark::kMillisecond},
+      {"delete_add_10pct", DeleteAndAddAgain(IndexUpkeep::kOneByOne), 3, benchmark::kMillisecond},
+      {"delete_add_10pct_batched", DeleteAndAddAgain(IndexUpkeep::kBatched), 3,
+       benchmark::kMillisecond},
       {"reindex", Maintenance(false), 3, benchmark::kMillisecond},
       {"rebuild", Maintenance(true), 3, benchmark::kMillisecond},
       {"cold_open", ColdOpen(true), 0, benchmark::kMicrosecond},
