@@ -309,6 +309,17 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
       FreePlaceList(state);
     }
   } cleanup{state, ui, report_state};
+  // A run that ends before its rows are written leaves no census file: an
+  // earlier run's rows would otherwise stand as this run's answer.
+  struct StaleRows {
+    const std::filesystem::path& file;
+    const CensusResult& out;
+    ~StaleRows() {
+      if (out.written) return;
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+  } stale_rows{dist_file, out};
 
   // The place criterion as a table of place numbers.
   const bool by_place = criteria.place_set && !criteria.nation_set && !criteria.region_set;
@@ -433,8 +444,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   }
 
   // Every species met must stand in the list, in its order; one that does
-  // not leaves no census, and the earlier run's file goes too, so nothing
-  // stale is printed.
+  // not leaves no census.
   std::sort(entries.begin(), entries.end(),
             [](const SpeciesEntry& a, const SpeciesEntry& b) { return a.species < b.species; });
   // Every species met stands in the list with no larger number before it;
@@ -452,8 +462,6 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
     previous_position = found->position;
   }
   if (!in_step) {
-    std::error_code ignored;
-    std::filesystem::remove(dist_file, ignored);
     ui.WaitOff();
     ui.ShowMess("Index sequence error - Dist");
     return true;

@@ -4,6 +4,8 @@
 // never the part before the damage as if it were the whole answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "reports/census_report.h"
 #include "reports/checklist_report.h"
 #include "reports/report_output.h"
@@ -168,6 +170,8 @@ TEST_F(DamagedIndex, ACensusPrintsNothingAndSaysWhichIndexFailed) {
   Sound();
   EXPECT_TRUE(BuildDistributionReport(state, ui, devices, sightings, options, criteria, 10, setup));
   EXPECT_EQ(viewed, 1);
+  const std::filesystem::path dist_file = ReportInputFile(state, 10);
+  ASSERT_TRUE(std::filesystem::exists(dist_file));
 
   DamageHalfway(kDateKey);
   ui.shown.clear();
@@ -178,6 +182,8 @@ TEST_F(DamagedIndex, ACensusPrintsNothingAndSaysWhichIndexFailed) {
   EXPECT_EQ(viewed, 0);
   EXPECT_FALSE(sightings.IsOpen());
   EXPECT_FALSE(result.written);
+  // The sound run's rows must not outlive the failed one.
+  EXPECT_FALSE(std::filesystem::exists(dist_file));
   EXPECT_NE(FaultTold(kDateKey, sightings.SightFileName()).find("cannot be read (error 10170)"),
             std::string::npos)
       << ui.LastText();
