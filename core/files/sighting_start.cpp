@@ -47,6 +47,25 @@ bool Exists(const std::string& file) {
   std::error_code code;
   return fs::exists(file, code);
 }
+// What stands under a sighting file's name when it is not a file: a folder,
+// a pipe, a device or a link that loops. Empty for a file, or for nothing
+// (a missing file, a link to nothing), which the opening handles as missing.
+std::string NotAFileText(const std::string& file) {
+  std::error_code code;
+  const fs::file_status entry = fs::symlink_status(file, code);
+  if (code || entry.type() == fs::file_type::not_found) return {};
+  const fs::file_status target = fs::status(file, code);
+  if (code) return file + " cannot be opened (" + code.message() + ")";
+  switch (target.type()) {
+    case fs::file_type::regular:
+    case fs::file_type::not_found:
+      return {};
+    case fs::file_type::directory:
+      return file + " is a folder, not a file";
+    default:
+      return file + " is not a regular file";
+  }
+}
 // Byte 20 of a record file's data header: set from its first change after an
 // open until a proper close.
 bool ChangedFlagSet(const std::string& data_file) {
@@ -458,6 +477,17 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
   for (const char* extension :
        {file_names::kDataExtension, file_names::kIndexExtension, file_names::kSavedExtension}) {
     if (!UseExactName(ui, folder, stem + extension)) return DataInitResult::kFailed;
+  }
+
+  // Such an entry is neither opened (a pipe would wait for ever) nor taken
+  // for a damaged or missing file: a rebuild or a new file would go over it.
+  for (const std::string& file :
+       {DataFileName(sightings), IndexFileName(sightings), SavFileName(sightings)}) {
+    const std::string not_a_file = NotAFileText(file);
+    if (not_a_file.empty()) continue;
+    ui.ShowInfo("The sighting file cannot be opened: " + not_a_file +
+                ".\n\rNothing was changed. Move it aside and start Quillo again - terminating.");
+    return DataInitResult::kFailed;
   }
 
   auto remark = [&] {

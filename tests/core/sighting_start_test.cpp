@@ -8,6 +8,7 @@
 #include "core/rules/taxon_lists.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/counting_engine_calls.h"
+#include "tests/support/hostile_entries.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -302,6 +303,39 @@ TEST_F(SightingStart, RestructureWritesProperExitOnlyAfterSuccess) {
   EXPECT_FALSE(ok);
   EXPECT_FALSE(state.Options.ProperExit);
   EXPECT_EQ(ui.Texts("info").back(), "Record 0  Place = 0 Bird = 0");
+}
+
+// A folder, pipe, device or link loop standing in place of the data or index
+// file is named and refused: never opened as a file, waited on, rebuilt over
+// or taken for a missing file to be made anew.
+TEST_F(SightingStart, AnEntryThatIsNotAFileIsRefusedByName) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(3);
+  const std::string data = test::ReadBytes(File("SIGHTING.DAT"));
+  const std::string index = test::ReadBytes(File("SIGHTING.IX"));
+  for (const char* name : {"SIGHTING.DAT", "SIGHTING.IX"}) {
+    for (const test::HostileEntry kind : test::kHostileEntries) {
+      SCOPED_TRACE(std::string(name) + " " + test::HostileEntryName(kind));
+      const fs::path kept = File(std::string(name) + ".kept");
+      fs::rename(File(name), kept);
+      test::MakeHostileEntry(File(name), kind);
+      ui.shown.clear();
+      DataInitResult result;
+      {
+        test::PipeRelease release(File(name));
+        result = DataInit(state, ui, sightings, hooks);
+        EXPECT_FALSE(release.Released());
+      }
+      EXPECT_EQ(result, DataInitResult::kFailed);
+      EXPECT_TRUE(ui.Texts("confirm").empty()) << ui.Texts("confirm").front();
+      EXPECT_NE(ui.LastText().find(File(name).string()), std::string::npos) << ui.LastText();
+      EXPECT_EQ(calls.reindexes + calls.rebuilds, 0);
+      test::RemoveHostileEntry(File(name));
+      fs::rename(kept, File(name));
+      EXPECT_EQ(test::ReadBytes(File("SIGHTING.DAT")), data);
+      EXPECT_EQ(test::ReadBytes(File("SIGHTING.IX")), index);
+    }
+  }
 }
 
 TEST_F(SightingStart, DuplicateCheckWorksInMemoryAndLeavesTheIndexAlone) {
