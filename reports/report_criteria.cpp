@@ -31,7 +31,7 @@ void ClearReportDates(ReportCritType& c) {
 
 namespace {
 std::string LongDate(const DateRecType& r) {
-  char text[16];
+  char text[40];  // room for any int the fields hold, not only dates
   std::snprintf(text, sizeof text, "%02d/%02d/%04d", r.month, r.day, r.year4);
   return text;
 }

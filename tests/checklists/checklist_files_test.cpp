@@ -55,7 +55,9 @@ TEST(CleanBackupLine, TrimsCutsAndRejects) {
   for (const CleanCase& c : cases) {
     std::string cleaned;
     EXPECT_EQ(CleanBackupLine(c.line, cleaned), c.accepted) << c.line;
-    if (c.accepted) EXPECT_EQ(cleaned, c.cleaned) << c.line;
+    if (c.accepted) {
+      EXPECT_EQ(cleaned, c.cleaned) << c.line;
+    }
   }
 }
 

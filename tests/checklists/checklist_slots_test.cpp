@@ -158,7 +158,9 @@ TEST_P(AddTable, FillsOrRefuses) {
   ASSERT_NE(place, 0) << c.place;
   EXPECT_EQ(AddPlace(place), c.added);
   EXPECT_EQ(ChecklistCount(state), c.added ? 1 : 0);
-  if (c.added) EXPECT_EQ(state.CheckSlots[1].bit, 1 << 1);
+  if (c.added) {
+    EXPECT_EQ(state.CheckSlots[1].bit, 1 << 1);
+  }
   EXPECT_EQ(Members(1), c.members);
   const auto messages = ui.Texts("mess");
   ASSERT_GE(messages.size(), c.last_messages.size());

@@ -145,10 +145,11 @@ class KilledMaintenance : public test::MaintenanceData {
     const auto names = MasterNames(state.DataDir / "MASTER.QLO");
     ASSERT_EQ(names.size(), original_names_.size());
     // An update is either not applied at all or applied whole.
-    if (update_ && fs::exists(state.DataDir / "MASTER.UPD"))
+    if (update_ && fs::exists(state.DataDir / "MASTER.UPD")) {
       EXPECT_EQ(names, original_names_);
-    else if (update_)
+    } else if (update_) {
       EXPECT_EQ(names, updated_names_);
+    }
     const auto after = Records();
     ASSERT_EQ(after.size(), before_.size());
     for (const auto& [ref, record] : after) {

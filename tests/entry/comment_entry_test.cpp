@@ -59,7 +59,9 @@ TEST(Quantity, TextChecks) {
     EXPECT_EQ(check.quantity, c.want);
     EXPECT_EQ(check.message, c.message);
     EXPECT_EQ(check.replace_box, c.box != nullptr);
-    if (c.box) EXPECT_EQ(check.box_text, c.box);
+    if (c.box) {
+      EXPECT_EQ(check.box_text, c.box);
+    }
   }
 }
 

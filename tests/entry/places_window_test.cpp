@@ -202,8 +202,12 @@ TEST_F(PlacesWindowTest, AFilterGreysThePlacesOutsideIt) {
     const std::string name = model->index(row, 0).data().toString().toStdString();
     const int filter = model->index(row, 0).data(Qt::UserRole + 1).toInt();
     (filter == 1 ? inside : outside) += 1;
-    if (name == "  Madera Canyon") EXPECT_EQ(filter, 2);
-    if (name == "  Plum Island") EXPECT_EQ(filter, 1);
+    if (name == "  Madera Canyon") {
+      EXPECT_EQ(filter, 2);
+    }
+    if (name == "  Plum Island") {
+      EXPECT_EQ(filter, 1);
+    }
   }
   EXPECT_GT(inside, 0);
   EXPECT_GT(outside, 0);

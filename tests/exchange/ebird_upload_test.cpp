@@ -80,7 +80,9 @@ TEST(EBirdFields, CountriesThroughTheNationTable) {
   if (iso.empty()) GTEST_SKIP() << "iso-codes is not installed";
   for (const auto& source : NationSources()) {
     const std::string code = UploadCountryCode(source.code);
-    if (!code.empty()) EXPECT_TRUE(iso.count(code)) << source.code << " -> " << code;
+    if (!code.empty()) {
+      EXPECT_TRUE(iso.count(code)) << source.code << " -> " << code;
+    }
   }
 }
 

@@ -337,7 +337,9 @@ TEST_F(PalmImport, ARefusedRecordIsNamedAndTheOthersStillGoIn) {
   ASSERT_EQ(state.Journal.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(state.Journal[i].species, records[i].species);
-    if (i > 0) EXPECT_LT(state.Journal[i - 1].record_number, state.Journal[i].record_number);
+    if (i > 0) {
+      EXPECT_LT(state.Journal[i - 1].record_number, state.Journal[i].record_number);
+    }
   }
   EXPECT_EQ(state.Journal[1].species, state.Journal[3].species);  // the two Gadwalls
 }

@@ -56,7 +56,9 @@ TEST_F(StreamFiles, SizesOfWholeRecordsPassAndAnOlderVersionsSizeGetsTheHints) {
     EXPECT_EQ(Said("could be a Version 5 Stream File"), c.version5_hint);
     EXPECT_EQ(Said("can't import Version 5 Stream Files"), c.version5_hint);
     EXPECT_EQ(Said("Terminating Stream File Read operation."), !c.passes);
-    if (!c.passes) EXPECT_TRUE(Said(file.string()));
+    if (!c.passes) {
+      EXPECT_TRUE(Said(file.string()));
+    }
     EXPECT_EQ(state.Stream.records.size(), c.passes ? c.size / kStreamRecSize : 0u);
   }
 }

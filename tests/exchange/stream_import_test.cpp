@@ -48,7 +48,9 @@ class StreamImport : public test::StreamFixture {
   }
   void StoreNote(int32_t number, const std::string& text) {
     NoteFile notes(ui, state.DataDir);
-    if (!NoteFileExists(state.DataDir)) ASSERT_TRUE(notes.CreateNoteFile());
+    if (!NoteFileExists(state.DataDir)) {
+      ASSERT_TRUE(notes.CreateNoteFile());
+    }
     ASSERT_TRUE(notes.OpenNoteFile());
     NoteRecType note;
     note.number = number;
@@ -145,7 +147,9 @@ TEST_F(StreamImport, RecordsGetTheirMarksTheJournalAndTheirOwnNotes) {
   EXPECT_FALSE(pochard->record.seen_in_checklist & (1 << 2));
   // The North American list has the marks too.
   for (SpeciesNode* node = state.NAList.head(); node; node = node->next)
-    if (node->record.species_number == 10) EXPECT_EQ(node->record.aba_seen, 1);
+    if (node->record.species_number == 10) {
+      EXPECT_EQ(node->record.aba_seen, 1);
+    }
   EXPECT_EQ(state.SeenCount, 2);
   EXPECT_EQ(state.NASeenCount, 1);
   EXPECT_TRUE(state.MasterChanged);

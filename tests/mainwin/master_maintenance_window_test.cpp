@@ -262,7 +262,9 @@ TEST_F(MasterMaintenanceWindows, MassPlaceChangeListsThenMovesTheRecordsOfAPlace
   ASSERT_EQ(after.size(), before.size());
   for (const auto& [ref, record] : after) {
     EXPECT_NE(record.place, current);
-    if (before.at(ref).place == current) EXPECT_EQ(record.place, fresh);
+    if (before.at(ref).place == current) {
+      EXPECT_EQ(record.place, fresh);
+    }
   }
   EXPECT_FALSE(fs::exists(state.DataDir / "MAINTAIN.RUN"));
 }

@@ -148,7 +148,9 @@ TEST_F(Road, CancelAtEachStepLeavesFileMarksAndJournalAlone) {
     ExpectSame(before, Take(20));
     EXPECT_EQ(ui.Texts("mess").back(), c.message) << step;
     EXPECT_FALSE(state.EntryBusy) << step;
-    if (step.rfind("places", 0) == 0) EXPECT_EQ(state.CurPlace, place_before) << step;
+    if (step.rfind("places", 0) == 0) {
+      EXPECT_EQ(state.CurPlace, place_before) << step;
+    }
   }
   // What the dialogs took over stays: the date of the last entry's dialog.
   EXPECT_EQ(state.CurDate, MakeDateRec(2024, 1, 2).date_code);

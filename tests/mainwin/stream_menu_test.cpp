@@ -165,7 +165,9 @@ TEST_F(StreamMenu, AStreamOfOneDataSetIsWrittenReadAndImportedIntoAnother) {
     SpeciesNode* node = WorldNode(imported[k].species);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->record.seen_mark, '*');
-    if (InSet(imported[k].regions, kAbaArea)) EXPECT_EQ(node->record.aba_seen, 1);
+    if (InSet(imported[k].regions, kAbaArea)) {
+      EXPECT_EQ(node->record.aba_seen, 1);
+    }
   }
   ASSERT_NE(imported[0].note_number, 0);
   NoteFile notes(ui, state.DataDir);

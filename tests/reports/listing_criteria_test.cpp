@@ -218,8 +218,9 @@ TEST_F(Criteria, LoadingASpeciesWhoseNumberMovedTakesTheSpeciesOfItsName) {
     setup.criteria.species_name = test_case.name;
     EXPECT_TRUE(criteria().ApplyStoredListing(setup));
     EXPECT_EQ(!ui.Texts("mess").empty(), test_case.caution) << test_case.name;
-    if (test_case.caution)
+    if (test_case.caution) {
       EXPECT_EQ(ui.LastText(), "Caution - Species name does not match number - invalid");
+    }
     EXPECT_EQ(crit().species, test_case.taken) << test_case.name;
     EXPECT_EQ(crit().species_set, test_case.taken != 0) << test_case.name;
   }

@@ -73,8 +73,9 @@ class EditedRecord : public ListingFixture {
       BuildSightingKey(record, index, key);
       BuildSightingKey(other, index, other_key);
       EXPECT_TRUE(engine::KeyExists(sightings.SightFile(), index, ref, key)) << index;
-      if (other_key != key)
+      if (other_key != key) {
         EXPECT_FALSE(engine::KeyExists(sightings.SightFile(), index, ref, other_key)) << index;
+      }
       EXPECT_EQ(engine::UsedKeys(sightings.SightFile(), index), 2) << index;
     }
     std::array<uint8_t, kSightingRecSize> bytes{};

@@ -319,7 +319,9 @@ class ScanNoteView : public FieldNoteView {
  public:
   void ShowModal(FieldNoteEditor& editor) override {
     shown.push_back(editor.NumPanelText());
-    if (shown.size() == stop_at) EXPECT_FALSE(editor.Delete());
+    if (shown.size() == stop_at) {
+      EXPECT_FALSE(editor.Delete());
+    }
     editor.Cancel();
   }
   std::vector<std::string> shown;

@@ -358,8 +358,12 @@ TEST_F(PageBodies, WorldAndCountySummaryLines) {
   EXPECT_EQ(lines, (std::vector<std::string>{"NORTH AMERICAx", "----A LIST --", "Mexico  12"}));
   for (const TextItem& t : pages[0].texts) {
     // Fifth character "H": at the name tab; "A": centred in the heading width.
-    if (t.text == "NORTH AMERICAx") EXPECT_DOUBLE_EQ(t.x, 0.4 + 3.125);
-    if (t.text == "----A LIST --") EXPECT_GT(t.x, 0.4 + 3.125);
+    if (t.text == "NORTH AMERICAx") {
+      EXPECT_DOUBLE_EQ(t.x, 0.4 + 3.125);
+    }
+    if (t.text == "----A LIST --") {
+      EXPECT_GT(t.x, 0.4 + 3.125);
+    }
   }
 
   run.kind = 20;

@@ -555,12 +555,17 @@ TEST_F(ChecklistFiles, CensusCellCountsPerKind) {
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(CellCount(lines[8]), kind == 10 ? 11u : 13u);
     EXPECT_EQ(lines[10], "\"Total Species\",2");
-    if (kind == 8) EXPECT_EQ(lines[2].substr(0, 34), "\"      Species       \",\"Nov\",\"Dec\"");
-    if (kind == 10) EXPECT_NE(lines[2].find(",\"-\",\"-\",\"Total\""), std::string::npos);
-    if (kind == 11)
+    if (kind == 8) {
+      EXPECT_EQ(lines[2].substr(0, 34), "\"      Species       \",\"Nov\",\"Dec\"");
+    }
+    if (kind == 10) {
+      EXPECT_NE(lines[2].find(",\"-\",\"-\",\"Total\""), std::string::npos);
+    }
+    if (kind == 11) {
       EXPECT_EQ(lines[2],
                 "\"      Species     \",\" 1 \",\" 2 \",\" 3 \",\" 4 \",\" 5 \","
                 "\"-\",\"-\",\"-\",\"-\",\"-\",\"-\",\"-\",\"Total\"");
+    }
   }
   EXPECT_FALSE(ui.BusyShown());
 }

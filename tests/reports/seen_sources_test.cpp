@@ -284,8 +284,12 @@ TEST_F(SeenSources, RecordCriteriaSourcesAnswerAsTheFullWalk) {
     SightingFileSpeciesWalk full_source(sightings);
     const Walked full = Walk(full_source, setup);
     EXPECT_TRUE(full.ok) << full.error;
-    if (c.kind == 6) EXPECT_EQ(full.marked, c.seen);
-    if (c.kind == 6) EXPECT_EQ(full.accidentals, c.accidentals);
+    if (c.kind == 6) {
+      EXPECT_EQ(full.marked, c.seen);
+    }
+    if (c.kind == 6) {
+      EXPECT_EQ(full.accidentals, c.accidentals);
+    }
 
     std::unique_ptr<SpeciesOrderedSightings> quick = SeenSightingsSource(sightings, setup);
     switch (c.source) {
@@ -344,7 +348,9 @@ TEST_F(SeenSources, RecordOrderReadsPastTheFirstBlock) {
     const Walked full = Walk(full_source, setup);
     SightingFileRecordOrderSpecies in_file_order(sightings, setup);
     EXPECT_EQ(Walk(in_file_order, setup), full);
-    if (kind == 6) EXPECT_EQ(full.marked, (std::vector<int>{0, 30}));
+    if (kind == 6) {
+      EXPECT_EQ(full.marked, (std::vector<int>{0, 30}));
+    }
   }
   ASSERT_TRUE(sightings.CloseSF());
 }

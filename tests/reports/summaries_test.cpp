@@ -489,8 +489,9 @@ TEST_F(StateSummary, TheRunAsksItsQuestionsAndHandsOverItsCount) {
     EXPECT_EQ(printed[0].count, c.count ? c.count : static_cast<int32_t>(lines.size()));
     EXPECT_EQ(result.lines_written, static_cast<int>(lines.size()));
     EXPECT_EQ(printed[0].title1, lines[c.summary_only ? 1 : 0]);
-    if (!c.summary_only)
+    if (!c.summary_only) {
       EXPECT_EQ(lines[3].substr(0, 8), "        ") << "the preview gets the margin";
+    }
   }
 }
 

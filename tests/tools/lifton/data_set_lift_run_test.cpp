@@ -265,7 +265,9 @@ class LiftCrashTest : public DataSetLiftRunTest {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
     return WIFEXITED(status);
   }
 
