@@ -16,11 +16,6 @@
 namespace quillo {
 namespace {
 
-std::string PlaceName(const AppState& state, int place_number) {
-  const int slot = FindPlace(state.Places, place_number);
-  return slot ? TrimTrailingBlanks(state.Places[static_cast<size_t>(slot)].name) : std::string();
-}
-
 // The region bit that sightings in an area checklist's area carry; -1 for
 // places that are not such an area.
 int SeenArea(const std::string& name, bool range_data) {
@@ -152,7 +147,7 @@ void InvokeChecklist(AppState& state, UiServices& ui, SightingFile& sightings, i
   const CheckSlotType& chosen = state.CheckSlots[static_cast<size_t>(slot)];
   state.CLSlot = slot;
   state.CLBitWord = static_cast<uint16_t>(chosen.bit);
-  state.CLName = PlaceName(state, chosen.place_number).substr(0, 30);
+  state.CLName = PlaceNameOfNumber(state, chosen.place_number).substr(0, 30);
   state.CLPlace = chosen.place_number;
   state.CLInvoked = true;
   state.CLBit = BitNumber(state.CLBitWord);
@@ -200,7 +195,7 @@ void ChecklistMenu::Activate() {
 std::string ChecklistMenu::SlotName(int slot) const {
   if (slot < 1 || slot > kCheckSlotCount) return {};
   const int16_t place = state_.CheckSlots[static_cast<size_t>(slot)].place_number;
-  return place == 0 ? std::string() : PlaceName(state_, place);
+  return place == 0 ? std::string() : PlaceNameOfNumber(state_, place);
 }
 
 std::string ChecklistMenu::RowText(int row) const {
@@ -230,7 +225,7 @@ bool ChecklistMenu::Add() {
   state_.CurPlace = 0;
   const int place = state_.PickPlace ? state_.PickPlace() : 0;
   if (place <= 0) return false;
-  const std::string name = PlaceName(state_, place);
+  const std::string name = PlaceNameOfNumber(state_, place);
   const bool range = state_.RangeDataLoaded;
 
   if (!range && !name.empty() && name[0] == '[' && name != "[ABA Area]" && name != "[US]" &&
@@ -440,7 +435,7 @@ void ChecklistMenu::MarkFromFile(int slot) {
   const CheckSlotType& chosen = state_.CheckSlots[static_cast<size_t>(slot)];
   state_.CLSlot = slot;
   state_.CLBitWord = static_cast<uint16_t>(chosen.bit);
-  state_.CLName = PlaceName(state_, chosen.place_number).substr(0, 30);
+  state_.CLName = PlaceNameOfNumber(state_, chosen.place_number).substr(0, 30);
   state_.CLPlace = chosen.place_number;
   state_.CLBit = BitNumber(state_.CLBitWord);
   if (state_.CLBit == 0) return;  // a damaged slot: bit 0 is the report mark

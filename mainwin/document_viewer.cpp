@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/io/safe_replace.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 
@@ -66,9 +67,12 @@ class DocumentBrowser : public QTextBrowser {
     if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
       const fs::path file = QFile::encodeName(name.toLocalFile()).toStdString();
       if (IsPlainText(file)) {
-        QFile in(name.toLocalFile());
-        if (!in.open(QIODevice::ReadOnly)) return {};
-        return QString("<pre>" + DecodeText(in.readAll()).toHtmlEscaped() + "</pre>");
+        // Through the checked reader: a pipe or device under a document's
+        // name is refused, never waited on.
+        std::string bytes;
+        if (!ReadWholeFile(file, bytes, nullptr)) return {};
+        return QString("<pre>" + DecodeText(QByteArray::fromStdString(bytes)).toHtmlEscaped() +
+                       "</pre>");
       }
     }
     return QTextBrowser::loadResource(type, name);

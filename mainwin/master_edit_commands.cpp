@@ -31,8 +31,8 @@ std::string ChecklistMarkersText(const AppState& state) {
     int on_list = 0;
     for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next)
       if (!node->record.IsFamily() && (node->record.seen_in_checklist & bit) != 0) ++on_list;
-    const int slot = FindPlace(state.Places, state.CheckSlots[k].place_number);
-    const std::string name = slot > 0 ? state.Places[slot].name : "Checklist " + std::to_string(k);
+    std::string name = PlaceNameOfNumber(state, state.CheckSlots[k].place_number);
+    if (name.empty()) name = "Checklist " + std::to_string(k);
     text += "\n\r" + name + " checklist: " + std::to_string(on_list) + " species seen.";
   }
   return text;

@@ -601,7 +601,8 @@ bool ReportCriteria::ExecuteReport() {
   }
   if (kind != kStateChecklistKind && hooks_.Repaint) hooks_.Repaint();
   const bool made = (*generator)(options, crit_, static_cast<uint8_t>(kind));
-  if (!made && !ReportFailureMessage(kind).empty()) ui_.ShowMess(ReportFailureMessage(kind));
+  if (const std::string failure = ReportFailureMessage(kind); !made && !failure.empty())
+    ui_.ShowMess(failure);
   restore();
   if (from_dialog_) Park();
   return made;

@@ -5,7 +5,6 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
-#include "core/text/text_helpers.h"
 
 namespace quillo {
 namespace {
@@ -46,9 +45,8 @@ std::string SlotBitDamage(uint16_t word, uint16_t taken) {
 }
 
 std::string SlotPlaceName(const AppState& state, int place_number) {
-  const int slot = FindPlace(state.Places, place_number);
-  if (slot == 0) return "place " + std::to_string(place_number);
-  return TrimBlanks(state.Places[static_cast<size_t>(slot)].name);
+  const std::string name = PlaceNameOfNumber(state, place_number);
+  return name.empty() ? "place " + std::to_string(place_number) : name;
 }
 
 // A used slot whose word is not one checklist bit of its own would have

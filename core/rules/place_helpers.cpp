@@ -1,5 +1,7 @@
 #include "core/rules/place_helpers.h"
 
+#include "core/text/text_helpers.h"
+
 namespace quillo {
 
 int FindPlace(const PlaceTableType& places, int n) {
@@ -9,6 +11,11 @@ int FindPlace(const PlaceTableType& places, int n) {
   for (int slot = start; slot <= kPlaceSlots; ++slot)
     if (places[slot].place_number == n) return slot;
   return 0;
+}
+
+std::string PlaceNameOfNumber(const AppState& state, int n) {
+  const int slot = FindPlace(state.Places, n);
+  return slot ? TrimTrailingBlanks(state.Places[static_cast<size_t>(slot)].name) : std::string();
 }
 
 PlaceChainType MakePlaceChain(const PlaceTableType& places, int slot) {

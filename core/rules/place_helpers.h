@@ -11,6 +11,9 @@ namespace quillo {
 
 // The slot that holds place number n; 0 when n is 0 or not in the table.
 int FindPlace(const PlaceTableType& places, int n);
+// The name of place number n without its trailing blanks; empty when the
+// table does not hold n.
+std::string PlaceNameOfNumber(const AppState& state, int n);
 
 // The slot of each level on the upward chain of `slot`; all 0 for slot 0.
 PlaceChainType MakePlaceChain(const PlaceTableType& places, int slot);
