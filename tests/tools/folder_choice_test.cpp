@@ -44,6 +44,12 @@ QString Text(const fs::path& path) {
   return QString::fromStdString(path.string());
 }
 
+// What the backup window says of the archive it wrote.
+std::string WrittenText(const TBackupForm& form) {
+  const auto* label = form.findChild<QLabel*>("WrittenLabel");
+  return label ? label->text().toStdString() : "(no such words on the window)";
+}
+
 QFileSystemModel* FilesOf(FolderTree* tree) {
   return tree->findChild<QFileSystemModel*>();
 }
@@ -209,6 +215,84 @@ TEST_F(FolderChoice, AFolderChosenAndOpenedStaysChosen) {
     if (!opened) continue;
     EXPECT_EQ(CurrentFolder(tree), row.chosen.string());
     EXPECT_EQ(row.shown(*window), row.chosen.string());
+  }
+}
+
+// The backup goes into the folder chosen and opened; afterwards the box
+// still names it, the window says where the archive went, and the folder is
+// the one made the new default.
+TEST_F(FolderChoice, TheBackupLandsInTheChosenFolderAndTheWindowSaysSo) {
+  TBackupForm form(state, ui);
+  form.show();
+  EXPECT_EQ(WrittenText(form), "");
+  const fs::path chosen = user_home / "usb/old";
+  ASSERT_TRUE(ChooseAndOpen(form.DestinationTree, user_home / "usb"));
+  ASSERT_TRUE(ChooseAndOpen(form.DestinationTree, chosen));
+  QTest::mouseClick(form.NewDefaultBox, Qt::LeftButton);
+  ASSERT_TRUE(form.NewDefaultBox->isChecked());
+  QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+  ASSERT_TRUE(form.Logic().backed_up) << ui.LastText();
+  EXPECT_TRUE(fs::exists(chosen / "ZEPHA.QLZ"));
+  EXPECT_FALSE(fs::exists(default_destination / "ZEPHA.QLZ"));
+  EXPECT_FALSE(fs::exists(user_home / "ZEPHA.QLZ"));
+  EXPECT_EQ(form.DestinationEdit->text().toStdString(), chosen.string());
+  EXPECT_EQ(CurrentFolder(form.DestinationTree), chosen.string());
+  const std::string written = "ZEPHA.QLZ written in " + chosen.string();
+  EXPECT_EQ(WrittenText(form), written);
+  EXPECT_NE(ReadFile(home / "QLOBACKUP.INI").find("Destination Path=" + chosen.string()),
+            std::string::npos)
+      << ReadFile(home / "QLOBACKUP.INI");
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();  // said on the window, not in a message
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    form.grab().save(QString(folder) + "/backup_written.png");
+
+  // A backup that fails takes the words back: they never name an archive
+  // that this backup did not write.
+  ui.answers = {false};  // do not overwrite the backup just made
+  QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+  EXPECT_EQ(ui.LastText(), "Backup operation canceled");
+  EXPECT_EQ(WrittenText(form), "");
+}
+
+// Enter in a tree or a folder box starts nothing; on button 3, which has
+// the focus when the window opens, it backs up.
+TEST_F(FolderChoice, EnterStartsABackupOnlyFromTheButton) {
+  struct Row {
+    const char* name;
+    std::function<QWidget*(TBackupForm&)> target;
+    bool backs_up;
+  };
+  const std::vector<Row> rows = {
+      {"the destination box", [](TBackupForm& f) -> QWidget* { return f.DestinationEdit; }, false},
+      {"the data set box", [](TBackupForm& f) -> QWidget* { return f.DataSetEdit; }, false},
+      {"the TO tree", [](TBackupForm& f) -> QWidget* { return f.DestinationTree->Tree; }, false},
+      {"the FROM tree", [](TBackupForm& f) -> QWidget* { return f.DataSetTree->Tree; }, false},
+      {"the TO places", [](TBackupForm& f) -> QWidget* { return f.DestinationTree->Places; },
+       false},
+      {"button 3", [](TBackupForm& f) -> QWidget* { return f.BackUpButton; }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(default_destination / "ZEPHA.QLZ");
+    ui.shown.clear();
+    TBackupForm form(state, ui);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(form.focusWidget(), form.BackUpButton);
+    QWidget* target = row.target(form);
+    target->setFocus();
+    ASSERT_TRUE(target->hasFocus());
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter);  // the keypad's
+    EXPECT_EQ(form.Logic().backed_up, row.backs_up);
+    EXPECT_EQ(fs::exists(default_destination / "ZEPHA.QLZ"), row.backs_up);
+    EXPECT_TRUE(form.isVisible());
+    if (!row.backs_up) {
+      EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    }
+    ui.answers = {false, true};  // no copy and paste; leave without a backup
+    form.DoneButtonClick();
   }
 }
 
