@@ -97,6 +97,7 @@ void BackupDialog::FormCreate() {
   backed_up = false;
   destination_class = DriveClass::kHardDrive;
   view_enabled = false;
+  written_text.clear();
   entire = true;
   entire_enabled = true;
   const fs::path data_dir = FolderText(state_.DataDir);
@@ -209,6 +210,7 @@ void BackupDialog::DestinationTreeChange(const fs::path& folder) {
 }
 
 bool BackupDialog::BackUpButtonClick() {
+  written_text.clear();
   if (destination_class == DriveClass::kFloppy) {
     ui_.ShowMess(
         "Floppy drives don't have enough space to use for Version 6 Backup.\n\rPlease select "
@@ -294,6 +296,7 @@ bool BackupDialog::BackUpButtonClick() {
   if (new_default) WriteDefaultDestination();
   view_enabled = true;
   backed_up = true;
+  written_text = archive.filename().string() + " written in " + FolderText(to_folder);
   return true;
 }
 

@@ -61,6 +61,9 @@ class BackupDialog {
   bool entire = true, entire_enabled = true;
   bool new_default = false;
   bool view_enabled = false;
+  // Where the last backup went ("ZEPHA.QLZ written in /media/ann/USB"); empty
+  // until a backup of this window succeeds, and while the next one runs.
+  std::string written_text;
 
  private:
   void ClassifyDestination();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QSet>
@@ -57,22 +58,43 @@ FolderTree::FolderTree(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Places);
   layout->addWidget(Tree, 1);
-  connect(Places, &QComboBox::currentIndexChanged, this, [this](int index) { ShowPlace(index); });
+  connect(Places, &QComboBox::currentIndexChanged, this, [this](int index) {
+    pending_.clear();  // the user went elsewhere
+    ShowPlace(index);
+  });
   connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid())
-              emit folderSelected(model_->filePath(filter_->mapToSource(current)));
+            if (!current.isValid()) return;
+            QString folder = model_->filePath(filter_->mapToSource(current));
+            // Another folder than the one asked for is the user's choice,
+            // and it stands.
+            if (QDir::cleanPath(folder) != pending_) pending_.clear();
+            emit folderSelected(folder);
           });
-  // The model reads folders in the background: scroll to the folder asked
-  // for once its parents have been read.
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+  connect(Tree, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    // The tree opens the folder asked for and its parents itself; any other
+    // folder opened is the user's doing.
+    if (pending_.isEmpty()) return;
+    QString opened = QDir::cleanPath(model_->filePath(filter_->mapToSource(index)));
+    if (!Holds(opened, pending_)) pending_.clear();
+  });
+  // The model reads folders in the background: the folder asked for is
+  // scrolled to and kept selected while its parents are read, until the
+  // folder that holds it has been read. After that, and once the user has
+  // chosen or opened another folder, loading never moves the selection.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
     if (pending_.isEmpty()) return;
     QModelIndex index = ViewIndex(pending_);
     if (!index.isValid()) return;
     Tree->scrollTo(index);
     if (Tree->currentIndex() != index) Tree->setCurrentIndex(index);
+    if (QDir::cleanPath(loaded) == QFileInfo(pending_).path()) pending_.clear();
   });
   ShowPlace(0);
+}
+
+bool FolderTree::Holds(const QString& folder, const QString& path) {
+  return path == folder || path.startsWith(folder.endsWith('/') ? folder : folder + '/');
 }
 
 void FolderTree::AddPlace(const QString& name, const QString& folder) {
@@ -101,16 +123,22 @@ void FolderTree::ShowPlace(int index) {
 }
 
 void FolderTree::SelectFolder(const QString& folder) {
-  QString path = QDir::cleanPath(folder);
-  // The most specific place that holds the folder.
+  // The model names folders by their absolute paths.
+  QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  // The most specific place that holds the folder below it, so that the
+  // folder is a row to be seen selected (a tree's root is not one of its
+  // rows); a place that is the folder itself only when none holds it.
   int best = -1;
   int best_length = -1;
+  bool best_below = false;
   for (int i = 0; i < Places->count(); ++i) {
     QString place = QDir::cleanPath(Places->itemData(i).toString());
-    bool holds = path == place || path.startsWith(place.endsWith('/') ? place : place + '/');
-    if (holds && place.size() > best_length) {
+    if (!Holds(place, path)) continue;
+    const bool below = place != path;
+    if (below != best_below ? below : place.size() > best_length) {
       best = i;
       best_length = static_cast<int>(place.size());
+      best_below = below;
     }
   }
   if (best < 0) best = Places->count() - 1;

@@ -26,7 +26,8 @@ class FolderTree : public QWidget {
   // own sub-folders and without the standard places: a list to pick from
   // rather than a tree to browse.
   void OfferOnly(const QString& parent, const QStringList& folders);
-  // Shows the place that holds `folder` and selects it in the tree.
+  // Shows the place that holds `folder` and selects it in the tree, once:
+  // what the user selects afterwards stands.
   void SelectFolder(const QString& folder);
   QString SelectedFolder() const;
 
@@ -40,11 +41,15 @@ class FolderTree : public QWidget {
   void ShowPlace(int index);
 
   QModelIndex ViewIndex(const QString& folder) const;
+  // Whether `path` is `folder` or lies below it (both cleaned).
+  static bool Holds(const QString& folder, const QString& path);
 
   QFileSystemModel* model_;
   FolderFilter* filter_;
   int added_ = 0;
-  QString pending_;  // the folder last asked for
+  // The folder asked for, until it has been shown selected or the user has
+  // made a choice of their own.
+  QString pending_;
 };
 
 }  // namespace quillo

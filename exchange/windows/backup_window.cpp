@@ -137,13 +137,20 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
   NewDefaultBox->setObjectName("NewDefaultBox");
   BackUpButton = new QPushButton("3. Back Up Selected Data Set", this);
   BackUpButton->setObjectName("BackUpButton");
-  BackUpButton->setDefault(true);
+  // No default button: Enter in a tree or a folder box never starts a
+  // backup. Enter presses a button only while it has the focus.
+  BackUpButton->setAutoDefault(true);
   DestinationTypelabel = new QLabel(this);
   DestinationTypelabel->setObjectName("DestinationTypelabel");
   ArchiveProgress = new QProgressBar(this);
   ArchiveProgress->setObjectName("ArchiveProgress");
   ArchiveProgress->setRange(0, 100);
   ArchiveProgress->setValue(0);
+  WrittenLabel = new QLabel(this);
+  WrittenLabel->setObjectName("WrittenLabel");
+  // A long folder is shortened in the middle rather than widening the window.
+  WrittenLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  WrittenLabel->setMinimumHeight(WrittenLabel->fontMetrics().height());
   ViewArchiveBtn = new QPushButton("4. View Compressed Archive Contents", this);
   ViewArchiveBtn->setObjectName("ViewArchiveBtn");
   HelpButton = new QPushButton("Help", this);
@@ -180,6 +187,7 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
   layout->addLayout(grid, 1);
   layout->addLayout(options);
   layout->addLayout(type);
+  layout->addWidget(WrittenLabel);
   layout->addLayout(buttons);
 
   connect(DataSetTree, &FolderTree::folderSelected, this,
@@ -193,6 +201,9 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
   connect(HelpButton, &QPushButton::clicked, this, [this] { ShowBackupHelp(this); });
   connect(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
   FormCreate();
+  // The data set and the destination are chosen already: button 3 is the
+  // next step, and Enter presses it until the focus moves on.
+  BackUpButton->setFocus();
 }
 
 void TBackupForm::ShowState() {
@@ -204,6 +215,19 @@ void TBackupForm::ShowState() {
   EntireBox->setEnabled(logic_.entire_enabled);
   NewDefaultBox->setChecked(logic_.new_default);
   ViewArchiveBtn->setEnabled(logic_.view_enabled);
+  ShowWrittenText();
+}
+
+void TBackupForm::ShowWrittenText() {
+  const QString text = QString::fromStdString(logic_.written_text);
+  WrittenLabel->setToolTip(text);
+  WrittenLabel->setText(
+      WrittenLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, WrittenLabel->width()));
+}
+
+void TBackupForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ShowWrittenText();
 }
 
 void TBackupForm::FormCreate() {
@@ -267,9 +291,15 @@ void TBackupForm::SetBackupProgress(int value) {
 
 void TBackupForm::BackUpButtonClick() {
   ArchiveProgress->setValue(0);
+  WrittenLabel->clear();
+  WrittenLabel->setToolTip(QString());
+  // Disabled while it works, the button gives its focus away: it gets it
+  // back, so the keyboard stays where the user left it.
+  const bool had_focus = BackUpButton->hasFocus();
   BackUpButton->setEnabled(false);
   logic_.BackUpButtonClick();
   BackUpButton->setEnabled(true);
+  if (had_focus) BackUpButton->setFocus();
   ShowState();
 }
 

@@ -43,16 +43,19 @@ class TBackupForm : public QDialog {
   QPushButton* BackUpButton;
   QLabel* DestinationTypelabel;
   QProgressBar* ArchiveProgress;
+  QLabel* WrittenLabel;  // where the last backup went
   QPushButton* ViewArchiveBtn;
   QPushButton* HelpButton;
   QPushButton* DoneButton;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void reject() override;  // Escape and the close box leave as Done does
 
  private:
   void ShowState();
+  void ShowWrittenText();
 
   UiServices& ui_;
   BackupDialog logic_;

@@ -174,9 +174,15 @@ TEST_F(BackupWindowLogic, DecliningTheOverwriteKeepsTheOldArchive) {
   EXPECT_FALSE(dialog.BackUpButtonClick());
   EXPECT_EQ(ui.LastText(), "Backup operation canceled");
   EXPECT_EQ(test::ReadFile(home / "usb/zepha.qlz"), "the old one");
-  // Yes replaces that file (whatever its case) rather than writing a second one.
+  EXPECT_EQ(dialog.written_text, "");
+  // Yes replaces that file (whatever its case) rather than writing a second
+  // one, and the window names the file written.
   ui.answers = {true};
   ASSERT_TRUE(dialog.BackUpButtonClick());
+  EXPECT_EQ(dialog.written_text, "zepha.qlz written in " + (home / "usb").string());
+  ui.answers = {false};
+  EXPECT_FALSE(dialog.BackUpButtonClick());
+  EXPECT_EQ(dialog.written_text, "");
   EXPECT_FALSE(fs::exists(home / "usb/ZEPHA.QLZ") && fs::exists(home / "usb/zepha.qlz") &&
                !fs::equivalent(home / "usb/ZEPHA.QLZ", home / "usb/zepha.qlz"));
   EXPECT_EQ(EntryNames(home / "usb/zepha.qlz").size(), 8u);
