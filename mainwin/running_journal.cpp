@@ -2,15 +2,13 @@
 
 #include <QDate>
 #include <QLocale>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <unordered_map>
 
 #include "core/files/states.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
@@ -32,15 +30,10 @@ std::string SpeciesName(const AppState& state, int species) {
 }
 
 bool AppendText(UiServices& ui, const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.flush();
-  if (!out) {
-    ui.ShowMess("Could not write the Running Journal " + path.string() + "\n\r" +
-                std::strerror(errno));
-    return false;
-  }
-  return true;
+  std::string error;
+  if (AppendToFile(path, text, &error)) return true;
+  ui.ShowMess("Could not write the Running Journal.\n\r" + error);
+  return false;
 }
 
 }  // namespace
