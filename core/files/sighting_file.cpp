@@ -46,6 +46,11 @@ std::string SightingIndexWalkFault(const SightingFile& sightings, int key_nr, in
          std::to_string(error) + ").";
 }
 
+std::string SightingRecordReadFault(const SightingFile& sightings, int32_t ref, int error) {
+  return "Record " + std::to_string(ref) + " of " + sightings.SightFileName() +
+         file_names::kDataExtension + " cannot be read (error " + std::to_string(error) + ").";
+}
+
 SightingFile::SightingFile(UiServices& ui, std::string name) : ui_(ui), name_(std::move(name)) {}
 
 SightingFile::~SightingFile() {

@@ -137,6 +137,8 @@ class SightingFile {
 // negative for a walk that skips entries), and the error's number.
 std::string SightingIndexWalkFault(const SightingFile& sightings, int key_nr, int64_t entries,
                                    int error);
+// A sighting record an index entry leads to that cannot be read.
+std::string SightingRecordReadFault(const SightingFile& sightings, int32_t ref, int error);
 // Where the user is sent after such a fault.
 inline constexpr char kRebuildIndexesAdvice[] =
     "Utilities > Rebuild Sighting File Indexes repairs the file.";
