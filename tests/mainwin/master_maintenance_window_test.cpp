@@ -176,6 +176,15 @@ std::map<int32_t, SightingRecType> AllSightings(SightingFile& sightings) {
   return records;
 }
 
+// Whether the running journal's `text` holds an entry of `bird` at `place`:
+// a first line that begins with the bird's name and names the place.
+bool HasJournalEntry(const std::string& text, const std::string& bird, const std::string& place) {
+  for (const std::string& line : SplitLines(text))
+    if (line.starts_with(bird + " ") && line.find(" " + place + " ") != std::string::npos)
+      return true;
+  return false;
+}
+
 // The update gives this session's sightings new species numbers, and its name
 // table may rename a bird on the way; then the program closes without the
 // questions of a normal close. The session's Journal still reaches the
@@ -244,14 +253,8 @@ TEST_F(MasterMaintenanceWindows, UpdateWritesTheSessionsJournalUnderTheNamesItWa
 
   std::string text, error;
   ASSERT_TRUE(ReadWholeFile(state.DataDir / "RUNNING JOURNAL.TXT", text, &error)) << error;
-  const std::vector<std::string> lines = SplitLines(text);
-  for (const Entry& entry : entered) {
-    bool found = false;
-    for (const std::string& line : lines)
-      found = found || (line.starts_with(entry.bird + " ") &&
-                        line.find(" " + entry.place + " ") != std::string::npos);
-    EXPECT_TRUE(found) << entry.bird << " at " << entry.place << "\n" << text;
-  }
+  for (const Entry& entry : entered)
+    EXPECT_TRUE(HasJournalEntry(text, entry.bird, entry.place)) << entry.bird << "\n" << text;
   EXPECT_EQ(text.find(renamed), std::string::npos) << text;
 }
 
@@ -541,14 +544,9 @@ TEST_P(JournalAfterMaintenance, EntriesNameTheirOwnBirdAndPlaceAndReachTheRunnin
     EXPECT_EQ(shown.text.find("no longer match"), std::string::npos) << shown.text;
   std::string text, error;
   ASSERT_TRUE(ReadWholeFile(state.DataDir / "RUNNING JOURNAL.TXT", text, &error)) << error;
-  const std::vector<std::string> lines = SplitLines(text);
-  for (const Expected& entry : expected) {
-    bool found = false;
-    for (const std::string& line : lines)
-      found = found || (line.starts_with(entry.bird + " ") &&
-                        line.find(" " + entry.place + " ") != std::string::npos);
-    EXPECT_TRUE(found) << entry.bird << " at " << entry.place;
-  }
+  for (const Expected& entry : expected)
+    EXPECT_TRUE(HasJournalEntry(text, entry.bird, entry.place))
+        << entry.bird << " at " << entry.place;
 }
 
 INSTANTIATE_TEST_SUITE_P(
