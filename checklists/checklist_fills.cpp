@@ -97,11 +97,14 @@ bool WalkSightings(AppState& state, UiServices& ui, SightingFile& sightings,
   int32_t ref = 0;
   std::string key;
   std::array<uint8_t, kSightingRecSize> bytes{};
-  bool walked = true;
+  std::string fault;
   engine::NextKey(file, kSpeciesKey, ref, key);
   while (IsamOK) {
     engine::GetRec(file, ref, bytes);
-    if (!IsamOK) break;
+    if (!IsamOK) {
+      fault = SightingRecordReadFault(sightings, ref, IsamError);
+      break;
+    }
     const SightingRecType record = UnpackSighting(bytes.data());
     if (counts(record)) {
       int species = 0;
@@ -117,10 +120,14 @@ bool WalkSightings(AppState& state, UiServices& ui, SightingFile& sightings,
       engine::NextKey(file, kSpeciesKey, ref, key);
     }
   }
-  if (IsamError != kNoMoreKeys && IsamError != kNoGreaterKey) {
-    walked = false;
-    ui.ShowMess("Failed reading SF - " + operation + " (error " + std::to_string(IsamError) +
-                "); the seen marks are unchanged");
+  // The walk skips the other keys of a species seen, so it cannot count them.
+  if (fault.empty() && IsamError != kNoMoreKeys && IsamError != kNoGreaterKey)
+    fault = SightingIndexWalkFault(sightings, kSpeciesKey, -1, IsamError);
+  const bool walked = fault.empty();
+  if (!walked) {
+    ui.ShowMess(fault +
+                "\n\rThe checklist's seen marks would be incomplete and are left as they were. " +
+                kRebuildIndexesAdvice);
   }
   if (opened_here && !sightings.CloseSF()) ui.ShowMess("Failed Close SF - " + operation);
   if (walked) {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <unordered_map>
 
@@ -342,8 +344,15 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
   // The account is appended: earlier runs' entries are the only record of
   // what they deleted.
   const fs::path account = state.DataDir / file_names::kCertifyExceptions;
-  std::FILE* log = std::fopen(account.c_str(), "ab");
-  if (!log) return run.Fail("Failed opening " + account.string() + " - Certify");
+  const int account_fd = OpenFileToAppend(account, &error);
+  std::FILE* log = account_fd < 0 ? nullptr : ::fdopen(account_fd, "ab");
+  if (!log) {
+    if (account_fd >= 0) {
+      error = "Cannot open " + account.string() + ": " + std::strerror(errno);
+      ::close(account_fd);
+    }
+    return run.Fail("Failed opening " + account.filename().string() + " - Certify\n\r" + error);
+  }
   const std::string heading = "=== Certify Data Set Quality " + NowText() + " - " +
                               std::to_string(invalid.size()) + " record(s) deleted ===\r\n";
   std::fputs(heading.c_str(), log);

@@ -2165,13 +2165,15 @@ void TQloMain::CreateWorldBandcodeFiles1Click() {
 void TQloMain::RenumberMasterChecklist1Click() {
   if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kRenumberMaster)) return;
   SaveMasterIfChanged(state_, ui_);
+  // A run left unfinished gives the Journal the new numbers but not the list.
+  const JournalSpeciesNames recorded = JournalNamesNow(state_);
   state_.MasterUpdated = false;
   checklists_.ShowRenumberMaster(state_, ui_);
   // The subspecies file is keyed by species number: built again on next use.
   DeleteSubspeciesFiles(state_, ui_);
   // A run that could not be finished is finished by the next opening.
   if (state_.MasterUpdated) {
-    CloseAfterMasterReplaced(state_, ui_);
+    CloseAfterMasterReplaced(state_, ui_, opening_->Sightings(), recorded);
     return;
   }
   view_.FillMasterGrid();
@@ -2201,9 +2203,12 @@ void TQloMain::UpdateMasterClick() {
   if (!RequireWorldMode(state_, ui_, WorldOnlyCommand::kUpdateMaster)) return;
   // The update's checks read the master checklist as saved.
   SaveMasterIfChanged(state_, ui_);
+  // The update gives the Journal's entries the new species numbers, which the
+  // list in memory does not carry, and may rename species on the way.
+  const JournalSpeciesNames recorded = JournalNamesNow(state_);
   state_.MasterUpdated = false;
   checklists_.ShowUpdateMaster(state_, ui_);
-  if (state_.MasterUpdated) CloseAfterMasterReplaced(state_, ui_);
+  if (state_.MasterUpdated) CloseAfterMasterReplaced(state_, ui_, opening_->Sightings(), recorded);
 }
 
 void TQloMain::MassPlaceChange1Click() {

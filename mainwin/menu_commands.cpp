@@ -196,7 +196,9 @@ std::string WorldBandCodeFilesText(const AppState& state) {
          " codes shared by " + std::to_string(state.WorldSelList.size()) + " species";
 }
 
-void CloseAfterMasterReplaced(AppState& state, UiServices& ui) {
+void CloseAfterMasterReplaced(AppState& state, UiServices& ui, SightingFile& sightings,
+                              const JournalSpeciesNames& recorded) {
+  WriteRunningJournal(state, ui, sightings, TodayShortDate(), &recorded);
   DeleteSubspeciesFiles(state, ui);
   // The list in memory is the old master checklist: saving it on the way
   // out would overwrite the new file.

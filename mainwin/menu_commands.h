@@ -14,6 +14,7 @@
 #include "core/app_state.h"
 #include "core/files/print_prefs.h"
 #include "core/ui/ui_services.h"
+#include "mainwin/running_journal.h"
 
 namespace quillo {
 
@@ -84,7 +85,11 @@ std::string WorldBandCodeFilesText(const AppState& state);
 
 // After the master checklist was replaced (an update, a restructure): the
 // program closes at once, and nothing the old master checklist held in
-// memory is saved over the new file.
-void CloseAfterMasterReplaced(AppState& state, UiServices& ui);
+// memory is saved over the new file. The session's Journal still goes to the
+// running journal first (when that option is on), its entries named as in
+// `recorded` (JournalNamesNow before the run), since the list in memory
+// does not carry the new numbers.
+void CloseAfterMasterReplaced(AppState& state, UiServices& ui, SightingFile& sightings,
+                              const JournalSpeciesNames& recorded);
 
 }  // namespace quillo

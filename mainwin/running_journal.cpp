@@ -2,15 +2,13 @@
 
 #include <QDate>
 #include <QLocale>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <unordered_map>
 
 #include "core/files/states.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
@@ -31,16 +29,19 @@ std::string SpeciesName(const AppState& state, int species) {
   return {};
 }
 
-bool AppendText(UiServices& ui, const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.flush();
-  if (!out) {
-    ui.ShowMess("Could not write the Running Journal " + path.string() + "\n\r" +
-                std::strerror(errno));
-    return false;
+std::string EntrySpeciesName(const AppState& state, const JournalSpeciesNames* names,
+                             int32_t record_number, int species) {
+  if (names) {
+    if (auto kept = names->find(record_number); kept != names->end()) return kept->second;
   }
-  return true;
+  return SpeciesName(state, species);
+}
+
+bool AppendText(UiServices& ui, const std::filesystem::path& path, const std::string& text) {
+  std::string error;
+  if (AppendToFile(path, text, &error)) return true;
+  ui.ShowMess("Could not write the Running Journal.\n\r" + error);
+  return false;
 }
 
 }  // namespace
@@ -72,9 +73,16 @@ std::vector<std::string> RunningJournalHeader() {
   };
 }
 
+JournalSpeciesNames JournalNamesNow(const AppState& state) {
+  JournalSpeciesNames names;
+  for (const JournalNodeType& node : state.Journal)
+    names.emplace(node.record_number, SpeciesName(state, node.species));
+  return names;
+}
+
 bool FormatJournalEntry(AppState& state, UiServices& ui, SightingFile& sightings,
                         const JournalNodeType& node, std::string& line1, int32_t& note_number,
-                        std::string& line2, bool* stale) {
+                        std::string& line2, bool* stale, const JournalSpeciesNames* names) {
   if (stale) *stale = false;
   uint8_t bytes[kSightingRecSize] = {};
   engine::GetRec(sightings.SightFile(), node.record_number, bytes);
@@ -93,7 +101,7 @@ bool FormatJournalEntry(AppState& state, UiServices& ui, SightingFile& sightings
   }
 
   note_number = record.note_number;
-  const std::string species = SpeciesName(state, record.species);
+  const std::string species = EntrySpeciesName(state, names, node.record_number, record.species);
   const int slot = FindPlace(state.Places, record.place);
   const std::string place = slot ? state.Places[slot].name : std::string();
   line1 = species + DotPad(36, static_cast<int>(species.size())) + place +
@@ -118,7 +126,7 @@ std::vector<std::string> JournalNoteLines(NoteFile& notes, int32_t note_number) 
 }
 
 bool WriteRunningJournal(AppState& state, UiServices& ui, SightingFile& sightings,
-                         const std::string& today) {
+                         const std::string& today, const JournalSpeciesNames* names) {
   if (!state.Options.WriteJournalOnClose || state.Journal.empty()) return true;
   const std::filesystem::path path = FileInFolder(state.DataDir, file_names::kRunningJournal);
 
@@ -142,7 +150,7 @@ bool WriteRunningJournal(AppState& state, UiServices& ui, SightingFile& sighting
     std::string line1, line2;
     int32_t note_number = 0;
     bool stale = false;
-    if (!FormatJournalEntry(state, ui, sightings, node, line1, note_number, line2, &stale)) {
+    if (!FormatJournalEntry(state, ui, sightings, node, line1, note_number, line2, &stale, names)) {
       if (stale) ++left_out;
       continue;
     }

@@ -5,6 +5,7 @@
 // only grows; it is never shortened or rewritten.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/app_state.h"
@@ -23,13 +24,23 @@ std::string DotPad(int width, int length);
 // The lines a new file starts with.
 std::vector<std::string> RunningJournalHeader();
 
+// The English name of each Journal entry's species as it stands now, by the
+// entry's record number. A run that gives the species new numbers which the
+// list in memory does not carry (the master checklist update) keeps these
+// before it starts, so that the entries are written under the names they
+// were recorded with.
+using JournalSpeciesNames = std::unordered_map<int32_t, std::string>;
+JournalSpeciesNames JournalNamesNow(const AppState& state);
+
 // The two lines of one Journal entry from its sighting record (the file
 // `sightings` is open). False, with nothing written, when the record cannot
 // be read (after a message) or no longer holds the sighting the entry was
-// made for (`stale` then set, no message).
+// made for (`stale` then set, no message). The species is named from
+// `names` when given, else from the World list.
 bool FormatJournalEntry(AppState& state, UiServices& ui, SightingFile& sightings,
                         const JournalNodeType& node, std::string& line1, int32_t& note_number,
-                        std::string& line2, bool* stale = nullptr);
+                        std::string& line2, bool* stale = nullptr,
+                        const JournalSpeciesNames* names = nullptr);
 
 // The note lines written under an entry: seven blanks before each line, then
 // an empty line; nothing for note 0 or a note that cannot be read.
@@ -39,7 +50,7 @@ std::vector<std::string> JournalNoteLines(NoteFile& notes, int32_t note_number);
 // `today` is the date in the system's short form that opens the entry.
 // False when the file could not be written (after a message naming it).
 bool WriteRunningJournal(AppState& state, UiServices& ui, SightingFile& sightings,
-                         const std::string& today);
+                         const std::string& today, const JournalSpeciesNames* names = nullptr);
 
 // The system's short form of today's date.
 std::string TodayShortDate();

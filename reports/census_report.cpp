@@ -65,10 +65,16 @@ struct SpeciesEntry {
   std::array<int64_t, 13> counts{};
 };
 
+// An index walk of the census that an error stopped before the end.
+std::string CensusIndexFault(const SightingFile& sightings, int key_nr) {
+  return SightingIndexWalkFault(sightings, key_nr, -1, IsamError) +
+         "\n\rThe census would be incomplete and is not shown. " + kRebuildIndexesAdvice;
+}
+
 // The species of the file in species-index order: one key per species, the
 // rest of its keys jumped over. False with `error` set when the index fails.
 bool FileSpecies(engine::IsamFile file, std::vector<int16_t>& species, std::string& error,
-                 const std::string& file_name) {
+                 const SightingFile& sightings) {
   int32_t ref = 0;
   std::string key;
   engine::NextKey(file, kSpeciesKey, ref, key);
@@ -79,8 +85,7 @@ bool FileSpecies(engine::IsamFile file, std::vector<int16_t>& species, std::stri
     engine::NextDiffKey(file, kSpeciesKey, ref, key);
   }
   if (IsamError != engine::kErrNoNextKey && IsamError != engine::kErrNoGreaterKey) {
-    error = "The species index of " + file_name + " cannot be read (error " +
-            std::to_string(IsamError) + ") - Dist";
+    error = CensusIndexFault(sightings, kSpeciesKey);
     return false;
   }
   return true;
@@ -438,8 +443,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   }
   if (!IsamOK && IsamError != engine::kErrNoNextKey && IsamError != engine::kErrNoGreaterKey) {
     ui.WaitOff();
-    ui.ShowMess("The date index of " + sightings.SightFileName() + " cannot be read (error " +
-                std::to_string(IsamError) + ") - Dist");
+    ui.ShowMess(CensusIndexFault(sightings, kDateKey));
     return true;
   }
 
@@ -474,7 +478,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
     std::vector<int16_t> numbers;
     std::string error;
     engine::ClearKey(file, kSpeciesKey);
-    if (!FileSpecies(file, numbers, error, sightings.SightFileName())) {
+    if (!FileSpecies(file, numbers, error, sightings)) {
       ui.WaitOff();
       ui.ShowMess(error);
       return true;

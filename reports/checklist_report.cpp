@@ -238,8 +238,7 @@ bool SightingFileSpeciesWalk::Next(int skip_species, SightingRecType& record, st
     engine::NextKey(file, kSpeciesKey, ref, key);
     if (!engine::IsamOK) {
       if (engine::IsamError != engine::kErrNoNextKey)
-        error = "The species index of " + sightings_.SightFileName() + " cannot be read (error " +
-                std::to_string(engine::IsamError) + ")";
+        error = SeenIndexFault(sightings_, kSpeciesKey);
       return false;
     }
     int species = -1;
@@ -260,10 +259,6 @@ bool SightingFileSpeciesWalk::Next(int skip_species, SightingRecType& record, st
 }
 
 namespace {
-std::string IndexError(SightingFile& sightings, const char* index) {
-  return std::string("The ") + index + " index of " + sightings.SightFileName() +
-         " cannot be read (error " + std::to_string(engine::IsamError) + ")";
-}
 // std::stoi of a species or date key, read by hand in the usual form (blanks,
 // then up to nine digits and nothing after them): most of a walk of keys.
 int NumberOfKey(const std::string& key) {
@@ -295,7 +290,7 @@ bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record, st
       listed_.emplace_back(static_cast<uint32_t>(listed_bytes_.size()), ref);
       return true;
     });
-    if (!engine::IsamOK) list_error_ = IndexError(sightings_, "species");
+    if (!engine::IsamOK) list_error_ = SeenIndexFault(sightings_, kSpeciesKey);
   } else if (listing_ && !(skip_species != 0 && skip_species == last_species_)) {
     // The species' other keys are wanted: on through the engine from the
     // first entry of the key handed out last.
@@ -303,7 +298,7 @@ bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record, st
     int32_t ref = 0;
     engine::FindKey(file, kSpeciesKey, ref, key_);
     if (!engine::IsamOK) {
-      error = IndexError(sightings_, "species");
+      error = SeenIndexFault(sightings_, kSpeciesKey);
       return false;
     }
   }
@@ -323,7 +318,7 @@ bool SightingFileSpeciesKeys::Next(int skip_species, SightingRecType& record, st
     engine::NextKey(file, kSpeciesKey, ref_, key_);
   }
   if (!listing_ && !engine::IsamOK) {
-    if (!EndOfIndex()) error = IndexError(sightings_, "species");
+    if (!EndOfIndex()) error = SeenIndexFault(sightings_, kSpeciesKey);
     return false;
   }
   record = SightingRecType{};
@@ -380,7 +375,7 @@ bool SightingFileDateRangeSpecies::Gather(std::string& error) {
     found_.emplace_back(species, date);
   }
   if (!engine::IsamOK && !EndOfIndex()) {
-    error = IndexError(sightings_, "date");
+    error = SeenIndexFault(sightings_, kDateKey);
     return false;
   }
   std::sort(found_.begin(), found_.end());  // one per species: species order

@@ -73,8 +73,7 @@ class Walk {
         IsamError == engine::kErrKeyNotFound)
       return true;
     ui_.ShowMess(SightingIndexWalkFault(sightings_, index, count_, IsamError) +
-                 "\n\rThe listing would be incomplete and is not shown. Utilities > Rebuild "
-                 "Sighting File Indexes repairs the file.");
+                 "\n\rThe listing would be incomplete and is not shown. " + kRebuildIndexesAdvice);
     return false;
   }
 

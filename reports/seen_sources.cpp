@@ -26,11 +26,6 @@ constexpr int32_t kPlaceSamples = 256;
 // the index, 8% quicker in file order).
 constexpr double kPlaceIndexShare = 1.0 / 20;
 
-std::string IndexError(SightingFile& sightings, const char* index) {
-  return std::string("The ") + index + " index of " + sightings.SightFileName() +
-         " cannot be read (error " + std::to_string(engine::IsamError) + ")";
-}
-
 std::string ReadError() {
   return "Unexpected no record - Reports - MasterReport";
 }
@@ -121,6 +116,11 @@ bool GatheredSeenSpecies::Next(int skip_species, SightingRecType& record, std::s
   return true;
 }
 
+std::string SeenIndexFault(const SightingFile& sightings, int key_nr) {
+  return SightingIndexWalkFault(sightings, key_nr, -1, engine::IsamError) +
+         "\n\rThe report would be incomplete and is not printed. " + kRebuildIndexesAdvice;
+}
+
 bool SightingFilePlaceSpecies::Serves(const SeenWalkSetup& setup) {
   if (!SeenPlaceListApplies(setup)) return false;
   // A place whose key is longer than the index's could not be found there.
@@ -143,7 +143,7 @@ bool SightingFilePlaceSpecies::Gather(std::string& error) {
     engine::FindKey(file, kPlaceKey, ref, wanted);
     if (!engine::IsamOK) {
       if (engine::IsamError == engine::kErrKeyNotFound) continue;
-      error = IndexError(sightings_, "place");
+      error = SeenIndexFault(sightings_, kPlaceKey);
       return false;
     }
     std::string key = wanted;
@@ -152,7 +152,7 @@ bool SightingFilePlaceSpecies::Gather(std::string& error) {
       engine::NextKey(file, kPlaceKey, ref, key);
       if (!engine::IsamOK) {
         if (engine::IsamError == engine::kErrNoNextKey) break;
-        error = IndexError(sightings_, "place");
+        error = SeenIndexFault(sightings_, kPlaceKey);
         return false;
       }
     }

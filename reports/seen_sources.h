@@ -23,6 +23,11 @@ namespace quillo {
 
 class SightingFile;
 
+// What a walk of the seen report says when the sighting index `key_nr`
+// stopped before its end with an error: which index of which file is
+// damaged, and that nothing is printed.
+std::string SeenIndexFault(const SightingFile& sightings, int key_nr);
+
 // Whether `record` passes every criterion of `setup`, as WalkSeenSpecies
 // asks it.
 bool SeenRecordMatches(const SightingRecType& record, const SeenWalkSetup& setup);

@@ -145,9 +145,9 @@ bool WriteStoredReports(const std::filesystem::path& folder, const StoredReportF
   contents.reserve(file.records.size() * kStoredReportSize);
   for (const auto& record : file.records) contents += record;
   contents += file.tail;
-  ReplaceOptions options;
-  options.keep_backup = false;
-  return ReplaceFileSafely(StoredReportsPath(folder), contents, error, options);
+  // The previous file is kept as "REPORTS.BKP", as the stored listings keep
+  // theirs.
+  return ReplaceFileSafely(StoredReportsPath(folder), contents, error);
 }
 
 namespace {

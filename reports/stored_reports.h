@@ -83,7 +83,8 @@ StoredReportsRead ReadStoredReports(const std::filesystem::path& folder, StoredR
 // it does not.
 std::string StoredReportsTailMessage(const std::filesystem::path& folder,
                                      const StoredReportFile& file);
-// Rewrites the file whole through the safe replace, its damaged tail last.
+// Rewrites the file whole through the safe replace, its damaged tail last;
+// the previous file is kept as "REPORTS.BKP".
 bool WriteStoredReports(const std::filesystem::path& folder, const StoredReportFile& file,
                         std::string* error);
 

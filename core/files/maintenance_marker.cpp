@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -143,15 +142,18 @@ bool FinishSightingRun(const fs::path& folder, const MaintenanceMarker& marker,
 }
 
 // The account of a certification says that the deletions it lists for the
-// run that was undone do not stand.
-void NoteUndoneCertification(const fs::path& folder) {
+// run that was undone do not stand. False with `error` when it could not.
+bool NoteUndoneCertification(const fs::path& folder, std::string* error) {
   const fs::path account = folder / file_names::kCertifyExceptions;
+  // Only a missing account needs no note; whatever else stands there, the
+  // append names it when it cannot be written.
   std::error_code code;
-  if (!fs::exists(account, code)) return;
-  std::ofstream out(account, std::ios::binary | std::ios::app);
+  if (!fs::exists(account, code) && !code) return true;
   // CR LF like the rest of the file, which is read in any text viewer.
-  out << "*** The certification above did not finish: it was undone, and none of the "
-         "records it lists were deleted. ***\r\n";
+  return AppendToFile(account,
+                      "*** The certification above did not finish: it was undone, and none of "
+                      "the records it lists were deleted. ***\r\n",
+                      error);
 }
 
 bool RollForward(const fs::path& folder, const MaintenanceMarker& marker, std::string* error) {
@@ -269,6 +271,8 @@ struct Resolved {
   MaintenanceOperation operation = MaintenanceOperation::kRenumber;
   std::string error;
   bool unreadable = false;
+  // An undone certification whose account could not say so.
+  std::string account_error;
 };
 
 Resolved Resolve(const fs::path& data_dir) {
@@ -295,7 +299,7 @@ Resolved Resolve(const fs::path& data_dir) {
                           : MaintenanceResolution::kFailed;
     if (resolved.result == MaintenanceResolution::kRolledBack &&
         marker.operation == MaintenanceOperation::kCertify)
-      NoteUndoneCertification(data_dir);
+      NoteUndoneCertification(data_dir, &resolved.account_error);
   } else {
     resolved.result = RollForward(data_dir, marker, &resolved.error)
                           ? MaintenanceResolution::kRolledForward
@@ -309,7 +313,7 @@ Resolved Resolve(const fs::path& data_dir) {
 MaintenanceResolution ResolveMaintenanceMarkerQuietly(const fs::path& data_dir,
                                                       std::string* error) {
   Resolved resolved = Resolve(data_dir);
-  if (error) *error = resolved.error;
+  if (error) *error = resolved.error.empty() ? resolved.account_error : resolved.error;
   return resolved.result;
 }
 
@@ -324,6 +328,10 @@ MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServi
       ui.ShowInfo("The last " + title +
                   " did not finish.\n\rNothing was changed: the sightings and the master "
                   "checklist are as they were before it.");
+      if (!resolved.account_error.empty())
+        ui.ShowInfo(resolved.account_error +
+                    "\n\rThe note that the certification was undone could not be added to "
+                    "its account.");
       break;
     case MaintenanceResolution::kRolledForward:
       if (!ChangesMaster(resolved.operation)) {

@@ -40,9 +40,15 @@ engine::IsamKeyDescr SightKeyDescr() {
 std::string SightingIndexWalkFault(const SightingFile& sightings, int key_nr, int64_t entries,
                                    int error) {
   const char* index = key_nr == kSpeciesKey ? "species" : key_nr == kPlaceKey ? "place" : "date";
+  const std::string where = entries < 0 ? "to its end" : "past entry " + std::to_string(entries);
   return std::string("The ") + index + " index of " + sightings.SightFileName() +
-         file_names::kIndexExtension + " is damaged: it could not be read past entry " +
-         std::to_string(entries) + " (error " + std::to_string(error) + ").";
+         file_names::kIndexExtension + " is damaged: it could not be read " + where + " (error " +
+         std::to_string(error) + ").";
+}
+
+std::string SightingRecordReadFault(const SightingFile& sightings, int32_t ref, int error) {
+  return "Record " + std::to_string(ref) + " of " + sightings.SightFileName() +
+         file_names::kDataExtension + " cannot be read (error " + std::to_string(error) + ").";
 }
 
 SightingFile::SightingFile(UiServices& ui, std::string name) : ui_(ui), name_(std::move(name)) {}

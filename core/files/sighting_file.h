@@ -133,8 +133,14 @@ class SightingFile {
 
 // What the user is told when an engine error stopped a walk of the sighting
 // index key_nr before the index's end: which index of which file, how many
-// entries came before the error, and its number.
+// entries came before the error (when the walk counted them: `entries` is
+// negative for a walk that skips entries), and the error's number.
 std::string SightingIndexWalkFault(const SightingFile& sightings, int key_nr, int64_t entries,
                                    int error);
+// A sighting record an index entry leads to that cannot be read.
+std::string SightingRecordReadFault(const SightingFile& sightings, int32_t ref, int error);
+// Where the user is sent after such a fault.
+inline constexpr char kRebuildIndexesAdvice[] =
+    "Utilities > Rebuild Sighting File Indexes repairs the file.";
 
 }  // namespace quillo

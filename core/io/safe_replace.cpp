@@ -182,30 +182,52 @@ bool ReplaceFileSafely(const std::filesystem::path& target,
   return result.saved;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& contents, std::string* error) {
-  // Without waiting: a named pipe in place of the file must not hang the
-  // program. Only a regular file is read; a folder would read as empty.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+// Opens `file` with `flags` without waiting: a named pipe in its place must
+// not hang the program. Only a regular file is kept; anything else (a
+// folder, a pipe, a device) is refused with `error` naming the file and
+// saying what it is. -1 when refused or not opened.
+int OpenRegularFile(const std::filesystem::path& file, int flags, const char* verb,
+                    std::string* error) {
+  auto refuse = [&](mode_t mode) {
+    if (error) {
+      *error = std::string("Cannot ") + verb + " " + file.string() +
+               (S_ISDIR(mode) ? ": it is a folder, not a file" : ": it is not a regular file");
+    }
+    return -1;
+  };
+  int fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
-    SetError(error, "Cannot open", file, errno);
-    return false;
+    const int cause = errno;
+    // A folder cannot be opened for writing, nor a pipe without a reader:
+    // say what stands there rather than the system's bare error.
+    struct stat info;
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse(info.st_mode);
+    SetError(error, "Cannot open", file, cause);
+    return -1;
   }
   struct stat info;
   if (::fstat(fd, &info) != 0) {
     const int cause = errno;
     ::close(fd);
-    SetError(error, "Cannot read", file, cause);
-    return false;
+    SetError(error, std::string("Cannot ") + verb, file, cause);
+    return -1;
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    if (error) {
-      *error =
-          "Cannot read " + file.string() +
-          (S_ISDIR(info.st_mode) ? ": it is a folder, not a file" : ": it is not a regular file");
-    }
-    return false;
+    return refuse(info.st_mode);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::filesystem::path& file, std::string& contents, std::string* error) {
+  // A folder would read as empty, a device never end.
+  int fd = OpenRegularFile(file, O_RDONLY, "read", error);
+  if (fd < 0) return false;
   std::string bytes;
   char chunk[65536];
   for (;;) {
@@ -222,6 +244,27 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& contents, std
   }
   ::close(fd);
   contents = std::move(bytes);
+  return true;
+}
+
+int OpenFileToAppend(const std::filesystem::path& file, std::string* error) {
+  return OpenRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, "write", error);
+}
+
+bool AppendToFile(const std::filesystem::path& file, std::string_view text, std::string* error) {
+  int fd = OpenFileToAppend(file, error);
+  if (fd < 0) return false;
+  static const ReplaceFileCalls real_calls;
+  if (!WriteAll(real_calls, fd, text)) {
+    const int cause = errno ? errno : EIO;
+    ::close(fd);
+    SetError(error, "Cannot write", file, cause);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    SetError(error, "Cannot write", file, errno ? errno : EIO);
+    return false;
+  }
   return true;
 }
 

@@ -92,7 +92,19 @@ bool ReplaceFileSafely(const std::filesystem::path& target,
                        std::string* error = nullptr, const ReplaceOptions& options = {});
 
 // Whole file into memory; false (with `error`) when it cannot be read.
+// Only a regular file is read: a folder, a named pipe or a device under the
+// name is refused at once, never waited on, and `error` says what it is.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& contents,
                    std::string* error = nullptr);
+
+// The files that only grow (the running journal, the certification's
+// account) are appended to, created when missing, under the same rule: a
+// folder, pipe or device standing under the name is refused with `error`
+// naming it, never written to or waited on.
+// A descriptor open for appending, or -1.
+int OpenFileToAppend(const std::filesystem::path& file, std::string* error = nullptr);
+// `text` added at the end in one go.
+bool AppendToFile(const std::filesystem::path& file, std::string_view text,
+                  std::string* error = nullptr);
 
 }  // namespace quillo

@@ -1,7 +1,9 @@
 #include "core/rules/seen_marks.h"
 
 #include <string>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/rules/place_lists.h"
@@ -54,6 +56,11 @@ void CopyFromWorld(AppState& state, UiServices& ui, const SpeciesList& list,
   });
 }
 
+// The species walk stopped where the index ends, not on an error.
+bool EndOfIndex() {
+  return IsamOK || engine::IsamError == engine::kErrNoNextKey;
+}
+
 void Redraw(AppState& state) {
   if (state.ListEvents) state.ListEvents->RedrawList();
 }
@@ -75,7 +82,12 @@ SpeciesNode* Advance(SpeciesNode*& cursor, int species) {
 
 bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
   UseWorldIndex(state);
-  ForEach(state.WorldList, [](SpeciesNode& node) { node.record.seen_mark = ' '; });
+  // Kept to be put back should the walk fail.
+  std::vector<uint8_t> before;
+  ForEach(state.WorldList, [&before](SpeciesNode& node) {
+    before.push_back(node.record.seen_mark);
+    node.record.seen_mark = ' ';
+  });
   SpeciesNode* cursor = state.WorldList.head();
 
   // A listing keeps the file open, but a sighting recorded meanwhile may have
@@ -91,9 +103,11 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
   engine::ClearKey(file, kSpeciesKey);
   int32_t ref = 0;
   std::string key;
+  int64_t entries = 0;
   engine::NextKey(file, kSpeciesKey, ref, key);
-  if (!IsamOK) ui.ShowInfo("Sighting File empty - Setting Checklist Markers ");
+  if (!IsamOK && EndOfIndex()) ui.ShowInfo("Sighting File empty - Setting Checklist Markers ");
   while (IsamOK) {
+    ++entries;
     const int species = SpeciesOfKey(key);
     if (SpeciesNode* node = Advance(cursor, species)) {
       node->record.seen_mark = '*';
@@ -102,14 +116,28 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
       // stay, and the user is told which species number is at fault.
       ui.ShowInfo("Key but no CL match - SetSighted (species " + std::to_string(species) + ")");
     }
-    do {
-      engine::NextKey(file, kSpeciesKey, ref, key);
-    } while (IsamOK && SpeciesOfKey(key) == species);
+    for (engine::NextKey(file, kSpeciesKey, ref, key); IsamOK && SpeciesOfKey(key) == species;
+         engine::NextKey(file, kSpeciesKey, ref, key))
+      ++entries;
     ui.ProcessPendingEvents();
+  }
+  // A damaged index would leave every species after the damage unmarked.
+  const bool walked = EndOfIndex();
+  if (!walked) {
+    ui.ShowMess(SightingIndexWalkFault(sightings, kSpeciesKey, entries, engine::IsamError) +
+                "\n\rThe seen marks would be incomplete and are left as they were. " +
+                kRebuildIndexesAdvice);
+    size_t at = 0;
+    ForEach(state.WorldList, [&](SpeciesNode& node) { node.record.seen_mark = before[at++]; });
   }
 
   bool closed = keep_open || sightings.CloseSF();
   if (!closed) ui.ShowInfo("Can't close SF - SetSighted");
+  if (!walked) {
+    RestoreModeIndex(state);
+    if (!closed) EndProgram(state);
+    return false;
+  }
   if (!state.RemarkOnOpen) RefreshCounts(state);
   CopyFromWorld(
       state, ui, state.NAList, "Bird missing in Master file - SS NA",
@@ -145,6 +173,11 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
   // One slot: its own bit, which after removals need not be bit k.
   const uint16_t slot_word =
       k >= 1 && k <= 15 ? static_cast<uint16_t>(state.CheckSlots[k].bit) : uint16_t{0};
+  // Kept to be put back should the walk fail.
+  std::vector<std::pair<uint16_t, uint8_t>> before;
+  ForEach(state.WorldList, [&before](SpeciesNode& node) {
+    before.emplace_back(node.record.seen_in_checklist, node.record.aba_seen);
+  });
   ForEach(state.WorldList, [k, slot_word](SpeciesNode& node) {
     if (k <= 15) {
       node.record.seen_in_checklist &= static_cast<uint16_t>(~slot_word);
@@ -159,6 +192,8 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
   bool opened = sightings.OpenSF();
   if (!opened) ui.ShowInfo("Failed open SF SetSLS " + std::to_string(engine::IsamError));
   bool lost = false;
+  // A damaged index or an unreadable record: the marks would be incomplete.
+  std::string fault;
   if (opened) {
     engine::IsamFile file = sightings.SightFile();
     sightings.CountSightingRecords();
@@ -171,7 +206,10 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
     for (engine::NextKey(file, kSpeciesKey, ref, key); IsamOK && !lost;
          engine::NextKey(file, kSpeciesKey, ref, key)) {
       engine::GetRec(file, ref, bytes);
-      if (!IsamOK) break;
+      if (!IsamOK) {
+        fault = SightingRecordReadFault(sightings, ref, engine::IsamError);
+        break;
+      }
       const SightingRecType record = UnpackSighting(bytes.data());
       for (SlotScope& slot : slots) {
         if (slot.places.count(record.place) == 0) continue;
@@ -194,8 +232,20 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
       if (InSet(record.regions, kAbaArea)) node->record.aba_seen = 1;
       ui.SetWaitMeter(++count);
     }
+    if (fault.empty() && !lost && !EndOfIndex())
+      fault = SightingIndexWalkFault(sightings, kSpeciesKey, count, engine::IsamError);
     ui.ShowWaitMeter(false);
     if (!keep_open && !sightings.CloseSF()) ui.ShowInfo("Failed close SF SetSLS");
+  }
+  if (!fault.empty()) {
+    ui.ShowMess(fault + "\n\rThe checklist marks would be incomplete and are left as they were. " +
+                kRebuildIndexesAdvice);
+    size_t at = 0;
+    ForEach(state.WorldList, [&](SpeciesNode& node) {
+      std::tie(node.record.seen_in_checklist, node.record.aba_seen) = before[at++];
+    });
+    RestoreModeIndex(state);
+    return false;
   }
   if (lost) {
     // A species the World list lacks, or an index out of order: the marks

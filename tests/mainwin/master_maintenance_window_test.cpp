@@ -12,10 +12,11 @@
 #include <array>
 #include <cstdlib>
 #include <deque>
-#include <map>
 #include <fstream>
+#include <map>
 
 #include "checklists/checklist_services_impl.h"
+#include "checklists/master_update.h"
 #include "checklists/windows/bird_name_form.h"
 #include "checklists/windows/checklist_windows.h"
 #include "checklists/windows/renumber_form.h"
@@ -173,6 +174,88 @@ std::map<int32_t, SightingRecType> AllSightings(SightingFile& sightings) {
   }
   sightings.CloseSF();
   return records;
+}
+
+// Whether the running journal's `text` holds an entry of `bird` at `place`:
+// a first line that begins with the bird's name and names the place.
+bool HasJournalEntry(const std::string& text, const std::string& bird, const std::string& place) {
+  for (const std::string& line : SplitLines(text))
+    if (line.starts_with(bird + " ") && line.find(" " + place + " ") != std::string::npos)
+      return true;
+  return false;
+}
+
+// The update gives this session's sightings new species numbers, and its name
+// table may rename a bird on the way; then the program closes without the
+// questions of a normal close. The session's Journal still reaches the
+// running journal, each entry under the bird's name as it was recorded.
+TEST_F(MasterMaintenanceWindows, UpdateWritesTheSessionsJournalUnderTheNamesItWasRecordedWith) {
+  Start();
+  state.Options.WriteJournalOnClose = true;
+  auto bird_name = [this](int16_t species) {
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+      if (!node->record.IsFamily() && node->record.species_number == species)
+        return node->record.english_name;
+    return std::string("(no species)");
+  };
+  // Sightings of the first and the last bird seen, entered this session.
+  SightingFile& sightings = window->Opening().Sightings();
+  const auto before = AllSightings(sightings);
+  ASSERT_FALSE(before.empty());
+  SightingRecType first = before.begin()->second, last = first;
+  for (const auto& [ref, record] : before) {
+    if (record.species < first.species) first = record;
+    if (record.species > last.species) last = record;
+  }
+  ASSERT_NE(first.species, last.species);
+  struct Entry {
+    std::string bird, place;
+  };
+  std::vector<Entry> entered;
+  for (SightingRecType record : {first, last}) {
+    record.date = 920315;  // 15 March 2022
+    record.comment = "this session";
+    int32_t ref = 0;
+    ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+    AppendToJournal(state, ref, record);
+    entered.push_back(
+        {bird_name(record.species), state.Places[FindPlace(state.Places, record.place)].name});
+  }
+
+  // The name table renames the first bird; the new list holds it under its
+  // new name, every number doubled.
+  const std::string renamed = "Renamed by the update";
+  {
+    std::string table(kNameChangeRecSize, '\0');
+    table[0] = static_cast<char>(entered[0].bird.size());
+    table.replace(1, entered[0].bird.size(), entered[0].bird);
+    table[41] = static_cast<char>(renamed.size());
+    table.replace(42, renamed.size(), renamed);
+    std::ofstream(state.DataDir / "NEWNAMES11.QLO", std::ios::binary) << table;
+    AppState copy;
+    copy.DataDir = state.DataDir;
+    ASSERT_TRUE(LoadMaster(copy, ui));
+    for (SpeciesNode* node = copy.WorldList.head(); node; node = node->next) {
+      node->record.species_number = static_cast<int16_t>(node->record.species_number * 2);
+      if (node->record.english_name == entered[0].bird) node->record.english_name = renamed;
+    }
+    std::ofstream(copy.DataDir / "MASTER.UPD", std::ios::binary) << MasterFileBytes(copy.WorldList);
+  }
+  WhenModalShows<TUpdateForm>([](TUpdateForm* form) { form->StartBtn->click(); });
+  ui.shown.clear();
+  ui.answers = {true, true, true};  // backed up; apply the names; ready to convert
+  window->findChild<QAction*>("UpdateMaster")->trigger();
+  QApplication::processEvents();
+  ASSERT_FALSE(window->isVisible());
+  EXPECT_FALSE(fs::exists(state.DataDir / "MASTER.UPD"));
+  for (const auto& shown : ui.shown)
+    EXPECT_EQ(shown.text.find("no longer match"), std::string::npos) << shown.text;
+
+  std::string text, error;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "RUNNING JOURNAL.TXT", text, &error)) << error;
+  for (const Entry& entry : entered)
+    EXPECT_TRUE(HasJournalEntry(text, entry.bird, entry.place)) << entry.bird << "\n" << text;
+  EXPECT_EQ(text.find(renamed), std::string::npos) << text;
 }
 
 TEST_F(MasterMaintenanceWindows, CertifyDeletesABadSightingAndOffersTheScan) {
@@ -461,14 +544,9 @@ TEST_P(JournalAfterMaintenance, EntriesNameTheirOwnBirdAndPlaceAndReachTheRunnin
     EXPECT_EQ(shown.text.find("no longer match"), std::string::npos) << shown.text;
   std::string text, error;
   ASSERT_TRUE(ReadWholeFile(state.DataDir / "RUNNING JOURNAL.TXT", text, &error)) << error;
-  const std::vector<std::string> lines = SplitLines(text);
-  for (const Expected& entry : expected) {
-    bool found = false;
-    for (const std::string& line : lines)
-      found = found || (line.starts_with(entry.bird + " ") &&
-                        line.find(" " + entry.place + " ") != std::string::npos);
-    EXPECT_TRUE(found) << entry.bird << " at " << entry.place;
-  }
+  for (const Expected& entry : expected)
+    EXPECT_TRUE(HasJournalEntry(text, entry.bird, entry.place))
+        << entry.bird << " at " << entry.place;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -202,7 +202,8 @@ TEST_F(MenuCommands, ReplacedMasterClosesWithoutSavingTheOldList) {
     // What a close would save: the master checklist only when changed.
     EXPECT_FALSE(state.MasterChanged);
   };
-  CloseAfterMasterReplaced(state, ui);
+  SightingFile sightings(ui, (state.DataDir / "SIGHTING").string());
+  CloseAfterMasterReplaced(state, ui, sightings, {});
   EXPECT_EQ(closes, 1);
   EXPECT_TRUE(state.CloseWithoutQuestions);
   EXPECT_TRUE(state.Options.ProperExit);

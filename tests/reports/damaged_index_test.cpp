@@ -66,6 +66,19 @@ class DamagedIndex : public ListingFixture {
     return told;
   }
 
+  // As the listings say it: the index file itself by its full name, the
+  // error, what is not shown and the way to repair it, in one message.
+  void ExpectIndexFaultTold(int key_nr, const std::string& not_shown) const {
+    const std::string told = FaultTold(key_nr, Index().string());
+    EXPECT_NE(told.find(Index().string() + " is damaged: it could not be read "), std::string::npos)
+        << ui.LastText();
+    EXPECT_NE(told.find("(error 10170)."), std::string::npos) << told;
+    EXPECT_NE(told.find(not_shown), std::string::npos) << told;
+    EXPECT_NE(told.find("Utilities > Rebuild Sighting File Indexes repairs the file."),
+              std::string::npos)
+        << told;
+  }
+
   std::string sound_;
   ReportDevices devices;
   PrintOptType options;
@@ -156,9 +169,7 @@ TEST_F(DamagedIndex, ASpeciesSeenReportPrintsNothingAndSaysWhichIndexFailed) {
     EXPECT_FALSE(AssembleChecklistReport(state, ui, devices, sightings, options, setup));
     EXPECT_EQ(viewed, 0);
     EXPECT_FALSE(sightings.IsOpen());
-    EXPECT_NE(FaultTold(c.damaged, sightings.SightFileName()).find("cannot be read (error 10170)"),
-              std::string::npos)
-        << ui.LastText();
+    ExpectIndexFaultTold(c.damaged, "The report would be incomplete and is not printed.");
   }
 }
 
@@ -184,9 +195,7 @@ TEST_F(DamagedIndex, ACensusPrintsNothingAndSaysWhichIndexFailed) {
   EXPECT_FALSE(result.written);
   // The sound run's rows must not outlive the failed one.
   EXPECT_FALSE(std::filesystem::exists(dist_file));
-  EXPECT_NE(FaultTold(kDateKey, sightings.SightFileName()).find("cannot be read (error 10170)"),
-            std::string::npos)
-      << ui.LastText();
+  ExpectIndexFaultTold(kDateKey, "The census would be incomplete and is not shown.");
 }
 
 }  // namespace

@@ -238,6 +238,61 @@ TEST(StoredReports, ADamagedEndIsToldAndKeptThroughEveryCommand) {
   }
 }
 
+// Every rewrite keeps the file as it stood before as "REPORTS.BKP", as
+// "LISTINGS.STO" keeps "LISTINGS.BKP": a set-up deleted or overwritten by
+// mistake can still be had back.
+TEST(StoredReports, EachRewriteKeepsThePreviousFileAsItsBackup) {
+  enum Command { kStore, kOverwrite, kDelete };
+  struct Case {
+    const char* name;
+    Command command;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"a set-up stored beside the others", kStore, {"One", "Two", "New"}},
+      {"a set-up overwritten", kOverwrite, {"One", "Two"}},
+      {"a set-up deleted", kDelete, {"Two"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ScriptedUi ui;
+    const std::string before = PackedReport("One") + PackedReport("Two");
+    std::ofstream(dir / "REPORTS.STO", std::ios::binary) << before;
+    ScriptedPicker picker;
+    StoredReportType loaded;
+    switch (c.command) {
+      case kStore:
+        ASSERT_TRUE(StoreReport(dir.path(), Report("New"), ui));
+        break;
+      case kOverwrite:
+        ui.answers = {true};
+        ASSERT_TRUE(StoreReport(dir.path(), Report("Two", 7), ui));
+        break;
+      case kDelete:
+        picker.delete_first = {"One"};
+        EXPECT_FALSE(LoadStoredReport(dir.path(), picker, ui, loaded));
+        break;
+    }
+    std::string expected;
+    for (const std::string& name : c.after)
+      expected += PackedReport(name, c.command == kOverwrite && name == "Two" ? 7 : 6);
+    EXPECT_EQ(FileBytes(dir), expected);
+    std::ifstream backup(dir / "REPORTS.BKP", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), before);
+  }
+
+  // A backup that cannot be kept stops the rewrite, which names it; the
+  // stored set-ups stay as they were.
+  TempDir dir;
+  ScriptedUi ui;
+  std::ofstream(dir / "REPORTS.STO", std::ios::binary) << PackedReport("One");
+  std::filesystem::create_directory(dir / "REPORTS.BKP");
+  EXPECT_FALSE(StoreReport(dir.path(), Report("New"), ui));
+  EXPECT_NE(ui.LastText().find((dir / "REPORTS.BKP").string()), std::string::npos) << ui.LastText();
+  EXPECT_EQ(FileBytes(dir), PackedReport("One"));
+}
+
 TEST(StoredReports, UnreadableFileAndDamagedChoiceAreTold) {
   TempDir dir;
   ScriptedUi ui;

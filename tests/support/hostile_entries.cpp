@@ -57,11 +57,26 @@ void RemoveHostileEntry(const fs::path& path) {
   fs::remove(LoopPartner(path), ignored);
 }
 
-PipeRelease::PipeRelease(fs::path pipe, std::chrono::milliseconds patience)
+PipeRelease::PipeRelease(fs::path pipe, std::chrono::milliseconds patience, Waiting waiting)
     : pipe_(std::move(pipe)) {
-  thread_ = std::thread([this, patience] {
+  thread_ = std::thread([this, patience, waiting] {
     std::unique_lock lock(mutex_);
     if (done_changed_.wait_for(lock, patience, [this] { return done_; })) return;
+    if (waiting == Waiting::kWriter) {
+      // Opening the reading end never waits, and lets a waiting writer's
+      // open return; it stays open so that no write meets a closed pipe.
+      const int fd = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return;
+      released_ = true;
+      char taken[4096];
+      while (!done_) {
+        while (::read(fd, taken, sizeof taken) > 0) {
+        }
+        done_changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; });
+      }
+      ::close(fd);
+      return;
+    }
     while (!done_) {
       // Without waiting: opening the writing end succeeds only while a
       // reader has the pipe open.

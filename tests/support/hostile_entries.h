@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,9 @@ inline constexpr HostileEntry kHostileEntries[] = {HostileEntry::kFolder, Hostil
                                                    HostileEntry::kDevice, HostileEntry::kLinkLoop};
 
 std::string HostileEntryName(HostileEntry kind);
+inline void PrintTo(HostileEntry kind, std::ostream* out) {
+  *out << HostileEntryName(kind);
+}
 
 // Makes `kind` at `path`, where nothing may be yet; a link loop also makes a
 // second link beside it. RemoveHostileEntry takes both away again.
@@ -28,12 +32,16 @@ void RemoveHostileEntry(const std::filesystem::path& path);
 // Keeps a test from hanging when a reader waits on the pipe at `pipe`: once
 // `patience` has passed it opens and closes the pipe's writing end, again and
 // again, which lets a waiting open return and a waiting read see the end, so
-// the reader goes on and the test can fail instead of hanging. Released()
-// tells whether it had to.
+// the reader goes on and the test can fail instead of hanging. For a writer
+// that waits, it opens the reading end instead and keeps it open, taking
+// whatever is written, until it is destroyed, so the writer neither waits
+// nor is cut off. Released() tells whether it had to.
 class PipeRelease {
  public:
+  enum class Waiting { kReader, kWriter };
   explicit PipeRelease(std::filesystem::path pipe,
-                       std::chrono::milliseconds patience = std::chrono::seconds(5));
+                       std::chrono::milliseconds patience = std::chrono::seconds(5),
+                       Waiting waiting = Waiting::kReader);
   ~PipeRelease();
   PipeRelease(const PipeRelease&) = delete;
   PipeRelease& operator=(const PipeRelease&) = delete;
