@@ -180,18 +180,8 @@ TEST_F(KeyWordWindows, AddAndEditRefuseAKeyWordTheTableHasAndCountWhatWasTyped) 
   WriteFile(file_names::kKeyWords, "Pond\r\nmarsh\r\n");
   QtKeyWordPicker picker(ui, dir.path(), table);
   std::vector<bool> open_after;
-  auto type_each = [&open_after](const std::vector<std::string>& texts) {
-    return [&open_after, texts](QWidget* entry) {
-      test::Activate(entry);
-      auto* edit = entry->findChild<QLineEdit*>("KeyWordEdit");
-      for (const std::string& typed : texts) {
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromStdString(typed));
-        QTest::keyClick(edit, Qt::Key_Return);
-        open_after.push_back(entry->isVisible());
-      }
-      if (entry->isVisible()) QTest::keyClick(edit, Qt::Key_Escape);
-    };
+  auto type_each = [&open_after](std::vector<std::string> texts) {
+    return test::TypeEachWithEnter("KeyWordEdit", std::move(texts), open_after);
   };
   test::WhenModalShows([&](QWidget* window) {
     test::Activate(window);
