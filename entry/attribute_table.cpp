@@ -109,6 +109,20 @@ bool SaveAttributes(UiServices& ui, const std::filesystem::path& data_dir,
   return true;
 }
 
+std::string AttributeTableEditor::Refusal(const std::string& typed, int editing) const {
+  if (std::string refusal = NewAttributeRefusal(typed); !refusal.empty()) return refusal;
+  // One code, one meaning: a second entry with the code would be picked and
+  // matched as the first, and the file would hold the code twice.
+  const std::string code = AttributeEntryCode(NewAttributeEntry(typed));
+  for (size_t k = 0; k < table_.entries.size(); ++k) {
+    if (static_cast<int>(k) == editing) continue;
+    if (AttributeEntryCode(table_.entries[k]) == code)
+      return "The code " + code +
+             " is already in the table: " + TrimLeadingBlanks(table_.entries[k]);
+  }
+  return {};
+}
+
 bool AttributeTableEditor::CanAdd() {
   if (table_.entries.size() < kAttributeTableSize - 1) return true;
   ui_.ShowMess("Attribute array full at 99");
@@ -121,7 +135,7 @@ int AttributeTableEditor::Add(int selected, bool accepted, const std::string& ty
     return -1;
   }
   if (!CanAdd()) return -1;
-  if (std::string refusal = NewAttributeRefusal(typed); !refusal.empty()) {
+  if (std::string refusal = Refusal(typed, -1); !refusal.empty()) {
     ui_.ShowMess(refusal);
     return -1;
   }
@@ -151,7 +165,7 @@ bool AttributeTableEditor::Edit(int n, bool accepted, const std::string& typed) 
     return false;
   }
   if (!CanEdit(n)) return false;
-  if (std::string refusal = NewAttributeRefusal(typed); !refusal.empty()) {
+  if (std::string refusal = Refusal(typed, n); !refusal.empty()) {
     ui_.ShowMess(refusal);
     return false;
   }

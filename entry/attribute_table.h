@@ -57,6 +57,10 @@ class AttributeTableEditor {
   // `accepted` is false when the new-attribute entry was cancelled.
   // Returns the new entry's position, or -1.
   int Add(int selected, bool accepted, const std::string& typed);
+  // Why a typed attribute cannot be kept as entry `editing` (-1 for a new
+  // one): not in the form, too long, or its code is another entry's.
+  // Empty when it can.
+  std::string Refusal(const std::string& typed, int editing) const;
   // The text the edit starts from: the entry without its leading blanks.
   bool CanEdit(int n);
   std::string EditText(int n) const;

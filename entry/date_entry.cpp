@@ -1,5 +1,7 @@
 #include "entry/date_entry.h"
 
+#include <algorithm>
+
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 
@@ -60,6 +62,7 @@ DateEntry::DateEntry(uint8_t mode, const DateRecType& given, const DateRecType& 
   year_ = FourDigitYear(start.year2);
   month_ = start.month;
   day_ = start.day;
+  wanted_day_ = day_;
 
   DateRecType work = work_date;
   if (!IsValidDateRec(work)) MakeTodayRec(work);
@@ -84,32 +87,23 @@ void DateEntry::SetCalendar(int year, int month, int day) {
   UpDateEdits();
 }
 
-bool DateEntry::ClampDayFor(int month, int year) {
-  int length = MonthLength(month, year);
-  if (day_ <= length) return false;
-  day_ = length;
-  Note(kMonthEndCorrection);
-  return true;
-}
-
-void DateEntry::NoteTypedCorrection(int typed_day) {
-  corrected_day_ = typed_day;
-  corrected_month_ = month_;
-  corrected_year_ = year_;
+void DateEntry::FitDayTo(int month, int year) {
+  const int length = MonthLength(month, year);
+  day_ = std::min(wanted_day_, length);
+  if (wanted_day_ > length) Note(kMonthEndCorrection);
 }
 
 std::string DateEntry::CorrectionQuestion() const {
-  if (corrected_day_ == 0) return std::string();
-  return std::string(MonthNames[static_cast<size_t>(corrected_month_ - 1)]) + " " +
-         std::to_string(corrected_year_) + " has no day " + std::to_string(corrected_day_) +
-         ": the day was changed to " +
-         std::to_string(MonthLength(corrected_month_, corrected_year_)) + ".\n\rUse the date " +
-         Result().date_text + "?";
+  if (wanted_day_ <= day_) return std::string();
+  return std::string(MonthNames[static_cast<size_t>(month_ - 1)]) + " " + std::to_string(year_) +
+         " has no day " + std::to_string(wanted_day_) + ": the day was changed to " +
+         std::to_string(day_) + ".\n\rUse the date " + Result().date_text + "?";
 }
 
 void DateEntry::UpDateEdits() {
   month_edit = std::to_string(month_);
   day_edit = std::to_string(day_);
+  day_edit_typed = false;
   year_edit = TwoDigitText(year_);
 }
 
@@ -137,10 +131,8 @@ bool DateEntry::MonthEditExit() {
     month_edit = std::to_string(month_);
     return false;
   }
-  const int typed_day = day_;
-  const bool lowered = ClampDayFor(month, year_);
+  FitDayTo(month, year_);
   SetCalendar(year_, month, day_);
-  if (lowered) NoteTypedCorrection(typed_day);
   return true;
 }
 
@@ -153,19 +145,12 @@ bool DateEntry::DayEditExit() {
     day_edit = std::to_string(day_);
     return false;
   }
-  int length = MonthLength(month_, year_);
-  const int typed_day = day;
-  if (day > length) {
-    day = length;
-    Note(kMonthEndCorrection);
-  }
-  // Leaving the edit with the day it already showed changes nothing.
-  const bool typed_afresh = typed_day != day_;
-  SetCalendar(year_, month_, day);
-  if (typed_day != day)
-    NoteTypedCorrection(typed_day);
-  else if (typed_afresh)
-    corrected_day_ = 0;
+  // Leaving the edit with the day it already showed, untouched, keeps the
+  // day meant (a day lowered for a short month is not taken as meant).
+  if (day_edit_typed || day != day_) wanted_day_ = day;
+  day_edit_typed = false;
+  FitDayTo(month_, year_);
+  SetCalendar(year_, month_, day_);
   return true;
 }
 
@@ -181,10 +166,8 @@ bool DateEntry::YearEditExit() {
     return false;
   }
   int year = FourDigitYear(year2);
-  const int typed_day = day_;
-  const bool lowered = ClampDayFor(month_, year);
+  FitDayTo(month_, year);
   SetCalendar(year, month_, day_);
-  if (lowered) NoteTypedCorrection(typed_day);
   return true;
 }
 
@@ -212,7 +195,7 @@ void DateEntry::MonthSpin(bool up) {
     month = month == 12 ? 1 : month + 1;
   else
     month = month == 1 ? 12 : month - 1;
-  ClampDayFor(month, year_);
+  FitDayTo(month, year_);
   SetCalendar(year_, month, day_);
 }
 
@@ -230,7 +213,7 @@ void DateEntry::DaySpin(bool up) {
   else
     day = day <= 1 || day > length ? length : day - 1;
   SetCalendar(year_, month_, day);
-  corrected_day_ = 0;
+  wanted_day_ = day;
 }
 
 void DateEntry::YearSpin(bool up) {
@@ -246,14 +229,14 @@ void DateEntry::YearSpin(bool up) {
   else
     year2 = year2 == 0 ? 99 : year2 - 1;
   int year = FourDigitYear(year2);
-  ClampDayFor(month_, year);
+  FitDayTo(month_, year);
   SetCalendar(year, month_, day_);
 }
 
 void DateEntry::CMonthSpin(bool up) {
   ClearStatus();
   int month = up ? (month_ == 12 ? 1 : month_ + 1) : (month_ == 1 ? 12 : month_ - 1);
-  ClampDayFor(month, year_);
+  FitDayTo(month, year_);
   SetCalendar(year_, month, day_);
 }
 
@@ -261,26 +244,26 @@ void DateEntry::CYearSpin(bool up) {
   ClearStatus();
   int year = up ? (year_ >= kLastYear ? kFirstYear : year_ + 1)
                 : (year_ <= kFirstYear ? kLastYear : year_ - 1);
-  ClampDayFor(month_, year);
+  FitDayTo(month_, year);
   SetCalendar(year, month_, day_);
 }
 
 void DateEntry::MonthButton(int month) {
   ClearStatus();
   if (month < 1 || month > 12) return;
-  ClampDayFor(month, year_);
+  FitDayTo(month, year_);
   SetCalendar(year_, month, day_);
 }
 
 void DateEntry::ThisYrBtnClick() {
   ClearStatus();
-  ClampDayFor(month_, this_year_);
+  FitDayTo(month_, this_year_);
   SetCalendar(this_year_, month_, day_);
 }
 
 void DateEntry::LastYrBtnClick() {
   ClearStatus();
-  ClampDayFor(month_, last_year_);
+  FitDayTo(month_, last_year_);
   SetCalendar(last_year_, month_, day_);
 }
 
@@ -290,7 +273,7 @@ void DateEntry::CalChange(int year, int month, int day) {
     return;  // the calendar is limited to the range; nothing else can come
   }
   SetCalendar(year, month, day);
-  corrected_day_ = 0;
+  wanted_day_ = day;
 }
 
 bool DateEntry::ArrowKey(bool down) {
@@ -319,7 +302,7 @@ bool DateEntry::Accept(UiServices& ui) {
   if (!FieldExit(current_field)) return false;
   if (const std::string question = CorrectionQuestion(); !question.empty()) {
     // Asked once: after No the user sees the day and may keep it.
-    corrected_day_ = 0;
+    wanted_day_ = day_;
     ui.ConfirmNoDefault = true;
     if (!ui.Confirm(question)) {
       Note(kMonthEndCorrection);

@@ -55,6 +55,9 @@ class DateEntry {
   // The edits' texts; the window writes what the user typed here before it
   // calls an exit, spin or accept step.
   std::string month_edit, day_edit, year_edit;
+  // The user typed in the Day edit since it last showed the calendar's day
+  // (retyping the day it shows counts): leaving it then names the day meant.
+  bool day_edit_typed = false;
   DateField current_field = DateField::kMonth;
 
   const std::string& status() const { return status_; }
@@ -99,10 +102,11 @@ class DateEntry {
   bool EnterKey(UiServices& ui);
   // OK: the field being typed is committed through its own checks first, so
   // the date handed back is always the calendar's. False when refused.
-  // A typed day that was lowered to its month's last day is asked about
-  // first, with No as the default; No leaves the dialog open on the Day.
+  // When the day meant does not exist in the month and year that stand at
+  // OK, the day lowered to that month's last day is asked about first, with
+  // No as the default; No leaves the dialog open on the Day.
   bool Accept(UiServices& ui);
-  // The question Accept asks, or empty when no typed day was lowered.
+  // The question Accept asks, or empty when the day meant exists.
   std::string CorrectionQuestion() const;
   // Ditto exists only for an end date.
   void Ditto() { ditto_ = mode_ == kEndingDate; }
@@ -113,10 +117,11 @@ class DateEntry {
 
  private:
   void SetCalendar(int year, int month, int day);
-  // True when the day had to be lowered.
-  bool ClampDayFor(int month, int year);
-  // Remembers a typed day that was lowered to the month's last day.
-  void NoteTypedCorrection(int typed_day);
+  // The day meant, in `month` of `year`: lowered to the month's last day
+  // ("Month End Correction") when that month is shorter. Run before every
+  // change of month or year, so the calendar never holds an impossible
+  // date, and a day lowered for a short month comes back in a longer one.
+  void FitDayTo(int month, int year);
   void UpDateEdits();
   void ClearStatus();
   void Note(const std::string& text);
@@ -132,10 +137,11 @@ class DateEntry {
   bool ditto_ = false;
   bool cancelled_ = false;
   bool accepted_ = false;
-  // The day typed that did not exist, and the month and year it was lowered
-  // for; 0 when no typed day is waiting to be confirmed. A day typed or
-  // picked afresh replaces it.
-  int corrected_day_ = 0, corrected_month_ = 0, corrected_year_ = 0;
+  // The day the user means: the day the dialog opened on, then the day last
+  // typed, spun or picked in the calendar. It is judged against the month
+  // and year as they stand at OK, never against those shown when it was
+  // typed.
+  int wanted_day_ = 1;
 };
 
 // Asks for a date; logic calls this, the program installs the window, tests

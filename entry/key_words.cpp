@@ -4,6 +4,7 @@
 
 #include "core/io/file_names.h"
 #include "core/io/text_lines.h"
+#include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
@@ -39,6 +40,24 @@ void SortKeyWords(KeyWordTableType& table) {
   std::stable_sort(table.entries.begin(), table.entries.end());
 }
 
+std::string KeyWordLengthRefusal(const std::string& typed, int limit) {
+  const size_t length = TrimBlanks(typed).size();
+  if (length <= static_cast<size_t>(limit)) return {};
+  return "A Key Word may have at most " + std::to_string(limit) + " characters; this one has " +
+         std::to_string(length) + ".";
+}
+
+std::string KeyWordTableEditor::Refusal(const std::string& entered, int editing) const {
+  if (std::string refusal = KeyWordLengthRefusal(entered, kKeyWordEditLimit); !refusal.empty())
+    return refusal;
+  const std::string word = UpperCp1252(TrimBlanks(entered));
+  for (size_t k = 0; k < table_.entries.size(); ++k) {
+    if (static_cast<int>(k) != editing && UpperCp1252(table_.entries[k]) == word)
+      return "The table already holds the Key Word " + table_.entries[k] + ".";
+  }
+  return {};
+}
+
 bool KeyWordTableEditor::CanAdd() {
   if (table_.entries.size() < kKeyWordTableSize) return true;
   ui_.ShowMess("Key Word array full at 100");
@@ -59,6 +78,10 @@ int KeyWordTableEditor::Add(const std::string& entered) {
     return -1;
   }
   if (!CanAdd()) return -1;
+  if (std::string refusal = Refusal(entered, -1); !refusal.empty()) {
+    ui_.ShowMess(refusal);
+    return -1;
+  }
   table_.entries.push_back(word);
   table_.loaded = true;
   return Store(word);
@@ -77,6 +100,10 @@ int KeyWordTableEditor::Edit(int n, const std::string& entered) {
     return -1;
   }
   if (!CanEdit(n)) return -1;
+  if (std::string refusal = Refusal(entered, n); !refusal.empty()) {
+    ui_.ShowMess(refusal);
+    return -1;
+  }
   table_.entries[static_cast<size_t>(n)] = word;
   return Store(word);
 }

@@ -31,6 +31,10 @@ bool SaveKeyWords(UiServices& ui, const std::filesystem::path& data_dir,
 // before a longer word it begins).
 void SortKeyWords(KeyWordTableType& table);
 
+// Why a typed key word is too long for `limit` characters, counting what was
+// typed (blanks at either end aside); empty when it fits.
+std::string KeyWordLengthRefusal(const std::string& typed, int limit);
+
 // The changes the key-word dialog makes to the table; each one rewrites the
 // file. Positions are 0-based; results are the position to select, or -1.
 class KeyWordTableEditor {
@@ -38,6 +42,10 @@ class KeyWordTableEditor {
   KeyWordTableEditor(UiServices& ui, std::filesystem::path data_dir, KeyWordTableType& table)
       : ui_(ui), data_dir_(std::move(data_dir)), table_(table) {}
 
+  // Why `entered` cannot be kept as entry `editing` (-1 for a new one): too
+  // long, or a key word the table holds already (letter case aside, as
+  // listings match key words). Empty when it can.
+  std::string Refusal(const std::string& entered, int editing) const;
   // False, with the message, when the table is full.
   bool CanAdd();
   // `entered` is what the key-word entry handed back (empty when cancelled).

@@ -71,7 +71,7 @@ PlacesEditor::PlacesEditor(AppState& state, UiServices& ui, NationPicker& nation
 
 void PlacesEditor::Open() {
   state_.CurPlace = 0;
-  search_.clear();
+  ClearSearch();
   EndLink();
   // Other windows may have changed the table since the last opening.
   RebuildSlotIndex();
@@ -82,7 +82,7 @@ void PlacesEditor::Open() {
 
 void PlacesEditor::Close() {
   if (linking_) CancelLink();
-  search_.clear();
+  ClearSearch();
   if (!state_.PlacesChanged) return;
   // A save that failed stays pending: the table is saved again at the next
   // close, the data-set switch or the program's end.
@@ -157,6 +157,12 @@ void PlacesEditor::SelectCell(int column, int row) {
   selected_row_ = std::clamp(row, 0, kRows - 1);
 }
 
+void PlacesEditor::UserSelectCell(int column, int row) {
+  if (column == selected_column_ && row == selected_row_) return;
+  SelectCell(column, row);
+  ClearSearch();
+}
+
 void PlacesEditor::SelectSlot(int slot) {
   int k = slot - PageStart() + 1;
   if (k < 1 || k > PageSize()) return;
@@ -189,6 +195,9 @@ std::string PlacesEditor::Caption() const {
 }
 
 void PlacesEditor::TableChanged() {
+  // The highlight moves to the place added or renamed; what was typed
+  // before no longer names it.
+  ClearSearch();
   state_.PlacesChanged = true;
   RebuildSlotIndex();
   FillPlacesPage();
@@ -206,7 +215,7 @@ bool PlacesEditor::ChangeTab(int tab) {
     return false;
   }
   level_ = tab + 1;
-  search_.clear();
+  ClearSearch();
   selected_column_ = selected_row_ = 0;
   state_.Options.PlaceSelectPage = static_cast<uint8_t>(tab);
   FillPlacesPage();
@@ -224,6 +233,12 @@ void PlacesEditor::PreviousPage() {
 // ---- Choosing ----
 
 PlacesOutcome PlacesEditor::Choose() {
+  if (search_unmatched_) {
+    // The highlighted place is not the one typed: choosing it would record
+    // a sighting at a place the user never meant.
+    RefuseUnmatched();
+    return PlacesOutcome::kStay;
+  }
   int slot = SelectedSlot();
   if (slot == 0) return PlacesOutcome::kStay;
   if (linking_) {
@@ -260,7 +275,7 @@ PlacesOutcome PlacesEditor::Cancel() {
 
 PlacesOutcome PlacesEditor::Escape() {
   if (!search_.empty()) {
-    search_.clear();
+    ClearSearch();
     return PlacesOutcome::kStay;
   }
   return Cancel();
@@ -498,9 +513,49 @@ void PlacesEditor::Search() {
   for (int k = 1; k <= run; ++k) {
     if (StartsWith(cells_[static_cast<size_t>(k - 1)].upper_name, search_)) {
       SelectCell(ColumnOfPosition(k), RowOfPosition(k));
+      search_unmatched_ = false;
       return;
     }
   }
+  search_unmatched_ = !search_.empty();
+}
+
+std::string PlacesEditor::NoMatchText() const {
+  static constexpr std::array<const char*, kPlaceLevels + 1> kOnePlace = {
+      "", "site", "city", "county", "state", "nation", "continent"};
+  if (!search_unmatched_) return std::string();
+  return std::string("No ") + kOnePlace[static_cast<size_t>(level_)] + " begins with " + search_;
+}
+
+int PlacesEditor::MatchOnOtherPage() const {
+  if (search_.empty()) return 0;
+  for (int level = 1; level <= kPlaceLevels; ++level) {
+    // A link goes upward only: the pages it may not show offer nothing.
+    if (level == level_ || (linking_ && level <= link_level_)) continue;
+    const int first = LevelFirstSlot(level);
+    const int filled = FilledSlotCount(state_.Places, level);
+    for (int slot = first; slot < first + filled; ++slot)
+      if (StartsWith(UpperCp1252(state_.Places[slot].name), search_)) return slot;
+  }
+  return 0;
+}
+
+void PlacesEditor::RefuseUnmatched() {
+  const std::string none = NoMatchText() + ".";
+  const int other = MatchOnOtherPage();
+  if (other == 0) {
+    ui_.ShowMess(none + "\n\rBackspace or Esc clears the typed text.");
+    return;
+  }
+  const int level = LevelOfSlot(other);
+  const std::string page = PlaceLevelNames[static_cast<size_t>(level)];
+  if (!ui_.Confirm(none + "\n\r" + state_.Places[other].name + " on the " + page +
+                   " page does.\n\rShow the " + page + " page?"))
+    return;
+  const std::string typed = search_;
+  if (!ChangeTab(level - 1)) return;
+  search_ = typed;
+  Search();
 }
 
 // ---- Linking ----

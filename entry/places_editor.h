@@ -87,11 +87,22 @@ class PlacesEditor {
   int SelectedRow() const { return selected_row_; }
   int SelectedSlot() const { return SlotAt(selected_column_, selected_row_); }
   void SelectCell(int column, int row);
+  // The user moved the highlight (a click or the arrow keys): the typed text
+  // no longer names the place chosen, so it is dropped.
+  void UserSelectCell(int column, int row);
 
   std::string Caption() const;
   bool Linking() const { return linking_; }
   bool FilterOn() const { return state_.PlaceFindNumber != 0; }
   const std::string& SearchText() const { return search_; }
+  // The typed text begins no name of the page shown; Enter and OK then
+  // choose nothing, whatever cell is highlighted.
+  bool SearchUnmatched() const { return search_unmatched_; }
+  // "No city begins with WAL"; empty while the typed text finds a place.
+  std::string NoMatchText() const;
+  // The first place of another page whose name begins with the typed text:
+  // its slot, or 0.
+  int MatchOnOtherPage() const;
 
   // The tab set: false (after a message) when the page may not be shown.
   bool ChangeTab(int tab);
@@ -115,7 +126,10 @@ class PlacesEditor {
   // A typed character (Windows-1252): true when it went into the search.
   bool TypeCharacter(unsigned char ch);
   void Backspace();
-  void ClearSearch() { search_.clear(); }
+  void ClearSearch() {
+    search_.clear();
+    search_unmatched_ = false;
+  }
 
  private:
   void FillPlacesPage();
@@ -126,6 +140,9 @@ class PlacesEditor {
   void SelectSlot(int slot);
   void TableChanged();
   void Search();
+  // Enter or OK while the typed text finds nothing on the page: says so and
+  // offers the page where a place does begin with it.
+  void RefuseUnmatched();
 
   // Linking.
   void StartLink();
@@ -147,6 +164,7 @@ class PlacesEditor {
   int selected_column_ = 0;
   int selected_row_ = 0;
   std::string search_;
+  bool search_unmatched_ = false;
   // Place number -> slot, as FindPlace answers; rebuilt when the table changes.
   std::array<int16_t, kPlaceSlots + 1> slot_of_number_{};
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/app_state.h"
 #include "core/io/file_lookup.h"
@@ -165,10 +166,27 @@ bool SubspeciesData::BuildSubspeciesFile() {
   ui_.ShowWaitMeter(true);
 
   std::unordered_map<std::string, int16_t> numbers;
+  // A species renamed in this data set keeps its scientific name: a species
+  // line whose English name is not found is looked up by it, when exactly
+  // one species has it and no line of the source names that species, so a
+  // rename never loses the subspecies and no species gets two lists.
+  std::unordered_set<std::string> named_in_source;
+  for (const std::string& line : lines)
+    if (IsSpeciesLine(line))
+      named_in_source.insert(LineSpeciesName(line.substr(0, kSubspeciesLineMax)));
+  std::unordered_map<std::string, int16_t> by_scientific;
   for (SpeciesNode* node = state_.WorldList.head(); node; node = node->next) {
-    if (!node->record.IsFamily())
-      numbers.emplace(node->record.english_name, node->record.species_number);
+    if (node->record.IsFamily()) continue;
+    numbers.emplace(node->record.english_name, node->record.species_number);
+    const std::string genus = TrimBlanks(node->record.genus);
+    const std::string epithet = TrimBlanks(node->record.epithet);
+    if (genus.empty() || epithet.empty()) continue;
+    const std::string scientific = genus + " " + epithet;
+    const bool named = named_in_source.count(node->record.english_name) != 0;
+    auto [at, added] = by_scientific.emplace(scientific, named ? 0 : node->record.species_number);
+    if (!added) at->second = 0;  // shared: says nothing
   }
+  const auto english_names = NamesByNumber(state_);
   std::vector<std::string> missed_lines;
   missed_ = 0;
   added_ = 0;
@@ -182,6 +200,14 @@ bool SubspeciesData::BuildSubspeciesFile() {
       rec.name = LineSpeciesName(line);
       auto found = numbers.find(rec.name);
       current = found == numbers.end() ? 0 : found->second;
+      if (current == 0) {
+        auto by_name = by_scientific.find(LineScientificName(line));
+        if (by_name != by_scientific.end() && by_name->second > 0) {
+          current = by_name->second;
+          // The heading carries the name the master checklist has now.
+          rec.name = *english_names.at(current);
+        }
+      }
       if (current == 0) {
         missed_lines.push_back(line);
         ++missed_;
@@ -296,6 +322,32 @@ bool SubspeciesData::ReadSubspecies(int16_t species, std::string& heading,
     lines.push_back("  " + ExtinctMarked(UnpackSubspeciesRec(bytes).name));
   }
   return true;
+}
+
+bool SubspeciesData::RenameHeading(int16_t species, const std::string& english) {
+  const std::string key = SubspeciesKey(species);
+  int32_t ref_nr = 0;
+  engine::ClearKey(file_, 1);
+  engine::FindKey(file_, 1, ref_nr, key);
+  if (!IsamOK) return IsamError == engine::kErrKeyNotFound;  // no subspecies: nothing to do
+  uint8_t bytes[kSubspeciesRecSize];
+  engine::GetRec(file_, ref_nr, bytes);
+  if (!IsamOK) return false;
+  SubspeciesRecType rec = UnpackSubspeciesRec(bytes);
+  if (rec.kind != 1) return false;
+  rec.name = english.substr(0, kSubspeciesNameMax);
+  PackSubspeciesRec(rec, bytes);
+  engine::PutRec(file_, ref_nr, bytes);
+  return IsamOK;
+}
+
+bool RenameSubspeciesHeading(AppState& state, UiServices& ui, int16_t species,
+                             const std::string& english) {
+  if (!state.SubspeciesOK || !fs::exists(DataFile(state))) return true;
+  SubspeciesData data(state, ui);
+  if (!data.OpenSubspeciesFile()) return false;
+  const bool renamed = data.RenameHeading(species, english);
+  return data.CloseSubspeciesFile() && renamed;
 }
 
 std::string SelectSubspecies(AppState& state, UiServices& ui, SubspeciesPicker& picker,

@@ -70,6 +70,8 @@ class SubspeciesData {
   // The heading's name and the list lines ("  " + name) of a species; false
   // when the file holds none for it (the file is open).
   bool ReadSubspecies(int16_t species, std::string& heading, std::vector<std::string>& lines);
+  // Rewrites the name of a species' heading record (the file is open).
+  bool RenameHeading(int16_t species, const std::string& english);
 
   int MissedCount() const { return missed_; }
   int AddedCount() const { return added_; }
@@ -84,6 +86,14 @@ class SubspeciesData {
   int missed_ = 0;
   int added_ = 0;
 };
+
+// A species of the master checklist has been given the English name
+// `english`: the heading of its subspecies takes the name too, so the file
+// still matches the master checklist and its subspecies stay with it. True
+// when there was nothing to do or the heading was rewritten; false leaves
+// the file to be built again at its next use.
+bool RenameSubspeciesHeading(AppState& state, UiServices& ui, int16_t species,
+                             const std::string& english);
 
 // The selection window: shows `lines` under `heading` and answers the line
 // picked (as listed) or false when cancelled. `ok_caption` makes its Select

@@ -1,5 +1,7 @@
 #include "entry/ssdata_source.h"
 
+#include <algorithm>
+
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -53,6 +55,22 @@ std::string LineSpeciesName(const std::string& line) {
   const size_t two_blanks = name.find("  ");
   if (two_blanks != std::string::npos) name.resize(two_blanks);
   return TrimBlanks(name);
+}
+
+std::string LineScientificName(const std::string& line) {
+  if (line.size() <= 2) return "";
+  const size_t two_blanks = line.find("  ", 2);
+  if (two_blanks == std::string::npos) return "";
+  std::string words[2];
+  size_t at = two_blanks;
+  for (std::string& word : words) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos) return "";
+    const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    word = line.substr(at, end - at);
+    at = end;
+  }
+  return words[0] + " " + words[1];
 }
 
 std::string LineSubspeciesText(const std::string& line) {

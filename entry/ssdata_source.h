@@ -36,6 +36,9 @@ std::string UnscrambleLine(const std::string& text);
 bool IsSpeciesLine(const std::string& line);
 // The species' English name of a species line, trimmed of blanks and tabs.
 std::string LineSpeciesName(const std::string& line);
+// The scientific name of a species line: the first two words after the
+// English name's two blanks ("Junco hyemalis"); empty when the line has none.
+std::string LineScientificName(const std::string& line);
 // The text of a subspecies line: everything from the 10th character on.
 std::string LineSubspeciesText(const std::string& line);
 

@@ -6,6 +6,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
+#include "entry/ssdata_file.h"
 
 namespace quillo {
 namespace {
@@ -77,6 +78,10 @@ void MasterEditCommands::EditClick() {
   state_.MasterChanged = true;
   state_.MasterDirty = true;
   PropagateNameEdit(state_, *node, old_english, is_species);
+  // The subspecies file names each species it serves; renamed there too, it
+  // keeps matching the master checklist and is not built again by name.
+  if (is_species && node->record.english_name != old_english)
+    RenameSubspeciesHeading(state_, ui_, node->record.species_number, node->record.english_name);
   view_.RedrawList();
 }
 

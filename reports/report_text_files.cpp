@@ -453,11 +453,11 @@ bool PalmFileNames(const std::string& chosen, fs::path& csv_file, fs::path& info
   return true;
 }
 
-bool ConfirmPalmFileReplace(UiServices& ui, const fs::path& chosen, const fs::path& csv_file) {
+bool ConfirmExtendedFileReplace(UiServices& ui, const fs::path& chosen, const fs::path& file) {
   std::error_code ec;
-  if (csv_file == chosen || !fs::exists(csv_file, ec)) return true;
+  if (file == chosen || !fs::exists(file, ec)) return true;
   ui.ConfirmNoDefault = true;
-  return ui.Confirm(csv_file.string() + " already exists.\n\rDo you want to replace it?");
+  return ui.Confirm(file.string() + " already exists.\n\rDo you want to replace it?");
 }
 
 fs::path PalmFolder(const AppState& state, std::string& why) {
@@ -642,6 +642,14 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
       ui.ShowMess(file_write_kind ? "File write canceled." : "Operation canceled.");
       return false;
     }
+    if (columns.backup) {
+      // Mark lists the backups by their extension: a name typed without one
+      // gets it, or the backup could never be found again.
+      file = fs::path(chosen);
+      if (file.extension().string().size() <= 1) file.replace_extension("CLB");
+      if (ConfirmExtendedFileReplace(ui, fs::path(chosen), file)) break;
+      continue;
+    }
     if (!columns.palm) {
       file = fs::path(chosen);
       break;
@@ -654,7 +662,7 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
     // The dialog asked about the name as typed; the file written has its
     // extension set afterwards, so an existing file of that name is asked
     // about here. No goes back to the dialog, as it does there.
-    if (ConfirmPalmFileReplace(ui, fs::path(chosen), file)) break;
+    if (ConfirmExtendedFileReplace(ui, fs::path(chosen), file)) break;
   }
 
   if (columnar && !columns.palm && !columns.backup && run.opts.latin)

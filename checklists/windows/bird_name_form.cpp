@@ -111,6 +111,9 @@ void TBNameForm::Prepare(int mode, const std::string& english, const std::string
   const BirdNameSetup setup = BirdNameSetupFor(mode);
   setWindowTitle(QString::fromLatin1(setup.caption.c_str()));
   NameLabel->setText(DisplayText(setup.explanation));
+  EnglishBtn->setText(QString::fromStdString(setup.buttons[0]));
+  GenusBtn->setText(QString::fromStdString(setup.buttons[1]));
+  SpeciesBtn->setText(QString::fromStdString(setup.buttons[2]));
   const bool keep = setup.start_with_given_texts;
   EnglishEdit->setText(keep ? FromCp1252(english) : QString());
   GenusEdit->setText(keep ? FromCp1252(genus) : QString());

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/io/file_names.h"
 #include "core/text/cp1252.h"
@@ -131,7 +132,9 @@ void TAttrForm::ManualBtnClick() {
 void TAttrForm::AddBtnClick() {
   if (!editor_.CanAdd()) return;
   std::string text;
-  bool accepted = GetNewAttribute(ui_, text, 20, false, this);
+  bool accepted = GetNewAttribute(ui_, text, 20, false, this, [this](const std::string& typed) {
+    return editor_.Refusal(typed, -1);
+  });
   int at = editor_.Add(AttrGrid->SelectedEntry(), accepted, text);
   Redraw(at >= 0 ? at : AttrGrid->SelectedEntry());
 }
@@ -140,7 +143,9 @@ void TAttrForm::EditBtnClick() {
   int n = AttrGrid->SelectedEntry();
   if (!editor_.CanEdit(n)) return;
   std::string text = editor_.EditText(n);
-  bool accepted = GetNewAttribute(ui_, text, 20, true, this);
+  bool accepted = GetNewAttribute(ui_, text, 20, true, this, [this, n](const std::string& typed) {
+    return editor_.Refusal(typed, n);
+  });
   editor_.Edit(n, accepted, text);
   Redraw(n);
 }
@@ -215,8 +220,9 @@ std::string GetManualAttributes(UiServices& ui, size_t capacity, QWidget* parent
   return ToCp1252(form.AttEdit->text()).substr(0, capacity);
 }
 
-TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, QWidget* parent)
-    : QDialog(parent), ui_(ui) {
+TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, QWidget* parent,
+                         AttributeRefusal refusal)
+    : QDialog(parent), ui_(ui), refusal_(std::move(refusal)) {
   setObjectName("NewAttForm");
   setWindowTitle("Enter New Attribute");
   if (ui.LargeFonts) ApplyLargeFont(this);
@@ -226,7 +232,8 @@ TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, 
   auto* label3 = new QLabel("or   WC coniferous ", this);
   NewEdit = new QLineEdit(this);
   NewEdit->setObjectName("NewEdit");
-  NewEdit->setMaxLength(20);
+  // No cut while typing: a text too long is refused at OK, with its length
+  // counted as typed.
   NewEdit->setMinimumWidth(200);
   if (editing) NewEdit->setText(FromCp1252(text.substr(0, 20)));
   NewEdit->setModified(false);
@@ -249,7 +256,8 @@ void TNewAttForm::OKBtnClick() {
   // An untouched or emptied edit closes as before: the table calls that a cancel.
   const std::string text = ToCp1252(NewEdit->text());
   if (NewEdit->isModified() && !TrimBlanks(text).empty()) {
-    if (std::string refusal = NewAttributeRefusal(text); !refusal.empty()) {
+    const std::string refusal = refusal_ ? refusal_(text) : NewAttributeRefusal(text);
+    if (!refusal.empty()) {
       ui_.ShowMess(refusal);
       NewEdit->setFocus();
       return;
@@ -264,8 +272,8 @@ void TNewAttForm::reject() {
 }
 
 bool GetNewAttribute(UiServices& ui, std::string& text, size_t capacity, bool editing,
-                     QWidget* parent) {
-  TNewAttForm form(ui, text, editing, parent);
+                     QWidget* parent, AttributeRefusal refusal) {
+  TNewAttForm form(ui, text, editing, parent, std::move(refusal));
   form.exec();
   text = ToCp1252(form.NewEdit->text()).substr(0, capacity);
   return !text.empty() && form.NewEdit->isModified();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,13 +85,18 @@ class TAttEnter : public QDialog {
 };
 std::string GetManualAttributes(UiServices& ui, size_t capacity, QWidget* parent = nullptr);
 
+// Why a typed attribute cannot be kept; empty when it can.
+using AttributeRefusal = std::function<std::string(const std::string& typed)>;
+
 // "Enter New Attribute": true only when the edit holds a text the user typed.
 class TNewAttForm : public QDialog {
   Q_OBJECT
  public:
-  TNewAttForm(UiServices& ui, const std::string& text, bool editing, QWidget* parent = nullptr);
-  // A typed attribute that does not fit the form is refused with a message
-  // and the window stays open on it.
+  // `refusal` checks the text at OK; unset, only its form and length are.
+  TNewAttForm(UiServices& ui, const std::string& text, bool editing, QWidget* parent = nullptr,
+              AttributeRefusal refusal = {});
+  // A typed attribute that does not fit the form, is too long or repeats a
+  // code is refused with a message and the window stays open on it.
   void OKBtnClick();
   QLabel* Label1;
   QLineEdit* NewEdit;
@@ -102,9 +108,10 @@ class TNewAttForm : public QDialog {
 
  private:
   UiServices& ui_;
+  AttributeRefusal refusal_;
 };
 bool GetNewAttribute(UiServices& ui, std::string& text, size_t capacity, bool editing,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, AttributeRefusal refusal = {});
 
 // "Attribute List": the long list, to pick codes from and to keep up.
 class TAttList : public QDialog {

@@ -243,6 +243,7 @@ QLineEdit* TDateEntryForm::EditOf(DateField field) const {
 void TDateEntryForm::PushEdits() {
   entry_.month_edit = MonthEdit->text().toStdString();
   entry_.day_edit = DayEdit->text().toStdString();
+  entry_.day_edit_typed = DayEdit->isModified();
   entry_.year_edit = YearEdit->text().toStdString();
 }
 
@@ -254,6 +255,8 @@ void TDateEntryForm::Refresh() {
   show(MonthEdit, entry_.month_edit);
   show(DayEdit, entry_.day_edit);
   show(YearEdit, entry_.year_edit);
+  // From here the Day edit shows the calendar's day until the user types.
+  DayEdit->setModified(false);
   {
     QSignalBlocker block(Cal);
     Cal->setCurrentPage(entry_.year(), entry_.month());

@@ -7,9 +7,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/io/file_names.h"
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
 #include "entry/windows/entry_grid.h"
@@ -99,7 +101,8 @@ void TKeyListForm::AddBtnClick() {
     return;
   }
   std::string word;
-  GetKeyWord(ui_, word, 20, kKeyWordEditLimit, this);
+  GetKeyWord(ui_, word, 20, kKeyWordEditLimit, this,
+             [this](const std::string& typed) { return editor_.Refusal(typed, -1); });
   int at = editor_.Add(word);
   Redraw(at >= 0 ? at : KeyListGrid->SelectedEntry());
 }
@@ -108,7 +111,8 @@ void TKeyListForm::EditBtnClick() {
   int n = KeyListGrid->SelectedEntry();
   if (!editor_.CanEdit(n)) return;
   std::string word = table_.entries[static_cast<size_t>(n)];
-  GetKeyWord(ui_, word, 255, kKeyWordEditLimit, this);
+  GetKeyWord(ui_, word, 255, kKeyWordEditLimit, this,
+             [this, n](const std::string& typed) { return editor_.Refusal(typed, n); });
   int at = editor_.Edit(n, word);
   Redraw(at >= 0 ? at : n);
 }
@@ -137,8 +141,9 @@ bool TKeyListForm::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-TKeyWordForm::TKeyWordForm(UiServices& ui, const std::string& word, int edit_limit, QWidget* parent)
-    : QDialog(parent) {
+TKeyWordForm::TKeyWordForm(UiServices& ui, const std::string& word, int edit_limit, QWidget* parent,
+                           KeyWordRefusal refusal)
+    : QDialog(parent), ui_(ui), edit_limit_(edit_limit), refusal_(std::move(refusal)) {
   setObjectName("KeyWordForm");
   setWindowTitle("Key Word");
   if (ui.LargeFonts) ApplyLargeFont(this);
@@ -146,14 +151,14 @@ TKeyWordForm::TKeyWordForm(UiServices& ui, const std::string& word, int edit_lim
   Label1->setObjectName("Label1");
   KeyWordEdit = new QLineEdit(this);
   KeyWordEdit->setObjectName("KeyWordEdit");
-  KeyWordEdit->setMaxLength(edit_limit);
+  // No cut while typing: a word too long is refused at OK, counted as typed.
   KeyWordEdit->setText(FromCp1252(word));
   KeyWordEdit->selectAll();
   KeyWordEdit->setMinimumWidth(edit_limit > 20 ? 300 : 180);
   OKBtn = MakeDialogButton(this, "OKBtn", "  &OK");
   OKBtn->setDefault(true);
   CancelBtn = MakeDialogButton(this, "CancelBtn", " &Cancel");
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -168,14 +173,27 @@ TKeyWordForm::TKeyWordForm(UiServices& ui, const std::string& word, int edit_lim
   KeyWordEdit->setFocus();
 }
 
+void TKeyWordForm::OKBtnClick() {
+  const std::string typed = ToCp1252(KeyWordEdit->text());
+  std::string refusal = KeyWordLengthRefusal(typed, edit_limit_);
+  // An emptied edit closes as before: the caller calls that a cancel.
+  if (refusal.empty() && refusal_ && !TrimBlanks(typed).empty()) refusal = refusal_(typed);
+  if (!refusal.empty()) {
+    ui_.ShowMess(refusal);
+    KeyWordEdit->setFocus();
+    return;
+  }
+  accept();
+}
+
 void TKeyWordForm::reject() {
   KeyWordEdit->clear();
   QDialog::reject();
 }
 
 bool GetKeyWord(UiServices& ui, std::string& word, int storage_length, int edit_limit,
-                QWidget* parent) {
-  TKeyWordForm form(ui, word, edit_limit, parent);
+                QWidget* parent, KeyWordRefusal refusal) {
+  TKeyWordForm form(ui, word, edit_limit, parent, std::move(refusal));
   form.exec();
   word = ToCp1252(form.KeyWordEdit->text()).substr(0, static_cast<size_t>(storage_length));
   return !word.empty();

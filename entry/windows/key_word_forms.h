@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,17 @@ class TKeyListForm : public QDialog {
 
 // "Key Word": one key word typed. True when the text handed back is not
 // empty; Cancel hands back an empty text.
+// Why a typed key word cannot be kept; empty when it can.
+using KeyWordRefusal = std::function<std::string(const std::string& typed)>;
+
 class TKeyWordForm : public QDialog {
   Q_OBJECT
  public:
-  TKeyWordForm(UiServices& ui, const std::string& word, int edit_limit, QWidget* parent = nullptr);
+  // A text longer than `edit_limit`, or one `refusal` refuses, is refused at
+  // OK with a message; the window stays open on it.
+  TKeyWordForm(UiServices& ui, const std::string& word, int edit_limit, QWidget* parent = nullptr,
+               KeyWordRefusal refusal = {});
+  void OKBtnClick();
   QLabel* Label1;
   QLineEdit* KeyWordEdit;
   QPushButton* OKBtn;
@@ -78,9 +86,14 @@ class TKeyWordForm : public QDialog {
 
  public slots:
   void reject() override;
+
+ private:
+  UiServices& ui_;
+  int edit_limit_;
+  KeyWordRefusal refusal_;
 };
 bool GetKeyWord(UiServices& ui, std::string& word, int storage_length, int edit_limit,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, KeyWordRefusal refusal = {});
 
 // "Key Word List": the long list, to pick from and to keep up.
 class TBigKeyForm : public QDialog {

@@ -178,17 +178,25 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
   TypedLabel = new QLabel(this);
   TypedLabel->setObjectName("TypedLabel");
   TypedLabel->setTextFormat(Qt::PlainText);
+  // A long text is cut at the window's edge (its tip shows it whole); it
+  // never widens the window.
+  TypedLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b :
        {OKBtn, AddButton, EditButton, DeleteButton, SeeButton, LinkButton, NoteButton, FilterBtn})
     buttons->addWidget(b);
-  buttons->addSpacing(12);
-  buttons->addWidget(TypedLabel, 1);
+  buttons->addStretch(1);
   buttons->addWidget(CancelButton);
+  // The typed text, and when it begins no name of the page, that it does
+  // not, on the tabs' line, where the tabs leave room for it.
+  auto* pages = new QHBoxLayout;
+  pages->addWidget(PlacesTabSet);
+  pages->addSpacing(12);
+  pages->addWidget(TypedLabel, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(PlacesGrid, 1);
-  layout->addWidget(PlacesTabSet);
+  layout->addLayout(pages);
   layout->addLayout(buttons);
   setTabOrder(PlacesGrid, OKBtn);
 }
@@ -255,7 +263,15 @@ void TPlacesTable::ShowUsedColumns() {
 
 void TPlacesTable::ShowTypedText() {
   const std::string& typed = editor_.SearchText();
-  TypedLabel->setText(typed.empty() ? QString() : "Typed:  " + FromCp1252(typed));
+  // The highlight stays where it was, so the table says plainly that it is
+  // not the place typed.
+  const QString text = editor_.SearchUnmatched() ? FromCp1252(editor_.NoMatchText())
+                       : typed.empty()           ? QString()
+                                                 : "Typed:  " + FromCp1252(typed);
+  TypedLabel->setText(text);
+  TypedLabel->setToolTip(text);
+  TypedLabel->setStyleSheet(editor_.SearchUnmatched() ? QStringLiteral("color: #c00000")
+                                                      : QString());
 }
 
 void TPlacesTable::Apply(PlacesOutcome outcome) {
@@ -273,7 +289,7 @@ void TPlacesTable::Apply(PlacesOutcome outcome) {
 void TPlacesTable::PlacesGridClick() {
   if (syncing_) return;
   QModelIndex current = PlacesGrid->currentIndex();
-  if (current.isValid()) editor_.SelectCell(current.column(), current.row());
+  if (current.isValid()) editor_.UserSelectCell(current.column(), current.row());
   setWindowTitle(DisplayText(editor_.Caption()));
   ShowTypedText();
 }

@@ -176,6 +176,34 @@ TEST_F(BirdNameWindow, NewSpeciesTypedWithTildeAndLimits) {
   EXPECT_EQ(epithet, "epithet");
 }
 
+// The buttons beside the boxes name what the boxes hold: genus and species
+// for a species, order and family for a family heading, as the hint says.
+TEST_F(BirdNameWindow, TheButtonsNameTheBoxesOfEachMode) {
+  struct Case {
+    int mode;
+    const char *genus_button, *species_button, *hint;
+  };
+  const Case cases[] = {
+      {kNewSpeciesName, "Latin Genus", "Latin Species", "Latin genus name"},
+      {kEditSpeciesName, "Latin Genus", "Latin Species", "Latin genus name"},
+      {kNewFamilyName, "Latin Order", "Latin Family", "Latin Order name"},
+      {kEditFamilyName, "Latin Order", "Latin Family", "Latin Order name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    test::WhenModalShows([&c](QWidget* window) {
+      EXPECT_TRUE(Child<QLabel>(window, "NameLabel")->text().contains(c.hint));
+      EXPECT_EQ(Child<QPushButton>(window, "EnglishBtn")->text(), "English Name");
+      EXPECT_EQ(Child<QPushButton>(window, "GenusBtn")->text(), c.genus_button);
+      EXPECT_EQ(Child<QPushButton>(window, "SpeciesBtn")->text(), c.species_button);
+      if (c.mode == kNewFamilyName) Shot(window, "bird_name_new_family");
+      QTest::mouseClick(Child<QPushButton>(window, "BitBtn2"), Qt::LeftButton);
+    });
+    std::string english, genus, epithet;
+    EXPECT_FALSE(services.EditBirdName(english, 36, genus, 24, epithet, 24, c.mode));
+  }
+}
+
 TEST_F(BirdNameWindow, EditFamilyStartsWithItsNamesAndCancelKeepsThem) {
   std::string english = "Larks", genus = "PASSERIFORMES", epithet = "ALAUDIDAE";
   test::WhenModalShows([&](QWidget* window) {

@@ -286,6 +286,44 @@ TEST_F(AttributeWindows, AddRefusesWhatIsNotAnAttributeAndCutsNothing) {
   EXPECT_EQ(FileText(file_names::kAttributes), "A   adult\r\nW C coniferous\r\n");
 }
 
+// "W WOODS" added twice: the second is refused, naming the entry that has
+// the code, and the file keeps one "W" line. A text too long is counted as
+// typed, never as cut by the edit.
+TEST_F(AttributeWindows, AddAndEditRefuseACodeTheTableHasAndCountWhatWasTyped) {
+  WriteFile(file_names::kAttributes, "A   adult\r\n");
+  QtAttributePicker picker(ui, dir.path(), table, nullptr);
+  std::vector<bool> open_after;
+  auto type_each = [&open_after](std::vector<std::string> texts) {
+    return test::TypeEachWithEnter("NewEdit", std::move(texts), open_after);
+  };
+  test::WhenModalShows([&](QWidget* window) {
+    test::Activate(window);
+    auto* add = window->findChild<QPushButton*>("AddBtn");
+    test::WhenModalShows(type_each({"W WOODS"}), window);
+    QTest::mouseClick(add, Qt::LeftButton);
+    test::WhenModalShows(type_each({"W WOODS", "W " + std::string(25, 'd'), "WC coniferous"}),
+                         window);
+    QTest::mouseClick(add, Qt::LeftButton);
+    // Entry 3, "WC coniferous": another entry's code is refused, its own kept.
+    auto* grid = window->findChild<EntryGrid*>("AttrGrid");
+    grid->SelectEntry(2);
+    test::WhenModalShows(type_each({"A aged", "WC conifers"}), window);
+    QTest::mouseClick(window->findChild<QPushButton*>("EditBtn"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(picker.PickAttributes(), "");
+  EXPECT_EQ(open_after, (std::vector<bool>{false, true, true, false, true, false}));
+  const std::vector<std::string> messages = ui.Texts("mess");
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                "Attribute file updated", "The code /W is already in the table: W WOODS",
+                "The description after a one-character code may have at most 17 characters; this "
+                "one has 25.",
+                "Attribute file updated", "The code /A is already in the table: A adult",
+                "Attribute file updated"}));
+  EXPECT_EQ(FileText(file_names::kAttributes), "A   adult\r\nW   WOODS\r\nW C conifers\r\n");
+}
+
 TEST_F(AttributeWindows, LongListAddsThroughTheNameEntryAndPicks) {
   WriteFile(file_names::kAttributes, "W   woods\r\n");
   WriteFile(file_names::kAttributeList, "Flock /FL\r\n");

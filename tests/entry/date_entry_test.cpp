@@ -41,6 +41,7 @@ void TypeMonth(DateEntry& e, const char* text) {
 void TypeDay(DateEntry& e, const char* text) {
   e.EnterField(DateField::kDay);
   e.day_edit = text;
+  e.day_edit_typed = true;
 }
 void TypeYear(DateEntry& e, const char* text) {
   e.EnterField(DateField::kYear);
@@ -188,37 +189,81 @@ TEST(DateEntryModel, KeysMoveAmongTheEdits) {
   EXPECT_EQ(entry.Result(), MakeDateRec(2007, 9, 6));
 }
 
-// A typed day past its month's end is lowered as the user goes, but never
-// taken unnoticed: accepting asks about it once, with No as the default.
+// The day meant (the day the dialog opened on, or the one typed, spun or
+// picked since) is judged against the month and year that stand at OK: a
+// day that does not exist there is lowered, but never taken unnoticed:
+// accepting asks about it once, with No as the default, naming that month
+// and year. A day lowered for a month shown on the way comes back when the
+// final month has it.
 TEST(DateEntryModel, ATypedDayThatWasLoweredIsConfirmedBeforeItIsTaken) {
   struct Case {
     const char* name;
     int year, month, day;  // where the dialog starts
     std::function<void(DateEntry&)> act;
     const char* question;  // empty: accepted without a question
+    DateRecType taken;     // the date after Yes (or without a question)
   };
   const Case cases[] = {
       {"day 31 typed in February", 2010, 2, 6, [](DateEntry& e) { TypeDay(e, "31"); },
-       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?"},
+       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?",
+       MakeDateRec(2010, 2, 28)},
       {"month 2 typed on the 31st", 2010, 1, 31,
        [](DateEntry& e) { TypeMonth(e, "2"), e.MonthEditExit(), e.EnterField(DateField::kYear); },
-       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?"},
+       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?",
+       MakeDateRec(2010, 2, 28)},
       {"year 03 typed on 29 February", 2004, 2, 29, [](DateEntry& e) { TypeYear(e, "03"); },
-       "February 2003 has no day 29: the day was changed to 28.\n\rUse the date 2/28/2003?"},
+       "February 2003 has no day 29: the day was changed to 28.\n\rUse the date 2/28/2003?",
+       MakeDateRec(2003, 2, 28)},
       {"the month put right after the day was lowered", 2010, 2, 6,
-       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeMonth(e, "3"); },
-       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 3/28/2010?"},
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeMonth(e, "3"); }, "",
+       MakeDateRec(2010, 3, 31)},
+      // 2, 31, 24 typed from 12/13/26: 2026 has no 29th, 2024 has.
+      {"2, 31, 24 typed in turn", 2026, 12, 13,
+       [](DateEntry& e) {
+         TypeMonth(e, "2"), e.MonthEditExit(), TypeDay(e, "31"), e.DayEditExit();
+         TypeYear(e, "24");
+       },
+       "February 2024 has no day 31: the day was changed to 29.\n\rUse the date 2/29/2024?",
+       MakeDateRec(2024, 2, 29)},
+      // 6, 30, 24 typed from 12/31/23: the 30th exists in June 2024.
+      {"6, 30, 24 typed from the 31st", 2023, 12, 31,
+       [](DateEntry& e) {
+         TypeMonth(e, "6"), e.MonthEditExit(), TypeDay(e, "30"), e.DayEditExit();
+         TypeYear(e, "24");
+       },
+       "", MakeDateRec(2024, 6, 30)},
+      // 2, 31, 25 typed from 2/29/24: the day typed was 31, not the 29 it
+      // became on the way.
+      {"2, 31, 25 typed from 29 February", 2024, 2, 29,
+       [](DateEntry& e) {
+         TypeMonth(e, "2"), e.MonthEditExit(), TypeDay(e, "31"), e.DayEditExit();
+         TypeYear(e, "25");
+       },
+       "February 2025 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2025?",
+       MakeDateRec(2025, 2, 28)},
       {"a day typed afresh", 2010, 2, 6,
-       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeDay(e, "14"); }, ""},
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeDay(e, "14"); }, "",
+       MakeDateRec(2010, 2, 14)},
       {"the lowered day left as it shows", 2010, 2, 6,
-       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeDay(e, "28"); },
-       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?"},
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), e.EnterField(DateField::kDay); },
+       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?",
+       MakeDateRec(2010, 2, 28)},
+      {"the lowered day typed again", 2010, 2, 6,
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), TypeDay(e, "28"); }, "",
+       MakeDateRec(2010, 2, 28)},
       {"a day picked in the calendar", 2010, 2, 6,
-       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), e.CalChange(2010, 2, 27); }, ""},
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), e.CalChange(2010, 2, 27); }, "",
+       MakeDateRec(2010, 2, 27)},
       {"a day spun", 2010, 2, 6,
-       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), e.DaySpin(false); }, ""},
-      {"a month button on the 31st", 2010, 1, 31, [](DateEntry& e) { e.MonthButton(2); }, ""},
-      {"a day that exists", 2010, 2, 6, [](DateEntry& e) { TypeDay(e, "28"); }, ""},
+       [](DateEntry& e) { TypeDay(e, "31"), e.DayEditExit(), e.DaySpin(false); }, "",
+       MakeDateRec(2010, 2, 27)},
+      {"a month button on the 31st", 2010, 1, 31, [](DateEntry& e) { e.MonthButton(2); },
+       "February 2010 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2010?",
+       MakeDateRec(2010, 2, 28)},
+      {"month buttons through February to March", 2010, 1, 31,
+       [](DateEntry& e) { e.MonthButton(2), e.MonthButton(3); }, "", MakeDateRec(2010, 3, 31)},
+      {"a day that exists", 2010, 2, 6, [](DateEntry& e) { TypeDay(e, "28"); }, "",
+       MakeDateRec(2010, 2, 28)},
   };
   for (const Case& c : cases) {
     for (const bool yes : {true, false}) {
@@ -231,8 +276,10 @@ TEST(DateEntryModel, ATypedDayThatWasLoweredIsConfirmedBeforeItIsTaken) {
       if (*c.question == '\0') {
         EXPECT_TRUE(accepted);
         EXPECT_TRUE(ui.shown.empty());
+        EXPECT_EQ(entry.Result(), c.taken);
         continue;
       }
+      EXPECT_EQ(entry.Result(), c.taken);
       ASSERT_EQ(ui.shown.size(), 1u);
       EXPECT_EQ(ui.shown[0].text, c.question);
       EXPECT_TRUE(ui.shown[0].no_default);
@@ -420,6 +467,65 @@ TEST_F(DateWindow, ALoweredTypedDayIsShownAndConfirmedBeforeTheDialogCloses) {
   ASSERT_TRUE(service.GetDateEntry(code, record, kTripDate));
   EXPECT_EQ(record, MakeDateRec(2009, 2, 28));
   EXPECT_EQ(ui.Texts("confirm").size(), 2u);
+}
+
+// Month, day and year typed in turn with Enter: the day typed is judged
+// against the month and year at the end, and only a day that does not exist
+// there is asked about, naming that month and year.
+TEST_F(DateWindow, TheTypedDayIsJudgedAgainstTheMonthAndYearAtTheEnd) {
+  struct Case {
+    const char* name;
+    DateRecType start;
+    const char *month, *day, *year;
+    const char* question;  // empty: none
+    DateRecType taken;     // Yes to the question
+  };
+  const Case cases[] = {
+      {"2, 31, 24 from 12/13/26", MakeDateRec(2026, 12, 13), "2", "31", "24",
+       "February 2024 has no day 31: the day was changed to 29.\n\rUse the date 2/29/2024?",
+       MakeDateRec(2024, 2, 29)},
+      {"6, 30, 24 from 12/31/23", MakeDateRec(2023, 12, 31), "6", "30", "24", "",
+       MakeDateRec(2024, 6, 30)},
+      {"2, 31, 25 from 2/29/24", MakeDateRec(2024, 2, 29), "2", "31", "25",
+       "February 2025 has no day 31: the day was changed to 28.\n\rUse the date 2/28/2025?",
+       MakeDateRec(2025, 2, 28)},
+      {"2, 29, 24 from 1/31/23", MakeDateRec(2023, 1, 31), "2", "29", "24", "",
+       MakeDateRec(2024, 2, 29)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.shown.clear();
+    ui.answers = {true};
+    test::WhenModalShows([&c](QWidget* window) {
+      test::Activate(window);
+      auto* month = window->findChild<QLineEdit*>("MonthEdit");
+      auto* day = window->findChild<QLineEdit*>("DayEdit");
+      auto* year = window->findChild<QLineEdit*>("YearEdit");
+      QTest::keyClicks(month, c.month);
+      QTest::keyClick(month, Qt::Key_Return);
+      QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(day, c.day);
+      QTest::keyClick(day, Qt::Key_Return);
+      QTest::keyClick(year, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(year, c.year);
+      QTest::keyClick(year, Qt::Key_Return);
+      // A question answered, or none asked: the dialog has closed either way.
+      if (window->isVisible()) {
+        ADD_FAILURE() << "still open";
+        QTest::keyClick(year, Qt::Key_Escape);
+      }
+    });
+    DateCodeType code = 0;
+    DateRecType record = c.start;
+    ASSERT_TRUE(service.GetDateEntry(code, record, kSightingDate));
+    const auto asked = ui.Texts("confirm");
+    if (*c.question == '\0') {
+      EXPECT_TRUE(asked.empty()) << asked.front();
+    } else {
+      EXPECT_EQ(asked, std::vector<std::string>{c.question});
+    }
+    EXPECT_EQ(record, c.taken);
+  }
 }
 
 TEST_F(DateWindow, EscapeAndDitto) {

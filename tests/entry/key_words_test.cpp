@@ -159,7 +159,6 @@ TEST_F(KeyWordWindows, AddThroughTheEntryThenEscape) {
         [](QWidget* entry) {
           test::Activate(entry);
           auto* edit = entry->findChild<QLineEdit*>("KeyWordEdit");
-          EXPECT_EQ(edit->maxLength(), 18);
           QTest::keyClicks(edit, "swamp");
           QTest::keyClick(edit, Qt::Key_Return);
         },
@@ -172,6 +171,44 @@ TEST_F(KeyWordWindows, AddThroughTheEntryThenEscape) {
   });
   EXPECT_EQ(picker.PickKeyWord(), "");
   EXPECT_EQ(table.entries, (std::vector<std::string>{"Pond", "marsh", "swamp"}));
+}
+
+// A key word the table holds already (in any letter case, as listings
+// match key words) is refused, naming the entry; a word too long is counted
+// as typed, never cut by the edit. The window stays open on each.
+TEST_F(KeyWordWindows, AddAndEditRefuseAKeyWordTheTableHasAndCountWhatWasTyped) {
+  WriteFile(file_names::kKeyWords, "Pond\r\nmarsh\r\n");
+  QtKeyWordPicker picker(ui, dir.path(), table);
+  std::vector<bool> open_after;
+  auto type_each = [&open_after](std::vector<std::string> texts) {
+    return test::TypeEachWithEnter("KeyWordEdit", std::move(texts), open_after);
+  };
+  test::WhenModalShows([&](QWidget* window) {
+    test::Activate(window);
+    test::WhenModalShows(type_each({"Pond", "POND", "Christmas Bird Count 2024", "CBC"}), window);
+    QTest::mouseClick(window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+    // The table is now CBC, Pond, marsh: marsh edited to the name of another
+    // entry is refused, to its own name in capitals kept.
+    auto* grid = window->findChild<EntryGrid*>("KeyListGrid");
+    grid->SelectEntry(2);
+    test::WhenModalShows(type_each({"cbc", "MARSH"}), window);
+    QTest::mouseClick(window->findChild<QPushButton*>("EditBtn"), Qt::LeftButton);
+    // Manual: not stored, but still no longer than the table's words.
+    test::WhenModalShows(type_each({std::string(19, 'k'), "Pond"}), window);
+    QTest::mouseClick(window->findChild<QPushButton*>("ManualBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(picker.PickKeyWord(), "Pond");
+  EXPECT_EQ(open_after, (std::vector<bool>{true, true, true, false, true, false, true, false}));
+  EXPECT_EQ(
+      ui.Texts("mess"),
+      (std::vector<std::string>{"The table already holds the Key Word Pond.",
+                                "The table already holds the Key Word Pond.",
+                                "A Key Word may have at most 18 characters; this one has 25.",
+                                "Keyword file updated", "The table already holds the Key Word CBC.",
+                                "Keyword file updated",
+                                "A Key Word may have at most 18 characters; this one has 19."}));
+  EXPECT_EQ(table.entries, (std::vector<std::string>{"CBC", "MARSH", "Pond"}));
+  EXPECT_EQ(FileText(file_names::kKeyWords), "CBC\r\nMARSH\r\nPond\r\n");
 }
 
 TEST_F(KeyWordWindows, LongListPicksAFortyCharacterWord) {

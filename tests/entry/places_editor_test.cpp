@@ -533,6 +533,66 @@ TEST(PlacesSearch, TypedLettersJumpToTheFirstMatchInAnyCase) {
   EXPECT_EQ(e.Escape(), PlacesOutcome::kCloseCancel);  // a second Esc cancels
 }
 
+// While the typed text begins no name of the page, the highlight stays where
+// it was but is not taken: Enter chooses nothing, says so, and offers a page
+// where a place does begin with it.
+TEST(PlacesSearch, ATypedTextThatMatchesNothingOnThePageChoosesNothing) {
+  PlacesFixture f;
+  f.Put(2, "Cambridge");
+  f.Put(2, "Concord");
+  const int walden = f.Put(1, "Walden Pond");
+  f.Put(3, "Walworth");
+  PlacesEditor& e = f.Editor();
+  f.state.EntryBusy = true;
+  ASSERT_TRUE(e.ChangeTab(1));
+  for (unsigned char ch : {'w', 'a', 'l'}) e.TypeCharacter(ch);
+  EXPECT_TRUE(e.SearchUnmatched());
+  EXPECT_EQ(e.NoMatchText(), "No city begins with WAL");
+  EXPECT_EQ(f.state.Places[e.SelectedSlot()].name, "Cambridge");
+  // The lowest page first.
+  EXPECT_EQ(f.state.Places[e.MatchOnOtherPage()].name, "Walden Pond");
+
+  f.ui.answers = {false};
+  EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
+  EXPECT_EQ(f.state.CurPlace, 0);
+  EXPECT_EQ(f.ui.LastText(),
+            "No city begins with WAL.\n\rWalden Pond on the Sites page does.\n\rShow the Sites "
+            "page?");
+  EXPECT_EQ(e.Level(), 2);
+
+  // The highlight moved by hand is the user's choice: the typed text goes.
+  e.UserSelectCell(0, 1);
+  EXPECT_FALSE(e.SearchUnmatched());
+  EXPECT_EQ(e.SearchText(), "");
+  EXPECT_EQ(e.Choose(), PlacesOutcome::kCloseOk);
+  EXPECT_EQ(f.state.Places[FindPlace(f.state.Places, f.state.CurPlace)].name, "Concord");
+
+  // Yes shows the other page with the typed text and its place.
+  for (unsigned char ch : {'w', 'a', 'l', 'd'}) e.TypeCharacter(ch);
+  f.ui.answers = {true};
+  EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
+  EXPECT_EQ(e.Level(), 1);
+  EXPECT_EQ(e.SearchText(), "WALD");
+  EXPECT_FALSE(e.SearchUnmatched());
+  EXPECT_EQ(e.Choose(), PlacesOutcome::kCloseOk);
+  EXPECT_EQ(f.state.CurPlace, walden);
+
+  // Backspace back to a text that matches, or Esc, ends the refusal.
+  for (unsigned char ch : {'q', 'q'}) e.TypeCharacter(ch);
+  EXPECT_EQ(e.NoMatchText(), "No site begins with WALDQQ");
+  EXPECT_EQ(e.MatchOnOtherPage(), 0);
+  f.ui.shown.clear();
+  EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
+  EXPECT_EQ(f.ui.Texts("mess"), std::vector<std::string>{"No site begins with WALDQQ.\n\rBackspace "
+                                                         "or Esc clears the typed text."});
+  e.Backspace();
+  e.Backspace();
+  EXPECT_FALSE(e.SearchUnmatched());
+  e.TypeCharacter('q');
+  EXPECT_EQ(e.Escape(), PlacesOutcome::kStay);
+  EXPECT_FALSE(e.SearchUnmatched());
+}
+
 TEST(PlacesSearch, TheTypedTextStopsAtThirtyCharacters) {
   PlacesFixture f;
   PlacesEditor& e = f.Editor();

@@ -38,6 +38,13 @@ TEST(SubspeciesLines, KindNameAndText) {
   EXPECT_TRUE(IsSpeciesLine(SpeciesSourceLine("Mallard", "Anas platyrhynchos")));
   EXPECT_EQ(LineSpeciesName(SpeciesSourceLine("Mallard", "Anas platyrhynchos")), "Mallard");
   EXPECT_EQ(LineSubspeciesText(SubspeciesSourceLine("diazi")), "diazi");
+  // The scientific name: the first two words after the two blanks.
+  EXPECT_EQ(LineScientificName(SpeciesSourceLine("Mallard", "Anas platyrhynchos")),
+            "Anas platyrhynchos");
+  EXPECT_EQ(LineScientificName(" oSong Sparrow   Melospiza  melodia (Wilson, 1810)"),
+            "Melospiza melodia");
+  EXPECT_EQ(LineScientificName(" oNo Scientific Name"), "");
+  EXPECT_EQ(LineScientificName(" oOne Word  Anas"), "");
 }
 
 TEST(SubspeciesLines, ScrambleRoundTripsEveryByteAndKeepsLinesWhole) {
@@ -152,6 +159,46 @@ TEST_F(Subspecies, BuiltFromTheSourceAndListed) {
   EXPECT_EQ(SelectSubspecies(state, ui, picker, 30), "oreganus (Oregon)");  // trimmed
   picker.pick = -1;
   EXPECT_EQ(SelectSubspecies(state, ui, picker, 10), "");
+}
+
+// A species renamed in the data set is found by its scientific name when the
+// file is built, unless a line of the source names it as it is now.
+TEST_F(Subspecies, ARenamedSpeciesIsFoundByItsScientificName) {
+  WriteSource(Source());
+  auto set = [this](int16_t number, const char* english, const char* genus, const char* epithet) {
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+      if (node->record.species_number != number) continue;
+      node->record.english_name = english;
+      node->record.genus = genus;
+      node->record.epithet = epithet;
+    }
+  };
+  set(10, "Mallard (incl. Domestic)", "Anas", "platyrhynchos");
+  set(30, "Dark-eyed Junco", "Junco", "hyemalis");
+  {
+    SubspeciesData data(state, ui);
+    ASSERT_TRUE(data.PrepareSubspeciesData());
+    EXPECT_EQ(data.MissedCount(), 1);  // Unknown Bird only
+  }
+  picker.pick = 0;
+  EXPECT_EQ(SelectSubspecies(state, ui, picker, 10), "platyrhynchos");
+  EXPECT_EQ(picker.heading, "Mallard (incl. Domestic)");
+  EXPECT_EQ(picker.lines.size(), 3u);
+
+  // Renamed to a name the source has for another species: that line's list
+  // only, never two under one species.
+  fs::remove(state.DataDir / "SSDATA.DAT");
+  fs::remove(state.DataDir / "SSDATA.IX");
+  set(10, "Gadwall", "Anas", "platyrhynchos");
+  set(20, "Gadwall Duck", "Mareca", "strepera");
+  {
+    SubspeciesData data(state, ui);
+    ASSERT_TRUE(data.PrepareSubspeciesData());
+    EXPECT_EQ(data.MissedCount(), 2);  // Mallard and Unknown Bird
+  }
+  EXPECT_EQ(SelectSubspecies(state, ui, picker, 10), "");
+  EXPECT_EQ(picker.heading, "Gadwall");
+  EXPECT_TRUE(picker.lines.empty());
 }
 
 TEST_F(Subspecies, ASpeciesWithoutSubspeciesIsSaidSo) {

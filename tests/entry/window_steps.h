@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/support/qt_app.h"
 
@@ -31,6 +34,26 @@ inline void WhenModalShows(std::function<void(QWidget*)> step, QWidget* opener) 
     step(modal);
   });
   timer->start();
+}
+
+// A step for WhenModalShows: types each of `texts` over the line edit named
+// `edit_name` and presses Enter, noting in `open_after` whether the window
+// stayed open; Escape closes it when it is open at the end.
+inline std::function<void(QWidget*)> TypeEachWithEnter(const char* edit_name,
+                                                       std::vector<std::string> texts,
+                                                       std::vector<bool>& open_after) {
+  return [edit_name, texts, &open_after](QWidget* window) {
+    Activate(window);
+    auto* edit = window->findChild<QLineEdit*>(edit_name);
+    ASSERT_NE(edit, nullptr);
+    for (const std::string& typed : texts) {
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromStdString(typed));
+      QTest::keyClick(edit, Qt::Key_Return);
+      open_after.push_back(window->isVisible());
+    }
+    if (window->isVisible()) QTest::keyClick(edit, Qt::Key_Escape);
+  };
 }
 
 }  // namespace quillo::test

@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -118,6 +120,65 @@ class ChecklistBackupRoundTrip : public ::testing::Test {
     return species;
   }
 
+  // Invokes the checklist of slot 1 from the checklist menu.
+  void InvokeSlotOne() {
+    QAction* checklists = window->findChild<QAction*>("Checklists1");
+    ASSERT_TRUE(checklists && checklists->isEnabled());
+    WhenModal<TCLMenu>([](TCLMenu* menu) {
+      menu->CLMenuGrid->setCurrentCell(0, 0);
+      menu->InvokeBtn->click();
+    });
+    checklists->trigger();
+    ASSERT_TRUE(state.CLInvoked);
+  }
+  // Reports > Checklist > the invoked one, to a text file answered as a
+  // checklist backup; `at_text_file` runs just before the options window's
+  // text-file button is pressed.
+  void BackUpInvokedChecklist(std::function<void()> at_text_file = {}) {
+    test::WhenModalShows([at_text_file](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr);
+      if (at_text_file) at_text_file();
+      QTest::mouseClick(options->TextFileBtn, Qt::LeftButton);
+    });
+    // Opening the Checklist sub-menu names the invoked checklist and enables it.
+    auto* checklist_menu = window->findChild<QMenu*>("Checklist1");
+    ASSERT_NE(checklist_menu, nullptr);
+    emit checklist_menu->aboutToShow();
+    QAction* invoked = window->findChild<QAction*>("InvokedCLSel");
+    ASSERT_TRUE(invoked && invoked->isEnabled());
+    ui.choices = {2};            // no checkmark boxes
+    ui.answers = {false, true};  // not a handheld file; a checklist backup
+    invoked->trigger();
+  }
+  // Mark on slot 1 from the backup `file`, chosen in the open dialog;
+  // `listed` gets the files the dialog's filter shows.
+  void MarkSlotOneFrom(const fs::path& file, bool& chosen,
+                       std::vector<std::string>* listed = nullptr) {
+    WhenModal<TCLMenu>([&, file, listed](TCLMenu* menu) {
+      menu->CLMenuGrid->setCurrentCell(0, 0);
+      WhenModal<QFileDialog>([&, file, listed](QFileDialog* dialog) {
+        chosen = dialog->windowTitle() == "Open Checklist Backup File";
+        if (listed) {
+          // The filter: "Checklist Files (*.CLB *.clb)".
+          const QString filter = dialog->selectedNameFilter();
+          const qsizetype open = filter.indexOf('(');
+          const QStringList patterns =
+              filter.mid(open + 1, filter.indexOf(')') - open - 1).split(' ', Qt::SkipEmptyParts);
+          for (const QString& name : dialog->directory().entryList(patterns, QDir::Files))
+            listed->push_back(name.toStdString());
+        }
+        dialog->selectFile(QString::fromStdString(file.string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+        WhenModal<TCLMenu>([](TCLMenu* again) { again->CancelButton->click(); });
+      });
+      menu->MarkButton->click();
+    });
+    ui.answers = {true};  // mark from a backup file
+    ui.shown.clear();
+    window->findChild<QAction*>("Checklists1")->trigger();
+  }
+
   static test::TempDir* home_;
   QApplication& app_ = test::EnsureQtApp();
   AppState state;
@@ -144,15 +205,7 @@ TEST_F(ChecklistBackupRoundTrip, ABackupWrittenInOneDataSetMarksTheSameSpeciesIn
   }
   ASSERT_GT(expected.size(), 10u);
 
-  // Invoke it from the checklist menu.
-  QAction* checklists = window->findChild<QAction*>("Checklists1");
-  ASSERT_TRUE(checklists && checklists->isEnabled());
-  WhenModal<TCLMenu>([](TCLMenu* menu) {
-    menu->CLMenuGrid->setCurrentCell(0, 0);
-    menu->InvokeBtn->click();
-  });
-  checklists->trigger();
-  ASSERT_TRUE(state.CLInvoked);
+  InvokeSlotOne();
 
   // Reports > Checklist > the invoked one, to a text file: a backup.
   const fs::path backup = state.DataDir / "MASS.CLB";
@@ -160,20 +213,7 @@ TEST_F(ChecklistBackupRoundTrip, ABackupWrittenInOneDataSetMarksTheSameSpeciesIn
     EXPECT_EQ(setup.filter, "Type the NAME + .CLB above|*.CLB");
     return backup.string();
   };
-  test::WhenModalShows([](QWidget* modal) {
-    auto* options = qobject_cast<TPrintOptForm*>(modal);
-    ASSERT_NE(options, nullptr);
-    QTest::mouseClick(options->TextFileBtn, Qt::LeftButton);
-  });
-  // Opening the Checklist sub-menu names the invoked checklist and enables it.
-  auto* checklist_menu = window->findChild<QMenu*>("Checklist1");
-  ASSERT_NE(checklist_menu, nullptr);
-  emit checklist_menu->aboutToShow();
-  QAction* invoked = window->findChild<QAction*>("InvokedCLSel");
-  ASSERT_TRUE(invoked && invoked->isEnabled());
-  ui.choices = {2};            // no checkmark boxes
-  ui.answers = {false, true};  // not a handheld file; a checklist backup
-  invoked->trigger();
+  BackUpInvokedChecklist();
   ASSERT_TRUE(fs::exists(backup)) << ui.LastText();
   std::string text;
   ASSERT_TRUE(ReadWholeFile(backup, text));
@@ -190,24 +230,68 @@ TEST_F(ChecklistBackupRoundTrip, ABackupWrittenInOneDataSetMarksTheSameSpeciesIn
   ASSERT_TRUE(InSlotOne().empty());
   fs::copy_file(backup, state.DataDir / "MASS.CLB");
   bool chosen = false;
-  WhenModal<TCLMenu>([&](TCLMenu* menu) {
-    menu->CLMenuGrid->setCurrentCell(0, 0);
-    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-      chosen = dialog->windowTitle() == "Open Checklist Backup File";
-      dialog->selectFile(QString::fromStdString((state.DataDir / "MASS.CLB").string()));
-      QMetaObject::invokeMethod(dialog, "accept");
-      WhenModal<TCLMenu>([](TCLMenu* again) { again->CancelButton->click(); });
-    });
-    menu->MarkButton->click();
-  });
-  ui.answers = {true};  // mark from a backup file
-  ui.shown.clear();
-  checklists->trigger();
+  MarkSlotOneFrom(state.DataDir / "MASS.CLB", chosen);
   EXPECT_TRUE(chosen);
   EXPECT_EQ(InSlotOne(), expected);
   // Every name was found: nothing went to the exceptions file.
   EXPECT_TRUE(opened.empty());
   for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find("CLEXCEPT"), std::string::npos);
+}
+
+// A backup saved as "MYPATCH" in the real save dialog is written as
+// "MYPATCH.CLB", so Mark, which looks for "*.CLB", finds it and marks from it.
+TEST_F(ChecklistBackupRoundTrip, ABackupNamedWithoutItsExtensionGetsItAndMarkFindsIt) {
+  ASSERT_EQ(state.DataSetName, "SAMPLE");
+  for (const char* data_set : {"SAMPLE", "OTHER"}) {
+    for (const auto& entry : fs::directory_iterator(state.ProgDir / data_set)) {
+      std::string extension = entry.path().extension().string();
+      for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (extension == ".CLB") fs::remove(entry.path());
+    }
+  }
+  MassachusettsInSlotOne();
+  std::vector<int> expected;
+  int marked = 0;
+  for (SpeciesNode* node = state.WorldList.head(); node && marked < 12; node = node->next) {
+    if (node->record.IsFamily()) continue;
+    node->record.checklist_bits |= 1 << 1;
+    expected.push_back(node->record.species_number);
+    ++marked;
+  }
+  InvokeSlotOne();
+
+  // Reports > Checklist > the invoked one, to a text file, named in the
+  // program's own save dialog without an extension.
+  std::string title;
+  BackUpInvokedChecklist([&] {
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+      title = dialog->windowTitle().toStdString();
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      QTest::keyClicks(name, "MYPATCH");
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+  });
+  EXPECT_EQ(title, "Backing Up a Checklist File - YOU type the NAME and .CLB");
+  EXPECT_FALSE(fs::exists(state.DataDir / "MYPATCH"));
+  ASSERT_TRUE(fs::exists(state.DataDir / "MYPATCH.CLB")) << ui.LastText();
+
+  // Another data set marks its checklist from it: Mark offers the backup
+  // files only when one is there.
+  ui.answers = {};
+  window->MClick("OTHER");
+  ASSERT_EQ(state.DataSetName, "OTHER");
+  MassachusettsInSlotOne();
+  fs::copy_file(*home_ / "home" / "SAMPLE" / "MYPATCH.CLB", state.DataDir / "MYPATCH.CLB");
+  std::vector<std::string> listed;
+  bool chosen = false;
+  MarkSlotOneFrom(state.DataDir / "MYPATCH.CLB", chosen, &listed);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"Would you like to mark the "
+                                                          "checklist\n\rusing a checklist backup "
+                                                          "file?"});
+  EXPECT_EQ(listed, std::vector<std::string>{"MYPATCH.CLB"});
+  EXPECT_EQ(InSlotOne(), expected);
 }
 
 TEST_F(ChecklistBackupRoundTrip, TheNationListPrintsToATextFileFromTheRangeButton) {

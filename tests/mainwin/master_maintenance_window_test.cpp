@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +33,7 @@
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
+#include "entry/windows/ss_select_form.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_form.h"
 #include "tests/support/qt_app.h"
@@ -108,6 +111,75 @@ class MasterMaintenanceWindows : public ::testing::Test {
   ChecklistServices checklists;
   std::unique_ptr<TQloMain> window;
 };
+
+// Canada Goose renamed from Edit > Edit Species/Family Name keeps its three
+// subspecies: at the next start the subspecies file still matches the
+// master checklist and is not built again, and when it is built again (here
+// after it was deleted) the species is found by its scientific name.
+TEST_F(MasterMaintenanceWindows, ARenamedSpeciesKeepsItsSubspeciesAcrossStartsAndRebuilds) {
+  Start();
+  SpeciesNode* goose = nullptr;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (node->record.english_name == "Canada Goose") goose = node;
+  ASSERT_NE(goose, nullptr);
+  const int16_t number = goose->record.species_number;
+  auto select_goose = [&] {
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+      if (node->record.species_number != number) continue;
+      window->View().ShowAtTop(node);
+      window->View().SelectCell(0);
+    }
+    ASSERT_EQ(window->View().SelectedNode()->record.species_number, number);
+  };
+  // SubSpec on the goose: the heading and the lines listed, or nothing.
+  auto listed = [&](std::string& heading) {
+    std::vector<std::string> lines;
+    heading.clear();
+    select_goose();
+    WhenModalShows<TSSSelectForm>([&](TSSSelectForm* form) {
+      heading = form->NameLabel->text().toStdString();
+      for (int row = 0; row < form->SSListBox->count(); ++row)
+        lines.push_back(form->SSListBox->item(row)->text().toStdString());
+      Snapshot(form, "subspecies_after_rename.png");
+      form->CancelBtn->click();
+    });
+    QTest::mouseClick(window->SubSpeciesBtn, Qt::LeftButton);
+    return lines;
+  };
+  std::string heading;
+  const std::vector<std::string> before = listed(heading);
+  ASSERT_EQ(before.size(), 3u);
+
+  select_goose();
+  WhenModalShows<TBNameForm>([](TBNameForm* form) {
+    form->EnglishEdit->selectAll();
+    QTest::keyClicks(form->EnglishEdit, "Canada Goose (incl. Giant)");
+    form->OKBtn->click();
+  });
+  window->findChild<QAction*>("EditSpecies1")->trigger();
+  ASSERT_EQ(goose->record.english_name, "Canada Goose (incl. Giant)");
+
+  // The next start.
+  ui.answers = {true};
+  window->close();
+  window.reset();
+  engine::IsamStop();
+  ui.shown.clear();
+  Start();
+  for (const std::string& text : ui.Texts("info"))
+    EXPECT_EQ(text.find("build the Subspecies File"), std::string::npos) << text;
+  EXPECT_EQ(listed(heading), before);
+  EXPECT_EQ(heading, "Canada Goose (incl. Giant)");
+
+  // Built again from the source, which still says "Canada Goose".
+  for (const char* name : {"SSDATA.DAT", "SSDATA.IX"}) fs::remove(state.DataDir / name);
+  ui.shown.clear();
+  EXPECT_EQ(listed(heading), before);
+  EXPECT_EQ(heading, "Canada Goose (incl. Giant)");
+  std::string missed;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "SSMISS.TXT", missed));
+  EXPECT_NE(missed.find("\r\n0 missed subspecies"), std::string::npos) << missed;
+}
 
 TEST_F(MasterMaintenanceWindows, RenumberRunsFromTheMenu) {
   Start();

@@ -59,6 +59,29 @@ class RecordThroughWindows : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
 
+  // The first species of the main list, selected; its grid row in `row`.
+  SpeciesNode* FirstSpecies(int& row) {
+    QTableWidget* grid = window->MasterGrid;
+    for (row = 0; row < grid->rowCount(); ++row) {
+      window->View().SelectCell(row);
+      SpeciesNode* node = window->View().SelectedNode();
+      if (node && !node->record.IsFamily()) return node;
+    }
+    return nullptr;
+  }
+  void DoubleClickRow(int row) {
+    QTableWidget* grid = window->MasterGrid;
+    const QRect cell =
+        grid->visualItemRect(grid->item(row % grid->rowCount(), row / grid->rowCount()));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  }
+  int PlaceNumberNamed(const std::string& name) const {
+    for (int slot = 1; slot <= kPlaceSlots; ++slot)
+      if (state.Places[slot].name == name) return state.Places[slot].place_number;
+    return 0;
+  }
+
   // The first site whose links reach a nation.
   int LinkedSite() const {
     for (int slot = 1; slot <= 450; ++slot) {
@@ -178,6 +201,91 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
   ASSERT_TRUE(ReadWholeFile(state.DataDir / file_names::kRunningJournal, journal, nullptr));
   EXPECT_NE(journal.find("Singing from the hedge"), std::string::npos) << journal;
   EXPECT_NE(journal.find(node->record.english_name), std::string::npos) << journal;
+}
+
+// The places table reopens on the page used last, here Cities. "Wal" begins
+// no city, so the first city stays highlighted; Enter then records nothing:
+// the table says so and offers the site that does begin with it.
+TEST_F(RecordThroughWindows, EnterWithATypedNameThatMatchesNothingOnThePageRecordsNothing) {
+  int row = 0;
+  SpeciesNode* node = FirstSpecies(row);
+  ASSERT_NE(node, nullptr);
+  const int walden = PlaceNumberNamed("Walden Pond");
+  ASSERT_NE(walden, 0);
+  state.Options.PlaceSelectPage = 1;  // Cities, the page shown last
+
+  std::vector<std::string> steps;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* date = qobject_cast<TDateEntryForm*>(modal);
+    ASSERT_NE(date, nullptr);
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* table = qobject_cast<TPlacesTable*>(modal);
+      ASSERT_NE(table, nullptr);
+      // Each opening starts on the places start page, which is the page
+      // used last.
+      EXPECT_EQ(table->PlacesTabSet->currentIndex(), 1);
+      ASSERT_EQ(state.Places[table->Editor().SelectedSlot()].name, "Cambridge");
+      QTest::keyClicks(table->PlacesGrid, "Wal");
+      EXPECT_EQ(state.Places[table->Editor().SelectedSlot()].name, "Cambridge");
+      EXPECT_EQ(table->TypedLabel->text(), "No city begins with WAL");
+      Shot(table, "places_no_match");
+
+      // Enter and OK choose nothing; No to the offer leaves the page as it is.
+      ui.answers = {false};
+      QTest::keyClick(table->PlacesGrid, Qt::Key_Return);
+      if (!table->isVisible()) {
+        ADD_FAILURE() << "Enter chose the highlighted place";
+        test::WhenModalShows([](QWidget* next) { next->close(); });
+        return;
+      }
+      steps.push_back("enter refused");
+      EXPECT_EQ(state.CurPlace, 0);
+      EXPECT_EQ(ui.LastText(),
+                "No city begins with WAL.\n\rWalden Pond on the Sites page does.\n\r"
+                "Show the Sites page?");
+      EXPECT_EQ(table->PlacesTabSet->currentIndex(), 1);
+
+      // OK, and Yes to the offer: the Sites page with Walden Pond highlighted.
+      ui.answers = {true};
+      QTest::mouseClick(table->OKBtn, Qt::LeftButton);
+      ASSERT_TRUE(table->isVisible());
+      EXPECT_EQ(table->PlacesTabSet->currentIndex(), 0);
+      EXPECT_EQ(state.Places[table->Editor().SelectedSlot()].name, "Walden Pond");
+      EXPECT_EQ(table->TypedLabel->text(), "Typed:  WAL");
+
+      // A name found on no page at all: said, and nothing chosen.
+      QTest::keyClicks(table->PlacesGrid, "x");
+      ui.shown.clear();
+      QTest::keyClick(table->PlacesGrid, Qt::Key_Return);
+      ASSERT_TRUE(table->isVisible());
+      EXPECT_EQ(ui.Texts("mess"),
+                std::vector<std::string>{"No site begins with WALX.\n\rBackspace or Esc clears "
+                                         "the typed text."});
+      EXPECT_TRUE(ui.Texts("confirm").empty());
+
+      // Backspace finds Walden Pond again; Enter takes it.
+      QTest::keyClick(table->PlacesGrid, Qt::Key_Backspace);
+      test::WhenModalShows([&](QWidget* modal) {
+        auto* comment = qobject_cast<TCommentForm*>(modal);
+        ASSERT_NE(comment, nullptr);
+        test::WhenModalShows([&](QWidget* modal) {
+          auto* confirm = qobject_cast<TRecConfirm*>(modal);
+          ASSERT_NE(confirm, nullptr);
+          steps.push_back("confirm");
+          QTest::mouseClick(confirm->OKBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+      });
+      QTest::keyClick(table->PlacesGrid, Qt::Key_Return);
+    });
+    QTest::mouseClick(date->DateOKButton, Qt::LeftButton);
+  });
+  DoubleClickRow(row);
+
+  EXPECT_EQ(steps, (std::vector<std::string>{"enter refused", "confirm"}));
+  ASSERT_EQ(state.Journal.size(), 1u);
+  EXPECT_EQ(state.Journal[0].place, walden);
+  EXPECT_EQ(state.CurPlace, walden);
 }
 
 }  // namespace

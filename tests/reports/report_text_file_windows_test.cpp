@@ -201,6 +201,48 @@ TEST_F(TextFileWindows, TheHandheldFileIsAskedAboutOnceUnderTheNameItIsWrittenAs
   EXPECT_NE(Bytes(palm / "BIRDS.CSV").find("FIRST OUTING INFO"), std::string::npos);
 }
 
+// A checklist backup is found again by its ".CLB": a name typed without an
+// extension gets it (and a backup of that name already there is asked
+// about, as the dialog could not); a name typed with one keeps it.
+TEST_F(TextFileWindows, AChecklistBackupNamedWithoutAnExtensionGetsCLB) {
+  struct Case {
+    const char* typed;
+    const char* written;
+    bool exists_before;  // then replaced, Yes to the question
+  };
+  const Case cases[] = {
+      {"MYPATCH", "MYPATCH.CLB", false}, {"MYPATCH.", "MYPATCH.CLB", false},
+      {"Lake.clb", "Lake.clb", false},   {"GEESE.TXT", "GEESE.TXT", false},
+      {"OLD", "OLD.CLB", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const fs::path written = state.DataDir / c.written;
+    fs::remove(written);
+    if (c.exists_before) std::ofstream(written) << "the old backup";
+    TextFileDevices devices;
+    devices.choose = [&](const TextFileDialogSetup&) { return (state.DataDir / c.typed).string(); };
+    ReportRun run;
+    run.kind = kWorldChecklist;
+    ReportInput input;
+    input.checklist.first = state.WorldList.head();
+    ui.shown.clear();
+    ui.answers = {false, true};  // not a handheld file; a checklist backup
+    if (c.exists_before) ui.answers.push_back(true);
+    EXPECT_TRUE(WriteReportTextFile(state, ui, devices, run, input));
+    EXPECT_TRUE(fs::exists(written));
+    EXPECT_EQ(Bytes(written).find("the old backup"), std::string::npos);
+    if (std::string(c.typed) != c.written) {
+      EXPECT_FALSE(fs::exists(state.DataDir / c.typed));
+    }
+    const auto asked = ui.Texts("confirm");
+    EXPECT_EQ(asked.size(), c.exists_before ? 3u : 2u);
+    if (c.exists_before) {
+      EXPECT_EQ(asked.back(), written.string() + " already exists.\n\rDo you want to replace it?");
+    }
+  }
+}
+
 TEST_F(TextFileWindows, CancelledDialogWritesNothing) {
   next_file.clear();
   ReportInput input;
