@@ -5,7 +5,10 @@
 // where the page draws boxes), in the page's fonts with their bold and
 // italics, a page of the document to a page of the report.
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "reports/report_canvas.h"
 
 namespace quillo {
 
@@ -15,5 +18,15 @@ bool PageFileToRtf(const std::filesystem::path& page_file, const std::filesystem
                    std::string& error);
 bool PageFileToHtml(const std::filesystem::path& page_file, const std::filesystem::path& out,
                     std::string& error);
+
+// What both writers share: `look` sees every page first (the fonts the
+// document's head names), then the file gets `head()`, each page as
+// `write` makes it, and `tail`. The file is replaced whole or left as it
+// was; false with `error` naming what failed.
+bool WritePageDocument(const std::filesystem::path& page_file, const std::filesystem::path& out,
+                       std::string& error, const std::function<void(const PageImage&)>& look,
+                       const std::function<std::string()>& head,
+                       const std::function<std::string(const PageImage&, int)>& write,
+                       const std::string& tail);
 
 }  // namespace quillo

@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <map>
 
-#include "core/io/safe_replace.h"
 #include "core/text/cp1252.h"
 #include "reports/page_documents.h"
-#include "reports/page_file.h"
 #include "reports/page_lines.h"
 #include "reports/report_canvas.h"
 
@@ -177,39 +175,24 @@ class HtmlPage {
 }  // namespace
 
 bool PageFileToHtml(const fs::path& page_file, const fs::path& out, std::string& error) {
-  PageFileReader reader;
-  if (!reader.Open(page_file, error)) return false;
-  // The style sheet names every face and size: one pass over the pages for
-  // them, one to write the pages.
+  // The style sheet names every face and size of the pages.
   FontClasses fonts;
-  PageImage page;
-  for (int i = 0; i < reader.PageCount(); ++i) {
-    if (!reader.ReadPage(i, page, error)) return false;
-    for (const FontSpec& font : page.fonts) fonts.Of(font);
-  }
-  std::string read_error;
-  ReplaceOptions options;
-  options.keep_backup = false;
-  const ReplaceResult result = ReplaceFile(
-      out,
-      [&](const ByteSink& sink) {
-        std::string html =
-            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n"
-            "<title>Quillo Report</title>\n<style>\n" +
-            std::string(kStyle) + fonts.Css() + "</style>\n</head>\n<body>\n";
-        for (int i = 0; i < reader.PageCount(); ++i) {
-          if (!reader.ReadPage(i, page, read_error)) return false;
-          HtmlPage(page, fonts, html).Write();
-          sink(html);
-          html.clear();
-        }
-        sink("</body>\n</html>\n");
-        return true;
+  return WritePageDocument(
+      page_file, out, error,
+      [&](const PageImage& page) {
+        for (const FontSpec& font : page.fonts) fonts.Of(font);
       },
-      options);
-  if (result.saved) return true;
-  error = read_error.empty() ? result.error : read_error;
-  return false;
+      [&] {
+        return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n"
+               "<title>Quillo Report</title>\n<style>\n" +
+               std::string(kStyle) + fonts.Css() + "</style>\n</head>\n<body>\n";
+      },
+      [&](const PageImage& page, int) {
+        std::string html;
+        HtmlPage(page, fonts, html).Write();
+        return html;
+      },
+      "</body>\n</html>\n");
 }
 
 }  // namespace quillo

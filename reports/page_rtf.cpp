@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <map>
 
-#include "core/io/safe_replace.h"
 #include "reports/page_documents.h"
-#include "reports/page_file.h"
 #include "reports/page_lines.h"
 #include "reports/report_canvas.h"
 
@@ -255,40 +253,29 @@ class RtfPage {
 }  // namespace
 
 bool PageFileToRtf(const fs::path& page_file, const fs::path& out, std::string& error) {
-  PageFileReader reader;
-  if (!reader.Open(page_file, error)) return false;
-  // The font table comes first in the document: one pass over the pages
-  // for the faces, one to write them.
+  // The font table at the document's head names every face of the pages.
   FontTable fonts;
-  PageImage page;
-  for (int i = 0; i < reader.PageCount(); ++i) {
-    if (!reader.ReadPage(i, page, error)) return false;
-    for (const FontSpec& font : page.fonts) fonts.Of(font.name);
-  }
-  if (reader.PageCount() == 0) fonts.Of("Times New Roman");
-  std::string read_error;
-  ReplaceOptions options;
-  options.keep_backup = false;
-  const ReplaceResult result = ReplaceFile(
-      out,
-      [&](const ByteSink& sink) {
-        std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033" + fonts.Rtf() +
-                          "\r\n{\\info{\\title Quillo Report}}\r\n\\paperw" +
-                          Number(Twips(reader.Width())) + "\\paperh" +
-                          Number(Twips(reader.Height())) + "\r\n";
-        for (int i = 0; i < reader.PageCount(); ++i) {
-          if (!reader.ReadPage(i, page, read_error)) return false;
-          RtfPage(page, fonts, rtf).Write(i == 0);
-          sink(rtf);
-          rtf.clear();
-        }
-        sink("}\r\n");
-        return true;
+  double width = 8.5, height = 11;
+  bool first = true;
+  return WritePageDocument(
+      page_file, out, error,
+      [&](const PageImage& page) {
+        if (first) width = page.width, height = page.height;
+        first = false;
+        for (const FontSpec& font : page.fonts) fonts.Of(font.name);
       },
-      options);
-  if (result.saved) return true;
-  error = read_error.empty() ? result.error : read_error;
-  return false;
+      [&] {
+        if (first) fonts.Of("Times New Roman");
+        return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033" + fonts.Rtf() +
+               "\r\n{\\info{\\title Quillo Report}}\r\n\\paperw" + Number(Twips(width)) +
+               "\\paperh" + Number(Twips(height)) + "\r\n";
+      },
+      [&](const PageImage& page, int index) {
+        std::string rtf;
+        RtfPage(page, fonts, rtf).Write(index == 0);
+        return rtf;
+      },
+      "}\r\n");
 }
 
 }  // namespace quillo
