@@ -1,16 +1,28 @@
 #include "mainwin/document_viewer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTextLayout>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "core/io/safe_replace.h"
 #include "core/text/cp1252.h"
@@ -79,6 +91,29 @@ class DocumentBrowser : public QTextBrowser {
   }
 };
 
+// The size a picture asks for: the width and height its page gives it, else
+// its own.
+constexpr int kAskedWidth = QTextFormat::UserProperty + 1;
+constexpr int kAskedHeight = QTextFormat::UserProperty + 2;
+
+QSizeF PictureSize(QTextDocument& document, const QTextImageFormat& image) {
+  const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(image.name()));
+  QSizeF own;
+  if (resource.canConvert<QImage>() && !resource.value<QImage>().isNull())
+    own = resource.value<QImage>().size();
+  else if (resource.canConvert<QPixmap>() && !resource.value<QPixmap>().isNull())
+    own = resource.value<QPixmap>().size();
+  else if (resource.typeId() == QMetaType::QByteArray)
+    own = QImage::fromData(resource.toByteArray()).size();
+  const qreal width = image.doubleProperty(kAskedWidth);
+  const qreal height = image.doubleProperty(kAskedHeight);
+  if (width > 0 && height > 0) return {width, height};
+  if (own.isEmpty()) return {};
+  if (width > 0) return {width, own.height() * width / own.width()};
+  if (height > 0) return {own.width() * height / own.height(), height};
+  return own;
+}
+
 }  // namespace
 
 TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
@@ -115,7 +150,12 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
 
   connect(Browser, &QTextBrowser::anchorClicked, this, &TDocumentViewer::FollowLink);
   connect(Browser, &QTextBrowser::backwardAvailable, BackBtn, &QPushButton::setEnabled);
-  connect(Browser, &QTextBrowser::sourceChanged, this, [this] { ShowTitle(); });
+  connect(Browser, &QTextBrowser::sourceChanged, this, [this] {
+    ShowTitle();
+    fitted_width_ = -1;
+    FitPictures();
+  });
+  Browser->viewport()->installEventFilter(this);
   connect(Browser, &QTextBrowser::historyChanged, this, [this] { ShowTitle(); });
   connect(BackBtn, &QPushButton::clicked, Browser, &QTextBrowser::backward);
   connect(HomeBtn, &QPushButton::clicked, this, [this] {
@@ -200,6 +240,70 @@ void TDocumentViewer::ShowFolder(const fs::path& folder) {
   folder_page_ = page;
   Browser->setHtml(folder_page_);
   ShowTitle();
+}
+
+void TDocumentViewer::FitPictures() {
+  QTextDocument& document = *Browser->document();
+  const int page_width = Browser->viewport()->width();
+  if (page_width == fitted_width_) return;
+  fitted_width_ = page_width;
+  document.setUndoRedoEnabled(false);
+  struct Picture {
+    int position, length;
+    QTextImageFormat image;
+    QSizeF size;  // as the page asks for it
+  };
+  std::vector<Picture> pictures;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
+      QTextImageFormat image = fragment.charFormat().toImageFormat();
+      if (!image.hasProperty(kAskedWidth)) {
+        image.setProperty(kAskedWidth, image.width());
+        image.setProperty(kAskedHeight, image.height());
+      }
+      const QSizeF size = PictureSize(document, image);
+      if (!size.isEmpty())
+        pictures.push_back({fragment.position(), fragment.length(), image, size});
+    }
+  }
+  auto apply = [&document](const Picture& picture, qreal width, qreal height) {
+    QTextImageFormat image = picture.image;
+    image.setWidth(width);
+    image.setHeight(height);
+    QTextCursor cursor(&document);
+    cursor.setPosition(picture.position);
+    cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(image);
+  };
+  // Qt leaves blocks after a changed picture without lines unless the
+  // whole text is laid out again.
+  auto lay_out_again = [&document] { document.markContentsDirty(0, document.characterCount()); };
+  // A line holding a picture wider than the room is widened to it; with
+  // the pictures a point wide, each line is as wide as the room it has.
+  for (const Picture& picture : pictures) apply(picture, 1, 1);
+  lay_out_again();
+  for (const Picture& picture : pictures) {
+    const QTextBlock block = document.findBlock(picture.position);
+    document.documentLayout()->blockBoundingRect(block);  // laid out up to here
+    const QTextLine line = block.layout()->lineForTextPosition(picture.position - block.position());
+    qreal room = picture.size.width();
+    if (line.isValid()) {
+      const qreal start = line.cursorToX(picture.position - block.position()) - line.x();
+      room = std::max<qreal>(64, line.width() - start - 2);
+    }
+    const qreal width = std::min(picture.size.width(), room);
+    apply(picture, width, picture.size.height() * width / picture.size.width());
+  }
+  lay_out_again();
+}
+
+bool TDocumentViewer::eventFilter(QObject* watched, QEvent* event) {
+  // After the browser has set its pages to the new width.
+  if (watched == Browser->viewport() && event->type() == QEvent::Resize)
+    QTimer::singleShot(0, this, [this] { FitPictures(); });
+  return QDialog::eventFilter(watched, event);
 }
 
 void TDocumentViewer::ShowTitle() {

@@ -33,6 +33,11 @@ class TDocumentViewer : public QDialog {
   void FollowLink(const QUrl& url);
   std::function<bool(const std::filesystem::path&)> OpenElsewhere;
 
+  // Pictures wider than the page shown are drawn narrower, to its width,
+  // as a browser draws them; they come back to their size when there is
+  // room again.
+  void FitPictures();
+
   QTextBrowser* Browser;
   QPushButton* BackBtn;
   QPushButton* HomeBtn;
@@ -41,8 +46,10 @@ class TDocumentViewer : public QDialog {
  private:
   void ShowFolder(const std::filesystem::path& folder);
   void ShowTitle();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   QUrl home_;
-  QString folder_page_;  // the list of a folder's documents, shown as home
+  QString folder_page_;    // the list of a folder's documents, shown as home
+  int fitted_width_ = -1;  // the page width the pictures were last fitted to
 };
 
 }  // namespace quillo

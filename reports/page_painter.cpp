@@ -3,7 +3,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <fstream>
 
 #include "core/text/cp1252.h"
 #include "reports/report_fonts.h"
@@ -134,77 +133,6 @@ bool SendPageFile(const fs::path& page_file, PageSink& sink, std::string& error)
 bool PageFileToPdf(const fs::path& page_file, const fs::path& out, std::string& error) {
   PdfPageSink sink(out, "Quillo Report");
   return SendPageFile(page_file, sink, error);
-}
-
-namespace {
-
-// Every printed line of every page, in order, with a marker between pages.
-bool EachLine(const fs::path& page_file, std::string& error,
-              const std::function<void(const std::string&)>& line,
-              const std::function<void()>& page_break) {
-  PageFileReader reader;
-  if (!reader.Open(page_file, error)) return false;
-  PageImage page;
-  for (int i = 0; i < reader.PageCount(); ++i) {
-    if (!reader.ReadPage(i, page, error)) return false;
-    if (i > 0) page_break();
-    for (const std::string& text : page.TextLines()) line(text);
-  }
-  return true;
-}
-
-bool WriteText(const fs::path& out, const std::string& text, std::string& error) {
-  std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    error = "Could not write " + out.string();
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool PageFileToRtf(const fs::path& page_file, const fs::path& out, std::string& error) {
-  std::string rtf =
-      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs20\r\n";
-  const bool ok = EachLine(
-      page_file, error,
-      [&](const std::string& line) {
-        for (unsigned char c : line) {
-          if (c == '\\' || c == '{' || c == '}') {
-            rtf += '\\';
-            rtf += static_cast<char>(c);
-          } else if (c >= 128) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\'%02x", c);
-            rtf += hex;
-          } else {
-            rtf += static_cast<char>(c);
-          }
-        }
-        rtf += "\\par\r\n";
-      },
-      [&] { rtf += "\\page\r\n"; });
-  if (!ok) return false;
-  rtf += "}\r\n";
-  return WriteText(out, rtf, error);
-}
-
-bool PageFileToHtml(const fs::path& page_file, const fs::path& out, std::string& error) {
-  std::string html =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Quillo Report</title></head>\n"
-      "<body style=\"font-family: serif\">\n";
-  const bool ok = EachLine(
-      page_file, error,
-      [&](const std::string& line) {
-        html += "<p>" + FromCp1252(line).toHtmlEscaped().toStdString() + "</p>\n";
-      },
-      [&] { html += "<hr>\n"; });
-  if (!ok) return false;
-  html += "</body></html>\n";
-  return WriteText(out, html, error);
 }
 
 }  // namespace quillo

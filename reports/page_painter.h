@@ -35,14 +35,10 @@ class PdfPageSink : public PageSink {
   bool first_ = true;
 };
 
-// The page file of a preview written into a PDF file, an RTF or an HTML
-// document (a paragraph per printed line). False with `error` on a failure.
+// The page file of a preview written into a PDF file (the RTF and HTML
+// documents: page_documents.h). False with `error` on a failure.
 bool PageFileToPdf(const std::filesystem::path& page_file, const std::filesystem::path& out,
                    std::string& error);
-bool PageFileToRtf(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                   std::string& error);
-bool PageFileToHtml(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                    std::string& error);
 
 // The page file's pages into any sink (the printer of the preview's Print).
 bool SendPageFile(const std::filesystem::path& page_file, PageSink& sink, std::string& error);

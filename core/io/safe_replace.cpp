@@ -113,8 +113,20 @@ ReplaceResult ReplaceFile(const std::filesystem::path& target,
   const ReplaceFileCalls& calls = options.calls ? *options.calls : real_calls;
   ReplaceResult result;
   const std::filesystem::path temp = TemporaryFor(target);
+  // Failures are told by the name of the file being saved, the one the user
+  // knows; its work file is named only when a leftover under that name is
+  // what stands in the way.
   int fd = calls.Create(temp);
-  if (fd < 0) return Failed(result, ReplaceStep::kCreate, "Cannot create", temp, errno);
+  if (fd < 0) {
+    const int cause = errno;
+    result = Failed(result, ReplaceStep::kCreate, "Cannot create", target, cause);
+    std::error_code code;
+    const auto status = std::filesystem::symlink_status(temp, code);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+      result.error = "Cannot create " + target.string() + ": " + temp.string() +
+                     " is in the way (" + std::strerror(cause) + ")";
+    return result;
+  }
 
   int failure = 0;
   ByteSink sink = [&](std::string_view bytes) {
@@ -125,13 +137,13 @@ ReplaceResult ReplaceFile(const std::filesystem::path& target,
   int close_failure = calls.Close(fd) != 0 ? (errno ? errno : EIO) : 0;
   if (failure != 0 || !wanted || close_failure != 0) {
     ::unlink(temp.c_str());
-    if (failure != 0) return Failed(result, ReplaceStep::kWrite, "Cannot write", temp, failure);
+    if (failure != 0) return Failed(result, ReplaceStep::kWrite, "Cannot write", target, failure);
     if (!wanted) {
       result.failed_step = ReplaceStep::kAbandoned;
       result.error = "Saving " + target.string() + " was abandoned";
       return result;
     }
-    return Failed(result, ReplaceStep::kClose, "Cannot close", temp, close_failure);
+    return Failed(result, ReplaceStep::kClose, "Cannot close", target, close_failure);
   }
 
   std::error_code code;

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "core/ui/ui_services.h"
+#include "reports/page_documents.h"
 #include "reports/page_painter.h"
 
 namespace quillo {

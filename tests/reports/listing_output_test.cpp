@@ -4,12 +4,15 @@
 
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
+#include "reports/page_documents.h"
 #include "reports/page_file.h"
 #include "reports/page_listing.h"
 #include "reports/page_painter.h"
 #include "reports/report_output.h"
+#include "tests/reports/document_readers.h"
 #include "tests/support/entry_road_fixture.h"
 #include "tests/support/qt_app.h"
 
@@ -132,6 +135,87 @@ TEST_F(ListingOutput, LatinNamesAndThePlaceChain) {
   EXPECT_EQ(ListingPages::PlaceChainText(state, FindPlace(state.Places, kTexas)),
             " [] -  [] -  [] - Texas");
   EXPECT_EQ(ListingPages::PlaceChainText(state, 0), " [] -  [] -  [] -  [] - ");
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The listing as RTF and HTML: each record line has its columns at the
+// page's tab positions, the Latin name keeps its italics beside the plain
+// place chain, the comment stands at its own tab, the titles are bold.
+TEST_F(ListingOutput, RtfAndHtmlFilesKeepTheColumnsAndTheItalics) {
+  Add(10, kBackyard, "pair on the pond");
+  Add(40, kCancun, "");
+  run.title1 = "MY LISTING";
+  run.title2 = "Spring";
+  run.count = 2;
+  run.opts.latin = true;
+  run.opts.italics = true;
+  const std::vector<PageImage> pages = Print();
+  ASSERT_EQ(pages.size(), 1u);
+  PageFileWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Create(dir / "RPTFILE.TMP", 8.5, 11, error)) << error;
+  ASSERT_TRUE(writer.AddPage(pages[0], error)) << error;
+  ASSERT_TRUE(writer.Finish(error)) << error;
+  ASSERT_TRUE(PageFileToRtf(dir / "RPTFILE.TMP", dir / "listing.rtf", error)) << error;
+  ASSERT_TRUE(PageFileToHtml(dir / "RPTFILE.TMP", dir / "listing.htm", error)) << error;
+  if (const char* folder = std::getenv("QUILLO_RENDER_DIR"))
+    for (const char* name : {"listing.rtf", "listing.htm"})
+      std::filesystem::copy_file(dir / name, std::filesystem::path(folder) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+
+  // Where the page printed each text of the Mallard record.
+  auto x_of = [&](const std::string& text) {
+    for (const TextItem& item : pages[0].texts)
+      if (item.text == text) return item.x;
+    ADD_FAILURE() << "no " << text << " on the page";
+    return 0.0;
+  };
+  std::string html_error;
+  const test::DocPages rtf = test::ReadRtf(ReadAll(dir / "listing.rtf"));
+  const test::DocPages html = test::ReadHtml(ReadAll(dir / "listing.htm"), &html_error);
+  EXPECT_TRUE(html_error.empty()) << html_error;
+  for (const auto& [name, doc] : {std::pair{"RTF", &rtf}, std::pair{"HTML", &html}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(doc->size(), 1u);
+    const std::vector<test::DocLine>& page = doc->front();
+    for (const char* title : {"MY LISTING", "Spring"}) {
+      const test::DocLine* line = test::LineStarting(page, title);
+      ASSERT_NE(line, nullptr) << title;
+      EXPECT_TRUE(test::CellReading(*line, title)->AllBold()) << title;
+    }
+    const test::DocLine* mallard = test::LineStarting(page, "Mallard");
+    ASSERT_NE(mallard, nullptr);
+    EXPECT_EQ(test::Filled(*mallard),
+              (std::vector<std::string>{"Mallard", "Backyard", "TX", "US", "Mar 12, 2025"}));
+    for (const char* text : {"Mallard", "Backyard", "TX", "US", "Mar 12, 2025"}) {
+      const test::DocCell* cell = test::CellReading(*mallard, text);
+      EXPECT_EQ(cell->align, 'l') << text;
+      EXPECT_NEAR(cell->at, x_of(text), 0.002) << text;
+      EXPECT_FALSE(cell->runs.front().bold || cell->runs.front().italic) << text;
+    }
+    EXPECT_EQ(test::FilledLine(page, "Bald Eagle").size(), 5u);
+
+    const test::DocLine* latin =
+        test::LineStarting(page, "Genus epithet  |  Backyard - [] - Harris - Texas");
+    ASSERT_NE(latin, nullptr);
+    const test::DocCell& chain =
+        *test::CellReading(*latin, "Genus epithet  |  Backyard - [] - Harris - Texas");
+    ASSERT_GE(chain.runs.size(), 2u);
+    EXPECT_EQ(chain.runs.front().text, "Genus epithet");
+    EXPECT_TRUE(chain.runs.front().italic);
+    EXPECT_FALSE(chain.runs.back().italic);
+    EXPECT_NEAR(chain.at, x_of("Genus epithet"), 0.002);
+
+    const test::DocLine* comment = test::LineStarting(page, "pair on the pond");
+    ASSERT_NE(comment, nullptr);
+    EXPECT_NEAR(test::CellReading(*comment, "pair on the pond")->at, x_of("pair on the pond"),
+                0.002);
+    EXPECT_NE(test::LineStarting(page, "----"), nullptr);
+  }
 }
 
 TEST_F(ListingOutput, UnreadableRecordPrintsAMarkerNotThePreviousRecord) {

@@ -133,6 +133,32 @@ TEST_F(TextFileWindows, ChecklistBackupAndCensusFile) {
   EXPECT_NE(Bytes(next_file).find("\"Bald Eagle\",2,0,"), std::string::npos);
 }
 
+// A census file named where it cannot be made: the message names the file
+// the user typed in the save dialog.
+TEST_F(TextFileWindows, ACensusFileThatCannotBeMadeIsNamedAsChosen) {
+  CensusRowType totals;
+  totals.type = 2;
+  {
+    std::ofstream out(state.DataDir / "DIST.TMP", std::ios::binary);
+    std::array<uint8_t, kCensusRowSize> bytes{};
+    PackCensusRow(totals, bytes.data());
+    out.write(reinterpret_cast<const char*>(bytes.data()), kCensusRowSize);
+  }
+  next_file = state.DataDir / "no such folder" / "census.txt";
+  ReportInput census;
+  census.file = state.DataDir / "DIST.TMP";
+  const PrintOptType options = TextFileOptions(kCensusYearsByMonth);
+  ui.answers = {false};  // keep the font size
+  windows->Print(kCensusYearsByMonth, census, options, 0, "CENSUS", "");
+  const std::vector<std::string> messages = ui.Texts("mess");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().substr(0, messages.back().find('\n')),
+            "Failed to open text file, SpreadFile -- Cannot create " + next_file.string() +
+                ": No such file or directory");
+  EXPECT_EQ(messages.back().find(".new~"), std::string::npos) << messages.back();
+  EXPECT_FALSE(fs::exists(next_file));
+}
+
 // Calls `step` once a modal QMessageBox shows, whatever else is modal first.
 void WhenMessageBoxShows(std::function<void(QMessageBox*)> step) {
   auto* timer = new QTimer(QApplication::instance());

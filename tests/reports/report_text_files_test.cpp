@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/io/text_lines.h"
@@ -602,6 +603,55 @@ TEST_F(ChecklistFiles, CopyWriters) {
   const fs::path note = dir / "note.txt";
   ASSERT_TRUE(WriteNoteFile(ui, {"one\r\nline", "two"}, note));
   EXPECT_EQ(Lines(note), (std::vector<std::string>{"oneline", "two"}));
+}
+
+// A name the file cannot be made under (its folder is gone): each writer
+// says so by the name the user chose, never by the work file the save
+// writes first.
+TEST_F(ChecklistFiles, AFileThatCannotBeMadeIsNamedAsTheUserChoseIt) {
+  const fs::path copied = dir / "in.TMP";
+  ASSERT_TRUE(SaveTextLines(dir.path(), "in.TMP", {"first"}, nullptr));
+  CensusRowType totals;
+  totals.type = 2;
+  WriteRows(state.DataDir / "DIST.TMP", {totals});
+  struct Case {
+    const char* writer;
+    std::function<bool(const fs::path&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"FileColumnar",
+       [&](const fs::path& file) {
+         run.kind = 6;
+         return WriteColumnarFile(state, ui, run, input, {}, file);
+       }},
+      {"SpreadFile",
+       [&](const fs::path& file) {
+         run.kind = 8;
+         return WriteCensusFile(state, ui, run, state.DataDir / "DIST.TMP", {}, file);
+       }},
+      {"ListSummary",
+       [&](const fs::path& file) {
+         run.kind = 14;
+         return WriteReportCopy(ui, run, copied, file);
+       }},
+      {"WorldList",
+       [&](const fs::path& file) {
+         run.kind = 16;
+         return WriteReportCopy(ui, run, copied, file);
+       }},
+      {"NoteList", [&](const fs::path& file) { return WriteNoteFile(ui, {"one"}, file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    const fs::path file = dir / "gone" / "REPORT.TXT";
+    EXPECT_FALSE(c.write(file));
+    const std::vector<std::string> messages = ui.Texts("mess");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().substr(0, messages.back().find('\n')),
+              std::string("Failed to open text file, ") + c.writer + " -- Cannot create " +
+                  file.string() + ": No such file or directory");
+    EXPECT_EQ(messages.back().find(".new~"), std::string::npos) << messages.back();
+  }
 }
 
 TEST_F(ChecklistFiles, MissingSummaryStopsTheCopy) {

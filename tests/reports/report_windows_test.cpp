@@ -14,13 +14,16 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <fstream>
 
+#include "reports/page_census.h"
 #include "reports/page_frame.h"
 #include "reports/page_texts.h"
 #include "reports/windows/legend_form.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/stored_reports_form.h"
+#include "tests/reports/document_readers.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -181,8 +184,152 @@ TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {
     EXPECT_GT(std::filesystem::file_size(dir / name), 100u) << name;
   std::ifstream html(dir / "out.htm");
   const std::string text((std::istreambuf_iterator<char>(html)), {});
-  EXPECT_NE(text.find("<p>Line 150</p>"), std::string::npos);
-  EXPECT_NE(text.find("<p>PREVIEW TEST</p>"), std::string::npos);
+  const test::DocPages pages = test::ReadHtml(text);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_NE(test::LineStarting(pages[0], "PREVIEW TEST"), nullptr);
+  EXPECT_NE(test::LineStarting(pages[2], "Line 150"), nullptr);
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A census of twelve months in the page file: a family, two species, the
+// totals and the closing lines.
+bool WriteCensusPages(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  AppState state;
+  for (auto [number, name] : {std::pair<int16_t, const char*>{10, "Mallard"}, {20, "Gadwall"}}) {
+    MasterRecType species;
+    species.species_number = number;
+    species.english_name = name;
+    state.WorldList.Append(species, 1);
+  }
+  std::vector<CensusRowType> rows(4);
+  rows[0].type = 0;
+  rows[0].family = "Ducks";
+  rows[0].latin = "ANSERIFORMES Anatidae";
+  for (size_t r = 1; r <= 2; ++r) {
+    rows[r].species = static_cast<int16_t>(10 * r);
+    for (size_t i = 0; i < 12; ++i) rows[r].counts[i] = static_cast<int32_t>(r * (i + 1));
+    rows[r].counts[12] = static_cast<int32_t>(78 * r);
+  }
+  rows[3].type = 2;
+  for (size_t i = 0; i < 12; ++i) rows[3].counts[i] = static_cast<int32_t>(3 * (i + 1));
+  rows[3].counts[12] = 234;
+  {
+    std::ofstream out(folder / "DIST.TMP", std::ios::binary);
+    for (const CensusRowType& row : rows) {
+      uint8_t bytes[kCensusRowSize];
+      PackCensusRow(row, bytes);
+      out.write(reinterpret_cast<const char*>(bytes), kCensusRowSize);
+    }
+  }
+  CensusInfo info;
+  info.species_count = 2;
+  info.column_species.fill(2);
+  info.start_month = 3;
+  ReportRun run;
+  run.kind = 8;
+  run.opts.font_size = 9;
+  run.opts.landscape = true;
+  run.title1 = "CENSUS TITLE";
+  run.title2 = "12 mo. Mar / Start 2024";
+  run.work_date = MakeDateRec(2026, 1, 2);
+  run.data_set_name = "BIRDS";
+  CensusPages body(state, run, folder / "DIST.TMP", info);
+  PageFileSink sink(file);
+  return RunReport(run, body, PageSelection(), sink).ok;
+}
+
+// The census saved from the preview's RTF and HTM buttons reads as the page
+// does: each species a row of its name and thirteen counts, each count flush
+// right in its box, the column heads centred and bold in theirs, the titles
+// bold, the footer's date and page number apart.
+TEST_F(ReportWindows, CensusFromThePreviewKeepsItsColumnsBoxesAndBoldInRtfAndHtml) {
+  test::TempDir dir;
+  ASSERT_TRUE(WriteCensusPages(dir.path(), dir / "RPTFILE.TMP"));
+  TReportForm preview(ui, dir / "RPTFILE.TMP");
+  ASSERT_TRUE(preview.Opened());
+  preview.OpenLocal = [](const std::filesystem::path&) { return true; };
+  preview.ChooseFile = [&](const std::string&, const std::string& suffix) {
+    return dir / ("census." + suffix);
+  };
+  test::WhenModalShows([&](QWidget*) {
+    QApplication::processEvents();
+    ui.answers = {false, false};  // not opened afterwards
+    QTest::mouseClick(preview.RtfBtn, Qt::LeftButton);
+    QTest::mouseClick(preview.HtmBtn, Qt::LeftButton);
+    QTest::mouseClick(preview.QuitBtn, Qt::LeftButton);
+  });
+  preview.exec();
+  EXPECT_EQ(ui.Texts("confirm").size(), 2u) << ui.LastText();
+
+  if (const char* folder = std::getenv("QUILLO_RENDER_DIR"))
+    for (const char* name : {"census.rtf", "census.htm"})
+      std::filesystem::copy_file(dir / name, std::filesystem::path(folder) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+  std::string html_error;
+  const test::DocPages rtf = test::ReadRtf(ReadAll(dir / "census.rtf"));
+  const test::DocPages html = test::ReadHtml(ReadAll(dir / "census.htm"), &html_error);
+  EXPECT_TRUE(html_error.empty()) << html_error;
+  const std::vector<std::string> heads = {"Mar", "Apr", "May", "Jun", "Jul", "Aug",  "Sep",
+                                          "Oct", "Nov", "Dec", "Jan", "Feb", "Total"};
+  for (const auto& [name, pages] : {std::pair{"RTF", &rtf}, std::pair{"HTML", &html}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(pages->size(), 1u);
+    const std::vector<test::DocLine>& page = pages->front();
+
+    const test::DocLine* title = test::LineStarting(page, "CENSUS TITLE");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(test::CellReading(*title, "CENSUS TITLE")->AllBold());
+
+    const test::DocLine* head = test::LineStarting(page, "Mar");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(test::Filled(*head), heads);
+    int boxed_heads = 0;
+    for (const test::DocCell& cell : head->cells) {
+      if (cell.Text().find_first_not_of(' ') == std::string::npos) continue;
+      EXPECT_EQ(cell.align, 'c') << cell.Text();
+      EXPECT_TRUE(cell.AllBold()) << cell.Text();
+      if (cell.borders.size() == 4) ++boxed_heads;
+    }
+    EXPECT_EQ(boxed_heads, 13);
+
+    EXPECT_EQ(test::FilledLine(page, "Ducks  ~  ANSERIFORMES Anatidae"),
+              std::vector<std::string>{"Ducks  ~  ANSERIFORMES Anatidae"});
+    const test::DocLine* gadwall = test::LineStarting(page, "Gadwall");
+    ASSERT_NE(gadwall, nullptr);
+    EXPECT_EQ(test::Filled(*gadwall),
+              (std::vector<std::string>{"Gadwall", "2", "4", "6", "8", "10", "12", "14", "16", "18",
+                                        "20", "22", "24", "156"}));
+    const test::DocLine* mallard = test::LineStarting(page, "Mallard");
+    ASSERT_NE(mallard, nullptr);
+    int right_in_box = 0;
+    for (const test::DocCell& cell : mallard->cells)
+      if (!cell.runs.empty() && cell.align == 'r' && cell.borders.size() == 4) ++right_in_box;
+    EXPECT_EQ(right_in_box, 13);
+    // Each count stands where the page has it, under the same column's
+    // count of the line below.
+    std::vector<double> mallard_at, gadwall_at;
+    for (const test::DocCell& cell : mallard->cells)
+      if (!cell.runs.empty()) mallard_at.push_back(cell.at);
+    for (const test::DocCell& cell : gadwall->cells)
+      if (!cell.runs.empty()) gadwall_at.push_back(cell.at);
+    ASSERT_EQ(mallard_at.size(), gadwall_at.size());
+    for (size_t i = 1; i < mallard_at.size(); ++i) {
+      EXPECT_NEAR(mallard_at[i], gadwall_at[i], 0.002) << i;
+      EXPECT_GT(mallard_at[i], mallard_at[i - 1] + 0.3) << i;
+    }
+
+    EXPECT_EQ(test::FilledLine(page, "Totals").size(), 14u);
+    EXPECT_EQ(test::FilledLine(page, "Species Totals").size(), 13u);
+    EXPECT_NE(test::LineStarting(page, "2 Total Species"), nullptr);
+    const test::DocLine* footer =
+        test::LineStarting(page, "Printed January 2, 2026 ~ BIRDS data set");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(test::Filled(*footer).back(), "Page 1");
+  }
 }
 
 // The preview opens on the first page from its top: the whole page, its

@@ -1,0 +1,41 @@
+#include "reports/page_documents.h"
+
+#include "core/io/safe_replace.h"
+#include "reports/page_file.h"
+
+namespace quillo {
+
+bool WritePageDocument(const std::filesystem::path& page_file, const std::filesystem::path& out,
+                       std::string& error, const std::function<void(const PageImage&)>& look,
+                       const std::function<std::string()>& head,
+                       const std::function<std::string(const PageImage&, int)>& write,
+                       const std::string& tail) {
+  PageFileReader reader;
+  if (!reader.Open(page_file, error)) return false;
+  PageImage page;
+  for (int i = 0; i < reader.PageCount(); ++i) {
+    if (!reader.ReadPage(i, page, error)) return false;
+    look(page);
+  }
+  // Page by page to the file, so memory stays flat however long the report.
+  std::string read_error;
+  ReplaceOptions options;
+  options.keep_backup = false;
+  const ReplaceResult result = ReplaceFile(
+      out,
+      [&](const ByteSink& sink) {
+        sink(head());
+        for (int i = 0; i < reader.PageCount(); ++i) {
+          if (!reader.ReadPage(i, page, read_error)) return false;
+          sink(write(page, i));
+        }
+        sink(tail);
+        return true;
+      },
+      options);
+  if (result.saved) return true;
+  error = read_error.empty() ? result.error : read_error;
+  return false;
+}
+
+}  // namespace quillo

@@ -1,0 +1,32 @@
+#pragma once
+// The page file of a preview written as a document for a word processor
+// (RTF) or a browser (HTML), laid out as the pages are: each printed line in
+// its place, its columns where the page has them (tab stops, or a table row
+// where the page draws boxes), in the page's fonts with their bold and
+// italics, a page of the document to a page of the report.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "reports/report_canvas.h"
+
+namespace quillo {
+
+// False with `error` naming the file on a failure; the file is then left as
+// it was.
+bool PageFileToRtf(const std::filesystem::path& page_file, const std::filesystem::path& out,
+                   std::string& error);
+bool PageFileToHtml(const std::filesystem::path& page_file, const std::filesystem::path& out,
+                    std::string& error);
+
+// What both writers share: `look` sees every page first (the fonts the
+// document's head names), then the file gets `head()`, each page as
+// `write` makes it, and `tail`. The file is replaced whole or left as it
+// was; false with `error` naming what failed.
+bool WritePageDocument(const std::filesystem::path& page_file, const std::filesystem::path& out,
+                       std::string& error, const std::function<void(const PageImage&)>& look,
+                       const std::function<std::string()>& head,
+                       const std::function<std::string(const PageImage&, int)>& write,
+                       const std::string& tail);
+
+}  // namespace quillo

@@ -1,0 +1,143 @@
+// The RTF and HTML documents written from a page file, for the shapes of
+// page the listing and census tests leave out: a summary's counts flush
+// right under each other, texts that run into the next column, and a file
+// that cannot be written.
+#include "reports/page_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <fstream>
+
+#include "reports/page_file.h"
+#include "reports/page_frame.h"
+#include "reports/page_summaries.h"
+#include "tests/reports/document_readers.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class PageDocuments : public ::testing::Test {
+ protected:
+  void SetUp() override { test::EnsureQtApp(); }
+
+  void WritePages(const std::vector<PageImage>& pages) {
+    PageFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(dir / "RPTFILE.TMP", 8.5, 11, error)) << error;
+    for (const PageImage& page : pages) ASSERT_TRUE(writer.AddPage(page, error)) << error;
+    ASSERT_TRUE(writer.Finish(error)) << error;
+  }
+
+  // The pages as a word processor and as a browser read them.
+  std::vector<std::pair<std::string, test::DocPages>> Documents() {
+    std::string error;
+    EXPECT_TRUE(PageFileToRtf(dir / "RPTFILE.TMP", dir / "out.rtf", error)) << error;
+    EXPECT_TRUE(PageFileToHtml(dir / "RPTFILE.TMP", dir / "out.htm", error)) << error;
+    std::string html_error;
+    std::vector<std::pair<std::string, test::DocPages>> documents;
+    documents.emplace_back("RTF", test::ReadRtf(ReadAll(dir / "out.rtf")));
+    documents.emplace_back("HTML", test::ReadHtml(ReadAll(dir / "out.htm"), &html_error));
+    EXPECT_TRUE(html_error.empty()) << html_error;
+    return documents;
+  }
+
+  test::TempDir dir;
+};
+
+// The world summary: each nation's count flush right at the count column,
+// the title lines centred over each other.
+TEST_F(PageDocuments, ASummarysCountsStandFlushRightAndItsTitlesCentred) {
+  {
+    std::ofstream out(dir / "WORLDSUM.TMP", std::ios::binary);
+    out << "- NORTH AMERICA -x\r\nMexico........ 12\r\nUnited States........ 612\r\n"
+           "Canada......... 301\r\n";
+  }
+  ReportRun run;
+  run.kind = 16;
+  run.title1 = "WORLD SUMMARY";
+  run.title2 = "All dates, all places";
+  run.work_date = MakeDateRec(2026, 1, 2);
+  run.data_set_name = "BIRDS";
+  WorldSummaryPages body(dir / "WORLDSUM.TMP");
+  CollectedPages pages;
+  ASSERT_TRUE(RunReport(run, body, PageSelection(), pages).ok);
+  WritePages(pages.pages);
+  for (const auto& [name, doc] : Documents()) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(doc.size(), 1u);
+    double count_edge = -1;
+    for (const auto& [nation, count] :
+         {std::pair{"Mexico", "12"}, {"United States", "612"}, {"Canada", "301"}}) {
+      const test::DocLine* line = test::LineStarting(doc[0], nation);
+      ASSERT_NE(line, nullptr) << nation;
+      EXPECT_EQ(test::Filled(*line), (std::vector<std::string>{nation, count}));
+      const test::DocCell* cell = test::CellReading(*line, count);
+      EXPECT_EQ(cell->align, 'r') << nation;
+      if (count_edge < 0) count_edge = cell->at;
+      EXPECT_NEAR(cell->at, count_edge, 0.002) << nation;
+    }
+    for (const char* title : {"WORLD SUMMARY", "All dates, all places"}) {
+      const test::DocLine* line = test::LineStarting(doc[0], title);
+      ASSERT_NE(line, nullptr) << title;
+      EXPECT_EQ(test::CellReading(*line, title)->align, 'c') << title;
+    }
+  }
+}
+
+// A text longer than its column runs into the next one on the page; in the
+// documents the two stay apart by a blank, in one cell, and nothing is lost.
+TEST_F(PageDocuments, TextsThatRunIntoEachOtherStayWholeAndApart) {
+  PageImage page;
+  page.fonts.push_back(FontSpec{"Times New Roman", 10, false, false});
+  page.fonts.push_back(FontSpec{"Times New Roman", 10, false, true});
+  page.texts.push_back({1.0, 2.0, 0, "Mallard"});
+  page.texts.push_back({2.0, 2.0, 0, "A place name much too long for its column"});
+  page.texts.push_back({3.0, 2.0, 0, "TX"});
+  page.texts.push_back({5.0, 2.0, 0, "Mar 12, 2025"});
+  page.texts.push_back({1.0, 2.2, 1, "Genus epithet"});
+  WritePages({page});
+  for (const auto& [name, doc] : Documents()) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(doc.size(), 1u);
+    const test::DocLine* line = test::LineStarting(doc[0], "Mallard");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(test::Filled(*line),
+              (std::vector<std::string>{"Mallard", "A place name much too long for its column TX",
+                                        "Mar 12, 2025"}));
+    const test::DocLine* latin = test::LineStarting(doc[0], "Genus epithet");
+    ASSERT_NE(latin, nullptr);
+    EXPECT_TRUE(test::CellReading(*latin, "Genus epithet")->runs.front().italic);
+  }
+}
+
+// A document that cannot be written says which file, and an older file of
+// that name is left as it was.
+TEST_F(PageDocuments, AFileThatCannotBeWrittenIsNamedAndTheOldOneKept) {
+  PageImage page;
+  page.fonts.push_back(FontSpec{});
+  page.texts.push_back({1.0, 2.0, 0, "Mallard"});
+  WritePages({page});
+  fs::create_directories(dir / "out.rtf.new~");  // stands in the way of the new file
+  std::ofstream(dir / "out.rtf") << "the report of last year";
+  std::string error;
+  EXPECT_FALSE(PageFileToRtf(dir / "RPTFILE.TMP", dir / "out.rtf", error));
+  EXPECT_EQ(error.rfind("Cannot create " + (dir / "out.rtf").string() + ": ", 0), 0u) << error;
+  EXPECT_EQ(ReadAll(dir / "out.rtf"), "the report of last year");
+  error.clear();
+  EXPECT_FALSE(PageFileToHtml(dir / "RPTFILE.TMP", dir / "gone" / "out.htm", error));
+  EXPECT_EQ(error,
+            "Cannot create " + (dir / "gone" / "out.htm").string() + ": No such file or directory");
+}
+
+}  // namespace
+}  // namespace quillo
