@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -273,6 +274,64 @@ TEST_F(StreamMenu, ReadingAFileSaysWhatWasReadInOneMessage) {
                 "Terminating Stream File Read operation.", "Nothing was added to the stream.",
                 "Choose a stream file written by \"Write Stream to File\"."}));
   EXPECT_EQ(state.Stream.records.size(), 6u);
+}
+
+// Any file of whole 183-byte records passes the size test; a letter of
+// that size, or a stream with one record that is no sighting, is refused
+// whole with the bad file's message, and the stream stays as it was.
+TEST_F(StreamMenu, AFileWhoseRecordsAreNoSightingsIsRefusedAndAddsNothing) {
+  const std::vector<SightingRecType> sample = Sightings();
+  ASSERT_GE(sample.size(), 2u);
+  AppendSightingToStream(state, sample[0]);
+  const fs::path two = dir / "two.STR";
+  {
+    std::string bytes(2 * kStreamRecSize, '\0');
+    for (size_t k = 0; k < 2; ++k)
+      PackStreamRecord(MakeStreamRecord(state, sample[k]),
+                       reinterpret_cast<uint8_t*>(bytes.data() + k * kStreamRecSize));
+    const int32_t month_13 = 951312;  // the second record's date code (offset 10)
+    std::memcpy(bytes.data() + kStreamRecSize + 10, &month_13, sizeof month_13);
+    std::ofstream(two, std::ios::binary) << bytes;
+  }
+  const fs::path letter = dir / "letter.STR";
+  std::string text =
+      "Dear birder, thank you for the list of the spring count. We saw 86 species on the "
+      "marsh walk, two more than in 1956. See you at the next meeting of the club. Ann";
+  text.resize(kStreamRecSize, ' ');
+  std::ofstream(letter, std::ios::binary) << text;
+
+  auto lines = [](const std::string& message) {
+    std::vector<std::string> split;
+    for (size_t at = 0;;) {
+      const size_t end = message.find("\n\r", at);
+      split.push_back(message.substr(at, end - at));
+      if (end == std::string::npos) return split;
+      at = end + 2;
+    }
+  };
+  struct Case {
+    fs::path file;
+    std::string fault;
+  } cases[] = {
+      {letter, "(record 1 of 1 is not a sighting record: its texts run past their fields)"},
+      {two, "(record 2 of 2 is not a sighting record: its date is not a day of 1930 to 2029)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    fs::path chosen = c.file;
+    window->PickStreamFile = [&chosen](bool) { return chosen; };
+    ui.shown.clear();
+    ui.choices = {0};  // Append
+    window->ReadStreamfromFile1->trigger();
+    ASSERT_EQ(ui.Texts("mess").size(), 1u);
+    EXPECT_EQ(lines(ui.Texts("mess")[0]),
+              (std::vector<std::string>{
+                  "This is not a Version 6 Stream File.", c.file.string(), c.fault,
+                  "Terminating Stream File Read operation.", "Nothing was added to the stream.",
+                  "Choose a stream file written by \"Write Stream to File\"."}));
+    ASSERT_EQ(state.Stream.records.size(), 1u);
+    EXPECT_EQ(state.Stream.records.front().sighting, sample[0]);
+  }
 }
 
 }  // namespace
