@@ -630,7 +630,10 @@ std::string FormatDuplicateHeader(AppState& state, const std::string& key) {
 DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFile& sightings,
                                     const DuplicateCheckHooks& hooks) {
   DuplicateCheckResult result;
-  const bool with_comment = ui.Confirm("Have Comments participate in duplicate check?");
+  // Cancel leaves before anything is read or written.
+  const YesNoCancel comments = ui.ConfirmOrCancel("Have Comments participate in duplicate check?");
+  if (comments == YesNoCancel::kCancel) return result;
+  const bool with_comment = comments == YesNoCancel::kYes;
   const fs::path report = state.DataDir / file_names::kDuplicateList;
   ui.WaitOn();
   if (!sightings.OpenSF()) {
