@@ -409,6 +409,13 @@ TEST_F(MainWindow, EachEndemicsItemShowsTheMarkItChooses) {
     EXPECT_EQ(item->text()[0], FromCp1252(std::string(1, EndemicsChar(state)))[0]);
   }
   EXPECT_EQ(window->DotChar->text(), QString(QChar(0x2022)) + " [Dot]");
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR")) {
+    auto* endemics = window->menuBar()->findChild<QMenu*>("EndemicsCharacter1");
+    endemics->popup(window->mapToGlobal(QPoint(40, 40)));
+    QApplication::processEvents();
+    endemics->grab().save(QString(folder) + "/endemics_menu.png");
+    endemics->hide();
+  }
   state.Options.EndemicsCharacter = kept;
 }
 
