@@ -43,6 +43,7 @@
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/real_dialogs_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -561,32 +562,12 @@ TEST_F(ListingWindowEndToEnd, TheQuickListingAndASwitchClosingTheWindow) {
 // its rows have the focus, not the criteria behind it.
 class ListingInFrontOfItsDialogs : public ListingWindowEndToEnd {
  protected:
-  static void AgreeToAll(QWidget* modal) {
-    if (auto* confirm = qobject_cast<TConfirmMess*>(modal)) {
-      confirm->YesButton->click();
-    } else if (auto* message = qobject_cast<TQloMess*>(modal)) {
-      message->MessOKBtn->click();
-    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-      dialog->accept();
-    }
-  }
   void SetUp() override {
     fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
-    state.ProgDir = dir / "home";
-    real.FormsReady = true;
-    test::ModalAnswerer opening(AgreeToAll);
-    window = std::make_unique<TQloMain>(state, real, MakeChecklistServices(), names);
-    ASSERT_TRUE(window->FormCreate());
-    window->show();
-    ASSERT_TRUE(window->OpenDataSet());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window = test::OpenOverRealDialogs(state, real, names, dir / "home");
+    ASSERT_NE(window, nullptr);
   }
-  void TearDown() override {
-    test::ModalAnswerer leaving(AgreeToAll);
-    window->close();
-    window.reset();
-    engine::IsamStop();
-  }
+  void TearDown() override { test::CloseOverRealDialogs(window); }
   // Whether the listing is the active window with its rows focused, once
   // the dialogs have gone.
   static bool InFront(TListForm& listing) {

@@ -111,6 +111,23 @@ class MainWindow : public ::testing::Test {
   }
 
   QString Cell(int row, int column) const { return window->MasterGrid->item(row, column)->text(); }
+  // No species on, seen in or endemic to the checklist of `bit`, in the
+  // World and N.A. lists.
+  void ForgetChecklistBit(int bit) {
+    const auto off = static_cast<uint16_t>(~(1u << bit));
+    for (SpeciesList* list : {&state.WorldList, &state.NAList})
+      for (SpeciesNode* node = list->head(); node; node = node->next) {
+        node->record.checklist_bits &= off;
+        node->record.seen_in_checklist &= off;
+        node->record.endemic_bits &= off;
+      }
+  }
+  // The places-table slot of the state or province named `name`; 0 when none.
+  int StateSlot(const std::string& name) const {
+    for (int slot = 1351; slot <= 1800; ++slot)
+      if (state.Places[slot].name == name) return slot;
+    return 0;
+  }
   QString TopName() const { return FromCp1252(window->View().Top()->record.english_name); }
   // Types `text` into the next name entry window and presses Enter.
   void TypeIntoNameEntry(const QString& text) {
@@ -1317,9 +1334,7 @@ TEST_F(MainWindow, DeleteKeyTakesAnUnseenSpeciesOutOfTheGrid) {
 // and removed again.
 TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
   const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
-  int massachusetts = 0;
-  for (int slot = 1351; slot <= 1800; ++slot)
-    if (state.Places[slot].name == "Massachusetts") massachusetts = slot;
+  const int massachusetts = StateSlot("Massachusetts");
   ASSERT_NE(massachusetts, 0);
   QAction* checklists = window->findChild<QAction*>("Checklists1");
   ASSERT_TRUE(checklists && checklists->isEnabled());
@@ -1409,13 +1424,12 @@ TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
 // that report; the checklist it invokes is invoked for the whole program,
 // and the main window shows at once the mode and the list it is in.
 TEST_F(MainWindow, AChecklistInvokedForAReportShowsItsModeAndListInTheMainWindow) {
-  int massachusetts = 0;
-  for (int slot = 1351; slot <= 1800; ++slot)
-    if (state.Places[slot].name == "Massachusetts") massachusetts = slot;
+  const int massachusetts = StateSlot("Massachusetts");
   ASSERT_NE(massachusetts, 0);
   const CheckSlotsType kept_slots = state.CheckSlots;
   state.CheckSlots = {};
   state.CheckSlots[1] = {state.Places[massachusetts].place_number, 1 << 1};
+  ForgetChecklistBit(1);
   int members = 0;
   for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
     if (!node->record.IsFamily() && ++members % 2 == 0) node->record.checklist_bits |= 1 << 1;
@@ -1462,10 +1476,7 @@ TEST_F(MainWindow, AChecklistInvokedForAReportShowsItsModeAndListInTheMainWindow
   window->findChild<QAction*>("Checklists1")->trigger();
   EXPECT_EQ(state.ListMode, kWorldMode);
   EXPECT_EQ(window->windowTitle(), world_title);
-  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
-    node->record.checklist_bits &= static_cast<uint16_t>(~(1u << 1));
-  for (SpeciesNode* node = state.NAList.head(); node; node = node->next)
-    node->record.checklist_bits &= static_cast<uint16_t>(~(1u << 1));
+  ForgetChecklistBit(1);
   state.CheckSlots = kept_slots;
   state.MasterChanged = false;
 }
@@ -1473,13 +1484,12 @@ TEST_F(MainWindow, AChecklistInvokedForAReportShowsItsModeAndListInTheMainWindow
 // A checklist marked by hand: at the red X the caption counts the species
 // marked; invoked with too few, it says how many more it needs.
 TEST_F(MainWindow, AChecklistMarkedByHandIsCountedAtTheRedXAndSaysWhatItLacks) {
-  int massachusetts = 0;
-  for (int slot = 1351; slot <= 1800; ++slot)
-    if (state.Places[slot].name == "Massachusetts") massachusetts = slot;
+  const int massachusetts = StateSlot("Massachusetts");
   ASSERT_NE(massachusetts, 0);
   const CheckSlotsType kept_slots = state.CheckSlots;
   state.CheckSlots = {};
   state.CheckSlots[1] = {state.Places[massachusetts].place_number, 1 << 1};
+  ForgetChecklistBit(1);
   QAction* checklists = window->findChild<QAction*>("Checklists1");
 
   // Mark: an empty checklist, marked in the main list.
@@ -1539,11 +1549,7 @@ TEST_F(MainWindow, AChecklistMarkedByHandIsCountedAtTheRedXAndSaysWhatItLacks) {
   WhenWindowShows<TCLMenu>([](TCLMenu* menu) { menu->CancelButton->click(); });
   checklists->trigger();
   EXPECT_FALSE(state.CLInvoked);
-  for (SpeciesList* list : {&state.WorldList, &state.NAList})
-    for (SpeciesNode* node = list->head(); node; node = node->next) {
-      node->record.checklist_bits &= static_cast<uint16_t>(~(1u << 1));
-      node->record.seen_in_checklist &= static_cast<uint16_t>(~(1u << 1));
-    }
+  ForgetChecklistBit(1);
   state.CheckSlots = kept_slots;
   state.MasterChanged = false;
 }

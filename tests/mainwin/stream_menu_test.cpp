@@ -36,6 +36,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A message's lines ("\n\r" between them).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> split;
+  for (size_t at = 0;;) {
+    const size_t end = text.find("\n\r", at);
+    split.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) return split;
+    at = end + 2;
+  }
+}
+
 class StreamMenu : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -221,21 +232,12 @@ TEST_F(StreamMenu, ReadingAFileSaysWhatWasReadInOneMessage) {
   ASSERT_EQ(ui.LastText(), "Stream saved");
   ClearStream(state);
 
-  auto lines = [](const std::string& text) {
-    std::vector<std::string> split;
-    for (size_t at = 0;;) {
-      const size_t end = text.find("\n\r", at);
-      split.push_back(text.substr(at, end - at));
-      if (end == std::string::npos) return split;
-      at = end + 2;
-    }
-  };
   ui.shown.clear();
   window->ReadStreamfromFile1->trigger();
   ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
   EXPECT_EQ(ui.shown[0].kind, "mess");
   EXPECT_EQ(
-      lines(ui.shown[0].text),
+      Lines(ui.shown[0].text),
       (std::vector<std::string>{"This file passes the Version 6 Stream File test.",
                                 "Stream File loaded into Sighting Stream.",
                                 "3 records read from " + file.string() + ", with 1 field note.",
@@ -258,16 +260,16 @@ TEST_F(StreamMenu, ReadingAFileSaysWhatWasReadInOneMessage) {
   ui.choices = {0};  // Append
   window->ReadStreamfromFile1->trigger();
   ASSERT_EQ(ui.Texts("mess").size(), 1u);
-  EXPECT_EQ(lines(ui.Texts("mess")[0])[2],
+  EXPECT_EQ(Lines(ui.Texts("mess")[0])[2],
             "3 records read from " + file.string() + ", with 1 field note.");
-  EXPECT_EQ(lines(ui.Texts("mess")[0])[3], "The stream now holds 6 records.");
+  EXPECT_EQ(Lines(ui.Texts("mess")[0])[3], "The stream now holds 6 records.");
 
   ui.shown.clear();
   ui.choices = {1};  // Replace, which a file that is no stream never gets to
   chosen = odd;
   window->ReadStreamfromFile1->trigger();
   ASSERT_EQ(ui.shown.size(), 2u);  // the choice, then one message
-  EXPECT_EQ(lines(ui.shown[1].text),
+  EXPECT_EQ(Lines(ui.shown[1].text),
             (std::vector<std::string>{
                 "This is not a Version 6 Stream File.", odd.string(),
                 "(200 bytes: not whole 183-byte stream records)",
@@ -300,15 +302,6 @@ TEST_F(StreamMenu, AFileWhoseRecordsAreNoSightingsIsRefusedAndAddsNothing) {
   text.resize(kStreamRecSize, ' ');
   std::ofstream(letter, std::ios::binary) << text;
 
-  auto lines = [](const std::string& message) {
-    std::vector<std::string> split;
-    for (size_t at = 0;;) {
-      const size_t end = message.find("\n\r", at);
-      split.push_back(message.substr(at, end - at));
-      if (end == std::string::npos) return split;
-      at = end + 2;
-    }
-  };
   struct Case {
     fs::path file;
     std::string fault;
@@ -324,7 +317,7 @@ TEST_F(StreamMenu, AFileWhoseRecordsAreNoSightingsIsRefusedAndAddsNothing) {
     ui.choices = {0};  // Append
     window->ReadStreamfromFile1->trigger();
     ASSERT_EQ(ui.Texts("mess").size(), 1u);
-    EXPECT_EQ(lines(ui.Texts("mess")[0]),
+    EXPECT_EQ(Lines(ui.Texts("mess")[0]),
               (std::vector<std::string>{
                   "This is not a Version 6 Stream File.", c.file.string(), c.fault,
                   "Terminating Stream File Read operation.", "Nothing was added to the stream.",
