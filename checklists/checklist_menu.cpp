@@ -130,8 +130,16 @@ bool BuildChecklistMode(AppState& state, UiServices& ui) {
     return false;
   }
   if (count < kChecklistModeMinimum) {
+    int species = 0;
+    for (const SpeciesNode* node = state.CLList.head(); node; node = node->next)
+      species += node->record.IsFamily() ? 0 : 1;
     FreeChecklistModeList(state);
-    ui.ShowMess("This checklist too short to display in Checklist Mode.");
+    // Each species more takes at least one line more.
+    ui.ShowMess("This checklist too short to display in Checklist Mode.\n\rIt has " +
+                std::to_string(species) + " species in " + std::to_string(count) +
+                " lines with their families; Checklist Mode needs a full page of " +
+                std::to_string(kChecklistModeMinimum) + " lines: mark at least " +
+                std::to_string(kChecklistModeMinimum - count) + " more species.");
     return false;
   }
   state.CLListCount = count;

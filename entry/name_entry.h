@@ -5,6 +5,7 @@
 // the check the text must pass; the window (TNameForm) only shows them.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillo {
@@ -54,6 +55,10 @@ std::string CancelledNameEntry(uint8_t mode);
 // already holds `max_length` characters.
 QString AppendLowNTilde(const QString& text, int max_length);
 
+// A caller's own check of the text at OK, after the mode's: the message
+// that refuses it, or empty when it passes.
+using NameEntryRule = std::function<std::string(const std::string& text)>;
+
 // Asks for a name; logic calls this, the program installs the window and
 // tests a script.
 class NameEntryService {
@@ -62,6 +67,14 @@ class NameEntryService {
   // The text entered (Windows-1252); empty when nothing was entered or the
   // user cancelled, "*" when a band code was cancelled.
   virtual std::string GetNameEntry(const std::string& initial_text, uint8_t mode) = 0;
+  // As GetNameEntry, and a text that `rule` refuses is refused at OK with
+  // its message while the window stays open for another. A service without
+  // a window hands the text back unchecked: callers check it again.
+  virtual std::string GetCheckedNameEntry(const std::string& initial_text, uint8_t mode,
+                                          const NameEntryRule& rule) {
+    (void)rule;
+    return GetNameEntry(initial_text, mode);
+  }
 };
 
 }  // namespace quillo

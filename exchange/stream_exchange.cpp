@@ -112,8 +112,9 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   }
   // A file that fails the size test is told in one message: what it is not,
   // what was found, and what to do instead.
-  const std::string refused = "This is not a Version 6 Stream File.\n\r" + path.string() + "\n\r(" +
-                              std::to_string(size) + " bytes: not whole 183-byte stream records)";
+  const std::string not_version6 = "This is not a Version 6 Stream File.\n\r" + path.string();
+  const std::string refused =
+      not_version6 + "\n\r(" + std::to_string(size) + " bytes: not whole 183-byte stream records)";
   const std::string next_step = "\n\rTerminating Stream File Read operation." +
                                 std::string(kNothingAdded) +
                                 "\n\rChoose a stream file written by \"Write Stream to File\".";
@@ -135,9 +136,13 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   std::vector<StreamRecType> records;
   std::vector<std::vector<uint8_t>> notes;
   std::string error;
-  if (!ReadStreamRecords(path, records, error)) {
+  bool not_a_stream = false;
+  if (!ReadStreamRecords(path, records, error, &not_a_stream)) {
     ui.WaitOff();
-    ui.ShowMess("Error reading Stream file\n\r" + error + kNothingAdded);
+    if (not_a_stream)
+      ui.ShowMess(not_version6 + "\n\r(" + error + ")" + next_step);
+    else
+      ui.ShowMess("Error reading Stream file\n\r" + error + kNothingAdded);
     return false;
   }
   const std::filesystem::path note_path = FindStreamNoteFile(path);

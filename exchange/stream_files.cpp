@@ -5,6 +5,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/rules/stream_list.h"
 
 namespace quillo {
 namespace {
@@ -15,6 +16,14 @@ std::string NoteFileName(const std::filesystem::path& stream) {
 
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
   return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// Why the 183 bytes at `in` (unpacked as `unpacked`) are no sighting record
+// of a stream: a length byte past its field, or a sighting no data set can
+// hold, which the import would refuse. Empty when they can be one.
+std::string StreamRecordFault(const uint8_t* in, const StreamRecType& unpacked) {
+  if (!PackedStreamRecordLengthsFit(in)) return "its texts run past their fields";
+  return StreamRecordDamage(unpacked.sighting);
 }
 
 }  // namespace
@@ -35,7 +44,8 @@ std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream) {
 }
 
 bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecType>& records,
-                       std::string& error) {
+                       std::string& error, bool* not_a_stream) {
+  if (not_a_stream) *not_a_stream = false;
   std::string bytes;
   if (!ReadWholeFile(file, bytes, &error)) return false;
   if (bytes.size() % kStreamRecSize != 0) {
@@ -45,8 +55,19 @@ bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecT
   }
   std::vector<StreamRecType> read;
   read.reserve(bytes.size() / kStreamRecSize);
-  for (size_t at = 0; at < bytes.size(); at += kStreamRecSize)
-    read.push_back(UnpackStreamRecord(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+  for (size_t at = 0; at < bytes.size(); at += kStreamRecSize) {
+    const auto* packed = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+    StreamRecType record = UnpackStreamRecord(packed);
+    // Any bytes of the right length pass the size test; each record is
+    // checked as the import checks it before it may join the stream.
+    if (const std::string fault = StreamRecordFault(packed, record); !fault.empty()) {
+      if (not_a_stream) *not_a_stream = true;
+      error = "record " + std::to_string(at / kStreamRecSize + 1) + " of " +
+              std::to_string(bytes.size() / kStreamRecSize) + " is not a sighting record: " + fault;
+      return false;
+    }
+    read.push_back(std::move(record));
+  }
   records = std::move(read);
   return true;
 }

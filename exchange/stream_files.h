@@ -42,9 +42,14 @@ std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream);
 
 // Whole files, all or nothing: false with `error` naming the file and what
 // is wrong, and nothing in the out argument. Anything but a regular file (a
-// folder, a named pipe, a device) is refused, never waited on.
+// folder, a named pipe, a device) is refused, never waited on. A file with
+// a record that is no sighting record is no stream file: `not_a_stream`
+// (when given) is set and `error` names the first such record and why. A
+// record is none when a length byte runs past its field or the sighting
+// cannot be (a date outside the calendar or 1930-2029, a country part or
+// regions that do not exist), which the import would refuse.
 bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecType>& records,
-                       std::string& error);
+                       std::string& error, bool* not_a_stream = nullptr);
 bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& notes,
                      std::string& error);
 

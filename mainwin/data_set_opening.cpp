@@ -315,6 +315,10 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   });
   init.PlacesSaved = hooks.PlacesShown;
   init.Remark = [&] { Remark(hooks); };
+  init.MarksCleared = [&] {
+    Call(hooks.RefreshList);
+    Call(hooks.ShowModeTitle);
+  };
   bool rebuild_requested = first && (emergency_ || state_.RebuildOnOpen);
   if (first && !rebuild_requested) {
     for (const std::string& argument : arguments_) {

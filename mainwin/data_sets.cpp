@@ -103,18 +103,31 @@ bool AddDataSet(const AppState& state, UiServices& ui, NameEntryService& names,
     ui.ShowMess("Data Set array full.  Can't add another.");
     return false;
   }
-  const std::string typed = names.GetNameEntry("", kDataSetNameEntry);
-  const std::string name = UpperCp1252(typed.substr(0, kDataSetNameMax));
-  if (std::string refusal = CheckNewDataSetName(name, data_sets); !refusal.empty()) {
+  auto written = [](const std::string& typed) {
+    return UpperCp1252(typed.substr(0, kDataSetNameMax));
+  };
+  // A name already taken, by a data set or by another folder.
+  auto taken = [&](const std::string& name) -> std::string {
+    if (std::string refusal = CheckNewDataSetName(name, data_sets); !refusal.empty())
+      return refusal;
+    const fs::path folder = state.ProgDir / name;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(folder, ec)))
+      return "Failed making new directory\n\r" + folder.string() + " already exists.";
+    return {};
+  };
+  // The name window refuses a name taken and stays open for another; an
+  // empty name is its Cancel.
+  const std::string typed = names.GetCheckedNameEntry(
+      "", kDataSetNameEntry,
+      [&](const std::string& text) { return text.empty() ? std::string() : taken(written(text)); });
+  const std::string name = written(typed);
+  if (std::string refusal = taken(name); !refusal.empty()) {
     ui.ShowMess(refusal);
     return false;
   }
   const fs::path folder = state.ProgDir / name;
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(folder, ec))) {
-    ui.ShowMess("Failed making new directory\n\r" + folder.string() + " already exists.");
-    return false;
-  }
   // Nothing is made before the user has seen the name as it will be written.
   if (!ui.Confirm(NewDataSetQuestion(typed, name))) {
     ui.ShowMess(name + " directory not made.");

@@ -736,7 +736,8 @@ void TQloMain::BuildOptionsMenu() {
   ExclaimChar =
       Toggle(endemics, "ExclaimChar", "! [Exclamation]", [this] { EndemicsCharClick(1); });
   NoneChar = Toggle(endemics, "NoneChar", "   [None]", [this] { EndemicsCharClick(2); });
-  DotChar = Toggle(endemics, "DotChar", "[Dot]", [this] { EndemicsCharClick(3); });
+  // The bullet the item chooses stands in its caption.
+  DotChar = Toggle(endemics, "DotChar", FromCp1252("\x95 [Dot]"), [this] { EndemicsCharClick(3); });
   options->addSeparator();
   Item(options, "CurrentPrintOptionsDefault1", "Save Current Print Options as Preference",
        [this] { CurrentPrintOptionsDefault1Click(); });
@@ -1288,7 +1289,12 @@ void TQloMain::JumpButtonClick() {
 
 void TQloMain::WhereButtonClick() {
   SpeciesNode* node = view_.SelectedNode();
-  if (!node || node->record.IsFamily() || !checklists_.ShowChecklistStatus) return;
+  if (!node || !checklists_.ShowChecklistStatus) return;
+  if (node->record.IsFamily()) {
+    // Said as plainly as List and SubSpec say it.
+    ui_.ShowInfo("No checklists for a family - select one of its species");
+    return;
+  }
   state_.StatusShowAll = false;
   state_.StatusChanged = false;
   state_.NatListChanged = false;
@@ -1874,6 +1880,10 @@ void TQloMain::Checklists1Click() {
     return;
   }
   checklists_.ShowChecklistMenu(state_, ui_);
+  ShowChecklistChoice();
+}
+
+void TQloMain::ShowChecklistChoice() {
   if (state_.CLMarking) {
     ClickLabel->setText("Click Red X when done --->");
     CancelLabel->setText("Double-click species to mark them");
@@ -2094,8 +2104,14 @@ void TQloMain::ShowMarkingControls() {
 }
 
 void TQloMain::AbortButtonClick() {
+  const bool marking = state_.CLMarking;
   edit_commands_->AbortButtonClick();
   ShowMarkingControls();
+  if (marking && !state_.CLMarking) {
+    // The marks made are the checklist's now: its counts and its marks.
+    view_.FillMasterGrid();
+    ShowModeTitle();
+  }
   FocusMainList();
 }
 

@@ -370,6 +370,9 @@ class TQloMain : public QMainWindow {
   void AfterMasterEdit();
   UtilityHooks MakeUtilityHooks();
   void ResetMarkingLabels();
+  // After the checklist menu or an invoke: the list of the mode it left,
+  // its marks, the caption's counts and the marking controls.
+  void ShowChecklistChoice();
   // The stream label and the stream items follow the stream.
   void ShowStreamState();
   std::filesystem::path AskStreamFile(bool save);

@@ -170,6 +170,8 @@ void MasterEditCommands::AbortButtonClick() {
   SightingFile sightings(ui_, (state_.DataDir / file_names::kSightings).string());
   SetSubListSighted(state_, ui_, sightings, state_.CLSlot);
   ui_.WaitOff();
+  // The checklist's species, seen and endemic counts follow the marks just made.
+  RefreshCounts(state_);
   if (state_.CLPlace >= kFirstStatePlace && state_.CLPlace <= kLastStatePlace)
     TransferStateMarks(state_, ui_);
 }

@@ -99,8 +99,13 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
     form.FormActivate();
     form.exec();
   };
+  // A checklist invoked for a report is invoked for the whole program: the
+  // main list shows its mode and list at once.
   if (checklists_.ShowChecklistMenu)
-    hooks.ShowChecklistMenu = [this] { checklists_.ShowChecklistMenu(state_, ui_); };
+    hooks.ShowChecklistMenu = [this] {
+      checklists_.ShowChecklistMenu(state_, ui_);
+      ShowChecklistChoice();
+    };
   hooks.PickAttributes = [this, parent] {
     NameAsker ask = [this](const std::string& text, uint8_t mode) {
       return names_.GetNameEntry(text, mode);
@@ -129,7 +134,10 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
                                       : CountChecklists(state_);
   };
   if (checklists_.InvokeChecklist)
-    hooks.InvokeChecklist = [this](int slot) { checklists_.InvokeChecklist(state_, ui_, slot); };
+    hooks.InvokeChecklist = [this](int slot) {
+      checklists_.InvokeChecklist(state_, ui_, slot);
+      ShowChecklistChoice();
+    };
   hooks.GetPrintOptions = [this](int kind, PrintOptType& options) {
     return report_output_->GetPrintOptions(kind, options);
   };

@@ -68,6 +68,10 @@ DateCodeType PackedSightingDate(const uint8_t* in) {
   return GetI32(in + kDate);
 }
 
+bool PackedSightingLengthsFit(const uint8_t* in) {
+  return in[kNation] <= 2 && in[kComment] <= kCommentMax;
+}
+
 void BuildSightingKey(const SightingRecType& r, int key_number, std::string& key) {
   switch (key_number) {
     case kSpeciesKey:

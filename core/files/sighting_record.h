@@ -50,6 +50,9 @@ SightingRecType UnpackSighting(const uint8_t* in);
 // The species and the date of a packed record, the rest left unread.
 int16_t PackedSightingSpecies(const uint8_t* in);
 DateCodeType PackedSightingDate(const uint8_t* in);
+// Whether the length bytes of the packed record's nation and comment stay
+// within their fields, as every writer of the record leaves them.
+bool PackedSightingLengthsFit(const uint8_t* in);
 
 // The three keys of the sighting file.
 enum SightingKey : int { kSpeciesKey = 1, kPlaceKey = 2, kDateKey = 3 };

@@ -17,6 +17,7 @@
 #include "core/io/text_lines.h"
 #include "core/rules/dates.h"
 #include "core/rules/place_helpers.h"
+#include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
@@ -514,6 +515,10 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     if (!rebuilt) return DataInitResult::kFailed;
     remark();
   } else if (!has_data) {
+    // No sighting: the marks its master checklist came with (a new data
+    // set's is a copy of another's) belong to none.
+    ClearSeenMarks(state);
+    if (hooks.MarksCleared) hooks.MarksCleared();
     if (state.SwitchingDataSet) {
       ui.ShowMess(
           "If this is a new data set, you need to\r\ncreate a new Sighting File at the next "
@@ -630,7 +635,10 @@ std::string FormatDuplicateHeader(AppState& state, const std::string& key) {
 DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFile& sightings,
                                     const DuplicateCheckHooks& hooks) {
   DuplicateCheckResult result;
-  const bool with_comment = ui.Confirm("Have Comments participate in duplicate check?");
+  // Cancel leaves before anything is read or written.
+  const YesNoCancel comments = ui.ConfirmOrCancel("Have Comments participate in duplicate check?");
+  if (comments == YesNoCancel::kCancel) return result;
+  const bool with_comment = comments == YesNoCancel::kYes;
   const fs::path report = state.DataDir / file_names::kDuplicateList;
   ui.WaitOn();
   if (!sightings.OpenSF()) {

@@ -29,6 +29,9 @@ struct DataInitHooks {
   std::function<void()> PlacesSaved;
   // The seen and checklist marks are recomputed from the sighting file.
   std::function<void()> Remark;
+  // A data set without a sighting file has had its marks cleared before
+  // the first question about it: the main list shows it so.
+  std::function<void()> MarksCleared;
 };
 
 enum class DataInitResult {

@@ -27,4 +27,9 @@ StreamRecType UnpackStreamRecord(const uint8_t* in) {
   return record;
 }
 
+bool PackedStreamRecordLengthsFit(const uint8_t* in) {
+  return PackedSightingLengthsFit(in + kSighting) && in[kSpeciesName] <= kEnglishNameMax &&
+         in[kPlaceName] <= kStreamPlaceNameMax;
+}
+
 }  // namespace quillo

@@ -31,5 +31,8 @@ struct StreamRecType {
 // zeros so no memory contents ever reach a file.
 void PackStreamRecord(const StreamRecType& record, uint8_t* out);
 StreamRecType UnpackStreamRecord(const uint8_t* in);
+// Whether every length byte of the packed record (nation, comment, species
+// and place names) stays within its field.
+bool PackedStreamRecordLengthsFit(const uint8_t* in);
 
 }  // namespace quillo

@@ -271,6 +271,16 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
   return opened;
 }
 
+void ClearSeenMarks(AppState& state) {
+  for (SpeciesList* list : {&state.WorldList, &state.NAList, &state.CLList})
+    ForEach(*list, [](SpeciesNode& node) {
+      node.record.seen_mark = ' ';
+      node.record.seen_in_checklist = 0;
+      node.record.aba_seen = 0;
+    });
+  RefreshCounts(state);
+}
+
 void RecomputeAbaFlags(AppState& state, bool without_hawaii) {
   for (SpeciesList* list : {&state.WorldList, &state.NAList}) {
     ForEach(*list, [without_hawaii](SpeciesNode& node) {

@@ -17,6 +17,11 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings);
 // defined slot (16 and above), and the seen-in-ABA-area byte of every species.
 bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings, int k);
 
+// A data set without sightings: no seen mark, no seen-in-checklist bit and
+// no seen-in-ABA-area byte in any list, and the counts to match. A master
+// checklist copied from another data set carries that one's marks.
+void ClearSeenMarks(AppState& state);
+
 // The ABA-area flag of every World and North America node from its state
 // and province bits; `without_hawaii`: Hawaii's bit does not count. A family
 // row gets the flag when a species of the family has it.

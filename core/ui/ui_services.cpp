@@ -117,6 +117,11 @@ bool UiServices::Confirm(const std::string& text) {
   return PresentConfirm(text, no_is_default);
 }
 
+YesNoCancel UiServices::ConfirmOrCancel(const std::string& text) {
+  BusyPause pause(*this);
+  return PresentConfirmCancel(text);
+}
+
 void UiServices::ShowAttention(const std::string& text) {
   PresentAttention(text);
 }

@@ -36,6 +36,9 @@ int WaitMeterPercent(int64_t count, int64_t total);
 // "I/O Error: <code> on <file> <operation> <description>".
 std::string IOErrorText(const std::string& file, const std::string& operation, int code);
 
+// The answer to a Yes/No question that may also be left with Cancel.
+enum class YesNoCancel { kNo, kYes, kCancel };
+
 // Texts are Windows-1252, as stored; a line break is LF followed by CR.
 class UiServices {
  public:
@@ -55,6 +58,9 @@ class UiServices {
   void ShowMess(const std::string& text);
   void ShowInfo(const std::string& text);
   bool Confirm(const std::string& text);
+  // A Yes/No question before work that the user may still decline
+  // altogether: Cancel (and Esc) answer kCancel, neither Yes nor No.
+  YesNoCancel ConfirmOrCancel(const std::string& text);
   void ShowAttention(const std::string& text);
   // 1..3, the position of the chosen item among those shown; 0 when cancelled. The check boxes'
   // states are read afterwards with ChoiceCheck1/ChoiceCheck2.
@@ -87,6 +93,10 @@ class UiServices {
   virtual void PresentMessage(const std::string& text) = 0;
   virtual void PresentInfo(const std::string& text) = 0;
   virtual bool PresentConfirm(const std::string& text, bool no_is_default) = 0;
+  // Yes is the default. A layer without a Cancel button answers Yes or No.
+  virtual YesNoCancel PresentConfirmCancel(const std::string& text) {
+    return PresentConfirm(text, false) ? YesNoCancel::kYes : YesNoCancel::kNo;
+  }
   virtual void PresentAttention(const std::string& text) = 0;
   // Returns the 0-based item chosen, or -1 when cancelled; updates the check
   // states in `setup`.

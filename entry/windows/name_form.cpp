@@ -89,6 +89,14 @@ void TNameForm::PlaceEnterOKBtnClick() {
     PlaceEdit->setFocus();
     return;
   }
+  if (rule_) {
+    if (const std::string refusal = rule_(check.text); !refusal.empty()) {
+      ui_.ShowMess(refusal);
+      PlaceEdit->setFocus();
+      PlaceEdit->selectAll();
+      return;
+    }
+  }
   result_ = check.text;
   accept();
 }
@@ -119,6 +127,14 @@ bool TNameForm::eventFilter(QObject* watched, QEvent* event) {
 
 std::string QtNameEntry::GetNameEntry(const std::string& initial_text, uint8_t mode) {
   TNameForm form(ui_, mode, initial_text, parent_);
+  form.exec();
+  return form.Result();
+}
+
+std::string QtNameEntry::GetCheckedNameEntry(const std::string& initial_text, uint8_t mode,
+                                             const NameEntryRule& rule) {
+  TNameForm form(ui_, mode, initial_text, parent_);
+  form.SetRule(rule);
   form.exec();
   return form.Result();
 }

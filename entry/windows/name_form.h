@@ -22,6 +22,8 @@ class TNameForm : public QDialog {
             QWidget* parent = nullptr);
 
   void FormActivate();
+  // A further check at OK (NameEntryService::GetCheckedNameEntry).
+  void SetRule(NameEntryRule rule) { rule_ = std::move(rule); }
   void PlaceEnterOKBtnClick();
   void PlaceCancelBtnClick();
   void LowNTildeBtnClick();
@@ -48,6 +50,7 @@ class TNameForm : public QDialog {
   uint8_t mode_;
   NameEntrySetup setup_;
   bool select_all_on_focus_ = true;
+  NameEntryRule rule_;
   std::string result_;
 };
 
@@ -56,6 +59,8 @@ class QtNameEntry : public NameEntryService {
  public:
   explicit QtNameEntry(UiServices& ui, QWidget* parent = nullptr) : ui_(ui), parent_(parent) {}
   std::string GetNameEntry(const std::string& initial_text, uint8_t mode) override;
+  std::string GetCheckedNameEntry(const std::string& initial_text, uint8_t mode,
+                                  const NameEntryRule& rule) override;
 
  private:
   UiServices& ui_;

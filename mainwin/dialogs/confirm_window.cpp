@@ -30,16 +30,22 @@ TConfirmMess::TConfirmMess(QWidget* parent) : QDialog(parent) {
   YesButton->setObjectName("YesButton");
   NoButton = new QPushButton("  &No", this);
   NoButton->setObjectName("NoButton");
-  for (QPushButton* button : {YesButton, NoButton}) {
+  CancelButton = new QPushButton("&Cancel", this);
+  CancelButton->setObjectName("CancelButton");
+  CancelButton->hide();
+  for (QPushButton* button : {YesButton, NoButton, CancelButton}) {
     button->setAutoDefault(false);
     button->installEventFilter(this);
   }
   connect(YesButton, &QPushButton::clicked, this, &TConfirmMess::YesButtonClick);
   connect(NoButton, &QPushButton::clicked, this, &TConfirmMess::NoButtonClick);
+  connect(CancelButton, &QPushButton::clicked, this, &TConfirmMess::CancelButtonClick);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(YesButton);
   buttons->addStretch();
   buttons->addWidget(NoButton);
+  buttons->addStretch();
+  buttons->addWidget(CancelButton);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(panel);
   layout->addLayout(buttons);
@@ -48,6 +54,8 @@ TConfirmMess::TConfirmMess(QWidget* parent) : QDialog(parent) {
 bool TConfirmMess::Ask(const QString& text, bool no_is_default, bool large_fonts) {
   if (large_fonts) ApplyLargeFont(this);
   ConfirmAnswer = false;
+  Cancelled = false;
+  CancelButton->hide();
   MessageLabel->setText(text);
   QPushButton* first = no_is_default ? NoButton : YesButton;
   YesButton->setDefault(!no_is_default);
@@ -61,6 +69,27 @@ bool TConfirmMess::Ask(const QString& text, bool no_is_default, bool large_fonts
   return answer;
 }
 
+YesNoCancel TConfirmMess::AskWithCancel(const QString& text, bool large_fonts) {
+  if (large_fonts) ApplyLargeFont(this);
+  ConfirmAnswer = false;
+  Cancelled = false;
+  MessageLabel->setText(text);
+  CancelButton->show();
+  YesButton->setDefault(true);
+  NoButton->setDefault(false);
+  adjustSize();
+  YesButton->setFocus();
+  PointAt(YesButton);
+  exec();
+  CancelButton->hide();
+  const YesNoCancel answer = Cancelled       ? YesNoCancel::kCancel
+                             : ConfirmAnswer ? YesNoCancel::kYes
+                                             : YesNoCancel::kNo;
+  ConfirmAnswer = false;
+  Cancelled = false;
+  return answer;
+}
+
 void TConfirmMess::YesButtonClick() {
   ConfirmAnswer = true;
   accept();
@@ -71,8 +100,22 @@ void TConfirmMess::NoButtonClick() {
   reject();
 }
 
+void TConfirmMess::CancelButtonClick() {
+  ConfirmAnswer = false;
+  Cancelled = true;
+  reject();
+}
+
+bool TConfirmMess::CancelOffered() const {
+  return !CancelButton->isHidden();
+}
+
 bool TConfirmMess::HandleKey(QKeyEvent* event) {
   const int key = event->key();
+  if (key == Qt::Key_Escape && CancelOffered()) {
+    CancelButtonClick();
+    return true;
+  }
   if (key == Qt::Key_Escape || key == Qt::Key_N) {
     NoButtonClick();
     return true;
@@ -84,7 +127,9 @@ bool TConfirmMess::HandleKey(QKeyEvent* event) {
   // Tab and arrows move the focus; any other key typed answers with the
   // button that has it.
   if (key == Qt::Key_Tab || key == Qt::Key_Backtab || event->text().isEmpty()) return false;
-  if (focusWidget() == NoButton) {
+  if (focusWidget() == CancelButton) {
+    CancelButtonClick();
+  } else if (focusWidget() == NoButton) {
     NoButtonClick();
   } else {
     YesButtonClick();
@@ -102,7 +147,10 @@ void TConfirmMess::keyPressEvent(QKeyEvent* event) {
 }
 
 void TConfirmMess::mousePressEvent(QMouseEvent*) {
-  NoButtonClick();
+  if (CancelOffered())
+    CancelButtonClick();
+  else
+    NoButtonClick();
 }
 
 }  // namespace quillo

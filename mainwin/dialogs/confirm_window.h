@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include "core/ui/ui_services.h"
+
 class QLabel;
 class QPushButton;
 
@@ -8,20 +10,26 @@ namespace quillo {
 
 // "Please Confirm": a Yes/No question. Y answers Yes and N or Esc answers No
 // whichever button has the focus; any other key typed answers with the
-// focused button; a click on the background answers No.
+// focused button; a click on the background answers No. Asked with Cancel,
+// a third button leaves the question unanswered: Esc and a click on the
+// background press it, N still answers No.
 class TConfirmMess : public QDialog {
   Q_OBJECT
  public:
   explicit TConfirmMess(QWidget* parent = nullptr);
   bool Ask(const QString& text, bool no_is_default, bool large_fonts);
+  YesNoCancel AskWithCancel(const QString& text, bool large_fonts);
 
   QLabel* MessageLabel;
   QPushButton* YesButton;
   QPushButton* NoButton;
+  QPushButton* CancelButton;
   bool ConfirmAnswer = false;
+  bool Cancelled = false;
 
   void YesButtonClick();
   void NoButtonClick();
+  void CancelButtonClick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,6 +38,7 @@ class TConfirmMess : public QDialog {
 
  private:
   bool HandleKey(QKeyEvent* event);
+  bool CancelOffered() const;
 };
 
 }  // namespace quillo

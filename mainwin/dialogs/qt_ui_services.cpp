@@ -36,6 +36,10 @@ bool QtUiServices::PresentConfirm(const std::string& text, bool no_is_default) {
   return confirm_->Ask(DisplayText(text), no_is_default, LargeFonts);
 }
 
+YesNoCancel QtUiServices::PresentConfirmCancel(const std::string& text) {
+  return confirm_->AskWithCancel(DisplayText(text), LargeFonts);
+}
+
 void QtUiServices::PresentAttention(const std::string& text) {
   TAttention attention(QApplication::activeWindow());
   attention.Show(DisplayText(text), LargeFonts);

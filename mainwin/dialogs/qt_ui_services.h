@@ -27,6 +27,7 @@ class QtUiServices : public UiServices {
   void PresentMessage(const std::string& text) override;
   void PresentInfo(const std::string& text) override;
   bool PresentConfirm(const std::string& text, bool no_is_default) override;
+  YesNoCancel PresentConfirmCancel(const std::string& text) override;
   void PresentAttention(const std::string& text) override;
   int PresentChoice(ChoiceSetup& setup) override;
   bool PresentRetry(const std::string& text) override;

@@ -77,12 +77,16 @@ void ListingGrid::mousePressEvent(QMouseEvent* event) {
   setFocus();
   form_.logic_.HighlightRow(static_cast<int>(event->position().y()) / RowHeight());
   // The right button opens the highlighted record's field note.
-  if (event->button() == Qt::RightButton) form_.logic_.Note();
+  if (event->button() == Qt::RightButton) {
+    form_.logic_.Note();
+    form_.KeepFront();
+  }
 }
 
 void ListingGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   form_.logic_.HighlightRow(static_cast<int>(event->position().y()) / RowHeight());
   form_.logic_.Edit(false);
+  form_.KeepFront();
 }
 
 void ListingGrid::wheelEvent(QWheelEvent* event) {
@@ -191,11 +195,27 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   };
   logic_.Hooks().Hide = [this] { hide(); };
 
-  connect(EditBtn, &QPushButton::clicked, this, [this] { logic_.Edit(true); });
-  connect(DeleteBtn, &QPushButton::clicked, this, [this] { logic_.Delete(); });
-  connect(NoteBtn, &QPushButton::clicked, this, [this] { logic_.Note(); });
-  connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
-  connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
+  // Each of these may open dialogs; the listing stays in front of them all.
+  connect(EditBtn, &QPushButton::clicked, this, [this] {
+    logic_.Edit(true);
+    KeepFront();
+  });
+  connect(DeleteBtn, &QPushButton::clicked, this, [this] {
+    logic_.Delete();
+    KeepFront();
+  });
+  connect(NoteBtn, &QPushButton::clicked, this, [this] {
+    logic_.Note();
+    KeepFront();
+  });
+  connect(PrintButton, &QPushButton::clicked, this, [this] {
+    PrintButtonClick();
+    KeepFront();
+  });
+  connect(ExportBtn, &QPushButton::clicked, this, [this] {
+    ExportBtnClick();
+    KeepFront();
+  });
   connect(KillBtn, &QPushButton::clicked, this, [this] { CloseListing(); });
   connect(ScrollUpBtn, &QPushButton::clicked, this, [this] { logic_.ScrollUp(); });
   connect(ScrollDnBtn, &QPushButton::clicked, this, [this] { logic_.ScrollDown(); });
@@ -275,6 +295,23 @@ void TListForm::ReturnToOwner() {
   owner->window()->activateWindow();
 }
 
+void TListForm::KeepFront() {
+  // The shared dialogs have no owner: when one closes, the window system
+  // may give the front to the criteria behind the listing. The listing
+  // takes it back, unless it closed meanwhile or another window holds the
+  // program (one modal window that is not its owner).
+  if (!isVisible()) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != this) {
+    QWidget* owner = parentWidget();
+    while (owner && owner->window() != modal) owner = owner->parentWidget();
+    if (!owner) return;
+  }
+  raise();
+  activateWindow();
+  RecGrid->setFocus();
+}
+
 void TListForm::reject() { CloseListing(); }
 
 void TListForm::closeEvent(QCloseEvent* event) {
@@ -337,7 +374,7 @@ void TListForm::PrintButtonClick() {
 
 void TListForm::CountPanelDblClick() {
   logic_.ScanFieldNotes();
-  RecGrid->setFocus();
+  KeepFront();
 }
 
 bool TListForm::eventFilter(QObject* watched, QEvent* event) {
@@ -429,7 +466,10 @@ void TListForm::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home: ctrl ? logic_.FirstPage() : logic_.StartOfWindow(); break;
     case Qt::Key_F12: notes_only_ = true; break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: logic_.Edit(false); break;
+    case Qt::Key_Enter:
+      logic_.Edit(false);
+      KeepFront();
+      break;
     case Qt::Key_Escape: CloseListing(); break;
     default: QDialog::keyPressEvent(event); return;
   }

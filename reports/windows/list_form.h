@@ -126,6 +126,8 @@ class TListForm : public QDialog {
   friend class ListingGrid;
   void Wheel(QWheelEvent* event);
   void ReturnToOwner();
+  // After a dialog it opened: the listing in front, its rows focused.
+  void KeepFront();
   void SyncScrollBar();
   void ScaleListForm();
 

@@ -320,7 +320,10 @@ TEST_F(ChecklistMode, FortyThreeEntriesStayInTheCurrentMode) {
   EXPECT_TRUE(state.CLInvoked);
   EXPECT_EQ(state.ListMode, kWorldMode);
   EXPECT_TRUE(state.CLList.empty());
-  EXPECT_EQ(ui.LastText(), "This checklist too short to display in Checklist Mode.");
+  EXPECT_EQ(ui.LastText(),
+            "This checklist too short to display in Checklist Mode.\n\rIt has 42 species in 43 "
+            "lines with their families; Checklist Mode needs a full page of 44 lines: mark at "
+            "least 1 more species.");
   EXPECT_EQ(state.CLSpeciesCount, 42);
 }
 

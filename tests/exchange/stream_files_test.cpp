@@ -241,35 +241,71 @@ TEST_F(StreamFiles, AnEntryThatIsNotAFileIsRefusedByName) {
   }
 }
 
-TEST_F(StreamFiles, HostileRecordsAreClampedCheckedAndNamed) {
+// A file of whole records is read only when every record is a sighting
+// record: one that is not makes the whole file refused, named with its
+// record and its fault, and nothing joins the stream. Records damaged in
+// memory are still named one by one by the import's check.
+TEST_F(StreamFiles, HostileRecordsRefuseTheFileAndAreNamedByTheCheck) {
   StreamLive(Sighting(10, kBackyard, "ok"));
   StreamLive(Sighting(20, kBackyard, "bad month"));
   StreamLive(Sighting(40, kBackyard, "long names"));
   StreamLive(Sighting(10, kBackyard, "bad part"));
   StreamLive(Sighting(10, kBackyard, "bad regions"));
   Write(dir / "H.STR");
-  std::string bytes = Bytes(dir / "H.STR");
-  auto at = [&](int record, size_t offset) -> char& {
+  const std::string sound = Bytes(dir / "H.STR");
+  auto at = [](std::string& bytes, int record, size_t offset) -> char& {
     return bytes[static_cast<size_t>(record) * kStreamRecSize + offset];
   };
-  // Month 13 in the date code (offset 10).
-  const int32_t bad_date = 951312;
-  std::memcpy(&at(1, 10), &bad_date, 4);
-  // Length bytes of 255: the comment (28), the species (111) and place (148) names.
-  at(2, 28) = static_cast<char>(255);
-  at(2, 111) = static_cast<char>(255);
-  at(2, 148) = static_cast<char>(255);
-  at(3, 19) = 7;                                            // part of the nation
-  at(4, 23) = 0x10;                                         // region bit 28
-  WriteBytes(dir / "H.STR", bytes + std::string(90, 'x'));  // and a cut last record
+  auto hurt = [&](std::string bytes, int record, size_t offset, const std::string& put) {
+    std::memcpy(&at(bytes, record, offset), put.data(), put.size());
+    return bytes;
+  };
+  const int32_t bad_date = 951312;  // month 13 in the date code (offset 10)
+  const std::string month_13(reinterpret_cast<const char*>(&bad_date), 4);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string said;
+  } cases[] = {
+      {"month 13", hurt(sound, 1, 10, month_13),
+       "record 2 of 5 is not a sighting record: its date is not a day of 1930 to 2029"},
+      {"long comment", hurt(sound, 2, 28, "\xff"),
+       "record 3 of 5 is not a sighting record: its texts run past their fields"},
+      {"long species name", hurt(sound, 2, 111, "\xff"), "record 3 of 5"},
+      {"long place name", hurt(sound, 2, 148, "\xff"), "record 3 of 5"},
+      {"long nation", hurt(sound, 0, 16, "\x03"), "record 1 of 5"},
+      {"part of the nation", hurt(sound, 3, 19, "\x07"), "its part of the nation is 7"},
+      {"region bit 28", hurt(sound, 4, 23, "\x10"), "record 5 of 5"},
+      {"a cut last record", sound + std::string(90, 'x'), "H.STR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearStream(state);
+    StreamLive(Sighting(10, kBackyard, "already here"));
+    ui.shown.clear();
+    WriteBytes(dir / "H.STR", c.bytes);
+    EXPECT_FALSE(Read(dir / "H.STR", 0));  // appended, were it read
+    EXPECT_TRUE(Said(c.said)) << ui.LastText();
+    EXPECT_TRUE(Said((dir / "H.STR").string()));
+    EXPECT_TRUE(Said("Nothing was added to the stream."));
+    EXPECT_FALSE(Said("passes the Version 6 Stream File test"));
+    ASSERT_EQ(state.Stream.records.size(), 1u);
+    EXPECT_EQ(state.Stream.records.front().sighting.comment, "already here");
+  }
 
+  // The same records in memory (long texts cut to their fields) are each
+  // named by the check before an import.
+  std::string bytes = sound;
+  std::memcpy(&at(bytes, 1, 10), month_13.data(), 4);
+  at(bytes, 2, 28) = static_cast<char>(255);
+  at(bytes, 2, 111) = static_cast<char>(255);
+  at(bytes, 2, 148) = static_cast<char>(255);
+  at(bytes, 3, 19) = 7;
+  at(bytes, 4, 23) = 0x10;
   ClearStream(state);
-  EXPECT_FALSE(Read(dir / "H.STR"));
-  EXPECT_TRUE(Said("H.STR"));
-  EXPECT_TRUE(state.Stream.records.empty());
-
-  WriteBytes(dir / "H.STR", bytes);
-  ASSERT_TRUE(Read(dir / "H.STR"));
+  for (int k = 0; k < 5; ++k)
+    AppendStreamRecord(state, UnpackStreamRecord(reinterpret_cast<const uint8_t*>(
+                                  bytes.data() + static_cast<size_t>(k) * kStreamRecSize)));
   ASSERT_EQ(state.Stream.records.size(), 5u);
   const StreamRecType& long_names = *std::next(state.Stream.records.begin(), 2);
   EXPECT_EQ(long_names.sighting.comment.size(), kCommentMax);

@@ -6,11 +6,13 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -31,9 +33,11 @@
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
+#include "mainwin/data_set_forms.h"
 #include "mainwin/data_set_switch.h"
 #include "mainwin/main_window.h"
 #include "mainwin/splash_form.h"
+#include "tests/entry/window_steps.h"
 #include "tests/support/counting_engine_calls.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -333,6 +337,102 @@ TEST_F(DataSetLifecycle, SwitchToAnInvalidTargetKeepsEverything) {
   EXPECT_TRUE(ui.Texts("confirm").empty());
   EXPECT_EQ(journal_written, 0);
   EXPECT_EQ(state->DataSetName, "SAMPLE");
+}
+
+// A name already taken, by a data set or by another folder, is refused once,
+// in the name window, which stays open for another name.
+TEST_F(DataSetLifecycle, ATakenDataSetNameIsRefusedOnceAndTheNameWindowStaysOpen) {
+  ASSERT_TRUE(Start());
+  fs::create_directory(home() / "ATTIC");  // a folder that is no data set
+  ui.shown.clear();
+  bool stayed_open = true;
+  std::vector<std::string> said_while_open;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TNameForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    for (const char* typed : {"sample", "attic"}) {
+      form->PlaceEdit->clear();
+      QTest::keyClicks(form->PlaceEdit, typed);
+      QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
+      stayed_open = stayed_open && form->isVisible();
+    }
+    said_while_open = ui.Texts("mess");
+    form->PlaceEdit->clear();
+    QTest::keyClicks(form->PlaceEdit, "SPARE");
+    QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
+  });
+  ui.answers = {false};  // the copy question: nothing is made
+  window->AddNewDataSet1->trigger();
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(said_while_open,
+            (std::vector<std::string>{"Duplicate directory name SAMPLE",
+                                      "Failed making new directory\n\r" +
+                                          (home() / "ATTIC").string() + " already exists."}));
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Ready to copy empty data files to SPARE\n\rOK to Continue?"});
+  EXPECT_EQ(ui.Texts("mess").size(), 3u);
+  EXPECT_EQ(ui.LastText(), "SPARE directory not made.");
+  EXPECT_FALSE(fs::exists(home() / "SPARE"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A new data set's master checklist is a copy of the current one's, marks
+// and all; from its first question on, the main list shows none of them.
+TEST_F(DataSetLifecycle, ANewDataSetShowsNoSeenMarksFromItsFirstQuestion) {
+  ASSERT_TRUE(Start());
+  int seen = 0;
+  for (const SpeciesNode* node = state->WorldList.head(); node; node = node->next)
+    seen += node->record.seen_mark == '*' ? 1 : 0;
+  ASSERT_GT(seen, 0);
+  ASSERT_TRUE(SaveMaster(*state, ui));  // the marks on disk, as after a session
+  test::WhenModalShows([](QWidget* modal) {
+    auto* form = qobject_cast<TNameForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    test::WhenModalShows(
+        [](QWidget* next) {
+          auto* copy = qobject_cast<TCopyForm*>(next);
+          ASSERT_NE(copy, nullptr);
+          // OK once the copy has ended.
+          auto* poll = new QTimer(copy);
+          QObject::connect(poll, &QTimer::timeout, [copy] {
+            if (copy->OKBtn->isEnabled()) copy->OKBtn->click();
+          });
+          poll->start(5);
+        },
+        form);
+    QTest::keyClicks(form->PlaceEdit, "SPARE");
+    QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
+  });
+  ui.answers = {true};  // copy the base files
+  window->AddNewDataSet1->trigger();
+  ASSERT_TRUE(fs::exists(home() / "SPARE" / "MASTER.QLO"));
+
+  bool asked = false;
+  int marked = 0;
+  QStringList marked_cells;
+  QString info;
+  ui.on_confirm = [&](const std::string& text) {
+    if (asked || text.rfind("Sighting File missing", 0) != 0) return;
+    asked = true;
+    for (const SpeciesNode* node = state->WorldList.head(); node; node = node->next)
+      marked += node->record.seen_mark == '*' || node->record.aba_seen ? 1 : 0;
+    for (int row = 0; row < window->MasterGrid->rowCount(); ++row)
+      for (int column = 0; column < window->MasterGrid->columnCount(); ++column)
+        if (const QTableWidgetItem* cell = window->MasterGrid->item(row, column);
+            cell && cell->text().startsWith("  '"))
+          marked_cells << cell->text();
+    info = window->InfoPanel->text();
+  };
+  window->Session().NoFreshData = [] { return true; };
+  ui.shown.clear();
+  ui.answers = {true, false};  // make the sighting file; keep the places
+  window->MClick("SPARE");
+  ui.on_confirm = nullptr;
+  ASSERT_TRUE(asked) << ui.LastText();
+  EXPECT_EQ(state->DataSetName, "SPARE");
+  EXPECT_EQ(marked, 0);
+  EXPECT_TRUE(marked_cells.isEmpty()) << marked_cells.join(" | ").toStdString();
+  EXPECT_EQ(info, "' = 0 seen worldwide");
 }
 
 // A conversion stopped while it built its files is undone when the data set

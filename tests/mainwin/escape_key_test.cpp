@@ -57,6 +57,7 @@
 #include "mainwin/dialogs/credits_window.h"
 #include "mainwin/dialogs/message_window.h"
 #include "mainwin/dialogs/nation_window.h"
+#include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/family_form.h"
 #include "mainwin/jump_table.h"
 #include "mainwin/main_window.h"
@@ -82,7 +83,9 @@
 #include "reports/windows/sum_form.h"
 #include "reports/windows/summary_date_forms.h"
 #include "reports/windows/summary_list_forms.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/real_dialogs_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -441,6 +444,22 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
          });
        },
        "NoButton"},
+      {"TConfirmMess with Cancel",
+       [&] {
+         return Owned(new TConfirmMess, [](QDialog& dialog) {
+           switch (static_cast<TConfirmMess&>(dialog).AskWithCancel(
+               "Have Comments participate in duplicate check?", false)) {
+             case YesNoCancel::kYes:
+               return std::string("yes");
+             case YesNoCancel::kNo:
+               return std::string("no");
+             case YesNoCancel::kCancel:
+               break;
+           }
+           return std::string("cancel");
+         });
+       },
+       "CancelButton"},
       {"TFamilyForm",
        [&] {
          auto& model = Keep<JumpTableModel>();
@@ -615,6 +634,61 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
       EXPECT_EQ(escape.result, cancel.result);
     }
   }
+}
+
+// The main window over the real shared dialogs: a question that starts
+// work, left with Escape, starts nothing.
+class EscapeInARealQuestion : public EscapeKey {
+ protected:
+  void SetUp() override {
+    fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
+    window = test::OpenOverRealDialogs(state, real, names, dir / "home");
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override { test::CloseOverRealDialogs(window); }
+  // What came up, in order, each answered: questions with `key`, messages
+  // with OK.
+  std::vector<std::string> Answer(Qt::Key key, const std::function<void()>& command) {
+    std::vector<std::string> seen;
+    test::ModalAnswerer answerer([&](QWidget* modal) {
+      if (auto* confirm = qobject_cast<TConfirmMess*>(modal)) {
+        seen.push_back("confirm: " + confirm->MessageLabel->text().toStdString());
+        if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+          confirm->grab().save(QString(folder) + "/confirm_" + QString::number(seen.size()) +
+                               ".png");
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == confirm ? focus : confirm, key);
+      } else if (auto* message = qobject_cast<TQloMess*>(modal)) {
+        seen.push_back("mess: " + message->MessageLabel->text().toStdString());
+        message->MessOKBtn->click();
+      } else {
+        seen.push_back(std::string("other: ") + modal->metaObject()->className());
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      }
+    });
+    command();
+    return seen;
+  }
+
+  QtUiServices real;
+};
+
+TEST_F(EscapeInARealQuestion, FindDuplicateRecordsLeftWithEscapeChecksNothing) {
+  QAction* find = window->findChild<QAction*>("FindDupMen");
+  ASSERT_TRUE(find && find->isEnabled());
+  const fs::path list = state.DataDir / "DUPLICAT.TXT";
+  ASSERT_FALSE(fs::exists(list));
+  EXPECT_EQ(Answer(Qt::Key_Escape, [find] { find->trigger(); }),
+            std::vector<std::string>{"confirm: Have Comments participate in duplicate check?"});
+  EXPECT_FALSE(fs::exists(list));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // N still answers No: the check runs without the comments.
+  const std::vector<std::string> run = Answer(Qt::Key_N, [find] { find->trigger(); });
+  ASSERT_GE(run.size(), 2u);
+  EXPECT_EQ(run[0], "confirm: Have Comments participate in duplicate check?");
+  EXPECT_NE(run[1].find(" records checked"), std::string::npos) << run[1];
+  EXPECT_TRUE(fs::exists(list));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <deque>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/io/file_names.h"
@@ -28,6 +30,10 @@
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
 #include "exchange/windows/ebird_window.h"
+#include "mainwin/dialogs/choice_window.h"
+#include "mainwin/dialogs/confirm_window.h"
+#include "mainwin/dialogs/message_window.h"
+#include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
@@ -35,7 +41,9 @@
 #include "reports/windows/report_output_windows.h"
 #include "reports/windows/sequence_form.h"
 #include "tests/exchange/ebird_file_checker.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/real_dialogs_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -546,6 +554,143 @@ TEST_F(ListingWindowEndToEnd, TheQuickListingAndASwitchClosingTheWindow) {
   // The Journal: empty after the opening.
   window->findChild<QAction*>("JournalMenu")->trigger();
   EXPECT_EQ(ui.LastText(), "The Journal is empty.");
+}
+
+// The listing over the real shared dialogs, made from its criteria: after
+// every dialog it opened (the export's choice, questions and messages, the
+// record editor and the mass modify question), the listing is in front and
+// its rows have the focus, not the criteria behind it.
+class ListingInFrontOfItsDialogs : public ListingWindowEndToEnd {
+ protected:
+  void SetUp() override {
+    fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
+    window = test::OpenOverRealDialogs(state, real, names, dir / "home");
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override { test::CloseOverRealDialogs(window); }
+  // Whether the listing is the active window with its rows focused, once
+  // the dialogs have gone.
+  static bool InFront(TListForm& listing) {
+    static_cast<void>(
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == &listing; }, 500));
+    return QApplication::activeWindow() == &listing && listing.RecGrid->hasFocus();
+  }
+  static std::string Active() {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active->metaObject()->className() : std::string("no window");
+  }
+
+  test::TempDir dir;
+  QtUiServices real;
+};
+
+TEST_F(ListingInFrontOfItsDialogs, AfterExportAndMassModifyTheListingKeepsTheFront) {
+  TListForm& listing = window->ListForm();
+  const fs::path csv = dir / "listing.CSV";
+  listing.Hooks().SaveName = [&csv](const QString&, const QString&, const QString&) {
+    return csv.string();
+  };
+  // What each dialog is answered; what came up, in order.
+  std::deque<std::function<void(QWidget*)>> script;
+  std::vector<std::string> seen;
+  test::ModalAnswerer answerer([&](QWidget* modal) {
+    if (auto* message = qobject_cast<TQloMess*>(modal)) {
+      seen.push_back(message->MessageLabel->text().toStdString());
+      message->MessOKBtn->click();
+      return;
+    }
+    if (modal->inherits("quillo::TListCritform")) return;  // the criteria, behind
+    seen.push_back(modal->metaObject()->className());
+    if (script.empty()) {
+      ADD_FAILURE() << "Unexpected " << seen.back();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      return;
+    }
+    auto step = std::move(script.front());
+    script.pop_front();
+    step(modal);
+  });
+  auto press = [](Qt::Key key) {
+    return [key](QWidget* modal) {
+      QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, key);
+    };
+  };
+  auto choose = [](int item) {
+    return [item](QWidget* modal) {
+      auto* choice = qobject_cast<TChoiceForm*>(modal);
+      ASSERT_NE(choice, nullptr);
+      if (item < 0) {
+        choice->CancelBtn->click();
+        return;
+      }
+      choice->ChoiceRadio->findChildren<QRadioButton*>()[item]->setChecked(true);
+      choice->OKBtn->click();
+    };
+  };
+
+  bool done = false;
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    QTest::mouseClick(criteria->FirstSightRadio, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, criteria->FirstSightRadio->height() / 2));
+    SystemClick(criteria->OKButton);
+    ASSERT_TRUE(InFront(listing)) << Active();
+    ASSERT_GT(listing.Logic().SelectedCount(), 2u);
+
+    // Export left at its choice.
+    script = {choose(-1)};
+    SystemClick(listing.ExportBtn);
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(seen, (std::vector<std::string>{"quillo::TChoiceForm", "Export Canceled"}));
+    EXPECT_TRUE(InFront(listing)) << "after a cancelled export: " << Active();
+
+    // Export to a text file: its three questions, then its message.
+    seen.clear();
+    script = {choose(0), press(Qt::Key_N), press(Qt::Key_N), press(Qt::Key_N)};
+    SystemClick(listing.ExportBtn);
+    EXPECT_TRUE(script.empty());
+    EXPECT_TRUE(fs::exists(csv));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().rfind("Export complete - ", 0), 0u) << seen.back();
+    EXPECT_TRUE(InFront(listing)) << "after an export: " << Active();
+
+    // One record edited and written, then the next: Yes to mass modify.
+    seen.clear();
+    script = {[](QWidget* modal) {
+                auto* edit = qobject_cast<TEditForm*>(modal);
+                ASSERT_NE(edit, nullptr);
+                QTest::mouseClick(edit->CommentBtn, Qt::LeftButton);
+                QTest::mouseClick(edit->FinishedBtn, Qt::LeftButton);
+              },
+              [](QWidget* modal) {
+                auto* comment = qobject_cast<TCommentForm*>(modal);
+                ASSERT_NE(comment, nullptr);
+                comment->CommentEdit->setText("modified in front");
+                QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+              },
+              press(Qt::Key_Y)};  // "OK to write modified record to disk?"
+    QTest::keyClick(listing.RecGrid, Qt::Key_Home);
+    QTest::keyClick(listing.RecGrid, Qt::Key_Return);
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(listing.Logic().Slot(0).comment, "modified in front");
+    EXPECT_TRUE(InFront(listing)) << "after an edit: " << Active();
+    script = {press(Qt::Key_Y)};  // "Do you want to do mass modifys?"
+    QTest::keyClick(listing.RecGrid, Qt::Key_Down);
+    QTest::keyClick(listing.RecGrid, Qt::Key_Down);
+    QTest::keyClick(listing.RecGrid, Qt::Key_Return);
+    EXPECT_TRUE(script.empty());
+    EXPECT_NE(listing.Logic().Slot(1).comment.find("modified in front"), std::string::npos)
+        << listing.Logic().Slot(1).comment;
+    EXPECT_TRUE(InFront(listing)) << "after Yes to mass modify: " << Active();
+
+    SystemClick(listing.KillBtn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == criteria; }, 2000));
+    SystemClick(criteria->CancelButton);
+    done = true;
+  });
+  QAction* list_records = window->findChild<QAction*>("Listings1");
+  ASSERT_TRUE(list_records && list_records->isEnabled());
+  list_records->trigger();
+  EXPECT_TRUE(done);
 }
 
 }  // namespace

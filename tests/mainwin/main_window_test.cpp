@@ -59,6 +59,7 @@
 #include "platform/folder_tree.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
+#include "reports/windows/rpt_crit_form.h"
 #include "tests/entry/window_steps.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/qt_app.h"
@@ -110,6 +111,23 @@ class MainWindow : public ::testing::Test {
   }
 
   QString Cell(int row, int column) const { return window->MasterGrid->item(row, column)->text(); }
+  // No species on, seen in or endemic to the checklist of `bit`, in the
+  // World and N.A. lists.
+  void ForgetChecklistBit(int bit) {
+    const auto off = static_cast<uint16_t>(~(1u << bit));
+    for (SpeciesList* list : {&state.WorldList, &state.NAList})
+      for (SpeciesNode* node = list->head(); node; node = node->next) {
+        node->record.checklist_bits &= off;
+        node->record.seen_in_checklist &= off;
+        node->record.endemic_bits &= off;
+      }
+  }
+  // The places-table slot of the state or province named `name`; 0 when none.
+  int StateSlot(const std::string& name) const {
+    for (int slot = 1351; slot <= 1800; ++slot)
+      if (state.Places[slot].name == name) return slot;
+    return 0;
+  }
   QString TopName() const { return FromCp1252(window->View().Top()->record.english_name); }
   // Types `text` into the next name entry window and presses Enter.
   void TypeIntoNameEntry(const QString& text) {
@@ -389,6 +407,33 @@ TEST_F(MainWindow, TheSeenCountStaysWhateverTheOptionsItemsAreSetTo) {
   EXPECT_FALSE(window->NumberPanel->isVisible());
   EXPECT_EQ(window->InfoPanel->text(), seen);
   state.Options = options;
+}
+
+// Each item of "Endemics Character" shows first the mark it puts in the list.
+TEST_F(MainWindow, EachEndemicsItemShowsTheMarkItChooses) {
+  const uint8_t kept = state.Options.EndemicsCharacter;
+  const struct {
+    QAction* item;
+    uint8_t character;
+  } items[] = {{window->PeriodChar, 0},
+               {window->ExclaimChar, 1},
+               {window->NoneChar, 2},
+               {window->DotChar, 3}};
+  for (const auto& [item, character] : items) {
+    SCOPED_TRACE(item->objectName().toStdString());
+    state.Options.EndemicsCharacter = character;
+    ASSERT_FALSE(item->text().isEmpty());
+    EXPECT_EQ(item->text()[0], FromCp1252(std::string(1, EndemicsChar(state)))[0]);
+  }
+  EXPECT_EQ(window->DotChar->text(), QString(QChar(0x2022)) + " [Dot]");
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR")) {
+    auto* endemics = window->menuBar()->findChild<QMenu*>("EndemicsCharacter1");
+    endemics->popup(window->mapToGlobal(QPoint(40, 40)));
+    QApplication::processEvents();
+    endemics->grab().save(QString(folder) + "/endemics_menu.png");
+    endemics->hide();
+  }
+  state.Options.EndemicsCharacter = kept;
 }
 
 TEST_F(MainWindow, PrintPreferenceItemsWriteTheDataSetsPreferenceFile) {
@@ -843,6 +888,18 @@ TEST_F(MainWindow, SubSpecOnAFamilyHeadingSaysWhyNothingIsListed) {
   EXPECT_EQ(ui.shown[0].text, "No subspecies for a family - select one of its species");
 }
 
+TEST_F(MainWindow, StateCLOnAFamilyHeadingSaysWhyNothingIsShown) {
+  window->View().SelectCell(0);
+  ASSERT_TRUE(window->View().Cursor()->record.IsFamily());
+  ASSERT_TRUE(window->WhereButton->isEnabled());
+  ui.shown.clear();
+  QTest::mouseClick(window->WhereButton, Qt::LeftButton);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].kind, "info");
+  EXPECT_EQ(ui.shown[0].text, "No checklists for a family - select one of its species");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(MainWindow, RecordEditorHooksOpenTheRealDateAndCommentWindows) {
   RecordEditHooks hooks = window->RecordEditing();
   ASSERT_TRUE(hooks.GetDateEntry && hooks.ShowPlacesTable && hooks.GetComment);
@@ -1277,9 +1334,7 @@ TEST_F(MainWindow, DeleteKeyTakesAnUnseenSpeciesOutOfTheGrid) {
 // and removed again.
 TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
   const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
-  int massachusetts = 0;
-  for (int slot = 1351; slot <= 1800; ++slot)
-    if (state.Places[slot].name == "Massachusetts") massachusetts = slot;
+  const int massachusetts = StateSlot("Massachusetts");
   ASSERT_NE(massachusetts, 0);
   QAction* checklists = window->findChild<QAction*>("Checklists1");
   ASSERT_TRUE(checklists && checklists->isEnabled());
@@ -1363,6 +1418,140 @@ TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
   for (SpeciesNode* n = state.WorldList.head(); n; n = n->next)
     ASSERT_FALSE(n->record.checklist_bits & (1 << 1)) << n->record.english_name;
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Species Not Seen's Checklist button is the way to choose a checklist for
+// that report; the checklist it invokes is invoked for the whole program,
+// and the main window shows at once the mode and the list it is in.
+TEST_F(MainWindow, AChecklistInvokedForAReportShowsItsModeAndListInTheMainWindow) {
+  const int massachusetts = StateSlot("Massachusetts");
+  ASSERT_NE(massachusetts, 0);
+  const CheckSlotsType kept_slots = state.CheckSlots;
+  state.CheckSlots = {};
+  state.CheckSlots[1] = {state.Places[massachusetts].place_number, 1 << 1};
+  ForgetChecklistBit(1);
+  int members = 0;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily() && ++members % 2 == 0) node->record.checklist_bits |= 1 << 1;
+  ASSERT_GE(members / 2, 44);
+  ASSERT_EQ(state.ListMode, kWorldMode);
+  const QString world_title = window->windowTitle();
+
+  QString title, first_cell, hint;
+  bool chosen = false;
+  WhenWindowShows<TRptCritForm>([&](TRptCritForm* criteria) {
+    ASSERT_TRUE(criteria->CheckListBtn->isEnabled());
+    WhenWindowShows<TCLMenu>([](TCLMenu* menu) {
+      menu->CLMenuGrid->setCurrentCell(0, 0);
+      QTest::mouseClick(menu->InvokeBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(criteria->CheckListBtn, Qt::LeftButton);
+    // Back in the criteria window: the main window behind it has followed.
+    chosen = state.CLInvoked && state.ListMode == kChecklistMode;
+    title = window->windowTitle();
+    first_cell = Cell(0, 0);
+    hint = window->WorldButton->toolTip();
+    if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+      window->grab().save(QString(folder) + "/checklist_from_report.png");
+    QTest::mouseClick(criteria->CancelButton, Qt::LeftButton);
+  });
+  QAction* not_seen = window->menuBar()->findChild<QAction*>("SpeciesNotSeen");
+  ASSERT_TRUE(not_seen && not_seen->isEnabled());
+  not_seen->trigger();
+  ASSERT_TRUE(chosen) << ui.LastText();
+  EXPECT_EQ(title, QString("Quillo ::: Checklist Mode ::: Massachusetts Checklist ::: %1 species "
+                           "::: SAMPLE")
+                       .arg(members / 2))
+      << world_title.toStdString();
+  ASSERT_NE(state.CLList.head(), nullptr);
+  EXPECT_EQ(window->View().Top(), state.CLList.head());
+  EXPECT_TRUE(first_cell.contains(FromCp1252(state.CLList.head()->record.english_name)))
+      << first_cell.toStdString();
+  EXPECT_EQ(hint, "Switch to World or NA mode");
+
+  // The checklist menu's Quit puts World mode back; the shared folder's
+  // master checklist is not rewritten.
+  state.MasterChanged = false;
+  WhenWindowShows<TCLMenu>([](TCLMenu* menu) { menu->CancelButton->click(); });
+  window->findChild<QAction*>("Checklists1")->trigger();
+  EXPECT_EQ(state.ListMode, kWorldMode);
+  EXPECT_EQ(window->windowTitle(), world_title);
+  ForgetChecklistBit(1);
+  state.CheckSlots = kept_slots;
+  state.MasterChanged = false;
+}
+
+// A checklist marked by hand: at the red X the caption counts the species
+// marked; invoked with too few, it says how many more it needs.
+TEST_F(MainWindow, AChecklistMarkedByHandIsCountedAtTheRedXAndSaysWhatItLacks) {
+  const int massachusetts = StateSlot("Massachusetts");
+  ASSERT_NE(massachusetts, 0);
+  const CheckSlotsType kept_slots = state.CheckSlots;
+  state.CheckSlots = {};
+  state.CheckSlots[1] = {state.Places[massachusetts].place_number, 1 << 1};
+  ForgetChecklistBit(1);
+  QAction* checklists = window->findChild<QAction*>("Checklists1");
+
+  // Mark: an empty checklist, marked in the main list.
+  WhenWindowShows<TCLMenu>([](TCLMenu* menu) {
+    menu->CLMenuGrid->setCurrentCell(0, 0);
+    menu->MarkButton->click();
+  });
+  checklists->trigger();
+  ASSERT_TRUE(state.CLMarking);
+  EXPECT_TRUE(window->windowTitle().contains("Massachusetts Checklist ::: 0 species"))
+      << window->windowTitle().toStdString();
+  std::vector<int> species_cells;
+  for (int cell = 0; cell < window->View().SlotCount() && species_cells.size() < 3; ++cell)
+    if (!window->View().Slots()[static_cast<size_t>(cell)]->record.IsFamily())
+      species_cells.push_back(cell);
+  ASSERT_EQ(species_cells.size(), 3u);
+  for (int cell : species_cells) {
+    window->View().SelectCell(cell);
+    window->MasterGridDblClick();
+  }
+  ui.shown.clear();
+  ui.answers = {false};  // not into the permanent state marks
+  QTest::mouseClick(window->AbortButton, Qt::LeftButton);
+  EXPECT_FALSE(state.CLMarking);
+  EXPECT_TRUE(window->windowTitle().contains("Massachusetts Checklist ::: 3 species"))
+      << window->windowTitle().toStdString();
+
+  // Invoked, three species in their families are short of a page.
+  int lines = 0;
+  for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    const bool member = !node->record.IsFamily() && (node->record.checklist_bits & (1 << 1));
+    bool family_member = false;
+    if (node->record.IsFamily())
+      for (const SpeciesNode* next = node->next; next && !next->record.IsFamily();
+           next = next->next)
+        family_member = family_member || (next->record.checklist_bits & (1 << 1));
+    lines += member || family_member ? 1 : 0;
+  }
+  ui.shown.clear();
+  WhenWindowShows<TCLMenu>([](TCLMenu* menu) {
+    menu->CLMenuGrid->setCurrentCell(0, 0);
+    QTest::mouseClick(menu->InvokeBtn, Qt::LeftButton);
+  });
+  checklists->trigger();
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{
+                "This checklist too short to display in Checklist Mode.\n\rIt has 3 species in " +
+                std::to_string(lines) +
+                " lines with their families; Checklist Mode needs a full page of 44 lines: mark "
+                "at least " +
+                std::to_string(44 - lines) + " more species."});
+  EXPECT_EQ(state.ListMode, kWorldMode);
+  EXPECT_TRUE(window->windowTitle().contains("Massachusetts Checklist ::: 3 species"));
+
+  // Quit; the shared folder's master checklist is not rewritten.
+  state.MasterChanged = false;
+  WhenWindowShows<TCLMenu>([](TCLMenu* menu) { menu->CancelButton->click(); });
+  checklists->trigger();
+  EXPECT_FALSE(state.CLInvoked);
+  ForgetChecklistBit(1);
+  state.CheckSlots = kept_slots;
+  state.MasterChanged = false;
 }
 
 TEST_F(MainWindow, ChecklistMarkedFromABackupFileThroughTheMenu) {

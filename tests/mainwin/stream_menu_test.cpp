@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -34,6 +35,17 @@ namespace quillo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A message's lines ("\n\r" between them).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> split;
+  for (size_t at = 0;;) {
+    const size_t end = text.find("\n\r", at);
+    split.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) return split;
+    at = end + 2;
+  }
+}
 
 class StreamMenu : public ::testing::Test {
  protected:
@@ -220,21 +232,12 @@ TEST_F(StreamMenu, ReadingAFileSaysWhatWasReadInOneMessage) {
   ASSERT_EQ(ui.LastText(), "Stream saved");
   ClearStream(state);
 
-  auto lines = [](const std::string& text) {
-    std::vector<std::string> split;
-    for (size_t at = 0;;) {
-      const size_t end = text.find("\n\r", at);
-      split.push_back(text.substr(at, end - at));
-      if (end == std::string::npos) return split;
-      at = end + 2;
-    }
-  };
   ui.shown.clear();
   window->ReadStreamfromFile1->trigger();
   ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
   EXPECT_EQ(ui.shown[0].kind, "mess");
   EXPECT_EQ(
-      lines(ui.shown[0].text),
+      Lines(ui.shown[0].text),
       (std::vector<std::string>{"This file passes the Version 6 Stream File test.",
                                 "Stream File loaded into Sighting Stream.",
                                 "3 records read from " + file.string() + ", with 1 field note.",
@@ -257,22 +260,71 @@ TEST_F(StreamMenu, ReadingAFileSaysWhatWasReadInOneMessage) {
   ui.choices = {0};  // Append
   window->ReadStreamfromFile1->trigger();
   ASSERT_EQ(ui.Texts("mess").size(), 1u);
-  EXPECT_EQ(lines(ui.Texts("mess")[0])[2],
+  EXPECT_EQ(Lines(ui.Texts("mess")[0])[2],
             "3 records read from " + file.string() + ", with 1 field note.");
-  EXPECT_EQ(lines(ui.Texts("mess")[0])[3], "The stream now holds 6 records.");
+  EXPECT_EQ(Lines(ui.Texts("mess")[0])[3], "The stream now holds 6 records.");
 
   ui.shown.clear();
   ui.choices = {1};  // Replace, which a file that is no stream never gets to
   chosen = odd;
   window->ReadStreamfromFile1->trigger();
   ASSERT_EQ(ui.shown.size(), 2u);  // the choice, then one message
-  EXPECT_EQ(lines(ui.shown[1].text),
+  EXPECT_EQ(Lines(ui.shown[1].text),
             (std::vector<std::string>{
                 "This is not a Version 6 Stream File.", odd.string(),
                 "(200 bytes: not whole 183-byte stream records)",
                 "Terminating Stream File Read operation.", "Nothing was added to the stream.",
                 "Choose a stream file written by \"Write Stream to File\"."}));
   EXPECT_EQ(state.Stream.records.size(), 6u);
+}
+
+// Any file of whole 183-byte records passes the size test; a letter of
+// that size, or a stream with one record that is no sighting, is refused
+// whole with the bad file's message, and the stream stays as it was.
+TEST_F(StreamMenu, AFileWhoseRecordsAreNoSightingsIsRefusedAndAddsNothing) {
+  const std::vector<SightingRecType> sample = Sightings();
+  ASSERT_GE(sample.size(), 2u);
+  AppendSightingToStream(state, sample[0]);
+  const fs::path two = dir / "two.STR";
+  {
+    std::string bytes(2 * kStreamRecSize, '\0');
+    for (size_t k = 0; k < 2; ++k)
+      PackStreamRecord(MakeStreamRecord(state, sample[k]),
+                       reinterpret_cast<uint8_t*>(bytes.data() + k * kStreamRecSize));
+    const int32_t month_13 = 951312;  // the second record's date code (offset 10)
+    std::memcpy(bytes.data() + kStreamRecSize + 10, &month_13, sizeof month_13);
+    std::ofstream(two, std::ios::binary) << bytes;
+  }
+  const fs::path letter = dir / "letter.STR";
+  std::string text =
+      "Dear birder, thank you for the list of the spring count. We saw 86 species on the "
+      "marsh walk, two more than in 1956. See you at the next meeting of the club. Ann";
+  text.resize(kStreamRecSize, ' ');
+  std::ofstream(letter, std::ios::binary) << text;
+
+  struct Case {
+    fs::path file;
+    std::string fault;
+  } cases[] = {
+      {letter, "(record 1 of 1 is not a sighting record: its texts run past their fields)"},
+      {two, "(record 2 of 2 is not a sighting record: its date is not a day of 1930 to 2029)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    fs::path chosen = c.file;
+    window->PickStreamFile = [&chosen](bool) { return chosen; };
+    ui.shown.clear();
+    ui.choices = {0};  // Append
+    window->ReadStreamfromFile1->trigger();
+    ASSERT_EQ(ui.Texts("mess").size(), 1u);
+    EXPECT_EQ(Lines(ui.Texts("mess")[0]),
+              (std::vector<std::string>{
+                  "This is not a Version 6 Stream File.", c.file.string(), c.fault,
+                  "Terminating Stream File Read operation.", "Nothing was added to the stream.",
+                  "Choose a stream file written by \"Write Stream to File\"."}));
+    ASSERT_EQ(state.Stream.records.size(), 1u);
+    EXPECT_EQ(state.Stream.records.front().sighting, sample[0]);
+  }
 }
 
 }  // namespace

@@ -35,6 +35,15 @@ bool ScriptedUi::PresentConfirm(const std::string& text, bool no_is_default) {
   return NextAnswer();
 }
 
+YesNoCancel ScriptedUi::PresentConfirmCancel(const std::string& text) {
+  shown.push_back({"confirm", text});
+  if (on_confirm) on_confirm(text);
+  if (yes_no_cancel.empty()) return NextAnswer() ? YesNoCancel::kYes : YesNoCancel::kNo;
+  const YesNoCancel answer = yes_no_cancel.front();
+  yes_no_cancel.pop_front();
+  return answer;
+}
+
 bool ScriptedUi::PresentRetry(const std::string& text) {
   shown.push_back({"retry", text});
   return NextAnswer();

@@ -14,13 +14,16 @@ namespace quillo::test {
 class ScriptedUi : public UiServices {
  public:
   struct Shown {
-    std::string kind;  // "mess", "info", "confirm", "attention", "choice", "retry"
+    // "mess", "info", "confirm" (ConfirmOrCancel too), "attention", "choice", "retry"
+    std::string kind;
     std::string text;
     bool no_default = false;  // confirm: opened with No as the default
   };
 
   std::vector<Shown> shown;
-  std::deque<bool> answers;        // Confirm and AskRetry
+  std::deque<bool> answers;  // Confirm and AskRetry
+  // ConfirmOrCancel; when empty, the next of `answers` (Yes or No).
+  std::deque<YesNoCancel> yes_no_cancel;
   std::deque<int> choices;         // ShowChoice: 0-based item, -1 cancels
   std::vector<bool> busy_history;  // every PresentBusy call
   int last_percent = -1;
@@ -45,6 +48,7 @@ class ScriptedUi : public UiServices {
   void PresentMessage(const std::string& text) override;
   void PresentInfo(const std::string& text) override;
   bool PresentConfirm(const std::string& text, bool no_is_default) override;
+  YesNoCancel PresentConfirmCancel(const std::string& text) override;
   void PresentAttention(const std::string& text) override;
   int PresentChoice(ChoiceSetup& setup) override;
   bool PresentRetry(const std::string& text) override;

@@ -1,5 +1,7 @@
 #include "tools/lifton/lifton_session.h"
 
+#include <cstdlib>
+
 #include "core/io/file_lookup.h"
 #include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
@@ -12,6 +14,17 @@ namespace {
 bool SameFolder(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   return fs::equivalent(a, b, ec) && !ec;
+}
+
+// Where an old installation copied to this computer would be: the folder
+// dialog starts in the user's home folder.
+std::string OldBaseFolderExample() {
+  const char* home = std::getenv("HOME");
+  return (fs::path(home && *home ? home : "/home/you") / "QLO5").string();
+}
+
+std::string OldDataSetExample() {
+  return (fs::path(OldBaseFolderExample()) / "ZEPHA").string();
 }
 
 }  // namespace
@@ -38,21 +51,24 @@ std::vector<std::string> FolderRefusal(const fs::path& folder, const fs::path& d
         (folder.filename().empty() &&
          UpperCp1252(folder.parent_path().filename().string()) == "PALM"))
       return {"Don't select your PALM folder -- it doesn't contain data to convert."};
-    return {"You have not selected a data set folder",
-            "DOUBLE-click a Version 4 or 5 data set folder to convert, such as C:\\QLO5\\ZEPHA"};
+    return {
+        "You have not selected a data set folder",
+        "DOUBLE-click a Version 4 or 5 data set folder to convert, such as " + OldDataSetExample()};
   }
   if (!FindFileNoCase(folder, "SIGHTING.DAT")) {
     return {"You have NOT selected a data set folder.\n\rIt does not contain a SIGHTING.DAT file",
-            "DOUBLE-click a Version 5 data set folder to convert, such as C:\\QLO5\\ZEPHA"};
+            "DOUBLE-click a Version 5 data set folder to convert, such as " + OldDataSetExample()};
   }
   // The data set being filled is never its own source.
   if (SameFolder(folder, data_dir) || DetectDataSetVersion(folder) == DataSetVersion::kVersion6) {
-    return {"You have selected a Version ! 6 ! data set folder!",
-            "DOUBLE-click a Version **5** data set folder to convert, such as C:\\QLO5\\ZEPHA"};
+    return {
+        "You have selected a Version ! 6 ! data set folder!",
+        "DOUBLE-click a Version **5** data set folder to convert, such as " + OldDataSetExample()};
   }
   if (DetectDataSetVersion(folder) == DataSetVersion::kNotADataSet || !has_master) {
-    return {"You have NOT selected a data set folder!",
-            "DOUBLE-click a Version 4 or 5 DATA SET folder to convert, such as C:\\QLO5\\ZEPHA"};
+    return {
+        "You have NOT selected a data set folder!",
+        "DOUBLE-click a Version 4 or 5 DATA SET folder to convert, such as " + OldDataSetExample()};
   }
   return {};
 }
@@ -63,10 +79,10 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
   ui.ShowInfo(
       "At the next dialog, browse to and DOUBLE-CLICK the Quillo Version 4 or 5 data set folder "
       "you want to convert to a Version 6 data set.");
-  ui.ShowInfo(
-      "The data set folder will be something like C:\\QLO5\\ZEPHA, where \"ZEPHA\" is what you "
-      "named your data set in Version 4 or 5.\n\rYou may have to double-click the base Quillo "
-      "folder, e.g., C:\\QLO5, to expose the data set folder.");
+  ui.ShowInfo("The data set folder will be something like " + OldDataSetExample() +
+              ", where \"ZEPHA\" is what you named your data set in Version 4 or 5.\n\rYou may "
+              "have to double-click the base Quillo folder, e.g., " +
+              OldBaseFolderExample() + ", to expose the data set folder.");
   fs::path old_dir;
   for (;;) {
     const std::optional<fs::path> chosen =

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "core/files/sighting_file.h"
@@ -132,6 +134,38 @@ TEST_F(LiftonWindowsTest, ChoosingTheDataSetItselfOrCancellingChangesNothing) {
   EXPECT_FALSE(window.StartBtn->isEnabled());
   EXPECT_TRUE(window.QuitBtn->isEnabled());
   EXPECT_FALSE(fs::exists(set_dir / "LIFTON.RUN"));
+}
+
+// The hints before and during the folder choice give folders as this
+// system writes them, under the home folder the dialog opens in.
+TEST_F(LiftonWindowsTest, TheFolderHintsGiveFoldersOfThisSystem) {
+  TConvert6Form window(ui, dir.path(), set_dir);
+  std::vector<fs::path> folders = {dir / "NOWHERE"};
+  window.ChooseFolder = [&]() -> std::optional<fs::path> {
+    if (folders.empty()) return std::nullopt;
+    fs::path next = folders.front();
+    folders.erase(folders.begin());
+    return next;
+  };
+  window.StartBtn->click();
+  EXPECT_EQ(window.Result(), SessionResult::kCancelled);
+  const char* home = std::getenv("HOME");
+  const fs::path base = fs::path(home && *home ? home : "/home/you") / "QLO5";
+  const auto infos = ui.Texts("info");
+  EXPECT_NE(std::find(infos.begin(), infos.end(),
+                      "The data set folder will be something like " + (base / "ZEPHA").string() +
+                          ", where \"ZEPHA\" is what you named your data set in Version 4 or "
+                          "5.\n\rYou may have to double-click the base Quillo folder, e.g., " +
+                          base.string() + ", to expose the data set folder."),
+            infos.end());
+  EXPECT_NE(std::find(infos.begin(), infos.end(),
+                      "DOUBLE-click a Version 5 data set folder to convert, such as " +
+                          (base / "ZEPHA").string()),
+            infos.end());
+  for (const std::string& info : infos) {
+    EXPECT_EQ(info.find("C:"), std::string::npos) << info;
+    EXPECT_EQ(info.find('\\'), std::string::npos) << info;
+  }
 }
 
 TEST_F(LiftonWindowsTest, CancellingTheDistributionWindowStopsBeforeAnythingIsWritten) {
