@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cerrno>
@@ -304,6 +305,30 @@ TEST_F(BackupWindows, TheLauncherReportsAMissingRestorer) {
   EXPECT_FALSE(form.Finished());
 }
 
+// Utilities > Restore Data's launcher with a restorer found in neither
+// folder: the message names the program and both folders, and Quit stays.
+TEST_F(BackupWindows, TheLauncherNamesWhereTheRestorerWasLookedFor) {
+  state.ProgramFileFolder = home / "bin";
+  fs::create_directories(state.ProgramFileFolder);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = qobject_cast<TSpawnForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    shown = true;
+    QTest::mouseClick(form->StartBtn, Qt::LeftButton);
+    EXPECT_FALSE(form->StartBtn->isEnabled());
+    EXPECT_EQ(form->CancelBtn->text(), "Quit");
+    form->CancelBtn->click();
+  });
+  EXPECT_FALSE(RunRestorer(state, ui));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(ui.LastText(),
+            "Error running restore program 2 No such file or directory\n\rThe "
+            "restore program (restorer) was looked for beside Quillo in " +
+                (home / "bin").string() + " and in the program folder " + home.path().string() +
+                ".");
+}
+
 // A restorer that is there but cannot be started is reported with the
 // system's own error number and text.
 TEST_F(BackupWindows, TheLauncherReportsTheRealStartError) {
@@ -343,7 +368,17 @@ TEST_F(BackupWindows, TheLauncherWaitsForTheRestorerAndCannotBeLeftMeanwhile) {
   ASSERT_TRUE(form.Finished());
   EXPECT_EQ(ui.LastText(), "Restore program finished.");
   EXPECT_EQ(test::ReadFile(state.DataDir / "argument.txt"), state.DataDir.string() + "\n");
+  // The data set is the restored one now: only closing is offered, and
+  // Enter closes.
+  EXPECT_FALSE(form.StartBtn->isEnabled());
   EXPECT_TRUE(form.CancelBtn->isEnabled());
+  EXPECT_EQ(form.CancelBtn->text(), "Close");
+  EXPECT_EQ(form.WaitLabel->text(),
+            "Restore program finished: Quillo closes when this window is closed.");
+  Shot(&form, "spawn_window_finished");
+  QTest::keyClick(&form, Qt::Key_Return);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.Finished());
 }
 
 TEST_F(BackupWindows, TheArchiverAndRestorerWindows) {

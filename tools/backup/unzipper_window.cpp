@@ -149,16 +149,17 @@ void TUnZipper::SelectSourceBtnClick() {
   }
 }
 
-void TUnZipper::RestoreBtnClick() {
+bool TUnZipper::RestoreBtnClick() {
   OvcMeter1->setValue(0);
   RestoreBtn->setEnabled(false);
   CloseBtn->setEnabled(false);
-  logic_.RestoreBtnClick([this](int percent) {
+  const bool restored = logic_.RestoreBtnClick([this](int percent) {
     OvcMeter1->setValue(percent);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
   RestoreBtn->setEnabled(true);
   CloseBtn->setEnabled(true);
+  return restored;
 }
 
 }  // namespace quillo
