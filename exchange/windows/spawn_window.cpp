@@ -92,7 +92,6 @@ void TSpawnForm::StartBtnClick() {
 // one from before: starting again or going back to it would mix the two, so
 // only closing (and with it quillo's close) is left.
 void TSpawnForm::SpawnerCompleted() {
-  ui_.ShowMess("Restore program finished.");
   finished_ = true;
   StartBtn->setEnabled(false);
   CancelBtn->setText("Close");
@@ -100,6 +99,8 @@ void TSpawnForm::SpawnerCompleted() {
   CancelBtn->setDefault(true);
   CancelBtn->setFocus();
   WaitLabel->setText("Restore program finished: Quillo closes when this window is closed.");
+  // The window already reads as it will go on, behind the message.
+  ui_.ShowMess("Restore program finished.");
 }
 
 void TSpawnForm::SpawnerSpawnError(int system_error) {

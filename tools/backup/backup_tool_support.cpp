@@ -58,14 +58,19 @@ bool EmptyForRestore(const fs::path& folder) {
 }
 
 std::vector<fs::path> DataSetChoices(const fs::path& folder, bool empty_folders) {
-  const fs::path given = fs::absolute(fs::path(WithoutTrailingSlash(folder.string())));
+  std::error_code error;
+  const fs::path trimmed = WithoutTrailingSlash(folder.string());
+  fs::path given = fs::absolute(trimmed, error);
+  if (error) given = trimmed;
   const fs::path parent = given.parent_path();
   std::vector<fs::path> choices;
   for (const std::string& name : DataSetFolderNames(parent)) choices.push_back(parent / name);
   if (empty_folders) {
-    std::error_code error;
+    error.clear();
     for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-      if (it->is_directory(error) && EmptyForRestore(it->path())) choices.push_back(it->path());
+      std::error_code unreadable;
+      if (it->is_directory(unreadable) && EmptyForRestore(it->path()))
+        choices.push_back(it->path());
     }
   }
   choices.push_back(given);

@@ -101,7 +101,8 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
     // there only what a restore can go into is offered: the data sets and
     // the empty folders.
     const std::vector<std::filesystem::path> choices = DataSetChoices(logic_.to_folder, true);
-    QString data_sets = QString::fromStdString(choices.back().parent_path().string());
+    // All lie in the one folder of the data sets.
+    QString data_sets = QString::fromStdString(choices.front().parent_path().string());
     DataSetTree->AddPlace("Data sets", data_sets);
     QStringList offered;
     for (const auto& folder : choices) offered.push_back(QString::fromStdString(folder.string()));

@@ -119,7 +119,8 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
     // The data set among its neighbours, so it shows as a row to select;
     // there the FROM tree offers only data sets, as the main program does.
     const std::vector<std::filesystem::path> choices = DataSetChoices(logic_.from_folder, false);
-    QString data_sets = QString::fromStdString(choices.back().parent_path().string());
+    // All lie in the one folder of the data sets.
+    QString data_sets = QString::fromStdString(choices.front().parent_path().string());
     DataSetTree->AddPlace("Data sets", data_sets);
     DestinationTree->AddPlace("Data sets", data_sets);
     QStringList offered;
