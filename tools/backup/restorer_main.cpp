@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     }
   }
   quillo::QtUiServices window_ui;
-  quillo::ScriptedRestorerUi script_ui(script);
+  quillo::ScriptedDialogs script_ui(script);
   quillo::UiServices& ui = scripted ? static_cast<quillo::UiServices&>(script_ui) : window_ui;
   ui.FormsReady = true;
   quillo::SingleCopy copy("restorer");
