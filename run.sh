@@ -35,4 +35,6 @@ else
   "$build/data/quillo_make_home" --install-guide "$home"
 fi
 export QUILLO_HOME="$home"
-exec "$build/app/quillo" "$@"
+# The four programs are built side by side in bin/: quillo starts the
+# restorer and the converter from beside itself.
+exec "$build/bin/quillo" "$@"

@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   const bool quit_when_shown = app.arguments().contains("--quit-when-shown");
 
   quillo::AppState state;
-  state.ProgDir =
-      quillo::FindProgramFolder(std::filesystem::path(app.applicationDirPath().toStdString()));
+  state.ProgramFileFolder = app.applicationDirPath().toStdString();
+  state.ProgDir = quillo::FindProgramFolder(state.ProgramFileFolder);
   // The busy window and the shared dialogs exist before any other window.
   quillo::QtUiServices ui;
   quillo::SingleCopy single_copy(state.ProgDir);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/files/rebuild_request.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -148,7 +149,8 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   bool written =
       ReplaceFileSafely(folder / file_names::kMasterNew, rewrite.master_bytes, &error, no_backup);
   if (written && !rebuild_requested)
-    written = ReplaceFileSafely(folder / file_names::kRebuildNow, " \r\n", &error, no_backup);
+    written = ReplaceFileSafely(folder / file_names::kRebuildNow, kRebuildAfterUpdateText, &error,
+                                no_backup);
   if (written && rewrite.subfile) written = WriteSubFile(folder, *rewrite.subfile, &error);
   if (!written) {
     return RollBackNow(state, ui, sightings,

@@ -31,6 +31,9 @@ enum ListModeType : uint8_t { kWorldMode = 0, kNorthAmericaMode = 1, kChecklistM
 struct AppState {
   // Folders and the open data set.
   std::filesystem::path ProgDir;
+  // The folder of the running program file, where the restorer and the
+  // converter are looked for first; empty when not known.
+  std::filesystem::path ProgramFileFolder;
   std::filesystem::path DataDir;
   std::string DataSetName;
 

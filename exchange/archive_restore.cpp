@@ -10,8 +10,10 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "core/files/rebuild_request.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/text/text_helpers.h"
@@ -118,6 +120,16 @@ class PathResolver {
   std::map<std::string, fs::path> spelled_;
   std::map<std::string, bool> planned_as_folder_;  // lower-cased path -> a folder
 };
+
+// The rebuild request's text for a restore; a short write only loses the
+// reason, never the request.
+void WriteRestoreMark(int fd) {
+  const std::string_view text = kRebuildAfterRestoreText;
+  ssize_t written;
+  do {
+    written = ::write(fd, text.data(), text.size());
+  } while (written < 0 && errno == EINTR);
+}
 
 std::string SystemText(int code) {
   return std::strerror(code);
@@ -322,6 +334,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
       if (!set_aside.empty()) fs::rename(set_aside, marker, ignored);
       return fail_staged(text);
     }
+    WriteRestoreMark(fd);
     ::close(fd);
   }
 
@@ -387,6 +400,15 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
           file.name);
     }
     moved.push_back(std::move(step));
+  }
+  // The request says a restore left it, also where one was already there or
+  // the archive brought its own: the next opening tells the user why it
+  // rebuilds. Should this fail, the request is still there and still works.
+  int fd = ::open(marker.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) WriteRestoreMark(fd);
+    ::close(fd);
   }
   fs::remove_all(staging, error);
   RestoreResult result;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/files/options.h"
+#include "core/io/companion_programs.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "exchange/message_path.h"
@@ -17,12 +18,13 @@ namespace quillo {
 namespace fs = std::filesystem;
 
 fs::path FindRestorerProgram(const fs::path& program_file_folder, const fs::path& prog_dir) {
-  for (const fs::path& folder : {program_file_folder, prog_dir}) {
-    if (folder.empty()) continue;
-    fs::path program = folder / file_names::kRestorerProgram;
-    if (::access(program.c_str(), X_OK) == 0) return program;
-  }
-  return {};
+  return FindCompanionProgram(file_names::kRestorerProgram, program_file_folder, prog_dir);
+}
+
+std::string RestorerMissingText(const fs::path& program_file_folder, const fs::path& prog_dir) {
+  return SpawnErrorText(ENOENT) + "\n\rThe restore program (" +
+         std::string(file_names::kRestorerProgram) + ") was looked for " +
+         CompanionSearchText(program_file_folder, prog_dir) + ".";
 }
 
 std::vector<std::string> RestorerArguments(const fs::path& data_dir) {

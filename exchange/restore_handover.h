@@ -15,6 +15,10 @@ namespace quillo {
 // set of programs), else in the program folder. Empty when neither has it.
 std::filesystem::path FindRestorerProgram(const std::filesystem::path& program_file_folder,
                                           const std::filesystem::path& prog_dir);
+// The start error for a restorer found in neither folder, naming the
+// program and both folders.
+std::string RestorerMissingText(const std::filesystem::path& program_file_folder,
+                                const std::filesystem::path& prog_dir);
 
 // The argument list: the data-set folder without a trailing "/", as one
 // argument (no shell, so no quoting).

@@ -15,6 +15,7 @@
 #include "core/files/options.h"
 #include "core/files/pending_operations.h"
 #include "core/files/places_file.h"
+#include "core/files/rebuild_request.h"
 #include "core/files/sighting_start.h"
 #include "core/files/states.h"
 #include "core/io/file_lookup.h"
@@ -190,7 +191,14 @@ bool DataSetOpening::LoadSwitchedDataSet(const OpeningHooks& hooks) {
 bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks) {
   std::optional<fs::path> rebuild_now = FindFileNoCase(state_.DataDir, file_names::kRebuildNow);
   if (!rebuild_now) return true;
-  ui_.ShowInfo("Updating records --- Master Checklist update.\n\rThis could take a while.");
+  // The request says who left it: a restore rebuilds the indexes of the
+  // sighting file it put in place, an update those of the records it changed.
+  if (ReadRebuildReason(*rebuild_now) == RebuildReason::kRestore) {
+    ui_.ShowInfo(
+        "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take a while.");
+  } else {
+    ui_.ShowInfo("Updating records --- Master Checklist update.\n\rThis could take a while.");
+  }
   ui_.WaitOn();
   const bool rebuilt = RebuildSightingIndexes(state_, ui_, *sightings_);
   ui_.WaitOff();

@@ -1,13 +1,12 @@
 #include "mainwin/data_set_switch.h"
 
-#include <unistd.h>
-
 #include <system_error>
 
 #include "core/files/master_file.h"
 #include "core/files/options.h"
 #include "core/files/places_file.h"
 #include "core/files/sighting_start.h"
+#include "core/io/companion_programs.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/seen_marks.h"
@@ -117,12 +116,7 @@ void SaveSessionState(AppState& state, UiServices& ui,
 }
 
 fs::path FindConverterProgram(const fs::path& program_file_folder, const fs::path& prog_dir) {
-  for (const fs::path& folder : {program_file_folder, prog_dir}) {
-    if (folder.empty()) continue;
-    fs::path program = folder / file_names::kConverterProgram;
-    if (::access(program.c_str(), X_OK) == 0) return program;
-  }
-  return {};
+  return FindCompanionProgram(file_names::kConverterProgram, program_file_folder, prog_dir);
 }
 
 std::vector<std::string> ConverterArguments(const AppState& state) {
@@ -140,10 +134,10 @@ bool ImportVersion5Data(
     return false;
   }
   if (converter.empty()) {
-    ui.ShowMess(
-        "The data-set converter (lifton) is not installed: it was looked for beside Quillo and "
-        "in " +
-        state.ProgDir.string() + ".\n\rNothing was imported.");
+    ui.ShowMess("The data-set converter (" + std::string(file_names::kConverterProgram) +
+                ") is not installed: it was looked for " +
+                CompanionSearchText(state.ProgramFileFolder, state.ProgDir) +
+                ".\n\rNothing was imported.");
     return false;
   }
   // Everything this run still has to write is written before the converter

@@ -1057,7 +1057,7 @@ void TQloMain::RestoreDataFromDiskette1Click() {
 void TQloMain::ImportVersion5DataClick() {
   CloseListingWindow(session_);
   const std::filesystem::path converter =
-      FindConverterProgram(QCoreApplication::applicationDirPath().toStdString(), state_.ProgDir);
+      FindConverterProgram(state_.ProgramFileFolder, state_.ProgDir);
   auto start = [](const std::filesystem::path& program,
                   const std::vector<std::string>& arguments) -> std::string {
     QStringList list;

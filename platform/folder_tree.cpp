@@ -113,6 +113,11 @@ void FolderTree::OfferOnly(const QString& parent, const QStringList& folders) {
   ShowPlace(Places->currentIndex());
 }
 
+void FolderTree::LimitFolder(const QString& parent, const QStringList& folders) {
+  filter_->Limit(parent, folders);
+  ShowPlace(Places->currentIndex());
+}
+
 QModelIndex FolderTree::ViewIndex(const QString& folder) const {
   return filter_->mapFromSource(model_->index(folder));
 }

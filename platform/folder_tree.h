@@ -26,6 +26,9 @@ class FolderTree : public QWidget {
   // own sub-folders and without the standard places: a list to pick from
   // rather than a tree to browse.
   void OfferOnly(const QString& parent, const QStringList& folders);
+  // Within `parent` only `folders` are shown, without their sub-folders;
+  // the places and every other folder stay to browse.
+  void LimitFolder(const QString& parent, const QStringList& folders);
   // Shows the place that holds `folder` and selects it in the tree, once:
   // what the user selects afterwards stands.
   void SelectFolder(const QString& folder);

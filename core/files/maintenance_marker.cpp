@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/files/rebuild_request.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -161,7 +162,8 @@ bool RollForward(const fs::path& folder, const MaintenanceMarker& marker, std::s
   if (fs::exists(folder / file_names::kMasterNew) && !SwapInNewMaster(folder, error)) return false;
   // The indexes still carry the old species numbers until they are rebuilt.
   if (!FindFileNoCase(folder, file_names::kRebuildNow) &&
-      !ReplaceFileSafely(folder / file_names::kRebuildNow, " \r\n", error, NoBackup()))
+      !ReplaceFileSafely(folder / file_names::kRebuildNow, kRebuildAfterUpdateText, error,
+                         NoBackup()))
     return false;
   if (marker.operation == MaintenanceOperation::kUpdate) {
     if (auto update = FindFileNoCase(folder, file_names::kMasterUpdate);

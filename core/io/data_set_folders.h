@@ -1,7 +1,8 @@
 #pragma once
 // What makes a folder a data set: an immediate sub-folder of the program
 // folder that holds both the master checklist and the places table. The
-// data-set menu and the backup window offer the same folders.
+// data-set menu, the backup window and the archiver's and restorer's lists
+// offer the same folders.
 #include <filesystem>
 #include <string>
 #include <vector>

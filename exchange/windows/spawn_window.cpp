@@ -1,6 +1,5 @@
 #include "exchange/windows/spawn_window.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +12,12 @@
 namespace quillo {
 
 TSpawnForm::TSpawnForm(UiServices& ui, std::filesystem::path program,
-                       std::filesystem::path data_dir, QWidget* parent)
-    : QDialog(parent), ui_(ui), program_(std::move(program)), data_dir_(std::move(data_dir)) {
+                       std::filesystem::path data_dir, QWidget* parent, std::string missing_text)
+    : QDialog(parent),
+      ui_(ui),
+      program_(std::move(program)),
+      data_dir_(std::move(data_dir)),
+      missing_text_(std::move(missing_text)) {
   setObjectName("SpawnForm");
   setWindowTitle("Quillo Restore");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -55,13 +58,21 @@ void TSpawnForm::FormActivate() {
   WaitLabel->clear();
   SpawnLabel->setText(DisplayText(SpawnLabelText(data_dir_)));
   StartBtn->setEnabled(true);
+  StartBtn->setDefault(true);
+  CancelBtn->setText("Quit");
   CancelBtn->setEnabled(true);
 }
 
 void TSpawnForm::StartBtnClick() {
   if (program_.empty() || !std::filesystem::exists(program_)) {
-    SpawnerSpawnError(ENOENT);
     StartBtn->setEnabled(false);
+    if (missing_text_.empty()) {
+      SpawnerSpawnError(ENOENT);
+      return;
+    }
+    ui_.ShowMess(missing_text_);
+    WaitLabel->clear();
+    CancelBtn->setEnabled(true);
     return;
   }
   StartBtn->setEnabled(false);
@@ -77,12 +88,19 @@ void TSpawnForm::StartBtnClick() {
   wait_timer_.start();
 }
 
+// The data set on disk is now the restored one while quillo still holds the
+// one from before: starting again or going back to it would mix the two, so
+// only closing (and with it quillo's close) is left.
 void TSpawnForm::SpawnerCompleted() {
-  ui_.ShowMess("Restore program finished.");
   finished_ = true;
-  StartBtn->setEnabled(true);
+  StartBtn->setEnabled(false);
+  CancelBtn->setText("Close");
   CancelBtn->setEnabled(true);
-  WaitLabel->clear();
+  CancelBtn->setDefault(true);
+  CancelBtn->setFocus();
+  WaitLabel->setText("Restore program finished: Quillo closes when this window is closed.");
+  // The window already reads as it will go on, behind the message.
+  ui_.ShowMess("Restore program finished.");
 }
 
 void TSpawnForm::SpawnerSpawnError(int system_error) {
@@ -97,9 +115,9 @@ void TSpawnForm::reject() {
 }
 
 bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent) {
-  std::filesystem::path program =
-      FindRestorerProgram(QCoreApplication::applicationDirPath().toStdString(), state.ProgDir);
-  TSpawnForm form(ui, program, state.DataDir, parent);
+  std::filesystem::path program = FindRestorerProgram(state.ProgramFileFolder, state.ProgDir);
+  TSpawnForm form(ui, program, state.DataDir, parent,
+                  RestorerMissingText(state.ProgramFileFolder, state.ProgDir));
   form.exec();
   return form.Finished();
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <filesystem>
+#include <string>
 
 #include "core/app_state.h"
 #include "core/ui/ui_services.h"
@@ -13,12 +14,15 @@ namespace quillo {
 
 // "Quillo Restore": starts the restorer on the data set and waits for it.
 // While it runs the window cannot be left, so nothing in quillo touches the
-// data set the restorer is writing.
+// data set the restorer is writing. Once it has ended only closing is
+// offered: quillo then closes, as the restore needs.
 class TSpawnForm : public QDialog {
   Q_OBJECT
  public:
+  // `missing_text` is said when `program` is not there (empty: the system's
+  // text for a missing file).
   TSpawnForm(UiServices& ui, std::filesystem::path program, std::filesystem::path data_dir,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, std::string missing_text = {});
 
   void FormActivate();
   void StartBtnClick();
@@ -38,6 +42,7 @@ class TSpawnForm : public QDialog {
  private:
   UiServices& ui_;
   std::filesystem::path program_, data_dir_;
+  std::string missing_text_;
   int child_ = -1;     // the restorer's process while it runs
   QTimer wait_timer_;  // looks now and then whether it has ended
   bool finished_ = false;

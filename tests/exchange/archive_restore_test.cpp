@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/files/rebuild_request.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -65,6 +66,37 @@ TEST_F(Restore, ReplacesAddsAndDeletesNothing) {
   EXPECT_FALSE(fs::exists(data / "QLZ-RESTORE.TMP"));
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
+}
+
+// The rebuild request a restore leaves says a restore left it, whether the
+// data set had none, had an update's, or the archive brought its own; a
+// failed restore leaves the request that was there as it was.
+TEST_F(Restore, TheRebuildRequestSaysARestoreLeftIt) {
+  const struct {
+    const char* name;
+    const char* before;  // nullptr: no request before
+    bool archived;       // the archive holds a request of its own
+  } cases[] = {
+      {"none before", nullptr, false},
+      {"an update's before", kRebuildAfterUpdateText, false},
+      {"one in the archive", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(data / "REBUILD.NOW");
+    if (c.before) WriteFile(data / "REBUILD.NOW", c.before);
+    std::vector<MadeEntry> entries = {{"MASTER.QLO", "new master"}};
+    if (c.archived) entries.push_back({"REBUILD.NOW", kRebuildAfterUpdateText});
+    ASSERT_TRUE(Run(entries).ok);
+    EXPECT_EQ(ReadFile(data / "REBUILD.NOW"), kRebuildAfterRestoreText);
+    EXPECT_EQ(ReadRebuildReason(data / "REBUILD.NOW"), RebuildReason::kRestore);
+  }
+  WriteFile(data / "REBUILD.NOW", kRebuildAfterUpdateText);
+  RestoreOptions fail;
+  fail.fail_move = [](size_t) { return true; };
+  EXPECT_FALSE(Run({{"MASTER.QLO", "newer master"}}, fail).ok);
+  EXPECT_EQ(ReadFile(data / "REBUILD.NOW"), kRebuildAfterUpdateText);
+  EXPECT_EQ(ReadRebuildReason(data / "REBUILD.NOW"), RebuildReason::kMasterChecklistUpdate);
 }
 
 TEST_F(Restore, ReadOnlyIsTheOneAttributeApplied) {

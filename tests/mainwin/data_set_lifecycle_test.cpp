@@ -27,12 +27,15 @@
 #include "core/files/master_record.h"
 #include "core/files/options.h"
 #include "core/files/places_file.h"
+#include "core/files/rebuild_request.h"
 #include "core/files/subfile_update.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
+#include "exchange/windows/spawn_window.h"
+#include "exchange/zip_archive.h"
 #include "mainwin/data_set_forms.h"
 #include "mainwin/data_set_switch.h"
 #include "mainwin/main_window.h"
@@ -43,6 +46,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/lifton/old_set_fixture.h"
+#include "tools/backup/restorer_script.h"
 #include "tools/lifton/windows/scripted_run.h"
 
 namespace quillo {
@@ -784,9 +788,10 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
   fs::copy_file(data() / "MASTER.QLO", old_dir / "MASTER.QLO",
                 fs::copy_options::overwrite_existing);
   test::WriteBytes(old_dir / "PLACES.QLO", OldPlacesOfTheSample(data(), version4));
-  fs::create_symlink(LIFTON_PROGRAM, home() / file_names::kConverterProgram);
-
   ASSERT_TRUE(Start());
+  // Found where the build puts it: beside quillo, not in the program folder.
+  state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+  ASSERT_FALSE(fs::exists(home() / file_names::kConverterProgram));
   ui.answers = {true};
   const std::string log = ImportFromTheMenu(*window, dir.path(), old_dir);
   EXPECT_NE(ui.LastText().find("Quillo 6 will now terminate"), std::string::npos) << ui.LastText();
@@ -813,6 +818,152 @@ INSTANTIATE_TEST_SUITE_P(Versions, ImportFromTheFileMenu, ::testing::Values(true
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Version4" : "Version5");
                          });
+
+// What a restore hands back: every file the launcher saw, and how it
+// offered to go on once the restorer had ended.
+struct LauncherEnd {
+  bool finished = false;
+  bool start_enabled = true;
+  std::string close_caption;
+  bool close_default = false;
+  std::string wait_text;
+};
+
+// Utilities > Restore Data from the real menu: the launcher's Start is
+// clicked, and once the restorer has ended, Enter is pressed.
+LauncherEnd RestoreFromTheMenu(TQloMain& window) {
+  LauncherEnd end;
+  bool started = false;
+  QTimer drive;
+  drive.setInterval(50);
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    auto* form = qobject_cast<TSpawnForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    if (!started) {
+      started = true;
+      QTest::mouseClick(form->StartBtn, Qt::LeftButton);
+      return;
+    }
+    if (form->Running()) return;
+    drive.stop();
+    end.finished = form->Finished();
+    end.start_enabled = form->StartBtn->isEnabled();
+    end.close_caption = form->CancelBtn->text().toStdString();
+    end.close_default = form->CancelBtn->isDefault();
+    end.wait_text = form->WaitLabel->text().toStdString();
+    QTest::keyClick(form, Qt::Key_Return);
+    if (form->isVisible()) form->CancelBtn->click();  // Enter did not close it
+  });
+  drive.start();
+  QAction* item = window.findChild<QAction*>("RestoreDataFromDiskette1");
+  EXPECT_TRUE(item && item->isEnabled());
+  if (item) item->trigger();  // returns when the launcher has closed
+  drive.stop();
+  QTest::qWait(20);  // the close quillo asked for
+  return end;
+}
+
+// The restore road from the menu, on the programs as the build lays them
+// out: quillo starts the restorer built beside it on the data set and waits
+// while the restorer's window, worked by its script, restores a backup made
+// before the data set changed. Then the launcher offers only closing, and
+// closing it closes quillo without writing to the restored data set; the
+// next start rebuilds the indexes and says that it does so after a restore.
+TEST_F(DataSetLifecycle, RestoreFromTheMenuRunsTheRestorerBesideQuillo) {
+  const fs::path backup = dir / "SAMPLE.QLZ";
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "as backed up");
+  std::map<std::string, std::string> backed_up;
+  {
+    std::vector<ArchiveSource> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data())) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      files.push_back({entry.path(), name});
+      backed_up[name] = test::ReadBytes(entry.path());
+    }
+    ArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(backup, 1, &error) && writer.Add(files, &error) &&
+                writer.Close(&error))
+        << error;
+  }
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "changed after the backup");
+  const int64_t sightings = SightingsUnderAllKeys();
+  engine::IsamStop();
+
+  const fs::path script = dir / "restorer.script";
+  const fs::path log = dir / "restorer.log";
+  std::ofstream(script) << "source " << backup.string() << "\nanswer yes\nlog " << log.string()
+                        << "\n";
+  // The restorer finds the program folder as quillo does.
+  ::setenv("QUILLO_HOME", home().c_str(), 1);
+  ::setenv(kRestorerScriptVariable, script.c_str(), 1);
+  ASSERT_TRUE(Start());
+  state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+  ui.shown.clear();
+  const LauncherEnd end = RestoreFromTheMenu(*window);
+  ::unsetenv(kRestorerScriptVariable);
+  ::unsetenv("QUILLO_HOME");
+
+  const std::string restorer = test::ReadBytes(log);
+  EXPECT_NE(restorer.find("result restored"), std::string::npos) << restorer;
+  EXPECT_TRUE(end.finished);
+  EXPECT_FALSE(end.start_enabled);
+  EXPECT_EQ(end.close_caption, "Close");
+  EXPECT_TRUE(end.close_default);
+  EXPECT_EQ(end.wait_text, "Restore program finished: Quillo closes when this window is closed.");
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Restore program finished."});
+  EXPECT_EQ(ui.Texts("info"),
+            (std::vector<std::string>{"Quillo will now close.",
+                                      "IMPORTANT: The next time you start this data set in "
+                                      "Quillo, \n\rits Sighting File Indexes are rebuilt by "
+                                      "themselves."}));
+  EXPECT_FALSE(window->isVisible());
+  window.reset();
+  engine::IsamStop();
+  // Every file of the backup is back as it was backed up, and quillo wrote
+  // none of them on its way out.
+  for (const auto& [name, bytes] : backed_up)
+    EXPECT_EQ(test::ReadBytes(data() / name), bytes) << name;
+  EXPECT_FALSE(fs::exists(data() / file_names::kRestoreStaging));
+
+  ui.shown.clear();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{
+                "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take a "
+                "while."});
+  EXPECT_FALSE(fs::exists(data() / file_names::kRebuildNow));
+  window.reset();
+  engine::IsamStop();
+  EXPECT_EQ(SightingsUnderAllKeys(), sightings);
+}
+
+// The opening says why it rebuilds: a restore's request and an update's
+// (or one of an older program, whatever its text) give their own notices.
+TEST_F(DataSetLifecycle, TheRebuildNoticeNamesWhoAskedForIt) {
+  const struct {
+    std::string text;
+    const char* notice;
+  } cases[] = {
+      {kRebuildAfterRestoreText,
+       "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take a while."},
+      {kRebuildAfterUpdateText,
+       "Updating records --- Master Checklist update.\n\rThis could take a while."},
+      {"", "Updating records --- Master Checklist update.\n\rThis could take a while."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    test::WriteBytes(data() / file_names::kRebuildNow, c.text);
+    ChangeSettings([](OptionsRecType& options) { options.ProperExit = true; });
+    ui.shown.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{c.notice});
+    EXPECT_FALSE(fs::exists(data() / file_names::kRebuildNow));
+    window.reset();
+    engine::IsamStop();
+  }
+}
 
 }  // namespace
 }  // namespace quillo

@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 #include "exchange/windows/archive_viewer_window.h"
 #include "exchange/windows/backup_window.h"
@@ -304,6 +308,30 @@ TEST_F(BackupWindows, TheLauncherReportsAMissingRestorer) {
   EXPECT_FALSE(form.Finished());
 }
 
+// Utilities > Restore Data's launcher with a restorer found in neither
+// folder: the message names the program and both folders, and Quit stays.
+TEST_F(BackupWindows, TheLauncherNamesWhereTheRestorerWasLookedFor) {
+  state.ProgramFileFolder = home / "bin";
+  fs::create_directories(state.ProgramFileFolder);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = qobject_cast<TSpawnForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    shown = true;
+    QTest::mouseClick(form->StartBtn, Qt::LeftButton);
+    EXPECT_FALSE(form->StartBtn->isEnabled());
+    EXPECT_EQ(form->CancelBtn->text(), "Quit");
+    form->CancelBtn->click();
+  });
+  EXPECT_FALSE(RunRestorer(state, ui));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(ui.LastText(),
+            "Error running restore program 2 No such file or directory\n\rThe "
+            "restore program (restorer) was looked for beside Quillo in " +
+                (home / "bin").string() + " and in the program folder " + home.path().string() +
+                ".");
+}
+
 // A restorer that is there but cannot be started is reported with the
 // system's own error number and text.
 TEST_F(BackupWindows, TheLauncherReportsTheRealStartError) {
@@ -343,7 +371,81 @@ TEST_F(BackupWindows, TheLauncherWaitsForTheRestorerAndCannotBeLeftMeanwhile) {
   ASSERT_TRUE(form.Finished());
   EXPECT_EQ(ui.LastText(), "Restore program finished.");
   EXPECT_EQ(test::ReadFile(state.DataDir / "argument.txt"), state.DataDir.string() + "\n");
+  // The data set is the restored one now: only closing is offered, and
+  // Enter closes.
+  EXPECT_FALSE(form.StartBtn->isEnabled());
   EXPECT_TRUE(form.CancelBtn->isEnabled());
+  EXPECT_EQ(form.CancelBtn->text(), "Close");
+  EXPECT_EQ(form.WaitLabel->text(),
+            "Restore program finished: Quillo closes when this window is closed.");
+  Shot(&form, "spawn_window_finished");
+  QTest::keyClick(&form, Qt::Key_Return);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.Finished());
+}
+
+// The folders a tree's place shows once the file system model has read
+// them, sorted.
+QStringList ShownFolders(FolderTree* tree, int expected) {
+  QAbstractItemModel* model = tree->Tree->model();
+  auto names = [&] {
+    QStringList shown;
+    const QModelIndex root = tree->Tree->rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row)
+      shown << model->index(row, 0, root).data().toString();
+    shown.sort();
+    return shown;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return names().size() >= expected; }, 5000));
+  QTest::qWait(100);  // anything more the model might still add
+  return names();
+}
+
+// Beside the data sets lie other folders of the installation. The
+// archiver's FROM tree and the restorer's "Data sets" offer the data sets,
+// as the main program's data-set menu finds them, and the folder they were
+// started on; the restorer also an empty folder, where a restore makes a new
+// data set. The archiver's TO tree shows every folder.
+TEST_F(BackupWindows, TheToolsOfferTheDataSetsBesideTheirDataSet) {
+  for (const char* name : {"BIRDS/MASTER.QLO", "BIRDS/places.qlo", "PALM/PALMDAT.QLO",
+                           "QUILLO6_files/picture.png", "HALF/MASTER.QLO", "ann/notes.txt"})
+    WriteFile(home / name, "x");
+  fs::create_directories(home / "EMPTY");
+  fs::create_directories(home / "NEW");
+  const fs::path zepha = state.DataDir;
+  struct Case {
+    const char* tool;
+    fs::path started_on;
+    QStringList from;
+  } cases[] = {
+      {"archiver", zepha, {"BIRDS", "ZEPHA"}},
+      {"restorer", zepha, {"BIRDS", "EMPTY", "NEW", "ZEPHA"}},
+      {"archiver", home / "HALF", {"BIRDS", "HALF", "ZEPHA"}},
+      {"restorer", home / "HALF/", {"BIRDS", "EMPTY", "HALF", "NEW", "ZEPHA"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " on " + c.started_on.string());
+    const bool archiver = std::string(c.tool) == "archiver";
+    std::unique_ptr<QDialog> window;
+    FolderTree* tree = nullptr;
+    if (archiver) {
+      auto* zipper = new TZipper(ui, home.path(), c.started_on.string());
+      tree = zipper->DataSetTree;
+      window.reset(zipper);
+    } else {
+      auto* unzipper = new TUnZipper(ui, home.path(), c.started_on.string());
+      tree = unzipper->DataSetTree;
+      window.reset(unzipper);
+    }
+    window->show();
+    ASSERT_EQ(tree->Places->currentText(), "Data sets");
+    EXPECT_EQ(ShownFolders(tree, c.from.size()), c.from);
+    if (archiver) {
+      FolderTree* to = static_cast<TZipper*>(window.get())->DestinationTree;
+      to->Places->setCurrentIndex(to->Places->findText("Data sets"));
+      EXPECT_TRUE(ShownFolders(to, 7).contains("QUILLO6_files"));
+    }
+  }
 }
 
 TEST_F(BackupWindows, TheArchiverAndRestorerWindows) {

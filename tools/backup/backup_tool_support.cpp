@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 
+#include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 
@@ -42,6 +44,39 @@ SingleCopy::~SingleCopy() = default;
 std::string WithoutTrailingSlash(const std::string& path) {
   if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
   return path;
+}
+
+bool EmptyForRestore(const fs::path& folder) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return false;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) return false;
+    if (!EqualNoCase(it->path().filename().string(), file_names::kRestoreStaging)) return false;
+  }
+  return !error;
+}
+
+std::vector<fs::path> DataSetChoices(const fs::path& folder, bool empty_folders) {
+  std::error_code error;
+  const fs::path trimmed = WithoutTrailingSlash(folder.string());
+  fs::path given = fs::absolute(trimmed, error);
+  if (error) given = trimmed;
+  const fs::path parent = given.parent_path();
+  std::vector<fs::path> choices;
+  for (const std::string& name : DataSetFolderNames(parent)) choices.push_back(parent / name);
+  if (empty_folders) {
+    error.clear();
+    for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+      std::error_code unreadable;
+      if (it->is_directory(unreadable) && EmptyForRestore(it->path()))
+        choices.push_back(it->path());
+    }
+  }
+  choices.push_back(given);
+  std::sort(choices.begin(), choices.end());
+  choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
+  return choices;
 }
 
 }  // namespace quillo

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLockFile;
 
@@ -29,5 +30,16 @@ class SingleCopy {
 
 // One trailing "/" removed (the root stays "/").
 std::string WithoutTrailingSlash(const std::string& path);
+
+// True when `folder` holds nothing, or nothing but what an interrupted
+// restore left: a restore makes a new data set in such a folder.
+bool EmptyForRestore(const std::filesystem::path& folder);
+
+// What the trees' "Data sets" place offers among the folders beside
+// `folder` (the folder the tool was started on): the data sets, as the main
+// program's data-set menu finds them, and `folder` itself, whatever it holds;
+// with `empty_folders`, the empty folders too. Sorted.
+std::vector<std::filesystem::path> DataSetChoices(const std::filesystem::path& folder,
+                                                  bool empty_folders);
 
 }  // namespace quillo

@@ -1,14 +1,35 @@
 // restorer: restores a data set from a .QLZ backup archive.
+//
+//   restorer DATASETDIR
+//
+// QUILLO_RESTORER_SCRIPT=<file> has the window operated from that file
+// (restorer_script.h); the end-to-end test that starts the restorer from
+// quillo's menu uses it.
 #include <QApplication>
+#include <cstdlib>
+#include <iostream>
 
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "tools/backup/backup_tool_support.h"
+#include "tools/backup/restorer_script.h"
 #include "tools/backup/unzipper_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Quillo Restorer");
-  quillo::QtUiServices ui;
+  quillo::RestorerScript script;
+  const char* script_file = std::getenv(quillo::kRestorerScriptVariable);
+  const bool scripted = script_file && *script_file;
+  if (scripted) {
+    std::string error;
+    if (!quillo::ReadRestorerScript(script_file, script, error)) {
+      std::cerr << error << "\n";
+      return 2;
+    }
+  }
+  quillo::QtUiServices window_ui;
+  quillo::ScriptedDialogs script_ui(script);
+  quillo::UiServices& ui = scripted ? static_cast<quillo::UiServices&>(script_ui) : window_ui;
   ui.FormsReady = true;
   quillo::SingleCopy copy("restorer");
   if (!copy.Acquired()) {
@@ -19,6 +40,7 @@ int main(int argc, char** argv) {
   quillo::TUnZipper window(
       ui, quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString()),
       argument);
+  if (scripted) quillo::DriveRestorerWindow(window, script, script_ui);
   window.show();
   return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "tools/backup/unzipper.h"
 
+#include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
@@ -83,16 +84,7 @@ bool Unzipper::TargetAcceptable() {
     ui_.ShowMess("The folder " + MessagePath(target) + " does not exist.");
     return false;
   }
-  bool data_set =
-      FindFileNoCase(target, file_names::kMaster) && FindFileNoCase(target, file_names::kPlaces);
-  bool empty = true;
-  for (const fs::directory_entry& entry : fs::directory_iterator(target, error)) {
-    if (!EqualNoCase(entry.path().filename().string(), file_names::kRestoreStaging)) {
-      empty = false;
-      break;
-    }
-  }
-  if (data_set || empty) return true;
+  if (IsDataSetFolder(target) || EmptyForRestore(target)) return true;
   ui_.ShowMess(MessagePath(target) +
                " is neither a Quillo data set folder nor an empty folder.\n\rPlease select the "
                "data set folder to restore, or an empty folder for a new one.");

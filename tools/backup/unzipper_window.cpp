@@ -14,6 +14,7 @@
 #include "exchange/drive_class.h"
 #include "platform/folder_tree.h"
 #include "platform/window_helpers.h"
+#include "tools/backup/backup_tool_support.h"
 
 namespace quillo {
 
@@ -96,10 +97,16 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
 
   logic_.FormCreate(argument);
   if (!logic_.to_folder.empty()) {
-    // The data set among its neighbours, so it shows as a row to select.
-    QString data_sets =
-        QString::fromStdString(std::filesystem::path(logic_.to_folder).parent_path().string());
+    // The data set among its neighbours, so it shows as a row to select;
+    // there only what a restore can go into is offered: the data sets and
+    // the empty folders.
+    const std::vector<std::filesystem::path> choices = DataSetChoices(logic_.to_folder, true);
+    // All lie in the one folder of the data sets.
+    QString data_sets = QString::fromStdString(choices.front().parent_path().string());
     DataSetTree->AddPlace("Data sets", data_sets);
+    QStringList offered;
+    for (const auto& folder : choices) offered.push_back(QString::fromStdString(folder.string()));
+    DataSetTree->LimitFolder(data_sets, offered);
   }
   for (const auto& drive : UserDriveFolders()) {
     QString folder = QString::fromStdString(drive.string());
@@ -149,16 +156,17 @@ void TUnZipper::SelectSourceBtnClick() {
   }
 }
 
-void TUnZipper::RestoreBtnClick() {
+bool TUnZipper::RestoreBtnClick() {
   OvcMeter1->setValue(0);
   RestoreBtn->setEnabled(false);
   CloseBtn->setEnabled(false);
-  logic_.RestoreBtnClick([this](int percent) {
+  const bool restored = logic_.RestoreBtnClick([this](int percent) {
     OvcMeter1->setValue(percent);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
   RestoreBtn->setEnabled(true);
   CloseBtn->setEnabled(true);
+  return restored;
 }
 
 }  // namespace quillo

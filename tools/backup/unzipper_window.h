@@ -23,7 +23,8 @@ class TUnZipper : public QDialog {
   void FormActivate();
   void DataSetTreeFolderSelected(const QString& folder);
   void SelectSourceBtnClick();
-  void RestoreBtnClick();
+  // True when the data set was restored.
+  bool RestoreBtnClick();
 
   Unzipper& Logic() { return logic_; }
 

@@ -14,6 +14,7 @@
 #include "exchange/windows/archive_viewer_window.h"
 #include "platform/folder_tree.h"
 #include "platform/window_helpers.h"
+#include "tools/backup/backup_tool_support.h"
 
 namespace quillo {
 
@@ -115,11 +116,16 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
 
   logic_.FormCreate(argument);
   if (!logic_.from_folder.empty()) {
-    // The data set among its neighbours, so it shows as a row to select.
-    QString data_sets =
-        QString::fromStdString(std::filesystem::path(logic_.from_folder).parent_path().string());
+    // The data set among its neighbours, so it shows as a row to select;
+    // there the FROM tree offers only data sets, as the main program does.
+    const std::vector<std::filesystem::path> choices = DataSetChoices(logic_.from_folder, false);
+    // All lie in the one folder of the data sets.
+    QString data_sets = QString::fromStdString(choices.front().parent_path().string());
     DataSetTree->AddPlace("Data sets", data_sets);
     DestinationTree->AddPlace("Data sets", data_sets);
+    QStringList offered;
+    for (const auto& folder : choices) offered.push_back(QString::fromStdString(folder.string()));
+    DataSetTree->LimitFolder(data_sets, offered);
   }
   for (const auto& drive : UserDriveFolders()) {
     QString folder = QString::fromStdString(drive.string());

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
-#include <fstream>
 
 #include "tools/lifton/windows/comment_check_form.h"
 #include "tools/lifton/windows/convert6_form.h"
@@ -13,46 +12,22 @@ namespace quillo::lifton {
 namespace fs = std::filesystem;
 
 bool ReadLiftonScript(const fs::path& file, LiftonScript& script, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "The converter's script " + file.string() + " cannot be read.";
-    return false;
-  }
   script = {};
-  auto Refuse = [&](int number, const std::string& line) {
-    error = file.string() + ", line " + std::to_string(number) + ": \"" + line +
-            "\" is not an instruction of the converter's script.";
-    return false;
-  };
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const size_t space = line.find(' ');
-    const std::string word = line.substr(0, space);
-    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-    if (word == "folder" && !rest.empty()) {
-      script.folder = fs::path(rest);
-    } else if (word == "quantities" && rest.empty()) {
-      script.quantities = true;
-    } else if (word == "remove" && rest.empty()) {
-      script.remove = true;
-    } else if (word == "answer" && (rest.rfind("yes", 0) == 0 || rest.rfind("no", 0) == 0)) {
-      const bool yes = rest.rfind("yes", 0) == 0;
-      const std::string text = rest.substr(yes ? 3 : 2);
-      if (text.empty())
-        script.answers.push_back(yes);
-      else if (text[0] == ' ' && text.size() > 1)
-        script.answers_by_text.emplace_back(text.substr(1), yes);
-      else
-        return Refuse(number, line);
-    } else if (word == "log" && !rest.empty()) {
-      script.log = fs::path(rest);
-    } else {
-      return Refuse(number, line);
-    }
-  }
-  return true;
+  return ReadDialogScript(
+      file, "converter", script,
+      [&script](const std::string& word, const std::string& rest) {
+        if (word == "folder" && !rest.empty()) {
+          script.folder = fs::path(rest);
+        } else if (word == "quantities" && rest.empty()) {
+          script.quantities = true;
+        } else if (word == "remove" && rest.empty()) {
+          script.remove = true;
+        } else {
+          return false;
+        }
+        return true;
+      },
+      error);
 }
 
 std::string ResultName(SessionResult result) {
@@ -67,42 +42,6 @@ std::string ResultName(SessionResult result) {
       return "unfinished";
   }
   return "failed";
-}
-
-void ScriptedLiftonUi::Log(const std::string& kind, const std::string& text) {
-  if (script_.log.empty()) return;
-  std::string line = text;
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  std::ofstream out(script_.log, std::ios::app);
-  out << kind << " " << line << "\n";
-}
-
-bool ScriptedLiftonUi::PresentConfirm(const std::string& text, bool) {
-  bool answer = false;
-  bool by_text = false;
-  for (const auto& [start, yes] : script_.answers_by_text) {
-    if (text.rfind(start, 0) != 0) continue;
-    answer = yes;
-    by_text = true;
-    break;
-  }
-  if (!by_text && !script_.answers.empty()) {
-    answer = script_.answers.front();
-    script_.answers.pop_front();
-  }
-  Log(answer ? "confirm-yes" : "confirm-no", text);
-  return answer;
-}
-
-int ScriptedLiftonUi::PresentChoice(ChoiceSetup& setup) {
-  Log("choice", setup.caption);
-  return -1;
-}
-
-bool ScriptedLiftonUi::PresentRetry(const std::string& text) {
-  Log("retry", text);
-  return false;
 }
 
 void DriveConvertWindow(TConvert6Form& window, LiftonScript& script, ScriptedLiftonUi& ui) {

@@ -1,0 +1,38 @@
+#include "tools/backup/restorer_script.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "tools/backup/unzipper_window.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+bool ReadRestorerScript(const fs::path& file, RestorerScript& script, std::string& error) {
+  script = {};
+  return ReadDialogScript(
+      file, "restorer", script,
+      [&script](const std::string& word, const std::string& rest) {
+        if (word != "source" || rest.empty()) return false;
+        script.source = rest;
+        return true;
+      },
+      error);
+}
+
+void DriveRestorerWindow(TUnZipper& window, RestorerScript& script, ScriptedDialogs& ui) {
+  QTimer::singleShot(0, &window, [&window, &script, &ui] {
+    bool choose_again = false;
+    if (!script.source.empty() && window.Logic().SourceChosen(script.source, choose_again))
+      window.RestoreSourceLabel->setText(QString::fromStdString(script.source.string()));
+    const bool restored = window.RestoreBtnClick();
+    ui.Log("result", restored ? "restored" : "not restored");
+    window.CloseBtn->click();
+    QCoreApplication::exit(restored ? 0 : 1);
+  });
+}
+
+}  // namespace quillo

@@ -1,0 +1,38 @@
+#pragma once
+// The restorer's window operated from a script file instead of by hand, so
+// that a test can start the restorer exactly as quillo does (the data-set
+// folder its one argument) and still work its window. The environment
+// variable QUILLO_RESTORER_SCRIPT names the file; one instruction a line:
+//
+//   source <path>    the backup file chosen with button 2
+//   answer ..., log ...
+//                    the answers and the log of core/ui/scripted_dialogs.h;
+//                    the log ends in "result restored" or "result not
+//                    restored"
+//
+// The window is shown as usual; the source is chosen, button 3 clicked, and
+// then "Done", which ends the program.
+#include <filesystem>
+#include <string>
+
+#include "core/ui/scripted_dialogs.h"
+
+namespace quillo {
+
+class TUnZipper;
+
+inline constexpr char kRestorerScriptVariable[] = "QUILLO_RESTORER_SCRIPT";
+
+struct RestorerScript : DialogScript {
+  std::filesystem::path source;
+};
+
+// Reads the script; false with `error` naming the file and line at fault.
+bool ReadRestorerScript(const std::filesystem::path& file, RestorerScript& script,
+                        std::string& error);
+
+// Operates `window` once the event loop runs, as the script says; the
+// program ends when the restore is over.
+void DriveRestorerWindow(TUnZipper& window, RestorerScript& script, ScriptedDialogs& ui);
+
+}  // namespace quillo
