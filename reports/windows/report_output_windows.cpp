@@ -137,7 +137,7 @@ void ReportOutputWindows::ApplyPrintPrefs(bool loaded) {
 }
 
 bool ReportOutputWindows::GetPrintOptions(int kind, PrintOptType& options) {
-  return Form().GetPrintOptions(kind, state_.CLName, options);
+  return Form().GetPrintOptions(kind, state_.CLName, options, state_.SpreadDayCount);
 }
 
 bool ReportOutputWindows::Print(int kind, const ReportInput& input, const PrintOptType& options,
