@@ -15,6 +15,7 @@
 
 #include "core/ui/ui_services.h"
 #include "reports/page_painter.h"
+#include "reports/report_output.h"
 
 namespace quillo {
 
@@ -183,6 +184,10 @@ void TReportForm::GoToClick() {
 }
 
 void TReportForm::PrintClick() {
+  if (HasPrinter && !HasPrinter()) {
+    ShowNoPrinter(ui_);
+    return;
+  }
   print_chosen_ = true;
   accept();
 }

@@ -453,6 +453,38 @@ TEST_F(CensusEndToEnd, PrintWithoutAPrinterKeepsTheSpreadsheetOpen) {
   }
 }
 
+// The preview's Print without a printer: told so, and the preview stays open
+// with its PDF button, instead of closing on the pages just made.
+TEST_F(CensusEndToEnd, ThePreviewsPrintWithoutAPrinterKeepsThePreviewOpen) {
+  window->ReportOutput().devices.HasPrinter = [] { return false; };
+  test::ReportCriteriaScript script;
+  script.census_answers = {1, Year2FromYearsSince1930(first_year)};
+  bool previewed = false, open_after_print = false;
+  std::vector<std::string> told;
+  ASSERT_TRUE(
+      test::RunReportFromMenu(*window, "Census12MonthsbyMonth1", script, [&](QWidget* modal) {
+        auto* options = qobject_cast<TPrintOptForm*>(modal);
+        ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+        ui.answers = {true};  // the smaller font
+        test::WhenModalShows([&](QWidget* next) {
+          auto* preview = qobject_cast<TReportForm*>(next);
+          ASSERT_NE(preview, nullptr) << next->metaObject()->className();
+          previewed = true;
+          QTest::mouseClick(preview->PrintBtn, Qt::LeftButton);
+          open_after_print = preview->isVisible();
+          told = ui.Texts("info");
+          QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+      }));
+  EXPECT_TRUE(previewed) << ui.LastText();
+  EXPECT_TRUE(open_after_print);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("No printer is set up on this system", 0), 0u) << told[0];
+  EXPECT_EQ(ui.Texts("info").size(), 1u) << "told once, not again after the preview";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // The preview's pages of a census: on every page the column headings stand
 // in boxes of their own, and every species has its own row below them.
 TEST_F(CensusEndToEnd, EveryPageOfACensusHasACleanHeadingAndEverySpeciesItsRow) {
