@@ -45,14 +45,14 @@ struct CensusInfo {
   int16_t species_count = 0;                 // CensusSpeciesCount
   int day_count = 12;                        // SpreadDayCount (kind 11)
   int unused_days = 0;                       // SpreadUnusedDays
-  // Kinds 8 and 10: the months or years up to 2029, the last a date holds.
-  int counted_columns = 12;
-  bool dots = false;           // CensusDots
-  std::array<int, 12> days{};  // day of the month of each census day
-  int start_year_index = 0;    // years since 1930 of the start (kind 10)
-  int start_month = 1;         // month of the criteria's start date (kind 8)
+  bool dots = false;                         // CensusDots
+  std::array<int, 12> days{};                // day of the month of each census day
+  int start_year_index = 0;                  // years since 1930 of the start (kind 10)
+  int start_month = 1;                       // month of the criteria's start date (kind 8)
   std::array<std::string, 12> col_labels{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // Kinds 8 and 10: the months or years up to 2029, the last a date holds.
+  int counted_columns = 12;
 };
 
 // The columns 1.. that carry counts; the others up to 12 (kind 10: up to
