@@ -11,6 +11,8 @@ namespace {
 
 constexpr char kInvalidDateEntry[] = "Invalid Date Entry";
 constexpr char kMonthEndCorrection[] = "Month End Correction";
+// A year typed in full that the dates cannot hold.
+constexpr char kInvalidYear[] = "Years 1930..2029 only";
 
 // 00..29 are 2000..2029, 30..99 are 1930..1999.
 int FourDigitYear(int year2) {
@@ -122,6 +124,11 @@ void DateEntry::Invalid() {
   status_colour_ = StatusColour::kYellow;
 }
 
+void DateEntry::InvalidYear() {
+  status_ = kInvalidYear;
+  status_colour_ = StatusColour::kYellow;
+}
+
 bool DateEntry::MonthEditExit() {
   ClearStatus();
   month_edit = TrimBlanks(month_edit);
@@ -157,15 +164,17 @@ bool DateEntry::DayEditExit() {
 bool DateEntry::YearEditExit() {
   ClearStatus();
   year_edit = TrimBlanks(year_edit);
-  int32_t year2 = 0;
-  // "-0" is refused with the negative numbers.
-  if (!year_edit.empty() && year_edit[0] == '-') year2 = -1;
-  if (year2 < 0 || !ParseWholeNumber(year_edit, year2) || year2 > 99) {
-    Invalid();
+  // Two digits, or the year in full; a sign ("-0" too) is refused.
+  const int year = TypedYear(year_edit);
+  if (year == 0) {
+    if (year_edit.size() > 2) {
+      InvalidYear();
+    } else {
+      Invalid();
+    }
     year_edit = TwoDigitText(year_);
     return false;
   }
-  int year = FourDigitYear(year2);
   FitDayTo(month_, year);
   SetCalendar(year, month_, day_);
   return true;
@@ -218,17 +227,17 @@ void DateEntry::DaySpin(bool up) {
 
 void DateEntry::YearSpin(bool up) {
   ClearStatus();
-  int32_t year2 = 0;
-  if (!ParseWholeNumber(TrimBlanks(year_edit), year2) || year2 < 0 || year2 > 99) {
+  int year = TypedYear(year_edit);
+  if (year == 0) {
     Invalid();
     year_edit = TwoDigitText(year_);
     return;
   }
+  // 2029 is followed by 1930, as the two-digit years 29 and 30.
   if (up)
-    year2 = year2 == 99 ? 0 : year2 + 1;
+    year = year == kLastYear ? kFirstYear : year + 1;
   else
-    year2 = year2 == 0 ? 99 : year2 - 1;
-  int year = FourDigitYear(year2);
+    year = year == kFirstYear ? kLastYear : year - 1;
   FitDayTo(month_, year);
   SetCalendar(year, month_, day_);
 }

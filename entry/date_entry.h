@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the date dialog through which every date is entered: three
-// edits (month, day, two-digit year) kept in step with a month calendar that
-// holds the date, spin buttons, month and year buttons, Ditto for an end date.
+// edits (month, day, two-digit year or the year in full) kept in step with a
+// month calendar that holds the date, spin buttons, month and year buttons,
+// Ditto for an end date.
 // The calendar never holds an impossible date and never leaves 1930..2029.
 // TDateEntryForm shows this model; tests drive it directly.
 #include <cstdint>
@@ -126,6 +127,7 @@ class DateEntry {
   void ClearStatus();
   void Note(const std::string& text);
   void Invalid();
+  void InvalidYear();
 
   uint8_t mode_;
   std::string caption_;

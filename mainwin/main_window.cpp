@@ -187,7 +187,8 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
     devices.ShowViewer = [this](int k, const ReportRun& run, const ReportInput& input) {
       const std::filesystem::path file =
           input.file.empty() ? ReportInputFile(state_, k) : input.file;
-      return ShowSpreadsheet(state_, ui_, k, run.title1, run.title2, input.census, file, this);
+      return ShowSpreadsheet(state_, ui_, k, run.title1, run.title2, input.census, file, this,
+                             report_output_->devices.HasPrinter);
     };
     CensusSetup setup;
     setup.list = &state_.WorldList;

@@ -202,6 +202,8 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
   p.kind = kind;
   if (start < 0 || start > kLastDateCode) return false;
   const int year = start / 10000;
+  // The years from a year index up to 2029, the last a date code holds.
+  const int last_index = kLastDateCode / 10000;
   p.start_year_index = year;
   switch (kind) {
     case 8: {
@@ -214,11 +216,15 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
       const int end_year = month == 1 ? year : year + 1;
       const int end_month = month == 1 ? 12 : month - 1;
       p.last = std::min(end_year * 10000 + end_month * 100 + 99, kLastDateCode);
+      p.asked = 12;
+      p.counted = year < last_index || month == 1 ? 12 : 13 - month;
+      p.columns = p.counted;
       return true;
     }
     case 9:
-      p.years = start % 10000;
-      if (p.years < 1 || p.years > 99) return false;
+      p.asked = start % 10000;
+      if (p.asked < 1 || p.asked > 99) return false;
+      p.years = p.counted = std::min(p.asked, last_index - year + 1);
       p.first = year * 10000;
       p.last = std::min((year + p.years - 1) * 10000 + 1231, kLastDateCode);
       return true;
@@ -226,6 +232,8 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
       // The start value is the year index itself.
       if (start > 99) return false;
       p.start_year_index = start;
+      p.asked = 10;
+      p.counted = p.columns = std::min(10, last_index - start + 1);
       p.first = start * 10000;
       p.last = std::min((start + 9) * 10000 + 9999, kLastDateCode);
       return true;
@@ -240,6 +248,8 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
       int used = 0;
       while (used < day_count && p.days[used].date_code != 0) ++used;
       p.day_count = std::max(used, 1);
+      p.asked = day_count;
+      p.counted = p.columns = p.day_count;
       p.first = p.days[0].date_code;
       p.last = p.days[p.day_count - 1].date_code;
       return true;
@@ -247,6 +257,14 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
     default:
       return false;
   }
+}
+
+std::string CensusCutMessage(const CensusPeriod& p) {
+  if (p.counted >= p.asked) return {};
+  const char* unit = p.kind == 8 ? " months" : p.kind == 11 ? " days" : " years";
+  return "The census ends on " + UnpackDate(kLastDateCode).date_text +
+         ", the last date Quillo can store.\n\rIt counts " + std::to_string(p.counted) +
+         " of the " + std::to_string(p.asked) + unit + " asked.";
 }
 
 std::string CensusYearText(int year_index) {
@@ -261,7 +279,8 @@ CensusTitles MakeCensusTitles(const CensusPeriod& p, const ReportCritType& c,
   const std::string year = CensusYearText(p.start_year_index);
   switch (p.kind) {
     case 8:
-      line += "12 Months, starting " + std::string(MonthNames[p.start_month - 1]) + ", " + year;
+      line += std::to_string(p.counted) + " Months, starting " +
+              std::string(MonthNames[p.start_month - 1]) + ", " + year;
       break;
     case 9: {
       std::string years = std::to_string(p.years);
@@ -270,7 +289,7 @@ CensusTitles MakeCensusTitles(const CensusPeriod& p, const ReportCritType& c,
       break;
     }
     case 10:
-      line += "10 Years, starting " + year;
+      line += std::to_string(p.counted) + " Years, starting " + year;
       break;
     case 11:
       line += " " + std::to_string(p.day_count) + " Days, starting " +
@@ -547,6 +566,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   info.unused_days = 12 - info.day_count;
   info.dots = setup.dots;
   for (int k = 0; k < period.day_count; ++k) info.days[static_cast<size_t>(k)] = period.days[k].day;
+  info.counted_columns = period.columns;
   info.start_year_index = period.start_year_index;
   info.start_month = period.start_month;
   info.col_labels = labels;
@@ -555,13 +575,10 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   const bool closed = !opened_here || sightings.CloseSF();
   ui.WaitOff();
   if (!closed) ui.ShowMess("Failed to close SF - Distribution end");
-  // Days asked past the last date a sighting can carry are not counted as
-  // empty days: the census stops there, and the user learns why it is short.
-  if (kind == 11 && period.day_count < setup.day_count)
-    ui.ShowInfo("The census ends on " + UnpackDate(kLastDateCode).date_text +
-                ", the last date Quillo can store.\n\rIt counts " +
-                std::to_string(period.day_count) + " of the " + std::to_string(setup.day_count) +
-                " days asked.");
+  // Months, years or days asked past the last date a sighting can carry are
+  // not counted as empty ones: the census stops there, and the user learns
+  // why it is short.
+  if (const std::string cut = CensusCutMessage(period); !cut.empty()) ui.ShowInfo(cut);
   if (report_state) report_state->SkipNextActivate = false;
   ReportInput input;
   input.file = dist_file;

@@ -46,9 +46,14 @@ struct CensusPeriod {
   DateCodeType first = 0, last = 0;
   int start_year_index = 0;  // years since 1930 of the start
   int start_month = 1;       // kind 8: the first column's month
-  int years = 0;             // kind 9
-  int day_count = 0;         // kind 11
+  int years = 0;             // kind 9: the years counted
+  int day_count = 0;         // kind 11: the days counted
   DaySeries days{};          // kind 11: the census days, the rest zero
+  // The months, years or days asked and those counted: a census reaching
+  // past 31 December 2029, the last date a sighting can carry, counts fewer.
+  int asked = 0, counted = 0;
+  // The columns that carry counts (kinds 8, 10 and 11 lose those past 2029).
+  int columns = 12;
 
   // The column (1 to 12) a sighting dated `date` counts in; 0 when the date
   // lies outside the period.
@@ -58,6 +63,10 @@ struct CensusPeriod {
 // False when the start value makes no period of the kind (a month outside
 // 1..12, no years, a day count outside 1..12).
 bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod& period);
+
+// What the user is told when the census stops at 31 December 2029 before
+// the months, years or days asked; empty when it counts them all.
+std::string CensusCutMessage(const CensusPeriod& period);
 
 // "19" or "20" and the two-digit year of a year index, as the titles show it.
 std::string CensusYearText(int year_index);

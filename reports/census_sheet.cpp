@@ -25,13 +25,15 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
   sheet.caption = title1;
   sheet.title = title2 + " - " + std::to_string(info.species_count) + " Species";
   const int days = std::clamp(info.day_count, 0, 12);
-  // The number of columns that carry counts; the others show a dash.
-  const int used = kind == 10 ? 10 : kind == 11 ? days : 12;
+  // The number of columns that carry counts; the others show a dash (kind
+  // 10's columns 11 and 12 show their zeros under a dash heading).
+  const int used = CensusCountedColumns(kind, info);
+  const int dashed_to = kind == 10 ? 10 : 12;
 
   SheetRow& head = sheet.headings;
   if (kind == 8) {
     const auto labels = SetCensusMonths(info.col_labels, info.start_month);
-    for (int c = 1; c <= 12; ++c) head[c] = labels[c - 1];
+    for (int c = 1; c <= 12; ++c) head[c] = c <= used ? labels[c - 1] : "   -";
     head[13] = " Total";
   } else if (kind == 9) {
     head[0] = "Species";
@@ -39,7 +41,7 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
     head[13] = "Total";
   } else if (kind == 10) {
     const int year2 = Year2FromYearsSince1930(info.start_year_index);
-    for (int c = 0; c < 10; ++c) head[c + 1] = "   " + TwoDigits(year2 + c);
+    for (int c = 0; c < 10; ++c) head[c + 1] = c < used ? "   " + TwoDigits(year2 + c) : "   -";
     head[11] = head[12] = "   -";
     head[13] = "Total";
   } else {
@@ -83,7 +85,7 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
       }
       for (int c = 1; c <= 12; ++c) {
         const int32_t count = row.counts[static_cast<size_t>(c - 1)];
-        if (kind == 11 && c > days)
+        if (c > used && c <= dashed_to)
           line[c] = " - ";
         else if (kind == 11 && info.dots && !totals)
           line[c] = count != 0 ? "X  " : ".  ";
@@ -102,6 +104,8 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
     species_totals[c] = std::to_string(info.column_species[static_cast<size_t>(c - 1)]);
   if (kind == 11)
     for (int c = used + 1; c <= 13; ++c) species_totals[c] = " - ";
+  else
+    for (int c = used + 1; c <= dashed_to; ++c) species_totals[c] = " - ";
   sheet.rows.push_back(species_totals);
   sheet.rows.emplace_back();
   SheetRow total_species;

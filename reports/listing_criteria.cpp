@@ -61,6 +61,10 @@ DateRangeEntry AskDateRange(
   return DateRangeEntry::kEntered;
 }
 
+DateClickType ReEnterClick(DateClickType click) {
+  return click == DateClickType::kFromPanel ? DateClickType::kFromPanel : DateClickType::kToPanel;
+}
+
 ListCriteria::ListCriteria(AppState& state, UiServices& ui, ListCriteriaHooks hooks)
     : state_(state), ui_(ui), hooks_(std::move(hooks)) {
   ClearListingCriteria();
@@ -266,27 +270,23 @@ void ListCriteria::DateButtonClick(DateClickType click) {
     date_button_ = DateButtonType::kNormal;
     normal_date_mode_ = true;
   }
-  switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_)) {
-    case DateRangeEntry::kStopped:
-      return;
-    case DateRangeEntry::kCancelled:
-      ClearDates();
-      Park();
-      return;
-    case DateRangeEntry::kEntered:
-      break;
-  }
-  if (state_.DateTo < state_.DateFrom) {
+  for (;;) {
+    switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_)) {
+      case DateRangeEntry::kStopped:
+        return;
+      case DateRangeEntry::kCancelled:
+        ClearDates();
+        Park();
+        return;
+      case DateRangeEntry::kEntered:
+        break;
+    }
+    if (state_.DateTo >= state_.DateFrom) break;
     const std::string range = state_.FromDateRec.date_text + " to " + state_.ToDateRec.date_text;
     ui_.ShowMess("Ending date EARLIER than starting date - re-enter");
     ui_.ShowMess(range);
-    const bool seasonal = state_.ListCrit.seasonal;
-    const DateButtonType button = date_button_;
-    ClearDates();
-    // The season being entered stays a season.
-    state_.ListCrit.seasonal = seasonal;
-    date_button_ = button;
-    return;
+    // "re-enter": the date just asked is asked again, the other one kept.
+    click = ReEnterClick(click);
   }
   SetRangeFields();
   Park();

@@ -163,5 +163,9 @@ DateRangeEntry AskDateRange(
     AppState& state, UiServices& ui,
     const std::function<bool(DateCodeType& code, DateRecType& record, uint8_t mode)>& get_date,
     DateClickType click, std::string& from_panel, std::string& to_panel);
+// After "Ending date EARLIER than starting date - re-enter": the click that
+// asks again the date just refused, keeping the other (a From-panel click
+// asks the start again, any other the end).
+DateClickType ReEnterClick(DateClickType click);
 
 }  // namespace quillo

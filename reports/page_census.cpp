@@ -34,6 +34,11 @@ void PackCensusRow(const CensusRowType& row, uint8_t* p) {
   for (size_t i = 0; i < 13; ++i) PutI32(counts + 4 * i, row.counts[i]);
 }
 
+int CensusCountedColumns(int kind, const CensusInfo& info) {
+  if (kind == 11) return std::clamp(info.day_count, 0, 12);
+  return std::clamp(info.counted_columns, 0, kind == 10 ? 10 : 12);
+}
+
 std::array<std::string, 12> SetCensusMonths(const std::array<std::string, 12>& labels,
                                             int start_month) {
   if (start_month < 1 || start_month > 12) start_month = 1;
@@ -72,17 +77,19 @@ void CensusPages::PrintHeaderExtra(ReportCanvas& canvas) {
   SetCensusTabs(canvas, Justify::kCenter);
   std::string line = "\t ";
   const int kind = run_.kind;
+  const int counted = CensusCountedColumns(kind, info_);
   if (kind == 8 || kind == 9) {
     const auto labels =
         kind == 8 ? SetCensusMonths(info_.col_labels, info_.start_month) : info_.col_labels;
-    for (const std::string& label : labels) line += "\t" + label;
+    for (int i = 0; i < 12; ++i)
+      line += "\t" + (i < counted ? labels[static_cast<size_t>(i)] : std::string("-"));
   } else if (kind == 10) {
     const int index = info_.start_year_index;
     const int year2 = index < 70 ? index + 30 : index - 70;
     for (int i = 0; i < 10; ++i) {
       char text[4];
       std::snprintf(text, sizeof text, "%02d", (year2 + i) % 100);
-      line += "\t" + std::string(text);
+      line += "\t" + (i < counted ? std::string(text) : std::string("-"));
     }
     line += "\t-\t-";
   } else {
@@ -98,7 +105,7 @@ std::string CensusPages::CountText(int column, int32_t value, bool totals) const
   // Columns a kind does not use print a dash.
   if (column < 12) {
     if (run_.kind == 10 && column >= 10) return "-     ";
-    if (run_.kind == 11 && column >= info_.day_count) return "-     ";
+    if (column >= CensusCountedColumns(run_.kind, info_)) return "-     ";
   }
   if (run_.kind == 11 && info_.dots) {
     if (totals) return value == 0 ? "." : std::to_string(value);
@@ -160,7 +167,7 @@ bool CensusPages::PrintPage(ReportCanvas& canvas) {
       canvas.NewLine();
     } else if (end_step_ == 2) {
       std::string text = "\tSpecies Totals";
-      const int used = run_.kind == 10 ? 10 : run_.kind == 11 ? info_.day_count : 12;
+      const int used = CensusCountedColumns(run_.kind, info_);
       for (int i = 0; i < 12; ++i)
         text +=
             i < used ? "\t" + std::to_string(info_.column_species[static_cast<size_t>(i)]) : "\t-";

@@ -51,7 +51,13 @@ struct CensusInfo {
   int start_month = 1;                       // month of the criteria's start date (kind 8)
   std::array<std::string, 12> col_labels{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // Kinds 8 and 10: the months or years up to 2029, the last a date holds.
+  int counted_columns = 12;
 };
+
+// The columns 1.. that carry counts; the others up to 12 (kind 10: up to
+// 10, its last two are never used) print a dash.
+int CensusCountedColumns(int kind, const CensusInfo& info);
 
 // The twelve labels starting at `start_month`, wrapping after December.
 std::array<std::string, 12> SetCensusMonths(const std::array<std::string, 12>& labels,

@@ -41,8 +41,14 @@ void PrintHeader(ReportCanvas& canvas, const ReportRun& run, PageBody& body) {
   canvas.PrintLn("\t" + run.title1);
   canvas.PrintLn("\t" + run.title2);
   canvas.NewLine();
+  const int titles_end = canvas.LineNum();
   body.PrintHeaderExtra(canvas);
-  canvas.SetMarginTop(top);
+  // Column headings below the titles reach into the page: the body starts
+  // under them, so no row is drawn over the heading boxes.
+  double body_top = top;
+  if (canvas.LineNum() > titles_end)
+    body_top = std::max(top, canvas.SectionTop() + (canvas.LineNum() - 1) * canvas.LineHeight());
+  canvas.SetMarginTop(body_top);
   canvas.Home();
   canvas.SetBold(false);
   if (run.opts.font_size <= 12) {
@@ -97,9 +103,11 @@ RunOutcome RunReport(const ReportRun& run, PageBody& body, const PageSelection& 
       break;
     }
     canvas.BeginPage(number);
+    const double top = canvas.MarginTop();
     PrintHeader(canvas, run, body);
     canvas.SetFont(run.opts.font_name, run.opts.font_size);
     more = body.PrintPage(canvas);
+    canvas.SetMarginTop(top);
     if (!body.Failure().empty()) {
       outcome.error = body.Failure();
       break;

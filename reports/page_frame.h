@@ -48,6 +48,9 @@ class PageBody {
 // inch, plus 0.5 inch at the top for the header and 0.25 at the bottom for
 // the footer.
 void SetUpCanvas(ReportCanvas& canvas, const ReportRun& run);
+// The header: the titles and the body's column headings. Headings that reach
+// below the top margin move it down for the page's body; the caller puts the
+// margin back before the next page.
 void PrintHeader(ReportCanvas& canvas, const ReportRun& run, PageBody& body);
 void PrintFooter(ReportCanvas& canvas, const ReportRun& run);
 // The footer's left text: date, data set, count, legend.

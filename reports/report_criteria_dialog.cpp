@@ -55,7 +55,7 @@ std::string ReportCriteriaTitle(int kind) {
     case 10:
       return "10 Years by Year ";
     case 11:
-      return "X Days by Day ";
+      return "Day by Day ";
     case 14:
       return "State Summary ";
     case 16:
@@ -90,6 +90,12 @@ ReportCriteria::ReportCriteria(AppState& state, UiServices& ui, ReportGenerators
                                ReportCriteriaHooks hooks)
     : state_(state), ui_(ui), generators_(generators), hooks_(std::move(hooks)) {
   ClearReportCriteriaPanels();
+}
+
+std::string ReportCriteria::Caption() const {
+  if (dialog_kind_ == kDayCountKind && crit_.date_set)
+    return std::to_string(state_.SpreadDayCount) + " Days by Day Report Criteria";
+  return ReportCriteriaTitle(dialog_kind_) + "Report Criteria";
 }
 
 void ReportCriteria::Park() {
@@ -208,22 +214,22 @@ void ReportCriteria::DateButtonClick(DateClickType click) {
     CensusDateEntry();
     return;
   }
-  switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_)) {
-    case DateRangeEntry::kStopped:
-      return;
-    case DateRangeEntry::kCancelled:
-      ClearReportDatesPanels();
-      Park();
-      return;
-    case DateRangeEntry::kEntered:
-      break;
-  }
-  std::vector<std::string> messages;
-  if (!StoreDateRange(crit_, state_.FromDateRec, state_.ToDateRec, &messages)) {
+  for (;;) {
+    switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_)) {
+      case DateRangeEntry::kStopped:
+        return;
+      case DateRangeEntry::kCancelled:
+        ClearReportDatesPanels();
+        Park();
+        return;
+      case DateRangeEntry::kEntered:
+        break;
+    }
+    std::vector<std::string> messages;
+    if (StoreDateRange(crit_, state_.FromDateRec, state_.ToDateRec, &messages)) break;
     for (const std::string& message : messages) ui_.ShowMess(message);
-    ClearReportDatesPanels();
-    Park();
-    return;
+    // "re-enter": the date just asked is asked again, the other one kept.
+    click = ReEnterClick(click);
   }
   state_.DateFrom = crit_.start;
   Park();

@@ -89,7 +89,9 @@ class ReportCriteria {
   int Kind() const { return kind_; }
   // The kind the dialog was opened for (a Load may change Kind()).
   int DialogKind() const { return dialog_kind_; }
-  std::string Caption() const { return ReportCriteriaTitle(dialog_kind_) + "Report Criteria"; }
+  // The kind's title and "Report Criteria"; the day-by-day census names the
+  // days once they are asked ("10 Days by Day Report Criteria").
+  std::string Caption() const;
   const std::string& FromPanel() const { return from_panel_; }
   const std::string& ToPanel() const { return to_panel_; }
   const std::string& PlacePanel() const { return place_panel_; }

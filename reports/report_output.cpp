@@ -62,17 +62,6 @@ std::string TextFileRefusal(int kind) {
   return "";
 }
 
-// One box says it all: what is missing, and the way round it (this system's
-// printer settings, or the preview's PDF, which needs no printer). The run's
-// caller adds nothing after it.
-void ShowNoPrinter(UiServices& ui) {
-  ui.ShowInfo(
-      "You do not have a default printer installed in Windows.\n\rQuillo can't run reports unless "
-      "a printer is installed.\n\r\n\rPlease install a printer using your system's printer "
-      "settings.\n\rIf you don't have a printer physically installed on this machine,\n\ruse "
-      "Print Preview and its PDF button instead.");
-}
-
 // The census and state-summary kinds print best small and fixed.
 void AdviseFont(ReportRun& run, UiServices& ui) {
   if (run.kind >= kCensus12Months && run.kind <= kCensus12Days && run.opts.font_size > 9) {
@@ -112,11 +101,23 @@ bool AskNotation(AppState& state, UiServices& ui, ReportRun& run, bool viewer) {
 
 }  // namespace
 
-std::string ReportKindLabel(int kind, const std::string& checklist_name) {
+std::string NoPrinterMessage() {
+  return "No printer is set up on this system, so Quillo cannot print this report.\n\r\n\rTo "
+         "print, add a printer in the desktop's printer settings.\n\rTo keep the report "
+         "without a printer, make a PDF file: choose Print Preview in the print options\n\rand "
+         "press the preview's PDF button.";
+}
+
+void ShowNoPrinter(UiServices& ui) {
+  ui.ShowInfo(NoPrinterMessage());
+}
+
+std::string ReportKindLabel(int kind, const std::string& checklist_name, int day_count) {
   if (kind == kInvokedChecklist) {
     std::string label = checklist_name + " Checklist";
     return label.size() > 40 ? label.substr(0, 40) : label;
   }
+  if (kind == kCensus12Days) return "Census " + std::to_string(day_count) + " Days by Day";
   if (kind < 0 || kind > 20) return "";
   return kKindLabels[kind];
 }

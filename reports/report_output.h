@@ -44,9 +44,16 @@ enum ReportKind : int {
   kCountySummary = 20,
 };
 
+// What the user is told when a report is sent to the printer and the
+// system has none: one box, with the way to a PDF file, which needs none.
+// The run's caller adds nothing after it.
+std::string NoPrinterMessage();
+void ShowNoPrinter(UiServices& ui);
+
 // The kind's label in the options window (kind 5: the invoked checklist's
-// name and " Checklist", cut to 40; kind 20: "County Summary").
-std::string ReportKindLabel(int kind, const std::string& checklist_name);
+// name and " Checklist", cut to 40; kind 11: the days asked, "Census 10
+// Days by Day"; kind 20: "County Summary").
+std::string ReportKindLabel(int kind, const std::string& checklist_name, int day_count = 12);
 
 // What a caller hands over; each kind reads its own part.
 struct ReportInput {

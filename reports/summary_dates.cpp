@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "core/rules/dates.h"
+
 namespace quillo {
 namespace {
 
@@ -47,22 +49,46 @@ std::string SummaryDateOffer(int mode, int offered, int today_year2) {
   return yy < 10 ? "0" + std::to_string(yy) : std::to_string(yy);
 }
 
+int SummaryDateLength(int mode) {
+  return mode == kSummaryYearMode ? 4 : 2;
+}
+
 std::string FilterSummaryDateText(const std::string& text) {
-  std::string t = text;
-  if (!t.empty() && !IsDigit(t[0])) t.erase(0, 1);
-  if (t.size() > 1 && !IsDigit(t[1])) t.erase(1, 1);
+  std::string t;
+  for (char c : text)
+    if (IsDigit(c)) t += c;
   return t;
 }
 
 std::optional<int> AcceptSummaryDate(int mode, const std::string& text) {
+  if (mode == kSummaryYearMode) {
+    const int year = TypedYear(text);
+    if (year == 0) return std::nullopt;
+    return year % 100;
+  }
   const SummaryDateMode& m = SummaryDateModeOf(mode);
   const std::optional<int> n = Number(text, 2);
   if (!n || *n < m.low || *n > m.high) return std::nullopt;
   return n;
 }
 
+std::string SummaryDateHint(int mode, const std::string& text) {
+  // A year typed in full is refused by the years the dates hold.
+  if (mode == kSummaryYearMode && Trim(text).size() > 2) return "1930..2029 Please";
+  return SummaryDateModeOf(mode).hint;
+}
+
 SpinOutcome SpinSummaryDate(int mode, const std::string& text, bool up) {
   const SummaryDateMode& m = SummaryDateModeOf(mode);
+  if (mode == kSummaryYearMode && Trim(text).size() > 2) {
+    // A four-digit year steps as one, 2029 round to 1930.
+    const int year = TypedYear(text);
+    if (year == 0) return {text, true};
+    int next = up ? year + 1 : year - 1;
+    if (next > kLastYear) next = kFirstYear;
+    if (next < kFirstYear) next = kLastYear;
+    return {std::to_string(next), false};
+  }
   const std::optional<int> n = Number(text, 2);
   if (!n) return {text, true};
   if (*n < m.low || *n > m.high) {

@@ -79,6 +79,20 @@ std::string CenturyOfYear2(int year2) {
   return year2 >= 30 ? "19" : "20";
 }
 
+int TypedYear(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return 0;
+  const std::string digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (digits.size() != 1 && digits.size() != 2 && digits.size() != 4) return 0;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  if (digits.size() <= 2) return value < 30 ? 2000 + value : 1900 + value;
+  return value >= kFirstYear && value <= kLastYear ? value : 0;
+}
+
 DateRecType MakeDateRec(int year, int month, int day) {
   DateRecType r;
   int year2 = year < 2000 ? year - 1900 : year - 2000;

@@ -46,6 +46,12 @@ int YearsSince1930FromYear2(int year2);
 int Year2FromYearsSince1930(int years_since_1930);
 std::string CenturyOfYear2(int year2);  // "19" or "20"
 
+// A year typed into a year field, as a four-digit year: one or two digits
+// are a two-digit year (00..29 are 2000..2029, 30..99 are 1930..1999), four
+// digits the year itself, 1930..2029. Blanks around it are ignored; anything
+// else (a sign, three digits, a year the dates cannot hold) answers 0.
+int TypedYear(const std::string& text);
+
 // A whole record from a four-digit year, month and day (used unchecked).
 DateRecType MakeDateRec(int year, int month, int day);
 

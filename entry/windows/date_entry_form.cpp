@@ -63,6 +63,9 @@ TDateEntryForm::TDateEntryForm(UiServices& ui, DateEntry& entry, bool date_ok_fo
   MonthEdit = MakeEdit(this, "MonthEdit");
   DayEdit = MakeEdit(this, "DayEdit");
   YearEdit = MakeEdit(this, "YearEdit");
+  // The year may be typed in full (2023) as well as in two digits.
+  YearEdit->setMaxLength(4);
+  YearEdit->setFixedWidth(44);
   MonthSpin = new UpDownButton("MonthSpin", this);
   DaySpin = new UpDownButton("DaySpin", this);
   YearSpin = new UpDownButton("YearSpin", this);

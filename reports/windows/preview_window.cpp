@@ -16,6 +16,7 @@
 #include "core/ui/ui_services.h"
 #include "reports/page_documents.h"
 #include "reports/page_painter.h"
+#include "reports/report_output.h"
 
 namespace quillo {
 
@@ -184,6 +185,10 @@ void TReportForm::GoToClick() {
 }
 
 void TReportForm::PrintClick() {
+  if (HasPrinter && !HasPrinter()) {
+    ShowNoPrinter(ui_);
+    return;
+  }
   print_chosen_ = true;
   accept();
 }

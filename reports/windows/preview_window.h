@@ -64,6 +64,9 @@ class TReportForm : public QDialog {
   std::function<std::filesystem::path(const std::string& filter, const std::string& suffix)>
       ChooseFile;
   std::function<bool(const std::filesystem::path&)> OpenLocal;
+  // Print asks this first: without a printer it says so and the preview
+  // stays open, its PDF button at hand. Unset, Print always closes.
+  std::function<bool()> HasPrinter;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

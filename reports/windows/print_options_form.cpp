@@ -227,7 +227,7 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
 
   const QPrinterInfo current = QPrinterInfo::defaultPrinter();
   PrinterPanel->setText(
-      " " + (current.isNull() ? QString("(no printer installed)") : current.printerName()));
+      " " + (current.isNull() ? QString("(no printer set up)") : current.printerName()));
   ShowControls();
 }
 
@@ -294,10 +294,10 @@ void TPrintOptForm::showEvent(QShowEvent* event) {
 }
 
 bool TPrintOptForm::GetPrintOptions(int kind, const std::string& checklist_name,
-                                    PrintOptType& options) {
+                                    PrintOptType& options, int day_count) {
   kind_ = kind;
   EnableFor(kind);
-  KindLabel->setText(Q(ReportKindLabel(kind, checklist_name)));
+  KindLabel->setText(Q(ReportKindLabel(kind, checklist_name, day_count)));
   state_.Activate();
   ShowControls();
   chosen_ = false;
@@ -362,7 +362,8 @@ void TPrintOptForm::LegendBoxClick() {
 
 void TPrintOptForm::SelectPrinterClick() {
   if (QPrinterInfo::availablePrinters().isEmpty()) {
-    ui_.ShowMess("No printer is installed; Print Preview and its PDF button need none.");
+    ui_.ShowMess(
+        "No printer is set up on this system; Print Preview and its PDF button need none.");
     return;
   }
   QPrinter printer;

@@ -26,7 +26,9 @@ class TPrintOptForm : public QDialog {
 
   // Shows the window for `kind`; true with `options` filled when a
   // destination was chosen, false (options untouched) on Cancel.
-  bool GetPrintOptions(int kind, const std::string& checklist_name, PrintOptType& options);
+  // `day_count`: the days a day-by-day census (kind 11) was asked for.
+  bool GetPrintOptions(int kind, const std::string& checklist_name, PrintOptType& options,
+                       int day_count = 12);
 
   // The controls into the state, and the state into the controls.
   void ReadControls();

@@ -108,6 +108,7 @@ ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidge
     TReportForm preview(ui_, page_file, parent_);
     if (!preview.Opened()) return false;
     preview.OpenLocal = OpenLocal;
+    preview.HasPrinter = devices.HasPrinter;
     preview.exec();
     return preview.PrintChosen();
   };
@@ -137,7 +138,7 @@ void ReportOutputWindows::ApplyPrintPrefs(bool loaded) {
 }
 
 bool ReportOutputWindows::GetPrintOptions(int kind, PrintOptType& options) {
-  return Form().GetPrintOptions(kind, state_.CLName, options);
+  return Form().GetPrintOptions(kind, state_.CLName, options, state_.SpreadDayCount);
 }
 
 bool ReportOutputWindows::Print(int kind, const ReportInput& input, const PrintOptType& options,

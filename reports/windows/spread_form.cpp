@@ -11,6 +11,7 @@
 
 #include "core/text/cp1252.h"
 #include "platform/window_helpers.h"
+#include "reports/report_output.h"
 
 namespace quillo {
 
@@ -121,6 +122,11 @@ void TSpreadForm::FormActivate() {
 }
 
 void TSpreadForm::PrintBtnClick() {
+  // Told here, the user keeps the census on screen instead of running it again.
+  if (has_printer_ && !has_printer_()) {
+    if (ui_) ShowNoPrinter(*ui_);
+    return;
+  }
   print_chosen_ = true;
   accept();
 }
@@ -132,7 +138,8 @@ void TSpreadForm::OKBtnClick() {
 
 bool ShowSpreadsheet(const AppState& state, UiServices& ui, int kind, const std::string& title1,
                      const std::string& title2, const CensusInfo& info,
-                     const std::filesystem::path& file, QWidget* parent) {
+                     const std::filesystem::path& file, QWidget* parent,
+                     std::function<bool()> has_printer) {
   CensusSheet sheet;
   std::string error;
   if (!MakeCensusSheet(state, kind, title1, title2, info, file, sheet, error)) {
@@ -145,6 +152,7 @@ bool ShowSpreadsheet(const AppState& state, UiServices& ui, int kind, const std:
     form.SpreadGrid->setFont(GridFont());
   }
   form.ShowSheet(sheet);
+  if (has_printer) form.CheckPrinterWith(ui, std::move(has_printer));
   form.exec();
   return form.PrintChosen();
 }

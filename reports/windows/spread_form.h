@@ -2,9 +2,10 @@
 // The census spreadsheet: a census (kinds 8 to 11) on screen as a grid, one
 // line per family and counted species, one column per period, the totals,
 // the species counted per column and the number of species. Print closes it
-// and asks for the census on the printer.
+// and asks for the census on the printer; without a printer it stays open.
 #include <QDialog>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/app_state.h"
@@ -25,6 +26,12 @@ class TSpreadForm : public QDialog {
   // Fills the grid and the titles from `sheet`.
   void ShowSheet(const CensusSheet& sheet);
   bool PrintChosen() const { return print_chosen_; }
+  // Print asks this first: without a printer it tells `ui` so and the
+  // spreadsheet stays open. Unset, Print always closes the window.
+  void CheckPrinterWith(UiServices& ui, std::function<bool()> has_printer) {
+    ui_ = &ui;
+    has_printer_ = std::move(has_printer);
+  }
 
   void FormActivate();
   void PrintBtnClick();
@@ -41,13 +48,17 @@ class TSpreadForm : public QDialog {
 
  private:
   bool print_chosen_ = false;
+  UiServices* ui_ = nullptr;
+  std::function<bool()> has_printer_;
 };
 
 // The spreadsheet of the census in `file`, shown modally: true when the user
 // pressed Print. A census file that cannot be read is told, naming it, and
-// answers false.
+// answers false. With `has_printer` set, Print on a system without a printer
+// says so and leaves the spreadsheet open.
 bool ShowSpreadsheet(const AppState& state, UiServices& ui, int kind, const std::string& title1,
                      const std::string& title2, const CensusInfo& info,
-                     const std::filesystem::path& file, QWidget* parent);
+                     const std::filesystem::path& file, QWidget* parent,
+                     std::function<bool()> has_printer = {});
 
 }  // namespace quillo

@@ -27,8 +27,8 @@ TSmDateForm::TSmDateForm(int mode, int offered, int today_year2, bool large_font
   SmDateEdit =
       new QLineEdit(QString::fromStdString(SummaryDateOffer(mode, offered, today_year2)), this);
   SmDateEdit->setObjectName("SmDateEdit");
-  SmDateEdit->setMaxLength(2);
-  SmDateEdit->setFixedWidth(60);
+  SmDateEdit->setMaxLength(SummaryDateLength(mode));
+  SmDateEdit->setFixedWidth(mode == kSummaryYearMode ? 80 : 60);
   SmDateEdit->setAlignment(Qt::AlignCenter);
   QFont big = SmDateEdit->font();
   big.setPointSize(big.pointSize() + 6);
@@ -87,7 +87,8 @@ void TSmDateForm::showEvent(QShowEvent* event) {
 }
 
 void TSmDateForm::ShowHint(bool shown) {
-  ErrLabel->setText(shown ? QString::fromLatin1(SummaryDateModeOf(mode_).hint) : QString());
+  const std::string hint = SummaryDateHint(mode_, SmDateEdit->text().toStdString());
+  ErrLabel->setText(shown ? QString::fromStdString(hint) : QString());
   QPalette p = ErrLabel->palette();
   p.setColor(QPalette::Window, palette().color(shown ? QPalette::Base : QPalette::Button));
   ErrLabel->setPalette(p);

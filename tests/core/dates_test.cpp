@@ -140,5 +140,19 @@ TEST(Leap, TwoDigitYearsDivisibleByFour) {
   EXPECT_EQ(DaysInMonth(2, 1), 28);
 }
 
+TEST(TypedYear, TwoDigitsOrTheYearInFull) {
+  struct Case {
+    const char* text;
+    int year;  // 0: refused
+  };
+  for (const Case& c :
+       {Case{"23", 2023}, Case{"5", 2005}, Case{"00", 2000}, Case{"29", 2029}, Case{"30", 1930},
+        Case{"99", 1999}, Case{" 2023 ", 2023}, Case{"1930", 1930}, Case{"2029", 2029},
+        Case{"1929", 0}, Case{"2030", 0}, Case{"202", 0}, Case{"02023", 0}, Case{"-5", 0},
+        Case{"-0", 0}, Case{"+5", 0}, Case{"2a", 0}, Case{"", 0}, Case{"  ", 0}}) {
+    EXPECT_EQ(TypedYear(c.text), c.year) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace
 }  // namespace quillo

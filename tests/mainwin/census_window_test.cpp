@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -19,11 +20,14 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "core/files/sighting_file.h"
+#include "core/io/file_names.h"
+#include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
+#include "reports/page_file.h"
 #include "reports/report_criteria.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
@@ -176,19 +180,6 @@ TEST_F(CensusEndToEnd, TheGeneratorShowsTheSpreadsheet) {
   EXPECT_TRUE((*census)(options, criteria, 9));
   EXPECT_TRUE(shown) << ui.LastText();
   EXPECT_TRUE(fs::exists(state.DataDir / "DIST.TMP"));
-  EXPECT_FALSE(ui.BusyShown());
-}
-
-TEST_F(CensusEndToEnd, PrintClosesTheSpreadsheetAndAsksForThePrinter) {
-  PrintOptType options;
-  options.destination = kToViewer;
-  ReportCritType criteria = EveryYear();
-  WhenShown<TSpreadForm>(
-      [](TSpreadForm* form) { QTest::mouseClick(form->PrintBtn, Qt::LeftButton); });
-  const size_t before = ui.shown.size();
-  EXPECT_TRUE(window->Generators().distribution(options, criteria, 9));
-  // The machine has no printer: the engine says so after the window closed.
-  ASSERT_GT(ui.shown.size(), before);
   EXPECT_FALSE(ui.BusyShown());
 }
 
@@ -400,6 +391,207 @@ TEST_F(CensusEndToEnd, DaysByDayHandTheDayCountAndDotsToTheCensus) {
       })));
   EXPECT_TRUE(shown) << ui.LastText();
   EXPECT_FALSE(state.CensusDots);
+}
+
+// Reports > Census > the spreadsheet's Print: without a printer the user is
+// told so, with the way to a PDF, and the spreadsheet stays open; with one,
+// Print closes it and the census goes to the printer.
+TEST_F(CensusEndToEnd, PrintWithoutAPrinterKeepsTheSpreadsheetOpen) {
+  ReportDevices& devices = window->ReportOutput().devices;
+  bool printer = false;
+  devices.HasPrinter = [&printer] { return printer; };
+  auto printed = std::make_shared<CollectedPages>();
+  devices.PrinterSink = [printed](const ReportRun&, int) -> std::unique_ptr<PageSink> {
+    struct Forward : PageSink {
+      explicit Forward(std::shared_ptr<CollectedPages> to) : to(std::move(to)) {}
+      bool Begin(double w, double h, std::string& e) override { return to->Begin(w, h, e); }
+      bool Page(const PageImage& p, std::string& e) override { return to->Page(p, e); }
+      bool Finish(std::string& e) override { return to->Finish(e); }
+      std::shared_ptr<CollectedPages> to;
+    };
+    return std::make_unique<Forward>(printed);
+  };
+  test::ReportCriteriaScript script;
+  script.census_answers = {1, Year2FromYearsSince1930(first_year)};
+  for (const bool with_printer : {false, true}) {
+    SCOPED_TRACE(with_printer ? "a printer" : "no printer");
+    printer = with_printer;
+    ui.shown.clear();
+    bool shown = false, open_after_print = false;
+    std::vector<std::string> told;
+    ASSERT_TRUE(
+        test::RunReportFromMenu(*window, "Census12MonthsbyMonth1", script, [&](QWidget* modal) {
+          auto* options = qobject_cast<TPrintOptForm*>(modal);
+          ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+          test::WhenModalShows([&](QWidget* next) {
+            auto* form = qobject_cast<TSpreadForm*>(next);
+            ASSERT_NE(form, nullptr) << next->metaObject()->className();
+            shown = true;
+            ui.answers = {true};  // the smaller font for the printer
+            QTest::mouseClick(form->PrintBtn, Qt::LeftButton);
+            open_after_print = form->isVisible();
+            told = ui.Texts("info");
+            if (open_after_print) QTest::keyClick(form, Qt::Key_Escape);
+          });
+          QTest::mouseClick(options->ViewerBtn, Qt::LeftButton);
+        }));
+    EXPECT_TRUE(shown) << ui.LastText();
+    if (!with_printer) {
+      EXPECT_TRUE(open_after_print);
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].rfind("No printer is set up on this system", 0), 0u) << told[0];
+      EXPECT_NE(told[0].find("Print Preview"), std::string::npos);
+      EXPECT_NE(told[0].find("PDF"), std::string::npos);
+      EXPECT_EQ(told[0].find("Windows"), std::string::npos);
+      EXPECT_TRUE(printed->pages.empty());
+    } else {
+      EXPECT_FALSE(open_after_print);
+      EXPECT_TRUE(told.empty()) << told.front();
+      EXPECT_FALSE(printed->pages.empty());
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
+// The preview's Print without a printer: told so, and the preview stays open
+// with its PDF button, instead of closing on the pages just made.
+TEST_F(CensusEndToEnd, ThePreviewsPrintWithoutAPrinterKeepsThePreviewOpen) {
+  window->ReportOutput().devices.HasPrinter = [] { return false; };
+  test::ReportCriteriaScript script;
+  script.census_answers = {1, Year2FromYearsSince1930(first_year)};
+  bool previewed = false, open_after_print = false;
+  std::vector<std::string> told;
+  ASSERT_TRUE(
+      test::RunReportFromMenu(*window, "Census12MonthsbyMonth1", script, [&](QWidget* modal) {
+        auto* options = qobject_cast<TPrintOptForm*>(modal);
+        ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+        ui.answers = {true};  // the smaller font
+        test::WhenModalShows([&](QWidget* next) {
+          auto* preview = qobject_cast<TReportForm*>(next);
+          ASSERT_NE(preview, nullptr) << next->metaObject()->className();
+          previewed = true;
+          QTest::mouseClick(preview->PrintBtn, Qt::LeftButton);
+          open_after_print = preview->isVisible();
+          told = ui.Texts("info");
+          QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+      }));
+  EXPECT_TRUE(previewed) << ui.LastText();
+  EXPECT_TRUE(open_after_print);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("No printer is set up on this system", 0), 0u) << told[0];
+  EXPECT_EQ(ui.Texts("info").size(), 1u) << "told once, not again after the preview";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The preview's pages of a census: on every page the column headings stand
+// in boxes of their own, and every species has its own row below them.
+TEST_F(CensusEndToEnd, EveryPageOfACensusHasACleanHeadingAndEverySpeciesItsRow) {
+  std::map<int, std::string> names;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily())
+      names[node->record.species_number] = TrimBlanks(node->record.english_name);
+  struct Case {
+    const char* item;
+    std::vector<int> answers;
+    bool incidents;
+    DateCodeType from, to;  // the sightings counted
+  };
+  const int year = first_year;
+  const Case cases[] = {
+      {"Census10YearsbyYear",
+       {Year2FromYearsSince1930(year)},
+       false,
+       year * 10000,
+       std::min(year + 9, 99) * 10000 + 1231},
+      {"Census12MonthsbyMonth1",
+       {1, Year2FromYearsSince1930(year)},
+       true,
+       year * 10000,
+       year * 10000 + 1231},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const CensusCount expected = CountBetween(sightings, c.from, c.to);
+    ASSERT_FALSE(expected.species.empty());
+    std::vector<PageImage> pages;
+    test::ReportCriteriaScript script;
+    script.census_answers = c.answers;
+    script.incidents = c.incidents;
+    ASSERT_TRUE(test::RunReportFromMenu(*window, c.item, script, [&](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+      // A large type, so that the census takes several pages.
+      options->SizeEdit->setText("20");
+      ui.answers = {false};  // keep it
+      test::WhenModalShows([&](QWidget* next) {
+        auto* preview = qobject_cast<TReportForm*>(next);
+        ASSERT_NE(preview, nullptr) << next->metaObject()->className();
+        PageFileReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(state.DataDir / file_names::kReportPageFile, error)) << error;
+        for (int k = 0; k < reader.PageCount(); ++k) {
+          PageImage page;
+          ASSERT_TRUE(reader.ReadPage(k, page, error)) << error;
+          pages.push_back(page);
+        }
+        if (const char* folder = std::getenv("QUILLO_SHOT_DIR")) {
+          preview->grab().save(QString(folder) + "/census_preview_page1.png");
+          QTest::mouseClick(preview->PgDnBtn, Qt::LeftButton);
+          preview->grab().save(QString(folder) + "/census_preview_page2.png");
+        }
+        QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+      });
+      QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+    }));
+    ASSERT_GE(pages.size(), 2u) << ui.LastText();
+    std::map<std::string, int> rows;
+    for (const PageImage& page : pages) {
+      SCOPED_TRACE("page " + std::to_string(page.number));
+      const double line = 20 * 1.2 / 72;
+      double heading = -1;
+      for (const TextItem& t : page.texts)
+        if (t.text == "Total") heading = t.y;
+      ASSERT_GT(heading, 0);
+      const double box_top = heading - 0.8 * line, box_bottom = box_top + line;
+      for (const TextItem& t : page.texts) {
+        const double top = t.y - 0.8 * line;
+        if (t.y != heading && top < box_bottom - 1e-6 && top + line > box_top + 1e-6)
+          ADD_FAILURE() << "\"" << t.text << "\" is drawn in the heading boxes";
+        const size_t first = t.text.find_first_not_of(' ');
+        if (first != std::string::npos && t.y > heading) ++rows[t.text.substr(first)];
+      }
+    }
+    for (int species : expected.species) EXPECT_EQ(rows[names[species]], 1) << names[species];
+  }
+}
+
+// Ten years from 2025 reach past 2029, the last year a date holds: the user
+// is told, and the years past it are left out of the census.
+TEST_F(CensusEndToEnd, TenYearsFrom2025AreCutAt2029AndSaySo) {
+  test::ReportCriteriaScript script;
+  script.census_answers = {25};
+  bool shown = false;
+  std::vector<std::string> headings;
+  std::string caption;
+  ASSERT_TRUE(test::RunReportFromMenu(
+      *window, "Census10YearsbyYear", script, ToTheSpreadsheet(shown, [&](TSpreadForm* form) {
+        for (int c = 1; c <= 13; ++c)
+          headings.push_back(
+              form->SpreadGrid->horizontalHeaderItem(c)->text().trimmed().toStdString());
+        caption = form->windowTitle().toStdString();
+        Shot(form, "census_ten_years_from_2025");
+      })));
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_EQ(headings, (std::vector<std::string>{"25", "26", "27", "28", "29", "-", "-", "-", "-",
+                                                "-", "-", "-", "Total"}));
+  EXPECT_EQ(caption, "Census, Bird Population - 5 Years, starting 2025");
+  const auto told = ui.Texts("info");
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(),
+            "The census ends on 12/31/2029, the last date Quillo can store.\n\rIt counts 5 of "
+            "the 10 years asked.");
 }
 
 }  // namespace

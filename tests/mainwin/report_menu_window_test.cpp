@@ -8,26 +8,32 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "checklists/checklist_services_impl.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"
+#include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/column_form.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/rpt_crit_form.h"
+#include "reports/windows/summary_date_forms.h"
+#include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/report_menu_steps.h"
 #include "tests/support/scripted_ui.h"
@@ -58,6 +64,37 @@ std::string Bytes(const fs::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Runs the steps in turn, each on the next window of type T that comes up
+// (each step closes its window). A step that waits for events is not
+// entered again meanwhile.
+template <typename T>
+void WhenEachShows(std::vector<std::function<void(T*)>> steps) {
+  auto* timer = new QTimer(QApplication::instance());
+  timer->setInterval(5);
+  auto next = std::make_shared<size_t>(0);
+  auto busy = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, steps, next, busy]() {
+    if (*busy) return;
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    *busy = true;
+    steps[(*next)++](window);
+    *busy = false;
+    if (*next >= steps.size()) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
+}
+
+// Types `text` over what a line edit holds.
+void TypeOver(QLineEdit* edit, const char* text) {
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
 }
 
 class ReportMenu : public ::testing::Test {
@@ -244,6 +281,200 @@ TEST_F(ReportMenu, CensusAndSummaryItemsLightUpWhenTheirReportIsInstalled) {
   EXPECT_EQ(runs[0].first, 8);
   EXPECT_EQ(runs[0].second.start, 69 * 10000 + 7 * 100);
   EXPECT_TRUE(runs[0].second.incidents);
+}
+
+// A stand-in census that keeps the criteria Run hands over.
+struct CensusRuns {
+  explicit CensusRuns(TQloMain& window) {
+    window.Generators().distribution = [this](PrintOptType&, ReportCritType& crit, uint8_t kind) {
+      runs.emplace_back(kind, crit);
+      return true;
+    };
+    window.ShowReportItems();
+  }
+  std::vector<std::pair<int, ReportCritType>> runs;
+};
+
+void PreviewFromTheOptions(QWidget* modal) {
+  auto* options = qobject_cast<TPrintOptForm*>(modal);
+  ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+  QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+}
+
+// The census's year question takes a year typed in full as that year; a year
+// the dates cannot hold is refused in the question, which stays up.
+TEST_F(ReportMenu, TheCensusYearTypedInFullIsThatYear) {
+  CensusRuns census(*window);
+  struct Case {
+    const char* item;
+    std::vector<const char*> refused;  // typed first, each refused
+    const char* typed;
+    int start;  // the criteria's start value Run hands over
+    const char* to_panel;
+  };
+  const Case cases[] = {
+      {"Census12MonthsbyMonth1", {"2035", "202", "1929"}, "2023", 93 * 10000 + 100, " Start 23"},
+      {"Census10YearsbyYear", {"3000"}, "1995", 65, " Start = 95"},
+      {"Census10YearsbyYear", {}, "07", 77, " Start = 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.typed);
+    census.runs.clear();
+    std::vector<std::string> hints, texts;
+    bool stayed = true;
+    std::string to_panel;
+    test::ReportCriteriaScript script;
+    script.more = [&](TRptCritForm& form) {
+      std::vector<std::function<void(TSmDateForm*)>> steps;
+      if (std::string(c.item) == "Census12MonthsbyMonth1") {
+        steps.push_back([](TSmDateForm* month) {
+          TypeOver(month->SmDateEdit, "1");
+          QTest::mouseClick(month->OKBtn, Qt::LeftButton);
+        });
+      }
+      steps.push_back([&](TSmDateForm* year) {
+        EXPECT_EQ(year->InstEdit->text().trimmed(), "Enter Starting Year (30..29)");
+        for (const char* refused : c.refused) {
+          TypeOver(year->SmDateEdit, refused);
+          texts.push_back(year->SmDateEdit->text().toStdString());
+          QTest::mouseClick(year->OKBtn, Qt::LeftButton);
+          stayed = stayed && year->isVisible();
+          hints.push_back(year->ErrLabel->text().toStdString());
+        }
+        TypeOver(year->SmDateEdit, c.typed);
+        texts.push_back(year->SmDateEdit->text().toStdString());
+        Shot(year, "census_year_typed");
+        QTest::mouseClick(year->OKBtn, Qt::LeftButton);
+      });
+      WhenEachShows<TSmDateForm>(steps);
+      QTest::mouseClick(form.DateButton, Qt::LeftButton);
+      to_panel = form.ToPanel->text().toStdString();
+    };
+    ASSERT_TRUE(test::RunReportFromMenu(*window, c.item, script, PreviewFromTheOptions));
+    // Every character typed stays in the field.
+    std::vector<std::string> typed(c.refused.begin(), c.refused.end());
+    typed.push_back(c.typed);
+    EXPECT_EQ(texts, typed);
+    EXPECT_TRUE(stayed);
+    for (size_t k = 0; k < hints.size(); ++k)
+      EXPECT_EQ(hints[k], "1930..2029 Please") << c.refused[k];
+    EXPECT_EQ(to_panel, c.to_panel);
+    ASSERT_EQ(census.runs.size(), 1u) << ui.LastText();
+    EXPECT_EQ(census.runs[0].second.start, c.start);
+  }
+}
+
+// The date dialog's year field takes a year typed in full too.
+TEST_F(ReportMenu, TheDateDialogYearTypedInFullIsThatYear) {
+  std::string refused_status, refused_text, from_panel, to_panel;
+  test::ReportCriteriaScript script;
+  script.more = [&](TRptCritForm& form) {
+    auto type_date = [](TDateEntryForm* dialog, const char* month, const char* day,
+                        const char* year) {
+      test::Activate(dialog);
+      TypeOver(dialog->MonthEdit, month);
+      TypeOver(dialog->DayEdit, day);
+      TypeOver(dialog->YearEdit, year);
+    };
+    WhenEachShows<TDateEntryForm>({
+        [&](TDateEntryForm* start) {
+          type_date(start, "3", "5", "2023");
+          QTest::mouseClick(start->DateOKButton, Qt::LeftButton);
+        },
+        [&](TDateEntryForm* end) {
+          type_date(end, "6", "30", "2035");
+          QTest::keyClick(end->YearEdit, Qt::Key_Up);  // leaving the year checks it
+          refused_status = end->BadDatePanel->text().toStdString();
+          refused_text = end->YearEdit->text().toStdString();
+          TypeOver(end->YearEdit, "2024");
+          Shot(end, "date_entry_year_in_full");
+          QTest::mouseClick(end->DateOKButton, Qt::LeftButton);
+        },
+    });
+    QTest::mouseClick(form.DateButton, Qt::LeftButton);
+    from_panel = form.FromPanel->text().toStdString();
+    to_panel = form.ToPanel->text().toStdString();
+  };
+  ASSERT_TRUE(test::RunReportFromMenu(*window, "SpeciesSeen", script, [](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+    QTest::mouseClick(options->CancelBtn, Qt::LeftButton);
+  }));
+  EXPECT_EQ(refused_status, "Years 1930..2029 only");
+  EXPECT_EQ(refused_text.size(), 2u) << refused_text;
+  EXPECT_EQ(from_panel, " Mar 05 '23");
+  EXPECT_EQ(to_panel, " Jun 30 '24");
+}
+
+// An ending date before the start is asked again, the start kept.
+TEST_F(ReportMenu, AnEndingDateRefusedWithReEnterIsAskedAgain) {
+  std::vector<uint8_t> modes;
+  std::vector<DateRecType> answers = {MakeDateRec(2010, 5, 1), MakeDateRec(2009, 5, 1),
+                                      MakeDateRec(2011, 5, 1)};
+  std::string from_panel, to_panel;
+  test::ReportCriteriaScript script;
+  script.more = [&](TRptCritForm& form) {
+    ReportCriteriaHooks& hooks = form.criteria().Hooks();
+    const auto kept = hooks.GetDateEntry;
+    hooks.GetDateEntry = [&](DateCodeType& code, DateRecType& record, uint8_t mode) {
+      modes.push_back(mode);
+      if (modes.size() > answers.size()) return false;
+      record = answers[modes.size() - 1];
+      code = record.date_code;
+      return true;
+    };
+    QTest::mouseClick(form.DateButton, Qt::LeftButton);
+    hooks.GetDateEntry = kept;
+    from_panel = form.FromPanel->text().toStdString();
+    to_panel = form.ToPanel->text().toStdString();
+  };
+  std::vector<ReportCritType> runs;
+  window->Generators().checklist = [&](PrintOptType&, ReportCritType& crit, uint8_t) {
+    runs.push_back(crit);
+    return true;
+  };
+  ASSERT_TRUE(test::RunReportFromMenu(*window, "SpeciesSeen", script, PreviewFromTheOptions));
+  EXPECT_EQ(modes, (std::vector<uint8_t>{1, 2, 2}));
+  EXPECT_EQ(ui.Texts("mess").size() >= 2 ? ui.Texts("mess")[0] : "",
+            "Ending date EARLIER than starting date - re-enter");
+  EXPECT_EQ(from_panel, " May 01 '10");
+  EXPECT_EQ(to_panel, " May 01 '11");
+  ASSERT_EQ(runs.size(), 1u) << ui.LastText();
+  EXPECT_TRUE(runs[0].date_set);
+  EXPECT_EQ(runs[0].start, MakeDateRec(2010, 5, 1).date_code);
+  EXPECT_EQ(runs[0].end, MakeDateRec(2011, 5, 1).date_code);
+}
+
+// The day-by-day census names the days asked in its criteria window and in
+// its print options.
+TEST_F(ReportMenu, TheDayByDayCensusSaysTheDaysAsked) {
+  CensusRuns census(*window);
+  std::string caption_before, caption_after, kind_label;
+  test::ReportCriteriaScript script;
+  script.range = {MakeDateRec(2020, 5, 1), MakeDateRec(2020, 5, 1)};
+  script.days = 10;
+  ASSERT_TRUE(test::RunReportFromMenu(
+      *window, "Census10DaysbyDay1",
+      [&] {
+        test::ReportCriteriaScript before;
+        before.more = [&](TRptCritForm& form) {
+          caption_before = form.windowTitle().toStdString();
+          test::FillReportCriteria(form, script);
+          caption_after = form.windowTitle().toStdString();
+        };
+        return before;
+      }(),
+      [&](QWidget* modal) {
+        auto* options = qobject_cast<TPrintOptForm*>(modal);
+        ASSERT_NE(options, nullptr);
+        kind_label = options->KindLabel->text().toStdString();
+        Shot(options, "census_days_options");
+        QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+      }));
+  EXPECT_EQ(caption_before, "Day by Day Report Criteria");
+  EXPECT_EQ(caption_after, "10 Days by Day Report Criteria");
+  EXPECT_EQ(kind_label, "Census 10 Days by Day");
+  ASSERT_EQ(census.runs.size(), 1u) << ui.LastText();
 }
 
 }  // namespace

@@ -341,6 +341,84 @@ TEST_F(CensusReport, DaysPastTheLastStorableDateAreToldAndLeftOut) {
   EXPECT_EQ(Rows().at(1), Species(40, {0, 0, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// Months and years asked past 2029 are left out of the census and told, as
+// the days are; a census that ends with 2029 says nothing.
+TEST_F(CensusReport, MonthsAndYearsPastTheLastStorableYearAreToldAndLeftOut) {
+  Add(40, kBackyard, D(2025, 3, 1), "", 2);
+  Add(40, kBackyard, D(2029, 12, 31), "", 3);
+  const char* const kEnds = "The census ends on 12/31/2029, the last date Quillo can store.\n\r";
+  struct Case {
+    int kind, month, year2, years;
+    const char* title;
+    const char* told;  // null: nothing told
+    int columns;       // the columns that carry counts
+    std::array<int32_t, 12> counts;
+  };
+  const Case cases[] = {
+      {10,
+       0,
+       25,
+       0,
+       "Census, Bird Population - 5 Years, starting 2025",
+       "It counts 5 of the 10 years asked.",
+       5,
+       {2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}},
+      {10,
+       0,
+       20,
+       0,
+       "Census, Bird Population - 10 Years, starting 2020",
+       nullptr,
+       10,
+       {0, 0, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0}},
+      {9,
+       0,
+       20,
+       20,
+       "Census, Bird Population - 10 Years, starting January, 2020",
+       "It counts 10 of the 20 years asked.",
+       12,
+       {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+      {8,
+       7,
+       29,
+       0,
+       "Census, Bird Population - 6 Months, starting July, 2029",
+       "It counts 6 of the 12 months asked.",
+       6,
+       {0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0}},
+      {8,
+       1,
+       29,
+       0,
+       "Census, Bird Population - 12 Months, starting January, 2029",
+       nullptr,
+       12,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.title);
+    ui.shown.clear();
+    ReportCritType c;
+    CensusAnswers a;
+    a.month = k.month;
+    a.year2 = k.year2;
+    a.years = k.years;
+    ASSERT_TRUE(StoreCensusDates(c, k.kind, a));
+    EXPECT_TRUE(Run(k.kind, c));
+    EXPECT_EQ(viewed_kind, k.kind);
+    EXPECT_EQ(viewed_run.title1, k.title);
+    if (k.told) {
+      ASSERT_EQ(ui.Texts("info").size(), 1u);
+      EXPECT_EQ(ui.Texts("info")[0], std::string(kEnds) + k.told);
+    } else {
+      EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    }
+    EXPECT_EQ(CensusCountedColumns(k.kind, viewed.census), k.columns);
+    EXPECT_EQ(Rows().at(1), Species(40, k.counts));
+  }
+}
+
 TEST_F(CensusReport, AnEmptyCensusIsTheTotalsRowAlone) {
   Add(10, kBackyard, D(1990, 1, 1));
   std::ofstream(dir / "DIST.TMP") << std::string(4 * kCensusRowSize, 'x');  // a longer census
@@ -540,6 +618,25 @@ TEST_F(CensusSheetTest, HeadingsPerKind) {
   const SheetRow years = {"",      "   95", "   96", "   97", "   98", "   99", "   00",
                           "   01", "   02", "   03", "   04", "   -",  "   -",  "Total"};
   EXPECT_EQ(sheet.headings, years);
+}
+
+TEST_F(CensusSheetTest, YearsPastTheLastStorableYearAreDashed) {
+  Add(10, kBackyard, D(2027, 3, 1), "", 2);
+  ReportCritType c;
+  CensusAnswers a;
+  a.year2 = 25;
+  ASSERT_TRUE(StoreCensusDates(c, 10, a));
+  EXPECT_TRUE(Run(10, c));
+  const CensusSheet sheet = Sheet(10);
+  const SheetRow years = {"",     "   25", "   26", "   27", "   28", "   29", "   -",
+                          "   -", "   -",  "   -",  "   -",  "   -",  "   -",  "Total"};
+  EXPECT_EQ(sheet.headings, years);
+  const SheetRow mallard = {"Mallard", "0",   "0",   "2",   "0", "0", " - ",
+                            " - ",     " - ", " - ", " - ", "0", "0", "2"};
+  EXPECT_EQ(sheet.rows[1], mallard);
+  const SheetRow species_totals = {
+      "Species Totals", "0", "0", "1", "0", "0", " - ", " - ", " - ", " - ", " - ", "", "", ""};
+  EXPECT_EQ(sheet.rows[sheet.rows.size() - 3], species_totals);
 }
 
 TEST_F(CensusSheetTest, TwelveDaysWithDotsAndTheClosingRows) {

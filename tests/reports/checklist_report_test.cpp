@@ -358,13 +358,13 @@ TEST_F(ChecklistReportMessages, EachFailureIsToldInOneBox) {
   };
   const Case cases[] = {
       {"seen, to the printer without one", 6, kToPrinter, &sightings,
-       "You do not have a default printer"},
+       "No printer is set up on this system"},
       {"seen, printed from its window without a printer", 6, kToViewer, &sightings,
-       "You do not have a default printer"},
+       "No printer is set up on this system"},
       {"not seen, to the printer without one", 7, kToPrinter, &sightings,
-       "You do not have a default printer"},
+       "No printer is set up on this system"},
       {"World checklist, to the printer without one", 3, kToPrinter, &sightings,
-       "You do not have a default printer"},
+       "No printer is set up on this system"},
       {"seen, the print file not chosen", 6, kToPrintFile, &sightings, "Cancelled Columnar Report"},
       {"seen, the sighting file does not open", 6, kToPrinter, &missing,
        "Can't open SF - Reports - Main."},

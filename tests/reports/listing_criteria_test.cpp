@@ -157,7 +157,7 @@ TEST_F(Criteria, ASeasonEndingFebruary28EndsOnThe29thAndWraps) {
   EXPECT_EQ(criteria().Marks().date, 2);  // the sequence key is marked
 }
 
-TEST_F(Criteria, TheFromPanelKeepsTheEndDateAndAnEarlierEndClearsTheRange) {
+TEST_F(Criteria, TheFromPanelKeepsTheEndDateAndARefusedStartIsAskedAgain) {
   criteria().FormActivate();
   dates = {MakeDateRec(2001, 1, 1), MakeDateRec(2001, 12, 31)};
   criteria().DateButtonClick(DateClickType::kButton);
@@ -165,11 +165,19 @@ TEST_F(Criteria, TheFromPanelKeepsTheEndDateAndAnEarlierEndClearsTheRange) {
   criteria().DateButtonClick(DateClickType::kFromPanel);
   EXPECT_EQ(crit().date_from, D(2001, 6, 1));
   EXPECT_EQ(crit().date_to, D(2001, 12, 31));
-  dates = {MakeDateRec(2002, 1, 1)};
+  // A start after the end: "re-enter" asks the start again, the end kept.
+  dates = {MakeDateRec(2002, 1, 1), MakeDateRec(2001, 7, 1)};
   criteria().DateButtonClick(DateClickType::kFromPanel);
   EXPECT_EQ(ui.Texts("mess"),
             (std::vector<std::string>{"Ending date EARLIER than starting date - re-enter",
                                       "1/1/2002 to 12/31/2001"}));
+  EXPECT_TRUE(dates.empty());
+  EXPECT_EQ(crit().date_from, D(2001, 7, 1));
+  EXPECT_EQ(crit().date_to, D(2001, 12, 31));
+  EXPECT_EQ(criteria().FromPanel(), " Jul 01 '01");
+  // Cancelled when asked again, the range is cleared as any cancelled date.
+  dates = {MakeDateRec(2002, 1, 1)};
+  criteria().DateButtonClick(DateClickType::kFromPanel);
   EXPECT_FALSE(crit().date_set);
   EXPECT_EQ(state.DateFrom, 0);
   EXPECT_EQ(criteria().FromPanel(), " [ALL]");

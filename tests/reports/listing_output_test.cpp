@@ -356,9 +356,11 @@ TEST_F(ListingOutput, PrinterDestinationWithoutAPrinterSaysSoInOneBox) {
   EXPECT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options, 1, "T", ""));
   ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
   EXPECT_EQ(ui.shown[0].kind, "info");
-  EXPECT_EQ(ui.shown[0].text.rfind("You do not have a default printer installed", 0), 0u);
-  EXPECT_NE(ui.shown[0].text.find("use Print Preview and its PDF button instead."),
-            std::string::npos);
+  EXPECT_EQ(ui.shown[0].text.rfind("No printer is set up on this system", 0), 0u);
+  EXPECT_NE(ui.shown[0].text.find("choose Print Preview in the print options"), std::string::npos);
+  EXPECT_NE(ui.shown[0].text.find("PDF button"), std::string::npos);
+  // Words of this system, not of another.
+  EXPECT_EQ(ui.shown[0].text.find("Windows"), std::string::npos);
   EXPECT_TRUE(devices.calls.empty());
   // The preview needs none.
   options.destination = kToPreview;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "reports/page_census.h"
 #include "reports/page_checklist.h"
@@ -46,6 +49,16 @@ int BodyLinesPerPage(const ReportRun& run) {
   ReportCanvas canvas;
   SetUpCanvas(canvas, run);
   return canvas.LinesPerColumn();
+}
+
+// The body lines of a census page: the page's lines less the census
+// column headings and the empty line under them.
+int CensusLinesPerPage(const ReportRun& run) {
+  ReportCanvas canvas;
+  SetUpCanvas(canvas, run);
+  const double line = canvas.LineHeight();
+  const double body_top = std::max(canvas.MarginTop(), canvas.MarginTop() - 0.5 + 5 * line);
+  return static_cast<int>(std::floor((canvas.SectionBottom() - body_top) / line + 1e-9));
 }
 
 class PageBodies : public ::testing::Test {
@@ -268,7 +281,7 @@ TEST_F(PageBodies, CensusWhoseRowsFillThePageCarriesItsTotalsOver) {
   AppState state;
   run.kind = 8;
   run.opts.font_size = 9;
-  const int per_page = BodyLinesPerPage(run);
+  const int per_page = CensusLinesPerPage(run);
   std::vector<CensusRowType> rows;
   for (int i = 0; i < per_page - 2; ++i) rows.push_back(SpeciesRow(static_cast<int16_t>(i + 1), 0));
   CensusRowType totals = SpeciesRow(0, 1);
@@ -288,6 +301,80 @@ TEST_F(PageBodies, CensusWhoseRowsFillThePageCarriesItsTotalsOver) {
   const auto heading = Cells(pages[0], "Total");
   EXPECT_EQ(heading[1], "Nov");
   EXPECT_EQ(heading[3], "Jan");
+}
+
+TEST_F(PageBodies, CensusRowsOfEveryPageStandBelowACleanHeading) {
+  // Enough species for three pages; each page's heading boxes hold the
+  // heading texts alone and every species has a row of its own under them.
+  AppState state;
+  std::vector<CensusRowType> rows;
+  CensusRowType family;
+  family.type = 0;
+  family.family = "Cracids";
+  rows.push_back(family);
+  const int species = 150;
+  for (int i = 1; i <= species; ++i) {
+    MasterRecType bird;
+    bird.species_number = static_cast<int16_t>(i);
+    bird.english_name = "Bird number " + std::to_string(i);
+    state.WorldList.Append(bird, 1);
+    rows.push_back(SpeciesRow(static_cast<int16_t>(i), i));
+  }
+  CensusRowType totals = SpeciesRow(0, 1);
+  totals.type = 2;
+  rows.push_back(totals);
+  WriteCensus(dir / "DIST.TMP", rows);
+  CensusInfo info;
+  info.start_year_index = 88;  // 2018
+  info.start_month = 1;
+  info.species_count = species;
+
+  struct Case {
+    int kind;
+    int font_size;
+    std::set<std::string> heading;
+  };
+  const std::set<std::string> years = {" ",  "18", "19", "20", "21", "22",   "23",
+                                       "24", "25", "26", "27", "-",  "Total"};
+  const std::set<std::string> months = {" ",   "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Total"};
+  for (const Case& c :
+       {Case{10, 9, years}, Case{10, 10, years}, Case{8, 9, months}, Case{8, 12, months}}) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.font_size) + " pt");
+    run.kind = c.kind;
+    run.opts.font_size = static_cast<int16_t>(c.font_size);
+    CensusPages body(state, run, dir / "DIST.TMP", info);
+    const auto pages = Pages(run, body);
+    ASSERT_GE(pages.size(), 3u);
+    const double line = c.font_size * 1.2 / 72;
+    std::map<std::string, int> rows_of;
+    for (const PageImage& page : pages) {
+      SCOPED_TRACE("page " + std::to_string(page.number));
+      double heading = -1;
+      for (const TextItem& t : page.texts)
+        if (t.text == "Total") heading = t.y;
+      ASSERT_GT(heading, 0);
+      // The heading's boxes: from its line's top to its bottom.
+      const double box_top = heading - 0.8 * line, box_bottom = box_top + line;
+      double first_row = 99;
+      for (const TextItem& t : page.texts) {
+        const double top = t.y - 0.8 * line, bottom = top + line;
+        const bool in_boxes = top < box_bottom - 1e-6 && bottom > box_top + 1e-6;
+        if (in_boxes) {
+          EXPECT_TRUE(c.heading.count(t.text)) << "\"" << t.text << "\" in the heading boxes";
+        }
+        if (t.y > heading + 1e-6 && t.y < page.height - 0.9) first_row = std::min(first_row, t.y);
+        if (t.text.find("Bird number ") == std::string::npos) continue;
+        ++rows_of[t.text];
+        // The name and its thirteen figures on one line.
+        EXPECT_EQ(Cells(page, t.text.substr(t.text.find('B'))).size(), 14u) << t.text;
+      }
+      // The first row of the page stands on a line of its own below the heading.
+      EXPECT_GE(first_row - 0.8 * line, box_bottom - 1e-6);
+    }
+    ASSERT_EQ(rows_of.size(), static_cast<size_t>(species));
+    for (const auto& [name, count] : rows_of) EXPECT_EQ(count, 1) << name;
+  }
 }
 
 std::vector<std::string> SummaryFile(int detail_lines) {

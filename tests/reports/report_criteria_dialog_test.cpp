@@ -73,7 +73,7 @@ TEST_F(ReportCriteriaTest, KindsOpenTheDialogOrRunAtOnce) {
       {6, true, true, true, false, "Species Seen Report Criteria"},
       {7, true, true, false, false, "Species Not Seen Report Criteria"},
       {9, true, true, false, true, "X Years by Month Report Criteria"},
-      {11, true, true, false, true, "X Days by Day Report Criteria"},
+      {11, true, true, false, true, "Day by Day Report Criteria"},
       {13, false, true, false, false, ""},
       {14, true, false, false, false, "State Summary Report Criteria"},
       {20, true, false, false, false, "County Summary Report Criteria"},
@@ -467,6 +467,15 @@ TEST(SummaryDates, TypingSpinAndOkAsOneTable) {
       {"years up from 99", 2, "99", "up", "1", false},
       {"year down from 0", 1, "0", "down", "99", false},
       {"not a number", 2, "x", "up", "x", true},
+      {"letters among four digits", 1, "2a0b23", "type", "2023", false},
+      {"year in full", 1, "2023", "ok", "23", false},
+      {"year 1930 in full", 1, "1930", "ok", "30", false},
+      {"year past 2029", 1, "2030", "ok", "", true},
+      {"year before 1930", 1, "1929", "ok", "", true},
+      {"three digits", 1, "202", "ok", "", true},
+      {"year in full up from 2029", 1, "2029", "up", "1930", false},
+      {"year in full down", 1, "2023", "down", "2022", false},
+      {"year in full out of range", 1, "2035", "up", "2035", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,6 +492,10 @@ TEST(SummaryDates, TypingSpinAndOkAsOneTable) {
       EXPECT_EQ(s.hint, c.hint);
     }
   }
+  EXPECT_EQ(SummaryDateHint(1, "2035"), "1930..2029 Please");
+  EXPECT_EQ(SummaryDateHint(1, ""), "30..29 Please");
+  EXPECT_EQ(SummaryDateLength(1), 4);
+  EXPECT_EQ(SummaryDateLength(0), 2);
   EXPECT_EQ(SummaryDateOffer(0, -1, 5), "1");
   EXPECT_EQ(SummaryDateOffer(1, -1, 5), "05");
   EXPECT_EQ(SummaryDateOffer(1, 0, 5), "00");
