@@ -52,7 +52,8 @@ TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
     for (int i = 1; i <= 70; ++i) seventy << "line " + QString::number(i);
     QApplication::clipboard()->setText(seventy.join('\n'));
     memo->paste();
-    QTest::qWait(250);  // the timer cuts the memo back to 60 lines
+    // The timer cuts the memo back to 60 lines; a loaded machine may run it late.
+    QTest::qWaitFor([&] { return memo->blockCount() <= kNoteLines; }, 5000);
     blocks_after_timer = memo->blockCount();
     Shot(window, "field_note");
     QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
