@@ -758,7 +758,7 @@ std::string ImportFromTheMenu(TQloMain& window, const fs::path& work, const fs::
   EXPECT_TRUE(item && item->isEnabled());
   if (item) item->trigger();
   ::unsetenv(lifton::kScriptVariable);
-  QTest::qWait(20);  // the close quillo asked for
+  QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);  // the close quillo asked for
   EXPECT_FALSE(window.isVisible());
   return log.string();
 }
@@ -859,7 +859,7 @@ LauncherEnd RestoreFromTheMenu(TQloMain& window) {
   EXPECT_TRUE(item && item->isEnabled());
   if (item) item->trigger();  // returns when the launcher has closed
   drive.stop();
-  QTest::qWait(20);  // the close quillo asked for
+  QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);  // the close quillo asked for
   return end;
 }
 
