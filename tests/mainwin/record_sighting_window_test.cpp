@@ -22,6 +22,7 @@
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
+#include "engine/isam.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/rec_confirm.h"
 #include "mainwin/main_window.h"
@@ -57,6 +58,16 @@ class RecordThroughWindows : public ::testing::Test {
     window->show();
     window->OpenDataSet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  // The engine is the process's own: stopped, so that the next test of this
+  // run can build its program folder.
+  void TearDown() override {
+    if (window) {
+      ui.answers = {true};
+      window->close();
+      window.reset();
+    }
+    engine::IsamStop();
   }
 
   // The first species of the main list, selected; its grid row in `row`.
