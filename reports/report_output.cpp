@@ -112,6 +112,12 @@ void ShowNoPrinter(UiServices& ui) {
   ui.ShowInfo(NoPrinterMessage());
 }
 
+bool PrinterCheck::PrintMayClose() const {
+  if (!has_printer || has_printer()) return true;
+  if (ui) ShowNoPrinter(*ui);
+  return false;
+}
+
 std::string ReportKindLabel(int kind, const std::string& checklist_name, int day_count) {
   if (kind == kInvokedChecklist) {
     std::string label = checklist_name + " Checklist";
