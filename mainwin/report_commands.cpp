@@ -139,7 +139,7 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
       ShowChecklistChoice();
     };
   hooks.GetPrintOptions = [this](int kind, PrintOptType& options) {
-    return report_output_->GetPrintOptions(kind, options);
+    return report_output_->GetPrintOptions(kind, options, ReportCriteriaOf().CensusCountAsked());
   };
   hooks.Repaint = [this] {
     if (rpt_crit_form_) rpt_crit_form_->repaint();

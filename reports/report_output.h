@@ -62,9 +62,10 @@ struct PrinterCheck {
 };
 
 // The kind's label in the options window (kind 5: the invoked checklist's
-// name and " Checklist", cut to 40; kind 11: the days asked, "Census 10
-// Days by Day"; kind 20: "County Summary").
-std::string ReportKindLabel(int kind, const std::string& checklist_name, int day_count = 12);
+// name and " Checklist", cut to 40; kind 20: "County Summary"). A census
+// names what it was asked for, `count_asked`: kind 9 the years ("Census 5
+// Yrs by Month"), kind 11 the days ("Census 10 Days by Day").
+std::string ReportKindLabel(int kind, const std::string& checklist_name, int count_asked = 0);
 
 // What a caller hands over; each kind reads its own part.
 struct ReportInput {
