@@ -55,13 +55,13 @@ void ReportCloseFailure(UiServices& ui, ArchiveFailure failure, const ArchiveWri
                         const std::string& why) {
   switch (failure) {
     case ArchiveFailure::kDiskFull:
-      ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS THE DRIVE IS FULL!\n\rBACKUP NOT COMPLETED!");
+      ui.ShowMess("BACKUP FAILED!  THE SYSTEM REPORTS THE DRIVE IS FULL!\n\rBACKUP NOT COMPLETED!");
       return;
     case ArchiveFailure::kUnreadable:
       ui.ShowMess("BACKUP FAILED!  " + ReadFailureText(writer, why) + "\n\rBACKUP NOT COMPLETED!");
       return;
     default:
-      ui.ShowMess("BACKUP FAILED!  WINDOWS REPORTS A DRIVE PROBLEM\n\r" + why +
+      ui.ShowMess("BACKUP FAILED!  THE SYSTEM REPORTS A DRIVE PROBLEM\n\r" + why +
                   "\n\rBACKUP NOT COMPLETED!");
       return;
   }

@@ -17,9 +17,9 @@ class UiServices;
 
 // The eBird windows are refused on a compact screen with large fonts.
 inline constexpr char kEBirdNetbookRefusal[] =
-    "eBird functions not available with netbook resolution settings \n\rand Windows Large "
-    "Fonts (>96DPI) settings. \n\rRIGHT-CLICK the desktop and select Properties | Settings "
-    "(also Advanced).";
+    "eBird functions not available with netbook resolution settings \n\rand large fonts "
+    "(>96DPI) settings. \n\rOpen your desktop's display settings and raise the resolution, or "
+    "set the font scaling back to 100% (96DPI).";
 
 // The eight edits of the window.
 enum class EBirdEdit { kDuration, kHour, kMinutes, kParty, kLat, kLong, kDistance, kArea };

@@ -45,6 +45,12 @@ bool FreshOutput(const fs::path& output, const fs::path& source,
   return !before || *written != *before;
 }
 
+// The outside program as this system knows it: the one QLOPALM.INI names
+// or the one found in its folder; when there is none, the name looked for.
+std::string ProgramName(const fs::path& program, const char* looked_for) {
+  return program.empty() ? std::string(looked_for) : program.filename().string();
+}
+
 // The species of the World list by English name (the first entry of a name
 // wins; family headings are not in it).
 std::unordered_map<std::string, int16_t> SpeciesByName(const AppState& state) {
@@ -272,7 +278,8 @@ bool PalmExchange::InstallPalmChecklist(const fs::path& csv) {
   const auto before = FileTime(pdb);
   const PalmBridgeResult converted = Bridge().CsvToDatabase(csv, pdb, base, info);
   if (!converted.ok) {
-    ui_.ShowInfo("JFile JCONV5.EXE failed to execute install. " + converted.message);
+    ui_.ShowInfo("JFile " + ProgramName(FindPalmConverter(settings_), "jconv5") +
+                 " failed to execute install. " + converted.message);
     return false;
   }
   // The installer is given only a database the converter has just written.
@@ -286,7 +293,8 @@ bool PalmExchange::InstallPalmChecklist(const fs::path& csv) {
                kBreak);
   const PalmBridgeResult queued = Bridge().QueueDatabase(pdb);
   if (!queued.ok) {
-    ui_.ShowInfo("Palm INSTAPP.EXE failed to execute. " + queued.message);
+    ui_.ShowInfo("Palm " + ProgramName(FindPalmInstaller(settings_), "instapp") +
+                 " failed to execute. " + queued.message);
     return false;
   }
   // The read-only information file marks the database as importable when a
@@ -340,7 +348,8 @@ bool PalmExchange::ImportCommand(const std::string& selected) {
   const auto before = FileTime(csv);
   const PalmBridgeResult converted = Bridge().DatabaseToCsv(pdb, csv);
   if (!converted.ok) {
-    ui_.ShowInfo("JFile JCONV5.EXE failed to execute. " + converted.message);
+    ui_.ShowInfo("JFile " + ProgramName(FindPalmConverter(settings_), "jconv5") +
+                 " failed to execute. " + converted.message);
     return false;
   }
   // A file of an earlier run would import old ticks again.

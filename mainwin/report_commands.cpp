@@ -62,7 +62,7 @@ void TQloMain::InstallChecklistGenerator() {
                                                           const ReportInput& input) {
     if (kind >= 3 && kind <= 7)
       return ShowColumnReport(state_, kind, input.checklist, run.title1, run.title2, large_fonts_,
-                              this);
+                              this, {&ui_, report_output_->devices.HasPrinter});
     if (other) return other(kind, run, input);
     ui_.ShowMess("This report has no viewer window yet; choose Print Preview or Printer.");
     return false;
@@ -139,7 +139,7 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
       ShowChecklistChoice();
     };
   hooks.GetPrintOptions = [this](int kind, PrintOptType& options) {
-    return report_output_->GetPrintOptions(kind, options);
+    return report_output_->GetPrintOptions(kind, options, ReportCriteriaOf().CensusCountAsked());
   };
   hooks.Repaint = [this] {
     if (rpt_crit_form_) rpt_crit_form_->repaint();

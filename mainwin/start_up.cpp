@@ -23,7 +23,7 @@ bool CheckScreen(UiServices& ui, const ScreenArea& screen) {
       "Quillo Version 6 requires a screen resolution of at least 1024 X 600.\n\rYour resolution "
       "is " +
       std::to_string(screen.width) + " X " + std::to_string(screen.height) +
-      "\n\rRight-click your desktop, select Properties | Settings and see if you can change it.");
+      "\n\rOpen your desktop's display settings and see if you can change it.");
   ui.ShowInfo(
       "If you cannot change the resolution, please write to Quillo support for help.\n\rBetter "
       "still, run Quillo on a computer with a larger screen.");

@@ -17,6 +17,7 @@ namespace {
 
 const char* const kAllText = " [ALL]";
 const char* const kNoneText = " [NONE]";
+constexpr int kYearCountKind = 9;
 constexpr int kDayCountKind = 11;
 constexpr int kStateChecklistKind = 13;
 // Areas of AreaNames past the five with a nation table: continents, oceans
@@ -51,7 +52,7 @@ std::string ReportCriteriaTitle(int kind) {
     case 8:
       return "12 Months by Month ";
     case 9:
-      return "X Years by Month ";
+      return "Years by Month ";
     case 10:
       return "10 Years by Year ";
     case 11:
@@ -93,9 +94,21 @@ ReportCriteria::ReportCriteria(AppState& state, UiServices& ui, ReportGenerators
 }
 
 std::string ReportCriteria::Caption() const {
-  if (dialog_kind_ == kDayCountKind && crit_.date_set)
-    return std::to_string(state_.SpreadDayCount) + " Days by Day Report Criteria";
+  const int count = CensusCountAsked();
+  const std::string number = std::to_string(count);
+  if (dialog_kind_ == kYearCountKind && count > 0)
+    return number + (count == 1 ? " Year" : " Years") + " by Month Report Criteria";
+  if (dialog_kind_ == kDayCountKind && count > 0)
+    return number + (count == 1 ? " Day" : " Days") + " by Day Report Criteria";
   return ReportCriteriaTitle(dialog_kind_) + "Report Criteria";
+}
+
+int ReportCriteria::CensusCountAsked() const {
+  if (!crit_.date_set) return 0;
+  // The number of years rides in the start value beside the year (StoreCensusDates).
+  if (dialog_kind_ == kYearCountKind) return crit_.start % 10000;
+  if (dialog_kind_ == kDayCountKind) return state_.SpreadDayCount;
+  return 0;
 }
 
 void ReportCriteria::Park() {

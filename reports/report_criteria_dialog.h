@@ -89,9 +89,12 @@ class ReportCriteria {
   int Kind() const { return kind_; }
   // The kind the dialog was opened for (a Load may change Kind()).
   int DialogKind() const { return dialog_kind_; }
-  // The kind's title and "Report Criteria"; the day-by-day census names the
-  // days once they are asked ("10 Days by Day Report Criteria").
+  // The kind's title and "Report Criteria"; a census of N years or N days
+  // names them once they are asked ("10 Days by Day Report Criteria").
   std::string Caption() const;
+  // The years (kind 9) or days (kind 11) the census dates ask for; 0 before
+  // they are entered and for the other kinds.
+  int CensusCountAsked() const;
   const std::string& FromPanel() const { return from_panel_; }
   const std::string& ToPanel() const { return to_panel_; }
   const std::string& PlacePanel() const { return place_panel_; }

@@ -112,12 +112,22 @@ void ShowNoPrinter(UiServices& ui) {
   ui.ShowInfo(NoPrinterMessage());
 }
 
-std::string ReportKindLabel(int kind, const std::string& checklist_name, int day_count) {
+bool PrinterCheck::PrintMayClose() const {
+  if (!has_printer || has_printer()) return true;
+  if (ui) ShowNoPrinter(*ui);
+  return false;
+}
+
+std::string ReportKindLabel(int kind, const std::string& checklist_name, int count_asked) {
   if (kind == kInvokedChecklist) {
     std::string label = checklist_name + " Checklist";
     return label.size() > 40 ? label.substr(0, 40) : label;
   }
-  if (kind == kCensus12Days) return "Census " + std::to_string(day_count) + " Days by Day";
+  const std::string count = std::to_string(count_asked);
+  if (kind == kCensusYearsByMonth && count_asked >= 1 && count_asked <= 99)
+    return "Census " + count + (count_asked == 1 ? " Yr" : " Yrs") + " by Month";
+  if (kind == kCensus12Days && count_asked >= 1 && count_asked <= 12)
+    return "Census " + count + (count_asked == 1 ? " Day" : " Days") + " by Day";
   if (kind < 0 || kind > 20) return "";
   return kKindLabels[kind];
 }

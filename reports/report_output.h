@@ -50,10 +50,22 @@ enum ReportKind : int {
 std::string NoPrinterMessage();
 void ShowNoPrinter(UiServices& ui);
 
+// What a report window's Print asks before it closes the window (the census
+// spreadsheet, the checklist and summary windows, the preview): without a
+// printer the user is told so there, and the report stays on screen instead
+// of being made again. Unset, Print closes the window.
+struct PrinterCheck {
+  UiServices* ui = nullptr;
+  std::function<bool()> has_printer;
+  // False, after the no-printer message, when the window must stay open.
+  bool PrintMayClose() const;
+};
+
 // The kind's label in the options window (kind 5: the invoked checklist's
-// name and " Checklist", cut to 40; kind 11: the days asked, "Census 10
-// Days by Day"; kind 20: "County Summary").
-std::string ReportKindLabel(int kind, const std::string& checklist_name, int day_count = 12);
+// name and " Checklist", cut to 40; kind 20: "County Summary"). A census
+// names what it was asked for, `count_asked`: kind 9 the years ("Census 5
+// Yrs by Month"), kind 11 the days ("Census 10 Days by Day").
+std::string ReportKindLabel(int kind, const std::string& checklist_name, int count_asked = 0);
 
 // What a caller hands over; each kind reads its own part.
 struct ReportInput {

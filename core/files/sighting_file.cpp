@@ -108,7 +108,8 @@ void SightingFile::ReportAddFailure(int error) {
       ui_.ShowMess("Internal error adding sighting record.");
       break;
     case 9901:
-      ui_.ShowMess("Too many files open - adding - see DOS manual.");
+      ui_.ShowMess(
+          "Too many files open - adding - raise the system's open-file limit (ulimit -n).");
       break;
     case 9903:
       ui_.ShowMess("Sighting File missing -- see Quillo manual.");

@@ -178,6 +178,7 @@ void TColumnForm::Move(bool moved) {
 }
 
 void TColumnForm::PrintButtonClick() {
+  if (!printer_check_.PrintMayClose()) return;
   print_ = true;
   accept();
 }
@@ -240,9 +241,10 @@ bool TColumnForm::eventFilter(QObject* watched, QEvent* event) {
 
 bool ShowColumnReport(const AppState& state, int kind, const ChecklistInput& input,
                       const std::string& title1, const std::string& title2, bool large_fonts,
-                      QWidget* parent) {
+                      QWidget* parent, PrinterCheck printer) {
   if (kind < 3 || kind > 7) return false;
   TColumnForm form(state, kind, input, title1, title2, large_fonts, parent);
+  form.CheckPrinterWith(std::move(printer));
   form.exec();
   return form.PrintChosen();
 }

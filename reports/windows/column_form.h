@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reports/column_report.h"
+#include "reports/report_output.h"
 
 class QLabel;
 class QPushButton;
@@ -26,6 +27,9 @@ class TColumnForm : public QDialog {
   void PrintButtonClick();
   void CancelButtonClick();
   bool PrintChosen() const { return print_; }
+  // Print asks this first: without a printer it says so and the report
+  // stays open. Unset, Print always closes the window.
+  void CheckPrinterWith(PrinterCheck check) { printer_check_ = std::move(check); }
   const ColumnReport& Report() const { return *report_; }
   // Shows the rows from the top row and puts the scroll bar there.
   void ShowRows();
@@ -51,11 +55,13 @@ class TColumnForm : public QDialog {
   std::unique_ptr<ColumnReport> report_;
   bool print_ = false;
   bool showing_ = false;
+  PrinterCheck printer_check_;
 };
 
-// The viewer of kinds 3 to 7: true when Print was pressed.
+// The viewer of kinds 3 to 7: true when Print was pressed. With `printer`
+// set, Print on a system without a printer says so and leaves it open.
 bool ShowColumnReport(const AppState& state, int kind, const ChecklistInput& input,
                       const std::string& title1, const std::string& title2, bool large_fonts,
-                      QWidget* parent);
+                      QWidget* parent, PrinterCheck printer = {});
 
 }  // namespace quillo

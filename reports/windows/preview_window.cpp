@@ -185,10 +185,7 @@ void TReportForm::GoToClick() {
 }
 
 void TReportForm::PrintClick() {
-  if (HasPrinter && !HasPrinter()) {
-    ShowNoPrinter(ui_);
-    return;
-  }
+  if (!PrinterCheck{&ui_, HasPrinter}.PrintMayClose()) return;
   print_chosen_ = true;
   accept();
 }

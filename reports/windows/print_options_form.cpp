@@ -294,10 +294,10 @@ void TPrintOptForm::showEvent(QShowEvent* event) {
 }
 
 bool TPrintOptForm::GetPrintOptions(int kind, const std::string& checklist_name,
-                                    PrintOptType& options, int day_count) {
+                                    PrintOptType& options, int count_asked) {
   kind_ = kind;
   EnableFor(kind);
-  KindLabel->setText(Q(ReportKindLabel(kind, checklist_name, day_count)));
+  KindLabel->setText(Q(ReportKindLabel(kind, checklist_name, count_asked)));
   state_.Activate();
   ShowControls();
   chosen_ = false;

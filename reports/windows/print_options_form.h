@@ -26,9 +26,10 @@ class TPrintOptForm : public QDialog {
 
   // Shows the window for `kind`; true with `options` filled when a
   // destination was chosen, false (options untouched) on Cancel.
-  // `day_count`: the days a day-by-day census (kind 11) was asked for.
+  // `count_asked`: the years (kind 9) or days (kind 11) a census was asked
+  // for, which its label names.
   bool GetPrintOptions(int kind, const std::string& checklist_name, PrintOptType& options,
-                       int day_count = 12);
+                       int count_asked = 0);
 
   // The controls into the state, and the state into the controls.
   void ReadControls();

@@ -137,8 +137,8 @@ void ReportOutputWindows::ApplyPrintPrefs(bool loaded) {
   if (form_) form_->ShowControls();
 }
 
-bool ReportOutputWindows::GetPrintOptions(int kind, PrintOptType& options) {
-  return Form().GetPrintOptions(kind, state_.CLName, options, state_.SpreadDayCount);
+bool ReportOutputWindows::GetPrintOptions(int kind, PrintOptType& options, int count_asked) {
+  return Form().GetPrintOptions(kind, state_.CLName, options, count_asked);
 }
 
 bool ReportOutputWindows::Print(int kind, const ReportInput& input, const PrintOptType& options,

@@ -51,8 +51,9 @@ class ReportOutputWindows {
   PrintOptionsState& OptionsState() { return options_; }
   TPrintOptForm& Form();
 
-  // GetPrintOptions: the options window for `kind`.
-  bool GetPrintOptions(int kind, PrintOptType& options);
+  // GetPrintOptions: the options window for `kind`; a census names the
+  // years (kind 9) or days (kind 11) it was asked for, `count_asked`.
+  bool GetPrintOptions(int kind, PrintOptType& options, int count_asked = 0);
   // PrintReport with this program's devices.
   bool Print(int kind, const ReportInput& input, const PrintOptType& options, int32_t count,
              const std::string& title1, const std::string& title2);

@@ -11,7 +11,6 @@
 
 #include "core/text/cp1252.h"
 #include "platform/window_helpers.h"
-#include "reports/report_output.h"
 
 namespace quillo {
 
@@ -123,10 +122,7 @@ void TSpreadForm::FormActivate() {
 
 void TSpreadForm::PrintBtnClick() {
   // Told here, the user keeps the census on screen instead of running it again.
-  if (has_printer_ && !has_printer_()) {
-    if (ui_) ShowNoPrinter(*ui_);
-    return;
-  }
+  if (!printer_check_.PrintMayClose()) return;
   print_chosen_ = true;
   accept();
 }
@@ -152,7 +148,7 @@ bool ShowSpreadsheet(const AppState& state, UiServices& ui, int kind, const std:
     form.SpreadGrid->setFont(GridFont());
   }
   form.ShowSheet(sheet);
-  if (has_printer) form.CheckPrinterWith(ui, std::move(has_printer));
+  form.CheckPrinterWith({&ui, std::move(has_printer)});
   form.exec();
   return form.PrintChosen();
 }

@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/ui/ui_services.h"
 #include "reports/census_sheet.h"
+#include "reports/report_output.h"
 
 class QFrame;
 class QLabel;
@@ -26,12 +27,9 @@ class TSpreadForm : public QDialog {
   // Fills the grid and the titles from `sheet`.
   void ShowSheet(const CensusSheet& sheet);
   bool PrintChosen() const { return print_chosen_; }
-  // Print asks this first: without a printer it tells `ui` so and the
+  // Print asks this first: without a printer it says so and the
   // spreadsheet stays open. Unset, Print always closes the window.
-  void CheckPrinterWith(UiServices& ui, std::function<bool()> has_printer) {
-    ui_ = &ui;
-    has_printer_ = std::move(has_printer);
-  }
+  void CheckPrinterWith(PrinterCheck check) { printer_check_ = std::move(check); }
 
   void FormActivate();
   void PrintBtnClick();
@@ -48,8 +46,7 @@ class TSpreadForm : public QDialog {
 
  private:
   bool print_chosen_ = false;
-  UiServices* ui_ = nullptr;
-  std::function<bool()> has_printer_;
+  PrinterCheck printer_check_;
 };
 
 // The spreadsheet of the census in `file`, shown modally: true when the user

@@ -172,6 +172,7 @@ bool TSumForm::ShowModal() {
 }
 
 void TSumForm::PrintBtnClick() {
+  if (!printer_check_.PrintMayClose()) return;
   print_chosen_ = true;
   accept();
 }

@@ -2,10 +2,13 @@
 // The state summary window: "SUMTEMP.TXT" in a one-column grid whose first
 // two rows (the state letters) stay in view, a red guide line where the user
 // clicks (to follow a state's column down), the criteria under the grid,
-// Print, a bold/normal font switch and Quit.
+// Print (which stays open without a printer), a bold/normal font switch
+// and Quit.
 #include <QDialog>
 #include <filesystem>
 #include <string>
+
+#include "reports/report_output.h"
 
 class QFrame;
 class QLabel;
@@ -28,6 +31,9 @@ class TSumForm : public QDialog {
   // Shows the window modally; true when the user chose Print.
   bool ShowModal();
   bool PrintChosen() const { return print_chosen_; }
+  // Print asks this first: without a printer it says so and the window
+  // stays open. Unset, Print always closes the window.
+  void CheckPrinterWith(PrinterCheck check) { printer_check_ = std::move(check); }
 
   void PrintBtnClick();
   void FontBtnClick();
@@ -54,6 +60,7 @@ class TSumForm : public QDialog {
   bool guides_on_ = true;
   bool bold_ = true;
   bool print_chosen_ = false;
+  PrinterCheck printer_check_;
   int guide_x_ = -1;
 };
 

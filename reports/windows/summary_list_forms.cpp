@@ -101,6 +101,7 @@ bool SummaryListForm::ShowSummary(const std::vector<std::string>& lines,
 }
 
 void SummaryListForm::PrintBtnClick() {
+  if (!printer_check_.PrintMayClose()) return;
   print_chosen_ = true;
   accept();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/report_output.h"
+
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -23,6 +25,9 @@ class SummaryListForm : public QDialog {
   bool ShowSummary(const std::vector<std::string>& lines, const std::string& count_text,
                    const std::string& title1, const std::string& title2);
   bool PrintChosen() const { return print_chosen_; }
+  // Print asks this first: without a printer it says so and the window
+  // stays open. Unset, Print always closes the window.
+  void CheckPrinterWith(PrinterCheck check) { printer_check_ = std::move(check); }
   void PrintBtnClick();
 
   QListWidget* List;
@@ -45,6 +50,7 @@ class SummaryListForm : public QDialog {
   // Q quits and P prints wherever the focus is; true when the key was one.
   bool HandleKey(QKeyEvent* key);
   bool print_chosen_ = false;
+  PrinterCheck printer_check_;
 };
 
 class TWorldListForm : public SummaryListForm {

@@ -29,11 +29,16 @@ SummaryPrint SummaryWindows::PrintWith(
   };
 }
 
+PrinterCheck SummaryWindows::PrinterCheckHere() {
+  return {&ui_, output_.devices.HasPrinter};
+}
+
 bool SummaryWindows::StateSummary(SightingFile& sightings, PrintOptType& options,
                                   ReportCritType& criteria, uint8_t kind) {
   state_sum_print_ = false;
   const SummaryPrint print = PrintWith([this, kind](const std::string&, const std::string&) {
     TSumForm form(parent_);
+    form.CheckPrinterWith(PrinterCheckHere());
     std::string error;
     const int count = state_result_.layout.summary_only ? 9999 : state_result_.lines_written;
     if (!form.Load(ReportInputFile(state_, kind), count, kind, state_result_.layout.summary_only,
@@ -55,6 +60,7 @@ bool SummaryWindows::WorldSummary(SightingFile& sightings, PrintOptType& options
   const SummaryPrint print =
       PrintWith([this](const std::string& title1, const std::string& title2) {
         TWorldListForm form(parent_);
+        form.CheckPrinterWith(PrinterCheckHere());
         return form.ShowSummary(WorldSummaryLines(world_tally_),
                                 WorldCountText(world_tally_.species_total), title1, title2);
       });
@@ -66,6 +72,7 @@ bool SummaryWindows::CountySummary(SightingFile& sightings, PrintOptType& option
   const SummaryPrint print =
       PrintWith([this](const std::string& title1, const std::string& title2) {
         TCountyForm form(parent_);
+        form.CheckPrinterWith(PrinterCheckHere());
         int ticks = 0;
         const std::vector<std::string> lines = CountySummaryLines(county_result_.lines, ticks);
         return form.ShowSummary(lines, CountyCountText(ticks), title1, title2);

@@ -10,6 +10,7 @@
 #include "core/files/print_prefs.h"
 #include "core/rules/record_criteria.h"
 #include "reports/county_summary.h"
+#include "reports/report_output.h"
 #include "reports/state_summary.h"
 #include "reports/world_summary.h"
 
@@ -39,6 +40,8 @@ class SummaryWindows {
   const CountySummaryResult& LastCounty() const { return county_result_; }
 
  private:
+  // What a summary window's Print asks first: this system's printer.
+  PrinterCheck PrinterCheckHere();
   // The report engine with `viewer` as the kind's window.
   SummaryPrint PrintWith(
       std::function<bool(const std::string& title1, const std::string& title2)> viewer);

@@ -184,7 +184,7 @@ TEST_F(SightingFileTest, AFailedAddLeavesNothingBehind) {
 TEST_F(SightingFileTest, AddFailureMessagesByError) {
   const std::pair<int, const char*> cases[] = {
       {9900, "Internal error adding sighting record."},
-      {9901, "Too many files open - adding - see DOS manual."},
+      {9901, "Too many files open - adding - raise the system's open-file limit (ulimit -n)."},
       {9903, "Sighting File missing -- see Quillo manual."},
       {10230, "Unknown error adding sighting record. 10230"},
       {10170,

@@ -282,5 +282,24 @@ TEST_F(BackupWindowLogic, AMissingDestinationFails) {
   EXPECT_EQ(ui.LastText(), "Drive/path invalid or CD not formatted. Backup failed.");
 }
 
+// A drive that will not take the archive is blamed on the system, not on
+// another one.
+TEST_F(BackupWindowLogic, ADestinationThatWillNotTakeTheArchiveIsADriveProblem) {
+  WriteFile(home / "usb/ZEPHA.QLZ/kept", "in the way");  // a folder of the archive's name
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  dialog.DestinationTreeChange(home / "usb");
+  ui.answers = {true, true, true};
+  EXPECT_FALSE(dialog.BackUpButtonClick());
+  std::string failure;
+  for (const std::string& text : ui.Texts("mess"))
+    if (text.rfind("BACKUP FAILED!", 0) == 0) failure = text;
+  EXPECT_EQ(failure.rfind("BACKUP FAILED!  THE SYSTEM REPORTS A DRIVE PROBLEM\n\r", 0), 0u)
+      << failure;
+  EXPECT_NE(failure.find((home / "usb/ZEPHA.QLZ").string()), std::string::npos) << failure;
+  EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ/kept"), "in the way");
+  EXPECT_FALSE(dialog.backed_up);
+}
+
 }  // namespace
 }  // namespace quillo

@@ -61,7 +61,7 @@ TEST_F(PalmDesk, TheInstallerWaitsForAGoodNewDatabase) {
     std::string info;
   };
   const Case cases[] = {
-      {true, true, "JFile JCONV5.EXE failed to execute install. "},
+      {true, true, "JFile jconv5 failed to execute install. "},
       {false, false, "The converter did not write a new "},
   };
   for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(PalmDesk, AStaleOrMissingConversionIsRefused) {
   bridge.converter_fails = true;
   ui.answers = {true};
   palm.ImportCommand("BIRDS");
-  EXPECT_EQ(ui.LastText().substr(0, 36), "JFile JCONV5.EXE failed to execute. ");
+  EXPECT_EQ(ui.LastText().rfind("JFile jconv5 failed to execute. ", 0), 0u) << ui.LastText();
   EXPECT_TRUE(Records().empty());
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/rules/place_helpers.h"
@@ -191,6 +192,95 @@ TEST_F(PalmMenu, ImportFromTheMenuToTheJournalListingAndItsClose) {
   EXPECT_EQ(bridge.calls.back(), "queue BIRDS.PDB");
   EXPECT_TRUE(fs::exists(user / "BIRDS.IFO"));
   EXPECT_TRUE(window->isVisible());
+}
+
+// A handheld program that fails is named as it is set up on this system:
+// the program QLOPALM.INI names, or the one found in the JFile or Palm
+// folder (else the name it is looked for by), never another system's file.
+TEST_F(PalmMenu, AFailingOutsideProgramIsNamedAsItIsSetUp) {
+  SetUpHandheld();
+  const fs::path palm = state.ProgDir / "PALM";
+  std::string ini;
+  {
+    std::ifstream in(palm / "QLOPALM.INI", std::ios::binary);
+    ini.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const fs::path named_converter = *home_ / "bin" / "jfile-convert";
+  const fs::path named_installer = *home_ / "bin" / "palm-install";
+  const fs::path found_converter = *home_ / "jfile" / "jconv5";
+  const fs::path found_installer = *home_ / "desk" / "instapp";
+  struct Case {
+    const char* what;
+    bool import;           // Import, else Install
+    std::string ini_keys;  // added to QLOPALM.INI
+    std::vector<fs::path> programs;
+    bool converter_fails;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"install, the converter named",
+       false,
+       "JFileConverter=" + named_converter.string() + "\r\n",
+       {},
+       true,
+       "JFile jfile-convert failed to execute install. The database converter failed with exit "
+       "status 3."},
+      {"install, the converter found",
+       false,
+       "",
+       {found_converter},
+       true,
+       "JFile jconv5 failed to execute install. "},
+      {"install, no converter", false, "", {}, true, "JFile jconv5 failed to execute install. "},
+      {"install, the installer found",
+       false,
+       "",
+       {found_converter, found_installer},
+       false,
+       "Palm instapp failed to execute. The installer failed with exit status 1."},
+      {"install, the installer named",
+       false,
+       "PalmInstaller=" + named_installer.string() + "\r\n",
+       {found_converter},
+       false,
+       "Palm palm-install failed to execute. "},
+      {"import, the converter named",
+       true,
+       "JFileConverter=" + named_converter.string() + "\r\n",
+       {},
+       true,
+       "JFile jfile-convert failed to execute. "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(palm / "QLOPALM.INI", std::ios::binary | std::ios::trunc) << ini << c.ini_keys;
+    for (const fs::path& program : {found_converter, found_installer}) fs::remove(program);
+    for (const fs::path& program : c.programs) std::ofstream(program) << "#!/bin/sh\n";
+    fs::remove(palm / "BIRDS.PDB");  // no install of an earlier case
+    bridge.converter_fails = c.converter_fails;
+    bridge.installer_fails = !c.converter_fails;
+    ui.shown.clear();
+    bool shown = false;
+    WhenShown<TPalmForm>([&](TPalmForm* form) {
+      shown = true;
+      QListWidget* list = c.import ? form->PalmImportList : form->PalmCLList;
+      const auto birds = list->findItems("BIRDS", Qt::MatchExactly);
+      ASSERT_EQ(birds.size(), 1);
+      list->setCurrentItem(birds.front());
+      ui.answers = {true};  // OK to install, or to import
+      QTest::mouseClick(c.import ? form->ImportBtn : form->PalmInstBtn, Qt::LeftButton);
+      QTest::mouseClick(form->DoneButton, Qt::LeftButton);
+    });
+    window->findChild<QAction*>("PalmOperations2")->trigger();
+    ASSERT_TRUE(shown);
+    std::string failure;
+    for (const std::string& text : ui.Texts("info"))
+      if (text.find("failed to execute") != std::string::npos) failure = text;
+    EXPECT_EQ(failure.rfind(c.told, 0), 0u) << failure;
+    EXPECT_EQ(failure.find(".EXE"), std::string::npos) << failure;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  EXPECT_TRUE(state.Journal.empty());
 }
 
 }  // namespace

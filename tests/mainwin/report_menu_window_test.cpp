@@ -445,36 +445,54 @@ TEST_F(ReportMenu, AnEndingDateRefusedWithReEnterIsAskedAgain) {
   EXPECT_EQ(runs[0].end, MakeDateRec(2011, 5, 1).date_code);
 }
 
-// The day-by-day census names the days asked in its criteria window and in
-// its print options.
-TEST_F(ReportMenu, TheDayByDayCensusSaysTheDaysAsked) {
+// A census of N years or N days names the number asked in its criteria
+// window, once the dates are entered, and in its print options' heading.
+TEST_F(ReportMenu, ACensusOfNYearsOrNDaysSaysTheNumberAsked) {
   CensusRuns census(*window);
-  std::string caption_before, caption_after, kind_label;
-  test::ReportCriteriaScript script;
-  script.range = {MakeDateRec(2020, 5, 1), MakeDateRec(2020, 5, 1)};
-  script.days = 10;
-  ASSERT_TRUE(test::RunReportFromMenu(
-      *window, "Census10DaysbyDay1",
-      [&] {
-        test::ReportCriteriaScript before;
-        before.more = [&](TRptCritForm& form) {
-          caption_before = form.windowTitle().toStdString();
-          test::FillReportCriteria(form, script);
-          caption_after = form.windowTitle().toStdString();
-        };
-        return before;
-      }(),
-      [&](QWidget* modal) {
-        auto* options = qobject_cast<TPrintOptForm*>(modal);
-        ASSERT_NE(options, nullptr);
-        kind_label = options->KindLabel->text().toStdString();
-        Shot(options, "census_days_options");
-        QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
-      }));
-  EXPECT_EQ(caption_before, "Day by Day Report Criteria");
-  EXPECT_EQ(caption_after, "10 Days by Day Report Criteria");
-  EXPECT_EQ(kind_label, "Census 10 Days by Day");
-  ASSERT_EQ(census.runs.size(), 1u) << ui.LastText();
+  struct Case {
+    const char* item;
+    std::vector<int> census_answers;  // kind 9: the starting year, the years
+    int days;                         // kind 11, from 1 May 2020
+    const char* caption_before;
+    const char* caption_after;
+    const char* kind_label;
+  };
+  const Case cases[] = {
+      {"CensusNYearsbyMonth", {15, 5}, 0, "Years by Month Report Criteria",
+       "5 Years by Month Report Criteria", "Census 5 Yrs by Month"},
+      {"CensusNYearsbyMonth", {20, 1}, 0, "Years by Month Report Criteria",
+       "1 Year by Month Report Criteria", "Census 1 Yr by Month"},
+      {"Census10DaysbyDay1", {}, 10, "Day by Day Report Criteria",
+       "10 Days by Day Report Criteria", "Census 10 Days by Day"},
+      {"Census10DaysbyDay1", {}, 1, "Day by Day Report Criteria", "1 Day by Day Report Criteria",
+       "Census 1 Day by Day"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption_after);
+    census.runs.clear();
+    std::string caption_before, caption_after, kind_label;
+    test::ReportCriteriaScript script;
+    script.census_answers = c.census_answers;
+    if (c.days > 0) script.range = {MakeDateRec(2020, 5, 1), MakeDateRec(2020, 5, 1)};
+    script.days = c.days;
+    test::ReportCriteriaScript before;
+    before.more = [&](TRptCritForm& form) {
+      caption_before = form.windowTitle().toStdString();
+      test::FillReportCriteria(form, script);
+      caption_after = form.windowTitle().toStdString();
+    };
+    ASSERT_TRUE(test::RunReportFromMenu(*window, c.item, before, [&](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr);
+      kind_label = options->KindLabel->text().toStdString();
+      Shot(options, c.days > 0 ? "census_days_options" : "census_years_options");
+      QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+    }));
+    EXPECT_EQ(caption_before, c.caption_before);
+    EXPECT_EQ(caption_after, c.caption_after);
+    EXPECT_EQ(kind_label, c.kind_label);
+    ASSERT_EQ(census.runs.size(), 1u) << ui.LastText();
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <memory>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/checklist_windows.h"
@@ -19,6 +21,7 @@
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
 #include "mainwin/main_window.h"
+#include "reports/page_sink.h"
 #include "reports/report_output.h"
 #include "reports/report_text_files.h"
 #include "reports/windows/preview_window.h"
@@ -221,6 +224,93 @@ TEST_F(SummaryReports, CountySummaryReachesItsWindowAndAPdf) {
   EXPECT_NE(text.find("County Summary for Massachusetts"), std::string::npos)
       << text.substr(0, 600);
   EXPECT_NE(text.find("Middlesex"), std::string::npos);
+}
+
+// A report window's Print on a system without a printer: the user is told
+// so in one box, with the way to a PDF, and the window stays open on the
+// report instead of closing before the message; with a printer, Print closes
+// it and the report goes to the printer.
+TEST_F(SummaryReports, PrintWithoutAPrinterKeepsTheReportWindowOpen) {
+  ReportDevices& devices = window->ReportOutput().devices;
+  bool printer = false;
+  int printer_runs = 0;
+  devices.HasPrinter = [&printer] { return printer; };
+  devices.PrinterSink = [&printer_runs](const ReportRun&, int) -> std::unique_ptr<PageSink> {
+    ++printer_runs;
+    return std::make_unique<CollectedPages>();
+  };
+  state.CountyState = static_cast<int16_t>(PlaceNumberOf("Massachusetts"));
+  ASSERT_NE(state.CountyState, 0);
+  struct Case {
+    const char* report;
+    ReportGenerator ReportGenerators::*generator;
+    uint8_t kind;
+    const char* window_class;
+    const char* print_button;
+    std::deque<bool> answers;  // the run's questions before its window
+    bool north_america;        // the state reports run on the North America list
+  };
+  const Case cases[] = {
+      {"Species Seen", &ReportGenerators::checklist, 6, "quillo::TColumnForm", "PrintButton", {},
+       false},
+      {"Species Not Seen", &ReportGenerators::checklist, 7, "quillo::TColumnForm", "PrintButton",
+       {}, false},
+      {"State Summary", &ReportGenerators::state_summary, 14, "quillo::TSumForm", "PrintBtn",
+       {true, true}, true},
+      {"State Checklist", &ReportGenerators::state_summary, 13, "quillo::TSumForm", "PrintBtn",
+       {true}, true},
+      {"World Summary", &ReportGenerators::world_summary, 16, "quillo::TWorldListForm",
+       "PrintBtn", {}, false},
+      {"County Summary", &ReportGenerators::county_summary, 20, "quillo::TCountyForm",
+       "PrintBtn", {false}, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool with_printer : {false, true}) {
+      SCOPED_TRACE(std::string(c.report) + (with_printer ? ", a printer" : ", no printer"));
+      printer = with_printer;
+      printer_runs = 0;
+      ui.shown.clear();
+      bool shown = false, open_after_print = false;
+      std::vector<std::string> told;
+      test::WhenModalShows([&](QWidget* modal) {
+        shown = true;
+        EXPECT_STREQ(modal->metaObject()->className(), c.window_class);
+        auto* print = modal->findChild<QPushButton*>(c.print_button);
+        ASSERT_NE(print, nullptr);
+        const size_t before = ui.shown.size();
+        QTest::mouseClick(print, Qt::LeftButton);
+        open_after_print = modal->isVisible();
+        for (size_t k = before; k < ui.shown.size(); ++k) told.push_back(ui.shown[k].text);
+        if (open_after_print) QTest::keyClick(modal, Qt::Key_Escape);
+      });
+      SpeciesNode* const head = state.ListHead;
+      if (c.north_america) state.ListHead = state.NAList.head();
+      PrintOptType options;
+      options.destination = kToViewer;
+      ReportCritType criteria;
+      ui.answers = c.answers;
+      EXPECT_TRUE((window->Generators().*c.generator)(options, criteria, c.kind))
+          << ui.LastText();
+      state.ListHead = head;
+      EXPECT_TRUE(shown) << ui.LastText();
+      if (!with_printer) {
+        EXPECT_TRUE(open_after_print);
+        EXPECT_EQ(told.size(), 1u);
+        const std::string first = told.empty() ? "" : told[0];
+        EXPECT_EQ(first.rfind("No printer is set up on this system", 0), 0u) << first;
+        EXPECT_NE(first.find("PDF"), std::string::npos);
+        // Told once: not again once the window is left.
+        EXPECT_EQ(ui.Texts("info").size(), 1u) << ui.LastText();
+        EXPECT_EQ(printer_runs, 0);
+      } else {
+        EXPECT_FALSE(open_after_print);
+        EXPECT_TRUE(told.empty()) << told.front();
+        EXPECT_EQ(printer_runs, 1);
+      }
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+    }
+  }
 }
 
 // Calls `step` with the first modal window of class T, once.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reports/report_criteria.h"
 #include "reports/summary_dates.h"
 #include "tests/support/entry_road_fixture.h"
 
@@ -72,7 +73,7 @@ TEST_F(ReportCriteriaTest, KindsOpenTheDialogOrRunAtOnce) {
       {3, false, true, false, false, ""},
       {6, true, true, true, false, "Species Seen Report Criteria"},
       {7, true, true, false, false, "Species Not Seen Report Criteria"},
-      {9, true, true, false, true, "X Years by Month Report Criteria"},
+      {9, true, true, false, true, "Years by Month Report Criteria"},
       {11, true, true, false, true, "Day by Day Report Criteria"},
       {13, false, true, false, false, ""},
       {14, true, false, false, false, "State Summary Report Criteria"},
@@ -431,10 +432,28 @@ TEST_F(ReportCriteriaTest, StoredReportsComeBackAYearLater) {
   EXPECT_EQ(criteria->ToPanel(), " 5 Days");
   EXPECT_EQ(criteria->FromPanel(), " Mar 01 '05");
   EXPECT_EQ(criteria->Crit().end, 0);
+  EXPECT_EQ(criteria->Caption(), "5 Days by Day Report Criteria");
+  EXPECT_EQ(criteria->CensusCountAsked(), 5);
   hooks.GetReportName = [] { return std::string("Days"); };
   criteria->StoreBtnClick();
   EXPECT_EQ(stored.back().to_date.day, 5);
   EXPECT_EQ(stored.back().criteria.end, 5);
+
+  // Kind 9 names its years, which ride in the start value beside the year.
+  StoredReportType years;
+  years.kind = 9;
+  CensusAnswers answers;
+  answers.year2 = 98;
+  answers.years = 7;
+  ASSERT_TRUE(StoreCensusDates(years.criteria, 9, answers));
+  hooks.LoadReport = [&years](StoredReportType& report) {
+    report = years;
+    return true;
+  };
+  criteria->LoadBtnClick();
+  EXPECT_EQ(criteria->FromPanel(), " 7 years");
+  EXPECT_EQ(criteria->Caption(), "7 Years by Month Report Criteria");
+  EXPECT_EQ(criteria->CensusCountAsked(), 7);
 
   // Z-LIST set-ups are not stored.
   criteria->Crit().place_set = true;
