@@ -758,7 +758,8 @@ std::string ImportFromTheMenu(TQloMain& window, const fs::path& work, const fs::
   EXPECT_TRUE(item && item->isEnabled());
   if (item) item->trigger();
   ::unsetenv(lifton::kScriptVariable);
-  QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);  // the close quillo asked for
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000))  // the close asked for
+      << "quillo did not close";
   EXPECT_FALSE(window.isVisible());
   return log.string();
 }
@@ -859,7 +860,8 @@ LauncherEnd RestoreFromTheMenu(TQloMain& window) {
   EXPECT_TRUE(item && item->isEnabled());
   if (item) item->trigger();  // returns when the launcher has closed
   drive.stop();
-  QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);  // the close quillo asked for
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000))  // the close asked for
+      << "quillo did not close";
   return end;
 }
 
