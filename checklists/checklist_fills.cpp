@@ -474,7 +474,7 @@ bool FillZListStates(AppState& state, UiServices& ui, int b) {
   return states != 0;
 }
 
-bool SetSpec(AppState& state, UiServices& ui, SightingFile& sightings, int area, int b) {
+bool SetAreaSighted(AppState& state, UiServices& ui, SightingFile& sightings, int area, int b) {
   return WalkSightings(state, ui, sightings, "SetSpec", b, [area](const SightingRecType& record) {
     return InSet(record.regions, area);
   });

@@ -76,7 +76,7 @@ bool FillZListStates(AppState& state, UiServices& ui, int b);
 // region set) and of the Z-LIST checklist (kind 0 nations, 1 states). The
 // new bits replace the old ones only after the whole walk over the sighting
 // file succeeded; false (old bits kept) otherwise.
-bool SetSpec(AppState& state, UiServices& ui, SightingFile& sightings, int area, int b);
+bool SetAreaSighted(AppState& state, UiServices& ui, SightingFile& sightings, int area, int b);
 bool SetZSights(AppState& state, UiServices& ui, SightingFile& sightings, int b, int kind);
 
 // Copies a checklist's marks from the World list to the North America list.

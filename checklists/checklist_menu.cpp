@@ -161,7 +161,7 @@ void InvokeChecklist(AppState& state, UiServices& ui, SightingFile& sightings, i
   state.CLBit = BitNumber(state.CLBitWord);
 
   if (const int area = SeenArea(state.CLName, state.RangeDataLoaded); area >= 0)
-    SetSpec(state, ui, sightings, area, state.CLBit);
+    SetAreaSighted(state, ui, sightings, area, state.CLBit);
 
   if (state.CLName == kZListPlaceName) {
     state.ZListKind = 2;
@@ -372,7 +372,7 @@ bool ChecklistMenu::Add() {
   SetSubListSighted(state_, ui_, sightings_, 16);
   // The area's seen marks come from the sightings' region sets, which the
   // place walk above does not see; they go last so that it keeps them.
-  if (seen_area >= 0) SetSpec(state_, ui_, sightings_, seen_area, b);
+  if (seen_area >= 0) SetAreaSighted(state_, ui_, sightings_, seen_area, b);
   CopyMarksToNAList(state_);
   ui_.WaitOff();
   selected_row_ = ChecklistCount(state_) - 1;

@@ -122,7 +122,7 @@ void BM_NationFill(benchmark::State& run) {
 BENCHMARK(BM_NationFill)->Unit(benchmark::kMillisecond);
 
 // 100,000 sightings over the 10,000 species, a fifth of them in the area.
-void BM_SetSpec100000Sightings(benchmark::State& run) {
+void BM_SetAreaSighted100000Sightings(benchmark::State& run) {
   Data data;
   engine::IsamStart(0, 24);
   SightingFile sightings(data.ui, (data.folder / "SIGHTING").string());
@@ -140,10 +140,10 @@ void BM_SetSpec100000Sightings(benchmark::State& run) {
     sightings.AddOpenSightingRecord(record, ref);
   }
   sightings.CloseSF();
-  for (auto _ : run) SetSpec(data.state, data.ui, sightings, kCanada, 3);
+  for (auto _ : run) SetAreaSighted(data.state, data.ui, sightings, kCanada, 3);
   engine::IsamStop();
 }
-BENCHMARK(BM_SetSpec100000Sightings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetAreaSighted100000Sightings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillo

@@ -222,7 +222,7 @@ TEST_F(SeenMarks, AnAreaMarksEachSpeciesOnceAndOnlyInside) {
   // A stale mark of a species not seen there goes.
   for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
     if (node->record.species_number == 20) BitSet(node->record.seen_in_checklist, 5);
-  EXPECT_TRUE(SetSpec(state, ui, *sightings, kCanada, 5));
+  EXPECT_TRUE(SetAreaSighted(state, ui, *sightings, kCanada, 5));
   EXPECT_EQ(World(10).seen_in_checklist, 1 << 5);
   EXPECT_EQ(World(20).seen_in_checklist, 0);
   EXPECT_EQ(World(30).seen_in_checklist, 1 << 5);
@@ -239,7 +239,7 @@ TEST_F(SeenMarks, AFailedOpenKeepsTheOldMarks) {
   test::CountingEngineCalls calls;
   calls.open_error = 10110;
   sightings->SetEngineCalls(&calls);
-  EXPECT_FALSE(SetSpec(state, ui, *sightings, kAsia, 7));
+  EXPECT_FALSE(SetAreaSighted(state, ui, *sightings, kAsia, 7));
   EXPECT_EQ(ui.LastText(), "Failed Open SF - SetSpec");
   for (int species : {10, 20, 30}) EXPECT_EQ(World(species).seen_in_checklist, 1 << 7);
   EXPECT_EQ(NorthAmerica(20).seen_in_checklist, 1 << 7);

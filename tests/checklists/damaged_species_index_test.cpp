@@ -93,7 +93,7 @@ TEST_F(DamagedSpeciesIndex, EveryMarkWalkSaysWhichIndexFailedAndKeepsTheMarks) {
        "The checklist marks would be incomplete"},
       {"an area checklist's seen marks",
        [](AppState& s, test::ScriptedUi& ui, SightingFile& f) {
-         return SetSpec(s, ui, f, kCanada, 3);
+         return SetAreaSighted(s, ui, f, kCanada, 3);
        },
        "The checklist's seen marks would be incomplete"},
       {"the Z-LIST's seen marks",
