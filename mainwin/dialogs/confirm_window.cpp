@@ -52,34 +52,26 @@ TConfirmMess::TConfirmMess(QWidget* parent) : QDialog(parent) {
 }
 
 bool TConfirmMess::Ask(const QString& text, bool no_is_default, bool large_fonts) {
+  return AskOnce(text, no_is_default, false, large_fonts) == YesNoCancel::kYes;
+}
+
+YesNoCancel TConfirmMess::AskWithCancel(const QString& text, bool large_fonts) {
+  return AskOnce(text, false, true, large_fonts);
+}
+
+YesNoCancel TConfirmMess::AskOnce(const QString& text, bool no_is_default, bool with_cancel,
+                                  bool large_fonts) {
   if (large_fonts) ApplyLargeFont(this);
   ConfirmAnswer = false;
   Cancelled = false;
-  CancelButton->hide();
   MessageLabel->setText(text);
+  CancelButton->setVisible(with_cancel);
   QPushButton* first = no_is_default ? NoButton : YesButton;
   YesButton->setDefault(!no_is_default);
   NoButton->setDefault(no_is_default);
   adjustSize();
   first->setFocus();
   PointAt(first);
-  exec();
-  bool answer = ConfirmAnswer;
-  ConfirmAnswer = false;
-  return answer;
-}
-
-YesNoCancel TConfirmMess::AskWithCancel(const QString& text, bool large_fonts) {
-  if (large_fonts) ApplyLargeFont(this);
-  ConfirmAnswer = false;
-  Cancelled = false;
-  MessageLabel->setText(text);
-  CancelButton->show();
-  YesButton->setDefault(true);
-  NoButton->setDefault(false);
-  adjustSize();
-  YesButton->setFocus();
-  PointAt(YesButton);
   exec();
   CancelButton->hide();
   const YesNoCancel answer = Cancelled       ? YesNoCancel::kCancel

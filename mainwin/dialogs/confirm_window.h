@@ -37,6 +37,8 @@ class TConfirmMess : public QDialog {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // Both questions: Cancel shown only `with_cancel`.
+  YesNoCancel AskOnce(const QString& text, bool no_is_default, bool with_cancel, bool large_fonts);
   bool HandleKey(QKeyEvent* event);
   bool CancelOffered() const;
 };

@@ -18,9 +18,9 @@
 #include "core/files/sighting_start.h"
 #include "core/rules/taxon_lists.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "tests/checklists/maintenance_fixture.h"
 #include "tests/core/reference_fixtures.h"
+#include "tests/support/sample_home.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillo {
@@ -36,11 +36,7 @@ constexpr int kOutings = 670;
 const fs::path& BuiltHome() {
   static test::TempDir folder;
   static const fs::path home = [] {
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = kOutings;
+    data::HomeSources sources = test::SampleHomeSources(kOutings);
     data::HomeReport report;
     std::string error;
     const fs::path made = folder / "home";

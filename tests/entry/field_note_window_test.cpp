@@ -53,7 +53,7 @@ TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
     QApplication::clipboard()->setText(seventy.join('\n'));
     memo->paste();
     // The timer cuts the memo back to 60 lines; a loaded machine may run it late.
-    QTest::qWaitFor([&] { return memo->blockCount() <= kNoteLines; }, 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return memo->blockCount() <= kNoteLines; }, 5000));
     blocks_after_timer = memo->blockCount();
     Shot(window, "field_note");
     QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);

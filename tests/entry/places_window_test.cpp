@@ -24,11 +24,11 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_levels.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/plist_form.h"
 #include "entry/windows/see_form.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
 #include "tests/support/scripted_nation_picker.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -42,10 +42,7 @@ class PlacesWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::EnsureQtApp();
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
+    data::HomeSources sources = test::SampleHomeSources(0);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(dir / "home", sources, report, &error)) << error;

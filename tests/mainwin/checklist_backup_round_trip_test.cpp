@@ -28,12 +28,13 @@
 #include "core/io/text_lines.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/report_output_windows.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,11 +63,7 @@ class ChecklistBackupRoundTrip : public ::testing::Test {
   // "OTHER", made by the builder on its own and copied in.
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 2;
+    data::HomeSources sources = test::SampleHomeSources(2);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
@@ -92,12 +89,7 @@ class ChecklistBackupRoundTrip : public ::testing::Test {
       return true;
     };
   }
-  void TearDown() override {
-    ui.answers = {true};
-    window->close();
-    window.reset();
-    engine::IsamStop();
-  }
+  void TearDown() override { test::CloseMainWindow(window, ui); }
 
   int PlaceNamed(const std::string& name) const {
     for (int slot = 1351; slot <= 1800; ++slot)

@@ -32,7 +32,6 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
 #include "exchange/windows/spawn_window.h"
 #include "exchange/zip_archive.h"
@@ -43,6 +42,7 @@
 #include "tests/entry/window_steps.h"
 #include "tests/support/counting_engine_calls.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/lifton/old_set_fixture.h"
@@ -61,11 +61,7 @@ class DataSetLifecycle : public ::testing::Test {
   static void SetUpTestSuite() {
     engine::IsamStop();
     made_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 2;
+    data::HomeSources sources = test::SampleHomeSources(2);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;

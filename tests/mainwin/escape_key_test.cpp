@@ -23,7 +23,6 @@
 #include "core/files/sighting_record.h"
 #include "core/rules/dates.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/comment_entry.h"
 #include "entry/date_entry.h"
@@ -86,6 +85,8 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,11 +99,7 @@ class EscapeKey : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 2;
+    data::HomeSources sources = test::SampleHomeSources(2);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
@@ -123,10 +120,7 @@ class EscapeKey : public ::testing::Test {
   }
   void TearDown() override {
     keep_.clear();
-    ui.answers = {true};
-    window->close();
-    window.reset();
-    engine::IsamStop();
+    test::CloseMainWindow(window, ui);
   }
 
   // Keeps what a dialog works on alive until the test ends.

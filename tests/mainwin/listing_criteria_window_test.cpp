@@ -17,7 +17,6 @@
 #include "checklists/checklist_services_impl.h"
 #include "core/io/file_names.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
@@ -27,6 +26,8 @@
 #include "reports/windows/sequence_form.h"
 #include "reports/windows/stored_listing_forms.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,11 +60,7 @@ class ListingCriteriaWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 3;
+    data::HomeSources sources = test::SampleHomeSources(3);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
@@ -83,12 +80,7 @@ class ListingCriteriaWindow : public ::testing::Test {
       window->ListingsOf().Release();
     };
   }
-  void TearDown() override {
-    ui.answers = {true};
-    window->close();
-    window.reset();
-    engine::IsamStop();
-  }
+  void TearDown() override { test::CloseMainWindow(window, ui); }
 
   static test::TempDir* home_;
   QApplication& app_ = test::EnsureQtApp();

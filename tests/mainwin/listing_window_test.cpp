@@ -24,7 +24,6 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/edit_form.h"
 #include "entry/windows/field_note_window.h"
@@ -44,6 +43,8 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -96,11 +97,7 @@ class ListingWindowEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 6;
+    data::HomeSources sources = test::SampleHomeSources(6);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
@@ -116,12 +113,7 @@ class ListingWindowEndToEnd : public ::testing::Test {
     window->OpenDataSet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
-  void TearDown() override {
-    ui.answers = {true};
-    window->close();
-    window.reset();
-    engine::IsamStop();
-  }
+  void TearDown() override { test::CloseMainWindow(window, ui); }
 
   // List Records for every record, in species order; the window is open.
   TListForm& ListEveryRecord() {

@@ -43,7 +43,6 @@
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/trip_file.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
@@ -63,6 +62,8 @@
 #include "tests/entry/window_steps.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -75,11 +76,7 @@ class MainWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 2;
+    data::HomeSources sources = test::SampleHomeSources(2);
     sources.guide = fs::path(QUILLO_SAMPLE_DIR) / "guide";
     data::HomeReport report;
     std::string error;
@@ -101,14 +98,7 @@ class MainWindow : public ::testing::Test {
   }
   // Each test ends the run properly, so the next one starts without the
   // improper-exit notices, and leaves the engine stopped.
-  void TearDown() override {
-    if (window) {
-      ui.answers = {true};
-      window->close();
-      window.reset();
-    }
-    engine::IsamStop();
-  }
+  void TearDown() override { test::CloseMainWindow(window, ui); }
 
   QString Cell(int row, int column) const { return window->MasterGrid->item(row, column)->text(); }
   // No species on, seen in or endemic to the checklist of `bit`, in the

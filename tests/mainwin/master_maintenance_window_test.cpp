@@ -31,12 +31,12 @@
 #include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
 #include "entry/windows/ss_select_form.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_form.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,11 +67,7 @@ void Snapshot(QWidget* window, const char* name) {
 class MasterMaintenanceWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 3;
+    data::HomeSources sources = test::SampleHomeSources(3);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(home / "home", sources, report, &error)) << error;

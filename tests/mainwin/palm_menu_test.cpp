@@ -20,13 +20,14 @@
 #include "checklists/checklist_services_impl.h"
 #include "core/rules/place_helpers.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
 #include "exchange/windows/palm_window.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_form.h"
 #include "tests/support/fake_palm_bridge.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,11 +60,7 @@ class PalmMenu : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 2;
+    data::HomeSources sources = test::SampleHomeSources(2);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
@@ -79,12 +76,7 @@ class PalmMenu : public ::testing::Test {
     window->OpenDataSet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
-  void TearDown() override {
-    ui.answers = {true};
-    window->close();
-    window.reset();
-    engine::IsamStop();
-  }
+  void TearDown() override { test::CloseMainWindow(window, ui); }
 
   // The handheld's side: the folders set, a checklist in PALM, and the
   // database a sync brought into the user folder.

@@ -18,7 +18,6 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
@@ -27,6 +26,8 @@
 #include "entry/windows/rec_confirm.h"
 #include "mainwin/main_window.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,11 +44,8 @@ void Shot(QWidget* window, const char* name) {
 class RecordThroughWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 0;  // no sightings yet: the species is a lifer
+    // No sightings yet: the species is a lifer.
+    data::HomeSources sources = test::SampleHomeSources(0);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(home / "home", sources, report, &error)) << error;
@@ -61,14 +59,7 @@ class RecordThroughWindows : public ::testing::Test {
   }
   // The engine is the process's own: stopped, so that the next test of this
   // run can build its program folder.
-  void TearDown() override {
-    if (window) {
-      ui.answers = {true};
-      window->close();
-      window.reset();
-    }
-    engine::IsamStop();
-  }
+  void TearDown() override { test::CloseMainWindow(window, ui); }
 
   // The first species of the main list, selected; its grid row in `row`.
   SpeciesNode* FirstSpecies(int& row) {

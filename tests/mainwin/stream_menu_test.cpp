@@ -18,7 +18,6 @@
 #include "core/files/sighting_file.h"
 #include "core/rules/stream_list.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
 #include "entry/windows/name_form.h"
@@ -28,6 +27,7 @@
 #include "platform/window_helpers.h"
 #include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -52,11 +52,7 @@ class StreamMenu : public ::testing::Test {
   static void SetUpTestSuite() {
     engine::IsamStop();
     made_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 2;
+    data::HomeSources sources = test::SampleHomeSources(2);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;

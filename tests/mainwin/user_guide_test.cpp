@@ -23,11 +23,12 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -255,10 +256,7 @@ class UserGuide : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     made_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
+    data::HomeSources sources = test::SampleHomeSources(0);
     sources.guide = GuideSource();
     data::HomeReport report;
     std::string error;
@@ -274,12 +272,7 @@ class UserGuide : public ::testing::Test {
     window->show();
     ASSERT_TRUE(window->OpenDataSet());
   }
-  void TearDown() override {
-    ui.answers = {true};
-    window->close();
-    window.reset();
-    engine::IsamStop();
-  }
+  void TearDown() override { test::CloseMainWindow(window, ui); }
 
   static test::TempDir* made_;
   QApplication& app_ = test::EnsureQtApp();
