@@ -41,26 +41,24 @@ double LineHeightOf(double size) {
   return size * 1.2 / 72.0;
 }
 
-// Whether a horizontal rule runs at `y` along [left, right]; every such
-// rule is taken (the bottom of one box and the top of the one below are
-// drawn twice).
-bool TakeRuleAlong(std::vector<Rule>& rules, double y, double left, double right) {
-  bool found = false;
-  for (Rule& rule : rules)
-    if (rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge && rule.Left() <= left + kOnEdge &&
-        rule.Right() >= right - kOnEdge) {
-      rule.used = true;
-      found = true;
-    }
-  return found;
+// Whether `rule` is a horizontal one at `y` along [left, right].
+bool Along(const Rule& rule, double y, double left, double right) {
+  return rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge &&
+         rule.Left() <= left + kOnEdge && rule.Right() >= right - kOnEdge;
 }
 
 bool RuleAlong(const std::vector<Rule>& rules, double y, double left, double right) {
-  for (const Rule& rule : rules)
-    if (rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge && rule.Left() <= left + kOnEdge &&
-        rule.Right() >= right - kOnEdge)
-      return true;
-  return false;
+  return std::any_of(rules.begin(), rules.end(),
+                     [&](const Rule& rule) { return Along(rule, y, left, right); });
+}
+
+// RuleAlong, and every such rule is taken (the bottom of one box and the top
+// of the one below are drawn twice).
+bool TakeRuleAlong(std::vector<Rule>& rules, double y, double left, double right) {
+  bool found = false;
+  for (Rule& rule : rules)
+    if (Along(rule, y, left, right)) rule.used = found = true;
+  return found;
 }
 
 // The boxes of a line: its cells that sit between two vertical rules next
