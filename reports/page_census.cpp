@@ -110,10 +110,7 @@ void CensusPages::PrintHeaderExtra(ReportCanvas& canvas) {
 
 std::string CensusPages::CountText(int column, int32_t value, bool totals) const {
   // Columns a kind does not use print a dash.
-  if (column < 12) {
-    if (run_.kind == 10 && column >= 10) return "-     ";
-    if (column >= CensusCountedColumns(run_.kind, info_)) return "-     ";
-  }
+  if (column < 12 && column >= CensusCountedColumns(run_.kind, info_)) return "-     ";
   if (run_.kind == 11 && info_.dots) {
     if (totals) return value == 0 ? "." : std::to_string(value);
     return value != 0 ? "X   " : ".   ";
