@@ -36,11 +36,6 @@ struct Rule {
   double Bottom() const { return std::max(line->y1, line->y2); }
 };
 
-double LineHeightOf(double size) {
-  // As the canvas spaces its lines: 1.2 times the font size.
-  return size * 1.2 / 72.0;
-}
-
 // Whether `rule` is a horizontal one at `y` along [left, right].
 bool Along(const Rule& rule, double y, double left, double right) {
   return rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge &&
@@ -301,7 +296,7 @@ std::vector<PageRow> PageRows(const PageImage& page) {
     }
     if (row.size <= 0) row.size = 10;
     row.height = LineHeightOf(row.size);
-    row.top = row.baseline - 0.8 * row.height;
+    row.top = row.baseline - kBaselineShare * row.height;
     rows.push_back(std::move(row));
     first = last;
   }
