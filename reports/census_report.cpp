@@ -218,7 +218,6 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
       p.last = std::min(end_year * 10000 + end_month * 100 + 99, kLastDateCode);
       p.asked = 12;
       p.counted = year < last_index || month == 1 ? 12 : 13 - month;
-      p.columns = p.counted;
       return true;
     }
     case 9:
@@ -233,7 +232,7 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
       if (start > 99) return false;
       p.start_year_index = start;
       p.asked = 10;
-      p.counted = p.columns = std::min(10, last_index - start + 1);
+      p.counted = std::min(10, last_index - start + 1);
       p.first = start * 10000;
       p.last = std::min((start + 9) * 10000 + 9999, kLastDateCode);
       return true;
@@ -249,7 +248,7 @@ bool MakeCensusPeriod(int kind, DateCodeType start, int day_count, CensusPeriod&
       while (used < day_count && p.days[used].date_code != 0) ++used;
       p.day_count = std::max(used, 1);
       p.asked = day_count;
-      p.counted = p.columns = p.day_count;
+      p.counted = p.day_count;
       p.first = p.days[0].date_code;
       p.last = p.days[p.day_count - 1].date_code;
       return true;
@@ -566,7 +565,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   info.unused_days = 12 - info.day_count;
   info.dots = setup.dots;
   for (int k = 0; k < period.day_count; ++k) info.days[static_cast<size_t>(k)] = period.days[k].day;
-  info.counted_columns = period.columns;
+  info.counted_columns = period.Columns();
   info.start_year_index = period.start_year_index;
   info.start_month = period.start_month;
   info.col_labels = labels;

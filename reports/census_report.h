@@ -52,8 +52,9 @@ struct CensusPeriod {
   // The months, years or days asked and those counted: a census reaching
   // past 31 December 2029, the last date a sighting can carry, counts fewer.
   int asked = 0, counted = 0;
-  // The columns that carry counts (kinds 8, 10 and 11 lose those past 2029).
-  int columns = 12;
+  // The columns that carry counts (kinds 8, 10 and 11 lose those past 2029;
+  // kind 9's twelve months always do).
+  int Columns() const { return kind == 9 ? 12 : counted; }
 
   // The column (1 to 12) a sighting dated `date` counts in; 0 when the date
   // lies outside the period.

@@ -4,19 +4,9 @@
 #include <fstream>
 #include <unordered_map>
 
-#include "core/rules/dates.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
-
-namespace {
-
-std::string TwoDigits(int value) {
-  std::string text = std::to_string(((value % 100) + 100) % 100);
-  return text.size() < 2 ? "0" + text : text;
-}
-
-}  // namespace
 
 bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
                      const std::string& title2, const CensusInfo& info,
@@ -31,18 +21,16 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
   const int dashed_to = kind == 10 ? 10 : 12;
 
   SheetRow& head = sheet.headings;
+  const auto heads = CensusColumnHeads(kind, info);
   if (kind == 8) {
-    const auto labels = SetCensusMonths(info.col_labels, info.start_month);
-    for (int c = 1; c <= 12; ++c) head[c] = c <= used ? labels[c - 1] : "   -";
+    for (int c = 1; c <= 12; ++c) head[c] = c <= used ? heads[c - 1] : "   -";
     head[13] = " Total";
   } else if (kind == 9) {
     head[0] = "Species";
     for (int c = 1; c <= 12; ++c) head[c] = " " + info.col_labels[c - 1];
     head[13] = "Total";
   } else if (kind == 10) {
-    const int year2 = Year2FromYearsSince1930(info.start_year_index);
-    for (int c = 0; c < 10; ++c) head[c + 1] = c < used ? "   " + TwoDigits(year2 + c) : "   -";
-    head[11] = head[12] = "   -";
+    for (int c = 1; c <= 12; ++c) head[c] = "   " + heads[c - 1];
     head[13] = "Total";
   } else {
     for (int c = 1; c <= 12; ++c)

@@ -44,25 +44,27 @@ std::string DatePanelText(const DateRecType& date) {
 DateRangeEntry AskDateRange(
     AppState& state, UiServices& ui,
     const std::function<bool(DateCodeType& code, DateRecType& record, uint8_t mode)>& get_date,
-    DateClickType click, std::string& from_panel, std::string& to_panel) {
-  if (click == DateClickType::kToPanel && state.DateFrom == 0) {
-    ui.ShowMess("You need a Start Date first . . .");
-    return DateRangeEntry::kStopped;
+    DateClickType click, std::string& from_panel, std::string& to_panel,
+    const std::function<bool()>& accepted) {
+  for (;;) {
+    if (click == DateClickType::kToPanel && state.DateFrom == 0) {
+      ui.ShowMess("You need a Start Date first . . .");
+      return DateRangeEntry::kStopped;
+    }
+    if (!get_date) return DateRangeEntry::kStopped;
+    if (click != DateClickType::kToPanel) {
+      if (!get_date(state.DateFrom, state.FromDateRec, 1)) return DateRangeEntry::kCancelled;
+      from_panel = DatePanelText(state.FromDateRec);
+    }
+    if (!(click == DateClickType::kFromPanel && state.DateTo != 0)) {
+      if (!get_date(state.DateTo, state.ToDateRec, 2)) return DateRangeEntry::kCancelled;
+      to_panel = DatePanelText(state.ToDateRec);
+    }
+    if (accepted()) return DateRangeEntry::kEntered;
+    // "re-enter": the date just asked is asked again, the other one kept (a
+    // From-panel click asks the start again, any other the end).
+    if (click != DateClickType::kFromPanel) click = DateClickType::kToPanel;
   }
-  if (!get_date) return DateRangeEntry::kStopped;
-  if (click != DateClickType::kToPanel) {
-    if (!get_date(state.DateFrom, state.FromDateRec, 1)) return DateRangeEntry::kCancelled;
-    from_panel = DatePanelText(state.FromDateRec);
-  }
-  if (!(click == DateClickType::kFromPanel && state.DateTo != 0)) {
-    if (!get_date(state.DateTo, state.ToDateRec, 2)) return DateRangeEntry::kCancelled;
-    to_panel = DatePanelText(state.ToDateRec);
-  }
-  return DateRangeEntry::kEntered;
-}
-
-DateClickType ReEnterClick(DateClickType click) {
-  return click == DateClickType::kFromPanel ? DateClickType::kFromPanel : DateClickType::kToPanel;
 }
 
 ListCriteria::ListCriteria(AppState& state, UiServices& ui, ListCriteriaHooks hooks)
@@ -270,23 +272,23 @@ void ListCriteria::DateButtonClick(DateClickType click) {
     date_button_ = DateButtonType::kNormal;
     normal_date_mode_ = true;
   }
-  for (;;) {
-    switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_)) {
-      case DateRangeEntry::kStopped:
-        return;
-      case DateRangeEntry::kCancelled:
-        ClearDates();
-        Park();
-        return;
-      case DateRangeEntry::kEntered:
-        break;
-    }
-    if (state_.DateTo >= state_.DateFrom) break;
+  const auto later_end = [this] {
+    if (state_.DateTo >= state_.DateFrom) return true;
     const std::string range = state_.FromDateRec.date_text + " to " + state_.ToDateRec.date_text;
     ui_.ShowMess("Ending date EARLIER than starting date - re-enter");
     ui_.ShowMess(range);
-    // "re-enter": the date just asked is asked again, the other one kept.
-    click = ReEnterClick(click);
+    return false;
+  };
+  switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_,
+                       later_end)) {
+    case DateRangeEntry::kStopped:
+      return;
+    case DateRangeEntry::kCancelled:
+      ClearDates();
+      Park();
+      return;
+    case DateRangeEntry::kEntered:
+      break;
   }
   SetRangeFields();
   Park();

@@ -156,16 +156,15 @@ std::string DatePanelText(const DateRecType& date);
 // The questions of a Date Range click, shared by the listing and report
 // criteria: a To-panel click needs a start first (told); a From-panel click
 // with an end set asks only the start, a To-panel click only the end. Each
-// answer shows in its panel text. kStopped: nothing asked; kCancelled: a
-// question was cancelled (the caller clears the dates).
+// answer shows in its panel text. A range `accepted` refuses (it tells the
+// user why) is asked again: the date just asked, the other one kept.
+// kStopped: nothing asked; kCancelled: a question was cancelled (the caller
+// clears the dates).
 enum class DateRangeEntry { kEntered, kStopped, kCancelled };
 DateRangeEntry AskDateRange(
     AppState& state, UiServices& ui,
     const std::function<bool(DateCodeType& code, DateRecType& record, uint8_t mode)>& get_date,
-    DateClickType click, std::string& from_panel, std::string& to_panel);
-// After "Ending date EARLIER than starting date - re-enter": the click that
-// asks again the date just refused, keeping the other (a From-panel click
-// asks the start again, any other the end).
-DateClickType ReEnterClick(DateClickType click);
+    DateClickType click, std::string& from_panel, std::string& to_panel,
+    const std::function<bool()>& accepted);
 
 }  // namespace quillo

@@ -1,7 +1,9 @@
 #include "reports/page_census.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "core/rules/dates.h"
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
 
@@ -47,6 +49,25 @@ std::array<std::string, 12> SetCensusMonths(const std::array<std::string, 12>& l
   return out;
 }
 
+std::array<std::string, 12> CensusColumnHeads(int kind, const CensusInfo& info) {
+  std::array<std::string, 12> heads;
+  heads.fill("-");
+  const auto counted = static_cast<size_t>(CensusCountedColumns(kind, info));
+  if (kind == 8 || kind == 9) {
+    const auto labels =
+        kind == 8 ? SetCensusMonths(info.col_labels, info.start_month) : info.col_labels;
+    std::copy_n(labels.begin(), counted, heads.begin());
+  } else if (kind == 10) {
+    const int year2 = Year2FromYearsSince1930(info.start_year_index);
+    for (size_t i = 0; i < counted; ++i) {
+      char text[4];
+      std::snprintf(text, sizeof text, "%02d", (year2 + static_cast<int>(i)) % 100);
+      heads[i] = text;
+    }
+  }
+  return heads;
+}
+
 CensusPages::CensusPages(AppState& state, const ReportRun& run, const std::filesystem::path& file,
                          const CensusInfo& info)
     : run_(run), file_(file), info_(info) {
@@ -76,26 +97,12 @@ void CensusPages::SetCensusTabs(ReportCanvas& canvas, Justify justify) const {
 void CensusPages::PrintHeaderExtra(ReportCanvas& canvas) {
   SetCensusTabs(canvas, Justify::kCenter);
   std::string line = "\t ";
-  const int kind = run_.kind;
-  const int counted = CensusCountedColumns(kind, info_);
-  if (kind == 8 || kind == 9) {
-    const auto labels =
-        kind == 8 ? SetCensusMonths(info_.col_labels, info_.start_month) : info_.col_labels;
-    for (int i = 0; i < 12; ++i)
-      line += "\t" + (i < counted ? labels[static_cast<size_t>(i)] : std::string("-"));
-  } else if (kind == 10) {
-    const int index = info_.start_year_index;
-    const int year2 = index < 70 ? index + 30 : index - 70;
-    for (int i = 0; i < 10; ++i) {
-      char text[4];
-      std::snprintf(text, sizeof text, "%02d", (year2 + i) % 100);
-      line += "\t" + (i < counted ? std::string(text) : std::string("-"));
-    }
-    line += "\t-\t-";
-  } else {
+  if (run_.kind == 11) {
     for (int i = 0; i < info_.day_count; ++i)
       line += "\t" + std::to_string(info_.days[static_cast<size_t>(i)]) + " ";
     for (int i = info_.day_count; i < 12; ++i) line += "\t-";
+  } else {
+    for (const std::string& head : CensusColumnHeads(run_.kind, info_)) line += "\t" + head;
   }
   canvas.PrintLn(line + "\tTotal");
   canvas.NewLine();
@@ -103,10 +110,7 @@ void CensusPages::PrintHeaderExtra(ReportCanvas& canvas) {
 
 std::string CensusPages::CountText(int column, int32_t value, bool totals) const {
   // Columns a kind does not use print a dash.
-  if (column < 12) {
-    if (run_.kind == 10 && column >= 10) return "-     ";
-    if (column >= CensusCountedColumns(run_.kind, info_)) return "-     ";
-  }
+  if (column < 12 && column >= CensusCountedColumns(run_.kind, info_)) return "-     ";
   if (run_.kind == 11 && info_.dots) {
     if (totals) return value == 0 ? "." : std::to_string(value);
     return value != 0 ? "X   " : ".   ";

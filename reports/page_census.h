@@ -63,6 +63,12 @@ int CensusCountedColumns(int kind, const CensusInfo& info);
 std::array<std::string, 12> SetCensusMonths(const std::array<std::string, 12>& labels,
                                             int start_month);
 
+// The heads of the twelve count columns of kinds 8 to 10, as the printed
+// census and its spreadsheet file show them: the months from the start
+// month (kind 8) or January (kind 9), the two-digit years (kind 10); a
+// column that carries no counts is headed "-".
+std::array<std::string, 12> CensusColumnHeads(int kind, const CensusInfo& info);
+
 class CensusPages : public PageBody {
  public:
   CensusPages(AppState& state, const ReportRun& run, const std::filesystem::path& file,

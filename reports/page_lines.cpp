@@ -36,31 +36,24 @@ struct Rule {
   double Bottom() const { return std::max(line->y1, line->y2); }
 };
 
-double LineHeightOf(double size) {
-  // As the canvas spaces its lines: 1.2 times the font size.
-  return size * 1.2 / 72.0;
-}
-
-// Whether a horizontal rule runs at `y` along [left, right]; every such
-// rule is taken (the bottom of one box and the top of the one below are
-// drawn twice).
-bool TakeRuleAlong(std::vector<Rule>& rules, double y, double left, double right) {
-  bool found = false;
-  for (Rule& rule : rules)
-    if (rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge && rule.Left() <= left + kOnEdge &&
-        rule.Right() >= right - kOnEdge) {
-      rule.used = true;
-      found = true;
-    }
-  return found;
+// Whether `rule` is a horizontal one at `y` along [left, right].
+bool Along(const Rule& rule, double y, double left, double right) {
+  return rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge &&
+         rule.Left() <= left + kOnEdge && rule.Right() >= right - kOnEdge;
 }
 
 bool RuleAlong(const std::vector<Rule>& rules, double y, double left, double right) {
-  for (const Rule& rule : rules)
-    if (rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge && rule.Left() <= left + kOnEdge &&
-        rule.Right() >= right - kOnEdge)
-      return true;
-  return false;
+  return std::any_of(rules.begin(), rules.end(),
+                     [&](const Rule& rule) { return Along(rule, y, left, right); });
+}
+
+// RuleAlong, and every such rule is taken (the bottom of one box and the top
+// of the one below are drawn twice).
+bool TakeRuleAlong(std::vector<Rule>& rules, double y, double left, double right) {
+  bool found = false;
+  for (Rule& rule : rules)
+    if (Along(rule, y, left, right)) rule.used = found = true;
+  return found;
 }
 
 // The boxes of a line: its cells that sit between two vertical rules next
@@ -303,7 +296,7 @@ std::vector<PageRow> PageRows(const PageImage& page) {
     }
     if (row.size <= 0) row.size = 10;
     row.height = LineHeightOf(row.size);
-    row.top = row.baseline - 0.8 * row.height;
+    row.top = row.baseline - kBaselineShare * row.height;
     rows.push_back(std::move(row));
     first = last;
   }

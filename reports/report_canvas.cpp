@@ -12,13 +12,6 @@
 
 namespace quillo {
 
-namespace {
-
-// Lines are 1.2 times the font size apart.
-constexpr double kLineSpacing = 1.2;
-
-}  // namespace
-
 std::string InstalledFontFamily(const std::string& name) {
   std::string lower;
   for (char c : TrimBlanks(name))
@@ -29,6 +22,10 @@ std::string InstalledFontFamily(const std::string& name) {
   if (has("arial") || has("sans") || has("helvet") || has("verdana") || has("tahoma"))
     return "Liberation Sans";
   return "Liberation Serif";
+}
+
+double LineHeightOf(double size) {
+  return size * 1.2 / 72.0;
 }
 
 bool IsFixedPitchFont(const std::string& name) {
@@ -116,7 +113,7 @@ void ReportCanvas::SetFont(const std::string& name, double size) {
 }
 
 double ReportCanvas::LineHeight() const {
-  return font_.size * kLineSpacing / 72.0;
+  return LineHeightOf(font_.size);
 }
 
 double ReportCanvas::TextWidth(const std::string& text) const {
@@ -187,7 +184,7 @@ int ReportCanvas::LinesLeftOnPage() const {
 }
 
 double ReportCanvas::Baseline() const {
-  return SectionTop() + (line_ - 1) * LineHeight() + LineHeight() * 0.8;
+  return SectionTop() + (line_ - 1) * LineHeight() + LineHeight() * kBaselineShare;
 }
 
 uint16_t ReportCanvas::FontIndex() {

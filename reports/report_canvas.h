@@ -52,6 +52,12 @@ struct PageImage {
 std::string InstalledFontFamily(const std::string& name);
 bool IsFixedPitchFont(const std::string& name);
 
+// The height in inches of a printed line in a font of `size` points: lines
+// are 1.2 times the font size apart. A line's baseline lies this share of
+// its height below its top.
+double LineHeightOf(double size);
+inline constexpr double kBaselineShare = 0.8;
+
 enum class Justify : uint8_t { kLeft, kCenter, kRight };
 
 inline constexpr double kAfterPrevious = -1;

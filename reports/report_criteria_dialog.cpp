@@ -227,22 +227,21 @@ void ReportCriteria::DateButtonClick(DateClickType click) {
     CensusDateEntry();
     return;
   }
-  for (;;) {
-    switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_)) {
-      case DateRangeEntry::kStopped:
-        return;
-      case DateRangeEntry::kCancelled:
-        ClearReportDatesPanels();
-        Park();
-        return;
-      case DateRangeEntry::kEntered:
-        break;
-    }
+  const auto stored = [this] {
     std::vector<std::string> messages;
-    if (StoreDateRange(crit_, state_.FromDateRec, state_.ToDateRec, &messages)) break;
+    if (StoreDateRange(crit_, state_.FromDateRec, state_.ToDateRec, &messages)) return true;
     for (const std::string& message : messages) ui_.ShowMess(message);
-    // "re-enter": the date just asked is asked again, the other one kept.
-    click = ReEnterClick(click);
+    return false;
+  };
+  switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_, stored)) {
+    case DateRangeEntry::kStopped:
+      return;
+    case DateRangeEntry::kCancelled:
+      ClearReportDatesPanels();
+      Park();
+      return;
+    case DateRangeEntry::kEntered:
+      break;
   }
   state_.DateFrom = crit_.start;
   Park();

@@ -488,27 +488,14 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
                          : kind == 10 ? "\"     Species      \""
                                       : "\"      Species     \"";
     auto cell = [&](const std::string& text) { header += ",\"" + text + "\""; };
-    // Months and years past 2029 are not counted: a dash heads them.
-    const int counted = CensusCountedColumns(kind, info);
-    if (kind == 8 || kind == 9) {
-      const auto labels =
-          kind == 8 ? SetCensusMonths(info.col_labels, info.start_month) : info.col_labels;
-      for (int i = 0; i < 12; ++i) cell(i < counted ? labels[static_cast<size_t>(i)] : "-");
-    } else if (kind == 10) {
-      const int index = info.start_year_index;
-      const int year2 = index < 70 ? index + 30 : index - 70;
-      for (int i = 0; i < 10; ++i) {
-        char text[4];
-        std::snprintf(text, sizeof text, "%02d", (year2 + i) % 100);
-        cell(i < counted ? text : "-");
-      }
-      cell("-");
-      cell("-");
-    } else {
+    if (kind == 11) {
       const int days = std::clamp(info.day_count, 0, 12);
       for (int i = 0; i < days; ++i)
         cell(" " + std::to_string(info.days[static_cast<size_t>(i)]) + " ");
       for (int i = 0; i < info.unused_days; ++i) cell("-");
+    } else {
+      // Months and years past 2029 are not counted: a dash heads them.
+      for (const std::string& head : CensusColumnHeads(kind, info)) cell(head);
     }
     cell("Total");
     out.Line(header);
