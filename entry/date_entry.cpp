@@ -14,11 +14,6 @@ constexpr char kMonthEndCorrection[] = "Month End Correction";
 // A year typed in full that the dates cannot hold.
 constexpr char kInvalidYear[] = "Years 1930..2029 only";
 
-// 00..29 are 2000..2029, 30..99 are 1930..1999.
-int FourDigitYear(int year2) {
-  return year2 < 30 ? 2000 + year2 : 1900 + year2;
-}
-
 std::string TwoDigitText(int year) {
   int year2 = year % 100;
   return (year2 < 10 ? "0" : "") + std::to_string(year2);

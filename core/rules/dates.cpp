@@ -79,6 +79,8 @@ std::string CenturyOfYear2(int year2) {
   return year2 >= 30 ? "19" : "20";
 }
 
+int FourDigitYear(int year2) { return year2 < 30 ? 2000 + year2 : 1900 + year2; }
+
 int TypedYear(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return 0;
@@ -89,7 +91,7 @@ int TypedYear(const std::string& text) {
     if (c < '0' || c > '9') return 0;
     value = value * 10 + (c - '0');
   }
-  if (digits.size() <= 2) return value < 30 ? 2000 + value : 1900 + value;
+  if (digits.size() <= 2) return FourDigitYear(value);
   return value >= kFirstYear && value <= kLastYear ? value : 0;
 }
 
@@ -133,8 +135,7 @@ TodayStatus MakeTodayRec(DateRecType& record) {
 
 DateRecType UnpackDate(DateCodeType code) {
   int year2 = Year2FromYearsSince1930(code / 10000);
-  int year = year2 < 30 ? 2000 + year2 : 1900 + year2;
-  return MakeDateRec(year, (code % 10000) / 100, code % 100);
+  return MakeDateRec(FourDigitYear(year2), (code % 10000) / 100, code % 100);
 }
 
 std::string FormatLongDate(DateCodeType code) {

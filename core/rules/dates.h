@@ -46,6 +46,10 @@ int YearsSince1930FromYear2(int year2);
 int Year2FromYearsSince1930(int years_since_1930);
 std::string CenturyOfYear2(int year2);  // "19" or "20"
 
+// The four-digit year of a two-digit one: 00..29 are 2000..2029, 30..99 are
+// 1930..1999.
+int FourDigitYear(int year2);
+
 // A year typed into a year field, as a four-digit year: one or two digits
 // are a two-digit year (00..29 are 2000..2029, 30..99 are 1930..1999), four
 // digits the year itself, 1930..2029. Blanks around it are ignored; anything
