@@ -23,7 +23,6 @@
 #include "core/io/file_names.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
@@ -35,6 +34,7 @@
 #include "reports/windows/spread_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/report_menu_steps.h"
+#include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -76,11 +76,7 @@ class CensusEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 6;
+    const data::HomeSources sources = test::SampleHomeSources(6);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;

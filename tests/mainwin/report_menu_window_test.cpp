@@ -23,7 +23,6 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
@@ -36,6 +35,7 @@
 #include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/report_menu_steps.h"
+#include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -101,11 +101,7 @@ class ReportMenu : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 3;
+    const data::HomeSources sources = test::SampleHomeSources(3);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;

@@ -17,7 +17,6 @@
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/checklist_windows.h"
 #include "data/home_builder.h"
-#include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
 #include "mainwin/main_window.h"
@@ -31,6 +30,7 @@
 #include "reports/windows/summary_list_forms.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/report_menu_steps.h"
+#include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,11 +43,7 @@ class SummaryReports : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources;
-    sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
-    sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
-    sources.iso_codes = data::DefaultIsoCodesFolder();
-    sources.outings = 3;
+    const data::HomeSources sources = test::SampleHomeSources(3);
     data::HomeReport report;
     std::string error;
     ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
