@@ -107,7 +107,7 @@ bool PageFileWriter::AddPage(const PageImage& page, std::string& error) {
   body.F64(page.width);
   body.F64(page.height);
   body.U16(static_cast<uint16_t>(page.fonts.size()));
-  for (const FontSpec& font : page.fonts) {
+  for (const PageFont& font : page.fonts) {
     body.Text(font.name, true);
     body.F64(font.size);
     body.U8(static_cast<uint8_t>((font.bold ? 1 : 0) | (font.italic ? 2 : 0)));
@@ -236,7 +236,7 @@ bool PageFileReader::ReadPage(int index, PageImage& page, std::string& error) {
   page.height = r.F64();
   const size_t fonts = static_cast<size_t>(r.Take(2));
   for (size_t i = 0; i < fonts && r.ok(); ++i) {
-    FontSpec font;
+    PageFont font;
     font.name = r.Text(true);
     font.size = r.F64();
     const uint64_t flags = r.Take(1);

@@ -43,7 +43,7 @@ std::string Escaped(const std::string& cp1252) {
 // One style class a face and size of the pages; bold and italics are tags.
 class FontClasses {
  public:
-  int Of(const FontSpec& font) {
+  int Of(const PageFont& font) {
     const auto key = std::make_pair(font.name, font.size);
     auto it = numbers_.find(key);
     if (it != numbers_.end()) return it->second;
@@ -106,7 +106,7 @@ class HtmlPage {
  private:
   void Runs(const PageCell& cell) {
     for (const PageRun& run : cell.runs) {
-      const FontSpec font = run.font < page_.fonts.size() ? page_.fonts[run.font] : FontSpec{};
+      const PageFont font = run.font < page_.fonts.size() ? page_.fonts[run.font] : PageFont{};
       std::string text = "<span class=\"f" + std::to_string(fonts_.Of(font)) + "\">" +
                          Escaped(run.text) + "</span>";
       if (font.italic) text = "<i>" + text + "</i>";
@@ -180,7 +180,7 @@ bool PageFileToHtml(const fs::path& page_file, const fs::path& out, std::string&
   return WritePageDocument(
       page_file, out, error,
       [&](const PageImage& page) {
-        for (const FontSpec& font : page.fonts) fonts.Of(font);
+        for (const PageFont& font : page.fonts) fonts.Of(font);
       },
       [&] {
         return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n"

@@ -228,8 +228,8 @@ std::vector<RowSlot> PageRow::Slots(double origin, double page_right) const {
 std::vector<PageRow> PageRows(const PageImage& page) {
   // Measured as the canvas measured them when it placed them.
   std::vector<QFontMetricsF> metrics;
-  for (const FontSpec& font : page.fonts) metrics.emplace_back(ReportFont(font));
-  const QFontMetricsF plain(ReportFont(FontSpec{}));
+  for (const PageFont& font : page.fonts) metrics.emplace_back(ReportFont(font));
+  const QFontMetricsF plain(ReportFont(PageFont{}));
   std::vector<MeasuredItem> items;
   for (const TextItem& item : page.texts) {
     const QFontMetricsF& measure = item.font < metrics.size() ? metrics[item.font] : plain;

@@ -143,7 +143,7 @@ class RtfPage {
       std::string text = run.text;
       if (i == last - 1) text.erase(text.find_last_not_of(' ') + 1);
       if (i == first) text.erase(0, text.find_first_not_of(' '));
-      const FontSpec font = run.font < page_.fonts.size() ? page_.fonts[run.font] : FontSpec{};
+      const PageFont font = run.font < page_.fonts.size() ? page_.fonts[run.font] : PageFont{};
       rtf_ += "{\\f" + Number(fonts_.Of(font.name)) + "\\fs" + Number(std::lround(font.size * 2)) +
               (font.bold ? "\\b" : "\\b0") + (font.italic ? "\\i" : "\\i0") + " ";
       AppendEscaped(rtf_, text);
@@ -262,7 +262,7 @@ bool PageFileToRtf(const fs::path& page_file, const fs::path& out, std::string& 
       [&](const PageImage& page) {
         if (first) width = page.width, height = page.height;
         first = false;
-        for (const FontSpec& font : page.fonts) fonts.Of(font.name);
+        for (const PageFont& font : page.fonts) fonts.Of(font.name);
       },
       [&] {
         if (first) fonts.Of("Times New Roman");

@@ -33,7 +33,7 @@ bool IsFixedPitchFont(const std::string& name) {
   return QFontInfo(font).fixedPitch();
 }
 
-QFont ReportFont(const FontSpec& face) {
+QFont ReportFont(const PageFont& face) {
   QFont font(QString::fromStdString(InstalledFontFamily(face.name)));
   font.setPixelSize(
       std::max(1, static_cast<int>(std::lround(face.size / 72.0 * kFontUnitsPerInch))));
@@ -47,14 +47,14 @@ QFont ReportFont(const FontSpec& face) {
 // Font metrics are made once per font of a run.
 class TextMeasure {
  public:
-  double Width(const FontSpec& face, const std::string& text) {
+  double Width(const PageFont& face, const std::string& text) {
     auto it = metrics_.find(face);
     if (it == metrics_.end()) it = metrics_.emplace(face, QFontMetricsF(ReportFont(face))).first;
     return it->second.horizontalAdvance(FromCp1252(text)) / kFontUnitsPerInch;
   }
 
  private:
-  std::map<FontSpec, QFontMetricsF> metrics_;
+  std::map<PageFont, QFontMetricsF> metrics_;
 };
 
 std::vector<std::string> PageImage::TextLines() const {

@@ -12,13 +12,13 @@
 
 namespace quillo {
 
-struct FontSpec {
+struct PageFont {
   std::string name;  // as the options name it ("Times New Roman")
   double size = 10;  // points
   bool bold = false;
   bool italic = false;
-  bool operator==(const FontSpec&) const = default;
-  auto operator<=>(const FontSpec&) const = default;
+  bool operator==(const PageFont&) const = default;
+  auto operator<=>(const PageFont&) const = default;
 };
 
 struct TextItem {
@@ -37,7 +37,7 @@ struct LineItem {
 struct PageImage {
   int number = 0;
   double width = 8.5, height = 11;  // inches
-  std::vector<FontSpec> fonts;
+  std::vector<PageFont> fonts;
   std::vector<LineItem> lines;
   std::vector<TextItem> texts;
   bool operator==(const PageImage&) const = default;
@@ -98,7 +98,7 @@ class ReportCanvas {
   void SetFont(const std::string& name, double size);
   void SetBold(bool on) { font_.bold = on; }
   void SetItalic(bool on) { font_.italic = on; }
-  const FontSpec& Font() const { return font_; }
+  const PageFont& Font() const { return font_; }
   double LineHeight() const;
   double TextWidth(const std::string& text) const;
 
@@ -142,7 +142,7 @@ class ReportCanvas {
 
   double page_width_ = 8.5, page_height_ = 11;
   double margin_left_ = 0.5, margin_right_ = 0.5, margin_top_ = 0.5, margin_bottom_ = 0.5;
-  FontSpec font_{"Times New Roman", 10, false, false};
+  PageFont font_{"Times New Roman", 10, false, false};
   std::vector<TabStop> tabs_;
   int tab_index_ = -1;
   double cursor_x_ = 0;

@@ -10,6 +10,6 @@ namespace quillo {
 
 inline constexpr double kFontUnitsPerInch = 1000.0;
 
-QFont ReportFont(const FontSpec& face);
+QFont ReportFont(const PageFont& face);
 
 }  // namespace quillo

@@ -98,8 +98,8 @@ TEST_F(PageDocuments, ASummarysCountsStandFlushRightAndItsTitlesCentred) {
 // documents the two stay apart by a blank, in one cell, and nothing is lost.
 TEST_F(PageDocuments, TextsThatRunIntoEachOtherStayWholeAndApart) {
   PageImage page;
-  page.fonts.push_back(FontSpec{"Times New Roman", 10, false, false});
-  page.fonts.push_back(FontSpec{"Times New Roman", 10, false, true});
+  page.fonts.push_back(PageFont{"Times New Roman", 10, false, false});
+  page.fonts.push_back(PageFont{"Times New Roman", 10, false, true});
   page.texts.push_back({1.0, 2.0, 0, "Mallard"});
   page.texts.push_back({2.0, 2.0, 0, "A place name much too long for its column"});
   page.texts.push_back({3.0, 2.0, 0, "TX"});
@@ -124,7 +124,7 @@ TEST_F(PageDocuments, TextsThatRunIntoEachOtherStayWholeAndApart) {
 // that name is left as it was.
 TEST_F(PageDocuments, AFileThatCannotBeWrittenIsNamedAndTheOldOneKept) {
   PageImage page;
-  page.fonts.push_back(FontSpec{});
+  page.fonts.push_back(PageFont{});
   page.texts.push_back({1.0, 2.0, 0, "Mallard"});
   WritePages({page});
   fs::create_directories(dir / "out.rtf.new~");  // stands in the way of the new file

@@ -125,8 +125,8 @@ TEST(PageFile, RoundTripAndRefusals) {
   const auto file = dir / "RPTFILE.TMP";
   PageImage one;
   one.number = 1;
-  one.fonts = {FontSpec{"Times New Roman", 10, true, false},
-               FontSpec{"Courier New", 9, false, true}};
+  one.fonts = {PageFont{"Times New Roman", 10, true, false},
+               PageFont{"Courier New", 9, false, true}};
   one.lines = {LineItem{0.4, 0.35, 8.1, 0.35, 0.03}};
   one.texts = {TextItem{1, 1.2, 0, "Mallard"}, TextItem{2.5, 1.2, 1, "Caf\xe9 \x93quoted\x94"}};
   PageImage two = one;
