@@ -420,6 +420,8 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
     record.moves.push_back({had_old, file.final.lexically_relative(target).generic_string()});
   }
   error.clear();
+  // The extracted files' names are on disk before the record that counts on them.
+  SyncFolder(staging);
   if (!WriteRestoreRecord(staging, record, &record_error)) return fail_staged(record_error);
   if (cut_at("recorded", 0)) return cut_short();
 

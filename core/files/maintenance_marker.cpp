@@ -48,14 +48,6 @@ bool ChangesMaster(MaintenanceOperation operation) {
 constexpr char kCopiedName[] = "COPIED";
 constexpr char kSightingsDoneName[] = "SIGHTINGS-DONE";
 
-void SyncFolder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 ReplaceOptions NoBackup() {
   ReplaceOptions options;
   options.keep_backup = false;

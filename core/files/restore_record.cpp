@@ -109,14 +109,6 @@ bool Exists(const fs::path& path) {
   return fs::symlink_status(path, code).type() != fs::file_type::not_found && !code;
 }
 
-// A rename is only durable once its folder is flushed.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Every folder that holds a moved file, and the data set.
 void SyncMovedFolders(const fs::path& data_dir, const RestoreRecord& record) {
   std::set<fs::path> folders{data_dir};
