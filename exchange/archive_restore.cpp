@@ -10,12 +10,15 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include "core/files/rebuild_request.h"
+#include "core/files/restore_record.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/text/text_helpers.h"
 #include "exchange/zip_archive.h"
 
@@ -35,6 +38,7 @@ struct PlannedFile {
   uint64_t size = 0;
   std::time_t modified = 0;
   bool read_only = false;
+  std::string own_text;  // written by the restore itself, not taken from the archive
 };
 
 std::vector<std::string> SplitPath(const std::string& relative) {
@@ -121,16 +125,6 @@ class PathResolver {
   std::map<std::string, bool> planned_as_folder_;  // lower-cased path -> a folder
 };
 
-// The rebuild request's text for a restore; a short write only loses the
-// reason, never the request.
-void WriteRestoreMark(int fd) {
-  const std::string_view text = kRebuildAfterRestoreText;
-  ssize_t written;
-  do {
-    written = ::write(fd, text.data(), text.size());
-  } while (written < 0 && errno == EINTR);
-}
-
 std::string SystemText(int code) {
   return std::strerror(code);
 }
@@ -139,6 +133,12 @@ std::string SystemText(int code) {
 // and read-only attribute. Empty on success, else what went wrong.
 std::string ExtractOne(zip_t* zip, const PlannedFile& file, const fs::path& to,
                        const std::function<void(uint64_t)>& bytes_done) {
+  if (!file.own_text.empty()) {
+    std::string error;
+    ReplaceOptions no_backup;
+    no_backup.keep_backup = false;
+    return ReplaceFileSafely(to, file.own_text, &error, no_backup) ? std::string() : error;
+  }
   zip_file_t* in = zip_fopen_index(zip, file.index, 0);
   if (!in) return zip_error_strerror(zip_get_error(zip));
   int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -198,6 +198,50 @@ std::string ExtractOne(zip_t* zip, const PlannedFile& file, const fs::path& to,
   return failure;
 }
 
+// A backup of a data set holds its master checklist and places at its top,
+// as the archiver and the backup window store them (names relative to the
+// data-set folder, in any letter case). Empty when `files` has both, else
+// what the archive lacks.
+std::string NotADataSetBackup(const std::vector<std::string>& files) {
+  std::vector<std::string> lacking;
+  std::string nested;
+  for (const char* needed : {file_names::kMaster, file_names::kPlaces}) {
+    bool found = false;
+    for (const std::string& name : files) {
+      const std::vector<std::string> parts = SplitPath(name);
+      if (!EqualNoCase(parts.back(), needed)) continue;
+      if (parts.size() == 1) found = true;
+      if (parts.size() > 1 && nested.empty()) nested = name;
+    }
+    if (!found) lacking.push_back(needed);
+  }
+  if (lacking.empty()) return {};
+  std::string text = "This is not a backup of a Quillo data set: it holds no " + lacking[0];
+  if (lacking.size() > 1) text += " and no " + lacking[1];
+  text += ", which every data set has.";
+  if (!nested.empty()) text += " (" + nested + " lies in a folder of the archive, not at its top.)";
+  return text + " Nothing was restored.";
+}
+
+// The folders the restore makes, parents before children: those the
+// archive names and those its files lie in, where they do not exist yet.
+std::vector<fs::path> MissingFolders(const fs::path& target, const std::vector<fs::path>& folders,
+                                     const std::vector<PlannedFile>& plan) {
+  std::vector<fs::path> wanted = folders;
+  for (const PlannedFile& file : plan) wanted.push_back(file.final.parent_path());
+  std::vector<fs::path> missing;
+  std::set<fs::path> listed;
+  for (const fs::path& folder : wanted) {
+    std::vector<fs::path> chain;
+    for (fs::path at = folder; at != target && at.has_relative_path() && !fs::exists(at);
+         at = at.parent_path())
+      chain.push_back(at);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      if (listed.insert(*it).second) missing.push_back(*it);
+  }
+  return missing;
+}
+
 RestoreResult Failed(std::string error, std::string file = {}) {
   RestoreResult result;
   result.error = std::move(error);
@@ -231,6 +275,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   std::vector<PlannedFile> plan;
   std::vector<fs::path> folders;
   std::map<fs::path, size_t> planned_at;
+  std::vector<std::string> restored_names;  // relative, as checked
   for (const ArchiveEntry& entry : entries) {
     std::string why;
     if (entry.symlink) {
@@ -251,7 +296,9 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
       folders.push_back(*final);
       continue;
     }
-    PlannedFile file{entry.index, entry.name, *final, entry.size, entry.modified, entry.read_only};
+    restored_names.push_back(*relative);
+    PlannedFile file{entry.index,    entry.name,      *final, entry.size,
+                     entry.modified, entry.read_only, {}};
     // A name stored twice (perhaps in another case) is restored once, as the
     // later entry has it.
     auto [at, fresh] = planned_at.emplace(*final, plan.size());
@@ -265,6 +312,28 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   // An empty or zero-length file is no backup of anything.
   if (plan.empty() && folders.empty())
     return Failed("The archive holds no files.", archive.string());
+  const size_t archive_files = plan.size();
+  if (std::string lacks = NotADataSetBackup(restored_names); !lacks.empty())
+    return Failed(lacks, archive.string());
+
+  // The rebuild request is the restore's own, also where one was already
+  // there or the archive brought its own: the next opening rebuilds the
+  // indexes and says why. It moves into place with the other files, so an
+  // undone restore leaves the request that was there before.
+  {
+    std::string why;
+    std::optional<fs::path> final = resolver.Resolve(file_names::kRebuildNow, false, &why);
+    if (!final) return Failed("Cannot place " + std::string(file_names::kRebuildNow) + ": " + why);
+    PlannedFile request;
+    request.name = file_names::kRebuildNow;
+    request.final = *final;
+    request.own_text = kRebuildAfterRestoreText;
+    request.size = request.own_text.size();
+    if (auto at = planned_at.find(*final); at != planned_at.end()) {
+      plan.erase(plan.begin() + static_cast<std::ptrdiff_t>(at->second));
+    }
+    plan.insert(plan.begin(), std::move(request));
+  }
 
   uint64_t total = 0;
   for (const PlannedFile& file : plan) total += file.size;
@@ -275,17 +344,42 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
                   " are free.");
   }
 
-  // Stage: extract everything beside the data set, under numbered names.
+  // A restore of this folder that was cut short is put right first: its
+  // staging folder may hold the only copy of a file.
+  RestoreResult result;
+  const RestoreRecovery earlier = ResolveInterruptedRestoreQuietly(target);
+  if (earlier.result == RestoreResolution::kFailed) {
+    return Failed("An earlier restore of this folder was cut short and cannot be put right: " +
+                  earlier.error);
+  }
+  result.earlier = earlier.notice;
+  auto failed = [&](std::string text, std::string file = {}) {
+    RestoreResult failure = Failed(std::move(text), std::move(file));
+    failure.earlier = result.earlier;
+    return failure;
+  };
+
+  // Stage: extract everything beside the data set, under numbered names,
+  // with a record that names the archive from the start.
   fs::path staging = target / file_names::kRestoreStaging;
-  fs::remove_all(staging, error);
   if (!fs::create_directory(staging, error) || error) {
-    return Failed("Cannot make the folder " + staging.string() + ": " + error.message());
+    return failed("Cannot make the folder " + staging.string() + ": " + error.message());
+  }
+  RestoreRecord record;
+  record.archive = archive.string();
+  std::string record_error;
+  if (!WriteRestoreRecord(staging, record, &record_error)) {
+    RemoveRestoreStaging(staging, nullptr);
+    return failed(record_error);
   }
   auto fail_staged = [&](std::string text, std::string file = {}) {
-    std::error_code ignored;
-    fs::remove_all(staging, ignored);
-    return Failed(std::move(text), std::move(file));
+    RemoveRestoreStaging(staging, nullptr);
+    return failed(std::move(text), std::move(file));
   };
+  auto cut_at = [&](const std::string& step, size_t count) {
+    return options.cut && options.cut(step, count);
+  };
+  auto cut_short = [&] { return failed("The restore was cut short."); };
 
   int code = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -299,11 +393,15 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
     last_percent = percent;
   };
   for (size_t i = 0; i < plan.size(); ++i) {
+    if (cut_at("extracting", i)) {
+      zip_discard(zip);
+      return cut_short();
+    }
     if (options.interrupt && options.interrupt(i)) {
       zip_discard(zip);
       return fail_staged("The restore was interrupted.");
     }
-    std::string failure = ExtractOne(zip, plan[i], staging / std::to_string(i), bytes_done);
+    std::string failure = ExtractOne(zip, plan[i], StagedFile(staging, i), bytes_done);
     if (!failure.empty()) {
       zip_discard(zip);
       return fail_staged(failure, plan[i].name);
@@ -312,108 +410,50 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   zip_discard(zip);
   if (options.progress) options.progress(100);
 
-  // The marker goes first, so that a move cut short still rebuilds the indexes.
-  // Anything but a regular file in its place (a symbolic link above all) is
-  // set aside, never followed, and put back should the restore fail.
-  fs::path marker = FileInFolder(target, file_names::kRebuildNow);
-  fs::file_status marker_status = fs::symlink_status(marker, error);
-  bool had_marker = fs::is_regular_file(marker_status);
-  bool marker_missing = marker_status.type() == fs::file_type::not_found;
+  // The record of every move, whole on disk before the first one: from here
+  // on a restore cut short is finished by the next start.
+  record.phase = RestorePhase::kMoving;
+  for (const fs::path& folder : MissingFolders(target, folders, plan))
+    record.folders.push_back(folder.lexically_relative(target).generic_string());
+  for (const PlannedFile& file : plan) {
+    const bool had_old = fs::symlink_status(file.final, error).type() != fs::file_type::not_found;
+    record.moves.push_back({had_old, file.final.lexically_relative(target).generic_string()});
+  }
   error.clear();
-  fs::path set_aside;
-  if (!had_marker) {
-    if (!marker_missing) {
-      set_aside = staging / "old-marker";
-      fs::rename(marker, set_aside, error);
-      if (error) return fail_staged("Cannot replace " + marker.string() + ": " + error.message());
-    }
-    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      std::string text = "Cannot write " + marker.string() + ": " + SystemText(errno);
-      std::error_code ignored;
-      if (!set_aside.empty()) fs::rename(set_aside, marker, ignored);
-      return fail_staged(text);
-    }
-    WriteRestoreMark(fd);
-    ::close(fd);
-  }
+  // The extracted files' names are on disk before the record that counts on them.
+  SyncFolder(staging);
+  if (!WriteRestoreRecord(staging, record, &record_error)) return fail_staged(record_error);
+  if (cut_at("recorded", 0)) return cut_short();
 
-  // Move into place; anything moved is put back when a later move fails.
-  struct Moved {
-    fs::path final, old;
-    bool had_old;
+  bool stopped = false;
+  std::string move_error;
+  const MoveHook hook = [&](size_t moved) {
+    if (cut_at("moving", moved)) return MoveCheck::kStop;
+    if (moved < plan.size() && options.fail_move && options.fail_move(moved))
+      return MoveCheck::kFail;
+    return MoveCheck::kGoOn;
   };
-  std::vector<Moved> moved;
-  std::vector<fs::path> made_folders;
-  auto make_folder = [&](const fs::path& folder) {
-    std::vector<fs::path> missing;
-    for (fs::path at = folder; at != target && !fs::exists(at); at = at.parent_path()) {
-      missing.push_back(at);
+  if (!MoveRestoredFiles(target, staging, record, &move_error, hook, &stopped)) {
+    if (stopped) return cut_short();
+    // Undone whole, and marked so first, so that a crash while undoing goes
+    // on undoing at the next start.
+    record.phase = RestorePhase::kPuttingBack;
+    std::string back_error;
+    if (WriteRestoreRecord(staging, record, &back_error)) {
+      if (cut_at("putting back", 0)) return cut_short();
+      if (PutRestoredFilesBack(target, staging, record, &back_error) &&
+          RemoveRestoreStaging(staging, &back_error))
+        return failed(move_error + " The data set is as it was.");
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (!fs::create_directory(*it, error) || error) return false;
-      made_folders.push_back(*it);
-    }
-    return true;
-  };
-  auto roll_back = [&](std::string text, std::string file) {
-    std::error_code ignored;
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-      if (it->had_old) {
-        fs::rename(it->old, it->final, ignored);
-      } else {
-        fs::remove(it->final, ignored);
-      }
-    }
-    for (auto it = made_folders.rbegin(); it != made_folders.rend(); ++it) fs::remove(*it, ignored);
-    if (!had_marker) fs::remove(marker, ignored);
-    if (!set_aside.empty()) fs::rename(set_aside, marker, ignored);
-    return fail_staged(std::move(text) + " The data set is as it was.", std::move(file));
-  };
-  for (const fs::path& folder : folders) {
-    if (!make_folder(folder))
-      return roll_back("Cannot make the folder " + folder.string() + ".", {});
+    return failed(move_error + "\n\rPutting the data set back failed as well: " + back_error +
+                  "\n\rIt is tried again the next time the data set is opened.");
   }
-  for (size_t i = 0; i < plan.size(); ++i) {
-    const PlannedFile& file = plan[i];
-    if (!make_folder(file.final.parent_path())) {
-      return roll_back("Cannot make the folder " + file.final.parent_path().string() + ".",
-                       file.name);
-    }
-    Moved step{file.final, staging / ("old-" + std::to_string(i)), false};
-    step.had_old = fs::symlink_status(file.final, error).type() != fs::file_type::not_found;
-    error.clear();
-    if (options.fail_move && options.fail_move(i)) {
-      error = std::make_error_code(std::errc::io_error);
-    } else if (step.had_old) {
-      fs::rename(file.final, step.old, error);
-    }
-    if (error)
-      return roll_back("Cannot move " + file.final.string() + ": " + error.message() + ".",
-                       file.name);
-    fs::rename(staging / std::to_string(i), file.final, error);
-    if (error) {
-      std::error_code ignored;
-      if (step.had_old) fs::rename(step.old, file.final, ignored);
-      return roll_back(
-          "Cannot move " + file.final.string() + " into place: " + error.message() + ".",
-          file.name);
-    }
-    moved.push_back(std::move(step));
-  }
-  // The request says a restore left it, also where one was already there or
-  // the archive brought its own: the next opening tells the user why it
-  // rebuilds. Should this fail, the request is still there and still works.
-  int fd = ::open(marker.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) WriteRestoreMark(fd);
-    ::close(fd);
-  }
-  fs::remove_all(staging, error);
-  RestoreResult result;
+  std::string cleanup_error;
+  // Every file is in place; what is left is the old copies. A crash now
+  // finishes with nothing to move.
+  RemoveRestoreStaging(staging, &cleanup_error);
   result.ok = true;
-  result.files = plan.size();
+  result.files = archive_files;
   return result;
 }
 

@@ -162,11 +162,12 @@ bool DataSetOpening::EndOpening(bool failed) {
 }
 
 bool DataSetOpening::LoadSwitchedDataSet(const OpeningHooks& hooks) {
-  // Work a program began on this data set (a lift, a master-checklist
-  // maintenance) is undone or finished before anything of it is read.
-  if (!ResolvePendingOperations(state_.DataDir, ui_) ||
-      ResolveMaintenanceMarker(state_.DataDir, ui_) == MaintenanceResolution::kFailed ||
-      !LoadPlaces(state_, ui_)) {
+  // Work a program began on this data set (a lift, a restore, a
+  // master-checklist maintenance) is undone or finished before anything of
+  // it is read.
+  if (!ResolveInterruptedWork(state_.DataDir, ui_, notices_) || !LoadPlaces(state_, ui_)) {
+    for (const std::string& notice : notices_) ui_.ShowInfo(notice);
+    notices_.clear();
     state_.CloseWithoutQuestions = true;
     EndProgram(state_);
     return false;
@@ -188,21 +189,17 @@ bool DataSetOpening::LoadSwitchedDataSet(const OpeningHooks& hooks) {
   return true;
 }
 
-bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks) {
+bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks, bool rebuilt) {
   std::optional<fs::path> rebuild_now = FindFileNoCase(state_.DataDir, file_names::kRebuildNow);
   if (!rebuild_now) return true;
-  // The request says who left it: a restore rebuilds the indexes of the
-  // sighting file it put in place, an update those of the records it changed.
-  if (ReadRebuildReason(*rebuild_now) == RebuildReason::kRestore) {
-    ui_.ShowInfo(
-        "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take a while.");
-  } else {
-    ui_.ShowInfo("Updating records --- Master Checklist update.\n\rThis could take a while.");
+  // The sighting file's start may have rebuilt them already, finding them
+  // out of step with the records.
+  if (!rebuilt) {
+    ui_.WaitOn();
+    const bool done = RebuildSightingIndexes(state_, ui_, *sightings_);
+    ui_.WaitOff();
+    if (!done) return false;
   }
-  ui_.WaitOn();
-  const bool rebuilt = RebuildSightingIndexes(state_, ui_, *sightings_);
-  ui_.WaitOff();
-  if (!rebuilt) return false;
   DeleteFileReported(ui_, *rebuild_now,
                      "Failed to delete REBUILD.NOW -- please delete using your file manager");
   if (std::optional<fs::path> subfile =
@@ -225,6 +222,31 @@ bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks) {
   }
   Remark(hooks);
   return true;
+}
+
+void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
+                                       std::optional<RebuildReason> asked_by) {
+  std::vector<std::string> lines;
+  if (improper_end) lines.push_back("Quillo was improperly terminated when last used.");
+  const bool said_why = !notices_.empty();
+  lines.insert(lines.end(), notices_.begin(), notices_.end());
+  notices_.clear();
+  if (rebuilt) {
+    if (asked_by == RebuildReason::kRestore) {
+      lines.push_back("The sighting file's indexes were rebuilt after the restore.");
+    } else if (asked_by && !said_why) {
+      // The request alone says who asked for the rebuild.
+      lines.push_back(
+          "The sighting file's indexes were rebuilt, as the last master checklist update or "
+          "renumbering asked.");
+    } else {
+      lines.push_back("The sighting file's indexes were rebuilt.");
+    }
+  }
+  if (improper_end) lines.push_back("Power off only after exiting Quillo with File/Exit.");
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n\r") + line;
+  if (!text.empty()) ui_.ShowInfo(text);
 }
 
 void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
@@ -272,7 +294,23 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   attributes_ = AttributeTableType{};
   key_words_.loaded = LoadKeyWords(state_.DataDir, key_words_);
   attributes_.loaded = LoadAttributes(state_.DataDir, attributes_);
-  if (first) CheckProperExit();
+  // An opening that put right work left unfinished says so in one message,
+  // with what it then did about the indexes; so does one that finds a
+  // rebuild request after an improper end.
+  bool improper_end = false;
+  bool one_notice = false;
+  if (first) {
+    improper_end = !state_.Options.ProperExit;
+    one_notice = !notices_.empty() ||
+                 (improper_end && FindFileNoCase(state_.DataDir, file_names::kRebuildNow));
+    if (one_notice) {
+      state_.RemarkOnOpen = improper_end;
+    } else {
+      CheckProperExit();
+    }
+  } else {
+    notices_.clear();
+  }
 
   // Checked before the settings say that the program runs, so an older
   // installation's folder is left exactly as it was.
@@ -287,7 +325,10 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   SaveOptions(state_, ui_);
 
   if (hooks.EnableWindow) hooks.EnableWindow(false);
-  if (switching && !LoadSwitchedDataSet(hooks)) return false;
+  if (switching) {
+    if (!LoadSwitchedDataSet(hooks)) return false;
+    one_notice = !notices_.empty();
+  }
   if (!in_use_.AcquireShared(state_.DataDir) && DataSetBeingLifted(state_.DataDir)) {
     // The converter took the data set after it was checked.
     ui_.ShowMess("The data set " + state_.DataDir.string() +
@@ -333,13 +374,33 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
       if (argument == "R" || argument == "r") rebuild_requested = true;
     }
   }
-  const DataInitResult started = DataInit(state_, ui_, *sightings_, init);
+  const std::optional<fs::path> request = FindFileNoCase(state_.DataDir, file_names::kRebuildNow);
+  // The request says who left it: a restore rebuilds the indexes of the
+  // sighting file it put in place, an update those of the records it changed.
+  std::optional<RebuildReason> asked_by;
+  if (request) asked_by = ReadRebuildReason(*request);
+  const bool after_restore = asked_by == RebuildReason::kRestore;
+  if (request && !one_notice) {
+    ui_.ShowInfo(after_restore
+                     ? "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take "
+                       "a while."
+                     : "Updating records --- Master Checklist update.\n\rThis could take a while.");
+  }
+  DataInitRequest start_request;
+  start_request.indexes_to_rebuild = request || improper_end || rebuild_requested;
+  const DataInitResult started = DataInit(state_, ui_, *sightings_, init, &start_request);
+  bool rebuilt = start_request.rebuilt;
   if (busy) ui_.WaitOn();
-  if (started != DataInitResult::kReady) return EndOpening(started == DataInitResult::kFailed);
+  // Ending early, the user still learns what was put right.
+  auto end_opening = [&](bool failed) {
+    if (one_notice) ShowOpeningNotice(improper_end, rebuilt, asked_by);
+    return EndOpening(failed);
+  };
+  if (started != DataInitResult::kReady) return end_opening(started == DataInitResult::kFailed);
   if (!MasterCoversSightings(state_, ui_, *sightings_)) {
     // Nothing may be saved from the short list.
     state_.CloseWithoutQuestions = true;
-    return EndOpening(false);
+    return end_opening(false);
   }
 
   if (!date_form_shown_) {
@@ -354,7 +415,8 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
 
   // One rebuild, whichever asked for it; it recomputes the marks itself.
   if (rebuild_requested) {
-    if (!RebuildAndRemark(hooks)) return EndOpening(true);
+    if (!RebuildAndRemark(hooks)) return end_opening(true);
+    rebuilt = true;
   } else if (state_.RemarkOnOpen) {
     Remark(hooks);
   }
@@ -364,7 +426,9 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
 
   // Before the start-up mode and checklist are chosen, so the lists they
   // build carry the updated bit words.
-  if (!RunStartUpdates(hooks)) return EndOpening(true);
+  if (!RunStartUpdates(hooks, rebuilt)) return end_opening(true);
+  rebuilt = rebuilt || request.has_value();
+  if (one_notice) ShowOpeningNotice(improper_end, rebuilt, asked_by);
 
   if (state_.Options.UseNA) Call(hooks.SwitchToNorthAmerica);
   if (first) ApplyStartChecklist();

@@ -7,11 +7,13 @@
 // the subspecies file. The window supplies what it shows through hooks.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app_state.h"
 #include "core/files/data_set_lift.h"
+#include "core/files/rebuild_request.h"
 #include "core/files/sighting_file.h"
 #include "core/files/subfile_update.h"
 #include "core/ui/checklist_services.h"
@@ -58,6 +60,9 @@ class DataSetOpening {
   // opening; `emergency` is the splash window's button, which asks for the
   // same rebuild.
   void SetStartRequests(std::vector<std::string> arguments, bool emergency);
+  // What putting right the work left unfinished on the start-up data set
+  // did; the first opening says it in its one message.
+  void SetStartNotices(std::vector<std::string> notices) { notices_ = std::move(notices); }
   // The screen's dots per inch, for the dialogs' larger font.
   void SetScreenDotsPerInch(int dots_per_inch) { dots_per_inch_ = dots_per_inch; }
   int ScreenDotsPerInch() const { return dots_per_inch_; }
@@ -90,7 +95,13 @@ class DataSetOpening {
 
  private:
   bool LoadSwitchedDataSet(const OpeningHooks& hooks);
-  bool RunStartUpdates(const OpeningHooks& hooks);
+  // The rebuild request's work; `rebuilt` when the indexes were rebuilt
+  // already in this opening.
+  bool RunStartUpdates(const OpeningHooks& hooks, bool rebuilt);
+  // The one message of an opening that put right unfinished work, or
+  // found a rebuild request after an improper end: what was found, what
+  // was done, and whether the indexes were rebuilt.
+  void ShowOpeningNotice(bool improper_end, bool rebuilt, std::optional<RebuildReason> asked_by);
   void RunOneTimeFixes(const OpeningHooks& hooks);
   // Ends the opening early: the settings go back to what they said before
   // it unless `failed` (then the next start treats this run as improper).
@@ -109,6 +120,7 @@ class DataSetOpening {
   KeyWordTableType key_words_;
   StartChecklistItem start_checklist_;
   std::vector<std::string> arguments_;
+  std::vector<std::string> notices_;
   bool emergency_ = false;
   bool first_open_done_ = false;
   bool date_form_shown_ = false;

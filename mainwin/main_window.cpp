@@ -922,7 +922,12 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   ScaleBtn->setEnabled(screen_.height >= 780 && !compact_screen_);
   state_.StartingUp = true;
   StartUpResult result = LoadStartUpDataSet(state_, ui_, jump_, checklists_, progress);
-  if (!result.ok) return false;
+  if (!result.ok) {
+    // What was put right stands even when the opening goes no further.
+    for (const std::string& notice : result.notices) ui_.ShowInfo(notice);
+    return false;
+  }
+  opening_->SetStartNotices(std::move(result.notices));
   data_sets_ = std::move(result.data_sets);
   FillDataSetMenu();
   state_.BBSMode = state_.Options.BBSModeOptionEntry;

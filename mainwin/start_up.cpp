@@ -9,6 +9,7 @@
 #include "core/files/pending_operations.h"
 #include "core/files/places_file.h"
 #include "core/files/range_nations.h"
+#include "core/files/restore_record.h"
 #include "core/files/states.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
@@ -40,6 +41,17 @@ bool OlderInstallation(const std::filesystem::path& prog_dir) {
          FindFileNoCase(prog_dir, file_names::kOlderHelp).has_value();
 }
 
+bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& ui,
+                            std::vector<std::string>& notices) {
+  std::string restore, maintenance;
+  const bool resolved =
+      ResolvePendingOperations(data_dir, ui) && ResolveInterruptedRestore(data_dir, ui, &restore) &&
+      ResolveMaintenanceMarker(data_dir, ui, &maintenance) != MaintenanceResolution::kFailed;
+  for (std::string* notice : {&restore, &maintenance})
+    if (!notice->empty()) notices.push_back(std::move(*notice));
+  return resolved;
+}
+
 StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel& jump,
                                  const ChecklistServices& checklists,
                                  const std::function<void(int)>& progress) {
@@ -64,11 +76,10 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
   state.DataDir = state.ProgDir / state.DataSetName;
 
   if (!LoadStateNames(state, ui)) return result;
-  // Work a program began on this data set (a lift, a master-checklist
-  // maintenance) is undone or finished before anything of it is read.
-  if (!ResolvePendingOperations(state.DataDir, ui) ||
-      ResolveMaintenanceMarker(state.DataDir, ui) == MaintenanceResolution::kFailed ||
-      !LoadPlaces(state, ui)) {
+  // Work a program began on this data set (a lift, a restore, a
+  // master-checklist maintenance) is undone or finished before anything of
+  // it is read.
+  if (!ResolveInterruptedWork(state.DataDir, ui, result.notices) || !LoadPlaces(state, ui)) {
     state.CloseWithoutQuestions = true;
     return result;
   }

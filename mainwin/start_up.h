@@ -36,7 +36,16 @@ bool OlderInstallation(const std::filesystem::path& prog_dir);
 struct StartUpResult {
   bool ok = false;
   std::vector<std::string> data_sets;
+  // What putting right the work left unfinished on the data set did, for
+  // the opening's message.
+  std::vector<std::string> notices;
 };
+
+// Finishes or undoes what a program left unfinished on `data_dir` (a lift, a
+// restore, a master-checklist maintenance). What was done goes to `notices`;
+// a failure is shown. False when the data set must not be opened.
+bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& ui,
+                            std::vector<std::string>& notices);
 
 // Loads the start-up data set of state.ProgDir into `state`, ready to show
 // its World list. False after a message when the program cannot go on.

@@ -48,14 +48,6 @@ bool ChangesMaster(MaintenanceOperation operation) {
 constexpr char kCopiedName[] = "COPIED";
 constexpr char kSightingsDoneName[] = "SIGHTINGS-DONE";
 
-void SyncFolder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 ReplaceOptions NoBackup() {
   ReplaceOptions options;
   options.keep_backup = false;
@@ -319,7 +311,47 @@ MaintenanceResolution ResolveMaintenanceMarkerQuietly(const fs::path& data_dir,
   return resolved.result;
 }
 
-MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServices& ui) {
+namespace {
+
+// What the resolution did, in one message; empty when there is nothing to
+// say. `then_rebuilt`: the caller goes on to rebuild the indexes and says so
+// itself.
+std::string ResolutionNotice(const Resolved& resolved, bool then_rebuilt) {
+  const std::string title = OperationTitle(resolved.operation);
+  switch (resolved.result) {
+    case MaintenanceResolution::kRolledBack: {
+      // Each run puts back only what it changed.
+      std::string text =
+          "The last " + title + " did not finish.\n\rNothing was changed: " +
+          (ChangesMaster(resolved.operation)
+               ? "the sightings and the master checklist are as they were before it."
+               : "the sighting file (SIGHTING.DAT and its indexes, SIGHTING.IX) is as it was "
+                 "before it.");
+      if (!resolved.account_error.empty())
+        text += "\n\r" + resolved.account_error +
+                "\n\rThe note that the certification was undone could not be added to its "
+                "account.";
+      return text;
+    }
+    case MaintenanceResolution::kRolledForward:
+      if (!ChangesMaster(resolved.operation)) {
+        return "The last " + title +
+               " was interrupted after all of its changes were made.\n\rIts work copies have "
+               "now been removed.";
+      }
+      return "The last " + title +
+             " was interrupted after every sighting was rewritten.\n\rIt has now been finished" +
+             (then_rebuilt ? std::string(".")
+                           : std::string("; the sighting file's indexes are rebuilt next."));
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServices& ui,
+                                               std::string* notice) {
   Resolved resolved = Resolve(data_dir);
   const std::string title = OperationTitle(resolved.operation);
   switch (resolved.result) {
@@ -327,24 +359,12 @@ MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServi
       if (!resolved.error.empty()) ui.ShowInfo(resolved.error);
       break;
     case MaintenanceResolution::kRolledBack:
-      ui.ShowInfo("The last " + title +
-                  " did not finish.\n\rNothing was changed: the sightings and the master "
-                  "checklist are as they were before it.");
-      if (!resolved.account_error.empty())
-        ui.ShowInfo(resolved.account_error +
-                    "\n\rThe note that the certification was undone could not be added to "
-                    "its account.");
-      break;
     case MaintenanceResolution::kRolledForward:
-      if (!ChangesMaster(resolved.operation)) {
-        ui.ShowInfo("The last " + title +
-                    " was interrupted after all of its changes were made.\n\rIts work copies "
-                    "have now been removed.");
-        break;
+      if (notice) {
+        *notice = ResolutionNotice(resolved, true);
+      } else {
+        ui.ShowInfo(ResolutionNotice(resolved, false));
       }
-      ui.ShowInfo("The last " + title +
-                  " was interrupted after every sighting was rewritten.\n\rIt has now been "
-                  "finished; the sighting file's indexes are rebuilt next.");
       break;
     case MaintenanceResolution::kFailed:
       if (resolved.unreadable) {

@@ -66,9 +66,12 @@ enum class MaintenanceResolution {
 // after, the new master is put in place, "REBUILD.NOW" is ensured (the
 // opening then rebuilds the indexes) and the work files go. Stray copies
 // without a marker are deleted. Called before the master checklist and the
-// places are loaded. `ui` gets the message that says what happened.
+// places are loaded. `ui` gets the message that says what happened; with
+// `notice`, a successful resolution's message goes there instead, without
+// the word about the rebuild (the opening rebuilds and says so itself), and
+// only a failure is shown.
 MaintenanceResolution ResolveMaintenanceMarker(const std::filesystem::path& data_dir,
-                                               UiServices& ui);
+                                               UiServices& ui, std::string* notice = nullptr);
 // The same without messages: `error` says why it failed.
 MaintenanceResolution ResolveMaintenanceMarkerQuietly(const std::filesystem::path& data_dir,
                                                       std::string* error);

@@ -361,9 +361,11 @@ bool CanRebuildData(AppState& state, UiServices& ui, const SightingFile& sightin
 // pages, which the open does not read and a later walk would meet halfway or
 // follow to the wrong records.
 DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sightings,
-                             bool& repaired) {
+                             bool& repaired, bool rebuild_expected) {
   enum { kNothing, kReindexed, kRebuilt } done = kNothing;
-  bool agreed = false;
+  // A rebuild the opening makes anyway needs no question, and what the
+  // first look finds is what it answers, not damage.
+  bool agreed = rebuild_expected;
   for (;;) {
     std::string fault;
     bool data_at_fault = false;
@@ -468,7 +470,7 @@ bool SightingDataRebuildable(const std::string& data_file, std::string& why) {
 }
 
 DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings,
-                        const DataInitHooks& hooks) {
+                        const DataInitHooks& hooks, DataInitRequest* request) {
   if (engine::IsamStart(0, kPageBuffers) == 0 && IsamError != engine::kErrAlreadyStarted) {
     ui.ShowInfo("Insufficient Memory to run Quillo (Page Stack)");
     return DataInitResult::kFailed;
@@ -513,6 +515,7 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     const bool rebuilt = RunFullRebuild(state, ui, sightings);
     ui.WaitOff();
     if (!rebuilt) return DataInitResult::kFailed;
+    if (request) request->rebuilt = true;
     remark();
   } else if (!has_data) {
     // No sighting: the marks its master checklist came with (a new data
@@ -550,8 +553,10 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
   }
 
   bool repaired = false;
-  const DataInitResult opened = OpenAndRepair(state, ui, sightings, repaired);
+  const DataInitResult opened =
+      OpenAndRepair(state, ui, sightings, repaired, request && request->indexes_to_rebuild);
   if (opened == DataInitResult::kReady && repaired) remark();
+  if (request) request->rebuilt = request->rebuilt || repaired;
   return opened;
 }
 

@@ -34,6 +34,17 @@ struct DataInitHooks {
   std::function<void()> MarksCleared;
 };
 
+// What the opening already knows before the sighting file is looked at.
+struct DataInitRequest {
+  // The indexes are to be rebuilt anyway (a rebuild request, a maintenance
+  // run finished at this start, an improper end): a file that fails its
+  // check or is refused for its indexes is repaired without a question and
+  // without being called damaged.
+  bool indexes_to_rebuild = false;
+  // Set by DataInit when it rebuilt the indexes or the whole file.
+  bool rebuilt = false;
+};
+
 enum class DataInitResult {
   kReady,     // the sighting file opens
   kDeclined,  // the user chose to stop; nothing was changed
@@ -49,7 +60,7 @@ enum class DataInitResult {
 // rebuild, which counts the records afresh. A file with nothing to rebuild
 // from is left as it is, with the message to copy it from a backup.
 DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings,
-                        const DataInitHooks& hooks);
+                        const DataInitHooks& hooks, DataInitRequest* request = nullptr);
 
 // Builds the three indexes again from the data file. False after the failure
 // report (the caller ends the program).

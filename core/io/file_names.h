@@ -150,6 +150,8 @@ inline constexpr char kRestorerSettings[] = "RESTORER.INI";
 // A restore extracts into this folder inside the data set and moves the files
 // into place only when the whole archive was sound.
 inline constexpr char kRestoreStaging[] = "QLZ-RESTORE.TMP";
+// Inside it: the record of the restore under way (restore_record.h).
+inline constexpr char kRestoreRecord[] = "RESTORE.RUN";
 // The restore program, looked for beside quillo and in the program folder.
 inline constexpr char kRestorerProgram[] = "restorer";
 // The range data's file list; copied into a new data set with the master

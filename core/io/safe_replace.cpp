@@ -30,15 +30,6 @@ bool WriteAll(const ReplaceFileCalls& calls, int fd, std::string_view data) {
   return true;
 }
 
-// A rename is only durable once the folder itself is flushed.
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 ReplaceResult Failed(ReplaceResult result, ReplaceStep step, const std::string& what,
                      const std::filesystem::path& file, int cause) {
   result.saved = false;
@@ -49,6 +40,14 @@ ReplaceResult Failed(ReplaceResult result, ReplaceStep step, const std::string& 
 }
 
 }  // namespace
+
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
 
 std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
   std::filesystem::path temp = file;

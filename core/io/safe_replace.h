@@ -17,6 +17,9 @@ namespace quillo {
 // The backup name of a file: its extension replaced by ".BKP"
 // ("PLACES.QLO" -> "PLACES.BKP").
 std::filesystem::path BackupPathFor(const std::filesystem::path& target);
+// Flushes the folder itself: a rename or a removal in it is only durable
+// once that is done.
+void SyncFolder(const std::filesystem::path& folder);
 // The temporary name a file is made under before it is renamed into place;
 // a process killed during the write leaves it behind.
 std::filesystem::path TemporaryFor(const std::filesystem::path& file);

@@ -201,6 +201,9 @@ TEST_F(MassPlace, AFailedWriteIsUndoneAtOnce) {
   EXPECT_EQ(state.Journal, journal);
   EXPECT_FALSE(Exists("MAINTAIN.RUN"));
   EXPECT_NE(ui.LastText().find("did not finish"), std::string::npos) << ui.LastText();
+  // It never touches the master checklist, and does not say it put it back.
+  EXPECT_EQ(ui.LastText().find("master checklist"), std::string::npos) << ui.LastText();
+  EXPECT_NE(ui.LastText().find("SIGHTING.DAT"), std::string::npos) << ui.LastText();
 }
 
 }  // namespace

@@ -143,6 +143,34 @@ TEST_F(MaintenanceMarkerFiles, AnUndoneCertificationSaysSoInItsAccount) {
       << ui.LastText();
 }
 
+// The message of an undone run names what the run had changed and now put
+// back: the master checklist only for the runs that replace it.
+TEST_F(MaintenanceMarkerFiles, AnUndoneRunSaysWhatItPutBack) {
+  const struct {
+    MaintenanceOperation operation;
+    const char* title;
+    bool master;
+  } cases[] = {
+      {MaintenanceOperation::kRenumber, "Renumber Master Checklist", true},
+      {MaintenanceOperation::kUpdate, "Update Master Checklist", true},
+      {MaintenanceOperation::kCertify, "Certify Data Set Quality", false},
+      {MaintenanceOperation::kMassPlace, "Mass Place Change", false},
+      {MaintenanceOperation::kScan, "Nation / Continent Scan", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    HalfWay();
+    Mark(c.operation, MaintenancePhase::kCopied, {});
+    ui.shown.clear();
+    EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledBack);
+    ASSERT_EQ(ui.Texts("info").size(), 1u);
+    const std::string said = ui.Texts("info")[0];
+    EXPECT_EQ(said.rfind(std::string("The last ") + c.title + " did not finish.", 0), 0u) << said;
+    EXPECT_EQ(said.find("master checklist") != std::string::npos, c.master) << said;
+    EXPECT_EQ(said.find("SIGHTING.DAT") != std::string::npos, !c.master) << said;
+  }
+}
+
 TEST_F(MaintenanceMarkerFiles, AFinishInterruptedAfterTheSwapIsFinishedAgain) {
   HalfWay();
   ASSERT_TRUE(SwapInNewMaster(dir.path(), nullptr));

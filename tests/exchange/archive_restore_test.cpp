@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "core/files/rebuild_request.h"
+#include "core/files/restore_record.h"
+#include "core/io/file_lookup.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,7 +36,15 @@ class Restore : public ::testing::Test {
     fs::create_directories(home.path() / "outside");
     before = Snapshot(home.path());
   }
-  RestoreResult Run(const std::vector<MadeEntry>& entries, RestoreOptions options = {}) {
+  // Every archive made here is a data set's backup: it holds the master
+  // checklist and the places, as the data set has them unless the test
+  // gives its own.
+  RestoreResult Run(std::vector<MadeEntry> entries, RestoreOptions options = {}) {
+    for (const char* name : {"MASTER.QLO", "PLACES.QLO"}) {
+      bool given = false;
+      for (const MadeEntry& entry : entries) given = given || EqualNoCase(entry.name, name);
+      if (!given) entries.push_back({name, ReadFile(data / name)});
+    }
     EXPECT_TRUE(test::MakeArchive(archive, entries));
     return ExtractArchive(archive, data, options);
   }
@@ -56,7 +70,7 @@ TEST_F(Restore, ReplacesAddsAndDeletesNothing) {
   RestoreResult result =
       Run({{"MASTER.QLO", "new master"}, {"SUB/deep/NOTES.TXT", "notes"}, {"EMPTY/", ""}}, options);
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.files, 2u);
+  EXPECT_EQ(result.files, 3u);
   EXPECT_EQ(ReadFile(data / "MASTER.QLO"), "new master");
   EXPECT_EQ(ReadFile(data / "PLACES.QLO"), "old places");
   EXPECT_EQ(ReadFile(data / "mine.txt"), "not in any archive");
@@ -100,7 +114,8 @@ TEST_F(Restore, TheRebuildRequestSaysARestoreLeftIt) {
 }
 
 TEST_F(Restore, ReadOnlyIsTheOneAttributeApplied) {
-  ASSERT_TRUE(test::MakeArchive(archive, {{"A.QLO", "a"}, {"B.QLO", "b"}}));
+  ASSERT_TRUE(test::MakeArchive(
+      archive, {{"A.QLO", "a"}, {"B.QLO", "b"}, {"MASTER.QLO", "m"}, {"PLACES.QLO", "p"}}));
   zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
   zip_file_set_external_attributes(zip, 0, 0, ZIP_OPSYS_UNIX, (0104755u << 16));  // setuid, exec
   zip_file_set_external_attributes(zip, 1, 0, ZIP_OPSYS_DOS, 0x01);               // read-only
@@ -210,7 +225,8 @@ TEST_F(Restore, ATruncatedArchiveChangesNothing) {
 TEST_F(Restore, AnEntryThatIsNotTheSizeItDeclaresIsRefused) {
   const std::string big(4 << 20, '\0');  // a few KiB once deflated
   for (uint32_t declared : {4096u, static_cast<uint32_t>(big.size() * 2)}) {
-    ASSERT_TRUE(test::MakeArchive(archive, {{"MASTER.QLO", "new"}, {"SIGHTING.DAT", big}}));
+    ASSERT_TRUE(test::MakeArchive(
+        archive, {{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}, {"SIGHTING.DAT", big}}));
     test::DeclareSize(archive, "SIGHTING.DAT", declared);
     RestoreResult result = ExtractArchive(archive, data, {});
     EXPECT_FALSE(result.ok) << declared;
@@ -303,6 +319,150 @@ TEST_F(Restore, AMissingTargetOrArchive) {
   ASSERT_TRUE(test::MakeArchive(archive, {{"A", "a"}}));
   EXPECT_FALSE(ExtractArchive(archive, home.path() / "NONE", {}).ok);
   EXPECT_FALSE(fs::exists(home.path() / "NONE"));
+}
+
+// A backup of a data set holds its master checklist and places at its top,
+// as the archiver and the backup window write them; any other archive is
+// refused before anything is written, naming what it lacks.
+TEST_F(Restore, AnArchiveThatIsNoBackupOfADataSetIsRefused) {
+  const struct {
+    std::vector<MadeEntry> entries;
+    const char* lacks;  // nullptr: restored
+  } cases[] = {
+      {{{"hello.txt", "hi"}, {"pics/a.jpg", "jpeg"}}, "no MASTER.QLO and no PLACES.QLO"},
+      {{{"MASTER.QLO", "m"}, {"NOTES.TXT", "n"}}, "no PLACES.QLO"},
+      {{{"PLACES.QLO", "p"}}, "no MASTER.QLO"},
+      // The data-set folder itself zipped by another tool.
+      {{{"ZEPHA/MASTER.QLO", "m"}, {"ZEPHA/PLACES.QLO", "p"}}, "no MASTER.QLO and no PLACES.QLO"},
+      {{{"master.qlo", "m"}, {"./Places.Qlo", "p"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries[0].name);
+    ASSERT_TRUE(test::MakeArchive(archive, c.entries));
+    RestoreResult result = ExtractArchive(archive, data, {});
+    if (!c.lacks) {
+      EXPECT_TRUE(result.ok) << result.error;
+      continue;
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.file, archive.string());
+    EXPECT_NE(result.error.find(std::string("not a backup of a Quillo data set: it holds ") +
+                                c.lacks + ","),
+              std::string::npos)
+        << result.error;
+    ExpectNothingChanged();
+  }
+}
+
+// A restore cut short at any point, as a crash or a kill would leave it,
+// and then put right as the next start does: the data set is the whole
+// backup once every file was extracted, else wholly as before; nothing is
+// missing, no staging is left, and one notice names the archive.
+class CutShortRestore : public Restore {
+ protected:
+  void SetUp() override {
+    Restore::SetUp();
+    WriteFile(data / "REBUILD.NOW", kRebuildAfterUpdateText);
+    for (int i = 0; i < 4; ++i) WriteFile(data / ("NOTE" + std::to_string(i)), "old note");
+    entries = {{"MASTER.QLO", "new master"}, {"PLACES.QLO", "new places"}};
+    for (int i = 0; i < 6; ++i) entries.push_back({"NOTE" + std::to_string(i), "new note"});
+    entries.push_back({"NEW/deep/TRIP.TXT", "trip"});
+    ASSERT_TRUE(test::MakeArchive(archive, entries));
+    fs::copy(data, home / "pristine", fs::copy_options::recursive);
+    as_before = Snapshot(data);
+    ASSERT_TRUE(ExtractArchive(archive, data, {}).ok);
+    as_restored = Snapshot(data);
+    Reset();
+  }
+  void Reset() {
+    fs::remove_all(data);
+    fs::copy(home / "pristine", data, fs::copy_options::recursive);
+  }
+  // The files moved into place: the archive's and the rebuild request.
+  size_t Moves() const { return entries.size() + 1; }
+  // Puts right what the cut left and says whether the data set is whole.
+  void ResolveAndExpect(RestoreResolution expected) {
+    const RestoreRecovery recovery = ResolveInterruptedRestoreQuietly(data);
+    EXPECT_EQ(recovery.result, expected) << recovery.error;
+    EXPECT_EQ(Snapshot(data), expected == RestoreResolution::kFinished ? as_restored : as_before);
+    EXPECT_FALSE(fs::exists(data / "QLZ-RESTORE.TMP"));
+    EXPECT_NE(recovery.notice.find("from the backup file " + archive.string() + " was cut short"),
+              std::string::npos)
+        << recovery.notice;
+    Reset();
+  }
+
+  std::vector<MadeEntry> entries;
+  fs::path home = data.parent_path();
+  std::map<std::string, std::string> as_before, as_restored;
+};
+
+TEST_F(CutShortRestore, StoppedAtEveryStepIsFinishedOrPutBackWhole) {
+  std::vector<std::pair<std::string, size_t>> points;
+  for (size_t i = 0; i < Moves(); ++i) points.emplace_back("extracting", i);
+  points.emplace_back("recorded", 0);
+  for (size_t i = 0; i <= Moves(); ++i) points.emplace_back("moving", i);
+  for (const auto& [step, count] : points) {
+    SCOPED_TRACE(step + " " + std::to_string(count));
+    RestoreOptions options;
+    options.cut = [&, step = step, count = count](const std::string& at, size_t n) {
+      return at == step && n == count;
+    };
+    ASSERT_FALSE(ExtractArchive(archive, data, options).ok);
+    ResolveAndExpect(step == "extracting" ? RestoreResolution::kStagingRemoved
+                                          : RestoreResolution::kFinished);
+  }
+}
+
+// A move that fails is undone at once; cut short while undoing, the next
+// start goes on undoing rather than finishing.
+TEST_F(CutShortRestore, AFailedMoveCutShortWhileUndoingIsPutBackWhole) {
+  for (size_t failing : {size_t{0}, Moves() / 2, Moves() - 1}) {
+    SCOPED_TRACE(failing);
+    RestoreOptions options;
+    options.fail_move = [failing](size_t moved) { return moved == failing; };
+    RestoreResult result = ExtractArchive(archive, data, options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("The data set is as it was."), std::string::npos) << result.error;
+    EXPECT_EQ(Snapshot(data), as_before);
+    options.cut = [](const std::string& at, size_t) { return at == "putting back"; };
+    ASSERT_FALSE(ExtractArchive(archive, data, options).ok);
+    ResolveAndExpect(RestoreResolution::kPutBack);
+  }
+}
+
+// The same with a real process killed after each move in turn.
+TEST_F(CutShortRestore, KilledAfterEachMoveIsFinishedWhole) {
+  for (size_t moved = 0; moved <= Moves(); ++moved) {
+    SCOPED_TRACE(moved);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RestoreOptions options;
+      options.cut = [moved](const std::string& at, size_t n) {
+        if (at == "moving" && n == moved) ::raise(SIGKILL);
+        return false;
+      };
+      ExtractArchive(archive, data, options);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ResolveAndExpect(RestoreResolution::kFinished);
+  }
+}
+
+// An earlier restore cut short in the folder is put right before the next
+// one begins, never swept away with the copies it holds.
+TEST_F(CutShortRestore, TheNextRestoreFinishesAnEarlierOneFirst) {
+  RestoreOptions options;
+  options.cut = [](const std::string& at, size_t n) { return at == "moving" && n == 3; };
+  ASSERT_FALSE(ExtractArchive(archive, data, options).ok);
+  RestoreResult again = ExtractArchive(archive, data, {});
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_NE(again.earlier.find("It has now been finished"), std::string::npos) << again.earlier;
+  EXPECT_EQ(Snapshot(data), as_restored);
 }
 
 }  // namespace

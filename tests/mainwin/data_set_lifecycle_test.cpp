@@ -519,10 +519,14 @@ TEST_F(DataSetLifecycle, AProcessKilledWhileAddingLosesNothingAtTheNextStart) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
 
-  ui.answers = {true};
   ASSERT_TRUE(Start());
-  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"Sighting File was not closed properly - "
-                                                          "OK to rebuild its indexes?"});
+  // The improper end already says the files are rebuilt: they are, without
+  // a question.
+  EXPECT_TRUE(ui.Texts("confirm").empty()) << ui.Texts("confirm").front();
+  EXPECT_EQ(ui.Texts("info"),
+            (std::vector<std::string>{
+                "Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt.",
+                "Power off only after exiting Quillo with File/Exit."}));
   EXPECT_EQ(SightingsUnderAllKeys(), before + 2);
 }
 
@@ -579,14 +583,19 @@ TEST_F(DataSetLifecycle, AfterAnImproperExitTheSightingFileIsCheckedWholeAndRepa
   const int64_t before = SightingsUnderAllKeys();
   ChangeFirstSpeciesBehindTheIndex(data() / "SIGHTING.DAT");
   ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
-  ui.answers = {true};
   ASSERT_TRUE(Start());
-  // Nothing is missing: the question names damage, after the check's finding.
-  EXPECT_EQ(ui.Texts("confirm"),
-            std::vector<std::string>{"Damaged Sighting File - OK to rebuild?"});
+  // The improper end already says the files are rebuilt: what the check
+  // finds is repaired without a question and without calling it damage.
+  // (The species the record was given is not in the master checklist, which
+  // the marks' count reports after.)
+  EXPECT_TRUE(ui.Texts("confirm").empty()) << ui.Texts("confirm").front();
   const std::vector<std::string> info = ui.Texts("info");
-  ASSERT_GE(info.size(), 3u);
-  EXPECT_NE(info[2].find("does not pass its check"), std::string::npos) << info[2];
+  ASSERT_GE(info.size(), 2u);
+  EXPECT_EQ(info[0],
+            "Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt.");
+  EXPECT_EQ(info[1], "Power off only after exiting Quillo with File/Exit.");
+  for (const std::string& text : info)
+    EXPECT_EQ(text.find("does not pass its check"), std::string::npos) << text;
   EXPECT_EQ(calls.reindexes, 1);
   EXPECT_EQ(calls.rebuilds, 0);
   EXPECT_EQ(SightingsUnderAllKeys(), before);

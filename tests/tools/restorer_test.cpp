@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/io/ini_file.h"
+#include "exchange/archive_restore.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -20,8 +21,10 @@ class RestorerLogic : public ::testing::Test {
     WriteFile(home / "QLO6/ZEPHA/MASTER.QLO", "old");
     WriteFile(home / "QLO6/ZEPHA/PLACES.QLO", "old");
     fs::create_directories(home / "usb");
-    ASSERT_TRUE(test::MakeArchive(home / "usb/Zepha.qlz", {{"MASTER.QLO", "new"}}));
-    ASSERT_TRUE(test::MakeArchive(home / "usb/OTHER.QLZ", {{"MASTER.QLO", "other"}}));
+    ASSERT_TRUE(
+        test::MakeArchive(home / "usb/Zepha.qlz", {{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}}));
+    ASSERT_TRUE(test::MakeArchive(home / "usb/OTHER.QLZ",
+                                  {{"MASTER.QLO", "other"}, {"PLACES.QLO", "other"}}));
   }
   test::TempDir home;
   test::ScriptedUi ui;
@@ -119,7 +122,8 @@ TEST_F(RestorerLogic, NoToTheFirstQuestionRestoresNothing) {
 
 TEST_F(RestorerLogic, AHostileArchiveIsReportedAndChangesNothing) {
   ASSERT_TRUE(
-      test::MakeArchive(home / "usb/ZEPHA.QLZ", {{"MASTER.QLO", "new"}, {"../../escape", "x"}}));
+      test::MakeArchive(home / "usb/ZEPHA.QLZ",
+                        {{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}, {"../../escape", "x"}}));
   logic.FormCreate((home / "QLO6/ZEPHA").string());
   logic.source = (home / "usb/ZEPHA.QLZ").string();
   ui.answers = {true};
@@ -128,6 +132,54 @@ TEST_F(RestorerLogic, AHostileArchiveIsReportedAndChangesNothing) {
   EXPECT_NE(ui.LastText().find("using ../../escape\n\rQuitting restore"), std::string::npos);
   EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "old");
   EXPECT_FALSE(fs::exists(home / "escape"));
+}
+
+// A ZIP file that is no backup of a data set, named as the data set's
+// backup would be: refused, naming what it lacks, and the data set is as it
+// was (no file of the archive, no rebuild request).
+TEST_F(RestorerLogic, AnArchiveThatIsNoBackupIsRefused) {
+  WriteFile(home / "QLO6/BIG/MASTER.QLO", "big");
+  WriteFile(home / "QLO6/BIG/PLACES.QLO", "big");
+  const auto before = test::Snapshot(home / "QLO6/BIG");
+  ASSERT_TRUE(
+      test::MakeArchive(home / "usb/BIG.QLZ", {{"hello.txt", "hello"}, {"pics/a.jpg", "jpeg"}}));
+  logic.FormCreate((home / "QLO6/BIG").string());
+  bool again = false;
+  ASSERT_TRUE(logic.SourceChosen(home / "usb/BIG.QLZ", again));
+  ui.answers = {true};
+  EXPECT_FALSE(logic.RestoreBtnClick({}));
+  EXPECT_EQ(ui.Texts("mess").size(), 1u);
+  EXPECT_EQ(ui.LastText().rfind("RESTORE FAILED!\n\rERROR This is not a backup of a Quillo data "
+                                "set: it holds no MASTER.QLO and no PLACES.QLO",
+                                0),
+            0u)
+      << ui.LastText();
+  EXPECT_NE(ui.LastText().find("using " + (home / "usb/BIG.QLZ").string()), std::string::npos);
+  EXPECT_EQ(test::Snapshot(home / "QLO6/BIG"), before);
+}
+
+// The restorer started on a data set whose restore was cut short finishes
+// that restore first and says so once.
+TEST_F(RestorerLogic, ItsStartFinishesARestoreCutShort) {
+  logic.FormCreate((home / "QLO6/ZEPHA").string());
+  logic.source = (home / "usb/Zepha.qlz").string();
+  RestoreOptions options;
+  options.cut = [](const std::string& at, size_t moved) { return at == "moving" && moved == 1; };
+  ASSERT_FALSE(ExtractArchive(logic.source, logic.to_folder, options).ok);
+  ASSERT_TRUE(fs::exists(home / "QLO6/ZEPHA/QLZ-RESTORE.TMP"));
+  ui.shown.clear();
+  Unzipper again{ui, home.path()};
+  again.FormCreate((home / "QLO6/ZEPHA").string());
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.LastText().rfind("The restore of " + (home / "QLO6/ZEPHA").string() +
+                                    " from the backup file " + logic.source + " was cut short",
+                                0),
+            0u)
+      << ui.LastText();
+  EXPECT_FALSE(fs::exists(home / "QLO6/ZEPHA/QLZ-RESTORE.TMP"));
+  EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "new");
+  EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/PLACES.QLO"), "new");
+  EXPECT_TRUE(fs::exists(home / "QLO6/ZEPHA/REBUILD.NOW"));
 }
 
 TEST(SingleCopy, ASecondCopyIsRefusedAndADeadOnesLockTakenOver) {

@@ -249,8 +249,9 @@ TEST_F(BackupWindows, TheArchiverGivenARelativeFolderNeverTakesInItsOwnArchive) 
 // An archive whose entry inflates far past the size it declares: the
 // restore stops on it, says the archive is damaged, and changes nothing.
 TEST_F(BackupWindows, TheRestorerRefusesAnEntryPastItsDeclaredSize) {
-  ASSERT_TRUE(test::MakeArchive(
-      home / "ZEPHA.QLZ", {{"MASTER.QLO", "restored"}, {"SIGHTING.DAT", std::string(4 << 20, 0)}}));
+  ASSERT_TRUE(test::MakeArchive(home / "ZEPHA.QLZ", {{"MASTER.QLO", "restored"},
+                                                     {"PLACES.QLO", "restored"},
+                                                     {"SIGHTING.DAT", std::string(4 << 20, 0)}}));
   test::DeclareSize(home / "ZEPHA.QLZ", "SIGHTING.DAT", 4096);
   auto before = test::Snapshot(state.DataDir);
   TUnZipper unzipper(ui, home.path(), state.DataDir.string());
@@ -454,7 +455,8 @@ TEST_F(BackupWindows, TheArchiverAndRestorerWindows) {
   EXPECT_EQ(zipper.CloseBtn->text(), "Quit");
   Shot(&zipper, "archiver_window");
 
-  ASSERT_TRUE(test::MakeArchive(home / "ZEPHA.QLZ", {{"MASTER.QLO", "restored"}}));
+  ASSERT_TRUE(test::MakeArchive(home / "ZEPHA.QLZ",
+                                {{"MASTER.QLO", "restored"}, {"PLACES.QLO", "restored"}}));
   TUnZipper unzipper(ui, home.path(), state.DataDir.string());
   EXPECT_EQ(unzipper.RestoreToLabel->text().toStdString(), state.DataDir.string());
   unzipper.Logic().source = (home / "ZEPHA.QLZ").string();

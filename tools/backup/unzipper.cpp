@@ -1,5 +1,6 @@
 #include "tools/backup/unzipper.h"
 
+#include "core/files/restore_record.h"
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
@@ -32,6 +33,11 @@ Unzipper::Unzipper(UiServices& ui, fs::path program_folder)
 void Unzipper::FormCreate(const std::string& argument) {
   to_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
   data_set_name = AsciiUpper(LastFolderName(to_folder));
+  // A restore of this data set that was cut short is finished or put back
+  // before anything else is done with it.
+  std::error_code unreadable;
+  if (!to_folder.empty() && fs::is_directory(to_folder, unreadable))
+    ResolveInterruptedRestore(to_folder, ui_);
   std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kRestorerSettings);
   if (!settings) {
     std::string error;
@@ -101,6 +107,11 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
     ui_.ShowMess("No Quillo data set folder to restore provided.");
     return false;
   }
+  // The folder chosen in the tree may hold a restore cut short, which is
+  // put right first (and is no longer in the way of the check below).
+  std::error_code unreadable;
+  if (fs::is_directory(to_folder, unreadable) && !ResolveInterruptedRestore(to_folder, ui_))
+    return false;
   if (!TargetAcceptable()) return false;
   if (source.empty()) {
     ui_.ShowMess("No source drive/folder for a backup file provided.");
@@ -133,6 +144,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   options.progress = progress;
   RestoreResult result = ExtractArchive(source, to_folder, options);
   ui_.WaitOff();
+  if (!result.earlier.empty()) ui_.ShowInfo(result.earlier);
   if (!result.ok) {
     ui_.ShowMess("RESTORE FAILED!\n\rERROR " + result.error + "\n\rusing " +
                  MessagePath(result.file.empty() ? source : result.file) + "\n\rQuitting restore");

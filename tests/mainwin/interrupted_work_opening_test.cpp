@@ -1,0 +1,356 @@
+// The start after a long writer was cut short: a restore killed while it
+// moved the backup's files into place, a renumbering or a master checklist
+// update killed after its new master was in place and before the indexes
+// were rebuilt. The opening, as quillo makes it, puts the data set right and
+// says so in one message, and asks nothing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <map>
+
+#include "checklists/checklist_services_impl.h"
+#include "checklists/master_renumber.h"
+#include "checklists/master_update.h"
+#include "core/files/master_file.h"
+#include "core/files/options.h"
+#include "core/files/sighting_check.h"
+#include "core/io/safe_replace.h"
+#include "core/rules/taxon_lists.h"
+#include "data/home_builder.h"
+#include "entry/windows/name_form.h"
+#include "exchange/archive_restore.h"
+#include "exchange/zip_archive.h"
+#include "mainwin/main_window.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file) {
+  std::string bytes;
+  ReadWholeFile(file, bytes);
+  return bytes;
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class InterruptedWorkOpening : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engine::IsamStop();
+    made_ = new test::TempDir;
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(
+        data::MakeProgramFolder(*made_ / "home", test::SampleHomeSources(3), report, &error))
+        << error;
+  }
+  static void TearDownTestSuite() { delete made_; }
+
+  void SetUp() override {
+    ui.FormsReady = true;
+    FreshHome();
+  }
+  void TearDown() override { Stop(); }
+
+  // The builder's program folder as it was made.
+  void FreshHome() {
+    Stop();
+    fs::remove_all(home());
+    fs::copy(*made_ / "home", home(), fs::copy_options::recursive);
+  }
+  void Stop() {
+    window.reset();
+    engine::IsamStop();
+  }
+  fs::path home() const { return dir / "home"; }
+  fs::path data() const { return home() / "SAMPLE"; }
+
+  void SetProperExit(bool proper) {
+    AppState edit;
+    edit.ProgDir = home();
+    test::ScriptedUi quiet;
+    LoadOptions(edit, quiet);
+    edit.Options.ProperExit = proper;
+    ASSERT_TRUE(SaveOptions(edit, quiet));
+  }
+
+  // Starts quillo's main window and opens the start-up data set, as the
+  // program does; false when the opening ended the program.
+  bool Start() {
+    Stop();
+    ui.shown.clear();
+    state = std::make_unique<AppState>();
+    state->ProgDir = home();
+    window = std::make_unique<TQloMain>(*state, ui, MakeChecklistServices(), names);
+    if (!window->FormCreate()) return false;
+    window->SetStartRequests({}, false);
+    window->show();
+    return window->OpenDataSet();
+  }
+
+  // The data set's sighting file passes the whole check (every key of
+  // every index names its own record), read after the program is gone.
+  void ExpectSightingsSound() {
+    Stop();
+    engine::IsamStart(0, 24);
+    test::ScriptedUi quiet;
+    SightingFile file(quiet, (data() / "SIGHTING").string());
+    ASSERT_TRUE(file.OpenSF()) << engine::IsamError;
+    const SightingCheckResult checked = CheckSightingFileWhole(file);
+    file.CloseSF();
+    EXPECT_TRUE(checked.sound) << checked.fault;
+    EXPECT_GT(checked.records, 0);
+  }
+
+  // The one thing the opening said: a single information message. A data
+  // set whose subspecies file went with the old species numbers also hears
+  // that it is built again, as after any renumbering or update.
+  std::string OnlyMessage() const {
+    std::vector<test::ScriptedUi::Shown> said;
+    for (const auto& shown : ui.shown)
+      if (shown.text.rfind("I will now build the Subspecies File", 0) != 0) said.push_back(shown);
+    EXPECT_EQ(said.size(), 1u);
+    for (const auto& shown : said) EXPECT_EQ(shown.kind, "info") << shown.text;
+    return said.empty() ? std::string() : said.front().text;
+  }
+
+  static test::TempDir* made_;
+  QApplication& app_ = test::EnsureQtApp();
+  test::TempDir dir;
+  std::unique_ptr<AppState> state;
+  test::ScriptedUi ui;
+  QtNameEntry names{ui};
+  std::unique_ptr<TQloMain> window;
+};
+
+test::TempDir* InterruptedWorkOpening::made_ = nullptr;
+
+// The data set holds notes; its backup holds every file of it, the notes
+// with other contents, and some notes more.
+class RestoreCutShort : public InterruptedWorkOpening {
+ protected:
+  void SetUp() override {
+    InterruptedWorkOpening::SetUp();
+    std::vector<ArchiveSource> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data()))
+      if (entry.is_regular_file())
+        files.push_back({entry.path(), entry.path().filename().string()});
+    fs::create_directories(dir / "backup/NOTES");
+    for (int i = 0; i < kNotes + 3; ++i) {
+      const std::string name = "NOTES/N" + std::to_string(i) + ".TXT";
+      WriteBytes(dir / "backup" / name, "as backed up " + std::to_string(i));
+      files.push_back({dir / "backup" / name, name});
+    }
+    ArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(archive, 1, &error) && writer.Add(files, &error) &&
+                writer.Close(&error))
+        << error;
+    moves = files.size() + 1;  // and the rebuild request
+    fs::create_directories(data() / "NOTES");
+    for (int i = 0; i < kNotes; ++i)
+      WriteBytes(data() / ("NOTES/N" + std::to_string(i) + ".TXT"), "old");
+    fs::copy(home(), dir / "pristine", fs::copy_options::recursive);
+  }
+  void ResetHome() {
+    Stop();
+    fs::remove_all(home());
+    fs::copy(dir / "pristine", home(), fs::copy_options::recursive);
+  }
+  // The notes as they are: all as backed up, or all as they were.
+  void ExpectNotes(bool restored) {
+    for (int i = 0; i < kNotes + 3; ++i) {
+      const fs::path note = data() / ("NOTES/N" + std::to_string(i) + ".TXT");
+      if (restored) {
+        EXPECT_EQ(ReadBytes(note), "as backed up " + std::to_string(i)) << note;
+      } else if (i < kNotes) {
+        EXPECT_EQ(ReadBytes(note), "old") << note;
+      } else {
+        EXPECT_FALSE(fs::exists(note)) << note;
+      }
+    }
+    EXPECT_FALSE(fs::exists(data() / "QLZ-RESTORE.TMP"));
+    EXPECT_FALSE(fs::exists(data() / "REBUILD.NOW"));
+  }
+
+  static constexpr int kNotes = 6;
+  fs::path archive = dir / "SAMPLE.QLZ";
+  size_t moves = 0;
+};
+
+TEST_F(RestoreCutShort, AfterAnyMoveTheOpeningFinishesItAndSaysSoOnce) {
+  for (size_t moved = 0; moved <= moves; ++moved) {
+    SCOPED_TRACE(moved);
+    ResetHome();
+    RestoreOptions options;
+    options.cut = [moved](const std::string& at, size_t n) { return at == "moving" && n == moved; };
+    ASSERT_FALSE(ExtractArchive(archive, data(), options).ok);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(OnlyMessage(),
+              "The restore of " + data().string() + " from the backup file " + archive.string() +
+                  " was cut short after every file of the backup had been read.\n\rIt has now "
+                  "been finished: the data set holds the backup's files.\n\rThe sighting file's "
+                  "indexes were rebuilt after the restore.");
+    ExpectNotes(true);
+    ExpectSightingsSound();
+    if (HasFailure()) return;
+  }
+}
+
+// A restorer process killed with SIGKILL half way through its moves.
+TEST_F(RestoreCutShort, KilledHalfWayTheOpeningFinishesIt) {
+  ResetHome();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RestoreOptions options;
+    options.cut = [this](const std::string& at, size_t n) {
+      if (at == "moving" && n == moves / 2) ::raise(SIGKILL);
+      return false;
+    };
+    ExtractArchive(archive, data(), options);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_TRUE(Start());
+  EXPECT_NE(OnlyMessage().find("It has now been finished"), std::string::npos);
+  ExpectNotes(true);
+  ExpectSightingsSound();
+}
+
+// Cut while the backup was being read: nothing had moved, the files read so
+// far go, and the user is told.
+TEST_F(RestoreCutShort, DuringTheExtractionNothingChangesAndTheUserIsTold) {
+  ResetHome();
+  RestoreOptions options;
+  options.cut = [](const std::string& at, size_t n) { return at == "extracting" && n == 5; };
+  ASSERT_FALSE(ExtractArchive(archive, data(), options).ok);
+  ASSERT_TRUE(fs::exists(data() / "QLZ-RESTORE.TMP"));
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(OnlyMessage(),
+            "The restore of " + data().string() + " from the backup file " + archive.string() +
+                " was cut short while the backup was being read.\n\rNothing in the data set was "
+                "changed; the files read so far were removed.");
+  ExpectNotes(false);
+}
+
+// A renumbering or an update run in a child that is killed at a step, as a
+// kill of quillo during the run would leave the data set.
+class MaintenanceKilled : public InterruptedWorkOpening {
+ protected:
+  void RunKilledAt(bool update, const std::string& step) {
+    if (update) {
+      AppState copy;
+      copy.DataDir = data();
+      test::ScriptedUi quiet;
+      ASSERT_TRUE(LoadMaster(copy, quiet));
+      for (SpeciesNode* node = copy.WorldList.head(); node; node = node->next)
+        if (!node->record.IsFamily())
+          node->record.species_number = static_cast<int16_t>(node->record.species_number * 2);
+      WriteBytes(data() / "MASTER.UPD", MasterFileBytes(copy.WorldList));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      test::ScriptedUi quiet;
+      AppState run;
+      run.ProgDir = home();
+      run.DataDir = data();
+      if (!LoadMaster(run, quiet)) _exit(2);
+      SetWorldMode(run);
+      engine::IsamStart(0, 24);
+      SightingFile sightings(quiet, (data() / "SIGHTING").string());
+      auto checkpoint = [&step](const std::string& at, int64_t) {
+        if (at == step) ::raise(SIGKILL);
+      };
+      if (update) {
+        UpdatePlan plan = PlanUpdate(run, sightings);
+        if (!plan.allowed) _exit(2);
+        SpeciesRewrite rewrite;
+        rewrite.operation = MaintenanceOperation::kUpdate;
+        rewrite.new_numbers = plan.new_numbers;
+        rewrite.master_bytes = plan.master_bytes;
+        rewrite.checkpoint = checkpoint;
+        _exit(RunSpeciesRewrite(run, quiet, sightings, rewrite) == RewriteOutcome::kDone ? 0 : 4);
+      }
+      RenumberPlan plan = PlanRenumber(run, sightings);
+      if (!plan.allowed) _exit(2);
+      RenumberHooks hooks;
+      hooks.checkpoint = checkpoint;
+      RunRenumber(run, quiet, sightings, plan, hooks);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (step.empty()) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+  }
+};
+
+// Killed after the new master was in place ("done": only the index rebuild
+// was left) or just before ("sightings-done": the next start swaps it in).
+// Either way the next start rebuilds the indexes without calling the file
+// damaged, asks nothing and says in one message what it finished.
+TEST_F(MaintenanceKilled, AfterTheSwapTheOpeningRebuildsWithoutAskingAndSaysSoOnce) {
+  const std::string improper = "Quillo was improperly terminated when last used.\n\r";
+  const std::string power_off = "\n\rPower off only after exiting Quillo with File/Exit.";
+  const struct {
+    bool update;
+    const char* step;
+    std::string said;
+  } cases[] = {
+      {false, "done",
+       improper +
+           "The sighting file's indexes were rebuilt, as the last master checklist update or "
+           "renumbering asked." +
+           power_off},
+      {false, "sightings-done",
+       improper +
+           "The last Renumber Master Checklist was interrupted after every sighting was "
+           "rewritten.\n\rIt has now been finished.\n\rThe sighting file's indexes were rebuilt." +
+           power_off},
+      {true, "done",
+       improper +
+           "The sighting file's indexes were rebuilt, as the last master checklist update or "
+           "renumbering asked." +
+           power_off},
+      {true, "sightings-done",
+       improper +
+           "The last Update Master Checklist was interrupted after every sighting was "
+           "rewritten.\n\rIt has now been finished.\n\rThe sighting file's indexes were rebuilt." +
+           power_off},
+      // An update that ran to its end; quillo then closed as it should.
+      {true, "", "Updating records --- Master Checklist update.\n\rThis could take a while."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.update ? "update " : "renumber ") + c.step);
+    FreshHome();
+    RunKilledAt(c.update, c.step);
+    SetProperExit(std::string(c.step).empty());
+    ASSERT_TRUE(Start()) << ui.LastText();
+    EXPECT_EQ(OnlyMessage(), c.said);
+    EXPECT_FALSE(fs::exists(data() / "REBUILD.NOW"));
+    EXPECT_FALSE(fs::exists(data() / "MAINTAIN.RUN"));
+    ExpectSightingsSound();
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace quillo
