@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 
+#include "exchange/restore_handover.h"
 #include "exchange/windows/archive_viewer_window.h"
 #include "exchange/windows/backup_window.h"
 #include "exchange/windows/spawn_window.h"
@@ -367,21 +368,112 @@ TEST_F(BackupWindows, TheLauncherWaitsForTheRestorerAndCannotBeLeftMeanwhile) {
   EXPECT_FALSE(form.CancelBtn->isEnabled());
   QTest::keyClick(&form, Qt::Key_Escape);  // leaving while it runs
   EXPECT_TRUE(form.isVisible());
-  for (int i = 0; i < 200 && !form.Finished(); ++i) QTest::qWait(20);
-  ASSERT_TRUE(form.Finished());
-  EXPECT_EQ(ui.LastText(), "Restore program finished.");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Finished(); }, 20000));
+  // It ended with 0, a restore's end: the data set is the restored one now.
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{RestorerEndText(RestorerEnd::kRestored, state.DataDir)});
   EXPECT_EQ(test::ReadFile(state.DataDir / "argument.txt"), state.DataDir.string() + "\n");
-  // The data set is the restored one now: only closing is offered, and
-  // Enter closes.
+  // Only closing is offered, and Enter closes.
   EXPECT_FALSE(form.StartBtn->isEnabled());
   EXPECT_TRUE(form.CancelBtn->isEnabled());
   EXPECT_EQ(form.CancelBtn->text(), "Close");
-  EXPECT_EQ(form.WaitLabel->text(),
-            "Restore program finished: Quillo closes when this window is closed.");
+  EXPECT_EQ(form.WaitLabel->text(), "Quillo closes when this window is closed.");
   Shot(&form, "spawn_window_finished");
   QTest::keyClick(&form, Qt::Key_Return);
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(form.Finished());
+}
+
+// Utilities > Restore Data's launcher: its two lines say what is true at
+// each moment, and the restorer's end is said in one message. Nothing
+// restored lets quillo go on (Start again, or Quit); a restore, a failed one
+// or an end without a word (killed) leave only closing, and quillo closes.
+TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
+  const std::string folder = state.DataDir.string();
+  struct Case {
+    const char* ending;  // the fake restorer's last line
+    bool changed;        // quillo must close
+    const char* heading;
+    const char* status;
+    std::string message;
+  } cases[] = {
+      {"exit 3", false, "Ready to Restore", "Nothing was restored: the data set is as it was.",
+       "The restore program ended without restoring: nothing was restored.\n\rThe data set " +
+           folder + " is as it was, and Quillo goes on with it."},
+      {"exit 0", true, "Restored", "Quillo closes when this window is closed.",
+       "The data set " + folder +
+           " was restored from a backup.\n\rQuillo closes when you close this window, so that "
+           "it goes on with no file that the restore may have replaced. The next time you open "
+           "the data set, its sighting file indexes are rebuilt."},
+      {"exit 4", true, "Restore failed", "Quillo closes when this window is closed.",
+       "The restore into " + folder +
+           " did not succeed; the restore program said why.\n\rQuillo closes when you close "
+           "this window, so that it goes on with no file that the restore may have replaced."},
+      {"kill -KILL $$", true, "Restore program ended unexpectedly",
+       "Quillo closes when this window is closed.",
+       "The restore program ended without saying whether it restored " + folder +
+           " (it may have been stopped).\n\rQuillo closes when you close this window, so that "
+           "it goes on with no file that the restore may have replaced."},
+  };
+  state.ProgramFileFolder = home / "bin";  // no restorer there: the program folder's
+  fs::create_directories(state.ProgramFileFolder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    fs::remove(state.DataDir / "go");
+    WriteFile(home / "restorer", std::string("#!/bin/sh\nwhile [ ! -e \"$1/go\" ]; do sleep "
+                                             "0.01; done\n") +
+                                     c.ending + "\n");
+    fs::permissions(home / "restorer", fs::perms::owner_all);
+    ui.shown.clear();
+    std::vector<std::string> ready, running, ended;  // heading and status at each step
+    bool start_enabled = false, close_default = false;
+    std::string close_caption;
+    int step = 0;
+    QTimer drive;
+    drive.setInterval(20);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+      auto* form = qobject_cast<TSpawnForm*>(QApplication::activeModalWidget());
+      if (!form) return;
+      auto lines = [form] {
+        return std::vector<std::string>{form->SpawnLabel->text().toStdString(),
+                                        form->WaitLabel->text().toStdString()};
+      };
+      if (step == 0) {
+        step = 1;
+        ready = lines();
+        QTest::mouseClick(form->StartBtn, Qt::LeftButton);
+        running = lines();
+        if (!c.changed) Shot(form, "spawn_window_running");
+        WriteFile(state.DataDir / "go", "");
+      } else if (!form->Running()) {
+        drive.stop();
+        ended = lines();
+        start_enabled = form->StartBtn->isEnabled();
+        close_caption = form->CancelBtn->text().toStdString();
+        close_default = form->CancelBtn->isDefault();
+        if (!c.changed) Shot(form, "spawn_window_nothing_restored");
+        QTest::keyClick(form, Qt::Key_Return);
+        if (form->isVisible()) form->CancelBtn->click();  // Enter did not close it
+      }
+    });
+    drive.start();
+    EXPECT_EQ(RunRestorer(state, ui), c.changed);
+    const std::string quoted = " - \"" + folder + "\"";
+    EXPECT_EQ(ready, (std::vector<std::string>{
+                         "Quillo Data RESTORE Facility -- Ready to Restore" + quoted, ""}));
+    EXPECT_EQ(running,
+              (std::vector<std::string>{
+                  "Quillo Data RESTORE Facility -- Restore program running" + quoted,
+                  "The restore program is open: restore in its window, then click its Done."}));
+    EXPECT_EQ(ended,
+              (std::vector<std::string>{
+                  std::string("Quillo Data RESTORE Facility -- ") + c.heading + quoted, c.status}));
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.message});
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(start_enabled, !c.changed);
+    EXPECT_EQ(close_caption, c.changed ? "Close" : "Quit");
+    EXPECT_TRUE(close_default);
+  }
 }
 
 // The folders a tree's place shows once the file system model has read

@@ -31,6 +31,8 @@ Unzipper::Unzipper(UiServices& ui, fs::path program_folder)
 
 void Unzipper::FormCreate(const std::string& argument) {
   to_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
+  start_folder_ = to_folder;
+  start_folder_tried_ = start_folder_restored_ = false;
   data_set_name = AsciiUpper(LastFolderName(to_folder));
   std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kRestorerSettings);
   if (!settings) {
@@ -64,7 +66,7 @@ bool Unzipper::SourceChosen(const fs::path& file, bool& choose_again) {
     return true;
   }
   ui_.ShowMess(
-      "You have not chosen a backup file with the extension .QLZ\n\rYou must choose an Quillo "
+      "You have not chosen a backup file with the extension .QLZ\n\rYou must choose a Quillo "
       "backup file in the form \"ZEPHA.QLZ\"");
   choose_again = ui_.Confirm("Do you wish to select another file?");
   return false;
@@ -131,7 +133,15 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   ui_.WaitOn();
   RestoreOptions options;
   options.progress = progress;
+  // The folder may be spelled otherwise than on the command line.
+  std::error_code other_spelling;
+  const bool into_start_folder =
+      !start_folder_.empty() && fs::equivalent(to_folder, start_folder_, other_spelling);
   RestoreResult result = ExtractArchive(source, to_folder, options);
+  if (into_start_folder) {
+    start_folder_tried_ = true;
+    start_folder_restored_ = result.ok;
+  }
   ui_.WaitOff();
   if (!result.ok) {
     ui_.ShowMess("RESTORE FAILED!\n\rERROR " + result.error + "\n\rusing " +
@@ -141,6 +151,11 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   ui_.ShowMess("Data set " + MessagePath(to_folder) + " restored from the backup file " +
                MessagePath(source));
   return true;
+}
+
+RestorerEnd Unzipper::EndForStartFolder() const {
+  if (!start_folder_tried_) return RestorerEnd::kNothingRestored;
+  return start_folder_restored_ ? RestorerEnd::kRestored : RestorerEnd::kRestoreFailed;
 }
 
 }  // namespace quillo

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ui/ui_services.h"
+#include "exchange/restore_handover.h"
 
 namespace quillo {
 
@@ -22,6 +23,9 @@ class Unzipper {
   // `choose_again` then holds the answer.
   bool SourceChosen(const std::filesystem::path& file, bool& choose_again);
   bool RestoreBtnClick(const std::function<void(int)>& progress);
+  // What the restores of this run did to the folder the program was started
+  // on: quillo, which started it there, reads it from the exit code.
+  RestorerEnd EndForStartFolder() const;
 
   std::string to_folder;      // no trailing "/"
   std::string data_set_name;  // upper-cased last folder name
@@ -34,6 +38,8 @@ class Unzipper {
 
   UiServices& ui_;
   std::filesystem::path program_folder_;
+  std::string start_folder_;  // the command line's folder
+  bool start_folder_tried_ = false, start_folder_restored_ = false;
 };
 
 }  // namespace quillo
