@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 
+#include "exchange/backup_destination.h"
 #include "exchange/restore_handover.h"
 #include "exchange/windows/archive_viewer_window.h"
 #include "exchange/windows/backup_window.h"
@@ -170,8 +171,8 @@ TEST_F(BackupWindows, NothingToBackUpKeepsTheOlderBackup) {
 }
 
 // The data set reached through a symbolic link, backed up into its own real
-// folder: the older archive there is not taken into the new one.
-TEST_F(BackupWindows, TheArchiveNeverHoldsItselfWhateverTheFolderIsCalled) {
+// folder: refused as inside the data set, and the older archive there stays.
+TEST_F(BackupWindows, ADestinationInsideTheDataSetUnderAnotherNameIsRefused) {
   fs::create_directory_symlink(state.DataDir, home / "LINKED");
   state.DataDir = home / "LINKED";
   WriteFile(home / "ZEPHA/LINKED.QLZ", "an older backup");
@@ -179,14 +180,10 @@ TEST_F(BackupWindows, TheArchiveNeverHoldsItselfWhateverTheFolderIsCalled) {
   form.DestinationTreeChange(QString::fromStdString((home / "ZEPHA").string()));
   ui.answers = {true};
   QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
-  ASSERT_TRUE(form.Logic().backed_up) << ui.LastText();
-  std::vector<ArchiveEntry> entries;
-  ASSERT_TRUE(ReadArchiveEntries(home / "ZEPHA/LINKED.QLZ", entries, nullptr));
-  std::vector<std::string> names;
-  for (const ArchiveEntry& entry : entries) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"MASTER.QLO", "NOTES.TXT", "PLACES.QLO", "SIGHTING.DAT"}));
+  EXPECT_FALSE(form.Logic().backed_up);
+  EXPECT_EQ(AllMessages(), InsideDataSetText(home / "ZEPHA", home / "LINKED") + "\n");
+  EXPECT_EQ(test::ReadFile(home / "ZEPHA/LINKED.QLZ"), "an older backup");
+  EXPECT_FALSE(form.ViewArchiveBtn->isEnabled());
 }
 
 // The archiver, with a file that cannot be read: the older archive stays
@@ -226,25 +223,98 @@ TEST_F(BackupWindows, TheArchiverKeepsTheOlderBackupWhenAFileCannotBeRead) {
 }
 
 // "archiver ZEPHA" from the data sets' folder, backing up into the data set
-// itself: the archive there is the same file under another spelling.
-TEST_F(BackupWindows, TheArchiverGivenARelativeFolderNeverTakesInItsOwnArchive) {
+// itself: refused, though the folder is spelled otherwise than the data set.
+TEST_F(BackupWindows, TheArchiverGivenARelativeFolderRefusesADestinationInsideIt) {
   WriteFile(state.DataDir / "ZEPHA.QLZ", "an older backup");
   fs::path working = fs::current_path();
   fs::current_path(home.path());
   TZipper zipper(ui, home.path(), "ZEPHA");
   zipper.DestinationTreeFolderSelected(QString::fromStdString(state.DataDir.string()));
   ASSERT_EQ(zipper.Logic().to_folder, state.DataDir.string());
+  ui.shown.clear();
   ui.answers = {true};
   QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
   fs::current_path(working);
+  EXPECT_FALSE(zipper.Logic().backed_up);
+  EXPECT_EQ(AllMessages(), InsideDataSetText(state.DataDir, "ZEPHA") + "\n");
+  EXPECT_EQ(test::ReadFile(state.DataDir / "ZEPHA.QLZ"), "an older backup");
+}
+
+// "archiver <data set>" started alone, with no ARCHIVE.INI: the TO tree starts
+// at the home folder, outside the data set, and button 3 backs up there.
+TEST_F(BackupWindows, TheArchiverStartedAloneBacksUpOutsideTheDataSet) {
+  TZipper zipper(ui, home.path(), state.DataDir.string());
+  zipper.show();
+  EXPECT_EQ(ui.Texts("mess").size(), 1u);  // no default destination yet
+  EXPECT_EQ(zipper.DestinationLabel->text().toStdString(), user_home.string());
+  EXPECT_EQ(zipper.DestinationTree->Places->currentText().toStdString(), "Default destination");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return zipper.DestinationTree->SelectedFolder().toStdString() == user_home.string(); },
+      20000));
+  Shot(&zipper, "archiver_window_alone");
+  ui.shown.clear();
+  QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
   ASSERT_TRUE(zipper.Logic().backed_up) << AllMessages();
-  std::vector<ArchiveEntry> entries;
-  ASSERT_TRUE(ReadArchiveEntries(state.DataDir / "ZEPHA.QLZ", entries, nullptr));
-  std::vector<std::string> names;
-  for (const ArchiveEntry& entry : entries) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"MASTER.QLO", "NOTES.TXT", "PLACES.QLO", "SIGHTING.DAT"}));
+  EXPECT_TRUE(fs::exists(user_home / "ZEPHA.QLZ"));
+  EXPECT_FALSE(fs::exists(state.DataDir / "ZEPHA.QLZ"));
+  EXPECT_NE(test::ReadFile(home / "ARCHIVE.INI").find("Destination Path=" + user_home.string()),
+            std::string::npos);
+}
+
+// A folder that will not take the archive, after an earlier backup of the
+// same window succeeded: one message, and View is off and not where the
+// keyboard is, for this backup wrote nothing to view. In both windows.
+TEST_F(BackupWindows, AFailedWriteGivesOneMessageAndNothingToView) {
+  fs::create_directories(home / "usb");
+  WriteFile(home / "blocked/ZEPHA.QLZ/kept", "in the way");  // a folder of the archive's name
+  struct Row {
+    const char* name;
+    std::function<QDialog*()> make;
+    std::function<void(QDialog*, const fs::path&)> choose_to;
+    std::function<QPushButton*(QDialog*)> back_up, view;
+    std::string failure_start;
+  };
+  const std::vector<Row> rows = {
+      {"backup window", [&] { return new TBackupForm(state, ui); },
+       [](QDialog* d, const fs::path& to) {
+         static_cast<TBackupForm*>(d)->DestinationTreeChange(QString::fromStdString(to.string()));
+       },
+       [](QDialog* d) { return static_cast<TBackupForm*>(d)->BackUpButton; },
+       [](QDialog* d) { return static_cast<TBackupForm*>(d)->ViewArchiveBtn; },
+       "BACKUP FAILED!  THE SYSTEM REPORTS A DISK PROBLEM\n\r"},
+      {"archiver", [&] { return new TZipper(ui, home.path(), state.DataDir.string()); },
+       [](QDialog* d, const fs::path& to) {
+         static_cast<TZipper*>(d)->DestinationTreeFolderSelected(
+             QString::fromStdString(to.string()));
+       },
+       [](QDialog* d) { return static_cast<TZipper*>(d)->BackUpBtn; },
+       [](QDialog* d) { return static_cast<TZipper*>(d)->ViewArchiveBtn; },
+       "Error closing archive: "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(home / "usb/ZEPHA.QLZ");
+    std::unique_ptr<QDialog> window(row.make());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    row.choose_to(window.get(), home / "usb");
+    QTest::mouseClick(row.back_up(window.get()), Qt::LeftButton);
+    ASSERT_TRUE(row.view(window.get())->isEnabled()) << AllMessages();
+    row.choose_to(window.get(), home / "blocked");
+    ui.shown.clear();
+    ui.answers = {true};  // replace the archive there
+    QTest::mouseClick(row.back_up(window.get()), Qt::LeftButton);
+    EXPECT_FALSE(row.view(window.get())->isEnabled());
+    EXPECT_EQ(window->focusWidget(), row.back_up(window.get()));
+    EXPECT_EQ(test::ReadFile(home / "blocked/ZEPHA.QLZ/kept"), "in the way");
+    const std::vector<std::string> messages = ui.Texts("mess");
+    EXPECT_EQ(messages.size(), 1u) << AllMessages();
+    if (messages.empty()) continue;
+    EXPECT_EQ(messages[0].rfind(row.failure_start, 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find((home / "blocked/ZEPHA.QLZ").string()), std::string::npos)
+        << messages[0];
+  }
 }
 
 // An archive whose entry inflates far past the size it declares: the
@@ -555,6 +625,64 @@ TEST_F(BackupWindows, TheArchiverAndRestorerWindows) {
   QTest::mouseClick(unzipper.RestoreBtn, Qt::LeftButton);
   EXPECT_EQ(test::ReadFile(state.DataDir / "MASTER.QLO"), "restored");
   EXPECT_EQ(unzipper.OvcMeter1->value(), 100);
+}
+
+// Every text a window shows: captions, labels, buttons, boxes, hints and
+// instructions.
+std::string WindowTexts(QWidget* window) {
+  std::string all = window->windowTitle().toStdString() + "\n";
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    all += widget->toolTip().toStdString() + "\n";
+    if (auto* label = qobject_cast<QLabel*>(widget)) all += label->text().toStdString() + "\n";
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      all += button->text().toStdString() + "\n";
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+      all += memo->toPlainText().toStdString() + "\n";
+  }
+  return all;
+}
+
+// The backup and restore windows speak of this system's folders and disks,
+// and of "a Quillo" file or data set.
+TEST_F(BackupWindows, TheBackupAndRestoreWindowsSpeakOfFoldersAndDisks) {
+  fs::remove(home / "QLOBACKUP.INI");  // first use: the no-default message too
+  fs::create_directories(home / "usb");
+  std::string texts;
+  {
+    TBackupForm form(state, ui);
+    form.DestinationTreeChange(QString::fromStdString((home / "usb").string()));
+    texts += WindowTexts(&form);
+    EXPECT_EQ(form.DestinationTypelabel->text().toStdString(), "Hard Disk");
+    THelpForm help;
+    texts += WindowTexts(&help);
+  }
+  {
+    TZipper zipper(ui, home.path(), state.DataDir.string());
+    zipper.DestinationTreeFolderSelected(QString::fromStdString((home / "usb").string()));
+    texts += WindowTexts(&zipper);
+    EXPECT_EQ(zipper.DestinationCaption->text().toStdString(),
+              "Selected Destination  (TO) -- Hard Disk");
+    zipper.DataSetTreeFolderSelected(QString::fromStdString((home / "usb").string()));
+    ui.answers = {true};  // choose another folder
+    zipper.BackUpBtnClick();
+  }
+  {
+    TUnZipper unzipper(ui, home.path(), state.DataDir.string());
+    texts += WindowTexts(&unzipper);
+    bool again = false;
+    unzipper.Logic().SourceChosen(home / "notes.txt", again);
+  }
+  {
+    TSpawnForm form(ui, home / "no-restorer", state.DataDir);
+    texts += WindowTexts(&form);
+  }
+  texts += AllMessages();
+  EXPECT_NE(texts.find("You must choose a Quillo backup file"), std::string::npos);
+  EXPECT_NE(texts.find("This does not look like a Quillo Data set."), std::string::npos);
+  EXPECT_NE(texts.find("Selected Destination (TO) Folder"), std::string::npos);
+  for (const char* word : {"drive or folder", "Drive or Folder", "Hard Drive", "hard drive",
+                           "DRIVE PROBLEM", "an Quillo", "BackUp menu"})
+    EXPECT_EQ(texts.find(word), std::string::npos) << word << " in:\n" << texts;
 }
 
 // Escape in the archiver's and the restorer's windows does what Close does:
