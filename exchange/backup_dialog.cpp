@@ -1,11 +1,7 @@
 #include "exchange/backup_dialog.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <ctime>
 
 #include "core/io/data_set_folders.h"
@@ -14,6 +10,7 @@
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
 #include "exchange/archive_view.h"
+#include "exchange/backup_destination.h"
 #include "exchange/backup_files.h"
 #include "exchange/message_path.h"
 #include "exchange/zip_archive.h"
@@ -51,19 +48,18 @@ std::string NothingToBackUpText(const fs::path& folder, bool entire, const fs::p
          (fs::exists(archive, error) ? "; the older backup file is kept as it was." : ".");
 }
 
-void ReportCloseFailure(UiServices& ui, ArchiveFailure failure, const ArchiveWriter& writer,
-                        const std::string& why) {
+// One message for a backup whose archive could not be written: what went
+// wrong, with the file at fault.
+std::string CloseFailureText(ArchiveFailure failure, const ArchiveWriter& writer,
+                             const std::string& why) {
   switch (failure) {
     case ArchiveFailure::kDiskFull:
-      ui.ShowMess("BACKUP FAILED!  THE SYSTEM REPORTS THE DRIVE IS FULL!\n\rBACKUP NOT COMPLETED!");
-      return;
+      return "BACKUP FAILED!  THE DISK IS FULL!\n\r" + why + "\n\rBACKUP NOT COMPLETED!";
     case ArchiveFailure::kUnreadable:
-      ui.ShowMess("BACKUP FAILED!  " + ReadFailureText(writer, why) + "\n\rBACKUP NOT COMPLETED!");
-      return;
+      return "BACKUP FAILED!  " + ReadFailureText(writer, why) + "\n\rBACKUP NOT COMPLETED!";
     default:
-      ui.ShowMess("BACKUP FAILED!  THE SYSTEM REPORTS A DRIVE PROBLEM\n\r" + why +
-                  "\n\rBACKUP NOT COMPLETED!");
-      return;
+      return "BACKUP FAILED!  THE SYSTEM REPORTS A DISK PROBLEM\n\r" + why +
+             "\n\rBACKUP NOT COMPLETED!";
   }
 }
 
@@ -80,7 +76,7 @@ const char* DriveClassText(DriveClass kind) {
     case DriveClass::kHardDrive:
       break;
   }
-  return "Hard Drive";
+  return "Hard Disk";
 }
 
 BackupDialog::BackupDialog(AppState& state, UiServices& ui, BackupDialogHooks hooks)
@@ -97,6 +93,7 @@ void BackupDialog::FormCreate() {
   backed_up = false;
   destination_class = DriveClass::kHardDrive;
   view_enabled = false;
+  viewed_archive.clear();
   written_text.clear();
   entire = true;
   entire_enabled = true;
@@ -124,7 +121,7 @@ void BackupDialog::FormCreate() {
         ui_.ShowInfo("Default Backup Destination, " + value +
                      " does not exist\n\rYour home folder " + MessagePath(fallback) +
                      " will be used when you do a backup, unless you change it.");
-      } else if (!InsideDataSet(value)) {
+      } else if (!InsideDataSet(value, FolderText(state_.DataDir))) {
         destination = FolderText(value);
       }
     }
@@ -139,38 +136,15 @@ void BackupDialog::FormCreate() {
     to_folder = to_tree_root = fallback;
     new_default = true;
     ui_.ShowMess(
-        "You have no default backup destination -- \n\rthe drive or folder to store your backup "
+        "You have no default backup destination -- \n\rthe folder to store your backup "
         "file.\n\r\n\rChoose one from the Destination window.");
   }
   ClassifyDestination();
 }
 
 fs::path BackupDialog::FallbackDestination() const {
-  fs::path home;
-  if (hooks_.home_folder) {
-    home = hooks_.home_folder();
-  } else if (const char* variable = std::getenv("HOME"); variable && *variable) {
-    home = variable;
-  } else if (const passwd* user = ::getpwuid(::getuid())) {
-    home = user->pw_dir;
-  }
-  std::error_code error;
-  if (home.empty() || !fs::is_directory(home, error) || InsideDataSet(home)) {
-    // No home to speak of: the folder that holds the data set.
-    return FolderText(fs::path(FolderText(state_.DataDir)).parent_path());
-  }
-  return FolderText(home);
-}
-
-bool BackupDialog::InsideDataSet(const fs::path& folder) const {
-  std::error_code error;
-  fs::path data_set = fs::weakly_canonical(FolderText(state_.DataDir), error);
-  if (error) return false;
-  fs::path candidate = fs::weakly_canonical(FolderText(folder), error);
-  if (error) return false;
-  auto [data_end, candidate_at] =
-      std::mismatch(data_set.begin(), data_set.end(), candidate.begin(), candidate.end());
-  return data_end == data_set.end();
+  return DefaultDestinationOutside(FolderText(state_.DataDir),
+                                   hooks_.home_folder ? hooks_.home_folder() : UserHomeFolder());
 }
 
 void BackupDialog::FormActivate() {
@@ -217,6 +191,10 @@ bool BackupDialog::BackUpButtonClick() {
         "another Destination drive type.");
     return false;
   }
+  if (InsideDataSet(to_folder, base_folder)) {
+    ui_.ShowMess(InsideDataSetText(to_folder, base_folder));
+    return false;
+  }
   if (destination_class == DriveClass::kCdOrDvd) {
     ui_.ShowInfo(
         "Destination is a CD.  You are responsible for ensuring that \n\rthe CD is written and "
@@ -261,9 +239,12 @@ bool BackupDialog::BackUpButtonClick() {
     ui_.ShowMess("Destination drive/path invalid.  Backup failed.");
     return false;
   }
+  // From here a failure means this backup wrote no archive: there is none
+  // of it to view.
+  view_enabled = false;
+  viewed_archive.clear();
   writer.SetProgress(hooks_.progress);
   ArchiveFailure failure = ArchiveFailure::kNone;
-  const char* close_message = "Error closing archive, Backup failed.";
   if (entire) {
     if (!writer.Add(groups.front().files, &why)) {
       ui_.ShowMess("Error adding files. " + ReadFailureText(writer, why) + "\n\rBackup failed.");
@@ -271,7 +252,6 @@ bool BackupDialog::BackUpButtonClick() {
       return false;
     }
   } else {
-    close_message = "Error closing archive -- backup failed.";
     bool hardware_error = false;
     for (size_t i = 0; i < groups.size(); ++i) {
       if (writer.Add(groups[i].files, &why)) continue;
@@ -285,16 +265,15 @@ bool BackupDialog::BackUpButtonClick() {
     }
   }
   if (!writer.Close(&why, &failure)) {
-    if (failure == ArchiveFailure::kNothingAdded) {
-      ui_.ShowMess(NothingToBackUpText(base_folder, entire, archive));
-      return false;
-    }
-    ReportCloseFailure(ui_, failure, writer, why);
-    ui_.ShowMess(close_message);
+    ui_.ShowMess(failure == ArchiveFailure::kNothingAdded
+                     ? NothingToBackUpText(base_folder, entire, archive)
+                     : CloseFailureText(failure, writer, why));
     return false;
   }
   if (new_default) WriteDefaultDestination();
   view_enabled = true;
+  viewed_archive = archive;
+  viewed_folder = base_folder;
   backed_up = true;
   written_text = archive.filename().string() + " written in " + FolderText(to_folder);
   return true;
@@ -317,7 +296,8 @@ bool BackupDialog::WriteDefaultDestination() {
 }
 
 void BackupDialog::ViewArchiveBtnClick() {
-  const fs::path archive = ArchivePath();
+  if (!view_enabled) return;
+  const fs::path archive = viewed_archive;
   if (destination_class == DriveClass::kCdOrDvd) {
     // The user's acknowledgement of each message gives the drive time.
     int attempt = 0;
@@ -332,7 +312,7 @@ void BackupDialog::ViewArchiveBtnClick() {
       ui_.ShowMess(MessagePath(archive) + " not ready to view.");
     }
   }
-  if (hooks_.show_archive) hooks_.show_archive(archive, base_folder);
+  if (hooks_.show_archive) hooks_.show_archive(archive, viewed_folder);
 }
 
 bool BackupDialog::LeaveByEscape() {

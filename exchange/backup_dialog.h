@@ -60,7 +60,11 @@ class BackupDialog {
   bool backed_up = false;
   bool entire = true, entire_enabled = true;
   bool new_default = false;
+  // View shows the archive the last backup of this window wrote, from the
+  // folder it backed up; a backup that fails after starting to write
+  // leaves none to view.
   bool view_enabled = false;
+  std::filesystem::path viewed_archive, viewed_folder;
   // Where the last backup went ("ZEPHA.QLZ written in /media/ann/USB"); empty
   // until a backup of this window succeeds, and while the next one runs.
   std::string written_text;
@@ -70,7 +74,6 @@ class BackupDialog {
   // Where backups go when no usable default is set: the home folder, never
   // the data set itself.
   std::filesystem::path FallbackDestination() const;
-  bool InsideDataSet(const std::filesystem::path& folder) const;
   bool WriteDefaultDestination();
 
   AppState& state_;

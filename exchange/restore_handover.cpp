@@ -45,13 +45,67 @@ int StartProgram(const fs::path& program, const std::vector<std::string>& argume
   return 0;
 }
 
-bool ProgramEnded(int child) {
+bool ProgramEnded(int child, std::optional<int>* wait_status) {
   int status = 0;
   pid_t done;
   do {
     done = ::waitpid(child, &status, WNOHANG);
   } while (done < 0 && errno == EINTR);
+  if (wait_status) {
+    if (done == child) {
+      *wait_status = status;
+    } else {
+      wait_status->reset();
+    }
+  }
   return done == child || (done < 0 && errno == ECHILD);
+}
+
+namespace {
+
+// Exit codes of the restorer; 0 stays what a program that did its work ends
+// with. Any other code, and a signal, leave the restorer's doing unknown.
+constexpr int kRestoredExit = 0;
+constexpr int kNothingRestoredExit = 3;
+constexpr int kRestoreFailedExit = 4;
+constexpr int kUnknownExit = 1;
+
+std::string QuotedFolder(const fs::path& data_dir) {
+  return "\"" + MessagePath(FolderText(data_dir)) + "\"";
+}
+
+}  // namespace
+
+int RestorerExitCode(RestorerEnd end) {
+  switch (end) {
+    case RestorerEnd::kRestored:
+      return kRestoredExit;
+    case RestorerEnd::kNothingRestored:
+      return kNothingRestoredExit;
+    case RestorerEnd::kRestoreFailed:
+      return kRestoreFailedExit;
+    case RestorerEnd::kUnknown:
+      break;
+  }
+  return kUnknownExit;
+}
+
+RestorerEnd RestorerEndOf(const std::optional<int>& wait_status) {
+  if (!wait_status || !WIFEXITED(*wait_status)) return RestorerEnd::kUnknown;
+  switch (WEXITSTATUS(*wait_status)) {
+    case kRestoredExit:
+      return RestorerEnd::kRestored;
+    case kNothingRestoredExit:
+      return RestorerEnd::kNothingRestored;
+    case kRestoreFailedExit:
+      return RestorerEnd::kRestoreFailed;
+    default:
+      return RestorerEnd::kUnknown;
+  }
+}
+
+bool DataSetMayHaveChanged(RestorerEnd end) {
+  return end != RestorerEnd::kNothingRestored;
 }
 
 std::string SpawnErrorText(int system_error) {
@@ -59,9 +113,73 @@ std::string SpawnErrorText(int system_error) {
          std::strerror(system_error);
 }
 
-std::string SpawnLabelText(const fs::path& data_dir) {
-  return "Quillo Data RESTORE Facility -- Ready to Restore - \"" +
-         MessagePath(FolderText(data_dir)) + "\"";
+std::string SpawnLabelText(const fs::path& data_dir, LauncherStage stage, RestorerEnd end) {
+  const char* where = "Ready to Restore";
+  switch (stage) {
+    case LauncherStage::kReady:
+      break;
+    case LauncherStage::kRunning:
+      where = "Restore program running";
+      break;
+    case LauncherStage::kNotStarted:
+      where = "Restore program not started";
+      break;
+    case LauncherStage::kEnded:
+      switch (end) {
+        case RestorerEnd::kNothingRestored:
+          break;  // nothing changed: another restore may be started
+        case RestorerEnd::kRestored:
+          where = "Restored";
+          break;
+        case RestorerEnd::kRestoreFailed:
+          where = "Restore failed";
+          break;
+        case RestorerEnd::kUnknown:
+          where = "Restore program ended unexpectedly";
+          break;
+      }
+      break;
+  }
+  return std::string("Quillo Data RESTORE Facility -- ") + where + " - " + QuotedFolder(data_dir);
+}
+
+std::string WaitLabelText(LauncherStage stage, RestorerEnd end) {
+  switch (stage) {
+    case LauncherStage::kReady:
+      return "";
+    case LauncherStage::kRunning:
+      return "The restore program is open: restore in its window, then click its Done.";
+    case LauncherStage::kNotStarted:
+      return "The restore program could not be started.";
+    case LauncherStage::kEnded:
+      break;
+  }
+  if (end == RestorerEnd::kNothingRestored)
+    return "Nothing was restored: the data set is as it was.";
+  return "Quillo closes when this window is closed.";
+}
+
+std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir) {
+  const std::string folder = MessagePath(FolderText(data_dir));
+  const std::string closes =
+      "Quillo closes when you close this window, so that it goes on with no file that the "
+      "restore may have replaced.";
+  switch (end) {
+    case RestorerEnd::kNothingRestored:
+      return "The restore program ended without restoring: nothing was restored.\n\rThe data "
+             "set " +
+             folder + " is as it was, and Quillo goes on with it.";
+    case RestorerEnd::kRestored:
+      return "The data set " + folder + " was restored from a backup.\n\r" + closes +
+             " The next time you open the data set, its sighting file indexes are rebuilt.";
+    case RestorerEnd::kRestoreFailed:
+      return "The restore into " + folder + " did not succeed; the restore program said why.\n\r" +
+             closes;
+    case RestorerEnd::kUnknown:
+      break;
+  }
+  return "The restore program ended without saying whether it restored " + folder +
+         " (it may have been stopped).\n\r" + closes;
 }
 
 void FinishRestoreHandOver(AppState& state, UiServices& ui,
@@ -75,11 +193,6 @@ void FinishRestoreHandOver(AppState& state, UiServices& ui,
     std::error_code ignored;
     fs::remove(*page_file, ignored);
   }
-  ui.ShowInfo("Quillo will now close.");
-  // The restore left "REBUILD.NOW": the next opening rebuilds by itself.
-  ui.ShowInfo(
-      "IMPORTANT: The next time you start this data set in Quillo, \n\rits Sighting File "
-      "Indexes are rebuilt by themselves.");
   state.CloseWithoutQuestions = true;
   if (state.CloseProgram) state.CloseProgram();
 }

@@ -3,6 +3,7 @@
 // arguments, and what the main program does once it has ended.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,20 +30,48 @@ std::vector<std::string> RestorerArguments(const std::filesystem::path& data_dir
 // (missing, not executable, not a program, its interpreter missing).
 int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                  int* child);
-// True once the child has ended; it is then reaped.
-bool ProgramEnded(int child);
+// True once the child has ended; it is then reaped, and `wait_status` gets
+// how it ended (nothing when another waiter reaped it first).
+bool ProgramEnded(int child, std::optional<int>* wait_status = nullptr);
+
+// What the restorer did to the data-set folder it was started on, told to
+// quillo by its exit code. Only the codes of RestorerExitCode say so: a
+// restorer that was killed, crashed or ended with any other code may have
+// changed the data set.
+enum class RestorerEnd {
+  kNothingRestored,  // no restore into that folder was tried
+  kRestored,         // the last restore into it succeeded
+  kRestoreFailed,    // the last restore into it failed
+  kUnknown,
+};
+int RestorerExitCode(RestorerEnd end);
+// The end a wait status tells; kUnknown without one.
+RestorerEnd RestorerEndOf(const std::optional<int>& wait_status);
+// Whether quillo must close rather than go on with the data set it holds.
+bool DataSetMayHaveChanged(RestorerEnd end);
 
 // "Error running restore program <n> <system text>".
 std::string SpawnErrorText(int system_error);
 
-// What the launcher window shows before a start.
-std::string SpawnLabelText(const std::filesystem::path& data_dir);
+// Where the launcher window stands; its two lines say what is true then.
+enum class LauncherStage { kReady, kRunning, kNotStarted, kEnded };
+// The first line, naming the data set: "Quillo Data RESTORE Facility --
+// Ready to Restore - "<folder>"" and its likes. `end` counts for kEnded only.
+std::string SpawnLabelText(const std::filesystem::path& data_dir,
+                           LauncherStage stage = LauncherStage::kReady,
+                           RestorerEnd end = RestorerEnd::kUnknown);
+// The second line.
+std::string WaitLabelText(LauncherStage stage, RestorerEnd end = RestorerEnd::kUnknown);
+// The one message when the restorer has ended: what it did to the data set
+// and whether quillo goes on or closes.
+std::string RestorerEndText(RestorerEnd end, const std::filesystem::path& data_dir);
 
-// After the restorer ran to its end: the settings are written as at a proper
-// exit (with `record_window_state` putting the main window's place and font
-// into the options first), the report page file is removed, the user is told
-// that the program closes, and the program closes without further questions
-// or saving, so that no file the restore replaced is used again in this run.
+// After a restorer that may have changed the data set: the settings are
+// written as at a proper exit (with `record_window_state` putting the main
+// window's place and font into the options first), the report page file is
+// removed, and the program closes without further questions, messages or
+// saving, so that no file the restore replaced is used again in this run.
+// The launcher has told the user already.
 void FinishRestoreHandOver(AppState& state, UiServices& ui,
                            const std::function<void(OptionsRecType&)>& record_window_state);
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -13,7 +14,8 @@
 namespace quillo {
 
 // Shows every folder, or, once limited, under one parent only the folders
-// offered and nothing below them.
+// offered and nothing below them. A folder has an arrow to open only when it
+// holds a folder the tree would show.
 class FolderFilter : public QSortFilterProxyModel {
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -22,6 +24,19 @@ class FolderFilter : public QSortFilterProxyModel {
     offered_.clear();
     for (const QString& folder : folders) offered_.insert(QDir::cleanPath(folder));
     invalidateFilter();
+  }
+
+  bool hasChildren(const QModelIndex& parent) const override {
+    if (!parent.isValid()) return QSortFilterProxyModel::hasChildren(parent);
+    auto* files = static_cast<QFileSystemModel*>(sourceModel());
+    const QModelIndex source = mapToSource(parent);
+    const QString path = QDir::cleanPath(files->filePath(source));
+    if (Offered(path)) return false;  // offered without what they hold
+    // A folder already read shows what it holds; the model claims children
+    // for every folder it has not read, so those are looked at on disk.
+    if (!files->canFetchMore(source)) return rowCount(parent) > 0;
+    QDirIterator folders(path, QDir::AllDirs | QDir::NoDotAndDotDot);
+    return folders.hasNext();
   }
 
  protected:
@@ -34,6 +49,11 @@ class FolderFilter : public QSortFilterProxyModel {
   }
 
  private:
+  // A folder below the limited parent: one of those offered.
+  bool Offered(const QString& path) const {
+    return !parent_.isEmpty() && path.startsWith(parent_ + '/');
+  }
+
   QString parent_;
   QSet<QString> offered_;
 };

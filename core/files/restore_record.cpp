@@ -370,8 +370,10 @@ RestoreRecovery ResolveInterruptedRestoreQuietly(const fs::path& data_dir) {
   return recovery;
 }
 
-bool ResolveInterruptedRestore(const fs::path& data_dir, UiServices& ui, std::string* notice) {
+bool ResolveInterruptedRestore(const fs::path& data_dir, UiServices& ui, std::string* notice,
+                               RestoreResolution* outcome) {
   const RestoreRecovery recovery = ResolveInterruptedRestoreQuietly(data_dir);
+  if (outcome) *outcome = recovery.result;
   switch (recovery.result) {
     case RestoreResolution::kNone:
       return true;

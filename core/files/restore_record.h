@@ -97,8 +97,9 @@ RestoreRecovery ResolveInterruptedRestoreQuietly(const std::filesystem::path& da
 // The same, telling the user in one message. With `notice`, a successful
 // resolution's message goes there instead of being shown (the opening adds
 // it to its own); a failure is always shown. False when the data set must
-// not be used.
+// not be used. `outcome`, when given, receives what was done.
 bool ResolveInterruptedRestore(const std::filesystem::path& data_dir, UiServices& ui,
-                               std::string* notice = nullptr);
+                               std::string* notice = nullptr,
+                               RestoreResolution* outcome = nullptr);
 
 }  // namespace quillo

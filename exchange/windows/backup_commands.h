@@ -15,8 +15,9 @@ namespace quillo {
 void BackupDataCommand(AppState& state, UiServices& ui, QWidget* parent = nullptr);
 
 // "Restore Data . . . ": hands the data set to the restorer and waits; when
-// it ran to its end, saves the settings (`record_window_state` puts the main
-// window's place and font into the options) and closes the program.
+// the restorer may have changed the data set, saves the settings
+// (`record_window_state` puts the main window's place and font into the
+// options) and closes the program. When it restored nothing, quillo goes on.
 void RestoreDataCommand(AppState& state, UiServices& ui, QWidget* parent = nullptr,
                         const std::function<void(OptionsRecType&)>& record_window_state = {});
 

@@ -25,11 +25,11 @@ namespace {
 const char kHelpText[] =
     "BACKING UP YOUR QUILLO DATA\n\n"
     "Do not back up to floppy disks: a data set no longer fits on one. Prefer an external hard "
-    "drive, a USB flash drive or a memory card. Keep three backups and rotate them, so that a "
+    "disk, a USB flash drive or a memory card. Keep three backups and rotate them, so that a "
     "backup made from damaged data never replaces your only good one.\n\n"
     "1. In the FROM tree, select the data set you want to back up. It lists the data sets of "
     "the Quillo folder and starts at the one you have open.\n"
-    "2. In the TO tree, select the drive or folder where the backup file is to be stored. Pick "
+    "2. In the TO tree, select the folder where the backup file is to be stored. Pick "
     "a place from the list above the tree to see your home folder or a mounted drive. The tree "
     "starts at your default destination: the folder you last made the default with \"Make "
     "This the New Default Destination\", else your home folder. Keep the backup outside the "
@@ -116,8 +116,8 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
                              "In the folder tree, below, browse to the data set folder you want "
                              "to back up.");
   QLabel* heading2 = heading("2. Select the Back Up File Destination", "( TO )",
-                             "In the folder tree, below, browse to the drive or folder where you "
-                             "want the backup file stored.");
+                             "In the folder tree, below, browse to the folder where you want the "
+                             "backup file stored.");
   DataSetTree = new FolderTree(this);
   DataSetTree->setObjectName("DataSetTree");
   DestinationTree = new FolderTree(this);
@@ -129,8 +129,7 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
   DestinationEdit = new QLineEdit(this);
   DestinationEdit->setObjectName("DestinationEdit");
   DestinationEdit->setReadOnly(true);
-  DestinationEdit->setToolTip(
-      "This is the drive or folder where you have chosen to store the backup file.");
+  DestinationEdit->setToolTip("This is the folder where you have chosen to store the backup file.");
   EntireBox = new QCheckBox("Back Up Entire Folder, Not Just Data", this);
   EntireBox->setObjectName("EntireBox");
   NewDefaultBox = new QCheckBox("Make This the New Default Destination", this);
@@ -164,7 +163,7 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
   grid->addWidget(DataSetTree, 1, 0);
   grid->addWidget(DestinationTree, 1, 1);
   grid->addWidget(new QLabel("Selected Data Set  ( FROM )", this), 2, 0);
-  grid->addWidget(new QLabel("Selected Destination (TO) Drive or Folder", this), 2, 1);
+  grid->addWidget(new QLabel("Selected Destination (TO) Folder", this), 2, 1);
   grid->addWidget(DataSetEdit, 3, 0);
   grid->addWidget(DestinationEdit, 3, 1);
   grid->setRowStretch(1, 1);

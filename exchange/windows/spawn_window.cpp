@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 
 #include "exchange/restore_handover.h"
@@ -40,23 +41,46 @@ TSpawnForm::TSpawnForm(UiServices& ui, std::filesystem::path program,
   buttons->addWidget(CancelBtn);
   buttons->addStretch();
   layout->addLayout(buttons);
-  setMinimumWidth(520);
+  // As wide as its longest line in any state, so that no state cuts a line
+  // and the window keeps its size throughout.
+  int widest = 0;
+  auto fit = [&](const std::string& line) {
+    widest = std::max(widest, SpawnLabel->fontMetrics().horizontalAdvance(DisplayText(line)));
+  };
+  for (LauncherStage stage :
+       {LauncherStage::kReady, LauncherStage::kRunning, LauncherStage::kNotStarted}) {
+    fit(SpawnLabelText(data_dir_, stage));
+    fit(WaitLabelText(stage));
+  }
+  for (RestorerEnd end : {RestorerEnd::kNothingRestored, RestorerEnd::kRestored,
+                          RestorerEnd::kRestoreFailed, RestorerEnd::kUnknown}) {
+    fit(SpawnLabelText(data_dir_, LauncherStage::kEnded, end));
+    fit(WaitLabelText(LauncherStage::kEnded, end));
+  }
+  const QMargins margins = layout->contentsMargins();
+  setMinimumWidth(std::max(520, widest + margins.left() + margins.right()));
   connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
   wait_timer_.setInterval(100);
   connect(&wait_timer_, &QTimer::timeout, this, [this] {
-    if (!ProgramEnded(child_)) return;
+    std::optional<int> status;
+    if (!ProgramEnded(child_, &status)) return;
     wait_timer_.stop();
     child_ = -1;
-    SpawnerCompleted();
+    SpawnerCompleted(RestorerEndOf(status));
   });
   FormActivate();
 }
 
+void TSpawnForm::ShowStage(LauncherStage stage, RestorerEnd end) {
+  SpawnLabel->setText(DisplayText(SpawnLabelText(data_dir_, stage, end)));
+  WaitLabel->setText(DisplayText(WaitLabelText(stage, end)));
+}
+
 void TSpawnForm::FormActivate() {
   finished_ = false;
-  WaitLabel->clear();
-  SpawnLabel->setText(DisplayText(SpawnLabelText(data_dir_)));
+  may_have_changed_ = false;
+  ShowStage(LauncherStage::kReady);
   StartBtn->setEnabled(true);
   StartBtn->setDefault(true);
   CancelBtn->setText("Quit");
@@ -70,15 +94,15 @@ void TSpawnForm::StartBtnClick() {
       SpawnerSpawnError(ENOENT);
       return;
     }
+    ShowStage(LauncherStage::kNotStarted);
     ui_.ShowMess(missing_text_);
-    WaitLabel->clear();
     CancelBtn->setEnabled(true);
     return;
   }
   StartBtn->setEnabled(false);
   // Leaving is refused until the restorer has ended.
   CancelBtn->setEnabled(false);
-  WaitLabel->setText("Waiting for restore to start . . . ");
+  ShowStage(LauncherStage::kRunning);
   int child = -1;
   if (int error = StartProgram(program_, RestorerArguments(data_dir_), &child)) {
     SpawnerSpawnError(error);
@@ -88,24 +112,28 @@ void TSpawnForm::StartBtnClick() {
   wait_timer_.start();
 }
 
-// The data set on disk is now the restored one while quillo still holds the
-// one from before: starting again or going back to it would mix the two, so
-// only closing (and with it quillo's close) is left.
-void TSpawnForm::SpawnerCompleted() {
+void TSpawnForm::SpawnerCompleted(RestorerEnd end) {
   finished_ = true;
-  StartBtn->setEnabled(false);
-  CancelBtn->setText("Close");
+  may_have_changed_ = DataSetMayHaveChanged(end);
+  // Nothing restored: the data set on disk is the one quillo holds, so
+  // another start and going back to it are both fine. Otherwise starting
+  // again or going back would mix the two, so only closing (and with it
+  // quillo's close) is left.
+  StartBtn->setEnabled(!may_have_changed_);
+  CancelBtn->setText(may_have_changed_ ? "Close" : "Quit");
   CancelBtn->setEnabled(true);
+  // Enter leaves: after a restorer closed without restoring, the user most
+  // often changed their mind, and Start is a click away.
   CancelBtn->setDefault(true);
   CancelBtn->setFocus();
-  WaitLabel->setText("Restore program finished: Quillo closes when this window is closed.");
+  ShowStage(LauncherStage::kEnded, end);
   // The window already reads as it will go on, behind the message.
-  ui_.ShowMess("Restore program finished.");
+  ui_.ShowMess(RestorerEndText(end, data_dir_));
 }
 
 void TSpawnForm::SpawnerSpawnError(int system_error) {
+  ShowStage(LauncherStage::kNotStarted);
   ui_.ShowMess(SpawnErrorText(system_error));
-  WaitLabel->clear();
   CancelBtn->setEnabled(true);
 }
 
@@ -119,7 +147,7 @@ bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent) {
   TSpawnForm form(ui, program, state.DataDir, parent,
                   RestorerMissingText(state.ProgramFileFolder, state.ProgDir));
   form.exec();
-  return form.Finished();
+  return form.MayHaveChanged();
 }
 
 }  // namespace quillo

@@ -6,6 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/ui/ui_services.h"
+#include "exchange/restore_handover.h"
 
 class QLabel;
 class QPushButton;
@@ -14,8 +15,9 @@ namespace quillo {
 
 // "Quillo Restore": starts the restorer on the data set and waits for it.
 // While it runs the window cannot be left, so nothing in quillo touches the
-// data set the restorer is writing. Once it has ended only closing is
-// offered: quillo then closes, as the restore needs.
+// data set the restorer is writing. When it ended without restoring, the
+// window is ready again and quillo goes on; when the data set may have
+// changed, only closing is offered: quillo then closes, as the restore needs.
 class TSpawnForm : public QDialog {
   Q_OBJECT
  public:
@@ -26,9 +28,12 @@ class TSpawnForm : public QDialog {
 
   void FormActivate();
   void StartBtnClick();
-  void SpawnerCompleted();
+  void SpawnerCompleted(RestorerEnd end);
   void SpawnerSpawnError(int system_error);
+  // The restorer ran to its end during this showing.
   bool Finished() const { return finished_; }
+  // It may have changed the data set: quillo must close.
+  bool MayHaveChanged() const { return may_have_changed_; }
   bool Running() const { return child_ > 0; }
 
   QLabel* SpawnLabel;
@@ -45,11 +50,14 @@ class TSpawnForm : public QDialog {
   std::string missing_text_;
   int child_ = -1;     // the restorer's process while it runs
   QTimer wait_timer_;  // looks now and then whether it has ended
+  void ShowStage(LauncherStage stage, RestorerEnd end = RestorerEnd::kUnknown);
+
   bool finished_ = false;
+  bool may_have_changed_ = false;
 };
 
-// Shows the launcher modally; true when the restorer was started and ran to
-// its end during this showing.
+// Shows the launcher modally; true when a restorer started from it may have
+// changed the data set (it restored, failed or ended unexpectedly).
 bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent = nullptr);
 
 }  // namespace quillo

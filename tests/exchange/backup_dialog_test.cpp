@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/io/ini_file.h"
+#include "exchange/backup_destination.h"
 #include "exchange/zip_archive.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/scripted_ui.h"
@@ -91,7 +92,7 @@ TEST_F(BackupWindowLogic, FirstUseWritesTheSettingsAndAsksForADestination) {
   EXPECT_EQ(dialog.to_folder, user_home);
   EXPECT_TRUE(dialog.new_default);
   EXPECT_EQ(ui.Texts("mess").at(0),
-            "You have no default backup destination -- \n\rthe drive or folder to store your "
+            "You have no default backup destination -- \n\rthe folder to store your "
             "backup file.\n\r\n\rChoose one from the Destination window.");
   dialog.FormActivate();
   EXPECT_EQ(help_shown, 1);
@@ -126,26 +127,60 @@ TEST_F(BackupWindowLogic, TheDefaultDestinationFromTheSettings) {
                                " will be used when you do a backup, unless you change it.");
 }
 
-TEST_F(BackupWindowLogic, EntireFolderIntoTheDataSetItselfNeverHoldsItself) {
+// A backup kept inside the data set it backs up is lost with it: such a
+// destination is refused however it is spelled, and nothing is written.
+TEST_F(BackupWindowLogic, ADestinationInsideTheDataSetIsRefused) {
   WriteFile(state.DataDir / "ZEPHA.QLZ", "an older backup");
-  WriteFile(state.DataDir / "OLDER.QLZ", "another");
+  WriteFile(home / "OTHER/MASTER.QLO", "m");
+  WriteFile(home / "OTHER/PLACES.QLO", "p");
+  fs::create_directory_symlink(state.DataDir, home / "LINKED");
+  struct Case {
+    fs::path from, to;
+  } cases[] = {
+      {state.DataDir, state.DataDir},
+      {state.DataDir, state.DataDir.string() + "/"},
+      {state.DataDir, state.DataDir / "sub"},
+      {state.DataDir, home / "LINKED"},
+      {home / "LINKED", state.DataDir / "sub"},
+      {home / "OTHER", home / "OTHER"},  // another data set chosen in FROM
+  };
+  const auto before = test::Snapshot(state.DataDir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from.string() + " to " + c.to.string());
+    BackupDialog dialog = MakeDialog();
+    dialog.FormCreate();
+    ui.shown.clear();
+    ui.answers = {true, true};
+    dialog.DataSetTreeChange(c.from);
+    dialog.DestinationTreeChange(c.to);
+    EXPECT_FALSE(dialog.BackUpButtonClick());
+    ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+    EXPECT_EQ(ui.LastText(), InsideDataSetText(c.to, c.from));
+    EXPECT_FALSE(dialog.backed_up);
+    EXPECT_FALSE(dialog.view_enabled);
+  }
+  EXPECT_EQ(test::Snapshot(state.DataDir), before);
+  EXPECT_FALSE(fs::exists(home / "OTHER/OTHER.QLZ"));
+  EXPECT_EQ(InsideDataSetText(state.DataDir / "sub/", state.DataDir),
+            "The backup file cannot be stored in " + (state.DataDir / "sub").string() +
+                ": that folder is inside the data set " + state.DataDir.string() +
+                " being backed up, and a backup kept there is lost with the data set.\n\rPlease "
+                "choose a destination folder outside the data set.");
+
+  // Outside it, the same window backs up, and View shows that archive.
   BackupDialog dialog = MakeDialog();
   dialog.FormCreate();
-  dialog.DestinationTreeChange(state.DataDir);  // chosen by hand
-  ui.answers = {true};                          // overwrite
   ASSERT_TRUE(dialog.BackUpButtonClick());
-  EXPECT_EQ(ui.Texts("confirm").at(0).rfind("OK to overwrite existing backup file dated ", 0), 0u);
-  EXPECT_EQ(EntryNames(state.DataDir / "ZEPHA.QLZ"),
-            (std::vector<std::string>{"MASTER.QLO", "My.zlf", "NA.CLB", "PLACES.QLO", "REPORT.PDF",
-                                      "SIGHTING.DAT", "SIGHTING.IX", "sub/FNOTES.DAT"}));
-  EXPECT_TRUE(dialog.backed_up);
+  EXPECT_EQ(
+      EntryNames(user_home / "ZEPHA.QLZ"),
+      (std::vector<std::string>{"MASTER.QLO", "My.zlf", "NA.CLB", "PLACES.QLO", "REPORT.PDF",
+                                "SIGHTING.DAT", "SIGHTING.IX", "ZEPHA.QLZ", "sub/FNOTES.DAT"}));
   EXPECT_TRUE(dialog.view_enabled);
   EXPECT_EQ(progress.back(), 100);
   dialog.ViewArchiveBtnClick();
-  EXPECT_EQ(viewed, (std::vector<std::string>{(state.DataDir / "ZEPHA.QLZ").string() + " in " +
+  EXPECT_EQ(viewed, (std::vector<std::string>{(user_home / "ZEPHA.QLZ").string() + " in " +
                                               state.DataDir.string()}));
   EXPECT_TRUE(dialog.DoneButtonClick());
-  EXPECT_EQ(ui.Texts("mess").size(), 1u);  // only the first-use notice
 }
 
 TEST_F(BackupWindowLogic, DataFilesOnlyToAChosenFolderBecomingTheDefault) {
@@ -154,7 +189,7 @@ TEST_F(BackupWindowLogic, DataFilesOnlyToAChosenFolderBecomingTheDefault) {
   dialog.DataSetTreeChange(state.DataDir.string() + "/");
   dialog.DestinationTreeChange((home / "usb/").string());
   EXPECT_EQ(dialog.to_folder, home / "usb");
-  EXPECT_EQ(dialog.destination_type_text, "Hard Drive");
+  EXPECT_EQ(dialog.destination_type_text, "Hard Disk");
   dialog.entire = false;
   ASSERT_TRUE(dialog.BackUpButtonClick());
   EXPECT_EQ(EntryNames(home / "usb/ZEPHA.QLZ"),
@@ -230,16 +265,16 @@ TEST_F(BackupWindowLogic, AFailedCloseIsAFailedBackup) {
   hooks.home_folder = [this] { return user_home; };
   BackupDialog dialog(state, ui, hooks);
   dialog.FormCreate();
+  ui.shown.clear();  // the first use's notice
   dialog.DestinationTreeChange(home / "usb");
   dialog.new_default = true;
   ui.answers = {true};
   EXPECT_FALSE(dialog.BackUpButtonClick());
-  std::vector<std::string> messages = ui.Texts("mess");
-  ASSERT_GE(messages.size(), 2u);
-  EXPECT_EQ(messages[messages.size() - 2],
-            "BACKUP FAILED!  Cannot read " + (state.DataDir / "SIGHTING.DAT").string() +
-                ": No such file or directory.\n\rBACKUP NOT COMPLETED!");
-  EXPECT_EQ(messages.back(), "Error closing archive, Backup failed.");
+  // One message says it all.
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{"BACKUP FAILED!  Cannot read " +
+                                     (state.DataDir / "SIGHTING.DAT").string() +
+                                     ": No such file or directory.\n\rBACKUP NOT COMPLETED!"});
   EXPECT_FALSE(dialog.backed_up);
   EXPECT_FALSE(dialog.view_enabled);
   EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), "the old one");
@@ -282,23 +317,39 @@ TEST_F(BackupWindowLogic, AMissingDestinationFails) {
   EXPECT_EQ(ui.LastText(), "Drive/path invalid or CD not formatted. Backup failed.");
 }
 
-// A drive that will not take the archive is blamed on the system, not on
-// another one.
-TEST_F(BackupWindowLogic, ADestinationThatWillNotTakeTheArchiveIsADriveProblem) {
-  WriteFile(home / "usb/ZEPHA.QLZ/kept", "in the way");  // a folder of the archive's name
+// A folder that will not take the archive, after a backup of this window
+// succeeded elsewhere: one message, which blames the system and names the
+// archive, and View is off, for this backup wrote nothing to view.
+TEST_F(BackupWindowLogic, AFolderThatWillNotTakeTheArchiveGivesOneMessageAndNothingToView) {
   BackupDialog dialog = MakeDialog();
   dialog.FormCreate();
   dialog.DestinationTreeChange(home / "usb");
-  ui.answers = {true, true, true};
+  ASSERT_TRUE(dialog.BackUpButtonClick());
+  ASSERT_TRUE(dialog.view_enabled);
+  WriteFile(home / "blocked/ZEPHA.QLZ/kept", "in the way");  // a folder of the archive's name
+  dialog.DestinationTreeChange(home / "blocked");
+  ui.shown.clear();
+  ui.answers = {true};  // overwrite
   EXPECT_FALSE(dialog.BackUpButtonClick());
-  std::string failure;
-  for (const std::string& text : ui.Texts("mess"))
-    if (text.rfind("BACKUP FAILED!", 0) == 0) failure = text;
-  EXPECT_EQ(failure.rfind("BACKUP FAILED!  THE SYSTEM REPORTS A DRIVE PROBLEM\n\r", 0), 0u)
-      << failure;
-  EXPECT_NE(failure.find((home / "usb/ZEPHA.QLZ").string()), std::string::npos) << failure;
-  EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ/kept"), "in the way");
-  EXPECT_FALSE(dialog.backed_up);
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u);
+  const std::vector<std::string> messages = ui.Texts("mess");
+  ASSERT_EQ(messages.size(), 1u) << ui.LastText();
+  EXPECT_EQ(messages[0].rfind("BACKUP FAILED!  THE SYSTEM REPORTS A DISK PROBLEM\n\r", 0), 0u)
+      << messages[0];
+  EXPECT_NE(messages[0].find((home / "blocked/ZEPHA.QLZ").string()), std::string::npos)
+      << messages[0];
+  EXPECT_EQ(messages[0].substr(messages[0].size() - 23), "\n\rBACKUP NOT COMPLETED!");
+  EXPECT_EQ(test::ReadFile(home / "blocked/ZEPHA.QLZ/kept"), "in the way");
+  EXPECT_FALSE(dialog.view_enabled);
+  dialog.ViewArchiveBtnClick();
+  EXPECT_TRUE(viewed.empty());
+  // A backup stopped before anything was written leaves View as it was.
+  dialog.DestinationTreeChange(home / "usb");
+  ui.answers = {true};
+  ASSERT_TRUE(dialog.BackUpButtonClick());
+  ui.answers = {false};  // do not overwrite
+  EXPECT_FALSE(dialog.BackUpButtonClick());
+  EXPECT_TRUE(dialog.view_enabled);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "exchange/restore_handover.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
 
 #include "core/io/ini_file.h"
 #include "tests/exchange/archive_fixtures.h"
@@ -20,6 +23,40 @@ TEST(RestoreHandOver, TheRestorerGetsTheFolderAsOneArgument) {
   EXPECT_EQ(SpawnLabelText("/q/ZEPHA/"),
             "Quillo Data RESTORE Facility -- Ready to Restore - \"/q/ZEPHA\"");
   EXPECT_EQ(SpawnErrorText(2), "Error running restore program 2 No such file or directory");
+}
+
+// The restorer's exit tells quillo what it did to the data set: its own
+// codes only. Killed, crashed, or any other code: it may have changed it.
+TEST(RestoreHandOver, TheRestorersExitSaysWhatItDidAndAnythingElseIsUnknown) {
+  struct Case {
+    std::string script;
+    RestorerEnd end;
+  } cases[] = {
+      {"exit " + std::to_string(RestorerExitCode(RestorerEnd::kNothingRestored)),
+       RestorerEnd::kNothingRestored},
+      {"exit " + std::to_string(RestorerExitCode(RestorerEnd::kRestored)), RestorerEnd::kRestored},
+      {"exit " + std::to_string(RestorerExitCode(RestorerEnd::kRestoreFailed)),
+       RestorerEnd::kRestoreFailed},
+      {"exit " + std::to_string(RestorerExitCode(RestorerEnd::kUnknown)), RestorerEnd::kUnknown},
+      {"exit 2", RestorerEnd::kUnknown},
+      {"exit 255", RestorerEnd::kUnknown},
+      {"kill -KILL $$", RestorerEnd::kUnknown},
+      {"kill -SEGV $$", RestorerEnd::kUnknown},
+  };
+  std::set<int> codes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    int child = -1;
+    ASSERT_EQ(StartProgram("/bin/sh", {"-c", c.script}, &child), 0);
+    std::optional<int> status;
+    while (!ProgramEnded(child, &status)) ::usleep(1000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(RestorerEndOf(status), c.end);
+    EXPECT_EQ(DataSetMayHaveChanged(c.end), c.end != RestorerEnd::kNothingRestored);
+    codes.insert(RestorerExitCode(c.end));
+  }
+  EXPECT_EQ(codes.size(), 4u);  // one code for each end
+  EXPECT_EQ(RestorerEndOf(std::nullopt), RestorerEnd::kUnknown);
 }
 
 TEST(RestoreHandOver, TheRestorerBesideTheProgramComesFirst) {
@@ -46,11 +83,8 @@ TEST(RestoreHandOver, AfterTheRestoreTheProgramSavesItsSettingsAndCloses) {
   test::ScriptedUi ui;
   FinishRestoreHandOver(state, ui, [](OptionsRecType& options) { options.MainX = 77; });
   EXPECT_FALSE(fs::exists(state.DataDir / "rptfile.tmp"));
-  EXPECT_EQ(ui.Texts("info"),
-            (std::vector<std::string>{"Quillo will now close.",
-                                      "IMPORTANT: The next time you start this data set in "
-                                      "Quillo, \n\rits Sighting File Indexes are rebuilt by "
-                                      "themselves."}));
+  // The launcher told the user already, in one message.
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
   EXPECT_TRUE(state.CloseWithoutQuestions);
   EXPECT_EQ(closed, 1);
   IniFile ini;

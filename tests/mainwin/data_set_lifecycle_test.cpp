@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "checklists/checklist_services_impl.h"
@@ -33,6 +34,7 @@
 #include "core/io/safe_replace.h"
 #include "data/home_builder.h"
 #include "entry/windows/name_form.h"
+#include "exchange/restore_handover.h"
 #include "exchange/windows/spawn_window.h"
 #include "exchange/zip_archive.h"
 #include "mainwin/data_set_forms.h"
@@ -836,8 +838,9 @@ struct LauncherEnd {
 };
 
 // Utilities > Restore Data from the real menu: the launcher's Start is
-// clicked, and once the restorer has ended, Enter is pressed.
-LauncherEnd RestoreFromTheMenu(TQloMain& window) {
+// clicked, and once the restorer has ended, Enter is pressed. Then quillo
+// closes or not, as `closes` says.
+LauncherEnd RestoreFromTheMenu(TQloMain& window, bool closes = true) {
   LauncherEnd end;
   bool started = false;
   QTimer drive;
@@ -865,10 +868,52 @@ LauncherEnd RestoreFromTheMenu(TQloMain& window) {
   EXPECT_TRUE(item && item->isEnabled());
   if (item) item->trigger();  // returns when the launcher has closed
   drive.stop();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000))  // the close asked for
-      << "quillo did not close";
+  if (closes) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000))  // the close asked for
+        << "quillo did not close";
+  } else {
+    QCoreApplication::processEvents();  // a close asked for would be on its way
+    EXPECT_TRUE(window.isVisible()) << "quillo closed";
+  }
   return end;
 }
+
+// For the life of the object, the restorer that quillo starts works its
+// window by a script: `backup` chosen, `answer` to each question (the first
+// asks whether to restore at all). It finds the program folder `home` as
+// quillo does, and keeps its one-copy lock in a folder of its own, so that a
+// restorer of another test running meanwhile is no copy of it.
+class ScriptedRestorer {
+ public:
+  ScriptedRestorer(const fs::path& dir, const fs::path& home, const fs::path& backup,
+                   const char* answer)
+      : script_(dir / "restorer.script"), log_(dir / "restorer.log") {
+    std::ofstream(script_) << "source " << backup.string() << "\nanswer " << answer << "\nlog "
+                           << log_.string() << "\n";
+    const fs::path runtime = dir / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    if (const char* before = std::getenv("XDG_RUNTIME_DIR")) runtime_before_ = before;
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("QUILLO_HOME", home.c_str(), 1);
+    ::setenv(kRestorerScriptVariable, script_.c_str(), 1);
+  }
+  ~ScriptedRestorer() {
+    ::unsetenv(kRestorerScriptVariable);
+    ::unsetenv("QUILLO_HOME");
+    if (runtime_before_) {
+      ::setenv("XDG_RUNTIME_DIR", runtime_before_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  // What the restorer's window was told and did.
+  std::string Log() const { return test::ReadBytes(log_); }
+
+ private:
+  fs::path script_, log_;
+  std::optional<std::string> runtime_before_;
+};
 
 // The restore road from the menu, on the programs as the build lays them
 // out: quillo starts the restorer built beside it on the data set and waits
@@ -898,33 +943,26 @@ TEST_F(DataSetLifecycle, RestoreFromTheMenuRunsTheRestorerBesideQuillo) {
   const int64_t sightings = SightingsUnderAllKeys();
   engine::IsamStop();
 
-  const fs::path script = dir / "restorer.script";
-  const fs::path log = dir / "restorer.log";
-  std::ofstream(script) << "source " << backup.string() << "\nanswer yes\nlog " << log.string()
-                        << "\n";
-  // The restorer finds the program folder as quillo does.
-  ::setenv("QUILLO_HOME", home().c_str(), 1);
-  ::setenv(kRestorerScriptVariable, script.c_str(), 1);
-  ASSERT_TRUE(Start());
-  state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
-  ui.shown.clear();
-  const LauncherEnd end = RestoreFromTheMenu(*window);
-  ::unsetenv(kRestorerScriptVariable);
-  ::unsetenv("QUILLO_HOME");
-
-  const std::string restorer = test::ReadBytes(log);
+  LauncherEnd end;
+  std::string restorer;
+  {
+    ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
+    ASSERT_TRUE(Start());
+    state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+    ui.shown.clear();
+    end = RestoreFromTheMenu(*window);
+    restorer = scripted.Log();
+  }
   EXPECT_NE(restorer.find("result restored"), std::string::npos) << restorer;
   EXPECT_TRUE(end.finished);
   EXPECT_FALSE(end.start_enabled);
   EXPECT_EQ(end.close_caption, "Close");
   EXPECT_TRUE(end.close_default);
-  EXPECT_EQ(end.wait_text, "Restore program finished: Quillo closes when this window is closed.");
-  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Restore program finished."});
-  EXPECT_EQ(ui.Texts("info"),
-            (std::vector<std::string>{"Quillo will now close.",
-                                      "IMPORTANT: The next time you start this data set in "
-                                      "Quillo, \n\rits Sighting File Indexes are rebuilt by "
-                                      "themselves."}));
+  EXPECT_EQ(end.wait_text, "Quillo closes when this window is closed.");
+  // One message, when the restorer has ended; closing the launcher adds none.
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{RestorerEndText(RestorerEnd::kRestored, state->DataDir)});
   EXPECT_FALSE(window->isVisible());
   window.reset();
   engine::IsamStop();
@@ -944,6 +982,54 @@ TEST_F(DataSetLifecycle, RestoreFromTheMenuRunsTheRestorerBesideQuillo) {
   window.reset();
   engine::IsamStop();
   EXPECT_EQ(SightingsUnderAllKeys(), sightings);
+}
+
+// The restorer, started from the menu, closed without restoring (No to its
+// first question): quillo says so in one message, promises nothing, and goes
+// on with its data set as it was; a later close is an ordinary one.
+TEST_F(DataSetLifecycle, ARestorerClosedWithoutRestoringLeavesQuilloRunning) {
+  const fs::path backup = dir / "SAMPLE.QLZ";
+  test::WriteBytes(dir / "FIELD NOTES.TXT", "from the backup");
+  {
+    ArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(backup, 1, &error) &&
+                writer.Add({{dir / "FIELD NOTES.TXT", "FIELD NOTES.TXT"}}, &error) &&
+                writer.Close(&error))
+        << error;
+  }
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "the data set's own");
+  // Every file of the data set with its bytes.
+  auto files = [&] {
+    std::map<std::string, std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data()))
+      if (entry.is_regular_file())
+        found[entry.path().lexically_relative(data()).string()] = test::ReadBytes(entry.path());
+    return found;
+  };
+  ScriptedRestorer scripted(dir.path(), home(), backup, "no");
+  ASSERT_TRUE(Start());
+  state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+  const auto before = files();
+  ui.shown.clear();
+  const LauncherEnd end = RestoreFromTheMenu(*window, false);
+  const std::string restorer = scripted.Log();
+  EXPECT_NE(restorer.find("result not restored"), std::string::npos) << restorer;
+  EXPECT_TRUE(end.finished);
+  EXPECT_TRUE(end.start_enabled);
+  EXPECT_EQ(end.close_caption, "Quit");
+  EXPECT_EQ(end.wait_text, "Nothing was restored: the data set is as it was.");
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(ui.LastText(), RestorerEndText(RestorerEnd::kNothingRestored, state->DataDir));
+  EXPECT_EQ(ui.LastText().find("rebuil"), std::string::npos);
+  EXPECT_FALSE(state->CloseWithoutQuestions);
+  EXPECT_EQ(files(), before);
+  EXPECT_FALSE(fs::exists(data() / file_names::kRebuildNow));
+  // Quillo goes on: its data set is still open and it closes as usual.
+  EXPECT_TRUE(window->isVisible());
+  ui.answers = {true};
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"OK to  QUIT  Quillo?"});
 }
 
 // The opening says why it rebuilds: a restore's request and an update's

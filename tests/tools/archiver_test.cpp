@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "exchange/backup_destination.h"
 #include "exchange/zip_archive.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/scripted_ui.h"
@@ -21,6 +22,7 @@ class ArchiverLogic : public ::testing::Test {
       WriteFile(home / "QLO6/ZEPHA" / name, name);
     }
     fs::create_directories(home / "usb");
+    fs::create_directories(user_home);
   }
   std::vector<std::string> Entries(const fs::path& archive) {
     std::vector<ArchiveEntry> entries;
@@ -30,22 +32,28 @@ class ArchiverLogic : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  Zipper MakeZipper() {
+    return Zipper(
+        ui, home.path(),
+        [this](const fs::path& folder) {
+          auto found = classes.find(folder.string());
+          return found == classes.end() ? DriveClass::kHardDrive : found->second;
+        },
+        [this] { return user_home; });
+  }
   test::TempDir home;
+  fs::path user_home = home / "ann";
+  fs::path data_set = home / "QLO6/ZEPHA";
   test::ScriptedUi ui;
   std::map<std::string, DriveClass> classes;
-  Zipper logic{ui, home.path(), [this](const fs::path& folder) {
-                 auto found = classes.find(folder.string());
-                 return found == classes.end() ? DriveClass::kHardDrive : found->second;
-               }};
+  Zipper logic = MakeZipper();
 };
 
 TEST_F(ArchiverLogic, DataFilesWithTheExtraGroup) {
   logic.FormCreate((home / "QLO6/ZEPHA/").string());
   EXPECT_EQ(logic.archive_base_name, "ZEPHA");
-  EXPECT_EQ(test::ReadFile(home / "ARCHIVE.INI"),
-            "[Archive Paths]\r\nDestination Path=" + (home / "QLO6/ZEPHA").string() + "\r\n");
   logic.DestinationTreeFolderSelected(home / "usb/");
-  EXPECT_EQ(logic.destination_caption, "Selected Destination  (TO) -- Hard Drive");
+  EXPECT_EQ(logic.destination_caption, "Selected Destination  (TO) -- Hard Disk");
   logic.entire = false;
   ASSERT_TRUE(logic.BackUpBtnClick({}));
   EXPECT_EQ(Entries(home / "usb/ZEPHA.QLZ"),
@@ -83,7 +91,7 @@ TEST_F(ArchiverLogic, ChecksBeforeABackup) {
   ui.answers = {true};  // choose another folder
   EXPECT_FALSE(logic.BackUpBtnClick({}));
   EXPECT_EQ(ui.LastText(),
-            "This does not look like an Quillo Data set.\n\rDo you want to choose another "
+            "This does not look like a Quillo Data set.\n\rDo you want to choose another "
             "folder?");
 
   logic.DataSetTreeFolderSelected(home / "QLO6/ZEPHA");
@@ -93,6 +101,104 @@ TEST_F(ArchiverLogic, ChecksBeforeABackup) {
   EXPECT_FALSE(logic.BackUpBtnClick({}));
   EXPECT_EQ(ui.LastText(), "Canceling backup");
   EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), "older");
+}
+
+// An archive kept inside the data set it backs up is lost with it: the
+// default destination is never there, whatever ARCHIVE.INI holds.
+TEST_F(ArchiverLogic, TheDefaultDestinationIsNeverInsideTheDataSet) {
+  fs::create_directories(data_set / "sub");
+  struct Case {
+    const char* settings;  // nullptr: no ARCHIVE.INI
+    fs::path destination;
+    bool asked;
+  } cases[] = {
+      {nullptr, user_home, true},
+      {"None", user_home, false},
+      {"", user_home, false},
+      {"@/QLO6/ZEPHA", user_home, false},
+      {"@/QLO6/ZEPHA/", user_home, false},
+      {"@/QLO6/ZEPHA/sub", user_home, false},
+      {"@/gone", user_home, false},
+      {"@/usb/", home / "usb", false},
+      {"@/QLO6", home / "QLO6", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings ? c.settings : "no ARCHIVE.INI");
+    fs::remove(home / "ARCHIVE.INI");
+    if (c.settings) {
+      std::string value = c.settings;
+      if (value.rfind("@", 0) == 0) value = home.path().string() + value.substr(1);
+      WriteFile(home / "ARCHIVE.INI", "[Archive Paths]\r\nDestination Path=" + value + "\r\n");
+    }
+    ui.shown.clear();
+    Zipper zipper = MakeZipper();
+    zipper.FormCreate(data_set.string() + "/");
+    EXPECT_EQ(zipper.default_destination, c.destination.string());
+    EXPECT_EQ(zipper.to_folder, c.destination.string());
+    EXPECT_EQ(zipper.new_default, c.asked);
+    if (c.asked) {
+      EXPECT_EQ(ui.Texts("mess"),
+                std::vector<std::string>{"You have no default backup destination -- \n\rthe "
+                                         "folder to store your backup file.\n\r\n\rChoose one "
+                                         "from the Destination window."});
+      EXPECT_EQ(test::ReadFile(home / "ARCHIVE.INI"),
+                "[Archive Paths]\r\nDestination Path=" + user_home.string() + "\r\n");
+    } else {
+      EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    }
+  }
+}
+
+// "archiver <data set>" with no ARCHIVE.INI and button 3 at once: the archive
+// lands in the home folder. A folder inside the data set, chosen by hand, is
+// refused however it is spelled, and never becomes the default.
+TEST_F(ArchiverLogic, ABackupNeverGoesInsideTheDataSet) {
+  logic.FormCreate(data_set.string());
+  ASSERT_TRUE(logic.BackUpBtnClick({}));
+  EXPECT_TRUE(fs::exists(user_home / "ZEPHA.QLZ"));
+  EXPECT_FALSE(fs::exists(data_set / "ZEPHA.QLZ"));
+
+  fs::create_directories(data_set / "sub");
+  fs::create_directory_symlink(data_set, home / "LINKED");
+  WriteFile(data_set / "ZEPHA.QLZ", "an older backup");
+  const auto before = test::Snapshot(data_set);
+  for (const fs::path& to : {data_set, data_set / "sub", home / "LINKED", home / "LINKED/sub"}) {
+    SCOPED_TRACE(to);
+    ui.shown.clear();
+    ui.answers = {true, true};
+    logic.DestinationTreeFolderSelected(to);
+    EXPECT_FALSE(logic.BackUpBtnClick({}));
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{InsideDataSetText(to, data_set)});
+    EXPECT_TRUE(ui.Texts("confirm").empty());
+  }
+  EXPECT_EQ(test::Snapshot(data_set), before);
+  // Leaving with "Make This the New Default Destination" keeps the default outside.
+  logic.new_default = true;
+  EXPECT_TRUE(logic.CloseBtnClick());
+  EXPECT_EQ(test::ReadFile(home / "ARCHIVE.INI"),
+            "[Archive Paths]\r\nDestination Path=" + user_home.string() + "\r\n");
+}
+
+// The archive cannot be written: one message, which names the archive, and
+// nothing to view, though an earlier backup of this window succeeded.
+TEST_F(ArchiverLogic, AFailedWriteGivesOneMessageAndNothingToView) {
+  logic.FormCreate(data_set.string());
+  logic.DestinationTreeFolderSelected(home / "usb");
+  ASSERT_TRUE(logic.BackUpBtnClick({}));
+  ASSERT_TRUE(logic.view_enabled);
+  WriteFile(home / "blocked/ZEPHA.QLZ/kept", "in the way");  // a folder of the archive's name
+  logic.DestinationTreeFolderSelected(home / "blocked");
+  ui.shown.clear();
+  ui.answers = {true};  // erase the old copy
+  EXPECT_FALSE(logic.BackUpBtnClick({}));
+  const std::vector<std::string> messages = ui.Texts("mess");
+  ASSERT_EQ(messages.size(), 1u) << ui.LastText();
+  EXPECT_EQ(messages[0].rfind("Error closing archive: ", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find((home / "blocked/ZEPHA.QLZ").string()), std::string::npos)
+      << messages[0];
+  EXPECT_FALSE(logic.view_enabled);
+  EXPECT_TRUE(logic.last_archive.empty());
+  EXPECT_EQ(test::ReadFile(home / "blocked/ZEPHA.QLZ/kept"), "in the way");
 }
 
 TEST_F(ArchiverLogic, LeavingWithoutABackupAsks) {

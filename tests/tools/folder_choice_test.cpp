@@ -94,7 +94,7 @@ std::string CurrentFolder(FolderTree* tree) {
     return ::testing::AssertionFailure() << "the click chose " << CurrentFolder(tree);
   QFileSystemModel* files = FilesOf(tree);
   QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
-  if (tree->Tree->itemsExpandable()) {
+  if (tree->Tree->itemsExpandable() && tree->Tree->model()->hasChildren(row)) {
     QTest::keyClick(tree->Tree, Qt::Key_Right);
     if (!tree->Tree->isExpanded(row))
       return ::testing::AssertionFailure() << "Right did not open it";
@@ -252,6 +252,76 @@ TEST_F(FolderChoice, TheBackupLandsInTheChosenFolderAndTheWindowSaysSo) {
   QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
   EXPECT_EQ(ui.LastText(), "Backup operation canceled");
   EXPECT_EQ(WrittenText(form), "");
+}
+
+// Whether `folder` holds a folder a tree shows (hidden ones are not shown).
+bool HoldsAFolder(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_directory() && entry.path().filename().string()[0] != '.') return true;
+  return false;
+}
+
+// The rows of `tree` that stand for the folders of `parent`, once read, and
+// whether each has an arrow to open it: only a folder that holds a folder
+// does, and in a list of offered folders none.
+::testing::AssertionResult ArrowsOnlyWhereThereIsAFolderToOpen(FolderTree* tree,
+                                                               const fs::path& parent,
+                                                               bool list = false) {
+  if (auto read = ParentRead(tree, parent); !read) return read;
+  QAbstractItemModel* shown = tree->Tree->model();
+  const QModelIndex parent_row = RowOf(tree, parent);
+  const QModelIndex under = parent_row.isValid() ? parent_row : tree->Tree->rootIndex();
+  if (shown->rowCount(under) == 0) return ::testing::AssertionFailure() << "no rows";
+  std::string wrong;
+  for (int row = 0; row < shown->rowCount(under); ++row) {
+    const QModelIndex index = shown->index(row, 0, under);
+    const fs::path folder = parent / index.data().toString().toStdString();
+    const bool expected = !list && HoldsAFolder(folder);
+    if (shown->hasChildren(index) != expected)
+      wrong += folder.string() + (expected ? " has no arrow\n" : " has an arrow\n");
+  }
+  if (wrong.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << wrong;
+}
+
+// The trees show an arrow to open a folder only where there is a folder
+// inside: not on the last folder of a chain, an empty folder, a folder of
+// files or of hidden folders only, nor on the data sets the archiver's and
+// restorer's lists offer.
+TEST_F(FolderChoice, AnArrowOnlyWhereThereIsAFolderToOpen) {
+  fs::create_directories(user_home / "empty");
+  WriteFile(user_home / "files/notes.txt", "no folder here");
+  fs::create_directories(user_home / "hidden/.cache/more");
+  {
+    TBackupForm form(state, ui);
+    form.show();
+    SCOPED_TRACE("backup window");
+    EXPECT_TRUE(ArrowsOnlyWhereThereIsAFolderToOpen(form.DestinationTree, user_home));
+    ASSERT_TRUE(ChooseAndOpen(form.DestinationTree, user_home / "usb"));
+    EXPECT_TRUE(ArrowsOnlyWhereThereIsAFolderToOpen(form.DestinationTree, user_home / "usb"));
+    ASSERT_TRUE(ChooseAndOpen(form.DestinationTree, user_home / "usb/new"));  // nothing inside
+    EXPECT_TRUE(ArrowsOnlyWhereThereIsAFolderToOpen(form.DestinationTree, user_home / "usb"));
+    FolderTree* to = form.DestinationTree;
+    to->Places->setCurrentIndex(to->Places->findText("Data sets"));
+    EXPECT_TRUE(ArrowsOnlyWhereThereIsAFolderToOpen(to, home.path()));
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form.grab().save(QString(folder) + "/backup_tree_arrows.png");
+  }
+  {
+    TZipper zipper(ui, home.path(), state.DataDir.string());
+    zipper.show();
+    SCOPED_TRACE("archiver");
+    EXPECT_TRUE(ArrowsOnlyWhereThereIsAFolderToOpen(zipper.DestinationTree, user_home));
+    EXPECT_TRUE(ArrowsOnlyWhereThereIsAFolderToOpen(zipper.DataSetTree, home.path(), true));
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      zipper.grab().save(QString(folder) + "/archiver_tree_arrows.png");
+  }
+  {
+    TUnZipper unzipper(ui, home.path(), state.DataDir.string());
+    unzipper.show();
+    SCOPED_TRACE("restorer");
+    EXPECT_TRUE(ArrowsOnlyWhereThereIsAFolderToOpen(unzipper.DataSetTree, home.path(), true));
+  }
 }
 
 // Enter in a tree or a folder box starts nothing; on button 3, which has

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "core/io/ini_file.h"
 #include "exchange/archive_restore.h"
 #include "tests/exchange/archive_fixtures.h"
@@ -79,7 +81,7 @@ TEST_F(RestorerLogic, OnlyArchivesAreChosen) {
   EXPECT_FALSE(logic.SourceChosen(home / "usb/notes.txt", again));
   EXPECT_TRUE(again);
   EXPECT_EQ(ui.Texts("mess").back(),
-            "You have not chosen a backup file with the extension .QLZ\n\rYou must choose an "
+            "You have not chosen a backup file with the extension .QLZ\n\rYou must choose a "
             "Quillo backup file in the form \"ZEPHA.QLZ\"");
 }
 
@@ -180,6 +182,61 @@ TEST_F(RestorerLogic, ItsStartFinishesARestoreCutShort) {
   EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "new");
   EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/PLACES.QLO"), "new");
   EXPECT_TRUE(fs::exists(home / "QLO6/ZEPHA/REBUILD.NOW"));
+  // Quillo, waiting with that data set open, must learn that it changed.
+  EXPECT_EQ(again.EndForStartFolder(), RestorerEnd::kRestored);
+}
+
+// What the restores of one run did to the folder the restorer was started
+// on, as quillo learns it from the exit code: only a restore tried into that
+// folder, however spelled, counts; the last one tried tells how it went.
+TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
+  ASSERT_TRUE(
+      test::MakeArchive(home / "usb/HOSTILE.QLZ", {{"MASTER.QLO", "x"}, {"../../escape", "x"}}));
+  fs::create_directories(home / "QLO6/EMPTY");
+  fs::create_directory_symlink(home / "QLO6/ZEPHA", home / "LINKED");
+  struct Restore {
+    fs::path into, source;
+    std::deque<bool> answers;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Restore> restores;
+    RestorerEnd end;
+  };
+  const fs::path zepha = home / "QLO6/ZEPHA", zepha_qlz = home / "usb/Zepha.qlz";
+  const std::vector<Case> cases = {
+      {"nothing tried", {}, RestorerEnd::kNothingRestored},
+      {"the first question declined", {{zepha, zepha_qlz, {false}}}, RestorerEnd::kNothingRestored},
+      {"the names warning declined",
+       {{zepha, home / "usb/OTHER.QLZ", {true, false}}},
+       RestorerEnd::kNothingRestored},
+      {"into another folder",
+       {{home / "QLO6/EMPTY", zepha_qlz, {true, true}}},
+       RestorerEnd::kNothingRestored},
+      {"restored", {{zepha, zepha_qlz, {true}}}, RestorerEnd::kRestored},
+      {"restored through a link",
+       {{home / "LINKED/", zepha_qlz, {true, true}}},
+       RestorerEnd::kRestored},
+      {"failed", {{zepha, home / "usb/HOSTILE.QLZ", {true, true}}}, RestorerEnd::kRestoreFailed},
+      {"restored, then failed",
+       {{zepha, zepha_qlz, {true}}, {zepha, home / "usb/HOSTILE.QLZ", {true, true}}},
+       RestorerEnd::kRestoreFailed},
+      {"failed, then restored",
+       {{zepha, home / "usb/HOSTILE.QLZ", {true, true}}, {zepha, zepha_qlz, {true}}},
+       RestorerEnd::kRestored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unzipper unzipper(ui, home.path());
+    unzipper.FormCreate(zepha.string());
+    for (const Restore& restore : c.restores) {
+      unzipper.DataSetTreeFolderSelected(restore.into);
+      unzipper.source = restore.source.string();
+      ui.answers = restore.answers;
+      unzipper.RestoreBtnClick({});
+    }
+    EXPECT_EQ(unzipper.EndForStartFolder(), c.end);
+  }
 }
 
 TEST(SingleCopy, ASecondCopyIsRefusedAndADeadOnesLockTakenOver) {

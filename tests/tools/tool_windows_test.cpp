@@ -20,6 +20,8 @@
 #include <deque>
 #include <memory>
 
+#include "exchange/backup_destination.h"
+#include "exchange/restore_handover.h"
 #include "exchange/windows/archive_viewer_window.h"
 #include "exchange/windows/backup_window.h"
 #include "exchange/windows/spawn_window.h"
@@ -169,8 +171,8 @@ TEST_F(BackupWindows, NothingToBackUpKeepsTheOlderBackup) {
 }
 
 // The data set reached through a symbolic link, backed up into its own real
-// folder: the older archive there is not taken into the new one.
-TEST_F(BackupWindows, TheArchiveNeverHoldsItselfWhateverTheFolderIsCalled) {
+// folder: refused as inside the data set, and the older archive there stays.
+TEST_F(BackupWindows, ADestinationInsideTheDataSetUnderAnotherNameIsRefused) {
   fs::create_directory_symlink(state.DataDir, home / "LINKED");
   state.DataDir = home / "LINKED";
   WriteFile(home / "ZEPHA/LINKED.QLZ", "an older backup");
@@ -178,14 +180,10 @@ TEST_F(BackupWindows, TheArchiveNeverHoldsItselfWhateverTheFolderIsCalled) {
   form.DestinationTreeChange(QString::fromStdString((home / "ZEPHA").string()));
   ui.answers = {true};
   QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
-  ASSERT_TRUE(form.Logic().backed_up) << ui.LastText();
-  std::vector<ArchiveEntry> entries;
-  ASSERT_TRUE(ReadArchiveEntries(home / "ZEPHA/LINKED.QLZ", entries, nullptr));
-  std::vector<std::string> names;
-  for (const ArchiveEntry& entry : entries) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"MASTER.QLO", "NOTES.TXT", "PLACES.QLO", "SIGHTING.DAT"}));
+  EXPECT_FALSE(form.Logic().backed_up);
+  EXPECT_EQ(AllMessages(), InsideDataSetText(home / "ZEPHA", home / "LINKED") + "\n");
+  EXPECT_EQ(test::ReadFile(home / "ZEPHA/LINKED.QLZ"), "an older backup");
+  EXPECT_FALSE(form.ViewArchiveBtn->isEnabled());
 }
 
 // The archiver, with a file that cannot be read: the older archive stays
@@ -225,25 +223,98 @@ TEST_F(BackupWindows, TheArchiverKeepsTheOlderBackupWhenAFileCannotBeRead) {
 }
 
 // "archiver ZEPHA" from the data sets' folder, backing up into the data set
-// itself: the archive there is the same file under another spelling.
-TEST_F(BackupWindows, TheArchiverGivenARelativeFolderNeverTakesInItsOwnArchive) {
+// itself: refused, though the folder is spelled otherwise than the data set.
+TEST_F(BackupWindows, TheArchiverGivenARelativeFolderRefusesADestinationInsideIt) {
   WriteFile(state.DataDir / "ZEPHA.QLZ", "an older backup");
   fs::path working = fs::current_path();
   fs::current_path(home.path());
   TZipper zipper(ui, home.path(), "ZEPHA");
   zipper.DestinationTreeFolderSelected(QString::fromStdString(state.DataDir.string()));
   ASSERT_EQ(zipper.Logic().to_folder, state.DataDir.string());
+  ui.shown.clear();
   ui.answers = {true};
   QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
   fs::current_path(working);
+  EXPECT_FALSE(zipper.Logic().backed_up);
+  EXPECT_EQ(AllMessages(), InsideDataSetText(state.DataDir, "ZEPHA") + "\n");
+  EXPECT_EQ(test::ReadFile(state.DataDir / "ZEPHA.QLZ"), "an older backup");
+}
+
+// "archiver <data set>" started alone, with no ARCHIVE.INI: the TO tree starts
+// at the home folder, outside the data set, and button 3 backs up there.
+TEST_F(BackupWindows, TheArchiverStartedAloneBacksUpOutsideTheDataSet) {
+  TZipper zipper(ui, home.path(), state.DataDir.string());
+  zipper.show();
+  EXPECT_EQ(ui.Texts("mess").size(), 1u);  // no default destination yet
+  EXPECT_EQ(zipper.DestinationLabel->text().toStdString(), user_home.string());
+  EXPECT_EQ(zipper.DestinationTree->Places->currentText().toStdString(), "Default destination");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return zipper.DestinationTree->SelectedFolder().toStdString() == user_home.string(); },
+      20000));
+  Shot(&zipper, "archiver_window_alone");
+  ui.shown.clear();
+  QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
   ASSERT_TRUE(zipper.Logic().backed_up) << AllMessages();
-  std::vector<ArchiveEntry> entries;
-  ASSERT_TRUE(ReadArchiveEntries(state.DataDir / "ZEPHA.QLZ", entries, nullptr));
-  std::vector<std::string> names;
-  for (const ArchiveEntry& entry : entries) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"MASTER.QLO", "NOTES.TXT", "PLACES.QLO", "SIGHTING.DAT"}));
+  EXPECT_TRUE(fs::exists(user_home / "ZEPHA.QLZ"));
+  EXPECT_FALSE(fs::exists(state.DataDir / "ZEPHA.QLZ"));
+  EXPECT_NE(test::ReadFile(home / "ARCHIVE.INI").find("Destination Path=" + user_home.string()),
+            std::string::npos);
+}
+
+// A folder that will not take the archive, after an earlier backup of the
+// same window succeeded: one message, and View is off and not where the
+// keyboard is, for this backup wrote nothing to view. In both windows.
+TEST_F(BackupWindows, AFailedWriteGivesOneMessageAndNothingToView) {
+  fs::create_directories(home / "usb");
+  WriteFile(home / "blocked/ZEPHA.QLZ/kept", "in the way");  // a folder of the archive's name
+  struct Row {
+    const char* name;
+    std::function<QDialog*()> make;
+    std::function<void(QDialog*, const fs::path&)> choose_to;
+    std::function<QPushButton*(QDialog*)> back_up, view;
+    std::string failure_start;
+  };
+  const std::vector<Row> rows = {
+      {"backup window", [&] { return new TBackupForm(state, ui); },
+       [](QDialog* d, const fs::path& to) {
+         static_cast<TBackupForm*>(d)->DestinationTreeChange(QString::fromStdString(to.string()));
+       },
+       [](QDialog* d) { return static_cast<TBackupForm*>(d)->BackUpButton; },
+       [](QDialog* d) { return static_cast<TBackupForm*>(d)->ViewArchiveBtn; },
+       "BACKUP FAILED!  THE SYSTEM REPORTS A DISK PROBLEM\n\r"},
+      {"archiver", [&] { return new TZipper(ui, home.path(), state.DataDir.string()); },
+       [](QDialog* d, const fs::path& to) {
+         static_cast<TZipper*>(d)->DestinationTreeFolderSelected(
+             QString::fromStdString(to.string()));
+       },
+       [](QDialog* d) { return static_cast<TZipper*>(d)->BackUpBtn; },
+       [](QDialog* d) { return static_cast<TZipper*>(d)->ViewArchiveBtn; },
+       "Error closing archive: "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(home / "usb/ZEPHA.QLZ");
+    std::unique_ptr<QDialog> window(row.make());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    row.choose_to(window.get(), home / "usb");
+    QTest::mouseClick(row.back_up(window.get()), Qt::LeftButton);
+    ASSERT_TRUE(row.view(window.get())->isEnabled()) << AllMessages();
+    row.choose_to(window.get(), home / "blocked");
+    ui.shown.clear();
+    ui.answers = {true};  // replace the archive there
+    QTest::mouseClick(row.back_up(window.get()), Qt::LeftButton);
+    EXPECT_FALSE(row.view(window.get())->isEnabled());
+    EXPECT_EQ(window->focusWidget(), row.back_up(window.get()));
+    EXPECT_EQ(test::ReadFile(home / "blocked/ZEPHA.QLZ/kept"), "in the way");
+    const std::vector<std::string> messages = ui.Texts("mess");
+    EXPECT_EQ(messages.size(), 1u) << AllMessages();
+    if (messages.empty()) continue;
+    EXPECT_EQ(messages[0].rfind(row.failure_start, 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find((home / "blocked/ZEPHA.QLZ").string()), std::string::npos)
+        << messages[0];
+  }
 }
 
 // An archive whose entry inflates far past the size it declares: the
@@ -368,21 +439,112 @@ TEST_F(BackupWindows, TheLauncherWaitsForTheRestorerAndCannotBeLeftMeanwhile) {
   EXPECT_FALSE(form.CancelBtn->isEnabled());
   QTest::keyClick(&form, Qt::Key_Escape);  // leaving while it runs
   EXPECT_TRUE(form.isVisible());
-  for (int i = 0; i < 200 && !form.Finished(); ++i) QTest::qWait(20);
-  ASSERT_TRUE(form.Finished());
-  EXPECT_EQ(ui.LastText(), "Restore program finished.");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Finished(); }, 20000));
+  // It ended with 0, a restore's end: the data set is the restored one now.
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{RestorerEndText(RestorerEnd::kRestored, state.DataDir)});
   EXPECT_EQ(test::ReadFile(state.DataDir / "argument.txt"), state.DataDir.string() + "\n");
-  // The data set is the restored one now: only closing is offered, and
-  // Enter closes.
+  // Only closing is offered, and Enter closes.
   EXPECT_FALSE(form.StartBtn->isEnabled());
   EXPECT_TRUE(form.CancelBtn->isEnabled());
   EXPECT_EQ(form.CancelBtn->text(), "Close");
-  EXPECT_EQ(form.WaitLabel->text(),
-            "Restore program finished: Quillo closes when this window is closed.");
+  EXPECT_EQ(form.WaitLabel->text(), "Quillo closes when this window is closed.");
   Shot(&form, "spawn_window_finished");
   QTest::keyClick(&form, Qt::Key_Return);
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(form.Finished());
+}
+
+// Utilities > Restore Data's launcher: its two lines say what is true at
+// each moment, and the restorer's end is said in one message. Nothing
+// restored lets quillo go on (Start again, or Quit); a restore, a failed one
+// or an end without a word (killed) leave only closing, and quillo closes.
+TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
+  const std::string folder = state.DataDir.string();
+  struct Case {
+    const char* ending;  // the fake restorer's last line
+    bool changed;        // quillo must close
+    const char* heading;
+    const char* status;
+    std::string message;
+  } cases[] = {
+      {"exit 3", false, "Ready to Restore", "Nothing was restored: the data set is as it was.",
+       "The restore program ended without restoring: nothing was restored.\n\rThe data set " +
+           folder + " is as it was, and Quillo goes on with it."},
+      {"exit 0", true, "Restored", "Quillo closes when this window is closed.",
+       "The data set " + folder +
+           " was restored from a backup.\n\rQuillo closes when you close this window, so that "
+           "it goes on with no file that the restore may have replaced. The next time you open "
+           "the data set, its sighting file indexes are rebuilt."},
+      {"exit 4", true, "Restore failed", "Quillo closes when this window is closed.",
+       "The restore into " + folder +
+           " did not succeed; the restore program said why.\n\rQuillo closes when you close "
+           "this window, so that it goes on with no file that the restore may have replaced."},
+      {"kill -KILL $$", true, "Restore program ended unexpectedly",
+       "Quillo closes when this window is closed.",
+       "The restore program ended without saying whether it restored " + folder +
+           " (it may have been stopped).\n\rQuillo closes when you close this window, so that "
+           "it goes on with no file that the restore may have replaced."},
+  };
+  state.ProgramFileFolder = home / "bin";  // no restorer there: the program folder's
+  fs::create_directories(state.ProgramFileFolder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    fs::remove(state.DataDir / "go");
+    WriteFile(home / "restorer", std::string("#!/bin/sh\nwhile [ ! -e \"$1/go\" ]; do sleep "
+                                             "0.01; done\n") +
+                                     c.ending + "\n");
+    fs::permissions(home / "restorer", fs::perms::owner_all);
+    ui.shown.clear();
+    std::vector<std::string> ready, running, ended;  // heading and status at each step
+    bool start_enabled = false, close_default = false;
+    std::string close_caption;
+    int step = 0;
+    QTimer drive;
+    drive.setInterval(20);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+      auto* form = qobject_cast<TSpawnForm*>(QApplication::activeModalWidget());
+      if (!form) return;
+      auto lines = [form] {
+        return std::vector<std::string>{form->SpawnLabel->text().toStdString(),
+                                        form->WaitLabel->text().toStdString()};
+      };
+      if (step == 0) {
+        step = 1;
+        ready = lines();
+        QTest::mouseClick(form->StartBtn, Qt::LeftButton);
+        running = lines();
+        if (!c.changed) Shot(form, "spawn_window_running");
+        WriteFile(state.DataDir / "go", "");
+      } else if (!form->Running()) {
+        drive.stop();
+        ended = lines();
+        start_enabled = form->StartBtn->isEnabled();
+        close_caption = form->CancelBtn->text().toStdString();
+        close_default = form->CancelBtn->isDefault();
+        if (!c.changed) Shot(form, "spawn_window_nothing_restored");
+        QTest::keyClick(form, Qt::Key_Return);
+        if (form->isVisible()) form->CancelBtn->click();  // Enter did not close it
+      }
+    });
+    drive.start();
+    EXPECT_EQ(RunRestorer(state, ui), c.changed);
+    const std::string quoted = " - \"" + folder + "\"";
+    EXPECT_EQ(ready, (std::vector<std::string>{
+                         "Quillo Data RESTORE Facility -- Ready to Restore" + quoted, ""}));
+    EXPECT_EQ(running,
+              (std::vector<std::string>{
+                  "Quillo Data RESTORE Facility -- Restore program running" + quoted,
+                  "The restore program is open: restore in its window, then click its Done."}));
+    EXPECT_EQ(ended,
+              (std::vector<std::string>{
+                  std::string("Quillo Data RESTORE Facility -- ") + c.heading + quoted, c.status}));
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.message});
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(start_enabled, !c.changed);
+    EXPECT_EQ(close_caption, c.changed ? "Close" : "Quit");
+    EXPECT_TRUE(close_default);
+  }
 }
 
 // The folders a tree's place shows once the file system model has read
@@ -465,6 +627,64 @@ TEST_F(BackupWindows, TheArchiverAndRestorerWindows) {
   QTest::mouseClick(unzipper.RestoreBtn, Qt::LeftButton);
   EXPECT_EQ(test::ReadFile(state.DataDir / "MASTER.QLO"), "restored");
   EXPECT_EQ(unzipper.OvcMeter1->value(), 100);
+}
+
+// Every text a window shows: captions, labels, buttons, boxes, hints and
+// instructions.
+std::string WindowTexts(QWidget* window) {
+  std::string all = window->windowTitle().toStdString() + "\n";
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    all += widget->toolTip().toStdString() + "\n";
+    if (auto* label = qobject_cast<QLabel*>(widget)) all += label->text().toStdString() + "\n";
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      all += button->text().toStdString() + "\n";
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+      all += memo->toPlainText().toStdString() + "\n";
+  }
+  return all;
+}
+
+// The backup and restore windows speak of this system's folders and disks,
+// and of "a Quillo" file or data set.
+TEST_F(BackupWindows, TheBackupAndRestoreWindowsSpeakOfFoldersAndDisks) {
+  fs::remove(home / "QLOBACKUP.INI");  // first use: the no-default message too
+  fs::create_directories(home / "usb");
+  std::string texts;
+  {
+    TBackupForm form(state, ui);
+    form.DestinationTreeChange(QString::fromStdString((home / "usb").string()));
+    texts += WindowTexts(&form);
+    EXPECT_EQ(form.DestinationTypelabel->text().toStdString(), "Hard Disk");
+    THelpForm help;
+    texts += WindowTexts(&help);
+  }
+  {
+    TZipper zipper(ui, home.path(), state.DataDir.string());
+    zipper.DestinationTreeFolderSelected(QString::fromStdString((home / "usb").string()));
+    texts += WindowTexts(&zipper);
+    EXPECT_EQ(zipper.DestinationCaption->text().toStdString(),
+              "Selected Destination  (TO) -- Hard Disk");
+    zipper.DataSetTreeFolderSelected(QString::fromStdString((home / "usb").string()));
+    ui.answers = {true};  // choose another folder
+    zipper.BackUpBtnClick();
+  }
+  {
+    TUnZipper unzipper(ui, home.path(), state.DataDir.string());
+    texts += WindowTexts(&unzipper);
+    bool again = false;
+    unzipper.Logic().SourceChosen(home / "notes.txt", again);
+  }
+  {
+    TSpawnForm form(ui, home / "no-restorer", state.DataDir);
+    texts += WindowTexts(&form);
+  }
+  texts += AllMessages();
+  EXPECT_NE(texts.find("You must choose a Quillo backup file"), std::string::npos);
+  EXPECT_NE(texts.find("This does not look like a Quillo Data set."), std::string::npos);
+  EXPECT_NE(texts.find("Selected Destination (TO) Folder"), std::string::npos);
+  for (const char* word : {"drive or folder", "Drive or Folder", "Hard Drive", "hard drive",
+                           "DRIVE PROBLEM", "an Quillo", "BackUp menu"})
+    EXPECT_EQ(texts.find(word), std::string::npos) << word << " in:\n" << texts;
 }
 
 // Escape in the archiver's and the restorer's windows does what Close does:

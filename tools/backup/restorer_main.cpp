@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   quillo::SingleCopy copy("restorer");
   if (!copy.Acquired()) {
     ui.ShowInfo("The Quillo restorer is already running -- check the task bar.");
-    return 0;
+    // The running copy may be restoring into the caller's data set.
+    return quillo::RestorerExitCode(quillo::RestorerEnd::kUnknown);
   }
   std::string argument = argc > 1 ? argv[1] : "";
   quillo::TUnZipper window(
@@ -42,5 +43,7 @@ int main(int argc, char** argv) {
       argument);
   if (scripted) quillo::DriveRestorerWindow(window, script, script_ui);
   window.show();
-  return app.exec();
+  app.exec();
+  // Tells quillo, which waits for this program, whether its data set changed.
+  return quillo::RestorerExitCode(window.Logic().EndForStartFolder());
 }

@@ -31,7 +31,7 @@ void DriveRestorerWindow(TUnZipper& window, RestorerScript& script, ScriptedDial
     const bool restored = window.RestoreBtnClick();
     ui.Log("result", restored ? "restored" : "not restored");
     window.CloseBtn->click();
-    QCoreApplication::exit(restored ? 0 : 1);
+    QCoreApplication::quit();
   });
 }
 

@@ -32,12 +32,17 @@ Unzipper::Unzipper(UiServices& ui, fs::path program_folder)
 
 void Unzipper::FormCreate(const std::string& argument) {
   to_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
+  start_folder_ = to_folder;
+  start_folder_tried_ = start_folder_restored_ = false;
   data_set_name = AsciiUpper(LastFolderName(to_folder));
   // A restore of this data set that was cut short is finished or put back
   // before anything else is done with it.
   std::error_code unreadable;
-  if (!to_folder.empty() && fs::is_directory(to_folder, unreadable))
-    ResolveInterruptedRestore(to_folder, ui_);
+  if (!to_folder.empty() && fs::is_directory(to_folder, unreadable)) {
+    RestoreResolution outcome = RestoreResolution::kNone;
+    ResolveInterruptedRestore(to_folder, ui_, nullptr, &outcome);
+    NoteStartFolderResolution(outcome);
+  }
   std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kRestorerSettings);
   if (!settings) {
     std::string error;
@@ -70,7 +75,7 @@ bool Unzipper::SourceChosen(const fs::path& file, bool& choose_again) {
     return true;
   }
   ui_.ShowMess(
-      "You have not chosen a backup file with the extension .QLZ\n\rYou must choose an Quillo "
+      "You have not chosen a backup file with the extension .QLZ\n\rYou must choose a Quillo "
       "backup file in the form \"ZEPHA.QLZ\"");
   choose_again = ui_.Confirm("Do you wish to select another file?");
   return false;
@@ -110,8 +115,14 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   // The folder chosen in the tree may hold a restore cut short, which is
   // put right first (and is no longer in the way of the check below).
   std::error_code unreadable;
-  if (fs::is_directory(to_folder, unreadable) && !ResolveInterruptedRestore(to_folder, ui_))
-    return false;
+  if (fs::is_directory(to_folder, unreadable)) {
+    RestoreResolution outcome = RestoreResolution::kNone;
+    const bool usable = ResolveInterruptedRestore(to_folder, ui_, nullptr, &outcome);
+    std::error_code other_spelling;
+    if (!start_folder_.empty() && fs::equivalent(to_folder, start_folder_, other_spelling))
+      NoteStartFolderResolution(outcome);
+    if (!usable) return false;
+  }
   if (!TargetAcceptable()) return false;
   if (source.empty()) {
     ui_.ShowMess("No source drive/folder for a backup file provided.");
@@ -142,7 +153,15 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   ui_.WaitOn();
   RestoreOptions options;
   options.progress = progress;
+  // The folder may be spelled otherwise than on the command line.
+  std::error_code other_spelling;
+  const bool into_start_folder =
+      !start_folder_.empty() && fs::equivalent(to_folder, start_folder_, other_spelling);
   RestoreResult result = ExtractArchive(source, to_folder, options);
+  if (into_start_folder) {
+    start_folder_tried_ = true;
+    start_folder_restored_ = result.ok;
+  }
   ui_.WaitOff();
   if (!result.earlier.empty()) ui_.ShowInfo(result.earlier);
   if (!result.ok) {
@@ -153,6 +172,19 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   ui_.ShowMess("Data set " + MessagePath(to_folder) + " restored from the backup file " +
                MessagePath(source));
   return true;
+}
+
+// Putting right a restore cut short changes the start folder as a restore
+// does: quillo, which has that data set open, must learn of it.
+void Unzipper::NoteStartFolderResolution(RestoreResolution outcome) {
+  if (outcome == RestoreResolution::kNone || outcome == RestoreResolution::kStagingRemoved) return;
+  start_folder_tried_ = true;
+  start_folder_restored_ = outcome == RestoreResolution::kFinished;
+}
+
+RestorerEnd Unzipper::EndForStartFolder() const {
+  if (!start_folder_tried_) return RestorerEnd::kNothingRestored;
+  return start_folder_restored_ ? RestorerEnd::kRestored : RestorerEnd::kRestoreFailed;
 }
 
 }  // namespace quillo

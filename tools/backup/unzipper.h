@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "core/files/restore_record.h"
 #include "core/ui/ui_services.h"
+#include "exchange/restore_handover.h"
 
 namespace quillo {
 
@@ -22,6 +24,9 @@ class Unzipper {
   // `choose_again` then holds the answer.
   bool SourceChosen(const std::filesystem::path& file, bool& choose_again);
   bool RestoreBtnClick(const std::function<void(int)>& progress);
+  // What the restores of this run did to the folder the program was started
+  // on: quillo, which started it there, reads it from the exit code.
+  RestorerEnd EndForStartFolder() const;
 
   std::string to_folder;      // no trailing "/"
   std::string data_set_name;  // upper-cased last folder name
@@ -31,9 +36,12 @@ class Unzipper {
 
  private:
   bool TargetAcceptable();
+  void NoteStartFolderResolution(RestoreResolution outcome);
 
   UiServices& ui_;
   std::filesystem::path program_folder_;
+  std::string start_folder_;  // the command line's folder
+  bool start_folder_tried_ = false, start_folder_restored_ = false;
 };
 
 }  // namespace quillo

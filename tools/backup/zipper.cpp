@@ -4,6 +4,7 @@
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
+#include "exchange/backup_destination.h"
 #include "exchange/backup_files.h"
 #include "exchange/message_path.h"
 #include "exchange/zip_archive.h"
@@ -51,15 +52,20 @@ const char* CaptionFor(DriveClass kind) {
     case DriveClass::kHardDrive:
       break;
   }
-  return "Selected Destination  (TO) -- Hard Drive";
+  return "Selected Destination  (TO) -- Hard Disk";
 }
 
 }  // namespace
 
 Zipper::Zipper(UiServices& ui, fs::path program_folder,
-               std::function<DriveClass(const fs::path&)> classify)
-    : ui_(ui), program_folder_(std::move(program_folder)), classify_(std::move(classify)) {
+               std::function<DriveClass(const fs::path&)> classify,
+               std::function<fs::path()> home_folder)
+    : ui_(ui),
+      program_folder_(std::move(program_folder)),
+      classify_(std::move(classify)),
+      home_folder_(std::move(home_folder)) {
   if (!classify_) classify_ = [](const fs::path& folder) { return ClassifyFolder(folder); };
+  if (!home_folder_) home_folder_ = UserHomeFolder;
 }
 
 void Zipper::FormCreate(const std::string& argument) {
@@ -68,26 +74,29 @@ void Zipper::FormCreate(const std::string& argument) {
   entire = true;
   from_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
   archive_base_name = from_folder.empty() ? std::string() : LastFolderName(from_folder);
+  // An archive kept inside the data set it backs up is lost with it: the
+  // default destination lies outside, the home folder unless one is set.
+  const std::string fallback = DefaultDestinationOutside(from_folder, home_folder_()).string();
   std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kArchiverSettings);
   if (settings) {
     IniFile ini;
     ini.Load(*settings, nullptr);
     std::string value = ini.ReadString(kSection, kKey, "None");
     std::error_code error;
-    default_destination = (value == "None" || !fs::is_directory(value, error))
-                              ? from_folder
-                              : WithoutTrailingSlash(value);
+    default_destination =
+        (value == "None" || !fs::is_directory(value, error) || InsideDataSet(value, from_folder))
+            ? fallback
+            : WithoutTrailingSlash(value);
   } else {
     std::string error;
     if (!SaveTextLines(program_folder_, file_names::kArchiverSettings,
-                       {"[Archive Paths]", std::string("Destination Path=") + from_folder},
-                       &error)) {
+                       {"[Archive Paths]", std::string("Destination Path=") + fallback}, &error)) {
       ui_.ShowMess(error);
     }
-    default_destination = from_folder;
+    default_destination = fallback;
     new_default = true;
     ui_.ShowMess(
-        "You have no default backup destination -- \n\rthe drive or folder to store your backup "
+        "You have no default backup destination -- \n\rthe folder to store your backup "
         "file.\n\r\n\rChoose one from the Destination window.");
   }
   to_folder = default_destination;
@@ -124,7 +133,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   }
   if (!FindFileNoCase(from_folder, file_names::kMaster) ||
       !FindFileNoCase(from_folder, file_names::kPlaces)) {
-    if (ui_.Confirm("This does not look like an Quillo Data set.\n\rDo you want to choose another "
+    if (ui_.Confirm("This does not look like a Quillo Data set.\n\rDo you want to choose another "
                     "folder?")) {
       return false;
     }
@@ -143,6 +152,10 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
     ui_.ShowMess(
         "No destination drive/folder to back up TO provided, or\n\rdefault destination folder no "
         "longer there.");
+    return false;
+  }
+  if (InsideDataSet(to_folder, from_folder)) {
+    ui_.ShowMess(InsideDataSetText(to_folder, from_folder));
     return false;
   }
   if (to_folder != default_destination && new_default) WriteDestination(to_folder);
@@ -186,6 +199,10 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
         "defective.");
     return false;
   }
+  // From here a failure means this backup wrote no archive: there is none
+  // of it to view.
+  view_enabled = false;
+  last_archive.clear();
   writer.SetProgress(progress);
   bool essential_missing = false;
   if (entire) {
@@ -213,14 +230,12 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   ui_.WaitOff();
   if (!closed) {
     // Nothing was written: no success message, no backed-up flag.
-    if (failure == ArchiveFailure::kDiskFull) {
-      ui_.ShowMess("Disk full. It won't fit on this disk!");
-    } else if (failure == ArchiveFailure::kNothingAdded) {
-      ui_.ShowMess("Nothing to back up: no file could be added.");
-    } else {
-      ui_.ShowMess(ReadFailureText(writer, why));
-    }
-    ui_.ShowMess("Error closing archive" + KeptText(archive));
+    std::string reason =
+        failure == ArchiveFailure::kDiskFull       ? "Disk full. It won't fit on this disk!"
+        : failure == ArchiveFailure::kNothingAdded ? "Nothing to back up: no file could be added."
+                                                   : ReadFailureText(writer, why);
+    ui_.ShowMess("Error closing archive: " + reason + "\n\rNo backup was written." +
+                 KeptText(archive));
     return false;
   }
   backed_up = true;
@@ -250,7 +265,8 @@ bool Zipper::CloseBtnClick() {
     }
   }
   if (dropped) ui_.ShowMess("I sensed a drag-and-drop operation.");
-  if (new_default) WriteDestination(to_folder);
+  // A folder inside the data set never becomes the default.
+  if (new_default && !InsideDataSet(to_folder, from_folder)) WriteDestination(to_folder);
   return true;
 }
 

@@ -13,8 +13,10 @@ namespace quillo {
 
 class Zipper {
  public:
+  // `home_folder` gives the user's home folder (UserHomeFolder when empty).
   Zipper(UiServices& ui, std::filesystem::path program_folder,
-         std::function<DriveClass(const std::filesystem::path&)> classify = {});
+         std::function<DriveClass(const std::filesystem::path&)> classify = {},
+         std::function<std::filesystem::path()> home_folder = {});
 
   void FormCreate(const std::string& argument);
   void DataSetTreeFolderSelected(const std::filesystem::path& folder);
@@ -39,6 +41,7 @@ class Zipper {
   UiServices& ui_;
   std::filesystem::path program_folder_;
   std::function<DriveClass(const std::filesystem::path&)> classify_;
+  std::function<std::filesystem::path()> home_folder_;
 };
 
 }  // namespace quillo

@@ -21,15 +21,15 @@ namespace quillo {
 namespace {
 
 const char kInstructions[] =
-    "Select the data set folder to back up in the FROM tree and the drive or folder for the "
-    "backup file in the TO tree, then click button 3.\n\n"
+    "Select the data set folder to back up in the FROM tree and the folder for the backup "
+    "file in the TO tree, outside the data set folder, then click button 3.\n\n"
     "CDs and DVDs: write the backup to a folder first and burn it with your disc-burning "
-    "program; never format a hard drive. Be patient with CD and DVD drives.\n\n"
+    "program; never format a hard disk. Be patient with CD and DVD drives.\n\n"
     "You can also copy the data set folder to the destination with your file manager.\n\n"
     "Keep three backups and rotate them. When you suspect your data is damaged, back it up to "
     "a fresh disk or folder so a good backup is never replaced.\n\n"
     "The backup file is a standard ZIP archive named after the data set. Restore it with the "
-    "Restore Data command of Quillo's BackUp menu. After a backup you can view its contents "
+    "Restore Data command of Quillo's Utilities menu. After a backup you can view its contents "
     "with button 4.\n\n"
     "Your data is your responsibility.";
 
@@ -115,6 +115,13 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
   connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
 
   logic_.FormCreate(argument);
+  if (!logic_.default_destination.empty()) {
+    // The default destination among its neighbours, so it shows as a row.
+    DestinationTree->AddPlace(
+        "Default destination",
+        QString::fromStdString(
+            std::filesystem::path(logic_.default_destination).parent_path().string()));
+  }
   if (!logic_.from_folder.empty()) {
     // The data set among its neighbours, so it shows as a row to select;
     // there the FROM tree offers only data sets, as the main program does.
