@@ -188,21 +188,27 @@ bool DataSetOpening::LoadSwitchedDataSet(const OpeningHooks& hooks) {
   return true;
 }
 
-bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks) {
-  std::optional<fs::path> rebuild_now = FindFileNoCase(state_.DataDir, file_names::kRebuildNow);
-  if (!rebuild_now) return true;
+void DataSetOpening::ShowRebuildNotice(const fs::path& rebuild_now) {
   // The request says who left it: a restore rebuilds the indexes of the
   // sighting file it put in place, an update those of the records it changed.
-  if (ReadRebuildReason(*rebuild_now) == RebuildReason::kRestore) {
+  if (ReadRebuildReason(rebuild_now) == RebuildReason::kRestore) {
     ui_.ShowInfo(
         "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take a while.");
   } else {
     ui_.ShowInfo("Updating records --- Master Checklist update.\n\rThis could take a while.");
   }
-  ui_.WaitOn();
-  const bool rebuilt = RebuildSightingIndexes(state_, ui_, *sightings_);
-  ui_.WaitOff();
-  if (!rebuilt) return false;
+}
+
+bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks, bool indexes_rebuilt) {
+  std::optional<fs::path> rebuild_now = FindFileNoCase(state_.DataDir, file_names::kRebuildNow);
+  if (!rebuild_now) return true;
+  if (!indexes_rebuilt) {
+    ShowRebuildNotice(*rebuild_now);
+    ui_.WaitOn();
+    const bool rebuilt = RebuildSightingIndexes(state_, ui_, *sightings_);
+    ui_.WaitOff();
+    if (!rebuilt) return false;
+  }
   DeleteFileReported(ui_, *rebuild_now,
                      "Failed to delete REBUILD.NOW -- please delete using your file manager");
   if (std::optional<fs::path> subfile =
@@ -333,6 +339,15 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
       if (argument == "R" || argument == "r") rebuild_requested = true;
     }
   }
+  // Asked for by an update, the indexes are built before the sighting file's
+  // check: until then they carry the old species numbers.
+  bool indexes_rebuilt = false;
+  if (std::optional<fs::path> rebuild_now =
+          FindFileNoCase(state_.DataDir, file_names::kRebuildNow)) {
+    ShowRebuildNotice(*rebuild_now);
+    init.rebuild_first = true;
+    init.IndexesRebuilt = [&indexes_rebuilt] { indexes_rebuilt = true; };
+  }
   const DataInitResult started = DataInit(state_, ui_, *sightings_, init);
   if (busy) ui_.WaitOn();
   if (started != DataInitResult::kReady) return EndOpening(started == DataInitResult::kFailed);
@@ -364,7 +379,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
 
   // Before the start-up mode and checklist are chosen, so the lists they
   // build carry the updated bit words.
-  if (!RunStartUpdates(hooks)) return EndOpening(true);
+  if (!RunStartUpdates(hooks, indexes_rebuilt)) return EndOpening(true);
 
   if (state_.Options.UseNA) Call(hooks.SwitchToNorthAmerica);
   if (first) ApplyStartChecklist();

@@ -90,7 +90,10 @@ class DataSetOpening {
 
  private:
   bool LoadSwitchedDataSet(const OpeningHooks& hooks);
-  bool RunStartUpdates(const OpeningHooks& hooks);
+  // "REBUILD.NOW": the indexes (unless `indexes_rebuilt` already), the
+  // checklist bit words of "SUBFILE.UPD" and the marks.
+  bool RunStartUpdates(const OpeningHooks& hooks, bool indexes_rebuilt);
+  void ShowRebuildNotice(const std::filesystem::path& rebuild_now);
   void RunOneTimeFixes(const OpeningHooks& hooks);
   // Ends the opening early: the settings go back to what they said before
   // it unless `failed` (then the next start treats this run as improper).

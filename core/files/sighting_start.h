@@ -32,6 +32,12 @@ struct DataInitHooks {
   // A data set without a sighting file has had its marks cleared before
   // the first question about it: the main list shows it so.
   std::function<void()> MarksCleared;
+  // "REBUILD.NOW" asks for the indexes afresh: a master checklist update
+  // leaves them under the old species numbers, which the check would take
+  // for damage. They are built before the check; IndexesRebuilt is called
+  // when that worked (a pass that fails leaves the file to the check).
+  bool rebuild_first = false;
+  std::function<void()> IndexesRebuilt;
 };
 
 enum class DataInitResult {
