@@ -104,6 +104,30 @@ TEST_F(MasterUpdateBuilder, TheUpdateFileIsTheChecklistANewProgramFolderWouldGet
   EXPECT_EQ(after, before);
 }
 
+// The program folder's North American band codes are made anew only when a
+// banding list is given; they then name the new list's birds.
+TEST_F(MasterUpdateBuilder, BandCodesOfTheProgramFolderFollowOnlyWhenAsked) {
+  const fs::path data_set = MakeHome("home", dir / "older.csv", dir / "older_na.csv", 0);
+  const fs::path codes = data_set.parent_path() / "BANDCODE.QLO";
+  const std::string before = Read(codes);
+  ASSERT_NE(before.find(" Rosy Dove"), std::string::npos) << before;
+  ASSERT_TRUE(WriteMasterUpdate(Update(data_set, dir / "newer.csv"), report, &error)) << error;
+  EXPECT_FALSE(report.band_codes_written);
+  EXPECT_EQ(Read(codes), before);
+
+  test::WriteText(dir / "banding.csv",
+                  "SP,SPEC,CONF,COMMONNAME,SCINAME\n,BLDV,,Blushing Dove,Columbina rosea\n");
+  MasterUpdateSources sources = Update(data_set, dir / "newer.csv");
+  sources.banding = dir / "banding.csv";
+  sources.force = true;
+  ASSERT_TRUE(WriteMasterUpdate(sources, report, &error)) << error;
+  EXPECT_TRUE(report.band_codes_written);
+  const std::string after = Read(codes);
+  EXPECT_NE(after.find("bldv Blushing Dove\r\n"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Rosy Dove"), std::string::npos) << after;
+  EXPECT_EQ(Read(data_set.parent_path() / "BANDCODE.BKP"), before);
+}
+
 // The names that change while the bird stays: by scientific name, and with
 // the older edition given by species code as well.
 TEST_F(MasterUpdateBuilder, TheNameTableHoldsTheNamesThatChangeForTheSameBird) {
