@@ -8,6 +8,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNameTableNames[] = {"NEWNAMES11.QLO", "NEWNAMES10.QLO", "NEWNAMES09.QLO"};
+const char* const kNameTableNames[] = {kNewestNameTable, "NEWNAMES10.QLO", "NEWNAMES09.QLO"};
+constexpr size_t kNameChangeNameMax = 40;
 constexpr size_t kMinimumUpdateRecords = 44;
 const std::string kBreak = "\n\r";
 
@@ -80,15 +82,25 @@ NameTableStatus ReadNameTable(const std::string& bytes, std::vector<NameChange>&
   if (bytes.size() / kNameChangeRecSize > kNameChangeMax) return NameTableStatus::kTooLong;
   const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
   for (size_t at = 0; at < bytes.size(); at += kNameChangeRecSize) {
-    if (in[at] > 40 || in[at + 41] > 40) {
+    if (in[at] > kNameChangeNameMax || in[at + 41] > kNameChangeNameMax) {
       if (why) *why = "record " + std::to_string(at / kNameChangeRecSize + 1) + " is damaged";
       return NameTableStatus::kDamaged;
     }
-    std::string fresh = GetShortString(in + at + 41, 40);
+    std::string fresh = GetShortString(in + at + 41, kNameChangeNameMax);
     if (fresh.size() > kEnglishNameMax) fresh.resize(kEnglishNameMax);
-    changes.emplace_back(GetShortString(in + at, 40), fresh);
+    changes.emplace_back(GetShortString(in + at, kNameChangeNameMax), fresh);
   }
   return NameTableStatus::kOk;
+}
+
+std::string NameTableBytes(const std::vector<NameChange>& changes) {
+  std::string bytes(changes.size() * kNameChangeRecSize, '\0');
+  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+  for (size_t i = 0; i < changes.size(); ++i) {
+    PutShortString(out + i * kNameChangeRecSize, kNameChangeNameMax, changes[i].first);
+    PutShortString(out + i * kNameChangeRecSize + 41, kNameChangeNameMax, changes[i].second);
+  }
+  return bytes;
 }
 
 int RenameByTable(AppState& state, const std::vector<NameChange>& changes) {
@@ -162,18 +174,28 @@ bool ReadUpdateMaster(const std::string& bytes, std::unordered_map<std::string, 
     return refuse("it holds " + std::to_string(count) + " entries, fewer than 44.");
   const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
   int last = 0;
+  bool north_american = false;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* record = in + i * kMasterRecSize;
     if (record[7] > kEnglishNameMax || record[52] > kLatinNameMax || record[77] > kLatinNameMax)
       return refuse("entry " + std::to_string(i + 1) + " is damaged.");
-    const int number = GetI16(record + 5);
+    const MasterRecType entry = UnpackMasterRec(record);
+    // The opening refuses a master checklist with a blank row, so it must
+    // never be put in place.
+    if (entry.IsFamily() && TrimBlanks(entry.english_name).empty() &&
+        TrimBlanks(entry.genus).empty() && TrimBlanks(entry.epithet).empty())
+      return refuse("entry " + std::to_string(i + 1) + " is blank.");
+    const int number = entry.species_number;
     if (number == 0) continue;  // a family heading
     if (number < 0 || number <= last)
       return refuse("the species numbers do not ascend at entry " + std::to_string(i + 1) + ".");
     last = number;
-    numbers.emplace(GetShortString(record + 7, kEnglishNameMax), static_cast<int16_t>(number));
+    north_american |= entry.aba_species != 0;
+    numbers.emplace(entry.english_name, static_cast<int16_t>(number));
   }
   if (numbers.empty()) return refuse("it holds no species.");
+  // Nor one without North American species: the data set would not open.
+  if (!north_american) return refuse("none of its species is on the North American list.");
   return true;
 }
 

@@ -40,6 +40,11 @@ std::vector<std::filesystem::path> NameTables(const std::filesystem::path& folde
 enum class NameTableStatus { kOk, kTooLong, kDamaged };
 NameTableStatus ReadNameTable(const std::string& bytes, std::vector<NameChange>& changes,
                               std::string* why);
+// The bytes of a table of `changes`, each name cut to its 40 characters; the
+// caller keeps to kNameChangeMax records, which is all the update reads.
+std::string NameTableBytes(const std::vector<NameChange>& changes);
+// The name the program folder builder gives its table: the one applied first.
+inline constexpr char kNewestNameTable[] = "NEWNAMES11.QLO";
 
 // Renames every World-list entry (and its copies) whose English name is an
 // old name of the table (the first match counts); the number renamed.
@@ -50,7 +55,8 @@ int RenameByTable(AppState& state, const std::vector<NameChange>& changes);
 void ApplyNameChanges(AppState& state, UiServices& ui);
 
 // "MASTER.UPD" checked whole: 110-byte records, at least 44, species
-// numbers ascending within 1..32767, length bytes within their fields.
+// numbers ascending within 1..32767, length bytes within their fields, no
+// blank row and some North American species (what opening it asks for).
 // English name -> new number (first entry of a name); false with `why`.
 bool ReadUpdateMaster(const std::string& bytes, std::unordered_map<std::string, int16_t>& numbers,
                       std::string* why);

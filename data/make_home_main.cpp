@@ -13,6 +13,16 @@
 //   quillo_make_home --install-guide FOLDER
 //     puts the user guide into an existing program folder, each of its files
 //     only where it is missing (a guide the user changed stays as it is)
+//
+//   quillo_make_home --master-update DATASET --taxonomy FILE [--north-america FILE]
+//                    [--old-taxonomy FILE] [--banding FILE] [--force]
+//     writes MASTER.UPD and the name table NEWNAMES11.QLO into the data-set
+//     folder DATASET, for Utilities > Update Master Checklist (from update file):
+//     --old-taxonomy   the taxonomy CSV the data set was made from (birds are
+//                      then followed by species code too)
+//     --north-america  without it each bird keeps its North American flag
+//     --banding        also makes the program folder's North American band codes anew
+//     --force          replace an update already waiting in the data set
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -21,6 +31,7 @@
 
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
+#include "data/master_update_builder.h"
 #include "data/user_guide.h"
 
 namespace {
@@ -29,14 +40,53 @@ int Usage() {
   std::cerr << "usage: quillo_make_home [--taxonomy FILE] [--north-america FILE] [--banding FILE]\n"
                "                        [--iso-codes FOLDER] [--hot-spots FILE] [--data-set NAME]\n"
                "                        [--outings N] [--years FIRST-LAST] FOLDER\n"
-               "       quillo_make_home --install-guide FOLDER\n";
+               "       quillo_make_home --install-guide FOLDER\n"
+               "       quillo_make_home --master-update DATASET --taxonomy FILE\n"
+               "                        [--north-america FILE] [--old-taxonomy FILE]\n"
+               "                        [--banding FILE] [--force]\n";
   return 2;
+}
+
+int MasterUpdateCommand(int argc, char** argv) {
+  using namespace quillo::data;
+  MasterUpdateSources sources;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--master-update" && sources.data_set.empty() && (v = value())) {
+      sources.data_set = v;
+    } else if (arg == "--taxonomy" && (v = value())) {
+      sources.taxonomy = v;
+    } else if (arg == "--north-america" && (v = value())) {
+      sources.north_america = v;
+    } else if (arg == "--old-taxonomy" && (v = value())) {
+      sources.made_from = v;
+    } else if (arg == "--banding" && (v = value())) {
+      sources.banding = v;
+    } else if (arg == "--force") {
+      sources.force = true;
+    } else {
+      return Usage();
+    }
+  }
+  if (sources.data_set.empty() || sources.taxonomy.empty()) return Usage();
+  MasterUpdateReport report;
+  std::string error;
+  if (!WriteMasterUpdate(sources, report, &error)) {
+    std::cerr << "quillo_make_home: " << error << "\n";
+    return 1;
+  }
+  for (const std::string& line : MasterUpdateSummary(sources, report)) std::cout << line << "\n";
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillo::data;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--master-update") == 0) return MasterUpdateCommand(argc, argv);
   HomeSources sources;
   sources.taxonomy = QUILLO_SAMPLE_DIR "/sample_checklist.csv";
   sources.north_america = QUILLO_SAMPLE_DIR "/sample_north_america.csv";

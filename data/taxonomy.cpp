@@ -136,6 +136,7 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
     }
     TaxonomySpecies species;
     species.scientific = scientific;
+    if (code_column >= 0) species.code = fields[code_column];
     species.english = ToFileText(fields[english_column]);
     species.genus = ToFileText(scientific.substr(0, blank));
     species.epithet = ToFileText(scientific.substr(blank + 1));

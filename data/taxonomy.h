@@ -20,6 +20,7 @@ struct TaxonomySpecies {
   // Its subspecies groups (rows of CATEGORY "issf"), as the subspecies list
   // shows them: "oreganus (Oregon)".
   std::vector<std::string> subspecies;
+  std::string code;  // SPECIES_CODE: stays with the bird from one edition to the next
 };
 
 struct TaxonomyFamily {

@@ -388,6 +388,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   }
   DataInitRequest start_request;
   start_request.indexes_to_rebuild = request || improper_end || rebuild_requested;
+  start_request.rebuild_first = request.has_value();
   const DataInitResult started = DataInit(state_, ui_, *sightings_, init, &start_request);
   bool rebuilt = start_request.rebuilt;
   if (busy) ui_.WaitOn();

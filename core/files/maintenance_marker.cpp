@@ -42,8 +42,7 @@ const OperationName& NameOf(MaintenanceOperation operation) {
 // Renumbering and the update replace the master checklist; the others change
 // the sighting file only.
 bool ChangesMaster(MaintenanceOperation operation) {
-  return operation == MaintenanceOperation::kRenumber ||
-         operation == MaintenanceOperation::kUpdate;
+  return operation == MaintenanceOperation::kRenumber || operation == MaintenanceOperation::kUpdate;
 }
 constexpr char kCopiedName[] = "COPIED";
 constexpr char kSightingsDoneName[] = "SIGHTINGS-DONE";
@@ -81,7 +80,9 @@ bool RenameOver(const fs::path& from, const fs::path& to, std::string* error) {
   return false;
 }
 
-std::string OperationTitle(MaintenanceOperation operation) { return NameOf(operation).title; }
+std::string OperationTitle(MaintenanceOperation operation) {
+  return NameOf(operation).title;
+}
 
 // The work files of a run that are deleted once it is over either way.
 bool RemoveWorkFiles(const fs::path& folder, std::string* error) {
@@ -161,6 +162,12 @@ bool RollForward(const fs::path& folder, const MaintenanceMarker& marker, std::s
     if (auto update = FindFileNoCase(folder, file_names::kMasterUpdate);
         update && !RemoveIfPresent(*update, error))
       return false;
+    // The world band codes name the old list's birds; the next opening makes
+    // them again from the new one when they are missing.
+    for (const char* name : {file_names::kWorldCodes, file_names::kWorldSel}) {
+      if (auto file = FindFileNoCase(folder, name); file && !RemoveIfPresent(*file, error))
+        return false;
+    }
   }
   // The subspecies file is keyed by the old species numbers; it is built
   // again on its next use.

@@ -507,7 +507,8 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
   // A rebuild that was killed: the old data file is in SIGHTING.SAV (with or
   // without an unfinished copy beside it). It is taken up again, never taken
   // for a missing sighting file.
-  if (has_sav && (!has_data || Exists(MarkerFileName(sightings)))) {
+  const bool resume_rebuild = has_sav && (!has_data || Exists(MarkerFileName(sightings)));
+  if (resume_rebuild) {
     ui.ShowInfo("The last rebuild of the sighting file did not finish.\n\r" +
                 SavFileName(sightings) +
                 " holds the sighting records; the rebuild is now taken up again from it.");
@@ -550,6 +551,14 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     if (SavePlaces(state, ui)) state.PlacesChanged = false;
     if (hooks.PlacesSaved) hooks.PlacesSaved();
     remark();
+  }
+
+  if (request && request->rebuild_first && has_data && !resume_rebuild) {
+    int failed_with = 0;
+    ui.WaitOn();
+    const bool indexed = IndexPass(ui, sightings, "Rebuild failed - ", true, &failed_with);
+    ui.WaitOff();
+    if (indexed) request->rebuilt = true;
   }
 
   bool repaired = false;

@@ -41,6 +41,11 @@ struct DataInitRequest {
   // check or is refused for its indexes is repaired without a question and
   // without being called damaged.
   bool indexes_to_rebuild = false;
+  // "REBUILD.NOW" asks for the indexes afresh: a master checklist update
+  // leaves them under the old species numbers, which the check would take
+  // for damage (and the master's coverage for numbers past its end). They
+  // are built before the check; a pass that fails leaves the file to it.
+  bool rebuild_first = false;
   // Set by DataInit when it rebuilt the indexes or the whole file.
   bool rebuilt = false;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/files/master_file.h"
@@ -151,11 +152,18 @@ TEST_F(MasterUpdate, ADamagedUpdateFileOrAnUnknownSpeciesIsRefusedBeforeAnyWrite
   PutI16(reinterpret_cast<uint8_t*>(descending.data()) + 2 * kMasterRecSize + 5, 1);
   std::string long_name = good;
   long_name[kMasterRecSize + 7] = 37;
+  // What the opening would refuse to load once it is in place.
+  std::string no_north_american = good;
+  for (size_t at = 102; at < good.size(); at += kMasterRecSize) no_north_american[at] = 0;
+  std::string blank_row = good;
+  std::fill_n(blank_row.begin() + 3 * kMasterRecSize, kMasterRecSize, '\0');
   const std::pair<std::string, std::string> cases[] = {
       {good.substr(0, good.size() - 1), "part of a record"},
       {good.substr(0, 43 * kMasterRecSize), "fewer than 44"},
       {descending, "do not ascend"},
       {long_name, "damaged"},
+      {no_north_american, "North American"},
+      {blank_row, "entry 4 is blank"},
   };
   for (const auto& [bytes, said] : cases) {
     std::unordered_map<std::string, int16_t> numbers;

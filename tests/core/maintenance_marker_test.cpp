@@ -84,6 +84,9 @@ TEST_F(MaintenanceMarkerFiles, AfterTheSightingsWereDoneTheRunIsFinished) {
   HalfWay();
   fs::remove(dir / "REBUILD.NOW");
   Put("SSDATA.DAT", "subspecies");
+  // The world band codes of the old list's names: made again at the next opening.
+  Put("WLDCODE.QLO", "old codes");
+  Put("WORLDSEL.QLO", "old shared codes");
   Mark(MaintenanceOperation::kUpdate, MaintenancePhase::kSightingsDone, {"MASTER.NEW"});
   EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledForward);
   EXPECT_EQ(Get("SIGHTING.DAT"), "new data");
@@ -91,8 +94,8 @@ TEST_F(MaintenanceMarkerFiles, AfterTheSightingsWereDoneTheRunIsFinished) {
   EXPECT_EQ(Get("MASTER.BKP"), "old master");
   EXPECT_TRUE(Has("REBUILD.NOW"));
   EXPECT_TRUE(Has("SUBFILE.UPD"));
-  for (const char* gone :
-       {"SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "MASTER.UPD", "SSDATA.DAT", "MAINTAIN.RUN"})
+  for (const char* gone : {"SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "MASTER.UPD", "SSDATA.DAT",
+                           "MAINTAIN.RUN", "WLDCODE.QLO", "WORLDSEL.QLO"})
     EXPECT_FALSE(Has(gone)) << gone;
 }
 

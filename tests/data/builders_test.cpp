@@ -33,16 +33,17 @@ TEST(MasterBuilder, FamilyHeadingsFitTheField) {
 
 Taxonomy TwoFamilies() {
   Taxonomy taxonomy;
-  taxonomy.families.push_back({"Anseriformes",
-                               "Anatidae",
-                               "Ducks, Geese, and Waterfowl",
-                               {{"Wood Duck", "Aix", "sponsa", "Aix sponsa", {}},
-                                {"Mandarin Duck", "Aix", "galericulata", "Aix galericulata", {}}}});
+  taxonomy.families.push_back(
+      {"Anseriformes",
+       "Anatidae",
+       "Ducks, Geese, and Waterfowl",
+       {{"Wood Duck", "Aix", "sponsa", "Aix sponsa", {}, ""},
+        {"Mandarin Duck", "Aix", "galericulata", "Aix galericulata", {}, ""}}});
   taxonomy.families.push_back(
       {"Struthioniformes",
        "Struthionidae",
        "Ostriches",
-       {{"Common Ostrich", "Struthio", "camelus", "Struthio camelus", {}}}});
+       {{"Common Ostrich", "Struthio", "camelus", "Struthio camelus", {}, ""}}});
   return taxonomy;
 }
 
