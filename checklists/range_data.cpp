@@ -132,8 +132,9 @@ void ApplyRenames(std::vector<RangeNodeType>& nodes, const std::vector<RangeRena
 }
 
 std::string NeedsRangeDataText(const std::string& name) {
-  return name + " fills itself only from range data (RANGES.LST in the data set's folder),\n\r"
-                "which Quillo does not make.";
+  return name +
+         " fills itself only from range data (RANGES.LST in the data set's folder),\n\r"
+         "which Quillo does not make.";
 }
 
 bool LoadRangeList(AppState& state, UiServices& ui) {
@@ -241,8 +242,9 @@ bool CheckZListKinds(const AppState& state, UiServices& ui, uint8_t& kind) {
     if (state.RangeDataLoaded) {
       kind = 0;
     } else {
-      ui.ShowMess("Nation Z-LISTs need range data (RANGES.LST in the data set's folder),\n\r"
-                  "which Quillo does not make. A Z-LIST of states needs none.");
+      ui.ShowMess(
+          "Nation Z-LISTs need range data (RANGES.LST in the data set's folder),\n\r"
+          "which Quillo does not make. A Z-LIST of states needs none.");
     }
   } else if (is_state(first)) {
     kind = 1;

@@ -114,13 +114,15 @@ TEST(PlaceBuilder, LinksLocalPlacesByName) {
 TEST(PlaceBuilder, MakesTheZListPlaceAfterTheContinents) {
   PlaceTableType places;
   std::string error;
-  ASSERT_TRUE(BuildPlaces({{"US", "United States"}, {"CA", "Canada"}}, StateNames(), {}, places,
-                          &error))
+  ASSERT_TRUE(
+      BuildPlaces({{"US", "United States"}, {"CA", "Canada"}}, StateNames(), {}, places, &error))
       << error;
   int zlist = 0, previous = 0;
   for (int slot = 2251; slot <= 2350 && !places[slot].Empty(); ++slot) {
     if (places[slot].name == "Z-LIST") zlist = slot;
-    if (previous != 0) EXPECT_LE(PlaceNameCompare(places[previous], places[slot]), 0) << slot;
+    if (previous != 0) {
+      EXPECT_LE(PlaceNameCompare(places[previous], places[slot]), 0) << slot;
+    }
     previous = slot;
   }
   ASSERT_NE(zlist, 0);

@@ -3,8 +3,6 @@
 // click in the main list, the listing made with the real Sequence dialog.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "checklists/checklist_services_impl.h"

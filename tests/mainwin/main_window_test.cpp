@@ -7,13 +7,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -64,8 +64,8 @@
 #include "reports/windows/rpt_crit_form.h"
 #include "tests/entry/window_steps.h"
 #include "tests/exchange/ebird_file_checker.h"
-#include "tests/support/qt_app.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_main_window.h"
@@ -243,7 +243,7 @@ TEST_F(MainWindow, FindTakesTheLatinFormAsShownAndStopsOnALoneFamilysBird) {
   EXPECT_EQ(window->MasterGrid->currentRow(), 1);
   EXPECT_EQ(window->MasterGrid->currentColumn(), 0);
   // Next goes on past the bird, not back to it.
-  QTest::keyClick(window->MasterGrid, Qt::Key_F3);
+  QTest::mouseClick(window->NextButton, Qt::LeftButton);
   EXPECT_EQ(ui.LastText(), "No further matches found for \"secretarybird\"");
 }
 
@@ -281,8 +281,7 @@ TEST_F(MainWindow, TheJumpTableShowsLongFamilyNamesWhole) {
     SCOPED_TRACE(cell.text);
     ASSERT_NE(grid->item(cell.row, cell.column), nullptr);
     EXPECT_EQ(grid->item(cell.row, cell.column)->text(), cell.text);
-    EXPECT_GE(grid->columnWidth(cell.column),
-              grid->fontMetrics().horizontalAdvance(cell.text) + 6);
+    EXPECT_GE(grid->columnWidth(cell.column), grid->fontMetrics().horizontalAdvance(cell.text) + 6);
   }
   int width = 0;
   for (int column = 0; column < grid->columnCount(); ++column) width += grid->columnWidth(column);
@@ -1523,15 +1522,15 @@ TEST_F(MainWindow, ANationChecklistWithoutRangeDataIsMarkedByHand) {
   checklists->trigger();
   ASSERT_NE(state.CheckSlots[1].place_number, 0);
   const std::vector<std::string> messages = ui.Texts("mess");
-  for (const std::string& text : messages)
-    EXPECT_EQ(text.find("1-800"), std::string::npos) << text;
+  for (const std::string& text : messages) EXPECT_EQ(text.find("1-800"), std::string::npos) << text;
   EXPECT_NE(std::find(messages.begin(), messages.end(),
                       "Spain fills itself only from range data (RANGES.LST in the data set's "
                       "folder),\n\rwhich Quillo does not make."),
             messages.end());
-  EXPECT_NE(std::find(messages.begin(), messages.end(),
-                      "This checklist NOT auto-loaded.\n\rUse the Mark button to put species in it."),
-            messages.end());
+  EXPECT_NE(
+      std::find(messages.begin(), messages.end(),
+                "This checklist NOT auto-loaded.\n\rUse the Mark button to put species in it."),
+      messages.end());
 
   // Marking: the red X is live and double clicks put species on the list.
   EXPECT_TRUE(state.CLMarking);

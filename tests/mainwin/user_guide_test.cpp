@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QTest>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QXmlStreamReader>
 #include <algorithm>
