@@ -239,8 +239,10 @@ bool ChecklistMenu::Add() {
   if (!range && !name.empty() && name[0] == '[' && name != "[ABA Area]" && name != "[US]" &&
       name != "[Lower 48]") {
     ui_.ShowMess("Can't use " + name + " as a Checklist");
-    ui_.ShowMess(name + " can be used only with the nation checklist add-on");
-    ui_.ShowMess("Nation Checklist Add-On available from us at 1-800-555-0142");
+    ui_.ShowMess(NeedsRangeDataText(name));
+    ui_.ShowMess(
+        "Instead, add a place of your own or a nation and put its species in it with the Mark "
+        "button.");
     return false;
   }
   if (name == "US-Hawaii") {
@@ -322,8 +324,8 @@ bool ChecklistMenu::Add() {
         label = name;
       }
     } else {
-      ui_.ShowMess(name + " can be used only with the nation checklist add-on");
-      ui_.ShowMess("Nation Checklist Add-On available from us at 1-800-555-0142");
+      // The slot stays, empty, for marking by hand (the message below).
+      ui_.ShowMess(NeedsRangeDataText(name));
     }
   }
   if (range && area_level && !filled) {

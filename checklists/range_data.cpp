@@ -131,6 +131,12 @@ void ApplyRenames(std::vector<RangeNodeType>& nodes, const std::vector<RangeRena
   }
 }
 
+std::string NeedsRangeDataText(const std::string& name) {
+  return name +
+         " fills itself only from range data (RANGES.LST in the data set's folder),\n\r"
+         "which Quillo does not make.";
+}
+
 bool LoadRangeList(AppState& state, UiServices& ui) {
   state.RangeDataLoaded = false;
   state.RangeList.clear();
@@ -236,7 +242,9 @@ bool CheckZListKinds(const AppState& state, UiServices& ui, uint8_t& kind) {
     if (state.RangeDataLoaded) {
       kind = 0;
     } else {
-      ui.ShowMess("Nation Z-LISTs available only with \n\rWendmoor Nation Checklist add-on.");
+      ui.ShowMess(
+          "Nation Z-LISTs need range data (RANGES.LST in the data set's folder),\n\r"
+          "which Quillo does not make. A Z-LIST of states needs none.");
     }
   } else if (is_state(first)) {
     kind = 1;

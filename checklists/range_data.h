@@ -51,6 +51,10 @@ bool ParseRenameLine(const std::string& line, bool skip_old_renames, RangeRename
 // Each node takes the first rename whose range name equals its name, once.
 void ApplyRenames(std::vector<RangeNodeType>& nodes, const std::vector<RangeRename>& renames);
 
+// Says that the checklist of `name` fills itself only from range data,
+// which comes from elsewhere: this program neither makes nor ships it.
+std::string NeedsRangeDataText(const std::string& name);
+
 // Loads the range list of the data set; sets RangeDataLoaded. True when
 // "RANGES.LST" was found and read.
 bool LoadRangeList(AppState& state, UiServices& ui);

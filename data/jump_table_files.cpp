@@ -53,11 +53,11 @@ std::string JumpText(const std::string& heading) {
   return heading.substr(0, heading.find(','));
 }
 
-// A family's name as the tables hold it (19 characters a line), in whole
-// words by which the jump's substring search still finds the family: the
-// group before " and " ("Falcons" of "Falcons and Caracaras"), else its last
-// words ("New World Parrots"). A name with neither stays as it is and is cut
-// where it is read.
+// A family's name as the tables hold it, short enough (19 characters) for
+// the grid's columns, in whole words by which the jump's substring search
+// still finds the family: the group before " and " ("Falcons" of "Falcons
+// and Caracaras"), else its last words ("New World Parrots"). A name with
+// neither stays as it is, and the grid widens for it.
 std::string FitJumpName(const std::string& name) {
   constexpr size_t kWidth = 19;
   if (name.size() <= kWidth) return name;

@@ -4,6 +4,7 @@
 
 #include "core/rules/place_levels.h"
 #include "core/rules/regions.h"
+#include "core/rules/zlist.h"
 #include "data/state_names.h"
 
 namespace quillo::data {
@@ -139,6 +140,10 @@ bool BuildPlaces(const std::vector<NationName>& nations,
       places[own].parent = parent->second;
     }
   }
+  // Criteria choose the Z-LIST through this place; it comes after the
+  // others' numbers so that theirs stay as they were.
+  if (EnsureZListPlace(places) == ZListPlaceResult::kNoRoom)
+    return fail("The continents leave no room for the \"Z-LIST\" place.");
   return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The places table of a new data set: every continent and area the program
-// knows, every nation of the nation table under its continent, the states
-// and provinces under their nations, and a few home places for the sample
-// sightings. Every place is linked upward; each level is packed and sorted
-// by name with numbers given in that order.
+// knows, the "Z-LIST" place, every nation of the nation table under its
+// continent, the states and provinces under their nations, and a few home
+// places for the sample sightings. Every place is linked upward; each level
+// is packed and sorted by name with numbers given in that order (the
+// "Z-LIST" place takes the next number after the other continents).
 #include <string>
 #include <vector>
 

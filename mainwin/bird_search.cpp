@@ -30,7 +30,9 @@ bool NodeMatches(const SpeciesNode& node, const std::string& text, bool whole_na
   if (upper.empty() || upper[0] != '/') {
     match = Contains(record.english_name, upper);
   } else if (upper.size() >= 2 && upper[1] == ' ') {
-    match = Contains(record.epithet, upper.substr(2));
+    // The Find window writes "/  ssssss": the epithet starts after any blanks.
+    const size_t start = upper.find_first_not_of(' ', 1);
+    match = Contains(record.epithet, start == std::string::npos ? "" : upper.substr(start));
   } else {
     // A blank after the genus part and before the last character splits it.
     const size_t blank = upper.find(' ', 2);
@@ -140,7 +142,7 @@ void SpeciesSearch::FindSpecies(const std::string& text) {
   }
   if (SearchSpecies(FindNode, FindText)) {
     FindActive = true;
-    view_.ShowAtTop(FindNode);
+    ShowFound();
   } else {
     ui_.ShowMess("No match found for \"" + FindText + "\"" + ModeSuffix(state_));
     FindActive = false;
@@ -156,7 +158,7 @@ void SpeciesSearch::Next() {
   if (FindNode) FindNode = FindNode->next;
   if (SearchSpecies(FindNode, FindText)) {
     FindActive = true;
-    view_.ShowAtTop(FindNode);
+    ShowFound();
   } else {
     ui_.ShowMess("No further matches found for \"" + FindText + "\"");
     FindActive = false;
@@ -164,6 +166,20 @@ void SpeciesSearch::Next() {
     Focus();
   }
   NextBusy = false;
+}
+
+void SpeciesSearch::ShowFound() {
+  view_.ShowAtTop(FindNode);
+  // A family of one species named like it ("Hoatzin"): the heading can't be
+  // recorded, so the species below it is the find; Next goes on after it.
+  SpeciesNode* heading = FindNode;
+  SpeciesNode* species = heading->next;
+  if (heading->record.IsFamily() && species && !species->record.IsFamily() &&
+      (!species->next || species->next->record.IsFamily()) &&
+      NodeMatches(*species, FindText, false)) {
+    FindNode = species;
+    view_.SelectCell(1);
+  }
 }
 
 void SpeciesSearch::Jump(const std::string& text) {

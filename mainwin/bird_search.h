@@ -2,7 +2,8 @@
 // Searching the main species list: Find (English or Latin text), Next, Band
 // (a four-letter band code turned into a name), Jump (a family from the jump
 // table) and Ctrl+letter groups. Every find ends with the found row at the
-// top of the list and the first cell selected.
+// top of the list and the first cell selected; a Find or Next that stops on
+// the heading of a family of one matching species selects that species.
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ class SpeciesSearch {
     if (FocusList) FocusList();
   }
   const std::vector<BandCodeNodeType>& ChosenCodeList() const;
+  // FindNode at the top of the list, selected.
+  void ShowFound();
 
   AppState& state_;
   UiServices& ui_;

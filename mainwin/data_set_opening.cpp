@@ -262,6 +262,7 @@ void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
   }
   if (!BermudaFix(state_, ui_)) ui_.ShowInfo("Failed BermudaFix - StartUp");
   if (!InsertAouArea(state_, ui_)) ui_.ShowInfo("Failed AOU Insertion");
+  InsertZListPlace(state_, ui_);
 }
 
 bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {

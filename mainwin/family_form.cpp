@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "platform/window_helpers.h"
 
@@ -70,17 +71,23 @@ void TFamilyForm::FillFamilyGrid() {
   FamilyGrid->setRowCount(grid_.rows);
   const int width = grid_.columns == 2 ? 300 : 121;
   const int height = grid_.columns == 2 ? 16 : 19;
-  // Room for the longest name at the window's font.
-  int widest = width;
+  // Each column as wide as its longest name at the window's font, so a long
+  // family name is shown whole without widening every column.
+  std::vector<int> widths(static_cast<size_t>(grid_.columns), width);
   for (int i = 0; i < static_cast<int>(grid_.cells.size()); ++i) {
     const QString text = DisplayText(grid_.cells[static_cast<size_t>(i)]);
     FamilyGrid->setItem(i % grid_.rows, i / grid_.rows, new QTableWidgetItem(text));
+    int& widest = widths[static_cast<size_t>(i / grid_.rows)];
     widest = std::max(widest, FamilyGrid->fontMetrics().horizontalAdvance(text) + 10);
   }
   const int row_height = std::max(height, FamilyGrid->fontMetrics().height() + 4);
-  for (int c = 0; c < grid_.columns; ++c) FamilyGrid->setColumnWidth(c, widest);
+  int total = 0;
+  for (int c = 0; c < grid_.columns; ++c) {
+    FamilyGrid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    total += widths[static_cast<size_t>(c)];
+  }
   for (int r = 0; r < grid_.rows; ++r) FamilyGrid->setRowHeight(r, row_height);
-  FamilyGrid->setFixedSize(widest * grid_.columns + 4, row_height * grid_.rows + 4);
+  FamilyGrid->setFixedSize(total + 4, row_height * grid_.rows + 4);
   FamilyPanel2->setText(DisplayText(grid_.status));
   FamilyPanel2->setVisible(!grid_.tax_panel);
   TaxPanel->setVisible(grid_.tax_panel);

@@ -103,6 +103,8 @@ void SightingEntry::ToggleChecklistMark(SpeciesNode* node) {
   }
   state_.MasterChanged = true;
   state_.MasterDirty = true;
+  // The caption counts the checklist's species as they are marked.
+  RefreshCounts(state_);
   Redraw();
 }
 

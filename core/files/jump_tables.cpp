@@ -13,7 +13,9 @@ constexpr size_t kAliasText = 18;
 constexpr size_t kWorldPickedText = 19;
 constexpr size_t kWorldSearchedText = 30;
 constexpr size_t kTaxonomicWidth = 40;
-constexpr size_t kTableWidth = 19;
+// Family names are shown whole ("Australo-Papuan Bellbirds"); the jump
+// searches at most the first 36 characters of a line.
+constexpr size_t kTableWidth = 40;
 
 std::string AliasBytes(const std::vector<JumpAlias>& aliases, size_t picked_max,
                        size_t searched_max) {

@@ -36,9 +36,9 @@ inline constexpr size_t kJumpWorldAliasRecords = 47;
 
 struct JumpTables {
   std::vector<std::string> taxonomic;     // at most 50, each at most 40 characters
-  std::vector<std::string> alphabetic;    // at most 100, each at most 19
-  std::vector<std::string> world_a_to_l;  // at most 100, each at most 19
-  std::vector<std::string> world_m_to_z;  // at most 100, each at most 19
+  std::vector<std::string> alphabetic;    // at most 100, each at most 40
+  std::vector<std::string> world_a_to_l;  // at most 100, each at most 40
+  std::vector<std::string> world_m_to_z;  // at most 100, each at most 40
   std::vector<JumpAlias> aliases;         // 30
   std::vector<JumpAlias> world_aliases;   // 47
 };

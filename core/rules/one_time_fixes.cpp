@@ -12,6 +12,7 @@
 #include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/taxon_lists.h"
+#include "core/rules/zlist.h"
 
 namespace quillo {
 
@@ -305,6 +306,20 @@ bool InsertAouArea(AppState& state, UiServices& ui) {
   slot.note_number = 0;
   state.PlacesChanged = true;
   return true;
+}
+
+bool InsertZListPlace(AppState& state, UiServices& ui) {
+  switch (EnsureZListPlace(state.Places)) {
+    case ZListPlaceResult::kPresent:
+      return true;
+    case ZListPlaceResult::kAdded:
+      state.PlacesChanged = true;
+      return true;
+    case ZListPlaceResult::kNoRoom:
+      break;
+  }
+  ui.ShowInfo(kNoRoomForZListPlace);
+  return false;
 }
 
 bool WriteRegionCheckMarker(const AppState& state, UiServices& ui) {

@@ -35,6 +35,9 @@ bool ScanConts(AppState& state, UiServices& ui, SightingFile& sightings, NationP
 bool BermudaFix(AppState& state, UiServices& ui);
 // The area place "[AOU]"; false when no continent slot or number is free.
 bool InsertAouArea(AppState& state, UiServices& ui);
+// The "Z-LIST" place that criteria choose the Z-LIST by; a data set made
+// without it gets it. False, after saying so, when the level has no room.
+bool InsertZListPlace(AppState& state, UiServices& ui);
 
 // The marker files; false after a message naming the file.
 bool WriteRegionCheckMarker(const AppState& state, UiServices& ui);

@@ -3,8 +3,29 @@
 #include <algorithm>
 
 #include "core/rules/place_helpers.h"
+#include "core/rules/place_levels.h"
 
 namespace quillo {
+
+ZListPlaceResult EnsureZListPlace(PlaceTableType& places) {
+  constexpr int kLevel = kPlaceLevels;  // continents and areas
+  int free_slot = 0;
+  for (int slot = LevelFirstSlot(kLevel); slot <= LevelLastSlot(kLevel); ++slot) {
+    if (places[slot].Empty()) {
+      if (free_slot == 0) free_slot = slot;
+    } else if (places[slot].name == kZListPlaceName) {
+      return ZListPlaceResult::kPresent;
+    }
+  }
+  const int number = LowestUnusedPlaceNumber(places, kLevel);
+  if (free_slot == 0 || number == 0) return ZListPlaceResult::kNoRoom;
+  PlaceRecType& place = places[free_slot];
+  place = EmptyPlace();
+  place.place_number = static_cast<int16_t>(number);
+  place.name = kZListPlaceName;
+  SortLevel(places, kLevel);
+  return ZListPlaceResult::kAdded;
+}
 
 int FirstInvalidZListEntry(const PlaceTableType& places, const std::vector<ZListEntry>& list) {
   for (size_t i = 0; i < list.size(); ++i) {

@@ -13,6 +13,18 @@ namespace quillo {
 // The name of the continent-level place that stands for the whole list.
 inline constexpr char kZListPlaceName[] = "Z-LIST";
 
+// Criteria can offer the list only through this place, so a data set must
+// have it. kNoRoom: every continent-level slot is taken; nothing changed.
+enum class ZListPlaceResult { kPresent, kAdded, kNoRoom };
+// Adds the "Z-LIST" place to the continent level when it has none: the
+// lowest free number of the level, its slot in name order.
+ZListPlaceResult EnsureZListPlace(PlaceTableType& places);
+// Says why the Z-LIST can't be chosen when EnsureZListPlace had no room.
+inline constexpr char kNoRoomForZListPlace[] =
+    "No room for the \"Z-LIST\" place: all 100 places of the Continents page of the Places "
+    "table are used.\n\rListings, reports and checklists can't use the Z-LIST until one of "
+    "the places you added there is deleted.";
+
 // The position of the first entry whose place is no longer in the table
 // under the name stored with it; -1 when every entry is still good.
 int FirstInvalidZListEntry(const PlaceTableType& places, const std::vector<ZListEntry>& list);

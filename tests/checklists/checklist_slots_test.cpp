@@ -200,16 +200,19 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 true,
                 {},
-                {"Kenya can be used only with the nation checklist add-on",
-                 "Nation Checklist Add-On available from us at 1-800-555-0142", kNotAutoLoaded}},
+                {"Kenya fills itself only from range data (RANGES.LST in the data set's "
+                 "folder),\n\rwhich Quillo does not make.",
+                 kNotAutoLoaded}},
         AddCase{"Africa", false, true, {}, {kNotAutoLoaded}},
         AddCase{"[Mexico]",
                 false,
                 false,
                 {},
                 {"Can't use [Mexico] as a Checklist",
-                 "[Mexico] can be used only with the nation checklist add-on",
-                 "Nation Checklist Add-On available from us at 1-800-555-0142"}},
+                 "[Mexico] fills itself only from range data (RANGES.LST in the data set's "
+                 "folder),\n\rwhich Quillo does not make.",
+                 "Instead, add a place of your own or a nation and put its species in it with "
+                 "the Mark button."}},
         AddCase{"[Mexico]", true, false, {}, {"Can't use Place [Mexico] as Checklist"}},
         AddCase{"US-Hawaii",
                 false,
@@ -404,7 +407,8 @@ TEST_F(ZListChecklist, KindsOfItsEntries) {
   EXPECT_EQ(kind, 2);
   EXPECT_EQ(ui.Texts("mess"),
             (std::vector<std::string>{
-                "Nation Z-LISTs available only with \n\rWendmoor Nation Checklist add-on.",
+                "Nation Z-LISTs need range data (RANGES.LST in the data set's folder),\n\r"
+                "which Quillo does not make. A Z-LIST of states needs none.",
                 "For checklists, Z-LIST entries must be\n\rALL States or must be ALL Nations."}));
   state.RangeDataLoaded = true;
   EXPECT_TRUE(CheckZListKinds(state, ui, kind));

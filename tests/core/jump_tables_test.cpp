@@ -52,12 +52,15 @@ TEST(JumpTableFiles, ShortAliasFilesAndLongLinesAreTolerated) {
 
   test::TempDir dir;
   JumpTables tables = SmallTables();
-  tables.alphabetic = {"A name longer than nineteen characters"};
+  // Shown whole up to 40 characters, as the taxonomic list's lines are.
+  tables.alphabetic = {"Australo-Papuan Bellbirds", "A name longer than forty characters, by far"};
   std::string error, missing;
   ASSERT_TRUE(SaveJumpTables(dir.path(), tables, &error));
   JumpTables read_back;
   ASSERT_TRUE(ReadJumpTables(dir.path(), read_back, &missing, &error));
-  EXPECT_EQ(read_back.alphabetic, std::vector<std::string>{"A name longer than "});
+  EXPECT_EQ(read_back.alphabetic,
+            (std::vector<std::string>{"Australo-Papuan Bellbirds",
+                                      "A name longer than forty characters, by "}));
 }
 
 TEST(JumpTableFiles, AMissingFileIsNamedInTheLoadOrder) {

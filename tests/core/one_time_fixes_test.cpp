@@ -8,7 +8,9 @@
 
 #include "core/io/text_lines.h"
 #include "core/rules/journal.h"
+#include "core/rules/place_helpers.h"
 #include "core/rules/taxon_lists.h"
+#include "core/rules/zlist.h"
 #include "core/text/text_helpers.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_nation_picker.h"
@@ -139,6 +141,36 @@ TEST_F(OneTimeFixes, AouAreaGetsAFreeNumberInsideTheContinents) {
   for (int slot = 2251; slot <= 2350; ++slot) test::SetPlace(state, slot, slot, "C", 0);
   EXPECT_FALSE(InsertAouArea(state, ui));
   EXPECT_EQ(ui.LastText(), "Fatal Error adding AOU");
+}
+
+// Criteria choose the Z-LIST by its place: an opening adds it once, in name
+// order with the lowest free number, and a full level loses nothing.
+TEST_F(OneTimeFixes, TheZListPlaceIsAddedOnceOrTheUserIsToldWhyNot) {
+  test::SetPlace(state, 2255, 2255, "[US]", 0);
+  test::SetPlace(state, 2256, 2257, "[AOU]", 0);  // numbers need not follow the slots
+  EXPECT_TRUE(InsertZListPlace(state, ui));
+  EXPECT_TRUE(state.PlacesChanged);
+  EXPECT_TRUE(ui.shown.empty());
+  std::vector<std::string> names;
+  for (int slot = 2251; slot <= 2350 && !state.Places[slot].Empty(); ++slot)
+    names.push_back(state.Places[slot].name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Atlantic Ocean", "Australasia", "Indian Ocean",
+                                             "Pacific Ocean", "Z-LIST", "[AOU]", "[US]"}));
+  EXPECT_EQ(state.Places[2255].place_number, 2256);
+  EXPECT_EQ(state.Places[FindPlace(state.Places, 2257)].name, "[AOU]");
+
+  state.PlacesChanged = false;
+  EXPECT_TRUE(InsertZListPlace(state, ui));  // already there
+  EXPECT_FALSE(state.PlacesChanged);
+  EXPECT_EQ(state.Places[2258].place_number, 0);
+
+  for (int slot = 2251; slot <= 2350; ++slot) test::SetPlace(state, slot, slot, "C", 0);
+  const PlaceTableType before = state.Places;
+  EXPECT_FALSE(InsertZListPlace(state, ui));
+  EXPECT_FALSE(state.PlacesChanged);
+  EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{kNoRoomForZListPlace});
+  for (int slot = 1; slot <= kPlaceSlots; ++slot)
+    ASSERT_EQ(state.Places[slot].name, before[slot].name) << slot;
 }
 
 TEST_F(OneTimeFixes, ScanSkipsARecordWithoutSpeciesAndAlwaysClosesTheFile) {

@@ -6,6 +6,8 @@
 #include "checklists/band_codes.h"
 #include "core/files/band_code_files.h"
 #include "core/rules/place_helpers.h"
+#include "core/rules/place_levels.h"
+#include "core/rules/regions.h"
 #include "data/jump_table_files.h"
 #include "data/master_builder.h"
 #include "data/north_american_band_codes.h"
@@ -106,6 +108,28 @@ TEST(PlaceBuilder, LinksLocalPlacesByName) {
   EXPECT_EQ(places[3].place_number, 0);
   int costa_rica = places[2].parent;
   EXPECT_EQ(places[FindPlace(places, costa_rica)].name, "Costa Rica");
+}
+
+// The place that stands for the Z-LIST in criteria: on the continents' page in
+// name order, numbered after the continents so that theirs stay as they were.
+TEST(PlaceBuilder, MakesTheZListPlaceAfterTheContinents) {
+  PlaceTableType places;
+  std::string error;
+  ASSERT_TRUE(
+      BuildPlaces({{"US", "United States"}, {"CA", "Canada"}}, StateNames(), {}, places, &error))
+      << error;
+  int zlist = 0, previous = 0;
+  for (int slot = 2251; slot <= 2350 && !places[slot].Empty(); ++slot) {
+    if (places[slot].name == "Z-LIST") zlist = slot;
+    if (previous != 0) {
+      EXPECT_LE(PlaceNameCompare(places[previous], places[slot]), 0) << slot;
+    }
+    previous = slot;
+  }
+  ASSERT_NE(zlist, 0);
+  EXPECT_EQ(places[zlist].place_number, 2251 + static_cast<int>(ContinentNames.size()));
+  EXPECT_EQ(places[zlist].parent, 0);
+  EXPECT_EQ(places[FindPlace(places, 2251)].name, "Africa");
 }
 
 TEST(PlaceBuilder, RefusesAMissingParent) {

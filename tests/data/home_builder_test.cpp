@@ -106,7 +106,9 @@ void ExpectPlacesLinkedAndSorted(const AppState& state) {
   for (int k = 1; k <= kStateCount; ++k) {
     EXPECT_NE(state.StatePlaces[k], 0) << "no place for state " << state.StateNames[k];
   }
-  for (const char* continent : ContinentNames) {
+  std::vector<std::string> continents(ContinentNames.begin(), ContinentNames.end());
+  continents.push_back("Z-LIST");  // how criteria choose the Z-LIST
+  for (const std::string& continent : continents) {
     bool found = false;
     for (int slot = 2251; slot <= 2350; ++slot) found |= state.Places[slot].name == continent;
     EXPECT_TRUE(found) << continent;

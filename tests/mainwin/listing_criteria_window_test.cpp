@@ -9,17 +9,21 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/io/file_names.h"
+#include "core/rules/place_helpers.h"
 #include "data/home_builder.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
+#include "entry/windows/plist_form.h"
 #include "entry/windows/trip_window.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_crit_form.h"
@@ -259,6 +263,93 @@ TEST_F(ListingCriteriaWindow, StoresAndLoadsASetUpThroughItsDialogs) {
   window->ShowListCriteria();
   EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Spring, last year stored for future use"});
   EXPECT_TRUE(fs::exists(state.DataDir / file_names::kStoredListings));
+}
+
+// The Z-LIST is chosen by its place on the Continents page of the places
+// table (typed, then Enter); the listing holds the records of every place
+// on the list and below it, and no other.
+TEST_F(ListingCriteriaWindow, TheZListChosenByItsPlaceListsTheRecordsOfItsPlaces) {
+  auto number_of = [&](const std::string& name) -> int16_t {
+    for (int slot = 1; slot <= 2250; ++slot)
+      if (!state.Places[slot].Empty() && state.Places[slot].name == name)
+        return state.Places[slot].place_number;
+    return 0;
+  };
+  const int16_t concord = number_of("Concord"), arizona = number_of("Arizona");
+  ASSERT_NE(concord, 0);
+  ASSERT_NE(arizona, 0);
+  state.ZList = {{"Concord", concord}, {"Arizona", arizona}};
+
+  // What the listing must hold: the records whose place chain passes through
+  // a place of the list.
+  std::vector<int32_t> expected;
+  {
+    SightingFile file(ui, (state.DataDir / file_names::kSightings).string());
+    ASSERT_TRUE(file.OpenSF());
+    engine::ClearKey(file.SightFile(), 1);
+    for (;;) {
+      int32_t ref = 0;
+      engine::IsamKeyStr key;
+      engine::NextKey(file.SightFile(), 1, ref, key);
+      if (!engine::IsamOK) break;
+      uint8_t bytes[kSightingRecSize];
+      engine::GetRec(file.SightFile(), ref, bytes);
+      ASSERT_TRUE(engine::IsamOK);
+      const PlaceChainType chain =
+          MakePlaceChain(state.Places, FindPlace(state.Places, UnpackSighting(bytes).place));
+      bool inside = false;
+      for (int level = 1; level <= kPlaceLevels; ++level) {
+        const int slot = chain[static_cast<size_t>(level)];
+        if (slot != 0 && (state.Places[slot].place_number == concord ||
+                          state.Places[slot].place_number == arizona))
+          inside = true;
+      }
+      if (inside) expected.push_back(ref);
+    }
+    file.CloseSF();
+  }
+  ASSERT_FALSE(expected.empty());
+
+  bool zlist_shown = false;
+  WhenShown<TListCritform>([&](TListCritform* form) {
+    WhenShown<TPlacesTable>([&](TPlacesTable* table) {
+      QTabBar* tabs = table->PlacesTabSet;
+      QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(5).center());
+      QTest::keyClicks(table->PlacesGrid, "z-l");
+      const int slot = table->Editor().SelectedSlot();
+      const std::string picked = slot > 0 ? state.Places[slot].name : std::string();
+      EXPECT_EQ(picked, "Z-LIST");
+      if (picked != "Z-LIST") {
+        table->CancelButton->click();
+        return;
+      }
+      WhenShown<TPListForm>([&](TPListForm* list) {
+        zlist_shown = true;
+        EXPECT_EQ(list->PListBox->count(), 2);
+        QTest::mouseClick(list->OKBtn, Qt::LeftButton);
+      });
+      QTest::keyClick(table->PlacesGrid, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->PlaceButton, Qt::LeftButton);
+    EXPECT_EQ(form->PlacePanel->text(), " Z-LIST");
+    Shot(form, "list_criteria_zlist");
+    if (!zlist_shown) {
+      form->CancelButton->click();
+      return;
+    }
+    WhenShown<TSequenceForm>(
+        [](TSequenceForm* sequence) { QTest::mouseClick(sequence->OKBtn, Qt::LeftButton); });
+    QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    form->CancelButton->click();
+  });
+  window->ShowListCriteria();
+
+  EXPECT_TRUE(zlist_shown);
+  ASSERT_EQ(listed.size(), 1u);
+  std::vector<int32_t> records = listed[0].records;
+  std::sort(records.begin(), records.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(records, expected);
 }
 
 }  // namespace

@@ -7,18 +7,21 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -61,7 +64,9 @@
 #include "reports/windows/rpt_crit_form.h"
 #include "tests/entry/window_steps.h"
 #include "tests/exchange/ebird_file_checker.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
@@ -210,6 +215,85 @@ TEST_F(MainWindow, FindsBySearchTextAndByBandCode) {
   QTest::mouseClick(window->FindButton, Qt::LeftButton);
   EXPECT_EQ(TopName(), "American Robin");
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+// Find as its window shows the forms: "/  ssssss" with the blanks it shows
+// finds the species name as "/ ssssss" does; a family of one bird named like
+// it (the Secretarybird) stops on the bird, so Enter records it.
+TEST_F(MainWindow, FindTakesTheLatinFormAsShownAndStopsOnALoneFamilysBird) {
+  for (const char* typed : {"/  merula", "/ merula", "/ MERULA"}) {
+    SCOPED_TRACE(typed);
+    QTest::keyClick(window->MasterGrid, Qt::Key_Home, Qt::ControlModifier);
+    TypeIntoNameEntry(typed);
+    QTest::keyClick(window->MasterGrid, Qt::Key_Period);
+    EXPECT_EQ(TopName(), "Eurasian Blackbird");
+    EXPECT_EQ(window->View().Selected(), 0);
+  }
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+
+  QTest::keyClick(window->MasterGrid, Qt::Key_Home, Qt::ControlModifier);
+  TypeIntoNameEntry("secretarybird");
+  QTest::mouseClick(window->FindButton, Qt::LeftButton);
+  const SpeciesNode* top = window->View().Top();
+  ASSERT_TRUE(top->record.IsFamily());
+  EXPECT_EQ(top->record.english_name, "Secretarybird");
+  ASSERT_NE(window->View().Cursor(), nullptr);
+  EXPECT_FALSE(window->View().Cursor()->record.IsFamily());
+  EXPECT_EQ(window->View().Cursor()->record.english_name, "Secretarybird");
+  EXPECT_EQ(window->MasterGrid->currentRow(), 1);
+  EXPECT_EQ(window->MasterGrid->currentColumn(), 0);
+  // Next goes on past the bird, not back to it.
+  QTest::mouseClick(window->NextButton, Qt::LeftButton);
+  EXPECT_EQ(ui.LastText(), "No further matches found for \"secretarybird\"");
+}
+
+// Long family names in the world table are shown whole, each column as wide
+// as its longest name, and the table still fits the screen.
+TEST_F(MainWindow, TheJumpTableShowsLongFamilyNamesWhole) {
+  test::TempDir dir;
+  JumpTables tables;
+  tables.taxonomic = {"Ducks"};
+  tables.alphabetic = {"Ducks"};
+  for (int i = 0; i < 60; ++i) tables.world_a_to_l.push_back("Family " + std::to_string(100 + i));
+  tables.world_a_to_l[3] = "Australo-Papuan Bellbirds";
+  tables.world_a_to_l[25] = "Dapple-throat and Allies";
+  tables.world_a_to_l[58] = "Cuckoo-roller, Courol";
+  tables.world_m_to_z = {"Mesites"};
+  tables.aliases.assign(kJumpAliasRecords, {});
+  tables.world_aliases.assign(kJumpWorldAliasRecords, {});
+  std::string error;
+  ASSERT_TRUE(SaveJumpTables(dir.path(), tables, &error)) << error;
+  JumpTableModel model;
+  LoadJumpTables(model, dir.path(), ui);
+  ASSERT_FALSE(model.missing);
+
+  TFamilyForm form(model, false, false, window.get());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTableWidget* grid = form.FamilyGrid;
+  const struct {
+    int row, column;
+    const char* text;
+  } cells[] = {{3, 0, "Australo-Papuan Bellbirds"},
+               {5, 1, "Dapple-throat and Allies"},
+               {18, 2, "Cuckoo-roller, Courol"}};
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.text);
+    ASSERT_NE(grid->item(cell.row, cell.column), nullptr);
+    EXPECT_EQ(grid->item(cell.row, cell.column)->text(), cell.text);
+    EXPECT_GE(grid->columnWidth(cell.column), grid->fontMetrics().horizontalAdvance(cell.text) + 6);
+  }
+  int width = 0;
+  for (int column = 0; column < grid->columnCount(); ++column) width += grid->columnWidth(column);
+  EXPECT_LE(width, grid->width());
+  EXPECT_LE(form.frameGeometry().width(), form.screen()->availableGeometry().width());
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    form.grab().save(QString(folder) + "/jump_table_long_names.png");
+
+  // The pick is the text before the comma, whole.
+  grid->setCurrentCell(18, 2);
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(form.JumpChoice(), "Cuckoo-roller");
 }
 
 // Every item of the menu bar, submenus included, with the popup's.
@@ -1408,6 +1492,155 @@ TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
   for (SpeciesNode* n = state.WorldList.head(); n; n = n->next)
     ASSERT_FALSE(n->record.checklist_bits & (1 << 1)) << n->record.english_name;
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A nation's checklist without range data: the slot is kept, the messages
+// say where range data would come from (no telephone number), and Mark lets
+// the user put species in it by double clicks, the caption counting them.
+TEST_F(MainWindow, ANationChecklistWithoutRangeDataIsMarkedByHand) {
+  ASSERT_FALSE(state.RangeDataLoaded);
+  const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR");
+  QAction* checklists = window->findChild<QAction*>("Checklists1");
+  ASSERT_TRUE(checklists && checklists->isEnabled());
+
+  // Add: Nations page of the places table, "spain" typed, Enter; then Mark.
+  WhenWindowShows<TCLMenu>([&](TCLMenu* menu) {
+    WhenWindowShows<TPlacesTable>([&, menu](TPlacesTable* table) {
+      QTabBar* tabs = table->PlacesTabSet;
+      QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(4).center());
+      QTest::keyClicks(table->PlacesGrid, "spain");
+      QTest::keyClick(table->PlacesGrid, Qt::Key_Return);
+      // Back in the menu once Add is done: the new row is selected.
+      QTimer::singleShot(0, menu, [menu] {
+        EXPECT_EQ(menu->CLMenuGrid->item(0, 0)->text(), "Spain");
+        EXPECT_EQ(menu->CLMenuGrid->currentRow(), 0);
+        QTest::mouseClick(menu->MarkButton, Qt::LeftButton);
+      });
+    });
+    QTest::mouseClick(menu->AddBtn, Qt::LeftButton);
+  });
+  checklists->trigger();
+  ASSERT_NE(state.CheckSlots[1].place_number, 0);
+  const std::vector<std::string> messages = ui.Texts("mess");
+  for (const std::string& text : messages) EXPECT_EQ(text.find("1-800"), std::string::npos) << text;
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "Spain fills itself only from range data (RANGES.LST in the data set's "
+                      "folder),\n\rwhich Quillo does not make."),
+            messages.end());
+  EXPECT_NE(
+      std::find(messages.begin(), messages.end(),
+                "This checklist NOT auto-loaded.\n\rUse the Mark button to put species in it."),
+      messages.end());
+
+  // Marking: the red X is live and double clicks put species on the list.
+  EXPECT_TRUE(state.CLMarking);
+  EXPECT_TRUE(window->AbortButton->isEnabled());
+  EXPECT_TRUE(window->ClickLabel->isVisible());
+  EXPECT_TRUE(window->windowTitle().contains("Spain Checklist ::: 0 species"))
+      << window->windowTitle().toStdString();
+  const int bit = state.CLBit;
+  ASSERT_GT(bit, 0);
+  QTableWidget* grid = window->MasterGrid;
+  std::vector<SpeciesNode*> marked;
+  for (int cell = 0; cell < 44 && marked.size() < 2; ++cell) {
+    SpeciesNode* node = window->View().Slots()[static_cast<size_t>(cell)];
+    if (!node || node->record.IsFamily()) continue;
+    const QRect rect = grid->visualItemRect(grid->item(cell % 22, cell / 22));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    marked.push_back(node);
+    EXPECT_TRUE(window->windowTitle().contains(
+        QString("Spain Checklist ::: %1 species").arg(marked.size())))
+        << window->windowTitle().toStdString();
+  }
+  ASSERT_EQ(marked.size(), 2u);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no sighting started
+  for (SpeciesNode* node : marked)
+    EXPECT_TRUE(node->record.checklist_bits & (1u << bit)) << node->record.english_name;
+  if (folder) window->grab().save(QString(folder) + "/nation_checklist_marking.png");
+
+  QTest::mouseClick(window->AbortButton, Qt::LeftButton);
+  EXPECT_FALSE(state.CLMarking);
+  EXPECT_FALSE(window->AbortButton->isEnabled());
+  EXPECT_EQ(ui.Texts("mess").back(), "Spain checklist marked");
+  EXPECT_TRUE(window->windowTitle().contains("Spain Checklist ::: 2 species"))
+      << window->windowTitle().toStdString();
+}
+
+// The same over the real shared dialogs, read and answered as the user does:
+// after the messages of Add, Mark starts the marking all the same.
+class MainWindowOverRealDialogs : public MainWindow {
+ protected:
+  void SetUp() override {
+    fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
+    state.ProgDir = dir / "home";
+    real.FormsReady = true;
+    test::ModalAnswerer opening(test::AgreeToAll);
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallChecklistWindows(checklists);
+    window = std::make_unique<TQloMain>(state, real, checklists, real_names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    ASSERT_TRUE(window->OpenDataSet());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override { test::CloseOverRealDialogs(window); }
+
+  test::TempDir dir;
+  QtUiServices real;
+  QtNameEntry real_names{real};
+};
+
+TEST_F(MainWindowOverRealDialogs, ANationChecklistAddedWithItsMessagesIsMarkedByHand) {
+  std::vector<std::string> seen;
+  bool marked_clicked = false;
+  test::ModalAnswerer answerer([&](QWidget* modal) {
+    if (auto* message = qobject_cast<TQloMess*>(modal)) {
+      seen.push_back(message->MessageLabel->text().toStdString());
+      message->MessOKBtn->click();
+    } else if (auto* confirm = qobject_cast<TConfirmMess*>(modal)) {
+      seen.push_back(confirm->MessageLabel->text().toStdString());
+      confirm->NoButton->click();
+    } else if (auto* table = qobject_cast<TPlacesTable*>(modal)) {
+      QTabBar* tabs = table->PlacesTabSet;
+      QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(4).center());
+      QTest::keyClicks(table->PlacesGrid, "spain");
+      QTest::keyClick(table->PlacesGrid, Qt::Key_Return);
+    } else if (auto* menu = qobject_cast<TCLMenu*>(modal)) {
+      if (state.CheckSlots[1].place_number == 0) {
+        QTest::mouseClick(menu->AddBtn, Qt::LeftButton);
+      } else if (!marked_clicked) {
+        marked_clicked = true;
+        QTest::mouseClick(menu->MarkButton, Qt::LeftButton);
+      } else {
+        ADD_FAILURE() << "the menu stayed after Mark";
+        menu->CancelButton->click();
+      }
+    } else {
+      ADD_FAILURE() << "Unexpected " << modal->metaObject()->className();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    }
+  });
+  window->findChild<QAction*>("Checklists1")->trigger();
+  ASSERT_TRUE(marked_clicked);
+  for (const std::string& text : seen) EXPECT_EQ(text.find("1-800"), std::string::npos) << text;
+  EXPECT_TRUE(state.CLMarking);
+  EXPECT_TRUE(window->AbortButton->isEnabled());
+
+  QTableWidget* grid = window->MasterGrid;
+  int cell = 0;
+  while (window->View().Slots()[static_cast<size_t>(cell)]->record.IsFamily()) ++cell;
+  SpeciesNode* node = window->View().Slots()[static_cast<size_t>(cell)];
+  const QRect rect = grid->visualItemRect(grid->item(cell % 22, cell / 22));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  EXPECT_TRUE(node->record.checklist_bits & (1u << state.CLBit));
+  EXPECT_TRUE(window->windowTitle().contains("Spain Checklist ::: 1 species"))
+      << window->windowTitle().toStdString();
+  QTest::mouseClick(window->AbortButton, Qt::LeftButton);
+  EXPECT_FALSE(state.CLMarking);
+  EXPECT_TRUE(window->windowTitle().contains("Spain Checklist ::: 1 species"))
+      << window->windowTitle().toStdString();
 }
 
 // Species Not Seen's Checklist button is the way to choose a checklist for

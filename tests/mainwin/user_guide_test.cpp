@@ -12,16 +12,20 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 
 #include "checklists/checklist_services_impl.h"
+#include "core/text/cp1252.h"
 #include "data/home_builder.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/document_viewer.h"
@@ -392,6 +396,56 @@ TEST_F(UserGuide, TheProgramDocumentsAreListedInTheProgramsOwnWindowWhenTheDeskt
   reader->close();
   fs::remove(readme);
   fs::remove(pdf);
+}
+
+// Ctrl with a letter jumps to a fixed family group, not to the letter: the
+// guide's table of keys gives each letter its group, and pressing the key
+// in the window goes where the table says (or nowhere, as it says).
+TEST_F(UserGuide, ItsTableOfCtrlLettersIsWhereTheKeysGo) {
+  std::string html;
+  {
+    std::ifstream in(state.ProgDir / data::kUserGuideFile, std::ios::binary);
+    html.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::map<char, std::string> groups;
+  const std::regex row("<tr><td><kbd>Ctrl\\+([A-Z])</kbd></td><td>([^<(]*)");
+  for (std::sregex_iterator it(html.begin(), html.end(), row), end; it != end; ++it)
+    groups[(*it)[1].str()[0]] = QString::fromStdString((*it)[2].str()).trimmed().toStdString();
+  // The letters the table says do nothing, in the row that says so.
+  std::set<char> idle;
+  const size_t none_at = html.find("have none and do nothing");
+  ASSERT_NE(none_at, std::string::npos);
+  const size_t row_at = html.rfind("<tr>", none_at);
+  const std::string idle_text = html.substr(row_at, none_at - row_at);
+  const std::regex key("Ctrl\\+([A-Z])");
+  for (std::sregex_iterator it(idle_text.begin(), idle_text.end(), key), end; it != end; ++it)
+    idle.insert((*it)[1].str()[0]);
+  ASSERT_GE(groups.size(), 15u);
+
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    SCOPED_TRACE(std::string("Ctrl+") + letter);
+    EXPECT_NE(groups.count(letter) != 0, idle.count(letter) != 0) << "in the table once";
+    QTest::keyClick(window->MasterGrid, Qt::Key_Home, Qt::ControlModifier);
+    const SpeciesNode* before = window->View().Top();
+    QTest::keyClick(window->MasterGrid, static_cast<Qt::Key>(Qt::Key_A + (letter - 'A')),
+                    Qt::ControlModifier);
+    const SpeciesNode* top = window->View().Top();
+    if (!groups.count(letter)) {
+      EXPECT_EQ(top, before);
+      continue;
+    }
+    // The group's words, as a name of the list may hold them.
+    const std::string words = UpperCp1252(groups[letter]);
+    bool listed = false;
+    for (const SpeciesNode* node = state.ListHead; node && !listed; node = node->next)
+      listed = UpperCp1252(node->record.english_name).find(words) != std::string::npos;
+    if (listed) {
+      EXPECT_NE(UpperCp1252(top->record.english_name).find(words), std::string::npos)
+          << top->record.english_name << " for " << groups[letter];
+    } else {
+      EXPECT_EQ(top, before) << groups[letter];
+    }
+  }
 }
 
 // The guide cannot drift from the program: each menu path, key and main
