@@ -590,5 +590,60 @@ TEST_F(CensusEndToEnd, TenYearsFrom2025AreCutAt2029AndSaySo) {
             "the 10 years asked.");
 }
 
+// Reports > Census to the spreadsheet window: the columns past the years,
+// months or days counted (ten years' last two, and those past 2029) show a
+// dash in every row, as the printed census does, never a count of 0.
+TEST_F(CensusEndToEnd, TheSpreadsheetDashesEveryColumnPastTheCount) {
+  const DateRecType day = MakeDateRec(1930 + first_date / 10000, first_date / 100 % 100,
+                                      first_date % 100);
+  struct Case {
+    const char* item;
+    std::vector<int> answers;
+    int days;
+    int counted;
+  };
+  const Case cases[] = {
+      {"Census10YearsbyYear", {Year2FromYearsSince1930(first_year)}, 0,
+       std::min(10, 99 - first_year + 1)},
+      {"Census10YearsbyYear", {25}, 0, 5},
+      {"Census12MonthsbyMonth1", {5, 29}, 0, 8},
+      {"Census10DaysbyDay1", {}, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " counting " + std::to_string(c.counted));
+    test::ReportCriteriaScript script;
+    script.census_answers = c.answers;
+    if (c.days > 0) {
+      script.range = {day, day};
+      script.days = c.days;
+    }
+    bool shown = false;
+    int rows_seen = 0;
+    ASSERT_TRUE(test::RunReportFromMenu(
+        *window, c.item, script, ToTheSpreadsheet(shown, [&](TSpreadForm* form) {
+          QTableWidget* grid = form->SpreadGrid;
+          for (int row = 0; row < grid->rowCount(); ++row) {
+            auto text = [grid, row](int column) {
+              const QTableWidgetItem* cell = grid->item(row, column);
+              return cell ? cell->text().trimmed().toStdString() : std::string();
+            };
+            // Family rows and the empty rows are bold and show no counts;
+            // the last row holds the number of species alone.
+            if (text(1).empty() || text(0) == "Total Species") continue;
+            ++rows_seen;
+            for (int column = 1; column <= 12; ++column) {
+              if (column <= c.counted)
+                EXPECT_NE(text(column), "-") << text(0) << ", column " << column;
+              else
+                EXPECT_EQ(text(column), "-") << text(0) << ", column " << column;
+            }
+          }
+          if (c.counted == 5 && c.days == 0) Shot(form, "census_columns_past_the_count");
+        })));
+    EXPECT_TRUE(shown) << ui.LastText();
+    EXPECT_GE(rows_seen, 2);  // the totals and the species totals at least
+  }
+}
+
 }  // namespace
 }  // namespace quillo
