@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <set>
@@ -32,6 +34,7 @@
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/report_output_windows.h"
 #include "reports/windows/spread_form.h"
+#include "tests/support/mouse_wheel.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/report_menu_steps.h"
 #include "tests/support/sample_home.h"
@@ -177,6 +180,25 @@ TEST_F(CensusEndToEnd, TheGeneratorShowsTheSpreadsheet) {
   EXPECT_TRUE(shown) << ui.LastText();
   EXPECT_TRUE(fs::exists(state.DataDir / "DIST.TMP"));
   EXPECT_FALSE(ui.BusyShown());
+}
+
+TEST_F(CensusEndToEnd, TheSpreadsheetScrollsWithTheWheel) {
+  PrintOptType options;
+  options.destination = kToViewer;
+  ReportCritType criteria = EveryYear();
+  bool shown = false;
+  WhenShown<TSpreadForm>([&](TSpreadForm* form) {
+    shown = true;
+    QScrollBar* bar = form->SpreadGrid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the census fits its window: nothing to scroll";
+    test::TurnWheel(form->SpreadGrid->viewport(), 2);
+    EXPECT_GT(bar->value(), 0);
+    test::TurnWheel(form->SpreadGrid->viewport(), -2);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(form, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(window->Generators().distribution(options, criteria, 9));
+  EXPECT_TRUE(shown) << ui.LastText();
 }
 
 TEST_F(CensusEndToEnd, TheCensusReachesThePreviewAndAPdf) {
