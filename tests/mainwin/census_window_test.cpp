@@ -411,6 +411,46 @@ TEST_F(CensusEndToEnd, DaysByDayHandTheDayCountAndDotsToTheCensus) {
   EXPECT_FALSE(state.CensusDots);
 }
 
+// Reports > Census > Print Preview with the font above 9 points: the font
+// advice is asked; answered No, it is not asked again this session for that
+// census, while another census still asks it once.
+TEST_F(CensusEndToEnd, TheFontAdviceAnsweredNoIsNotAskedAgainForThatCensus) {
+  const std::string advice =
+      "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?";
+  auto preview = [&](const char* item, std::vector<int> answers, std::deque<bool> replies) {
+    test::ReportCriteriaScript script;
+    script.census_answers = std::move(answers);
+    bool previewed = false;
+    ui.shown.clear();
+    EXPECT_TRUE(test::RunReportFromMenu(*window, item, script, [&](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+      options->SizeEdit->setText("10");
+      ui.answers = replies;
+      test::WhenModalShows([&](QWidget* next) {
+        auto* form = qobject_cast<TReportForm*>(next);
+        ASSERT_NE(form, nullptr) << next->metaObject()->className();
+        previewed = true;
+        QTest::mouseClick(form->QuitBtn, Qt::LeftButton);
+      });
+      QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+    }));
+    EXPECT_TRUE(previewed) << ui.LastText();
+    return std::count_if(ui.shown.begin(), ui.shown.end(),
+                         [&](const test::ScriptedUi::Shown& shown) { return shown.text == advice; });
+  };
+  const std::vector<int> twelve_months = {1, Year2FromYearsSince1930(first_year)};
+  const std::vector<int> ten_years = {Year2FromYearsSince1930(first_year)};
+  EXPECT_EQ(preview("Census12MonthsbyMonth1", twelve_months, {false}), 1);
+  EXPECT_EQ(preview("Census12MonthsbyMonth1", twelve_months, {}), 0);
+  EXPECT_EQ(preview("Census12MonthsbyMonth1", twelve_months, {}), 0);
+  // Another census has not been answered yet.
+  EXPECT_EQ(preview("Census10YearsbyYear", ten_years, {true}), 1);
+  // Yes changes this run's font only, and is asked again next time.
+  EXPECT_EQ(preview("Census10YearsbyYear", ten_years, {false}), 1);
+  EXPECT_EQ(preview("Census10YearsbyYear", ten_years, {}), 0);
+}
+
 // Reports > Census > the spreadsheet's Print: without a printer the user is
 // told so, with the way to a PDF, and the spreadsheet stays open; with one,
 // Print closes it and the census goes to the printer.
