@@ -436,8 +436,9 @@ TEST_F(CensusEndToEnd, TheFontAdviceAnsweredNoIsNotAskedAgainForThatCensus) {
       QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
     }));
     EXPECT_TRUE(previewed) << ui.LastText();
-    return std::count_if(ui.shown.begin(), ui.shown.end(),
-                         [&](const test::ScriptedUi::Shown& shown) { return shown.text == advice; });
+    return std::count_if(
+        ui.shown.begin(), ui.shown.end(),
+        [&](const test::ScriptedUi::Shown& shown) { return shown.text == advice; });
   };
   const std::vector<int> twelve_months = {1, Year2FromYearsSince1930(first_year)};
   const std::vector<int> ten_years = {Year2FromYearsSince1930(first_year)};
@@ -656,8 +657,8 @@ TEST_F(CensusEndToEnd, TenYearsFrom2025AreCutAt2029AndSaySo) {
 // months or days counted (ten years' last two, and those past 2029) show a
 // dash in every row, as the printed census does, never a count of 0.
 TEST_F(CensusEndToEnd, TheSpreadsheetDashesEveryColumnPastTheCount) {
-  const DateRecType day = MakeDateRec(1930 + first_date / 10000, first_date / 100 % 100,
-                                      first_date % 100);
+  const DateRecType day =
+      MakeDateRec(1930 + first_date / 10000, first_date / 100 % 100, first_date % 100);
   struct Case {
     const char* item;
     std::vector<int> answers;
@@ -665,7 +666,9 @@ TEST_F(CensusEndToEnd, TheSpreadsheetDashesEveryColumnPastTheCount) {
     int counted;
   };
   const Case cases[] = {
-      {"Census10YearsbyYear", {Year2FromYearsSince1930(first_year)}, 0,
+      {"Census10YearsbyYear",
+       {Year2FromYearsSince1930(first_year)},
+       0,
        std::min(10, 99 - first_year + 1)},
       {"Census10YearsbyYear", {25}, 0, 5},
       {"Census12MonthsbyMonth1", {5, 29}, 0, 8},

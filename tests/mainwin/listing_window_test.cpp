@@ -348,8 +348,7 @@ TEST_F(ListingWindowEndToEnd, EveryQuestionThatDeletesOrOverwritesARecordNamesIt
       << write_question;
   // It names the record as it stood, the one being replaced.
   EXPECT_NE(write_question.find(TrimBlanks(texts_before.species)), std::string::npos);
-  EXPECT_NE(write_question.find(TrimBlanks(before_write.comment).substr(0, 20)),
-            std::string::npos)
+  EXPECT_NE(write_question.find(TrimBlanks(before_write.comment).substr(0, 20)), std::string::npos)
       << write_question;
   EXPECT_EQ(logic.Slot(1).comment, "named before it was written");
   EXPECT_EQ(logic.SlotRecordNumber(1), pointing);
