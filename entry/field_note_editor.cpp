@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/report_services.h"
 #include "core/ui/ui_services.h"
 #include "entry/old_notes.h"
@@ -67,6 +68,8 @@ FieldNoteEditor::~FieldNoteEditor() = default;
 
 bool FieldNoteEditor::Begin(int32_t NoteNo, const std::string& Title, const std::string& SubTitle) {
   NoteNoAtEntry_ = NoteNo;
+  record_title_ = Title;
+  record_subtitle_ = SubTitle;
   if (state_.CheckOldNotes && !CheckForOldNotes(state_, ui_)) return false;
 
   file_ = std::make_unique<NoteFile>(ui_, state_.DataDir);
@@ -184,7 +187,12 @@ void FieldNoteEditor::End(int32_t& NoteNo, bool& ClearNote, bool& Created,
     ClearNote = NoteDeleted_;
   } else {
     ui_.ShowMess("Field Note missing! Note number " + std::to_string(NoteNo));
-    if (ui_.Confirm("OK to clear this bad note pointer from the record?")) ClearNote = true;
+    // Yes rewrites the sighting record: the question names it when known.
+    std::string record;
+    if (!TrimBlanks(record_title_).empty()) record = "\n\r\n\r" + TrimBlanks(record_title_);
+    if (!TrimBlanks(record_subtitle_).empty()) record += "\n\r" + TrimBlanks(record_subtitle_);
+    if (ui_.Confirm("OK to clear this bad note pointer from the record?" + record))
+      ClearNote = true;
   }
   if (!file_->CloseNoteFile()) ui_.ShowMess("Failed Close Note File - read");
 }

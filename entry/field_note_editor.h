@@ -82,6 +82,8 @@ class FieldNoteEditor {
   bool show_window_ = false;
   int32_t stored_number_ = 0;
   std::string caption_ = "Field Note";
+  // The record the note belongs to (the caller's title and subtitle).
+  std::string record_title_, record_subtitle_;
 };
 
 // Shows the editor window modally; the window library supplies it, tests

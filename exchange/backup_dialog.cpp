@@ -275,6 +275,9 @@ bool BackupDialog::BackUpButtonClick() {
   viewed_archive = archive;
   viewed_folder = base_folder;
   backed_up = true;
+  // The open data set is safe now: leaving it does not ask for a backup
+  // again until a sighting is recorded.
+  if (fs::equivalent(base_folder, state_.DataDir, error)) state_.NoFreshData = true;
   written_text = archive.filename().string() + " written in " + FolderText(to_folder);
   return true;
 }

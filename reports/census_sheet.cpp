@@ -15,10 +15,9 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
   sheet.caption = title1;
   sheet.title = title2 + " - " + std::to_string(info.species_count) + " Species";
   const int days = std::clamp(info.day_count, 0, 12);
-  // The number of columns that carry counts; the others show a dash (kind
-  // 10's columns 11 and 12 show their zeros under a dash heading).
+  // The columns that carry counts; the others show a dash in every row, as
+  // the printed census does.
   const int used = CensusCountedColumns(kind, info);
-  const int dashed_to = kind == 10 ? 10 : 12;
 
   SheetRow& head = sheet.headings;
   const auto heads = CensusColumnHeads(kind, info);
@@ -73,7 +72,7 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
       }
       for (int c = 1; c <= 12; ++c) {
         const int32_t count = row.counts[static_cast<size_t>(c - 1)];
-        if (c > used && c <= dashed_to)
+        if (!CensusColumnCounted(kind, info, c))
           line[c] = " - ";
         else if (kind == 11 && info.dots && !totals)
           line[c] = count != 0 ? "X  " : ".  ";
@@ -90,10 +89,8 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
   species_totals[0] = "Species Totals";
   for (int c = 1; c <= used; ++c)
     species_totals[c] = std::to_string(info.column_species[static_cast<size_t>(c - 1)]);
-  if (kind == 11)
-    for (int c = used + 1; c <= 13; ++c) species_totals[c] = " - ";
-  else
-    for (int c = used + 1; c <= dashed_to; ++c) species_totals[c] = " - ";
+  for (int c = used + 1; c <= 12; ++c) species_totals[c] = " - ";
+  if (kind == 11) species_totals[13] = " - ";
   sheet.rows.push_back(species_totals);
   sheet.rows.emplace_back();
   SheetRow total_species;

@@ -25,6 +25,20 @@ bool IsDigit(char ch) {
 
 }  // namespace
 
+std::string SightingQuestionLines(const std::string& species, const std::string& place,
+                                  const std::string& date, uint16_t quantity,
+                                  const std::string& comment) {
+  constexpr size_t kCommentStart = 40;
+  std::string lines = TrimBlanks(species) + "\n\r" + TrimBlanks(place) + "  --  " +
+                      TrimBlanks(date) + "  --  quantity " + std::to_string(quantity);
+  const std::string trimmed = TrimBlanks(comment);
+  if (!trimmed.empty()) {
+    lines += "\n\r\"" + trimmed.substr(0, kCommentStart) +
+             (trimmed.size() > kCommentStart ? "...\"" : "\"");
+  }
+  return lines;
+}
+
 std::string ApplyCommentModifier(const std::string& modifier, const std::string& comment) {
   std::string c = comment;
   const size_t plus = modifier.rfind('+');

@@ -20,6 +20,13 @@ std::string ApplyCommentModifier(const std::string& modifier, const std::string&
 // and a blank when it had any, then the model's comment; at most 80 characters.
 std::string KeepLeadingNumber(const std::string& record_comment, const std::string& model_comment);
 
+// The lines that name one sighting in a question that deletes or overwrites
+// it, so that the user sees which record a Yes acts on: the species, then
+// the place, date and quantity, then the comment's start when it has one.
+std::string SightingQuestionLines(const std::string& species, const std::string& place,
+                                  const std::string& date, uint16_t quantity,
+                                  const std::string& comment);
+
 // Writes `edited` over record `ref_nr`, whose stored form is `old`, and moves
 // each key that changed. The new keys go in first, then the record, then the
 // old keys come out; a step that fails puts back what was done, so every

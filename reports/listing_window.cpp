@@ -9,6 +9,7 @@
 #include "core/rules/seen_marks.h"
 #include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
 #include "engine/isam.h"
 #include "reports/listing_edits.h"
 
@@ -149,7 +150,11 @@ void ListingWindowLogic::Edit(bool from_edit_button) {
   if (last_written_ && !mass_modify_ &&
       (model_flags_.EditSpecies || model_flags_.EditPlace || model_flags_.EditDate ||
        model_flags_.EditQuantity)) {
-    if (ui_.Confirm("Do you want to do mass modifys?"))
+    // Yes writes the last edit's changes over this record at once, without
+    // the editor: the question says which record that is.
+    if (ui_.Confirm("Do you want to do mass modifys?\n\rYes changes this record as the last "
+                    "one was changed:\n\r\n\r" +
+                    SlotQuestionLines(k)))
       mass_modify_ = true;
     else
       last_written_ = false;
@@ -165,7 +170,8 @@ void ListingWindowLogic::WriteSingle(int k) {
   SightingRecType edited = slots_[k];
   RecordEditFlags flags;
   if (!hooks_.EditRecord || !hooks_.EditRecord(edited, flags) || !flags.EditChanged ||
-      !ui_.Confirm("OK to write modified record to disk?")) {
+      !ui_.Confirm("OK to write modified record to disk?\n\rIt replaces this record:\n\r\n\r" +
+                   SlotQuestionLines(k))) {
     last_written_ = false;
     return;
   }
@@ -247,7 +253,7 @@ void ListingWindowLogic::Delete() {
   }
   const bool old_default = ui_.ConfirmNoDefault;
   ui_.ConfirmNoDefault = true;
-  const bool yes = ui_.Confirm("OK to DELETE this record?");
+  const bool yes = ui_.Confirm("OK to DELETE this record?\n\r\n\r" + SlotQuestionLines(k));
   ui_.ConfirmNoDefault = old_default;
   if (!yes) return;
   const SightingRecType record = slots_[k];
@@ -388,6 +394,15 @@ std::string ListingWindowLogic::PlaceChainText(int place) const {
     any = true;
   }
   return text;
+}
+
+std::string ListingWindowLogic::SlotQuestionLines(int k) const {
+  const SlotTexts texts = Texts(k, false);
+  const SightingRecType& record = slots_[k];
+  // Places of the same name in two states are told apart by the state.
+  std::string place = TrimBlanks(texts.place);
+  if (!texts.state.empty() && texts.state != "..") place += ", " + texts.state;
+  return SightingQuestionLines(texts.species, place, texts.date, record.quantity, record.comment);
 }
 
 ListingWindowLogic::SlotTexts ListingWindowLogic::Texts(int k, bool show_quantity) const {

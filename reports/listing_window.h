@@ -108,6 +108,8 @@ class ListingWindowLogic {
  private:
   void Refill();
   void Changed();
+  // Slot k's record as the questions that delete or overwrite it name it.
+  std::string SlotQuestionLines(int k) const;
   bool ReadRecord(int32_t ref, SightingRecType& record);
   void WriteSingle(int k);
   void WriteMass(int k);

@@ -41,6 +41,10 @@ int CensusCountedColumns(int kind, const CensusInfo& info) {
   return std::clamp(info.counted_columns, 0, kind == 10 ? 10 : 12);
 }
 
+bool CensusColumnCounted(int kind, const CensusInfo& info, int column) {
+  return column >= 1 && column <= CensusCountedColumns(kind, info);
+}
+
 std::array<std::string, 12> SetCensusMonths(const std::array<std::string, 12>& labels,
                                             int start_month) {
   if (start_month < 1 || start_month > 12) start_month = 1;
@@ -110,7 +114,7 @@ void CensusPages::PrintHeaderExtra(ReportCanvas& canvas) {
 
 std::string CensusPages::CountText(int column, int32_t value, bool totals) const {
   // Columns a kind does not use print a dash.
-  if (column < 12 && column >= CensusCountedColumns(run_.kind, info_)) return "-     ";
+  if (column < 12 && !CensusColumnCounted(run_.kind, info_, column + 1)) return "-     ";
   if (run_.kind == 11 && info_.dots) {
     if (totals) return value == 0 ? "." : std::to_string(value);
     return value != 0 ? "X   " : ".   ";

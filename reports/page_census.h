@@ -58,6 +58,9 @@ struct CensusInfo {
 // The columns 1.. that carry counts; the others up to 12 (kind 10: up to
 // 10, its last two are never used) print a dash.
 int CensusCountedColumns(int kind, const CensusInfo& info);
+// Whether count column `column` (1 to 12) carries counts. The printed census
+// and the spreadsheet window both show a dash in the others.
+bool CensusColumnCounted(int kind, const CensusInfo& info, int column);
 
 // The twelve labels starting at `start_month`, wrapping after December.
 std::array<std::string, 12> SetCensusMonths(const std::array<std::string, 12>& labels,

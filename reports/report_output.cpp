@@ -62,22 +62,34 @@ std::string TextFileRefusal(int kind) {
   return "";
 }
 
+// Asks `question` unless the user declined it for this kind before; a No is
+// remembered, so every run of the kind does not ask it again.
+bool AskAdvice(UiServices& ui, std::set<int>& declined, int kind, const std::string& question) {
+  if (declined.count(kind)) return false;
+  if (ui.Confirm(question)) return true;
+  declined.insert(kind);
+  return false;
+}
+
 // The census and state-summary kinds print best small and fixed.
-void AdviseFont(ReportRun& run, UiServices& ui) {
+void AdviseFont(ReportRun& run, UiServices& ui, ReportState& rs) {
   if (run.kind >= kCensus12Months && run.kind <= kCensus12Days && run.opts.font_size > 9) {
-    if (ui.Confirm(
-            "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?"))
+    if (AskAdvice(ui, rs.declined_font_size, run.kind,
+                  "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points "
+                  "now?"))
       run.opts.font_size = 9;
   }
   if (run.kind == kStateChecklist || run.kind == kStateSummary) {
     // The columns line up only in a fixed-pitch face, whatever its name.
     if (!IsFixedPitchFont(run.opts.font_name) &&
-        ui.Confirm("This report requires a fixed-pitch font.\n\rMay I change the font to Courier "
-                   "New now?"))
+        AskAdvice(ui, rs.declined_fixed_pitch, run.kind,
+                  "This report requires a fixed-pitch font.\n\rMay I change the font to Courier "
+                  "New now?"))
       run.opts.font_name = "Courier New";
     if (run.opts.font_size > 9 &&
-        ui.Confirm(
-            "Recommend font size 9 pts or smaller\n\rMay I change the font to 9 points now?"))
+        AskAdvice(ui, rs.declined_font_size, run.kind,
+                  "Recommend font size 9 pts or smaller\n\rMay I change the font to 9 points "
+                  "now?"))
       run.opts.font_size = 9;
   }
 }
@@ -297,7 +309,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
       ShowNoPrinter(ui);
       return true;
     }
-    AdviseFont(run, ui);
+    AdviseFont(run, ui, rs);
     auto sink = devices.PrinterSink(run, run.opts.copies);
     rs.SkipNextActivate = true;
     RunToSink(state, ui, run, input, "", *sink);
@@ -325,7 +337,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     return true;
 
   if (destination == kToPreview) {
-    AdviseFont(run, ui);
+    AdviseFont(run, ui, rs);
     const fs::path page_file = FileInFolder(state.DataDir, file_names::kReportPageFile);
     const std::string selection = PageSetSelection(run.opts, true, ui);
     rs.SkipNextActivate = true;
@@ -375,7 +387,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     }
     sink = devices.PrinterSink(run, run.opts.copies);
   }
-  AdviseFont(run, ui);
+  AdviseFont(run, ui, rs);
   const std::string selection = PageSetSelection(run.opts, false, ui);
   rs.SkipNextActivate = true;
   ui.WaitOn();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ struct ReportDevices {
 struct ReportState {
   bool PrintFromPreview = false;
   bool SkipNextActivate = false;
+  // The font advice answered No, by report kind: not asked again for that
+  // kind while the program runs.
+  std::set<int> declined_font_size, declined_fixed_pitch;
   // The notation choice is remembered by the shared choice window.
 };
 

@@ -315,6 +315,7 @@ void TPrintOptForm::DestinationClick(PrintDestination destination) {
     ui_.ShowMess(refusal);
     return;
   }
+  if (destination == kToPrinter && !printer_check_.PrintMayClose()) return;
   destination_ = destination;
   chosen_ = true;
   accept();

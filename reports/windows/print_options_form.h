@@ -4,6 +4,7 @@
 #include <string>
 
 #include "reports/print_options.h"
+#include "reports/report_output.h"
 
 class QCheckBox;
 class QComboBox;
@@ -36,6 +37,10 @@ class TPrintOptForm : public QDialog {
   void ShowControls();
   void EnableFor(int kind);
   void DestinationClick(PrintDestination destination);
+  // The Printer button asks this first: without a printer it says so and
+  // the options stay open, so that Print Preview (and its PDF) is one click
+  // away. Unset, the Printer button always closes the options.
+  void CheckPrinterWith(PrinterCheck check) { printer_check_ = std::move(check); }
   void FontBtnClick();
   void LegendBtnClick();
   void LegendBoxClick();
@@ -90,6 +95,7 @@ class TPrintOptForm : public QDialog {
   int kind_ = 0;
   bool chosen_ = false;
   PrintDestination destination_ = kToPreview;
+  PrinterCheck printer_check_;
 };
 
 }  // namespace quillo

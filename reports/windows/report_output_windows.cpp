@@ -125,7 +125,11 @@ ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidge
 ReportOutputWindows::~ReportOutputWindows() = default;
 
 TPrintOptForm& ReportOutputWindows::Form() {
-  if (!form_) form_ = std::make_unique<TPrintOptForm>(ui_, options_, parent_);
+  if (!form_) {
+    form_ = std::make_unique<TPrintOptForm>(ui_, options_, parent_);
+    // Asked when Printer is pressed: the devices of the moment (tests set theirs).
+    form_->CheckPrinterWith({&ui_, [this] { return devices.HasPrinter && devices.HasPrinter(); }});
+  }
   return *form_;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/windows/sum_form.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -215,9 +216,12 @@ bool TSumForm::eventFilter(QObject* watched, QEvent* event) {
           static_cast<QWidget*>(watched)->mapToGlobal(mouse->position().toPoint()));
       SumGridMouseUp(at.x());
     }
-    // The wheel does not scroll the grid: the rows move with the keys and
-    // the scroll bar, under a guide line that stays put.
-    if (event->type() == QEvent::Wheel) return true;
+    // The wheel scrolls the rows under the guide line, which stays put; over
+    // the two fixed rows it scrolls the rows below them.
+    if (event->type() == QEvent::Wheel && watched == fixed_rows_->viewport()) {
+      QCoreApplication::sendEvent(SumGrid->verticalScrollBar(), event);
+      return true;
+    }
   }
   return QDialog::eventFilter(watched, event);
 }

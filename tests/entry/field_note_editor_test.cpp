@@ -168,10 +168,20 @@ TEST_F(NoteEditor, AMissingNoteOffersToClearTheReference) {
   MakeNotes({1});
   ui.answers = {true};
   int32_t number = 7;
-  Edit(number);
+  Edit(number, "Mallard :::: Backyard", "Mar  5, 2005 :::: a pair");
   EXPECT_EQ(view.shown, 0);
   EXPECT_TRUE(clear);
   EXPECT_EQ(ui.Texts("mess")[1], "Field Note missing! Note number 7");
+  // Yes rewrites that sighting: the question names it.
+  EXPECT_EQ(ui.Texts("confirm")[0],
+            "OK to clear this bad note pointer from the record?\n\r\n\rMallard :::: "
+            "Backyard\n\rMar  5, 2005 :::: a pair");
+  // Without a title (the note scan) it asks as it always did.
+  ui.shown.clear();
+  ui.answers = {false};
+  number = 7;
+  Edit(number, "", "");
+  EXPECT_FALSE(clear);
   EXPECT_EQ(ui.Texts("confirm")[0], "OK to clear this bad note pointer from the record?");
 }
 

@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <set>
@@ -32,6 +34,7 @@
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/report_output_windows.h"
 #include "reports/windows/spread_form.h"
+#include "tests/support/mouse_wheel.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/report_menu_steps.h"
 #include "tests/support/sample_home.h"
@@ -177,6 +180,25 @@ TEST_F(CensusEndToEnd, TheGeneratorShowsTheSpreadsheet) {
   EXPECT_TRUE(shown) << ui.LastText();
   EXPECT_TRUE(fs::exists(state.DataDir / "DIST.TMP"));
   EXPECT_FALSE(ui.BusyShown());
+}
+
+TEST_F(CensusEndToEnd, TheSpreadsheetScrollsWithTheWheel) {
+  PrintOptType options;
+  options.destination = kToViewer;
+  ReportCritType criteria = EveryYear();
+  bool shown = false;
+  WhenShown<TSpreadForm>([&](TSpreadForm* form) {
+    shown = true;
+    QScrollBar* bar = form->SpreadGrid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the census fits its window: nothing to scroll";
+    test::TurnWheel(form->SpreadGrid->viewport(), 2);
+    EXPECT_GT(bar->value(), 0);
+    test::TurnWheel(form->SpreadGrid->viewport(), -2);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(form, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(window->Generators().distribution(options, criteria, 9));
+  EXPECT_TRUE(shown) << ui.LastText();
 }
 
 TEST_F(CensusEndToEnd, TheCensusReachesThePreviewAndAPdf) {
@@ -389,6 +411,47 @@ TEST_F(CensusEndToEnd, DaysByDayHandTheDayCountAndDotsToTheCensus) {
   EXPECT_FALSE(state.CensusDots);
 }
 
+// Reports > Census > Print Preview with the font above 9 points: the font
+// advice is asked; answered No, it is not asked again this session for that
+// census, while another census still asks it once.
+TEST_F(CensusEndToEnd, TheFontAdviceAnsweredNoIsNotAskedAgainForThatCensus) {
+  const std::string advice =
+      "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?";
+  auto preview = [&](const char* item, std::vector<int> answers, std::deque<bool> replies) {
+    test::ReportCriteriaScript script;
+    script.census_answers = std::move(answers);
+    bool previewed = false;
+    ui.shown.clear();
+    EXPECT_TRUE(test::RunReportFromMenu(*window, item, script, [&](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+      options->SizeEdit->setText("10");
+      ui.answers = replies;
+      test::WhenModalShows([&](QWidget* next) {
+        auto* form = qobject_cast<TReportForm*>(next);
+        ASSERT_NE(form, nullptr) << next->metaObject()->className();
+        previewed = true;
+        QTest::mouseClick(form->QuitBtn, Qt::LeftButton);
+      });
+      QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+    }));
+    EXPECT_TRUE(previewed) << ui.LastText();
+    return std::count_if(
+        ui.shown.begin(), ui.shown.end(),
+        [&](const test::ScriptedUi::Shown& shown) { return shown.text == advice; });
+  };
+  const std::vector<int> twelve_months = {1, Year2FromYearsSince1930(first_year)};
+  const std::vector<int> ten_years = {Year2FromYearsSince1930(first_year)};
+  EXPECT_EQ(preview("Census12MonthsbyMonth1", twelve_months, {false}), 1);
+  EXPECT_EQ(preview("Census12MonthsbyMonth1", twelve_months, {}), 0);
+  EXPECT_EQ(preview("Census12MonthsbyMonth1", twelve_months, {}), 0);
+  // Another census has not been answered yet.
+  EXPECT_EQ(preview("Census10YearsbyYear", ten_years, {true}), 1);
+  // Yes changes this run's font only, and is asked again next time.
+  EXPECT_EQ(preview("Census10YearsbyYear", ten_years, {false}), 1);
+  EXPECT_EQ(preview("Census10YearsbyYear", ten_years, {}), 0);
+}
+
 // Reports > Census > the spreadsheet's Print: without a printer the user is
 // told so, with the way to a PDF, and the spreadsheet stays open; with one,
 // Print closes it and the census goes to the printer.
@@ -588,6 +651,63 @@ TEST_F(CensusEndToEnd, TenYearsFrom2025AreCutAt2029AndSaySo) {
   EXPECT_EQ(told.back(),
             "The census ends on 12/31/2029, the last date Quillo can store.\n\rIt counts 5 of "
             "the 10 years asked.");
+}
+
+// Reports > Census to the spreadsheet window: the columns past the years,
+// months or days counted (ten years' last two, and those past 2029) show a
+// dash in every row, as the printed census does, never a count of 0.
+TEST_F(CensusEndToEnd, TheSpreadsheetDashesEveryColumnPastTheCount) {
+  const DateRecType day =
+      MakeDateRec(1930 + first_date / 10000, first_date / 100 % 100, first_date % 100);
+  struct Case {
+    const char* item;
+    std::vector<int> answers;
+    int days;
+    int counted;
+  };
+  const Case cases[] = {
+      {"Census10YearsbyYear",
+       {Year2FromYearsSince1930(first_year)},
+       0,
+       std::min(10, 99 - first_year + 1)},
+      {"Census10YearsbyYear", {25}, 0, 5},
+      {"Census12MonthsbyMonth1", {5, 29}, 0, 8},
+      {"Census10DaysbyDay1", {}, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " counting " + std::to_string(c.counted));
+    test::ReportCriteriaScript script;
+    script.census_answers = c.answers;
+    if (c.days > 0) {
+      script.range = {day, day};
+      script.days = c.days;
+    }
+    bool shown = false;
+    int rows_seen = 0;
+    ASSERT_TRUE(test::RunReportFromMenu(
+        *window, c.item, script, ToTheSpreadsheet(shown, [&](TSpreadForm* form) {
+          QTableWidget* grid = form->SpreadGrid;
+          for (int row = 0; row < grid->rowCount(); ++row) {
+            auto text = [grid, row](int column) {
+              const QTableWidgetItem* cell = grid->item(row, column);
+              return cell ? cell->text().trimmed().toStdString() : std::string();
+            };
+            // Family rows and the empty rows are bold and show no counts;
+            // the last row holds the number of species alone.
+            if (text(1).empty() || text(0) == "Total Species") continue;
+            ++rows_seen;
+            for (int column = 1; column <= 12; ++column) {
+              if (column <= c.counted)
+                EXPECT_NE(text(column), "-") << text(0) << ", column " << column;
+              else
+                EXPECT_EQ(text(column), "-") << text(0) << ", column " << column;
+            }
+          }
+          if (c.counted == 5 && c.days == 0) Shot(form, "census_columns_past_the_count");
+        })));
+    EXPECT_TRUE(shown) << ui.LastText();
+    EXPECT_GE(rows_seen, 2);  // the totals and the species totals at least
+  }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "data/home_builder.h"
 #include "entry/windows/name_form.h"
 #include "exchange/restore_handover.h"
+#include "exchange/windows/backup_window.h"
 #include "exchange/windows/spawn_window.h"
 #include "exchange/zip_archive.h"
 #include "mainwin/data_set_forms.h"
@@ -205,6 +206,66 @@ TEST_F(DataSetLifecycle, ASwitchKeepsTheStreamButStopsAppending) {
   EXPECT_FALSE(window->Streamlabel->isVisible());
   EXPECT_TRUE(window->StartSightingRecordStream1->isEnabled());
   EXPECT_EQ(state->Stream.records.size(), 1u);
+}
+
+// Utilities > Back Up Data of the open data set, then a switch: nothing new
+// is left to back up, so the switch does not ask to stay for a backup (nor
+// does the close remind of one). A sighting recorded after it asks again; a
+// backup of another folder leaves the question as it was.
+TEST_F(DataSetLifecycle, ASwitchRightAfterABackupDoesNotAskForOne) {
+  ASSERT_TRUE(Start());
+  test::WriteBytes(home() / file_names::kBackupHelpMarker, "seen\r\n");
+  const fs::path to = dir / "backups";
+  fs::create_directories(to);
+  const fs::path other = dir / "OTHER";
+  fs::create_directories(other);
+  test::WriteBytes(other / "NOTES.TXT", "another folder\r\n");
+  const std::string stay =
+      "You may have fresh data in the current data set.\n\rWould you like to stay here so you "
+      "can back it up first?";
+  // Backs up `from` (the open data set when empty) through the backup window.
+  auto back_up = [&](const fs::path& from) {
+    bool written = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* form = qobject_cast<TBackupForm*>(modal);
+      ASSERT_NE(form, nullptr) << modal->metaObject()->className();
+      if (!from.empty()) form->DataSetTreeChange(QString::fromStdString(from.string()));
+      form->DestinationTreeChange(QString::fromStdString(to.string()));
+      QTest::mouseClick(form->BackUpButton, Qt::LeftButton);
+      written = form->Logic().backed_up;
+      QTest::mouseClick(form->DoneButton, Qt::LeftButton);
+    });
+    window->findChild<QAction*>("BackupData1")->trigger();
+    EXPECT_TRUE(written) << ui.LastText();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  };
+  auto asked_to_stay = [&] {
+    const auto questions = ui.Texts("confirm");
+    return std::count(questions.begin(), questions.end(), stay);
+  };
+
+  state->NoFreshData = false;  // as after a sighting recorded
+  back_up({});
+  ui.shown.clear();
+  EXPECT_EQ(CloseQuestion(true, state->NoFreshData), "OK to  QUIT  Quillo?");
+  window->MClick("SAMPLE");
+  EXPECT_EQ(asked_to_stay(), 0);
+  EXPECT_EQ(state->DataSetName, "SAMPLE");
+
+  // Fresh again after the backup: asked, and No goes on with the switch.
+  state->NoFreshData = false;
+  ui.shown.clear();
+  ui.answers = {false};
+  window->MClick("SAMPLE");
+  EXPECT_EQ(asked_to_stay(), 1);
+
+  // A backup of another folder leaves the open data set's fresh data unsaved.
+  state->NoFreshData = false;
+  back_up(other);
+  ui.shown.clear();
+  ui.answers = {false};
+  window->MClick("SAMPLE");
+  EXPECT_EQ(asked_to_stay(), 1);
 }
 
 TEST_F(DataSetLifecycle, TheRSwitchRebuildsOnceAndOnlyAtTheFirstOpening) {

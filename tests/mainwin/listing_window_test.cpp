@@ -19,11 +19,15 @@
 #include <QWindow>
 #include <cstdlib>
 #include <deque>
+#include <tuple>
 
 #include "checklists/checklist_services_impl.h"
+#include "core/files/sighting_file.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/text_helpers.h"
 #include "data/home_builder.h"
+#include "engine/isam.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/edit_form.h"
 #include "entry/windows/field_note_window.h"
@@ -41,6 +45,7 @@
 #include "reports/windows/sequence_form.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/mouse_wheel.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
@@ -227,9 +232,174 @@ TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
   EXPECT_FALSE(logic.IsOpen());
   // Only the two questions were asked; no message came up.
   for (const auto& shown : ui.shown)
-    EXPECT_TRUE(shown.text == "OK to write modified record to disk?" ||
-                shown.text == "OK to DELETE this record?")
+    EXPECT_TRUE(shown.text.starts_with("OK to write modified record to disk?\n\r") ||
+                shown.text.starts_with("OK to DELETE this record?\n\r"))
         << shown.text;
+}
+
+// The arrow keys stop on each record's two lines: on either line, Delete
+// (Alt+D), the record editor's write, the mass modify question and the
+// missing note's question name that record (species, place, date, quantity,
+// the comment's start) and act on it, never on the record above or below.
+TEST_F(ListingWindowEndToEnd, EveryQuestionThatDeletesOrOverwritesARecordNamesIt) {
+  // Record 2 of the listing points at a field note that is not there.
+  TListForm& first = ListEveryRecord();
+  ASSERT_GE(first.Logic().ListingCount(), 4);
+  const int32_t pointing = first.Logic().SlotRecordNumber(1);
+  QTest::mouseClick(first.KillBtn, Qt::LeftButton);
+  {
+    SightingFile file(ui, (state.DataDir / "SIGHTING").string());
+    ASSERT_TRUE(file.OpenSF());
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    engine::GetRec(file.SightFile(), pointing, bytes);
+    SightingRecType record = UnpackSighting(bytes.data());
+    record.note_number = 9999;
+    PackSighting(record, bytes.data());
+    engine::PutRec(file.SightFile(), pointing, bytes);
+    ASSERT_TRUE(engine::IsamOK);
+    ASSERT_TRUE(file.CloseSF());
+  }
+  TListForm& form = ListEveryRecord();
+  ListingWindowLogic& logic = form.Logic();
+  ASSERT_EQ(logic.SlotRecordNumber(1), pointing);
+  // The buttons' Alt keys, as the window system delivers them, reach the
+  // window in front.
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // What a question must say of slot k's record: every part a user tells
+  // two sightings apart by.
+  auto names_slot = [&logic](const std::string& question, int k) {
+    const ListingWindowLogic::SlotTexts texts = logic.Texts(k, false);
+    const SightingRecType& record = logic.Slot(k);
+    for (const std::string& part :
+         {TrimBlanks(texts.species), TrimBlanks(texts.place), TrimBlanks(texts.date),
+          "quantity " + std::to_string(record.quantity), TrimBlanks(record.comment).substr(0, 20)})
+      if (question.find(part) == std::string::npos)
+        return ::testing::AssertionFailure() << "no \"" << part << "\" in \"" << question << "\"";
+    return ::testing::AssertionSuccess();
+  };
+  // Alt and the button's letter; the button answers once the click it
+  // shows has ended.
+  auto press = [&form, this](Qt::Key letter) {
+    const size_t before = ui.shown.size();
+    QTest::keyClick(form.windowHandle(), letter, Qt::AltModifier);
+    static_cast<void>(QTest::qWaitFor([&] { return ui.shown.size() > before; }, 2000));
+  };
+  auto highlight = [&form](int row) {
+    QTest::keyClick(form.RecGrid, Qt::Key_Home);
+    for (int k = 0; k < row; ++k) QTest::keyClick(form.RecGrid, Qt::Key_Down);
+  };
+  // The first two records differ in a part the question names, or naming
+  // one could not be told from naming the other.
+  auto parts = [&logic](int k) {
+    const ListingWindowLogic::SlotTexts texts = logic.Texts(k, false);
+    return std::make_tuple(texts.species, texts.place, texts.date, logic.Slot(k).quantity,
+                           TrimBlanks(logic.Slot(k).comment).substr(0, 20));
+  };
+  ASSERT_NE(parts(0), parts(1));
+
+  // Delete on each line of the first two records, answered No.
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    highlight(row);
+    ASSERT_EQ(logic.Row(), row);
+    ui.shown.clear();
+    ui.answers = {false};
+    press(Qt::Key_D);
+    ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
+    const std::string question = ui.Texts("confirm")[0];
+    EXPECT_TRUE(question.starts_with("OK to DELETE this record?\n\r")) << question;
+    EXPECT_TRUE(ui.shown[0].no_default);
+    EXPECT_TRUE(names_slot(question, row / 2));
+    EXPECT_FALSE(names_slot(question, 1 - row / 2));
+  }
+
+  // The missing note of record 2, from its comment line: its question names it.
+  highlight(3);
+  ui.shown.clear();
+  ui.answers = {false};  // the pointer stays
+  press(Qt::Key_N);
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
+  const std::string note_question = ui.Texts("confirm")[0];
+  EXPECT_TRUE(note_question.starts_with("OK to clear this bad note pointer from the record?"));
+  EXPECT_NE(note_question.find(TrimBlanks(logic.Texts(1, false).species)), std::string::npos)
+      << note_question;
+  EXPECT_NE(note_question.find(TrimBlanks(logic.Texts(1, false).place)), std::string::npos)
+      << note_question;
+
+  // The record editor's write, from record 2's comment line.
+  WhenShown<TEditForm>([](TEditForm* edit) {
+    WhenShown<TCommentForm>([](TCommentForm* comment) {
+      comment->CommentEdit->setText("named before it was written");
+      QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(edit->CommentBtn, Qt::LeftButton);
+    QTest::mouseClick(edit->FinishedBtn, Qt::LeftButton);
+  });
+  highlight(3);
+  ui.shown.clear();
+  ui.answers = {true};
+  const SightingRecType before_write = logic.Slot(1);
+  const ListingWindowLogic::SlotTexts texts_before = logic.Texts(1, false);
+  QTest::keyClick(form.RecGrid, Qt::Key_Return);
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
+  const std::string write_question = ui.Texts("confirm")[0];
+  EXPECT_TRUE(write_question.starts_with("OK to write modified record to disk?\n\r"))
+      << write_question;
+  // It names the record as it stood, the one being replaced.
+  EXPECT_NE(write_question.find(TrimBlanks(texts_before.species)), std::string::npos);
+  EXPECT_NE(write_question.find(TrimBlanks(before_write.comment).substr(0, 20)), std::string::npos)
+      << write_question;
+  EXPECT_EQ(logic.Slot(1).comment, "named before it was written");
+  EXPECT_EQ(logic.SlotRecordNumber(1), pointing);
+
+  // The next edit, from record 3's comment line, asks about mass modify:
+  // Yes writes over record 3 at once, and the question says so.
+  highlight(5);
+  ui.shown.clear();
+  ui.answers = {true};
+  const SightingRecType third = logic.Slot(2);
+  const std::string third_comment = TrimBlanks(third.comment);
+  QTest::keyClick(form.RecGrid, Qt::Key_Return);
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
+  const std::string mass_question = ui.Texts("confirm")[0];
+  EXPECT_TRUE(mass_question.starts_with("Do you want to do mass modifys?\n\r")) << mass_question;
+  EXPECT_NE(mass_question.find(TrimBlanks(logic.Texts(2, false).species)), std::string::npos);
+  EXPECT_NE(mass_question.find(third_comment.substr(0, 20)), std::string::npos) << mass_question;
+  EXPECT_NE(logic.Slot(2).comment.find("named before it was written"), std::string::npos);
+
+  // Yes to Delete on record 2's comment line deletes record 2.
+  const int32_t second = logic.SlotRecordNumber(1);
+  const int32_t third_ref = logic.SlotRecordNumber(2);
+  const size_t selected = logic.SelectedCount();
+  highlight(3);
+  ui.answers = {true};
+  press(Qt::Key_D);
+  EXPECT_EQ(logic.SelectedCount(), selected - 1);
+  EXPECT_EQ(std::count(logic.Records().begin(), logic.Records().end(), second), 0);
+  EXPECT_EQ(logic.SlotRecordNumber(1), third_ref);
+  QTest::mouseClick(form.KillBtn, Qt::LeftButton);
+}
+
+// The wheel over the rows pages through the listing; with Ctrl held it
+// moves the highlight one row.
+TEST_F(ListingWindowEndToEnd, TheWheelPagesAndCtrlWheelMovesOneRow) {
+  TListForm& form = ListEveryRecord();
+  ListingWindowLogic& logic = form.Logic();
+  ASSERT_GT(logic.SelectedCount(), 20u);
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  test::TurnWheel(form.RecGrid, 1);
+  EXPECT_EQ(logic.First(), 10u);
+  test::TurnWheel(form.RecGrid, 1);
+  EXPECT_EQ(logic.First(), 20u);
+  test::TurnWheel(form.RecGrid, -1);
+  EXPECT_EQ(logic.First(), 10u);
+  test::TurnWheel(form.RecGrid, 1, Qt::ControlModifier);
+  EXPECT_EQ(logic.First(), 10u);
+  EXPECT_EQ(logic.Row(), 1);
+  EXPECT_TRUE(form.RecGrid->hasFocus());
+  QTest::mouseClick(form.KillBtn, Qt::LeftButton);
 }
 
 // List Records: after List the listing is in front of the criteria, active,

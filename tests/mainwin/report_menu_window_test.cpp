@@ -27,9 +27,12 @@
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
+#include "reports/page_sink.h"
+#include "reports/report_output.h"
 #include "reports/windows/column_form.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
+#include "reports/windows/report_output_windows.h"
 #include "reports/windows/rpt_crit_form.h"
 #include "reports/windows/summary_date_forms.h"
 #include "tests/entry/window_steps.h"
@@ -187,6 +190,80 @@ TEST_F(ReportMenu, SpeciesSeenFromTheMenuThroughTheCriteriaWindowAndThePreviewTo
   const SpeciesNode* seen = FirstSeen();
   ASSERT_NE(seen, nullptr);
   EXPECT_NE(text.find(seen->record.english_name.substr(0, 12)), std::string::npos);
+}
+
+// Printer in the print options on a system without a printer: the user is
+// told so, and the print options stay open for Print Preview (and its PDF)
+// or another choice, instead of closing on a report to be run again. The
+// same for each report, whether the options come after its criteria or
+// straight from the menu.
+TEST_F(ReportMenu, PrinterWithoutAPrinterLeavesThePrintOptionsOpen) {
+  window->ReportOutput().devices.HasPrinter = [] { return false; };
+  int printer_runs = 0;
+  window->ReportOutput().devices.PrinterSink = [&](const ReportRun&,
+                                                   int) -> std::unique_ptr<PageSink> {
+    ++printer_runs;
+    return nullptr;
+  };
+  struct Case {
+    const char* item;
+    bool criteria_first;  // the criteria window comes before the options
+    bool then_preview;    // Print Preview next, else Cancel
+    const char* label;    // the options' kind label
+  };
+  const Case cases[] = {
+      {"SpeciesSeen", true, true, "Species Seen"},
+      {"StateSummary", true, false, "State Summary"},
+      {"WorldCLSel", false, false, "World Checklist"},
+      {"StateChecklistSummary", false, false, "State Checklist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    ui.shown.clear();
+    ui.answers.clear();
+    bool open_after_printer = false, previewed = false;
+    std::string label;
+    std::vector<std::string> told;
+    auto in_the_options = [&](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+      label = options->KindLabel->text().toStdString();
+      QTest::mouseClick(options->PrinterBtn, Qt::LeftButton);
+      open_after_printer = options->isVisible();
+      told = ui.Texts("info");
+      if (!open_after_printer) return;
+      if (c.item == std::string("SpeciesSeen")) Shot(options, "print_options_without_a_printer");
+      if (!c.then_preview) {
+        QTest::mouseClick(options->CancelBtn, Qt::LeftButton);
+        return;
+      }
+      test::WhenModalShows([&](QWidget* next) {
+        auto* preview = qobject_cast<TReportForm*>(next);
+        ASSERT_NE(preview, nullptr) << next->metaObject()->className();
+        previewed = true;
+        QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+      });
+      QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+    };
+    if (c.criteria_first) {
+      ASSERT_TRUE(test::RunReportFromMenu(*window, c.item, {}, in_the_options));
+    } else {
+      QAction* item = window->menuBar()->findChild<QAction*>(c.item);
+      ASSERT_TRUE(item && item->isEnabled());
+      test::WhenModalShows(in_the_options);
+      item->trigger();
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(label, c.label);
+    EXPECT_TRUE(open_after_printer);
+    ASSERT_EQ(told.size(), 1u) << ui.LastText();
+    EXPECT_EQ(told[0], NoPrinterMessage());
+    EXPECT_EQ(previewed, c.then_preview);
+    // Told once: the run did not go on to the printer and say it again.
+    EXPECT_EQ(ui.Texts("info").size(), 1u) << ui.LastText();
+    EXPECT_EQ(printer_runs, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
 }
 
 TEST_F(ReportMenu, SpeciesSeenToATextFileThroughTheOptionsTextFileButton) {

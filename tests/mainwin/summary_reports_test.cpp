@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "reports/windows/rpt_crit_form.h"
 #include "reports/windows/sum_form.h"
 #include "reports/windows/summary_list_forms.h"
+#include "tests/support/mouse_wheel.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/report_menu_steps.h"
 #include "tests/support/sample_home.h"
@@ -306,6 +309,93 @@ TEST_F(SummaryReports, PrintWithoutAPrinterKeepsTheReportWindowOpen) {
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
       EXPECT_FALSE(window->Opening().Sightings().IsOpen());
     }
+  }
+}
+
+// Each report window moves with the mouse wheel over its rows, as far as it
+// has rows to move: down from the top, then back up to it.
+TEST_F(SummaryReports, TheWheelScrollsEveryReportWindow) {
+  state.CountyState = static_cast<int16_t>(PlaceNumberOf("Massachusetts"));
+  ASSERT_NE(state.CountyState, 0);
+  // Where a window stands: the top row (or page) its named scroll bar or
+  // scrolling list shows.
+  auto at = [](QWidget* window, const char* name) {
+    QObject* found = window->findChild<QObject*>(name);
+    if (auto* bar = qobject_cast<QScrollBar*>(found)) return bar->value();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(found))
+      return area->verticalScrollBar()->value();
+    if (auto* preview = qobject_cast<TReportForm*>(window)) return preview->CurrentPage();
+    ADD_FAILURE() << "no " << name << " in " << window->metaObject()->className();
+    return -1;
+  };
+  struct Case {
+    const char* report;
+    ReportGenerator ReportGenerators::*generator;
+    uint8_t kind;
+    uint8_t destination;
+    const char* window_class;
+    const char* under_the_wheel;  // the widget the pointer is over
+    const char* position;         // what shows where the window stands
+    std::deque<bool> answers;     // the run's questions before its window
+    bool north_america;           // the state reports run on the North America list
+  };
+  const Case cases[] = {
+      {"Species Not Seen", &ReportGenerators::checklist, 7, kToViewer, "quillo::TColumnForm",
+       "ColumnGrid", "ScrollBar1", {}, false},
+      {"State Summary", &ReportGenerators::state_summary, 14, kToViewer, "quillo::TSumForm",
+       "SumGrid", "SumGrid", {true, true}, true},
+      {"State Summary, over its fixed rows", &ReportGenerators::state_summary, 14, kToViewer,
+       "quillo::TSumForm", "SumGridFixedRows", "SumGrid", {true, true}, true},
+      {"State Checklist", &ReportGenerators::state_summary, 13, kToViewer, "quillo::TSumForm",
+       "SumGrid", "SumGrid", {true}, true},
+      {"World Summary", &ReportGenerators::world_summary, 16, kToViewer, "quillo::TWorldListForm",
+       "WorldListBox", "WorldListBox", {}, false},
+      {"County Summary", &ReportGenerators::county_summary, 20, kToViewer, "quillo::TCountyForm",
+       "CountyListBox", "CountyListBox", {false}, false},
+      {"State Summary, previewed", &ReportGenerators::state_summary, 14, kToPreview,
+       "quillo::TReportForm", "PreviewBox", "page", {true, true, false, false}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    bool shown = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      shown = true;
+      EXPECT_STREQ(modal->metaObject()->className(), c.window_class);
+      // A summary list with fewer lines than its window holds has nothing to
+      // move: it is given as many as a long one has.
+      if (auto* list = qobject_cast<SummaryListForm*>(modal); list && list->List->count() < 100) {
+        std::vector<std::string> lines;
+        for (int k = 0; k < 100; ++k) lines.push_back("Line " + std::to_string(k));
+        list->Fill(lines, "100", "", "");
+      }
+      QApplication::processEvents();
+      auto* wheel_over = modal->findChild<QWidget*>(c.under_the_wheel);
+      ASSERT_NE(wheel_over, nullptr) << c.under_the_wheel;
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(wheel_over))
+        wheel_over = area->viewport();
+      const int top = at(modal, c.position);
+      test::TurnWheel(wheel_over, 2);
+      const int down = at(modal, c.position);
+      EXPECT_GT(down, top);
+      test::TurnWheel(wheel_over, -2);
+      EXPECT_EQ(at(modal, c.position), top);
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"); folder && c.kind == 14)
+        modal->grab().save(QString(folder) + "/wheel_" + QString::number(c.destination) + ".png");
+      if (auto* preview = qobject_cast<TReportForm*>(modal))
+        QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+      else
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    SpeciesNode* const head = state.ListHead;
+    if (c.north_america) state.ListHead = state.NAList.head();
+    PrintOptType options;
+    options.destination = c.destination;
+    ReportCritType criteria;
+    ui.answers = c.answers;
+    EXPECT_TRUE((window->Generators().*c.generator)(options, criteria, c.kind)) << ui.LastText();
+    state.ListHead = head;
+    EXPECT_TRUE(shown) << ui.LastText();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
 }
 

@@ -631,11 +631,13 @@ TEST_F(CensusSheetTest, YearsPastTheLastStorableYearAreDashed) {
   const SheetRow years = {"",     "   25", "   26", "   27", "   28", "   29", "   -",
                           "   -", "   -",  "   -",  "   -",  "   -",  "   -",  "Total"};
   EXPECT_EQ(sheet.headings, years);
-  const SheetRow mallard = {"Mallard", "0",   "0",   "2",   "0", "0", " - ",
-                            " - ",     " - ", " - ", " - ", "0", "0", "2"};
+  // Every column past the count shows a dash, the ten years' last two too.
+  const SheetRow mallard = {"Mallard", "0",   "0",   "2",   "0",   "0",   " - ",
+                            " - ",     " - ", " - ", " - ", " - ", " - ", "2"};
   EXPECT_EQ(sheet.rows[1], mallard);
   const SheetRow species_totals = {
-      "Species Totals", "0", "0", "1", "0", "0", " - ", " - ", " - ", " - ", " - ", "", "", ""};
+      "Species Totals", "0", "0", "1", "0", "0", " - ", " - ", " - ", " - ", " - ", " - ", " - ",
+      ""};
   EXPECT_EQ(sheet.rows[sheet.rows.size() - 3], species_totals);
 }
 

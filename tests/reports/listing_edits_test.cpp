@@ -35,6 +35,28 @@ TEST(CommentModifier, Table) {
         << c.modifier << " on \"" << c.comment << "\"";
 }
 
+TEST(SightingQuestion, NamesTheRecordAndCutsALongComment) {
+  struct Case {
+    const char* what;
+    std::string comment;
+    std::string lines;
+  };
+  const std::string head = "Mallard\n\rBackyard, TX  --  Mar  5, 2005  --  quantity 12";
+  const std::string forty(40, 'c');
+  const Case cases[] = {
+      {"no comment", "", head},
+      {"a blank comment", "   ", head},
+      {"a short comment, trimmed", "  2 /M pair  ", head + "\n\r\"2 /M pair\""},
+      {"forty characters whole", forty, head + "\n\r\"" + forty + "\""},
+      {"a longer one cut", forty + "tail", head + "\n\r\"" + forty + "...\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SightingQuestionLines("Mallard ", "Backyard, TX", "Mar  5, 2005", 12, c.comment),
+              c.lines)
+        << c.what;
+  }
+}
+
 TEST(CommentModifier, MassModifyKeepsTheLeadingNumber) {
   EXPECT_EQ(KeepLeadingNumber("1234567 rest", "new"), "123456 new");
   EXPECT_EQ(KeepLeadingNumber("12 pair", "new"), "12 new");
