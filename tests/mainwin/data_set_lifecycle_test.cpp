@@ -433,6 +433,26 @@ TEST_F(DataSetLifecycle, ANewDataSetShowsNoSeenMarksFromItsFirstQuestion) {
   EXPECT_EQ(marked, 0);
   EXPECT_TRUE(marked_cells.isEmpty()) << marked_cells.join(" | ").toStdString();
   EXPECT_EQ(info, "' = 0 seen worldwide");
+  // The new data set's empty sighting file is told once.
+  const auto infos = ui.Texts("info");
+  EXPECT_EQ(
+      std::count(infos.begin(), infos.end(), "Sighting File empty - Setting Checklist Markers "),
+      1);
+}
+
+// A data set without a sighting file, opened after Quillo was ended
+// improperly: the marks are set once for the new, empty sighting file, and
+// that it is empty is told once.
+TEST_F(DataSetLifecycle, AnEmptySightingFileIsToldOnceAfterAnImproperEnd) {
+  for (const char* file : {"SIGHTING.DAT", "SIGHTING.IX"}) fs::remove(data() / file);
+  ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
+  ui.answers = {true, false};  // make the sighting file; keep the places
+  ASSERT_TRUE(Start());
+  const auto infos = ui.Texts("info");
+  EXPECT_EQ(
+      std::count(infos.begin(), infos.end(), "Sighting File empty - Setting Checklist Markers "),
+      1);
+  EXPECT_TRUE(fs::exists(data() / "SIGHTING.DAT"));
 }
 
 // A conversion stopped while it built its files is undone when the data set
