@@ -19,7 +19,7 @@ class TDocumentViewer : public QDialog {
  public:
   explicit TDocumentViewer(QWidget* parent = nullptr);
 
-  // An HTML, Markdown or text file this window can show.
+  // An HTML, Markdown, text or settings (.ini) file this window can show.
   static bool CanRead(const std::filesystem::path& file);
   // The documents of `folder` it can show, by name; none when it is no folder.
   static std::vector<std::filesystem::path> ReadableDocuments(const std::filesystem::path& folder);
