@@ -202,7 +202,7 @@ bool TDocumentViewer::CanShow(const fs::path& path) {
   return fs::is_regular_file(path, code) && CanRead(path);
 }
 
-bool TDocumentViewer::ShowDocument(const fs::path& path) {
+bool TDocumentViewer::ShowDocument(const fs::path& path, const QString& anchor) {
   if (!CanShow(path)) return false;
   Browser->clearHistory();
   std::error_code code;
@@ -210,6 +210,7 @@ bool TDocumentViewer::ShowDocument(const fs::path& path) {
     ShowFolder(path);
   } else {
     home_ = FileUrl(path);
+    if (!anchor.isEmpty()) home_.setFragment(anchor);
     FollowLink(home_);
     Browser->clearHistory();
   }

@@ -27,7 +27,8 @@ class TDocumentViewer : public QDialog {
   static bool CanShow(const std::filesystem::path& path);
 
   // Shows a file, or the list of a folder's documents; false when CanShow is.
-  bool ShowDocument(const std::filesystem::path& path);
+  // `anchor` names a place in the file to start at (a chapter of the guide).
+  bool ShowDocument(const std::filesystem::path& path, const QString& anchor = {});
   // Follows a link: a document it can read opens here, any other file goes
   // to `OpenElsewhere` (the desktop).
   void FollowLink(const QUrl& url);
