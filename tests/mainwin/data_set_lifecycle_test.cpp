@@ -811,11 +811,26 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
   ASSERT_FALSE(fs::exists(home() / file_names::kConverterProgram));
   ui.answers = {true};
   const std::string log = ImportFromTheMenu(*window, dir.path(), old_dir);
-  EXPECT_NE(ui.LastText().find("Quillo 6 will now terminate"), std::string::npos) << ui.LastText();
+  // Quillo says what happens next, not that anything is done.
+  EXPECT_EQ(ui.LastText(),
+            "Quillo now closes so that the converter can write the data set SAMPLE.\n\rThe "
+            "converter starts: click Start in its window and choose the Version 4 or 5 data set "
+            "to bring in.\n\rStart Quillo again once the converter says \"Conversion done.\"");
   window.reset();
   engine::IsamStop();
   const std::string converter = WaitForTheConverter(log, data());
   EXPECT_NE(converter.find("result done"), std::string::npos) << converter;
+  // The question before the sightings go names the data set, what replaces
+  // it and where the replaced files are kept.
+  EXPECT_NE(converter.find("confirm-yes Your selected Version 6 folder might have data.  " +
+                           data().string() + " is the data set Quillo had open"),
+            std::string::npos)
+      << converter;
+  EXPECT_NE(converter.find("replaced by those of " + old_dir.string() +
+                           ".  The files replaced are kept in " + data().string() +
+                           "/LIFTON.OLD.  Are you sure"),
+            std::string::npos)
+      << converter;
   EXPECT_EQ(converter.find("Version 4 data set.") != std::string::npos, version4) << converter;
   // The distribution window's box was ticked: "0 seen" is reported as it converts.
   EXPECT_NE(converter.find("Converting quantity to 1"), std::string::npos) << converter;

@@ -241,6 +241,34 @@ TEST_F(LiftonWindowsTest, TheInstructionsAreTheGuidesChapterOnOlderDataSets) {
   EXPECT_TRUE(without.AdobeBtn->isHidden());  // no PDF reader to fetch
 }
 
+// The questions before anything is written say which records they are about
+// and, before the sightings are replaced, which data set and where its
+// replaced files are kept.
+TEST_F(LiftonWindowsTest, TheQuestionsSayWhatTheyAreAbout) {
+  test::WriteBytes(set_dir / "SIGHTING.DAT", std::string(222, '\0'));
+  TConvert6Form window(ui, dir.path(), set_dir);
+  window.ChooseFolder = [&]() -> std::optional<fs::path> { return old_dir; };
+  window.AskQuantities = [](const QuantityCounts&) { return QuantityChoice{{true, false}, false}; };
+  ui.answers = {false, false, false};  // no reviews; not overwritten
+  QTest::mouseClick(window.StartBtn, Qt::LeftButton);
+  EXPECT_EQ(window.Result(), SessionResult::kCancelled);
+  EXPECT_EQ(
+      ui.Texts("confirm"),
+      (std::vector<std::string>{
+          "I have encountered a record with a quantity in comments > 1,000\n\rWould you like to "
+          "review all records with a quantity in comments > 1,000?",
+          "Would you like to review all records whose comment starts with 0 or a number above "
+          "65,535?\n\rTheir quantity becomes 1.",
+          "Your selected Version 6 folder might have data.\n\r" + set_dir.string() +
+              " is the data set Quillo had open, and it holds sightings.\n\rIts sightings, "
+              "master checklist, places, checklists, trips and stored listings and reports are "
+              "replaced by those of " +
+              old_dir.string() + ".\n\rThe files replaced are kept in " +
+              (set_dir / "LIFTON.OLD").string() + ".\n\rAre you sure you want to overwrite it?"}));
+  EXPECT_FALSE(fs::exists(set_dir / "LIFTON.OLD"));
+  EXPECT_EQ(fs::file_size(set_dir / "SIGHTING.DAT"), 222u);
+}
+
 // The script that lets a test operate the window of a lifton started by
 // quillo: its instructions, its answers and its log.
 TEST(LiftonScriptTest, ReadsItsInstructionsAndAnswersTheQuestionsInTurn) {
