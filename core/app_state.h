@@ -116,6 +116,10 @@ struct AppState {
   // The desktop's opening of a local file (a text file in its viewer); false
   // when the desktop could not open it.
   std::function<bool(const std::filesystem::path&)> OpenLocal;
+  // The same, falling back on the program's own reader when the desktop has
+  // no program for the file; false after one message naming the file when
+  // neither can show it. `in_reader` (may be null) tells where it went.
+  std::function<bool(const std::filesystem::path&, bool* in_reader)> OpenDocument;
   // Prints the data set's "NATLIST.TXT" through the report engine (print
   // options first): `lines` written, the report's title. Not set while no
   // report engine is installed; the nation list's Print then stays disabled.

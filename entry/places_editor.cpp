@@ -240,7 +240,20 @@ PlacesOutcome PlacesEditor::Choose() {
     return PlacesOutcome::kStay;
   }
   int slot = SelectedSlot();
-  if (slot == 0) return PlacesOutcome::kStay;
+  if (slot == 0) {
+    // An empty cell is highlighted: OK and Enter say why nothing happens.
+    const std::string page = PlaceLevelNames[level_];
+    if (filled_ == 0) {
+      ui_.ShowMess("The " + page +
+                   " page has no places yet.\n\rChoose a place on another page, "
+                   "or add one with Add.");
+    } else {
+      ui_.ShowMess(
+          "No place is highlighted.\n\rChoose a place: click it, or type the start "
+          "of its name.");
+    }
+    return PlacesOutcome::kStay;
+  }
   if (linking_) {
     ChooseLinkTarget(slot);
     return PlacesOutcome::kStay;

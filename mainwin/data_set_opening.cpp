@@ -92,6 +92,7 @@ void DataSetOpening::Remark(const OpeningHooks& hooks) {
   ui_.WaitOff();
   if (hooks.EnableWindow) hooks.EnableWindow(true);
   Call(hooks.RefreshList);
+  marks_current_ = true;
 }
 
 bool DataSetOpening::RebuildAndRemark(const OpeningHooks& hooks) {
@@ -269,6 +270,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   const bool first = !first_open_done_;
   const bool switching = state_.SwitchingDataSet;
   first_open_done_ = true;
+  marks_current_ = false;
   ui_.ShowWaitMeter(false);
   state_.CLPlace = 0;
   state_.PalmImportDone = false;
@@ -419,7 +421,8 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   if (rebuild_requested) {
     if (!RebuildAndRemark(hooks)) return end_opening(true);
     rebuilt = true;
-  } else if (state_.RemarkOnOpen) {
+  } else if (state_.RemarkOnOpen && !marks_current_) {
+    // A sighting file made or repaired just now has had its marks set.
     Remark(hooks);
   }
   CheckPlaceLinkage(state_, ui_);

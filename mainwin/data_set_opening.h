@@ -124,6 +124,8 @@ class DataSetOpening {
   bool emergency_ = false;
   bool first_open_done_ = false;
   bool date_form_shown_ = false;
+  // The marks were recomputed in this opening and no record changed since.
+  bool marks_current_ = false;
   bool proper_exit_before_ = true;
   int dots_per_inch_ = 96;
 };

@@ -162,7 +162,13 @@ bool ImportVersion5Data(
     ui.ShowMess("Could not start " + converter.string() + ": " + why + "\n\rNothing was imported.");
     return false;
   }
-  ui.ShowInfo("Done.  Quillo 6 will now terminate.");
+  // Nothing is converted yet: the converter may write the data set only once
+  // this program has let go of it.
+  ui.ShowInfo("Quillo now closes so that the converter can write the data set " +
+              state.DataSetName +
+              ".\n\rThe converter starts: click Start in its window and choose the Version 4 "
+              "or 5 data set to bring in.\n\rStart Quillo again once the converter says "
+              "\"Conversion done.\"");
   state.CloseWithoutQuestions = true;
   if (state.CloseProgram) state.CloseProgram();
   return true;

@@ -55,9 +55,15 @@ bool IsMarkdown(const fs::path& file) {
   return Extension(file) == ".md";
 }
 
+// Settings files are read when asked for by name, never offered among a
+// folder's documents.
+bool IsSettings(const fs::path& file) {
+  return Extension(file) == ".ini";
+}
+
 bool IsPlainText(const fs::path& file) {
   const std::string extension = Extension(file);
-  if (extension == ".txt") return true;
+  if (extension == ".txt" || IsSettings(file)) return true;
   return extension.empty() && AsciiLower(file.filename().string()).starts_with("readme");
 }
 
@@ -181,7 +187,8 @@ std::vector<fs::path> TDocumentViewer::ReadableDocuments(const fs::path& folder)
   std::vector<fs::path> documents;
   std::error_code code;
   for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-    if (it->is_regular_file(code) && CanRead(it->path())) documents.push_back(it->path());
+    if (it->is_regular_file(code) && CanRead(it->path()) && !IsSettings(it->path()))
+      documents.push_back(it->path());
   }
   std::sort(documents.begin(), documents.end(), [](const fs::path& a, const fs::path& b) {
     return AsciiLower(a.filename().string()) < AsciiLower(b.filename().string());
@@ -195,7 +202,7 @@ bool TDocumentViewer::CanShow(const fs::path& path) {
   return fs::is_regular_file(path, code) && CanRead(path);
 }
 
-bool TDocumentViewer::ShowDocument(const fs::path& path) {
+bool TDocumentViewer::ShowDocument(const fs::path& path, const QString& anchor) {
   if (!CanShow(path)) return false;
   Browser->clearHistory();
   std::error_code code;
@@ -203,6 +210,7 @@ bool TDocumentViewer::ShowDocument(const fs::path& path) {
     ShowFolder(path);
   } else {
     home_ = FileUrl(path);
+    if (!anchor.isEmpty()) home_.setFragment(anchor);
     FollowLink(home_);
     Browser->clearHistory();
   }

@@ -19,7 +19,7 @@ class TDocumentViewer : public QDialog {
  public:
   explicit TDocumentViewer(QWidget* parent = nullptr);
 
-  // An HTML, Markdown or text file this window can show.
+  // An HTML, Markdown, text or settings (.ini) file this window can show.
   static bool CanRead(const std::filesystem::path& file);
   // The documents of `folder` it can show, by name; none when it is no folder.
   static std::vector<std::filesystem::path> ReadableDocuments(const std::filesystem::path& folder);
@@ -27,7 +27,8 @@ class TDocumentViewer : public QDialog {
   static bool CanShow(const std::filesystem::path& path);
 
   // Shows a file, or the list of a folder's documents; false when CanShow is.
-  bool ShowDocument(const std::filesystem::path& path);
+  // `anchor` names a place in the file to start at (a chapter of the guide).
+  bool ShowDocument(const std::filesystem::path& path, const QString& anchor = {});
   // Follows a link: a document it can read opens here, any other file goes
   // to `OpenElsewhere` (the desktop).
   void FollowLink(const QUrl& url);

@@ -166,6 +166,9 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   state_.OpenLocal = [this](const std::filesystem::path& path) {
     return OpenLocal && OpenLocal(path);
   };
+  state_.OpenDocument = [this](const std::filesystem::path& path, bool* in_reader) {
+    return OpenDocument(path, in_reader);
+  };
 
   sighting_windows_ = std::make_unique<QtSightingWindows>(state_, ui_, names_, this);
   report_output_ = std::make_unique<ReportOutputWindows>(state_, ui_, this);
@@ -346,6 +349,7 @@ TQloMain::~TQloMain() {
   state_.ShowZListWindow = nullptr;
   state_.ListPlaceRecords = nullptr;
   state_.OpenLocal = nullptr;
+  state_.OpenDocument = nullptr;
 }
 
 void TQloMain::BuildWindow() {
@@ -1812,14 +1816,20 @@ bool TQloMain::OpenDocument(const std::filesystem::path& path, bool* in_reader) 
     ui_.ShowInfo("Could not open " + path.string());
     return false;
   }
-  if (!reader_) {
-    reader_ = new TDocumentViewer(this);
-    reader_->OpenElsewhere = [this](const std::filesystem::path& file) { return OpenLocal(file); };
+  TDocumentViewer* reader = reader_;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+    // Asked for from a modal window (Palm Operations): a reader of its own
+    // over it, or the modal window would keep the user out of ours.
+    reader = new TDocumentViewer(modal);
+    reader->setAttribute(Qt::WA_DeleteOnClose);
+  } else if (!reader_) {
+    reader = reader_ = new TDocumentViewer(this);
   }
-  reader_->ShowDocument(path);
-  reader_->show();
-  reader_->raise();
-  reader_->activateWindow();
+  reader->OpenElsewhere = [this](const std::filesystem::path& file) { return OpenLocal(file); };
+  reader->ShowDocument(path);
+  reader->show();
+  reader->raise();
+  reader->activateWindow();
   if (in_reader) *in_reader = true;
   return true;
 }

@@ -281,24 +281,21 @@ CensusTitles MakeCensusTitles(const CensusPeriod& p, const ReportCritType& c,
       line += std::to_string(p.counted) + " Months, starting " +
               std::string(MonthNames[p.start_month - 1]) + ", " + year;
       break;
-    case 9: {
-      std::string years = std::to_string(p.years);
-      if (years.size() < 2) years = " " + years;
-      line += years + " Years, starting January, " + year;
+    case 9:
+      line += std::to_string(p.years) + " Years, starting January, " + year;
       break;
-    }
     case 10:
       line += std::to_string(p.counted) + " Years, starting " + year;
       break;
     case 11:
-      line += " " + std::to_string(p.day_count) + " Days, starting " +
-              MonthNames[p.start_month - 1] + " " + std::to_string(p.first % 100) + ", " + year;
+      line += std::to_string(p.day_count) + " Days, starting " + MonthNames[p.start_month - 1] +
+              " " + std::to_string(p.first % 100) + ", " + year;
       break;
   }
   t.line1 = Cut(line);
   line = c.place_set ? place_name : "All Places";
   line += " --";
-  line += c.checklist_set ? " " + cl_name + " Checklist selected" : "  No Checklist selected";
+  line += c.checklist_set ? " " + cl_name + " Checklist selected" : " No Checklist selected";
   if (c.attributes_set)
     for (int k = 1; k <= c.attribute_count; ++k) line += "/" + c.attributes.Code(k);
   if (c.key_word_set) line += " " + c.key_word;

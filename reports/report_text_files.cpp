@@ -612,8 +612,9 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
     if (!why.empty()) ui.ShowMess(why);
     setup.pattern = "*.csv";
   } else if (columns.backup) {
-    setup.title = "Backing Up a Checklist File - YOU type the NAME and .CLB";
-    setup.filter = "Type the NAME + .CLB above|*.CLB";
+    // The program adds .CLB to a name typed without an extension.
+    setup.title = "Backing Up a Checklist File - YOU type the NAME (.CLB is added)";
+    setup.filter = "Type the NAME above|*.CLB";
     setup.folder = state.DataDir;
     setup.pattern = "*.clb";
   } else {

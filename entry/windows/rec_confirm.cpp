@@ -13,6 +13,9 @@
 namespace quillo {
 namespace {
 
+// A field note goes with the record; listings mark such records "@".
+constexpr char kNoteAttached[] = "@ Field Note attached";
+
 QString Lines(const std::vector<std::string>& lines) {
   QStringList shown;
   for (const std::string& line : lines) shown << DisplayText(line);
@@ -93,6 +96,13 @@ TRecConfirm::TRecConfirm(RecordConfirm& confirm, UiServices& ui, QWidget* parent
   DupeLabel->setObjectName("DupeLabel");
   StreamLabel = new QLabel(this);
   StreamLabel->setObjectName("StreamLabel");
+  NoteLabel = new QLabel(this);
+  NoteLabel->setObjectName("NoteLabel");
+  NoteLabel->setTextFormat(Qt::PlainText);
+  NoteLabel->setFont(bold);
+  // Room for the words from the start, so the row does not move when they come.
+  NoteLabel->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(kNoteAttached) + 12);
+  NoteLabel->setToolTip("A Field Note goes with this record (marked @ in listings)");
   for (QLabel* label : {DupeLabel, StreamLabel}) {
     label->setFont(bold);
     label->setAutoFillBackground(true);
@@ -135,6 +145,7 @@ TRecConfirm::TRecConfirm(RecordConfirm& confirm, UiServices& ui, QWidget* parent
   layout->addLayout(comment);
   auto* markers = new QHBoxLayout;
   markers->addWidget(DupeLabel);
+  markers->addWidget(NoteLabel);
   markers->addStretch();
   markers->addWidget(StreamLabel);
   layout->addLayout(markers);
@@ -217,6 +228,7 @@ void TRecConfirm::ShowRecord() {
   stream.setColor(QPalette::Window,
                   confirm_.StreamMarker() ? QColor(Qt::yellow) : palette().color(QPalette::Button));
   StreamLabel->setPalette(stream);
+  NoteLabel->setText(confirm_.WorkingNote() != 0 ? kNoteAttached : "");
 }
 
 void TRecConfirm::BackToOK() {
@@ -236,6 +248,7 @@ void TRecConfirm::CancelBtnClick() {
 
 void TRecConfirm::NoteBtnClick() {
   confirm_.NoteBtnClick();
+  ShowRecord();
   BackToOK();
 }
 

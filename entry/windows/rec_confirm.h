@@ -40,6 +40,8 @@ class TRecConfirm : public QDialog {
   QLabel* QuantityLabel;
   QLabel* DupeLabel;
   QLabel* StreamLabel;
+  // "@" with words while a field note goes with the record, as listings mark it.
+  QLabel* NoteLabel;
   QPushButton* OKBtn;
   QPushButton* NoteBtn;
   QPushButton* CancelBtn;

@@ -400,9 +400,11 @@ void TeBirdForm::RAWBtnClick() {
     ui_.ShowInfo("No CSV File name -- click \"Name CSV File\"");
     return;
   }
-  ui_.ShowInfo(
-      "This will export a RAW CSV file of all your records\n\rwithout regard for any Place "
-      "associations or effort data.");
+  // It writes the records of the listing the window was opened for.
+  const int count = manager_->Facts().live_records;
+  ui_.ShowInfo("This will export a RAW CSV file of the " +
+               (count == 1 ? std::string("record") : std::to_string(count) + " records") +
+               " listed\n\rwithout regard for any Place associations or effort data.");
   if (!ui_.Confirm("Are you sure you want to export RAW data instead of a normal CSV file?"))
     return;
   RunExport(true);

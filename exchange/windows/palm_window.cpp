@@ -348,8 +348,6 @@ void TPalmForm::FolderBtnClick() {
 
 void TPalmForm::ManualBtnClick() {
   StopPalmTimer();
-  ui_.ShowMess(std::string("If you change the INI file, close the Palm Operations") + kBreak +
-               "dialog and re-open it for the change to be effective");
   EditPalmIni();
   ArmPalmTimer();
 }
@@ -364,10 +362,25 @@ void TPalmForm::EditPalmIni() {
       return;
     }
   }
+  // One message at most, told after the file is shown, so that it says
+  // where it is shown and whether it can be changed there.
+  bool in_reader = false;
+  if (!state_.OpenDocument) {
+    ui_.ShowInfo("Could not open " + file.string());
+    return;
+  }
+  if (!state_.OpenDocument(file, &in_reader)) return;  // said why
+  if (in_reader) {
+    ui_.ShowMess("The desktop has no text editor for " + file.string() +
+                 ": it is shown in Quillo's reader, where it cannot be changed." + kBreak +
+                 "To set the folders, click \"Find Required Folders\"; or change the file in "
+                 "a text editor, then close the Palm Operations dialog and re-open it.");
+    return;
+  }
   ui_.ShowMess(std::string("If the INI file is not displayed in your text editor,") + kBreak +
-               "it will be on your task bar.");
-  if (!state_.OpenLocal || !state_.OpenLocal(file))
-    ui_.ShowInfo("The desktop could not open " + file.string());
+               "it will be on your task bar." + kBreak +
+               "If you change the INI file, close the Palm Operations" + kBreak +
+               "dialog and re-open it for the change to be effective");
 }
 
 void TPalmForm::DMYCheckClick() {

@@ -132,6 +132,14 @@ TEST(PlacesChoose, AnEmptyCellChoosesNothingAndCancelAndEscapeClear) {
   PlacesEditor& e = f.Editor();
   e.SelectCell(3, 3);
   EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
+  EXPECT_EQ(f.ui.LastText(),
+            "No place is highlighted.\n\rChoose a place: click it, or type the start of its name.");
+  EXPECT_EQ(e.ChangeTab(1), true);  // Cities: none yet
+  EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
+  EXPECT_EQ(f.ui.LastText(),
+            "The Cities page has no places yet.\n\rChoose a place on another page, or add one "
+            "with Add.");
+  EXPECT_EQ(f.state.CurPlace, 0);
   f.state.CurPlace = 5;
   EXPECT_EQ(e.Cancel(), PlacesOutcome::kCloseCancel);
   EXPECT_EQ(f.state.CurPlace, 0);

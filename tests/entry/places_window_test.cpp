@@ -134,6 +134,37 @@ TEST_F(PlacesWindowTest, PageTypeAheadAndEnterPickAPlace) {
   EXPECT_EQ(state.Options.PlaceSelectPage, 3);  // the next opening starts here
 }
 
+// A click below the last place highlights an empty cell: OK and Enter say to
+// choose a place, and the table stays open for it.
+TEST_F(PlacesWindowTest, OkOnAnEmptyCellSaysToChooseAPlace) {
+  state.EntryBusy = true;
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  const int filled = table.Editor().FilledCount();
+  ASSERT_LT(filled, PlacesEditor::kRows);
+  const QRect below = table.PlacesGrid->visualRect(table.PlacesGrid->model()->index(filled, 0));
+  QTest::mouseClick(table.PlacesGrid->viewport(), Qt::LeftButton, {}, below.center());
+  ASSERT_EQ(table.Editor().SelectedSlot(), 0);
+  EXPECT_EQ(table.windowTitle(), "Places ::: Sites");
+  const std::string told =
+      "No place is highlighted.\n\rChoose a place: click it, or type the start of its name.";
+  ui.shown.clear();
+  QTest::keyClick(table.PlacesGrid, Qt::Key_Return);
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{told});
+  QTest::mouseClick(table.OKBtn, Qt::LeftButton);
+  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{told, told}));
+  EXPECT_TRUE(table.isVisible());
+  EXPECT_EQ(state.CurPlace, 0);
+  // A place then chosen is taken.
+  QTest::mouseClick(table.PlacesGrid->viewport(), Qt::LeftButton, {},
+                    table.PlacesGrid->visualRect(table.PlacesGrid->model()->index(0, 0)).center());
+  QTest::keyClick(table.PlacesGrid, Qt::Key_Return);
+  EXPECT_FALSE(table.isVisible());
+  EXPECT_NE(state.CurPlace, 0);
+}
+
 // A page whose places fit the grid shows them in columns that fill it,
 // without a scroll bar; a page with more scrolls through columns of the
 // usual width up to the last one in use.

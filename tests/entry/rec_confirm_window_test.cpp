@@ -77,6 +77,32 @@ TEST_F(ConfirmWindow, ShowsTheRecordAndTakesItsKeys) {
   EXPECT_EQ(record.quantity, 9);
 }
 
+// A field note attached with the Field Note button shows as the listings
+// mark it, and stays shown while the record is changed further.
+TEST_F(ConfirmWindow, ShowsThatAFieldNoteIsAttached) {
+  RecordConfirm confirm(state, ui, dialogs);
+  confirm.Begin(record, false);
+  TRecConfirm form(confirm, ui);
+  form.show();
+  QApplication::processEvents();
+  const QLabel* marker = form.findChild<QLabel*>("NoteLabel");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->text(), "");
+  QTest::mouseClick(form.NoteBtn, Qt::LeftButton);
+  ASSERT_EQ(script.calls, std::vector<std::string>{"note"});
+  ASSERT_NE(confirm.WorkingNote(), 0);
+  EXPECT_EQ(marker->text(), "@ Field Note attached");
+  script.comments = {{true, "Changed", 2}};
+  QTest::keyClick(&form, Qt::Key_M);
+  EXPECT_EQ(marker->text(), "@ Field Note attached");
+  QApplication::processEvents();
+  EXPECT_GE(marker->width(), marker->fontMetrics().horizontalAdvance(marker->text()));
+  Shot(&form, "rec_confirm_note");
+  QTest::keyClick(&form, Qt::Key_Return);
+  ASSERT_TRUE(confirm.Finish(record));
+  EXPECT_EQ(record.note_number, confirm.WorkingNote());
+}
+
 TEST_F(ConfirmWindow, EscapeAndTheCloseBoxCancel) {
   QtRecordConfirmView view(ui);
   test::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });

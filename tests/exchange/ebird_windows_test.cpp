@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "exchange/hot_spots.h"
 #include "exchange/windows/association_windows.h"
@@ -111,9 +112,14 @@ TEST_F(EBirdWindows, ExportOfOneOutingFromTheWindow) {
   EXPECT_EQ(fs::file_size(dir / "EBIRDBINARY.TMP"), 3 * kEBirdStageRecSize);
   EXPECT_TRUE(fs::exists(dir / "ETESTER.TXT"));
 
-  // RAW: asked first; no effort, no observers.
+  // RAW: asked first, saying which records it writes; no effort, no observers.
   ui.answers = {true};
   form.RAWBtn->click();
+  const auto told = ui.Texts("info");
+  EXPECT_NE(std::find(told.begin(), told.end(),
+                      "This will export a RAW CSV file of the 3 records listed\n\rwithout regard "
+                      "for any Place associations or effort data."),
+            told.end());
   rows.clear();
   test::EBirdCheckOptions raw;
   raw.raw = true;

@@ -452,6 +452,41 @@ TEST_F(CensusEndToEnd, TheFontAdviceAnsweredNoIsNotAskedAgainForThatCensus) {
   EXPECT_EQ(preview("Census10YearsbyYear", ten_years, {}), 0);
 }
 
+// The census titles read as plain text: no doubled blanks before a count of
+// days or years, nor before "No Checklist selected".
+TEST_F(CensusEndToEnd, TheTitlesHaveSingleBlanks) {
+  const int y = first_date / 10000, m = first_date / 100 % 100, d = first_date % 100;
+  const DateRecType start = MakeDateRec(1930 + y, m, d);
+  struct Run {
+    const char* item;
+    test::ReportCriteriaScript script;
+    std::string starts;
+  };
+  test::ReportCriteriaScript days;
+  days.range = {start, start};
+  days.days = 5;
+  test::ReportCriteriaScript years;
+  years.census_answers = {(1930 + y) % 100, 3};
+  const std::vector<Run> runs = {
+      {"Census10DaysbyDay1", days, "Census, Bird Population - 5 Days, starting "},
+      {"CensusNYearsbyMonth", years, "Census, Bird Population - 3 Years, starting January, "}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.item);
+    bool shown = false;
+    QString caption, title;
+    ASSERT_TRUE(test::RunReportFromMenu(*window, run.item, run.script,
+                                        ToTheSpreadsheet(shown, [&](TSpreadForm* form) {
+                                          caption = form->windowTitle();
+                                          title = form->TitleLabel->text();
+                                        })));
+    ASSERT_TRUE(shown) << ui.LastText();
+    EXPECT_TRUE(caption.startsWith(QString::fromStdString(run.starts))) << caption.toStdString();
+    EXPECT_FALSE(caption.contains("  ")) << caption.toStdString();
+    EXPECT_TRUE(title.startsWith("All Places -- No Checklist selected")) << title.toStdString();
+    EXPECT_FALSE(title.contains("  ")) << title.toStdString();
+  }
+}
+
 // Reports > Census > the spreadsheet's Print: without a printer the user is
 // told so, with the way to a PDF, and the spreadsheet stays open; with one,
 // Print closes it and the census goes to the printer.

@@ -202,7 +202,7 @@ TEST_F(ChecklistBackupRoundTrip, ABackupWrittenInOneDataSetMarksTheSameSpeciesIn
   // Reports > Checklist > the invoked one, to a text file: a backup.
   const fs::path backup = state.DataDir / "MASS.CLB";
   window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup& setup) {
-    EXPECT_EQ(setup.filter, "Type the NAME + .CLB above|*.CLB");
+    EXPECT_EQ(setup.filter, "Type the NAME above|*.CLB");
     return backup.string();
   };
   BackUpInvokedChecklist();
@@ -264,7 +264,8 @@ TEST_F(ChecklistBackupRoundTrip, ABackupNamedWithoutItsExtensionGetsItAndMarkFin
       QTest::keyClick(name, Qt::Key_Return);
     });
   });
-  EXPECT_EQ(title, "Backing Up a Checklist File - YOU type the NAME and .CLB");
+  // The title says what the program does: the name alone is typed.
+  EXPECT_EQ(title, "Backing Up a Checklist File - YOU type the NAME (.CLB is added)");
   EXPECT_FALSE(fs::exists(state.DataDir / "MYPATCH"));
   ASSERT_TRUE(fs::exists(state.DataDir / "MYPATCH.CLB")) << ui.LastText();
 

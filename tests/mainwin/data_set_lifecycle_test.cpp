@@ -496,6 +496,26 @@ TEST_F(DataSetLifecycle, ANewDataSetShowsNoSeenMarksFromItsFirstQuestion) {
   EXPECT_EQ(marked, 0);
   EXPECT_TRUE(marked_cells.isEmpty()) << marked_cells.join(" | ").toStdString();
   EXPECT_EQ(info, "' = 0 seen worldwide");
+  // The new data set's empty sighting file is told once.
+  const auto infos = ui.Texts("info");
+  EXPECT_EQ(
+      std::count(infos.begin(), infos.end(), "Sighting File empty - Setting Checklist Markers "),
+      1);
+}
+
+// A data set without a sighting file, opened after Quillo was ended
+// improperly: the marks are set once for the new, empty sighting file, and
+// that it is empty is told once.
+TEST_F(DataSetLifecycle, AnEmptySightingFileIsToldOnceAfterAnImproperEnd) {
+  for (const char* file : {"SIGHTING.DAT", "SIGHTING.IX"}) fs::remove(data() / file);
+  ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
+  ui.answers = {true, false};  // make the sighting file; keep the places
+  ASSERT_TRUE(Start());
+  const auto infos = ui.Texts("info");
+  EXPECT_EQ(
+      std::count(infos.begin(), infos.end(), "Sighting File empty - Setting Checklist Markers "),
+      1);
+  EXPECT_TRUE(fs::exists(data() / "SIGHTING.DAT"));
 }
 
 // A conversion stopped while it built its files is undone when the data set
@@ -863,11 +883,26 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
   ASSERT_FALSE(fs::exists(home() / file_names::kConverterProgram));
   ui.answers = {true};
   const std::string log = ImportFromTheMenu(*window, dir.path(), old_dir);
-  EXPECT_NE(ui.LastText().find("Quillo 6 will now terminate"), std::string::npos) << ui.LastText();
+  // Quillo says what happens next, not that anything is done.
+  EXPECT_EQ(ui.LastText(),
+            "Quillo now closes so that the converter can write the data set SAMPLE.\n\rThe "
+            "converter starts: click Start in its window and choose the Version 4 or 5 data set "
+            "to bring in.\n\rStart Quillo again once the converter says \"Conversion done.\"");
   window.reset();
   engine::IsamStop();
   const std::string converter = WaitForTheConverter(log, data());
   EXPECT_NE(converter.find("result done"), std::string::npos) << converter;
+  // The question before the sightings go names the data set, what replaces
+  // it and where the replaced files are kept.
+  EXPECT_NE(converter.find("confirm-yes Your selected Version 6 folder might have data.  " +
+                           data().string() + " is the data set Quillo had open"),
+            std::string::npos)
+      << converter;
+  EXPECT_NE(converter.find("replaced by those of " + old_dir.string() +
+                           ".  The files replaced are kept in " + data().string() +
+                           "/LIFTON.OLD.  Are you sure"),
+            std::string::npos)
+      << converter;
   EXPECT_EQ(converter.find("Version 4 data set.") != std::string::npos, version4) << converter;
   // The distribution window's box was ticked: "0 seen" is reported as it converts.
   EXPECT_NE(converter.find("Converting quantity to 1"), std::string::npos) << converter;

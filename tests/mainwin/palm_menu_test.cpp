@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "data/home_builder.h"
 #include "entry/windows/name_form.h"
 #include "exchange/windows/palm_window.h"
+#include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_form.h"
 #include "tests/support/fake_palm_bridge.h"
@@ -111,6 +113,43 @@ class PalmMenu : public ::testing::Test {
 };
 
 test::TempDir* PalmMenu::home_ = nullptr;
+
+// Palm Operations > (Manual) on a desktop without a text editor: the
+// settings file is shown in the program's own reader, over the Palm window,
+// with one message at most.
+TEST_F(PalmMenu, TheManualSettingsOpenInTheReaderWhenTheDesktopHasNone) {
+  SetUpHandheld();
+  window->OpenLocal = [](const fs::path&) { return false; };
+  bool shown = false, reader_shown = false;
+  std::vector<test::ScriptedUi::Shown> said;
+  QString text;
+  WhenShown<TPalmForm>([&](TPalmForm* form) {
+    shown = true;
+    ui.shown.clear();
+    QTest::mouseClick(form->ManualBtn, Qt::LeftButton);
+    said = ui.shown;
+    if (auto* reader = form->findChild<TDocumentViewer*>()) {
+      reader_shown = reader->isVisible();
+      text = reader->Browser->toPlainText();
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+        reader->grab().save(QString(folder) + "/palm_ini_reader.png");
+    }
+    QTest::mouseClick(form->DoneButton, Qt::LeftButton);
+  });
+  window->findChild<QAction*>("PalmOperations2")->trigger();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(reader_shown);
+  EXPECT_TRUE(text.contains("[Palm Stuff]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("BackupPath=" + QString::fromStdString(user.string())));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].text.rfind("The desktop has no text editor for " +
+                                   (state.ProgDir / "PALM" / "QLOPALM.INI").string() +
+                                   ": it is shown in Quillo's reader",
+                               0),
+            0u)
+      << said[0].text;
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
 
 TEST_F(PalmMenu, ImportFromTheMenuToTheJournalListingAndItsClose) {
   SetUpHandheld();

@@ -204,6 +204,14 @@ TEST(UserGuideFile, EveryChapterTheProgramNamesIsTheOneThatAnswersIt) {
        "Listing Sighting Records",
        {"Editing a Sighting Record"},
        {"Edit", "Save Species for Edit"}},
+      // The converter's instructions button: "The conversion instructions
+      // are Chapter 10 of the user guide".
+      {10,
+       "Bringing in older data sets",
+       {"Before you start", "Converting", "What comes over"},
+       {"Double-click a Data Set Folder to Convert", "Comment Quantity Information",
+        "Convert Comment Numbers to Quantities", "Remove Leading Numbers from Comments",
+        "Your selected Version 6 folder might have data.", "LIFTON.OLD", "Conversion done."}},
   };
   const auto named = ChaptersNamedInTheProgram();
   ASSERT_FALSE(named.empty());

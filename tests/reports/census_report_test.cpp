@@ -83,18 +83,18 @@ TEST(CensusTitles, LinesPerKindAndCriteria) {
   ASSERT_TRUE(MakeCensusPeriod(8, Kind8Start(7, 99), 0, period));
   CensusTitles t = MakeCensusTitles(period, c, "", "");
   EXPECT_EQ(t.line1, "Census, Bird Population - 12 Months, starting July, 1999");
-  EXPECT_EQ(t.line2, "All Places --  No Checklist selected");
+  EXPECT_EQ(t.line2, "All Places -- No Checklist selected");
 
   c.incidents = true;
   ASSERT_TRUE(MakeCensusPeriod(9, (2003 - 1930) * 10000 + 5, 0, period));
   EXPECT_EQ(MakeCensusTitles(period, c, "", "").line1,
-            "Census, Sighting Incidents -  5 Years, starting January, 2003");
+            "Census, Sighting Incidents - 5 Years, starting January, 2003");
   ASSERT_TRUE(MakeCensusPeriod(10, 0, 0, period));
   EXPECT_EQ(MakeCensusTitles(period, c, "", "").line1,
             "Census, Sighting Incidents - 10 Years, starting 1930");
   ASSERT_TRUE(MakeCensusPeriod(11, D(2004, 2, 27), 5, period));
   EXPECT_EQ(MakeCensusTitles(period, c, "", "").line1,
-            "Census, Sighting Incidents -  5 Days, starting February 27, 2004");
+            "Census, Sighting Incidents - 5 Days, starting February 27, 2004");
 
   c.place_set = true;
   c.checklist_set = true;
@@ -310,13 +310,13 @@ TEST_F(CensusReport, DaysPastTheLastStorableDateAreToldAndLeftOut) {
     const char* told;  // null: nothing told
   };
   const Case cases[] = {
-      {27, 12, "Census, Bird Population -  5 Days, starting December 27, 2029",
+      {27, 12, "Census, Bird Population - 5 Days, starting December 27, 2029",
        "The census ends on 12/31/2029, the last date Quillo can store.\n\rIt counts 5 of the 12 "
        "days asked."},
-      {31, 2, "Census, Bird Population -  1 Days, starting December 31, 2029",
+      {31, 2, "Census, Bird Population - 1 Days, starting December 31, 2029",
        "The census ends on 12/31/2029, the last date Quillo can store.\n\rIt counts 1 of the 2 "
        "days asked."},
-      {27, 5, "Census, Bird Population -  5 Days, starting December 27, 2029", nullptr},
+      {27, 5, "Census, Bird Population - 5 Days, starting December 27, 2029", nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.days);
@@ -650,7 +650,7 @@ TEST_F(CensusSheetTest, TwelveDaysWithDotsAndTheClosingRows) {
   EXPECT_EQ(sheet.headings[3], "   3");
   EXPECT_EQ(sheet.headings[4], "   -");
   EXPECT_EQ(sheet.caption, result.titles.line1);
-  EXPECT_EQ(sheet.title, "All Places --  No Checklist selected - 1 Species");
+  EXPECT_EQ(sheet.title, "All Places -- No Checklist selected - 1 Species");
   ASSERT_EQ(sheet.rows.size(), 7u);  // family, species, totals, then four
   EXPECT_EQ(sheet.rows[0][0], "Ducks");
   EXPECT_TRUE(sheet.Bold(0));

@@ -110,7 +110,7 @@ TEST_F(TextFileWindows, ChecklistBackupAndCensusFile) {
   const PrintOptType options = TextFileOptions(kNorthAmericaChecklist);
   EXPECT_TRUE(windows->Print(kNorthAmericaChecklist, input, options, 0, "CHECKLIST", "Mine"));
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].filter, "Type the NAME + .CLB above|*.CLB");
+  EXPECT_EQ(dialogs[0].filter, "Type the NAME above|*.CLB");
   EXPECT_EQ(Bytes(next_file),
             "CHECKLIST\r\nMine\r\nMallard\r\nGadwall\r\nCommon Pochard\r\nBald Eagle\r\n");
 

@@ -18,7 +18,7 @@ namespace {
 CensusSheet TwoRowSheet() {
   CensusSheet sheet;
   sheet.caption = "Census, Bird Population - 12 Months, starting March, 2005";
-  sheet.title = "All Places --  No Checklist selected - 1 Species";
+  sheet.title = "All Places -- No Checklist selected - 1 Species";
   sheet.headings = {"",    "Mar", "Apr", "May", "Jun", "Jul", "Aug",
                     "Sep", "Oct", "Nov", "Dec", "Jan", "Feb", " Total"};
   sheet.rows.push_back({"Ducks"});
@@ -36,7 +36,7 @@ TEST_F(SpreadForm, TheGridShowsTheSheet) {
   TSpreadForm form;
   form.ShowSheet(TwoRowSheet());
   EXPECT_EQ(form.windowTitle(), "Census, Bird Population - 12 Months, starting March, 2005");
-  EXPECT_EQ(form.TitleLabel->text(), "All Places --  No Checklist selected - 1 Species");
+  EXPECT_EQ(form.TitleLabel->text(), "All Places -- No Checklist selected - 1 Species");
   EXPECT_EQ(form.SpreadGrid->horizontalHeaderItem(1)->text(), "Mar");
   EXPECT_EQ(form.SpreadGrid->horizontalHeaderItem(13)->text(), " Total");
   ASSERT_EQ(form.SpreadGrid->rowCount(), 2);

@@ -69,7 +69,7 @@ TEST_F(RestorerLogic, AnotherNameIsWarnedAbout) {
   EXPECT_FALSE(logic.RestoreBtnClick({}));
   EXPECT_EQ(ui.Texts("confirm").back(),
             "WARNING -- you are about to restore the Quillo data set ZEPHA\n\rfrom a backup file "
-            "named OTHER.\n\rThe names don't match. Is that want you intend to do?");
+            "named OTHER.\n\rThe names don't match. Is that what you intend to do?");
   EXPECT_EQ(ui.LastText(), "Quitting restore operation.");
   EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "old");
 }

@@ -334,6 +334,23 @@ TEST_F(BackupWindows, TheRestorerRefusesAnEntryPastItsDeclaredSize) {
   EXPECT_EQ(test::Snapshot(state.DataDir), before);
 }
 
+// A backup of another data set is restored only after a plain question.
+TEST_F(BackupWindows, TheRestorerAsksBeforeRestoringABackupOfAnotherName) {
+  ASSERT_TRUE(test::MakeArchive(home / "OTHER.QLZ", {{"MASTER.QLO", "other"}}));
+  const auto before = test::Snapshot(state.DataDir);
+  TUnZipper unzipper(ui, home.path(), state.DataDir.string());
+  unzipper.Logic().source = (home / "OTHER.QLZ").string();
+  unzipper.show();
+  ui.answers = {true, false};
+  QTest::mouseClick(unzipper.RestoreBtn, Qt::LeftButton);
+  ASSERT_FALSE(ui.Texts("confirm").empty());
+  EXPECT_EQ(ui.Texts("confirm").back(),
+            "WARNING -- you are about to restore the Quillo data set ZEPHA\n\rfrom a backup file "
+            "named OTHER.\n\rThe names don't match. Is that what you intend to do?");
+  EXPECT_EQ(ui.LastText(), "Quitting restore operation.");
+  EXPECT_EQ(test::Snapshot(state.DataDir), before);
+}
+
 TEST_F(BackupWindows, TheRestorerStartsOnChoosingTheArchive) {
   TUnZipper unzipper(ui, home.path(), state.DataDir.string());
   unzipper.show();

@@ -146,7 +146,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   if (archive_name != data_set_name &&
       !ui_.Confirm("WARNING -- you are about to restore the Quillo data set " + data_set_name +
                    "\n\rfrom a backup file named " + archive_name +
-                   ".\n\rThe names don't match. Is that want you intend to do?")) {
+                   ".\n\rThe names don't match. Is that what you intend to do?")) {
     ui_.ShowMess("Quitting restore operation.");
     return false;
   }

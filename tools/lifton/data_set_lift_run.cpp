@@ -113,7 +113,7 @@ QuantityCounts DataSetLiftRun::ScanCommentQuantities(QuantityRule& rule,
         asked = true;
         review = ui_.Confirm(
             "I have encountered a record with a quantity in comments > 1,000\n\r"
-            "Would you like to review all such records?");
+            "Would you like to review all records with a quantity in comments > 1,000?");
       }
       if (review)
         ui_.ShowInfo("Record with quantity in comments > 1,000\n\rComment = \"" + comment + "\"");

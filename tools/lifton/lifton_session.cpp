@@ -29,6 +29,18 @@ std::string OldDataSetExample() {
 
 }  // namespace
 
+std::string OverwriteQuestion(const fs::path& data_dir, const fs::path& old_dir) {
+  // A folder given with a trailing slash is named without it.
+  const fs::path set = data_dir.has_filename() ? data_dir : data_dir.parent_path();
+  return "Your selected Version 6 folder might have data.\n\r" + set.string() +
+         " is the data set Quillo had open, and it holds sightings.\n\rIts sightings, master "
+         "checklist, places, checklists, trips and stored listings and reports are replaced by "
+         "those of " +
+         old_dir.string() + ".\n\rThe files replaced are kept in " +
+         (set / FreeKeptFolderName(data_dir)).string() +
+         ".\n\rAre you sure you want to overwrite it?";
+}
+
 bool CheckArguments(UiServices& ui, const std::string& program_folder,
                     const std::string& data_set_folder) {
   if (program_folder.empty() || data_set_folder.empty()) {
@@ -118,9 +130,7 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
   }
   if (hooks.show_options) hooks.show_options(choice.options);
 
-  if (run.DataSetHasSightings() &&
-      !ui.Confirm("Your selected Version 6 folder might have data.\n\rAre you sure you want to "
-                  "overwrite it?")) {
+  if (run.DataSetHasSightings() && !ui.Confirm(OverwriteQuestion(data_dir, old_dir))) {
     return SessionResult::kCancelled;
   }
   rule.SetReports(true);

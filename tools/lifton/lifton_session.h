@@ -52,6 +52,11 @@ bool CheckArguments(UiServices& ui, const std::string& program_folder,
 SessionResult RunConversion(UiServices& ui, const std::filesystem::path& program_dir,
                             const std::filesystem::path& data_dir, const SessionHooks& hooks);
 
+// The question before the data set's sightings are replaced: which data set,
+// by what, and where the replaced files are kept.
+std::string OverwriteQuestion(const std::filesystem::path& data_dir,
+                              const std::filesystem::path& old_dir);
+
 // The checks of a chosen folder: empty when it can be converted, else the
 // messages to show before asking again.
 std::vector<std::string> FolderRefusal(const std::filesystem::path& folder,

@@ -12,6 +12,9 @@
 namespace quillo::lifton {
 namespace {
 
+// A quantity is 16 bits: 0 and the five-digit numbers past 65,535 become 1.
+constexpr char kInvalidQuantityFound[] = "Found invalid quantity ( 0 or >65,535 ) ";
+
 bool WholeRecords(std::string_view bytes, size_t record_size, const std::string& file_name,
                   std::string& error) {
   if (bytes.size() % record_size == 0) return true;
@@ -84,17 +87,19 @@ uint16_t QuantityRule::QuantityFromComment(const std::string& comment, bool repo
       if (reporting) {
         // The conversion's reports follow the switch the user can turn off.
         if (report_switch_) {
-          ui_.ShowInfo("Found invalid quantity ( 0 or >99,999 ) ");
+          ui_.ShowInfo(kInvalidQuantityFound);
           ui_.ShowInfo("Converting quantity to 1 - \n\rComment was " + comment.substr(0, 121));
           if (!ui_.Confirm("Would you like to see all of these invalid quantity reports?"))
             report_switch_ = false;
         }
       } else if (review_all_) {
-        ui_.ShowInfo("Found invalid quantity ( 0 or >99,999 ) ");
+        ui_.ShowInfo(kInvalidQuantityFound);
         ui_.ShowInfo("Conversion WOULD change quantity to 1\n\rComment is \"" + comment + "\"");
         if (!review_asked_) {
           review_asked_ = true;
-          review_all_ = ui_.Confirm("Would you like to review all such records?");
+          review_all_ = ui_.Confirm(
+              "Would you like to review all records whose comment starts with 0 or a number "
+              "above 65,535?\n\rTheir quantity becomes 1.");
         }
       }
       break;

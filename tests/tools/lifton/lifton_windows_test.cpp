@@ -7,12 +7,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "core/files/sighting_file.h"
 #include "engine/isam.h"
+#include "mainwin/document_viewer.h"
 #include "tests/support/escape_key.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -177,6 +180,93 @@ TEST_F(LiftonWindowsTest, CancellingTheDistributionWindowStopsBeforeAnythingIsWr
   EXPECT_EQ(ui.Texts("info").back(),
             "Canceling conversion while you figure out what to do with quantities in comments.");
   EXPECT_FALSE(fs::exists(set_dir / "SIGHTING.DAT"));
+}
+
+// The instructions button opens the user guide's chapter on older data sets:
+// in the desktop's browser, or in the program's own reader when the desktop
+// has none. Without the guide it says which file is missing and why.
+TEST_F(LiftonWindowsTest, TheInstructionsAreTheGuidesChapterOnOlderDataSets) {
+  fs::copy_file(fs::path(QUILLO_SAMPLE_DIR) / "guide" / "QUILLO6.html", dir / "QUILLO6.html");
+  TConvert6Form window(ui, dir.path(), set_dir);
+  window.show();
+  std::vector<QUrl> asked;
+  window.OpenWithDesktop = [&asked](const QUrl& url) {
+    asked.push_back(url);
+    return false;  // a plain X session: no browser
+  };
+  ui.answers = {true};
+  QTest::mouseClick(window.InstructionBtn, Qt::LeftButton);
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Do you want to open the conversion user's guide?"});
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{"We recommend that you print the conversion user's guide for "
+                                     "reference.\n\rPlease study it carefully before proceeding "
+                                     "with the conversion."});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].toLocalFile().toStdString(), (dir / "QUILLO6.html").string());
+  EXPECT_EQ(asked[0].fragment(), "older");
+  auto* reader = window.findChild<TDocumentViewer*>();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_TRUE(reader->isVisible());
+  EXPECT_EQ(reader->Browser->source().fragment(), "older");
+  const QString text = reader->Browser->toPlainText();
+  EXPECT_TRUE(text.contains("Chapter 10: Bringing in older data sets"));
+  for (const char* step : {"Convert Comment Numbers to Quantities", "Comment Quantity Information",
+                           "LIFTON.OLD", "Double-click a Data Set Folder to Convert"})
+    EXPECT_TRUE(text.contains(step)) << step;
+  Shot(reader, "lifton_guide_reader");
+  reader->close();
+
+  // A program folder without the guide.
+  const fs::path bare = dir / "BARE";
+  fs::create_directories(bare);
+  TConvert6Form without(ui, bare, set_dir);
+  asked.clear();
+  without.OpenWithDesktop = [&asked](const QUrl& url) {
+    asked.push_back(url);
+    return true;
+  };
+  ui.shown.clear();
+  ui.answers = {true};
+  QTest::mouseClick(without.InstructionBtn, Qt::LeftButton);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(without.findChild<TDocumentViewer*>(), nullptr);
+  ASSERT_EQ(ui.Texts("info").size(), 1u);
+  EXPECT_EQ(ui.Texts("info")[0].rfind(
+                "The conversion instructions are Chapter 10 of the user guide " +
+                    (bare / "QUILLO6.html").string() + ", which is not in the program folder.",
+                0),
+            0u)
+      << ui.Texts("info")[0];
+  EXPECT_TRUE(without.AdobeBtn->isHidden());  // no PDF reader to fetch
+}
+
+// The questions before anything is written say which records they are about
+// and, before the sightings are replaced, which data set and where its
+// replaced files are kept.
+TEST_F(LiftonWindowsTest, TheQuestionsSayWhatTheyAreAbout) {
+  test::WriteBytes(set_dir / "SIGHTING.DAT", std::string(222, '\0'));
+  TConvert6Form window(ui, dir.path(), set_dir);
+  window.ChooseFolder = [&]() -> std::optional<fs::path> { return old_dir; };
+  window.AskQuantities = [](const QuantityCounts&) { return QuantityChoice{{true, false}, false}; };
+  ui.answers = {false, false, false};  // no reviews; not overwritten
+  QTest::mouseClick(window.StartBtn, Qt::LeftButton);
+  EXPECT_EQ(window.Result(), SessionResult::kCancelled);
+  EXPECT_EQ(
+      ui.Texts("confirm"),
+      (std::vector<std::string>{
+          "I have encountered a record with a quantity in comments > 1,000\n\rWould you like to "
+          "review all records with a quantity in comments > 1,000?",
+          "Would you like to review all records whose comment starts with 0 or a number above "
+          "65,535?\n\rTheir quantity becomes 1.",
+          "Your selected Version 6 folder might have data.\n\r" + set_dir.string() +
+              " is the data set Quillo had open, and it holds sightings.\n\rIts sightings, "
+              "master checklist, places, checklists, trips and stored listings and reports are "
+              "replaced by those of " +
+              old_dir.string() + ".\n\rThe files replaced are kept in " +
+              (set_dir / "LIFTON.OLD").string() + ".\n\rAre you sure you want to overwrite it?"}));
+  EXPECT_FALSE(fs::exists(set_dir / "LIFTON.OLD"));
+  EXPECT_EQ(fs::file_size(set_dir / "SIGHTING.DAT"), 222u);
 }
 
 // The script that lets a test operate the window of a lifton started by

@@ -66,7 +66,7 @@ TEST(QuantityRuleTest, ConversionReportsInvalidNumbers) {
   EXPECT_EQ(rule.QuantityFromComment("70000 geese", true), 1);
   EXPECT_EQ(rule.QuantityFromComment("0 seen", true), 1);
   EXPECT_EQ(ui.Texts("info"),
-            (std::vector<std::string>{"Found invalid quantity ( 0 or >99,999 ) ",
+            (std::vector<std::string>{"Found invalid quantity ( 0 or >65,535 ) ",
                                       "Converting quantity to 1 - \n\rComment was 70000 geese"}));
 }
 
@@ -79,10 +79,12 @@ TEST(QuantityRuleTest, PreScanAsksOnceWhetherToReviewInvalidNumbers) {
   EXPECT_EQ(rule.QuantityFromComment("1234567", false), 1);  // no report without reporting
   EXPECT_EQ(
       ui.Texts("info"),
-      (std::vector<std::string>{"Found invalid quantity ( 0 or >99,999 ) ",
+      (std::vector<std::string>{"Found invalid quantity ( 0 or >65,535 ) ",
                                 "Conversion WOULD change quantity to 1\n\rComment is \"0 seen\""}));
   EXPECT_EQ(ui.Texts("confirm"),
-            (std::vector<std::string>{"Would you like to review all such records?"}));
+            (std::vector<std::string>{
+                "Would you like to review all records whose comment starts with 0 or a number "
+                "above 65,535?\n\rTheir quantity becomes 1."}));
 }
 
 TEST(SightingConversionTest, CarriesEveryFieldAndAppliesTheOptions) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,11 +13,22 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
 #include "core/ui/ui_services.h"
+#include "mainwin/document_viewer.h"
 #include "tools/lifton/windows/comment_check_form.h"
 
 namespace quillo::lifton {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The user guide of the program folder and its chapter on older data sets.
+const std::string kUserGuideFile = std::string(file_names::kHelpDocumentStem) + ".html";
+constexpr char kConversionChapter[] = "older";
+
+}  // namespace
 
 TConvert6Form::TConvert6Form(UiServices& ui, fs::path program_dir, fs::path data_dir,
                              QWidget* parent)
@@ -56,6 +68,8 @@ TConvert6Form::TConvert6Form(UiServices& ui, fs::path program_dir, fs::path data
   AdobeBtn->setObjectName("AdobeBtn");
   QuantityLabel->hide();
   RemoveLabel->hide();
+  // The guide is a web page that our own reader shows when the desktop
+  // cannot: no reader ever has to be fetched, so the button stays hidden.
   AdobeBtn->hide();
 
   auto* count = new QHBoxLayout;
@@ -85,6 +99,7 @@ TConvert6Form::TConvert6Form(UiServices& ui, fs::path program_dir, fs::path data
     if (folder.isEmpty()) return std::nullopt;
     return fs::path(folder.toStdString());
   };
+  OpenWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   AskQuantities = [this](const QuantityCounts& counts) {
     comment_form_->ShowCounts(counts);
     comment_form_->exec();
@@ -139,17 +154,33 @@ void TConvert6Form::reject() {
 
 void TConvert6Form::InstructionBtnClick() {
   if (!ui_.Confirm("Do you want to open the conversion user's guide?")) return;
+  // The instructions are a chapter of the user guide that every program
+  // folder holds; the desktop's browser shows it, else our own reader.
+  const std::optional<fs::path> guide = FindFileNoCase(program_dir_, kUserGuideFile);
+  if (!guide) {
+    ui_.ShowInfo("The conversion instructions are Chapter 10 of the user guide " +
+                 (program_dir_ / kUserGuideFile).string() +
+                 ", which is not in the program folder.\n\rThe program folder builder "
+                 "installs it: ./run.sh adds it to a program folder that lacks it.");
+    return;
+  }
   ui_.ShowInfo(
       "We recommend that you print the conversion user's guide for reference.\n\r"
       "Please study it carefully before proceeding with the conversion.");
-  const fs::path guide = program_dir_ / "Version 6 Conversion.pdf";
-  if (!fs::exists(guide)) {
-    ui_.ShowInfo("The conversion user's guide " + guide.string() +
-                 " was not found. It was installed in your base Quillo 6 folder with Quillo 6.");
-    return;
+  QUrl chapter = QUrl::fromLocalFile(QFile::decodeName(guide->c_str()));
+  chapter.setFragment(kConversionChapter);
+  if (OpenWithDesktop && OpenWithDesktop(chapter)) return;
+  if (!reader_) {
+    reader_ = new TDocumentViewer(this);
+    reader_->OpenElsewhere = [this](const fs::path& file) {
+      return OpenWithDesktop &&
+             OpenWithDesktop(QUrl::fromLocalFile(QFile::decodeName(file.c_str())));
+    };
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(guide.string()))))
-    ui_.ShowInfo("No program could open " + guide.string());
+  reader_->ShowDocument(*guide, kConversionChapter);
+  reader_->show();
+  reader_->raise();
+  reader_->activateWindow();
 }
 
 }  // namespace quillo::lifton

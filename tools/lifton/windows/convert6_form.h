@@ -10,10 +10,12 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QUrl;
 
 namespace quillo {
+class TDocumentViewer;
 class UiServices;
-}
+}  // namespace quillo
 
 namespace quillo::lifton {
 
@@ -37,6 +39,9 @@ class TConvert6Form : public QDialog {
   std::function<QuantityChoice(const QuantityCounts&)> AskQuantities;
   // Called after each staged file and move (the crash test stops there).
   std::function<void()> AfterStep;
+  // The desktop's opening of a document; false when it has no program for
+  // it. Tests put a scripted one here.
+  std::function<bool(const QUrl&)> OpenWithDesktop;
 
   SessionResult Result() const { return result_; }
   TCommentCheckForm* CommentCheckForm() const { return comment_form_; }
@@ -59,6 +64,7 @@ class TConvert6Form : public QDialog {
   std::filesystem::path program_dir_;
   std::filesystem::path data_dir_;
   TCommentCheckForm* comment_form_;
+  TDocumentViewer* reader_ = nullptr;
   SessionResult result_ = SessionResult::kCancelled;
   bool running_ = false;
 };
