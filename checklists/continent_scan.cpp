@@ -164,7 +164,7 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
     text += NationListing(nations, 0, kScanNationsMax, true);
     text += "This facility will re-assign those records to the appropriate nations.";
     text += kLineBreak;
-    text += "This is an Quillo data integrity requirement.";
+    text += "This is a Quillo data integrity requirement.";
     ui.WaitOff();
     ui.ShowInfo(text);
     ui.WaitOn();

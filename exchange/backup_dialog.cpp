@@ -203,12 +203,13 @@ bool BackupDialog::BackUpButtonClick() {
   }
   std::error_code error;
   if (!fs::is_directory(to_folder, error)) {
-    ui_.ShowMess("Drive/path invalid or CD not formatted. Backup failed.");
+    ui_.ShowMess("Destination folder " + MessagePath(to_folder) +
+                 " not found or not readable. Backup failed.");
     return false;
   }
   const fs::path archive = ArchivePath();
   if (!fs::is_directory(base_folder, error)) {
-    ui_.ShowMess("Destination drive/path invalid.  Backup failed.");
+    ui_.ShowMess("Data set folder " + MessagePath(base_folder) + " not found. Backup failed.");
     return false;
   }
   std::vector<BackupGroup> groups = ListBackupGroups(
@@ -236,7 +237,8 @@ bool BackupDialog::BackUpButtonClick() {
   ArchiveWriter writer;
   std::string why;
   if (!writer.Create(archive, kFastestLevel, &why)) {
-    ui_.ShowMess("Destination drive/path invalid.  Backup failed.");
+    ui_.ShowMess("The backup file " + MessagePath(archive) + " cannot be made: " + why +
+                 "\n\rBackup failed.");
     return false;
   }
   // From here a failure means this backup wrote no archive: there is none

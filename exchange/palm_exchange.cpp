@@ -409,7 +409,7 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
   if (lines.size() < 4 || !std::all_of(lines.begin(), lines.begin() + 4,
                                        [](const std::string& l) { return IsPalmMarkerRow(l); })) {
     ui_.ShowMess(std::string("Severe CSV file format error -- can't import") + kBreak +
-                 "Possibly not an Quillo checklist");
+                 "Possibly not a Quillo checklist");
     return;
   }
 

@@ -38,7 +38,7 @@ const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 TLatLongForm::TLatLongForm(AppState& state, UiServices& ui, int slot, QWidget* parent)
     : QDialog(parent), state_(state), ui_(ui), slot_(slot) {
   setObjectName("LatLongForm");
-  setWindowTitle("Assigning a Hot Spot or Lat/Long to an Quillo Place");
+  setWindowTitle("Assigning a Hot Spot or Lat/Long to a Quillo Place");
   CategoryBox = new QLabel(this);
   CategoryBox->setObjectName("CategoryBox");
   NameBox = new QLabel(this);
@@ -159,7 +159,7 @@ bool TLatLongForm::FormActivate() {
     ui_.ShowInfo("There are no hot spots for the Place you selected");
   } else {
     setWindowTitle(
-        QString("Assigning a Hot Spot or Lat/Long to an Quillo Place -- %1 Hot Spots in %2")
+        QString("Assigning a Hot Spot or Lat/Long to a Quillo Place -- %1 Hot Spots in %2")
             .arg(spots_.size())
             .arg(FromCp1252(filter)));
     LatLongGrid->selectRow(0);

@@ -314,7 +314,8 @@ TEST_F(BackupWindowLogic, AMissingDestinationFails) {
   dialog.FormCreate();
   dialog.DestinationTreeChange(home / "gone");
   EXPECT_FALSE(dialog.BackUpButtonClick());
-  EXPECT_EQ(ui.LastText(), "Drive/path invalid or CD not formatted. Backup failed.");
+  EXPECT_EQ(ui.LastText(), "Destination folder " + (home / "gone").string() +
+                               " not found or not readable. Backup failed.");
 }
 
 // A folder that will not take the archive, after a backup of this window

@@ -249,7 +249,7 @@ TEST_F(PalmImport, BadStructureAndMissingFile) {
   EXPECT_EQ(ui.LastText(), "CSV file missing. Can't import.");
   palm.ImportPalmData(WriteCsv({Header(), Outing(1, "3/4/2005", "Backyard")}));
   EXPECT_EQ(ui.LastText(),
-            "Severe CSV file format error -- can't import\n\rPossibly not an Quillo checklist");
+            "Severe CSV file format error -- can't import\n\rPossibly not a Quillo checklist");
   EXPECT_TRUE(Records().empty());
 }
 

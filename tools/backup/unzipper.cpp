@@ -125,7 +125,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   }
   if (!TargetAcceptable()) return false;
   if (source.empty()) {
-    ui_.ShowMess("No source drive/folder for a backup file provided.");
+    ui_.ShowMess("No source folder for a backup file provided.");
     return false;
   }
   if (source != default_source && make_default) {

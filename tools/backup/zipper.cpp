@@ -150,7 +150,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   }
   if (to_folder.empty()) {
     ui_.ShowMess(
-        "No destination drive/folder to back up TO provided, or\n\rdefault destination folder no "
+        "No destination folder to back up TO provided, or\n\rdefault destination folder no "
         "longer there.");
     return false;
   }
