@@ -17,9 +17,11 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
+#include "core/text/cp1252.h"
 #include "data/home_builder.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
+#include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
 #include "engine/isam.h"
 #include "entry/windows/places_table.h"
@@ -39,6 +41,17 @@ namespace fs = std::filesystem;
 void Shot(QWidget* window, const char* name) {
   if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
     window->grab().save(QString(folder) + "/" + name + ".png");
+}
+
+// Types `text` key by key; letters outside ASCII (which QTest's key table
+// lacks) come as key events carrying their text, as a keyboard sends them.
+void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 128)
+      QTest::keyClick(widget, static_cast<char>(c.unicode()));
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
 }
 
 class RecordThroughWindows : public ::testing::Test {
@@ -203,6 +216,97 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
   ASSERT_TRUE(ReadWholeFile(state.DataDir / file_names::kRunningJournal, journal, nullptr));
   EXPECT_NE(journal.find("Singing from the hedge"), std::string::npos) << journal;
   EXPECT_NE(journal.find(node->record.english_name), std::string::npos) << journal;
+}
+
+// A paragraph of about 3,900 characters typed into the confirmation's Field
+// Note without Enter: the memo wraps it on screen, and the note stores it as
+// lines of at most 124 characters broken at blanks, every word kept.
+TEST_F(RecordThroughWindows, ALongParagraphTypedInTheConfirmationsFieldNoteKeepsEveryWord) {
+  int row = 0;
+  ASSERT_NE(FirstSpecies(row), nullptr);
+  const int site = LinkedSite();
+  ASSERT_NE(site, 0);
+  QString paragraph;
+  const char* const words[] = {"Drake", "dabbling",     "along", "the",       "reed",   "edge",
+                               "near",  "Z\u00fcrich;", "it",    "displayed", "twice,", "then",
+                               "flew",  "north",        "with",  "two",       "hens"};
+  for (int n = 0; paragraph.size() < 3900; ++n) {
+    if (!paragraph.isEmpty()) paragraph += ' ';
+    paragraph += QString::fromUtf8(words[n % std::size(words)]);
+    if (n % std::size(words) == 0) paragraph += QString::number(n);
+  }
+  int32_t note_number = 0;
+  std::vector<std::string> steps;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* date = qobject_cast<TDateEntryForm*>(modal);
+    ASSERT_NE(date, nullptr);
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* table = qobject_cast<TPlacesTable*>(modal);
+      ASSERT_NE(table, nullptr);
+      table->PlacesTabSetChange(0);
+      const int k = site - table->Editor().PageStart() + 1;
+      table->Editor().SelectCell(PlacesEditor::ColumnOfPosition(k), PlacesEditor::RowOfPosition(k));
+      test::WhenModalShows([&](QWidget* modal) {
+        auto* comment = qobject_cast<TCommentForm*>(modal);
+        ASSERT_NE(comment, nullptr);
+        test::WhenModalShows([&](QWidget* modal) {
+          auto* confirm = qobject_cast<TRecConfirm*>(modal);
+          ASSERT_NE(confirm, nullptr);
+          test::WhenModalShows([&](QWidget* modal) {
+            auto* note = qobject_cast<TFieldNoteForm*>(modal);
+            ASSERT_NE(note, nullptr);
+            steps.push_back("note");
+            note->FieldNote->moveCursor(QTextCursor::End);
+            TypeText(note->FieldNote, paragraph);
+            EXPECT_EQ(note->FieldNote->toPlainText().right(40), paragraph.right(40));
+            Shot(note, "long_note_typed");
+            QTest::mouseClick(note->OKBtn, Qt::LeftButton);
+            EXPECT_FALSE(note->isVisible());
+          });
+          QTest::mouseClick(confirm->NoteBtn, Qt::LeftButton);
+          steps.push_back("confirm");
+          QTest::mouseClick(confirm->OKBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+      });
+      QTest::mouseClick(table->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(date->DateOKButton, Qt::LeftButton);
+  });
+  DoubleClickRow(row);
+  ASSERT_EQ(steps, (std::vector<std::string>{"note", "confirm"}));
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+  ASSERT_EQ(state.Journal.size(), 1u);
+
+  SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(sightings.OpenSF());
+  uint8_t bytes[kSightingRecSize];
+  engine::GetRec(sightings.SightFile(), state.Journal[0].record_number, bytes);
+  ASSERT_TRUE(engine::IsamOK);
+  note_number = UnpackSighting(bytes).note_number;
+  ASSERT_TRUE(sightings.CloseSF());
+  ASSERT_NE(note_number, 0);
+
+  // The note read back: the header, then the paragraph in lines of at most
+  // 124 characters that join back into every word typed.
+  NoteFile notes(ui, state.DataDir);
+  ASSERT_TRUE(notes.OpenNoteFile());
+  NoteRecType note;
+  uint16_t count = 0;
+  ASSERT_TRUE(notes.ReadFieldNote(note, note_number, count));
+  notes.CloseNoteFile();
+  const std::string typed = ToCp1252(paragraph);
+  size_t first = 0;
+  while (first < count && note.lines[first].find("Drake0") == std::string::npos) ++first;
+  ASSERT_LT(first, count);
+  EXPECT_GE(count - first, 32u);
+  std::string joined;
+  for (size_t i = first; i < count; ++i) {
+    EXPECT_LE(note.lines[i].size(), 124u) << i;
+    EXPECT_NE(note.lines[i].back(), ' ') << i;
+    joined += (i == first ? "" : " ") + note.lines[i];
+  }
+  EXPECT_EQ(joined, " " + typed);
 }
 
 // The places table reopens on the page used last, here Cities. "Wal" begins
