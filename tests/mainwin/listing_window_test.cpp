@@ -7,8 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -19,10 +22,12 @@
 #include <QWindow>
 #include <cstdlib>
 #include <deque>
+#include <sstream>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/cp1252.h"
 #include "data/home_builder.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/edit_form.h"
@@ -34,6 +39,9 @@
 #include "mainwin/dialogs/message_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
+#include "reports/page_file.h"
+#include "reports/page_painter.h"
+#include "reports/report_canvas.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
 #include "reports/windows/print_options_form.h"
@@ -78,6 +86,17 @@ void SystemClick(QWidget* widget) {
   QWidget* top = widget->window();
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                     widget->mapTo(top, widget->rect().center()));
+}
+
+// Types `text` key by key; letters outside ASCII (which QTest's key table
+// lacks) come as key events carrying their text, as a keyboard sends them.
+void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 128)
+      QTest::keyClick(widget, static_cast<char>(c.unicode()));
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
 }
 
 // What the criteria window shows: its panels and its pressed buttons.
@@ -230,6 +249,86 @@ TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
     EXPECT_TRUE(shown.text == "OK to write modified record to disk?" ||
                 shown.text == "OK to DELETE this record?")
         << shown.text;
+}
+
+// A field note written from the listing, printed with the listing (Include
+// Field Notes) to the preview: its long lines wrap inside the page's right
+// margin with every word kept, and its tab prints as blanks.
+TEST_F(ListingWindowEndToEnd, AFieldNotePrintsWrappedInsideThePageWithItsTabAsBlanks) {
+  TListForm& form = ListEveryRecord();
+  ASSERT_GT(form.Logic().ListingCount(), 0);
+  QString paragraph;
+  for (int n = 1; paragraph.size() < 600; ++n)
+    paragraph += QString("curlew%1 calling over the salt marsh, ").arg(n);
+  paragraph = paragraph.trimmed();
+  WhenShown<TFieldNoteForm>([&](TFieldNoteForm* note) {
+    note->FieldNote->moveCursor(QTextCursor::End);
+    TypeText(note->FieldNote, QString::fromUtf8("Seen near Z\u00fcrich"));
+    QTest::keyClick(note->FieldNote, Qt::Key_Tab);
+    QTest::keyClicks(note->FieldNote, "here");
+    QTest::keyClick(note->FieldNote, Qt::Key_Return);
+    QTest::keyClicks(note->FieldNote, paragraph);
+    QTest::mouseClick(note->OKBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.NoteBtn, Qt::LeftButton);
+  ASSERT_NE(form.Logic().Slot(0).note_number, 0);
+
+  std::vector<PageImage> pages;
+  window->ReportOutput().devices.ShowPreview = [&](const fs::path& file, const ReportRun&) {
+    PageFileReader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Open(file, error)) << error;
+    for (int i = 0; i < reader.PageCount(); ++i) {
+      PageImage page;
+      EXPECT_TRUE(reader.ReadPage(i, page, error)) << error;
+      pages.push_back(page);
+    }
+    return false;
+  };
+  test::WhenModalShows([](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    options->FieldNoteBox->setChecked(true);
+    QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+  ASSERT_FALSE(pages.empty());
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR")) {
+    QImage image(static_cast<int>(pages[0].width * 100), static_cast<int>(pages[0].height * 100),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintPage(painter, pages[0], 100);
+    painter.end();
+    image.save(QString(folder) + "/listing_note_page.png");
+  }
+
+  // Nothing printed runs past the right margin (0.4 inch at least).
+  ReportCanvas measure;
+  std::string printed;
+  bool tab_as_blanks = false;
+  for (const PageImage& page : pages) {
+    for (const TextItem& item : page.texts) {
+      const PageFont& font = page.fonts[item.font];
+      measure.SetFont(font.name, font.size);
+      measure.SetBold(font.bold);
+      measure.SetItalic(font.italic);
+      EXPECT_LE(item.x + measure.TextWidth(item.text), page.width - 0.4 + 1e-6) << item.text;
+      if (item.text.find("Seen near Z\xFCrich  ") != std::string::npos &&
+          item.text.find("  here") != std::string::npos)
+        tab_as_blanks = true;
+    }
+    for (const std::string& line : page.TextLines()) printed += line + " ";
+  }
+  EXPECT_TRUE(tab_as_blanks);
+  // Every word of the paragraph, in order.
+  auto words = [](const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out += word + " ";
+    return out;
+  };
+  EXPECT_NE(words(printed).find(words(paragraph.toStdString())), std::string::npos);
 }
 
 // List Records: after List the listing is in front of the criteria, active,
