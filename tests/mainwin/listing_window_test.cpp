@@ -383,6 +383,115 @@ TEST_F(ListingWindowEndToEnd, TheListingComesInFrontOfItsCriteriaAndGoesBackToTh
   EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(window->MasterGrid));
 }
 
+// What a window manager does when a window closes: it hands the focus back
+// to the window that one belonged to, a moment later, by an event of its own
+// that comes after whatever the program did meanwhile (here: the Sequence
+// dialog's and the listing's own closing, just before a listing shows).
+// Lets the events already queued (the window system's among them) run.
+void Settle() {
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+}
+
+class FocusBackToOwner : public QObject {
+ public:
+  FocusBackToOwner() { qApp->installEventFilter(this); }
+  ~FocusBackToOwner() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() == QEvent::Hide && dialog && dialog->isWindow() && dialog->parentWidget()) {
+      QPointer<QWidget> owner = dialog->parentWidget()->window();
+      QTimer::singleShot(0, owner, [owner] {
+        if (owner && owner->isVisible()) owner->activateWindow();
+      });
+    }
+    return false;
+  }
+};
+
+// Every List from the criteria opens its listing in front of them, not only
+// the first: the second and third after the listing's Quit, and the next
+// with a listing still on show. In front means active, with the rows taking
+// the keys and the window system's clicks, and held above the criteria by
+// the window system (the criteria's transient window), also when the window
+// system hands the focus back to the criteria for the dialog that just
+// closed.
+TEST_F(ListingWindowEndToEnd, EveryListingOpensInFrontOfItsCriteriaNotOnlyTheFirst) {
+  TListForm& listing = window->ListForm();
+  FocusBackToOwner window_manager;
+  std::vector<std::string> faults;
+  int listed = 0;
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    auto list = [&](const std::string& which) {
+      WhenShown<TSequenceForm>(
+          [](TSequenceForm* sequence) { QTest::mouseClick(sequence->OKBtn, Qt::LeftButton); });
+      SystemClick(criteria->OKButton);
+      if (!listing.isVisible()) {
+        faults.push_back(which + ": no listing");
+        return;
+      }
+      ++listed;
+      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &listing; }, 2000))
+        faults.push_back(which + ": the listing never became the active window");
+      Settle();
+      if (QApplication::activeWindow() != &listing)
+        faults.push_back(which + ": the criteria took the front back");
+      if (!listing.RecGrid->hasFocus()) faults.push_back(which + ": the rows have no focus");
+      const QWindow* above = listing.windowHandle();
+      if (!above || above->transientParent() != criteria->windowHandle())
+        faults.push_back(which + ": the listing is not held above its criteria");
+      const size_t first = listing.Logic().First();
+      SystemClick(listing.PgDnBtn);
+      if (listing.Logic().First() == first) faults.push_back(which + ": PgDn did not page");
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+        listing.grab().save(QString(folder) + "/listing_" + QString::number(listed) + ".png");
+    };
+    auto quit = [&](const std::string& which) {
+      SystemClick(listing.KillBtn);
+      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == criteria; }, 2000))
+        faults.push_back(which + ": Quit did not give the criteria back");
+    };
+    list("first List");
+    quit("first Quit");
+    list("second List, after Quit");
+    quit("second Quit");
+    list("third List, after Quit");
+    list("fourth List, the third still on show");
+    quit("last Quit");
+    SystemClick(criteria->CancelButton);
+  });
+  QAction* list_records = window->findChild<QAction*>("Listings1");
+  ASSERT_TRUE(list_records && list_records->isEnabled());
+  list_records->trigger();
+  // The criteria opened again after their Quit: List, Quit, List.
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    auto list = [&](const std::string& which) {
+      WhenShown<TSequenceForm>(
+          [](TSequenceForm* sequence) { QTest::mouseClick(sequence->OKBtn, Qt::LeftButton); });
+      SystemClick(criteria->OKButton);
+      ++listed;
+      const QWindow* above = listing.windowHandle();
+      if (!above || above->transientParent() != criteria->windowHandle())
+        faults.push_back(which + ": the listing is not held above its criteria");
+      Settle();
+      if (QApplication::activeWindow() != &listing)
+        faults.push_back(which + ": the listing is not the active window");
+    };
+    list("List after the criteria were opened again");
+    SystemClick(listing.KillBtn);
+    list("next List after the criteria were opened again");
+    SystemClick(listing.KillBtn);
+    SystemClick(criteria->CancelButton);
+  });
+  list_records->trigger();
+  EXPECT_EQ(listed, 6);
+  EXPECT_TRUE(faults.empty()) << [&] {
+    std::string all;
+    for (const std::string& fault : faults) all += fault + "\n";
+    return all;
+  }();
+  EXPECT_FALSE(listing.isVisible());
+}
+
 // List again with a listing on show: the one on show is closed as its Quit
 // closes it (a deletion in it has the seen marks recomputed) and the next
 // takes its place. The criteria's Quit leaves a listing on show open, in
