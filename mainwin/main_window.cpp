@@ -1761,11 +1761,13 @@ ListCriteriaHooks TQloMain::ListingCriteriaHooks() {
     return sequence_form_->Ask(sequence);
   };
   hooks.GetListingName = [this] { return GetReportName(1, crit_form_); };
-  hooks.StoreListing = [this](const StoredListingSetup& setup) {
+  hooks.StoreListing = [this](const StoredListingSetup& setup, bool& replaced) {
     QtStoredListingView view(crit_form_);
     StoredListings stored(state_, ui_, view);
     StoredListingSetup record = setup;
-    return stored.SelectStoredListing(StoredListings::kStore, record);
+    const bool ok = stored.SelectStoredListing(StoredListings::kStore, record);
+    replaced = stored.Replaced();
+    return ok;
   };
   hooks.LoadListing = [this](StoredListingSetup& setup) {
     QtStoredListingView view(crit_form_);
