@@ -88,17 +88,6 @@ void SystemClick(QWidget* widget) {
                     widget->mapTo(top, widget->rect().center()));
 }
 
-// Types `text` key by key; letters outside ASCII (which QTest's key table
-// lacks) come as key events carrying their text, as a keyboard sends them.
-void TypeText(QWidget* widget, const QString& text) {
-  for (const QChar c : text) {
-    if (c.unicode() < 128)
-      QTest::keyClick(widget, static_cast<char>(c.unicode()));
-    else
-      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-  }
-}
-
 // What the criteria window shows: its panels and its pressed buttons.
 QStringList CriteriaValues(const TListCritform& form) {
   QStringList values;
@@ -263,7 +252,7 @@ TEST_F(ListingWindowEndToEnd, AFieldNotePrintsWrappedInsideThePageWithItsTabAsBl
   paragraph = paragraph.trimmed();
   WhenShown<TFieldNoteForm>([&](TFieldNoteForm* note) {
     note->FieldNote->moveCursor(QTextCursor::End);
-    TypeText(note->FieldNote, QString::fromUtf8("Seen near Z\u00fcrich"));
+    test::TypeText(note->FieldNote, QString::fromUtf8("Seen near Z\u00fcrich"));
     QTest::keyClick(note->FieldNote, Qt::Key_Tab);
     QTest::keyClicks(note->FieldNote, "here");
     QTest::keyClick(note->FieldNote, Qt::Key_Return);

@@ -43,17 +43,6 @@ void Shot(QWidget* window, const char* name) {
     window->grab().save(QString(folder) + "/" + name + ".png");
 }
 
-// Types `text` key by key; letters outside ASCII (which QTest's key table
-// lacks) come as key events carrying their text, as a keyboard sends them.
-void TypeText(QWidget* widget, const QString& text) {
-  for (const QChar c : text) {
-    if (c.unicode() < 128)
-      QTest::keyClick(widget, static_cast<char>(c.unicode()));
-    else
-      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-  }
-}
-
 class RecordThroughWindows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,6 +95,48 @@ class RecordThroughWindows : public ::testing::Test {
     return 0;
   }
 
+  // Records the species at grid `row` at the site in `site` through the real
+  // windows: the date entry (today, OK), the places table (the site, OK),
+  // the comment window (`comment` fills it before its OK) and the
+  // confirmation (`confirm` acts there and presses OK). `seen` gets the
+  // windows in the order they came.
+  void RecordThroughTheWindows(int row, int site, std::vector<std::string>& seen,
+                               std::function<void(TCommentForm*)> comment,
+                               std::function<void(TRecConfirm*)> confirm) {
+    test::WhenModalShows([&, site, comment, confirm](QWidget* modal) {
+      auto* date = qobject_cast<TDateEntryForm*>(modal);
+      ASSERT_NE(date, nullptr);
+      seen.push_back("date");
+      Shot(modal, "e2e_date");
+      test::WhenModalShows([&, site, comment, confirm](QWidget* modal) {
+        auto* table = qobject_cast<TPlacesTable*>(modal);
+        ASSERT_NE(table, nullptr);
+        seen.push_back("places");
+        table->PlacesTabSetChange(0);
+        const int k = site - table->Editor().PageStart() + 1;
+        table->Editor().SelectCell(PlacesEditor::ColumnOfPosition(k),
+                                   PlacesEditor::RowOfPosition(k));
+        test::WhenModalShows([&, comment, confirm](QWidget* modal) {
+          auto* form = qobject_cast<TCommentForm*>(modal);
+          ASSERT_NE(form, nullptr);
+          seen.push_back("comment");
+          if (comment) comment(form);
+          test::WhenModalShows([&, confirm](QWidget* modal) {
+            auto* dialog = qobject_cast<TRecConfirm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            seen.push_back("confirm");
+            if (confirm) confirm(dialog);
+            if (dialog->isVisible()) QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+          });
+          QTest::mouseClick(form->OKButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(table->OKBtn, Qt::LeftButton);
+      });
+      QTest::mouseClick(date->DateOKButton, Qt::LeftButton);
+    });
+    DoubleClickRow(row);
+  }
+
   test::TempDir home;
   QApplication& app_ = test::EnsureQtApp();
   AppState state;
@@ -132,52 +163,22 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
   const int16_t place = state.Places[site].place_number;
 
   std::vector<std::string> seen;
-  // The date entry: today, accepted with OK.
-  test::WhenModalShows([&](QWidget* modal) {
-    auto* date = qobject_cast<TDateEntryForm*>(modal);
-    ASSERT_NE(date, nullptr);
-    seen.push_back("date");
-    Shot(modal, "e2e_date");
-    // The places table: the site on the first page, then OK.
-    test::WhenModalShows([&](QWidget* modal) {
-      auto* table = qobject_cast<TPlacesTable*>(modal);
-      ASSERT_NE(table, nullptr);
-      seen.push_back("places");
-      table->PlacesTabSetChange(0);
-      const int k = site - table->Editor().PageStart() + 1;
-      table->Editor().SelectCell(PlacesEditor::ColumnOfPosition(k), PlacesEditor::RowOfPosition(k));
-      // The comment entry: typed, then OK.
-      test::WhenModalShows([&](QWidget* modal) {
-        auto* comment = qobject_cast<TCommentForm*>(modal);
-        ASSERT_NE(comment, nullptr);
-        seen.push_back("comment");
+  RecordThroughTheWindows(
+      row, site, seen,
+      [](TCommentForm* comment) {
         comment->CommentEdit->clear();
         QTest::keyClicks(comment->CommentEdit, "Singing from the hedge");
         comment->QTYEdit->selectAll();
         QTest::keyClicks(comment->QTYEdit, "3");
-        Shot(modal, "e2e_comment");
-        // The confirmation: a lifer, accepted with a click on OK.
-        test::WhenModalShows([&](QWidget* modal) {
-          auto* confirm = qobject_cast<TRecConfirm*>(modal);
-          ASSERT_NE(confirm, nullptr);
-          seen.push_back("confirm");
-          EXPECT_EQ(confirm->DupeLabel->text(), "      Lifer! ");
-          EXPECT_EQ(confirm->CommentLabel->text(), "Singing from the hedge");
-          EXPECT_EQ(confirm->QuantityLabel->text(), "3");
-          Shot(modal, "e2e_confirm");
-          QTest::mouseClick(confirm->OKBtn, Qt::LeftButton);
-        });
-        QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+        Shot(comment, "e2e_comment");
+      },
+      [](TRecConfirm* confirm) {
+        // A lifer, accepted with a click on OK.
+        EXPECT_EQ(confirm->DupeLabel->text(), "      Lifer! ");
+        EXPECT_EQ(confirm->CommentLabel->text(), "Singing from the hedge");
+        EXPECT_EQ(confirm->QuantityLabel->text(), "3");
+        Shot(confirm, "e2e_confirm");
       });
-      QTest::mouseClick(table->OKBtn, Qt::LeftButton);
-    });
-    QTest::mouseClick(date->DateOKButton, Qt::LeftButton);
-  });
-  const QRect cell =
-      grid->visualItemRect(grid->item(row % grid->rowCount(), row / grid->rowCount()));
-  // A real double click: press and release, then the second press.
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 
   EXPECT_EQ(seen, (std::vector<std::string>{"date", "places", "comment", "confirm"}));
   EXPECT_EQ(node->record.seen_mark, '*');
@@ -236,45 +237,24 @@ TEST_F(RecordThroughWindows, ALongParagraphTypedInTheConfirmationsFieldNoteKeeps
     if (n % std::size(words) == 0) paragraph += QString::number(n);
   }
   int32_t note_number = 0;
-  std::vector<std::string> steps;
-  test::WhenModalShows([&](QWidget* modal) {
-    auto* date = qobject_cast<TDateEntryForm*>(modal);
-    ASSERT_NE(date, nullptr);
+  std::vector<std::string> seen;
+  bool note_closed = false;
+  RecordThroughTheWindows(row, site, seen, nullptr, [&](TRecConfirm* confirm) {
     test::WhenModalShows([&](QWidget* modal) {
-      auto* table = qobject_cast<TPlacesTable*>(modal);
-      ASSERT_NE(table, nullptr);
-      table->PlacesTabSetChange(0);
-      const int k = site - table->Editor().PageStart() + 1;
-      table->Editor().SelectCell(PlacesEditor::ColumnOfPosition(k), PlacesEditor::RowOfPosition(k));
-      test::WhenModalShows([&](QWidget* modal) {
-        auto* comment = qobject_cast<TCommentForm*>(modal);
-        ASSERT_NE(comment, nullptr);
-        test::WhenModalShows([&](QWidget* modal) {
-          auto* confirm = qobject_cast<TRecConfirm*>(modal);
-          ASSERT_NE(confirm, nullptr);
-          test::WhenModalShows([&](QWidget* modal) {
-            auto* note = qobject_cast<TFieldNoteForm*>(modal);
-            ASSERT_NE(note, nullptr);
-            steps.push_back("note");
-            note->FieldNote->moveCursor(QTextCursor::End);
-            TypeText(note->FieldNote, paragraph);
-            EXPECT_EQ(note->FieldNote->toPlainText().right(40), paragraph.right(40));
-            Shot(note, "long_note_typed");
-            QTest::mouseClick(note->OKBtn, Qt::LeftButton);
-            EXPECT_FALSE(note->isVisible());
-          });
-          QTest::mouseClick(confirm->NoteBtn, Qt::LeftButton);
-          steps.push_back("confirm");
-          QTest::mouseClick(confirm->OKBtn, Qt::LeftButton);
-        });
-        QTest::mouseClick(comment->OKButton, Qt::LeftButton);
-      });
-      QTest::mouseClick(table->OKBtn, Qt::LeftButton);
+      auto* note = qobject_cast<TFieldNoteForm*>(modal);
+      ASSERT_NE(note, nullptr);
+      seen.push_back("note");
+      note->FieldNote->moveCursor(QTextCursor::End);
+      test::TypeText(note->FieldNote, paragraph);
+      EXPECT_EQ(note->FieldNote->toPlainText().right(40), paragraph.right(40));
+      Shot(note, "long_note_typed");
+      QTest::mouseClick(note->OKBtn, Qt::LeftButton);
+      note_closed = !note->isVisible();
     });
-    QTest::mouseClick(date->DateOKButton, Qt::LeftButton);
+    QTest::mouseClick(confirm->NoteBtn, Qt::LeftButton);
   });
-  DoubleClickRow(row);
-  ASSERT_EQ(steps, (std::vector<std::string>{"note", "confirm"}));
+  EXPECT_TRUE(note_closed);
+  ASSERT_EQ(seen, (std::vector<std::string>{"date", "places", "comment", "confirm", "note"}));
   EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
   ASSERT_EQ(state.Journal.size(), 1u);
 
