@@ -421,5 +421,36 @@ TEST_F(ReportWindows, StoredReportWindowSelectsAndDeletesThroughTheFile) {
   EXPECT_EQ(file.SortedNames(), (std::vector<std::string>{"All of 2004", "Texas spring"}));
 }
 
+// A name with letters beyond ASCII (stored in Windows-1252) is shown as
+// typed, and Select and Delete find its set-up.
+TEST_F(ReportWindows, StoredReportWindowFindsNamesBeyondAscii) {
+  test::TempDir dir;
+  for (const char* name : {"Z\xFCrich spring", "Caf\xE9 walk"}) {
+    StoredReportType r;
+    r.name = name;
+    ASSERT_TRUE(StoreReport(dir.path(), r, ui));
+  }
+  StoredReportType chosen;
+  QString shown;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TStoredReportForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    shown = form->StoredReportListBox->item(1)->text();
+    form->StoredReportListBox->setCurrentRow(0);  // "Café walk"
+    ui.answers = {true};
+    QTest::mouseClick(form->DeleteBtn, Qt::LeftButton);
+    form->StoredReportListBox->setCurrentRow(0);  // "Zürich spring"
+    QTest::mouseClick(form->SelectBtn, Qt::LeftButton);
+  });
+  StoredReportWindowPicker picker(nullptr);
+  EXPECT_TRUE(LoadStoredReport(dir.path(), picker, ui, chosen));
+  EXPECT_EQ(shown, QString::fromUtf8("Z\u00fcrich spring"));
+  EXPECT_EQ(chosen.name, "Z\xFCrich spring");
+  StoredReportFile file;
+  std::string error;
+  ASSERT_EQ(ReadStoredReports(dir.path(), file, &error), StoredReportsRead::kRead);
+  EXPECT_EQ(file.SortedNames(), std::vector<std::string>{"Z\xFCrich spring"});
+}
+
 }  // namespace
 }  // namespace quillo
