@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "core/text/line_wrap.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/report_services.h"
 #include "core/ui/ui_services.h"
@@ -56,9 +57,17 @@ std::vector<std::string> NewNoteHeader(const std::string& Title, const std::stri
   return lines;
 }
 
-void MemoLinesToNote(const std::vector<std::string>& memo_lines, NoteRecType& note) {
-  const size_t count = std::min(memo_lines.size(), static_cast<size_t>(kNoteLines));
-  for (size_t i = 0; i < count; ++i) note.lines[i] = CutToNoteLine(memo_lines[i]);
+std::vector<std::string> NoteLinesOfMemo(const std::vector<std::string>& memo_lines) {
+  std::vector<std::string> lines;
+  for (const std::string& memo_line : memo_lines)
+    for (std::string& line : WrapAtBlanks(memo_line, static_cast<size_t>(kNoteLineMax)))
+      lines.push_back(std::move(line));
+  return lines;
+}
+
+void MemoLinesToNote(const std::vector<std::string>& lines, NoteRecType& note) {
+  const size_t count = std::min(lines.size(), static_cast<size_t>(kNoteLines));
+  for (size_t i = 0; i < count; ++i) note.lines[i] = CutToNoteLine(lines[i]);
 }
 
 FieldNoteEditor::FieldNoteEditor(AppState& state, UiServices& ui, const ReportServices* reports)
@@ -130,15 +139,26 @@ std::string FieldNoteEditor::NumPanelText() const {
   return std::to_string(file_ ? file_->LastNoteNo : 0);
 }
 
-void FieldNoteEditor::Save(const std::vector<std::string>& memo_lines, bool modified) {
+bool FieldNoteEditor::Save(const std::vector<std::string>& memo_lines, bool modified) {
+  if (!NoteIsNew_ && !(NoteIsExisting_ && modified)) {
+    for (auto& line : NoteBuf_.lines) line.clear();
+    return true;
+  }
+  const std::vector<std::string> lines = NoteLinesOfMemo(memo_lines);
+  if (lines.size() > static_cast<size_t>(kNoteLines)) {
+    ui_.ShowMess("This Field Note needs " + std::to_string(lines.size()) + " lines of at most " +
+                 std::to_string(kNoteLineMax) + " characters; a note holds " +
+                 std::to_string(kNoteLines) + ".\n\rNothing is stored yet: shorten it, then OK.");
+    return false;
+  }
   for (auto& line : NoteBuf_.lines) line.clear();
-  if (!NoteIsNew_ && !(NoteIsExisting_ && modified)) return;
-  MemoLinesToNote(memo_lines, NoteBuf_);
+  MemoLinesToNote(lines, NoteBuf_);
   if (file_->WriteFieldNote(NoteBuf_)) {
     stored_number_ = NoteBuf_.number;
   } else {
     ui_.ShowMess("Failed adding Field Note");
   }
+  return true;
 }
 
 void FieldNoteEditor::Cancel() {
@@ -170,9 +190,11 @@ void FieldNoteEditor::Print(const std::vector<std::string>& memo_lines) {
     ui_.ShowMess("Print cancelled");
     return;
   }
-  NoteLines_ = static_cast<uint16_t>(std::min(memo_lines.size(), static_cast<size_t>(kNoteLines)));
-  MemoLinesToNote(memo_lines, NoteBuf_);
-  if (!reports_->PrintNote(state_, ui_, ShownLines())) ui_.ShowMess("Print cancelled");
+  // Printed as it would be stored, every line of it, stored or not.
+  const std::vector<std::string> lines = NoteLinesOfMemo(memo_lines);
+  NoteLines_ = static_cast<uint16_t>(std::min(lines.size(), static_cast<size_t>(kNoteLines)));
+  MemoLinesToNote(lines, NoteBuf_);
+  if (!reports_->PrintNote(state_, ui_, lines)) ui_.ShowMess("Print cancelled");
 }
 
 void FieldNoteEditor::End(int32_t& NoteNo, bool& ClearNote, bool& Created,

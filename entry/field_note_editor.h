@@ -24,8 +24,12 @@ std::vector<std::string> NewNoteHeader(const std::string& Title, const std::stri
 // `text` placed in a line of 58 blanks from position (58 - length) div 2 + 1;
 // text of 58 characters or more is returned as it is.
 std::string CenterIn58(const std::string& text);
-// The memo's lines as the note stores them: at most 60, each cut to 124.
-void MemoLinesToNote(const std::vector<std::string>& memo_lines, NoteRecType& note);
+// The memo's lines as the note stores them: a line longer than a note line
+// (a paragraph the memo wraps on screen) becomes as many lines as it needs,
+// broken at blanks; however many there are.
+std::vector<std::string> NoteLinesOfMemo(const std::vector<std::string>& memo_lines);
+// The first 60 of `lines` into the note.
+void MemoLinesToNote(const std::vector<std::string>& lines, NoteRecType& note);
 
 class FieldNoteEditor {
  public:
@@ -49,7 +53,9 @@ class FieldNoteEditor {
   std::string NumPanelText() const;
 
   // OK and Save: store the memo's lines when the note is new or was changed.
-  void Save(const std::vector<std::string>& memo_lines, bool modified);
+  // False, after a message and with nothing stored, when they need more
+  // lines than a note holds: the window stays open for the user to shorten it.
+  bool Save(const std::vector<std::string>& memo_lines, bool modified);
   void Cancel();
   // True when the window closes.
   bool Delete();

@@ -414,6 +414,8 @@ void TQloMain::BuildWindow() {
   InfoPanel = MakePanel(central, "InfoPanel");
   NumberPanel = MakePanel(central, "NumberPanel");
   NumberPanel->setAlignment(Qt::AlignCenter);
+  // Wide enough for any species and line number, so it never cuts them.
+  NumberPanel->setMinimumWidth(NumberPanel->fontMetrics().horizontalAdvance(" 00000 00000 ") + 8);
   NumberPanel->hide();
   FontBtn = MakeButton(central, "FontBtn", "A", "Rotate through four list font selections");
   ScaleBtn =
@@ -944,6 +946,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
     start_checklist_.na_start_enabled = false;
   }
   ShowOptionItems();
+  ShowBirdNumberPanel();
   if (state_.RangeDataLoaded) {
     WhereButton->setText("Ran&ge");
     WhereButton->setToolTip("In checklists of which states or nations?");
@@ -1247,7 +1250,7 @@ void TQloMain::ShowSelectionInfo() {
   SpeciesNode* node = view_.SelectedNode();
   if (!node) return;
   LatinPanel->setText(DisplayText(LatinPanelText(*node, state_.Options.MainDisplaySci)));
-  if (show_bird_numbers_) NumberPanel->setText(DisplayText(BirdNumberText(*node)));
+  if (state_.Options.ShowBirdNumbers) NumberPanel->setText(DisplayText(BirdNumberText(*node)));
   QSignalBlocker block(ScrollBar1);
   ScrollBar1->setValue(node->line_number);
 }
@@ -1379,15 +1382,20 @@ void TQloMain::ScaleBtnClick() {
 }
 
 void TQloMain::ShowBirdNumbersClick() {
+  bool& show = state_.Options.ShowBirdNumbers;
   if (state_.ListPickMode || state_.CLMarking) {
-    ShowBirdNumbers1->setChecked(show_bird_numbers_);  // the menu toggled its mark itself
+    ShowBirdNumbers1->setChecked(show);  // the menu toggled its mark itself
     return;
   }
-  show_bird_numbers_ = !show_bird_numbers_;
-  ShowBirdNumbers1->setChecked(show_bird_numbers_);
+  show = !show;
+  ShowBirdNumbers1->setChecked(show);
+  ShowBirdNumberPanel();
+}
+
+void TQloMain::ShowBirdNumberPanel() {
   // The numbers have a panel of their own: the seen count stays in view.
-  NumberPanel->setVisible(show_bird_numbers_);
-  if (show_bird_numbers_) ShowSelectionInfo();
+  NumberPanel->setVisible(state_.Options.ShowBirdNumbers);
+  if (state_.Options.ShowBirdNumbers) ShowSelectionInfo();
 }
 
 void TQloMain::AddNewDataSet1Click() {
@@ -1501,6 +1509,8 @@ bool TQloMain::GridKeyDown(QKeyEvent* event) {
     case Qt::Key_Left:
     case Qt::Key_Right:
       return false;  // the grid moves between its columns
+    case Qt::Key_Escape:
+      return EscapePick();
     case Qt::Key_Return:
     case Qt::Key_Enter:
       MasterGridDblClick();
@@ -1574,6 +1584,19 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
   }
 }
 
+bool TQloMain::EscapePick() {
+  // Esc ends a species pick for the listing criteria, as the red X does.
+  if (!state_.ListPickMode) return false;
+  AbortButtonClick();
+  return true;
+}
+
+void TQloMain::keyPressEvent(QKeyEvent* event) {
+  // Keys the list and the buttons leave come here.
+  if (event->key() == Qt::Key_Escape && EscapePick()) return;
+  QMainWindow::keyPressEvent(event);
+}
+
 void TQloMain::changeEvent(QEvent* event) {
   // Each activation asks the Delete key's warning again.
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) edit_commands_->FormActivate();
@@ -1616,7 +1639,7 @@ void TQloMain::ShowOptionItems() {
   const OptionsRecType& options = state_.Options;
   hints_->show = options.ShowHints;
   ShowHints1->setChecked(options.ShowHints);
-  ShowBirdNumbers1->setChecked(show_bird_numbers_);
+  ShowBirdNumbers1->setChecked(options.ShowBirdNumbers);
   UseNumbersforCensusMonths1->setChecked(options.UseNums);
   DisplayLatinNames1->setChecked(options.MainDisplaySci);
   ListCommentsinBlack1->setChecked(options.CommentBlack);
@@ -1747,11 +1770,13 @@ ListCriteriaHooks TQloMain::ListingCriteriaHooks() {
     return sequence_form_->Ask(sequence);
   };
   hooks.GetListingName = [this] { return GetReportName(1, crit_form_); };
-  hooks.StoreListing = [this](const StoredListingSetup& setup) {
+  hooks.StoreListing = [this](const StoredListingSetup& setup, bool& replaced) {
     QtStoredListingView view(crit_form_);
     StoredListings stored(state_, ui_, view);
     StoredListingSetup record = setup;
-    return stored.SelectStoredListing(StoredListings::kStore, record);
+    const bool ok = stored.SelectStoredListing(StoredListings::kStore, record);
+    replaced = stored.Replaced();
+    return ok;
   };
   hooks.LoadListing = [this](StoredListingSetup& setup) {
     QtStoredListingView view(crit_form_);

@@ -316,6 +316,7 @@ class TQloMain : public QMainWindow {
   void wheelEvent(QWheelEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildWindow();
@@ -370,6 +371,10 @@ class TQloMain : public QMainWindow {
   void AfterMasterEdit();
   UtilityHooks MakeUtilityHooks();
   void ResetMarkingLabels();
+  // Esc during a species pick for the listing criteria: true when it ended one.
+  bool EscapePick();
+  // The bird-number panel as the option "Show Bird Numbers" stands.
+  void ShowBirdNumberPanel();
   // After the checklist menu or an invoke: the list of the mode it left,
   // its marks, the caption's counts and the marking controls.
   void ShowChecklistChoice();
@@ -414,7 +419,6 @@ class TQloMain : public QMainWindow {
   ScreenArea screen_;
   bool compact_screen_ = false;
   bool window_scaled_ = false;
-  bool show_bird_numbers_ = false;
   // Set while a document is first offered to the desktop: its failure is
   // not told, the program's own reader takes over.
   bool quiet_desktop_failure_ = false;

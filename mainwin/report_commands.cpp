@@ -122,8 +122,8 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
                        parent());
   };
   hooks.GetReportName = [parent] { return GetReportName(0, parent()); };
-  hooks.StoreReport = [this](const StoredReportType& report) {
-    return StoreReport(state_.DataDir, report, ui_);
+  hooks.StoreReport = [this](const StoredReportType& report, bool& replaced) {
+    return StoreReport(state_.DataDir, report, ui_, &replaced);
   };
   hooks.LoadReport = [this, parent](StoredReportType& report) {
     StoredReportWindowPicker picker(parent());

@@ -64,7 +64,6 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
     return result;
   }
   LoadOptions(state, ui);
-  state.Options.MainDisplaySci = false;  // every run starts with English names
   result.data_sets = FindDataSets(state.ProgDir, ui);
   if (result.data_sets.empty()) {
     ui.ShowInfo("Data directory missing - can't continue.");

@@ -1,6 +1,7 @@
 #include "reports/county_summary.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/files/sighting_file.h"
 #include "core/rules/place_helpers.h"
@@ -150,11 +151,16 @@ bool BuildCountySummary(AppState& state, UiServices& ui, SightingFile& sightings
         return TallyCountySummary(state.Places, state.ListHead, records, test, result.lines,
                                   result.species_total, error);
       });
-  return counted &&
-         WriteAndPrintSummary(ui, ReportInputFile(state, kCountySummary),
-                              CountySummaryLines(result.lines, result.ticks), "county summary",
-                              print, kind, options, 0, CountyTitle(state.Places, state_place),
-                              SummaryCriteriaText(criteria), "Failed County Summary report");
+  if (!counted) return false;
+  const std::filesystem::path file = ReportInputFile(state, kCountySummary);
+  const bool printed = WriteAndPrintSummary(
+      ui, file, CountySummaryLines(result.lines, result.ticks), "county summary", print, kind,
+      options, 0, CountyTitle(state.Places, state_place), SummaryCriteriaText(criteria),
+      "Failed County Summary report");
+  // The lines were only the report's input: the run is over, so they go.
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  return printed;
 }
 
 }  // namespace quillo

@@ -8,6 +8,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/rules/zlist.h"
 #include "core/text/cp1252.h"
+#include "reports/stored_setup_names.h"
 
 namespace quillo {
 namespace {
@@ -476,6 +477,10 @@ void ListCriteria::StoreBtnClick() {
     ui_.ShowMess("Listing store canceled");
     return;
   }
+  if (IsBlankSetupName(name)) {
+    ui_.ShowMess(BlankSetupNameMessage("listing"));
+    return;
+  }
   StoredListingSetup setup;
   setup.name = name;
   setup.criteria = c;
@@ -485,10 +490,11 @@ void ListCriteria::StoreBtnClick() {
   }
   setup.this_year = date_button_ == DateButtonType::kThisYear;
   setup.last_year = date_button_ == DateButtonType::kLastYear;
-  if (hooks_.StoreListing && hooks_.StoreListing(setup))
-    ui_.ShowInfo(name + " stored for future use");
-  else
+  bool replaced = false;
+  if (!hooks_.StoreListing || !hooks_.StoreListing(setup, replaced))
     ui_.ShowMess("Listing store canceled");
+  else if (!replaced)
+    ui_.ShowInfo(name + " stored for future use");
 }
 
 void ListCriteria::ApplyTrip(const TripRecType& trip) {

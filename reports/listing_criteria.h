@@ -56,8 +56,10 @@ struct ListCriteriaHooks {
   std::function<bool(ListSequenceType& sequence)> AskSequence;
   // The stored listings: the name to store under (empty: cancelled), the
   // store itself and the load; unset while stored listings are not there.
+  // The store sets `replaced` when it replaced a set-up of that name, which
+  // it has told the user.
   std::function<std::string()> GetListingName;
-  std::function<bool(const StoredListingSetup& setup)> StoreListing;
+  std::function<bool(const StoredListingSetup& setup, bool& replaced)> StoreListing;
   std::function<bool(StoredListingSetup& setup)> LoadListing;
   // Makes the listing of the criteria as they stand.
   std::function<void()> BuildListing;

@@ -5,6 +5,7 @@
 #include "core/files/states.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/text_helpers.h"
+#include "reports/page_texts.h"
 
 namespace quillo {
 
@@ -17,6 +18,8 @@ std::string Cut(const std::string& text, size_t max) {
 // Notes whose rest does not fit start on the next page unless more than
 // this many lines are left.
 constexpr int kNoteStartLines = 7;
+// A note's lines start this far right of the section's left edge.
+constexpr double kNoteIndent = 2.125;
 
 }  // namespace
 
@@ -116,9 +119,9 @@ void ListingPages::PrintRecord(ReportCanvas& canvas, int32_t ref) {
 
 bool ListingPages::PrintNote(ReportCanvas& canvas) {
   canvas.ClearTabs();
-  canvas.SetTab(canvas.SectionLeft() + 2.125, Justify::kLeft, 0);
+  canvas.SetTab(canvas.SectionLeft() + kNoteIndent, Justify::kLeft, 0);
   while (next_note_line_ <= note_lines_ && canvas.LinesLeft() > 0) {
-    canvas.PrintLn("\t" + Cut(note_.lines[static_cast<size_t>(next_note_line_ - 1)], kNoteLineMax));
+    canvas.PrintLn("\t" + note_print_[static_cast<size_t>(next_note_line_ - 1)]);
     ++next_note_line_;
   }
   if (next_note_line_ <= note_lines_) return false;
@@ -143,7 +146,16 @@ bool ListingPages::PrintPage(ReportCanvas& canvas) {
       if (record_ok_ && run_.opts.field_notes && notes_ && record_.note_number != 0) {
         uint16_t count = 0;
         has_note_ = notes_->ReadFieldNote(note_, record_.note_number, count);
-        note_lines_ = std::min<int>(count, kNoteLines);
+        note_print_.clear();
+        if (has_note_) {
+          // The page decides where a note starts by the lines it prints.
+          note_print_ = PrintedNoteLines(
+              canvas,
+              std::vector<std::string>(note_.lines.begin(),
+                                       note_.lines.begin() + std::min<int>(count, kNoteLines)),
+              canvas.SectionLeft() + kNoteIndent);
+        }
+        note_lines_ = static_cast<int>(note_print_.size());
       }
       // A page that starts with the record takes it, however long its note.
       const bool top = canvas.LineNum() == 1 && canvas.Column() == 0;

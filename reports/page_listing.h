@@ -46,6 +46,7 @@ class ListingPages : public PageBody {
   bool has_note_ = false;      // the record at pos_ has a note to print
   bool note_pending_ = false;  // a note is being printed
   NoteRecType note_;
+  std::vector<std::string> note_print_;  // its lines as printed, wrapped to the page
   int note_lines_ = 0;
   int next_note_line_ = 1;
 };

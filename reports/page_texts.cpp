@@ -1,5 +1,6 @@
 #include "reports/page_texts.h"
 
+#include "core/text/line_wrap.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -28,11 +29,27 @@ bool TextLineReader::Next(std::string& line) {
   return true;
 }
 
+std::vector<std::string> PrintedNoteLines(const ReportCanvas& canvas,
+                                          const std::vector<std::string>& lines, double left) {
+  const double room = canvas.SectionRight() - left;
+  auto fits = [&](const std::string& text) { return canvas.TextWidth(text) <= room + 1e-9; };
+  std::vector<std::string> printed;
+  for (const std::string& line : lines)
+    for (std::string& part : WrapAtBlanks(ExpandTabs(StripLineBreaks(line)), fits))
+      printed.push_back(std::move(part));
+  return printed;
+}
+
 bool NoteLinesPages::PrintPage(ReportCanvas& canvas) {
+  const double left = canvas.SectionLeft() + 1.5;
+  if (!wrapped_) {
+    lines_ = PrintedNoteLines(canvas, lines_, left);
+    wrapped_ = true;
+  }
   canvas.ClearTabs();
-  canvas.SetTab(canvas.SectionLeft() + 1.5, Justify::kLeft, 0);
+  canvas.SetTab(left, Justify::kLeft, 0);
   while (next_ < lines_.size() && canvas.LinesLeft() > 0) {
-    canvas.PrintLn("\t" + StripLineBreaks(lines_[next_]));
+    canvas.PrintLn("\t" + lines_[next_]);
     ++next_;
   }
   return next_ < lines_.size();

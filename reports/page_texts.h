@@ -28,6 +28,12 @@ class TextLineReader {
   std::string failure_;
 };
 
+// The printed lines of a field note whose lines start `left` inches from
+// the page's edge in the canvas's font: tabs turned into blanks, and a line
+// wider than the room left to the right margin wrapped at its blanks.
+std::vector<std::string> PrintedNoteLines(const ReportCanvas& canvas,
+                                          const std::vector<std::string>& lines, double left);
+
 class NoteLinesPages : public PageBody {
  public:
   explicit NoteLinesPages(std::vector<std::string> lines) : lines_(std::move(lines)) {}
@@ -35,6 +41,7 @@ class NoteLinesPages : public PageBody {
 
  private:
   std::vector<std::string> lines_;
+  bool wrapped_ = false;
   size_t next_ = 0;
 };
 

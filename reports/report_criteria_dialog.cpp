@@ -11,6 +11,7 @@
 #include "core/rules/zlist.h"
 #include "core/text/cp1252.h"
 #include "reports/report_criteria.h"
+#include "reports/stored_setup_names.h"
 
 namespace quillo {
 namespace {
@@ -521,6 +522,10 @@ void ReportCriteria::StoreBtnClick() {
     ui_.ShowMess("Report Store canceled");
     return;
   }
+  if (IsBlankSetupName(name)) {
+    ui_.ShowMess(BlankSetupNameMessage("report"));
+    return;
+  }
   StoredReportType report;
   report.name = name.substr(0, 36);
   report.kind = static_cast<uint8_t>(kind_);
@@ -536,10 +541,11 @@ void ReportCriteria::StoreBtnClick() {
     report.to_date.day = static_cast<int16_t>(state_.SpreadDayCount);
     report.criteria.end = state_.SpreadDayCount;
   }
-  if (hooks_.StoreReport && hooks_.StoreReport(report))
-    ui_.ShowInfo((report.name + " stored for future use").substr(0, 58));
-  else
+  bool replaced = false;
+  if (!hooks_.StoreReport || !hooks_.StoreReport(report, replaced))
     ui_.ShowMess("Report Store canceled");
+  else if (!replaced)
+    ui_.ShowInfo((report.name + " stored for future use").substr(0, 58));
 }
 
 bool ReportCriteria::OKButtonClick() {

@@ -42,9 +42,10 @@ struct ReportCriteriaHooks {
   // The trip log in select mode: true with `trip` when one was chosen.
   std::function<bool(TripRecType& trip)> ShowTripLog;
   // The stored reports: the name to store under (empty: cancelled), the
-  // store and the choice of one to load.
+  // store and the choice of one to load. The store sets `replaced` when it
+  // replaced a set-up of that name, which it has told the user.
   std::function<std::string()> GetReportName;
-  std::function<bool(const StoredReportType& report)> StoreReport;
+  std::function<bool(const StoredReportType& report, bool& replaced)> StoreReport;
   std::function<bool(StoredReportType& report)> LoadReport;
   // The checklist slots in use and the invoking of one.
   std::function<int()> ChecklistCount;

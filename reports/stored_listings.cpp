@@ -5,6 +5,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "reports/stored_setup_names.h"
 
 namespace quillo {
 
@@ -100,7 +101,7 @@ bool StoredListings::Write() {
 int StoredListings::FindStoredListing(const StoredListingSetup& setup) {
   for (size_t k = 0; k < table_.size(); ++k) {
     if (table_[k].name != setup.name) continue;
-    return ui_.Confirm("A listing by than name is already stored - OVERWRITE?")
+    return ui_.Confirm("A listing by that name is already stored - OVERWRITE?")
                ? static_cast<int>(k + 1)
                : 999;
   }
@@ -116,6 +117,8 @@ std::vector<std::string> StoredListings::Names() const {
 bool StoredListings::Delete(const std::string& name) {
   for (auto it = table_.begin(); it != table_.end(); ++it) {
     if (it->name != name) continue;
+    ui_.ConfirmNoDefault = true;
+    if (!ui_.Confirm(StoredSetupDeleteQuestion("listing", name))) return false;
     table_.erase(it);
     return Write();
   }
@@ -123,6 +126,7 @@ bool StoredListings::Delete(const std::string& name) {
 }
 
 bool StoredListings::SelectStoredListing(Mode mode, StoredListingSetup& setup) {
+  replaced_ = false;
   std::error_code ec;
   const bool exists = std::filesystem::exists(FilePath(), ec);
   if (exists && std::filesystem::file_size(FilePath(), ec) == 0 && !ec) {
@@ -152,6 +156,7 @@ bool StoredListings::SelectStoredListing(Mode mode, StoredListingSetup& setup) {
       table_[static_cast<size_t>(found - 1)] = setup;
       if (!Write()) return false;
       ui_.ShowMess("Stored listing replaced");
+      replaced_ = true;
       return true;
     }
     if (table_.size() >= kStoredListingMax) {

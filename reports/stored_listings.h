@@ -63,11 +63,14 @@ class StoredListings {
   // added, or replacing one of its name when the user agrees. True when a
   // set-up was loaded or stored.
   bool SelectStoredListing(Mode mode, StoredListingSetup& setup);
+  // The last store replaced a set-up of the same name (and said so).
+  bool Replaced() const { return replaced_; }
   // 0: no stored set-up has the name; its position (from 1) when the user
   // agrees to overwrite it; 999 when the user declines.
   int FindStoredListing(const StoredListingSetup& setup);
 
-  // The dialog's list and its Delete (the file is rewritten at once).
+  // The dialog's list and its Delete: asked first, then the file is
+  // rewritten at once. False when the user said No or nothing went.
   std::vector<std::string> Names() const;
   bool Delete(const std::string& name);
 
@@ -82,6 +85,7 @@ class StoredListings {
   StoredListingView& view_;
   std::vector<StoredListingSetup> table_;
   std::string tail_;  // bytes after the last whole record
+  bool replaced_ = false;
 };
 
 }  // namespace quillo

@@ -6,6 +6,7 @@
 
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "reports/stored_setup_names.h"
 
 namespace quillo {
 
@@ -166,7 +167,7 @@ StoredReportsRead ReadForCommand(const std::filesystem::path& folder, StoredRepo
 }  // namespace
 
 bool StoreReport(const std::filesystem::path& folder, const StoredReportType& report,
-                 UiServices& ui) {
+                 UiServices& ui, bool* replaced_out) {
   StoredReportFile file;
   std::string error;
   if (ReadForCommand(folder, file, ui) == StoredReportsRead::kFailed) return false;
@@ -175,7 +176,7 @@ bool StoreReport(const std::filesystem::path& folder, const StoredReportType& re
   const int found = file.Find(report.name.substr(0, 36));
   bool replaced = false;
   if (found >= 0) {
-    if (!ui.Confirm("A report by than name is already stored - OVERWRITE?")) {
+    if (!ui.Confirm("A report by that name is already stored - OVERWRITE?")) {
       ui.ShowMess("Report not stored - duplicate");
       return false;
     }
@@ -194,6 +195,7 @@ bool StoreReport(const std::filesystem::path& folder, const StoredReportType& re
     return false;
   }
   if (replaced) ui.ShowMess("Stored report replaced");
+  if (replaced_out) *replaced_out = replaced;
   return true;
 }
 
@@ -233,6 +235,8 @@ bool LoadStoredReport(const std::filesystem::path& folder, StoredReportPicker& p
   auto remove = [&](const std::string& name) {
     const int found = file.Find(name);
     if (found < 0) return false;
+    ui.ConfirmNoDefault = true;
+    if (!ui.Confirm(StoredSetupDeleteQuestion("report", name))) return false;
     StoredReportFile after = file;
     after.records.erase(after.records.begin() + found);
     if (!WriteStoredReports(folder, after, &error)) {

@@ -90,16 +90,17 @@ bool WriteStoredReports(const std::filesystem::path& folder, const StoredReportF
 
 // Stores `report` under its name: asks before overwriting a record of that
 // name, refuses a new name when the file holds 100 set-ups. True when the
-// file now holds it; every refusal and failure is told to the user.
+// file now holds it; every refusal and failure is told to the user, and so
+// is a replacement (`replaced` then set: the caller says nothing more).
 bool StoreReport(const std::filesystem::path& folder, const StoredReportType& report,
-                 UiServices& ui);
+                 UiServices& ui, bool* replaced = nullptr);
 // Removes the first record of that name and rewrites the file at once.
 bool DeleteStoredReport(const std::filesystem::path& folder, const std::string& name,
                         UiServices& ui);
 
 // The selection dialog's part: shows the sorted names and answers the chosen
-// one, or nothing on Cancel. `remove` is called for Delete and answers
-// whether the name went.
+// one, or nothing on Cancel. `remove` is called for Delete, asks the user
+// first and answers whether the name went.
 class StoredReportPicker {
  public:
   virtual ~StoredReportPicker() = default;

@@ -53,6 +53,7 @@ IniOptionsType IniOptionsFrom(const IniFile& ini) {
   boolean("ListBold", o.ListBold);
   boolean("ShowQty", o.ShowQty);
   boolean("QTYFocus", o.QTYFocus);
+  boolean("ShowBirdNumbers", o.ShowBirdNumbers);
   return o;
 }
 
@@ -86,6 +87,7 @@ void IniOptionsInto(const IniOptionsType& o, IniFile& ini) {
   ini.WriteBool(kSection, "ListBold", o.ListBold);
   ini.WriteBool(kSection, "ShowQty", o.ShowQty);
   ini.WriteBool(kSection, "QTYFocus", o.QTYFocus);
+  ini.WriteBool(kSection, "ShowBirdNumbers", o.ShowBirdNumbers);
 }
 
 void ReadIniOptions(AppState& state, UiServices& ui) {
@@ -130,6 +132,7 @@ void IniToOptions(AppState& state) {
   o.BBSModeOptionEntry = i.BBSModeOptionEntry;
   o.KillTrivia = i.KillTrivia;
   o.DateOKFocus = i.DateOKFocus;
+  o.ShowBirdNumbers = i.ShowBirdNumbers;
 }
 
 void OptionsToIni(AppState& state) {
@@ -165,6 +168,7 @@ void OptionsToIni(AppState& state) {
   i.BBSModeOptionEntry = o.BBSModeOptionEntry;
   i.KillTrivia = o.KillTrivia;
   i.DateOKFocus = o.DateOKFocus;
+  i.ShowBirdNumbers = o.ShowBirdNumbers;
 }
 
 bool WriteIniOptions(AppState& state, UiServices& ui) {

@@ -37,6 +37,7 @@ struct OptionsRecType {
   bool BBSModeOptionEntry = false;
   bool KillTrivia = false;
   bool DateOKFocus = false;
+  bool ShowBirdNumbers = false;  // the main list shows species and line numbers
 
   bool operator==(const OptionsRecType&) const = default;
 };
@@ -72,6 +73,8 @@ struct IniOptionsType {
   bool ListBold = false;
   bool ShowQty = false;
   bool QTYFocus = false;
+  // Written after the keys above; a file without it reads as off.
+  bool ShowBirdNumbers = false;
 
   bool operator==(const IniOptionsType&) const = default;
 };

@@ -243,7 +243,12 @@ std::vector<std::string> TFieldNoteForm::MemoLines() const {
 void TFieldNoteForm::OKBtnClick() {
   Timer1->stop();
   Timer1Timer();
-  editor_.Save(MemoLines(), FieldNote->document()->isModified());
+  if (!editor_.Save(MemoLines(), FieldNote->document()->isModified())) {
+    // Too long to store: the text stays for the user to shorten.
+    Timer1->start();
+    FieldNote->setFocus();
+    return;
+  }
   accept();
 }
 

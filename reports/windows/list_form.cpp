@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -265,6 +266,34 @@ void TListForm::ShowListing(ListingResult result) {
   raise();
   activateWindow();
   RecGrid->setFocus();
+  HoldFront(true);
+}
+
+void TListForm::HoldFront(bool hold) {
+  if (hold == holding_front_) return;
+  holding_front_ = hold;
+  if (hold)
+    qApp->installEventFilter(this);
+  else
+    qApp->removeEventFilter(this);
+}
+
+void TListForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // A window shown again is active at once; the window system then hands
+  // the focus back to the criteria for the dialog that closed just before
+  // (the Sequence question, an earlier listing), and would leave this
+  // listing behind them. Until the user acts, the listing takes it back.
+  if (event->type() == QEvent::ActivationChange && holding_front_ && isVisible() &&
+      !isActiveWindow())
+    QTimer::singleShot(0, this, [this] {
+      if (holding_front_ && !isActiveWindow()) KeepFront();
+    });
+}
+
+void TListForm::hideEvent(QHideEvent* event) {
+  HoldFront(false);
+  QDialog::hideEvent(event);
 }
 
 void TListForm::CloseListing() {
@@ -378,6 +407,11 @@ void TListForm::CountPanelDblClick() {
 }
 
 bool TListForm::eventFilter(QObject* watched, QEvent* event) {
+  // The user's first press anywhere ends the hold: a window the user then
+  // picks keeps the front.
+  if (holding_front_ && (event->type() == QEvent::MouseButtonPress ||
+                         event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel))
+    HoldFront(false);
   if (watched == CountPanel && event->type() == QEvent::MouseButtonDblClick) {
     CountPanelDblClick();
     return true;

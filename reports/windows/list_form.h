@@ -120,6 +120,8 @@ class TListForm : public QDialog {
   void wheelEvent(QWheelEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void reject() override;
 
  private:
@@ -128,6 +130,9 @@ class TListForm : public QDialog {
   void ReturnToOwner();
   // After a dialog it opened: the listing in front, its rows focused.
   void KeepFront();
+  // From its showing until the user's first key or click, the listing takes
+  // the front back whenever the window system gives it to another window.
+  void HoldFront(bool hold);
   void SyncScrollBar();
   void ScaleListForm();
 
@@ -138,6 +143,7 @@ class TListForm : public QDialog {
   QFont listing_font_;
   bool notes_only_ = false;
   bool scrolling_ = false;
+  bool holding_front_ = false;
   bool compact_screen_ = false;
   int dots_per_inch_ = 96;
   bool scaled_ = false;

@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "core/text/cp1252.h"
+
 namespace quillo {
 
 TStoredReportForm::TStoredReportForm(QWidget* parent) : QDialog(parent) {
@@ -39,21 +41,22 @@ void TStoredReportForm::Fill(const std::vector<std::string>& names,
   remove_ = std::move(remove);
   chosen_.reset();
   StoredReportListBox->clear();
-  for (const auto& name : names) StoredReportListBox->addItem(QString::fromStdString(name));
+  // Names are stored in Windows-1252, as typed.
+  for (const auto& name : names) StoredReportListBox->addItem(FromCp1252(name));
   if (StoredReportListBox->count() > 0) StoredReportListBox->setCurrentRow(0);
 }
 
 void TStoredReportForm::SelectBtnClick() {
   QListWidgetItem* item = StoredReportListBox->currentItem();
   if (!item || !item->isSelected()) return;
-  chosen_ = item->text().toStdString().substr(0, 36);
+  chosen_ = ToCp1252(item->text()).substr(0, 36);
   accept();
 }
 
 void TStoredReportForm::DeleteBtnClick() {
   QListWidgetItem* item = StoredReportListBox->currentItem();
   if (!item || !item->isSelected()) return;
-  if (remove_ && !remove_(item->text().toStdString())) return;
+  if (remove_ && !remove_(ToCp1252(item->text()))) return;
   delete StoredReportListBox->takeItem(StoredReportListBox->row(item));
 }
 

@@ -79,7 +79,8 @@ TEST_F(OptionsTest, MissingFileGivesTheDefaultsAndIsCreatedByTheFirstWrite) {
             "CommentNavy=0\r\nCommentBlack=0\r\nEndemicsCharacter=0\r\nStartCLNum=0\r\n"
             "StartCLIndex=0\r\nBBSModeOptionEntry=0\r\nKillTrivia=0\r\nShowTipOfDay=1\r\n"
             "ShowHints=1\r\nProperExit=0\r\nDataSetOnImproperExit=\r\nWriteJournalOnClose=0\r\n"
-            "ListFontName=Arial\r\nListBold=0\r\nShowQty=0\r\nQTYFocus=0\r\n");
+            "ListFontName=Arial\r\nListBold=0\r\nShowQty=0\r\nQTYFocus=0\r\n"
+            "ShowBirdNumbers=0\r\n");
   EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -129,6 +130,8 @@ TEST_F(OptionsTest, LoadThenSaveGivesBackTheSameBytes) {
   state.Options.DirPref = "BIRDS";
   state.Options.EndemicsCharacter = 3;
   state.Options.MainX = -20;
+  state.Options.MainDisplaySci = true;
+  state.Options.ShowBirdNumbers = true;
   ASSERT_TRUE(SaveOptions(state, ui));
   std::string bytes = ReadBytes(dir / "QUILLO.INI");
   AppState fresh;

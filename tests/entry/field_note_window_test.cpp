@@ -75,6 +75,61 @@ TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
   EXPECT_EQ(note.lines[59], "line 58");
 }
 
+// A paragraph pasted without a line break that would take more lines than a
+// note holds: OK says so and stores nothing, the window and its text stay;
+// shortened, it is stored in lines broken at blanks.
+TEST_F(NoteWindow, ANoteTooLongToStoreIsRefusedAndKeptForShortening) {
+  QtFieldNoteView view(state, ui, nullptr);
+  QString paragraph;
+  for (int n = 1; paragraph.size() < 7300; ++n)
+    paragraph += QString("wader%1 probing mud, ").arg(n);
+  paragraph = paragraph.trimmed();
+  bool refused = false;
+  QString shortened;
+  test::WhenModalShows([&](QWidget* window) {
+    TNoteMemo* memo = Memo(window);
+    memo->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(paragraph);
+    memo->paste();
+    const QString before = memo->toPlainText();
+    EXPECT_TRUE(before.endsWith(paragraph.right(50)));
+    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+    refused = window->isVisible();
+    if (!refused) return;
+    EXPECT_EQ(memo->toPlainText(), before);
+    Shot(window, "field_note_too_long");
+    // Shortened to about half, then OK again.
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(static_cast<int>(before.size()) - 3700);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    shortened = memo->document()->lastBlock().text();
+    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+  });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "Dunlin ::: Mudflat",
+                "Oct  2, 2005 Sun. ::: feeding flock");
+  ASSERT_TRUE(refused) << "the long note was stored at once";
+  const auto messages = ui.Texts("mess");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("This Field Note needs ", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("a note holds 60"), std::string::npos) << messages[0];
+  ASSERT_EQ(number, 2);
+  NoteFile file(ui, state.DataDir);
+  ASSERT_TRUE(file.OpenNoteFile());
+  NoteRecType note;
+  uint16_t lines = 0;
+  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  std::string joined;
+  for (size_t i = 2; i < lines; ++i) {
+    EXPECT_LE(note.lines[i].size(), 124u) << i;
+    joined += (i == 2 ? "" : " ") + note.lines[i];
+  }
+  EXPECT_EQ(joined, shortened.toStdString());
+}
+
 TEST_F(NoteWindow, EscapeCancelsANewNote) {
   QtFieldNoteView view(state, ui, nullptr);
   test::WhenModalShows([&](QWidget* window) { QTest::keyClick(Memo(window), Qt::Key_Escape); });

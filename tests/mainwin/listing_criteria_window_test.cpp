@@ -193,6 +193,88 @@ TEST_F(ListingCriteriaWindow, TheRedXCancelsThePick) {
   EXPECT_FALSE(window->AbortButton->isEnabled());
 }
 
+// Esc during the species pick ("Double-click a species for listing") ends it
+// as the red X does: the criteria come back with no species chosen.
+TEST_F(ListingCriteriaWindow, EscapeCancelsThePick) {
+  WhenShown<TListCritform>([](TListCritform* form) { form->SpeciesButton->click(); });
+  window->ShowListCriteria();
+  ASSERT_TRUE(state.ListPickMode);
+  ASSERT_TRUE(window->CancelLabel->isVisible());
+  bool back = false;
+  WhenShown<TListCritform>([&](TListCritform* form) {
+    back = true;
+    EXPECT_EQ(form->SpeciesPanel->text(), " [ALL]");
+    form->CancelButton->click();
+  });
+  QTest::keyClick(window->MasterGrid, Qt::Key_Escape);
+  EXPECT_TRUE(back);
+  EXPECT_FALSE(state.ListPickMode);
+  EXPECT_FALSE(window->AbortButton->isEnabled());
+  EXPECT_FALSE(window->CancelLabel->isVisible());
+  EXPECT_TRUE(window->WorldButton->isEnabled());
+}
+
+// Store refuses a name of blanks only; storing again under a stored name is
+// asked and then told once; Load's Delete asks first, naming the set-up,
+// and No keeps it.
+TEST_F(ListingCriteriaWindow,
+       StoredListingsRefuseABlankNameReplaceWithOneMessageAndAskBeforeDeleting) {
+  const fs::path file = state.DataDir / file_names::kStoredListings;
+  fs::remove(file);
+  auto store_as = [](TListCritform* form, const char* name) {
+    WhenShown<TReportNameForm>([name](TReportNameForm* dialog) {
+      QTest::keyClicks(dialog->NameEdit, name);
+      QTest::keyClick(dialog->NameEdit, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->StoreBtn, Qt::LeftButton);
+  };
+  int after_no = -1, after_yes = -1;
+  WhenShown<TListCritform>([&](TListCritform* form) {
+    ui.shown.clear();
+    QTest::mouseClick(form->ThisYrBtn, Qt::LeftButton);
+    store_as(form, "    ");
+    EXPECT_FALSE(fs::exists(file));
+    // The step goes on whatever it finds, so the window is always left.
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(!ui.shown.empty() && ui.shown[0].text.find("blanks only") != std::string::npos)
+        << ui.LastText();
+
+    store_as(form, "Spring walk");
+    EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Spring walk stored for future use"});
+    ui.shown.clear();
+    ui.answers = {true};
+    store_as(form, "Spring walk");
+    EXPECT_EQ(ui.Texts("confirm"),
+              std::vector<std::string>{"A listing by that name is already stored - OVERWRITE?"});
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Stored listing replaced"});
+    EXPECT_EQ(ui.shown.size(), 2u) << ui.LastText();
+
+    ui.shown.clear();
+    ui.answers = {false, true};
+    WhenShown<TStoredListingForm>([&](TStoredListingForm* stored) {
+      stored->StoredListingListBox->setCurrentRow(0);
+      QTest::mouseClick(stored->DeleteBtn, Qt::LeftButton);
+      after_no = stored->StoredListingListBox->count();
+      QTest::mouseClick(stored->DeleteBtn, Qt::LeftButton);
+      after_yes = stored->StoredListingListBox->count();
+      QTest::mouseClick(stored->CancelBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->LoadBtn, Qt::LeftButton);
+    form->CancelButton->click();
+  });
+  window->ShowListCriteria();
+  EXPECT_EQ(after_no, 1);
+  EXPECT_EQ(after_yes, 0);
+  const auto questions = ui.Texts("confirm");
+  ASSERT_EQ(questions.size(), 2u);
+  for (const auto& shown : ui.shown) {
+    if (shown.kind != "confirm") continue;
+    EXPECT_EQ(shown.text, "OK to DELETE the stored listing \"Spring walk\"?");
+    EXPECT_TRUE(shown.no_default);
+  }
+  EXPECT_EQ(fs::exists(file) ? fs::file_size(file) : 0u, 0u);
+}
+
 // Adding a trip in the trip log opened from the dialog works on the trip's
 // own dates: the criteria's range stays as it was.
 TEST_F(ListingCriteriaWindow, ATripAddedFromTheDialogLeavesTheRange) {

@@ -7,8 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -19,12 +22,14 @@
 #include <QWindow>
 #include <cstdlib>
 #include <deque>
+#include <sstream>
 #include <tuple>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/files/sighting_file.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "engine/isam.h"
@@ -38,6 +43,9 @@
 #include "mainwin/dialogs/message_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
+#include "reports/page_file.h"
+#include "reports/page_painter.h"
+#include "reports/report_canvas.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
 #include "reports/windows/print_options_form.h"
@@ -402,6 +410,86 @@ TEST_F(ListingWindowEndToEnd, TheWheelPagesAndCtrlWheelMovesOneRow) {
   QTest::mouseClick(form.KillBtn, Qt::LeftButton);
 }
 
+// A field note written from the listing, printed with the listing (Include
+// Field Notes) to the preview: its long lines wrap inside the page's right
+// margin with every word kept, and its tab prints as blanks.
+TEST_F(ListingWindowEndToEnd, AFieldNotePrintsWrappedInsideThePageWithItsTabAsBlanks) {
+  TListForm& form = ListEveryRecord();
+  ASSERT_GT(form.Logic().ListingCount(), 0);
+  QString paragraph;
+  for (int n = 1; paragraph.size() < 600; ++n)
+    paragraph += QString("curlew%1 calling over the salt marsh, ").arg(n);
+  paragraph = paragraph.trimmed();
+  WhenShown<TFieldNoteForm>([&](TFieldNoteForm* note) {
+    note->FieldNote->moveCursor(QTextCursor::End);
+    test::TypeText(note->FieldNote, QString::fromUtf8("Seen near Z\u00fcrich"));
+    QTest::keyClick(note->FieldNote, Qt::Key_Tab);
+    QTest::keyClicks(note->FieldNote, "here");
+    QTest::keyClick(note->FieldNote, Qt::Key_Return);
+    QTest::keyClicks(note->FieldNote, paragraph);
+    QTest::mouseClick(note->OKBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.NoteBtn, Qt::LeftButton);
+  ASSERT_NE(form.Logic().Slot(0).note_number, 0);
+
+  std::vector<PageImage> pages;
+  window->ReportOutput().devices.ShowPreview = [&](const fs::path& file, const ReportRun&) {
+    PageFileReader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Open(file, error)) << error;
+    for (int i = 0; i < reader.PageCount(); ++i) {
+      PageImage page;
+      EXPECT_TRUE(reader.ReadPage(i, page, error)) << error;
+      pages.push_back(page);
+    }
+    return false;
+  };
+  test::WhenModalShows([](QWidget* modal) {
+    auto* options = qobject_cast<TPrintOptForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    options->FieldNoteBox->setChecked(true);
+    QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+  ASSERT_FALSE(pages.empty());
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR")) {
+    QImage image(static_cast<int>(pages[0].width * 100), static_cast<int>(pages[0].height * 100),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintPage(painter, pages[0], 100);
+    painter.end();
+    image.save(QString(folder) + "/listing_note_page.png");
+  }
+
+  // Nothing printed runs past the right margin (0.4 inch at least).
+  ReportCanvas measure;
+  std::string printed;
+  bool tab_as_blanks = false;
+  for (const PageImage& page : pages) {
+    for (const TextItem& item : page.texts) {
+      const PageFont& font = page.fonts[item.font];
+      measure.SetFont(font.name, font.size);
+      measure.SetBold(font.bold);
+      measure.SetItalic(font.italic);
+      EXPECT_LE(item.x + measure.TextWidth(item.text), page.width - 0.4 + 1e-6) << item.text;
+      if (item.text.find("Seen near Z\xFCrich  ") != std::string::npos &&
+          item.text.find("  here") != std::string::npos)
+        tab_as_blanks = true;
+    }
+    for (const std::string& line : page.TextLines()) printed += line + " ";
+  }
+  EXPECT_TRUE(tab_as_blanks);
+  // Every word of the paragraph, in order.
+  auto words = [](const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out += word + " ";
+    return out;
+  };
+  EXPECT_NE(words(printed).find(words(paragraph.toStdString())), std::string::npos);
+}
+
 // List Records: after List the listing is in front of the criteria, active,
 // and takes the clicks the window system gives it; its Quit goes back to the
 // criteria as they were, which stay for another listing until their Quit.
@@ -452,6 +540,115 @@ TEST_F(ListingWindowEndToEnd, TheListingComesInFrontOfItsCriteriaAndGoesBackToTh
   EXPECT_FALSE(state.ListCrit.first);
   EXPECT_EQ(window->ListCritForm()->FirstSightRadio->isChecked(), false);
   EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(window->MasterGrid));
+}
+
+// What a window manager does when a window closes: it hands the focus back
+// to the window that one belonged to, a moment later, by an event of its own
+// that comes after whatever the program did meanwhile (here: the Sequence
+// dialog's and the listing's own closing, just before a listing shows).
+// Lets the events already queued (the window system's among them) run.
+void Settle() {
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+}
+
+class FocusBackToOwner : public QObject {
+ public:
+  FocusBackToOwner() { qApp->installEventFilter(this); }
+  ~FocusBackToOwner() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() == QEvent::Hide && dialog && dialog->isWindow() && dialog->parentWidget()) {
+      QPointer<QWidget> owner = dialog->parentWidget()->window();
+      QTimer::singleShot(0, owner, [owner] {
+        if (owner && owner->isVisible()) owner->activateWindow();
+      });
+    }
+    return false;
+  }
+};
+
+// Every List from the criteria opens its listing in front of them, not only
+// the first: the second and third after the listing's Quit, and the next
+// with a listing still on show. In front means active, with the rows taking
+// the keys and the window system's clicks, and held above the criteria by
+// the window system (the criteria's transient window), also when the window
+// system hands the focus back to the criteria for the dialog that just
+// closed.
+TEST_F(ListingWindowEndToEnd, EveryListingOpensInFrontOfItsCriteriaNotOnlyTheFirst) {
+  TListForm& listing = window->ListForm();
+  FocusBackToOwner window_manager;
+  std::vector<std::string> faults;
+  int listed = 0;
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    auto list = [&](const std::string& which) {
+      WhenShown<TSequenceForm>(
+          [](TSequenceForm* sequence) { QTest::mouseClick(sequence->OKBtn, Qt::LeftButton); });
+      SystemClick(criteria->OKButton);
+      if (!listing.isVisible()) {
+        faults.push_back(which + ": no listing");
+        return;
+      }
+      ++listed;
+      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &listing; }, 2000))
+        faults.push_back(which + ": the listing never became the active window");
+      Settle();
+      if (QApplication::activeWindow() != &listing)
+        faults.push_back(which + ": the criteria took the front back");
+      if (!listing.RecGrid->hasFocus()) faults.push_back(which + ": the rows have no focus");
+      const QWindow* above = listing.windowHandle();
+      if (!above || above->transientParent() != criteria->windowHandle())
+        faults.push_back(which + ": the listing is not held above its criteria");
+      const size_t first = listing.Logic().First();
+      SystemClick(listing.PgDnBtn);
+      if (listing.Logic().First() == first) faults.push_back(which + ": PgDn did not page");
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+        listing.grab().save(QString(folder) + "/listing_" + QString::number(listed) + ".png");
+    };
+    auto quit = [&](const std::string& which) {
+      SystemClick(listing.KillBtn);
+      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == criteria; }, 2000))
+        faults.push_back(which + ": Quit did not give the criteria back");
+    };
+    list("first List");
+    quit("first Quit");
+    list("second List, after Quit");
+    quit("second Quit");
+    list("third List, after Quit");
+    list("fourth List, the third still on show");
+    quit("last Quit");
+    SystemClick(criteria->CancelButton);
+  });
+  QAction* list_records = window->findChild<QAction*>("Listings1");
+  ASSERT_TRUE(list_records && list_records->isEnabled());
+  list_records->trigger();
+  // The criteria opened again after their Quit: List, Quit, List.
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    auto list = [&](const std::string& which) {
+      WhenShown<TSequenceForm>(
+          [](TSequenceForm* sequence) { QTest::mouseClick(sequence->OKBtn, Qt::LeftButton); });
+      SystemClick(criteria->OKButton);
+      ++listed;
+      const QWindow* above = listing.windowHandle();
+      if (!above || above->transientParent() != criteria->windowHandle())
+        faults.push_back(which + ": the listing is not held above its criteria");
+      Settle();
+      if (QApplication::activeWindow() != &listing)
+        faults.push_back(which + ": the listing is not the active window");
+    };
+    list("List after the criteria were opened again");
+    SystemClick(listing.KillBtn);
+    list("next List after the criteria were opened again");
+    SystemClick(listing.KillBtn);
+    SystemClick(criteria->CancelButton);
+  });
+  list_records->trigger();
+  EXPECT_EQ(listed, 6);
+  EXPECT_TRUE(faults.empty()) << [&] {
+    std::string all;
+    for (const std::string& fault : faults) all += fault + "\n";
+    return all;
+  }();
+  EXPECT_FALSE(listing.isVisible());
 }
 
 // List again with a listing on show: the one on show is closed as its Quit

@@ -483,6 +483,58 @@ TEST_F(MainWindow, TheSeenCountStaysWhateverTheOptionsItemsAreSetTo) {
   state.Options = options;
 }
 
+// "Display Latin Names in Main List" (the L button) and "Show Bird Numbers"
+// chosen in one run are in force at the next start, and stay so in
+// QUILLO.INI until they are switched off again.
+TEST_F(MainWindow, LatinNamesAndBirdNumbersAreKeptForTheNextStart) {
+  const SpeciesNode* species = state.WorldList.head()->next;
+  const QString latin =
+      FromCp1252(TrimBlanks(species->record.genus) + " " + TrimBlanks(species->record.epithet));
+  const std::string numbers = BirdNumberText(*species);
+  ASSERT_EQ(Cell(1, 0).mid(6), FromCp1252(species->record.english_name));
+  QTest::mouseClick(window->LatinBtn, Qt::LeftButton);
+  window->ShowBirdNumbers1->trigger();
+  ASSERT_EQ(Cell(1, 0).mid(6), latin);
+  test::CloseMainWindow(window, ui);
+  std::string ini;
+  ASSERT_TRUE(ReadWholeFile(*home_ / "home" / "QUILLO.INI", ini));
+
+  // The next start, as the user finds it.
+  AppState next_state;
+  next_state.ProgDir = *home_ / "home";
+  test::ScriptedUi next_ui;
+  next_ui.FormsReady = true;
+  QtNameEntry next_names{next_ui};
+  auto next = std::make_unique<TQloMain>(next_state, next_ui, MakeChecklistServices(), next_names);
+  ASSERT_TRUE(next->FormCreate());
+  next->show();
+  next->OpenDataSet();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(next.get()));
+  const QString cell = next->MasterGrid->item(1, 0)->text().mid(6);
+  const bool latin_checked = next->DisplayLatinNames1->isChecked();
+  const bool numbers_checked = next->ShowBirdNumbers1->isChecked();
+  const bool numbers_shown = next->NumberPanel->isVisible();
+  next->View().SelectCell(1);
+  const QString number_text = next->NumberPanel->text();
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    next->grab().save(QString(folder) + "/main_window_latin_numbers_at_start.png");
+  // Both off again, so the rest of the suite starts as before.
+  QTest::mouseClick(next->LatinBtn, Qt::LeftButton);
+  next->ShowBirdNumbers1->trigger();
+  test::CloseMainWindow(next, next_ui);
+
+  EXPECT_NE(ini.find("\r\nMainDisplaySci=1\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("\r\nShowBirdNumbers=1\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(cell, latin);
+  EXPECT_TRUE(latin_checked);
+  EXPECT_TRUE(numbers_checked);
+  EXPECT_TRUE(numbers_shown);
+  EXPECT_EQ(number_text.toStdString(), numbers);
+  ASSERT_TRUE(ReadWholeFile(*home_ / "home" / "QUILLO.INI", ini));
+  EXPECT_NE(ini.find("\r\nMainDisplaySci=0\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("\r\nShowBirdNumbers=0\r\n"), std::string::npos) << ini;
+}
+
 // Each item of "Endemics Character" shows first the mark it puts in the list.
 TEST_F(MainWindow, EachEndemicsItemShowsTheMarkItChooses) {
   const uint8_t kept = state.Options.EndemicsCharacter;
@@ -1152,6 +1204,7 @@ TEST_F(MainWindow, ThreeCommandsWaitWhileASpeciesPickOrChecklistMarkingRuns) {
   state.CLMarking = state.ListPickMode = false;
   window->ShowBirdNumbers1->trigger();
   EXPECT_TRUE(window->ShowBirdNumbers1->isChecked());
+  window->ShowBirdNumbers1->trigger();  // off again: the setting is kept for the next start
 }
 
 // A long name is written as eight capitals: the question says so before

@@ -17,9 +17,11 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
+#include "core/text/cp1252.h"
 #include "data/home_builder.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
+#include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
 #include "engine/isam.h"
 #include "entry/windows/places_table.h"
@@ -93,6 +95,48 @@ class RecordThroughWindows : public ::testing::Test {
     return 0;
   }
 
+  // Records the species at grid `row` at the site in `site` through the real
+  // windows: the date entry (today, OK), the places table (the site, OK),
+  // the comment window (`comment` fills it before its OK) and the
+  // confirmation (`confirm` acts there and presses OK). `seen` gets the
+  // windows in the order they came.
+  void RecordThroughTheWindows(int row, int site, std::vector<std::string>& seen,
+                               std::function<void(TCommentForm*)> comment,
+                               std::function<void(TRecConfirm*)> confirm) {
+    test::WhenModalShows([&, site, comment, confirm](QWidget* modal) {
+      auto* date = qobject_cast<TDateEntryForm*>(modal);
+      ASSERT_NE(date, nullptr);
+      seen.push_back("date");
+      Shot(modal, "e2e_date");
+      test::WhenModalShows([&, site, comment, confirm](QWidget* modal) {
+        auto* table = qobject_cast<TPlacesTable*>(modal);
+        ASSERT_NE(table, nullptr);
+        seen.push_back("places");
+        table->PlacesTabSetChange(0);
+        const int k = site - table->Editor().PageStart() + 1;
+        table->Editor().SelectCell(PlacesEditor::ColumnOfPosition(k),
+                                   PlacesEditor::RowOfPosition(k));
+        test::WhenModalShows([&, comment, confirm](QWidget* modal) {
+          auto* form = qobject_cast<TCommentForm*>(modal);
+          ASSERT_NE(form, nullptr);
+          seen.push_back("comment");
+          if (comment) comment(form);
+          test::WhenModalShows([&, confirm](QWidget* modal) {
+            auto* dialog = qobject_cast<TRecConfirm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            seen.push_back("confirm");
+            if (confirm) confirm(dialog);
+            if (dialog->isVisible()) QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+          });
+          QTest::mouseClick(form->OKButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(table->OKBtn, Qt::LeftButton);
+      });
+      QTest::mouseClick(date->DateOKButton, Qt::LeftButton);
+    });
+    DoubleClickRow(row);
+  }
+
   test::TempDir home;
   QApplication& app_ = test::EnsureQtApp();
   AppState state;
@@ -119,52 +163,22 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
   const int16_t place = state.Places[site].place_number;
 
   std::vector<std::string> seen;
-  // The date entry: today, accepted with OK.
-  test::WhenModalShows([&](QWidget* modal) {
-    auto* date = qobject_cast<TDateEntryForm*>(modal);
-    ASSERT_NE(date, nullptr);
-    seen.push_back("date");
-    Shot(modal, "e2e_date");
-    // The places table: the site on the first page, then OK.
-    test::WhenModalShows([&](QWidget* modal) {
-      auto* table = qobject_cast<TPlacesTable*>(modal);
-      ASSERT_NE(table, nullptr);
-      seen.push_back("places");
-      table->PlacesTabSetChange(0);
-      const int k = site - table->Editor().PageStart() + 1;
-      table->Editor().SelectCell(PlacesEditor::ColumnOfPosition(k), PlacesEditor::RowOfPosition(k));
-      // The comment entry: typed, then OK.
-      test::WhenModalShows([&](QWidget* modal) {
-        auto* comment = qobject_cast<TCommentForm*>(modal);
-        ASSERT_NE(comment, nullptr);
-        seen.push_back("comment");
+  RecordThroughTheWindows(
+      row, site, seen,
+      [](TCommentForm* comment) {
         comment->CommentEdit->clear();
         QTest::keyClicks(comment->CommentEdit, "Singing from the hedge");
         comment->QTYEdit->selectAll();
         QTest::keyClicks(comment->QTYEdit, "3");
-        Shot(modal, "e2e_comment");
-        // The confirmation: a lifer, accepted with a click on OK.
-        test::WhenModalShows([&](QWidget* modal) {
-          auto* confirm = qobject_cast<TRecConfirm*>(modal);
-          ASSERT_NE(confirm, nullptr);
-          seen.push_back("confirm");
-          EXPECT_EQ(confirm->DupeLabel->text(), "      Lifer! ");
-          EXPECT_EQ(confirm->CommentLabel->text(), "Singing from the hedge");
-          EXPECT_EQ(confirm->QuantityLabel->text(), "3");
-          Shot(modal, "e2e_confirm");
-          QTest::mouseClick(confirm->OKBtn, Qt::LeftButton);
-        });
-        QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+        Shot(comment, "e2e_comment");
+      },
+      [](TRecConfirm* confirm) {
+        // A lifer, accepted with a click on OK.
+        EXPECT_EQ(confirm->DupeLabel->text(), "      Lifer! ");
+        EXPECT_EQ(confirm->CommentLabel->text(), "Singing from the hedge");
+        EXPECT_EQ(confirm->QuantityLabel->text(), "3");
+        Shot(confirm, "e2e_confirm");
       });
-      QTest::mouseClick(table->OKBtn, Qt::LeftButton);
-    });
-    QTest::mouseClick(date->DateOKButton, Qt::LeftButton);
-  });
-  const QRect cell =
-      grid->visualItemRect(grid->item(row % grid->rowCount(), row / grid->rowCount()));
-  // A real double click: press and release, then the second press.
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 
   EXPECT_EQ(seen, (std::vector<std::string>{"date", "places", "comment", "confirm"}));
   EXPECT_EQ(node->record.seen_mark, '*');
@@ -203,6 +217,76 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
   ASSERT_TRUE(ReadWholeFile(state.DataDir / file_names::kRunningJournal, journal, nullptr));
   EXPECT_NE(journal.find("Singing from the hedge"), std::string::npos) << journal;
   EXPECT_NE(journal.find(node->record.english_name), std::string::npos) << journal;
+}
+
+// A paragraph of about 3,900 characters typed into the confirmation's Field
+// Note without Enter: the memo wraps it on screen, and the note stores it as
+// lines of at most 124 characters broken at blanks, every word kept.
+TEST_F(RecordThroughWindows, ALongParagraphTypedInTheConfirmationsFieldNoteKeepsEveryWord) {
+  int row = 0;
+  ASSERT_NE(FirstSpecies(row), nullptr);
+  const int site = LinkedSite();
+  ASSERT_NE(site, 0);
+  QString paragraph;
+  const char* const words[] = {"Drake", "dabbling",     "along", "the",       "reed",   "edge",
+                               "near",  "Z\u00fcrich;", "it",    "displayed", "twice,", "then",
+                               "flew",  "north",        "with",  "two",       "hens"};
+  for (int n = 0; paragraph.size() < 3900; ++n) {
+    if (!paragraph.isEmpty()) paragraph += ' ';
+    paragraph += QString::fromUtf8(words[n % std::size(words)]);
+    if (n % std::size(words) == 0) paragraph += QString::number(n);
+  }
+  int32_t note_number = 0;
+  std::vector<std::string> seen;
+  bool note_closed = false;
+  RecordThroughTheWindows(row, site, seen, nullptr, [&](TRecConfirm* confirm) {
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* note = qobject_cast<TFieldNoteForm*>(modal);
+      ASSERT_NE(note, nullptr);
+      seen.push_back("note");
+      note->FieldNote->moveCursor(QTextCursor::End);
+      test::TypeText(note->FieldNote, paragraph);
+      EXPECT_EQ(note->FieldNote->toPlainText().right(40), paragraph.right(40));
+      Shot(note, "long_note_typed");
+      QTest::mouseClick(note->OKBtn, Qt::LeftButton);
+      note_closed = !note->isVisible();
+    });
+    QTest::mouseClick(confirm->NoteBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(note_closed);
+  ASSERT_EQ(seen, (std::vector<std::string>{"date", "places", "comment", "confirm", "note"}));
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+  ASSERT_EQ(state.Journal.size(), 1u);
+
+  SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(sightings.OpenSF());
+  uint8_t bytes[kSightingRecSize];
+  engine::GetRec(sightings.SightFile(), state.Journal[0].record_number, bytes);
+  ASSERT_TRUE(engine::IsamOK);
+  note_number = UnpackSighting(bytes).note_number;
+  ASSERT_TRUE(sightings.CloseSF());
+  ASSERT_NE(note_number, 0);
+
+  // The note read back: the header, then the paragraph in lines of at most
+  // 124 characters that join back into every word typed.
+  NoteFile notes(ui, state.DataDir);
+  ASSERT_TRUE(notes.OpenNoteFile());
+  NoteRecType note;
+  uint16_t count = 0;
+  ASSERT_TRUE(notes.ReadFieldNote(note, note_number, count));
+  notes.CloseNoteFile();
+  const std::string typed = ToCp1252(paragraph);
+  size_t first = 0;
+  while (first < count && note.lines[first].find("Drake0") == std::string::npos) ++first;
+  ASSERT_LT(first, count);
+  EXPECT_GE(count - first, 32u);
+  std::string joined;
+  for (size_t i = first; i < count; ++i) {
+    EXPECT_LE(note.lines[i].size(), 124u) << i;
+    EXPECT_NE(note.lines[i].back(), ' ') << i;
+    joined += (i == first ? "" : " ") + note.lines[i];
+  }
+  EXPECT_EQ(joined, " " + typed);
 }
 
 // The places table reopens on the page used last, here Cities. "Wal" begins

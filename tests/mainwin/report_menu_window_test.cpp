@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +35,8 @@
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/report_output_windows.h"
 #include "reports/windows/rpt_crit_form.h"
+#include "reports/windows/stored_listing_forms.h"
+#include "reports/windows/stored_reports_form.h"
 #include "reports/windows/summary_date_forms.h"
 #include "tests/entry/window_steps.h"
 #include "tests/support/qt_app.h"
@@ -264,6 +267,88 @@ TEST_F(ReportMenu, PrinterWithoutAPrinterLeavesThePrintOptionsOpen) {
     EXPECT_EQ(printer_runs, 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
+}
+
+// The criteria window's Store and Load: a name of blanks only is refused, a
+// set-up stored again under its name is replaced with one message, and
+// Load's Delete asks first, naming the set-up (No keeps it).
+TEST_F(ReportMenu, StoredReportsRefuseABlankNameReplaceWithOneMessageAndAskBeforeDeleting) {
+  const fs::path file = state.DataDir / "REPORTS.STO";
+  fs::remove(file);
+  auto store_as = [](TRptCritForm* form, const char* name) {
+    test::WhenModalShows([name](QWidget* modal) {
+      auto* dialog = qobject_cast<TReportNameForm*>(modal);
+      if (!dialog) {
+        ADD_FAILURE() << "expected the name dialog";
+        modal->close();
+        return;
+      }
+      QTest::keyClicks(dialog->NameEdit, name);
+      QTest::keyClick(dialog->NameEdit, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->StoreBtn, Qt::LeftButton);
+  };
+  bool came = false;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TRptCritForm*>(modal);
+    if (!form) {
+      ADD_FAILURE() << "expected the criteria window";
+      modal->close();
+      return;
+    }
+    came = true;
+    ui.shown.clear();
+    store_as(form, "    ");
+    EXPECT_FALSE(fs::exists(file));
+    // The step goes on whatever it finds, so the window is always left.
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(!ui.shown.empty() && ui.shown[0].text.find("blanks only") != std::string::npos)
+        << ui.LastText();
+
+    store_as(form, "Whole life");
+    EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Whole life stored for future use"});
+    ui.shown.clear();
+    ui.answers = {true};
+    store_as(form, "Whole life");
+    EXPECT_EQ(ui.Texts("confirm"),
+              std::vector<std::string>{"A report by that name is already stored - OVERWRITE?"});
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Stored report replaced"});
+    EXPECT_EQ(ui.shown.size(), 2u) << ui.LastText();
+
+    ui.shown.clear();
+    ui.answers = {false, true};
+    int after_no = -1, after_yes = -1;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* stored = qobject_cast<TStoredReportForm*>(modal);
+      if (!stored) {
+        ADD_FAILURE() << "expected the stored report selection";
+        modal->close();
+        return;
+      }
+      stored->StoredReportListBox->setCurrentRow(0);
+      QTest::mouseClick(stored->DeleteBtn, Qt::LeftButton);
+      after_no = stored->StoredReportListBox->count();
+      QTest::mouseClick(stored->DeleteBtn, Qt::LeftButton);
+      after_yes = stored->StoredReportListBox->count();
+      QTest::mouseClick(stored->CancelBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->LoadBtn, Qt::LeftButton);
+    EXPECT_EQ(after_no, 1);
+    EXPECT_EQ(after_yes, 0);
+    EXPECT_EQ(ui.Texts("confirm").size(), 2u);
+    for (const auto& shown : ui.shown) {
+      if (shown.kind != "confirm") continue;
+      EXPECT_EQ(shown.text, "OK to DELETE the stored report \"Whole life\"?");
+      EXPECT_TRUE(shown.no_default);
+    }
+    QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+  });
+  QAction* action = window->menuBar()->findChild<QAction*>("SpeciesSeen");
+  ASSERT_TRUE(action && action->isEnabled());
+  action->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(came);
+  EXPECT_EQ(Bytes(file).size(), 0u);
 }
 
 TEST_F(ReportMenu, SpeciesSeenToATextFileThroughTheOptionsTextFileButton) {

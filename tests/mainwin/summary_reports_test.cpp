@@ -218,7 +218,9 @@ TEST_F(SummaryReports, CountySummaryReachesItsWindowAndAPdf) {
     EXPECT_EQ(form->Hdr1Label->text(), "County Summary for Massachusetts");
   });
   EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+  EXPECT_FALSE(fs::exists(state.DataDir / "COUNTY.TMP"));
   const std::string text = ThroughThePreviewToPdf(generator, 20, {false});
+  EXPECT_FALSE(fs::exists(state.DataDir / "COUNTY.TMP"));
   if (PdftotextMissing(text)) GTEST_SKIP() << "pdftotext is not installed";
   EXPECT_NE(text.find("County Summary for Massachusetts"), std::string::npos)
       << text.substr(0, 600);
@@ -534,6 +536,8 @@ TEST_F(SummaryReports, CountySummaryFromTheMenuTakesTheStateChosenInThePlacesTab
   EXPECT_EQ(ui.Texts("mess").front(), "At the next dialog, select the STATE for the counties.");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(window->Opening().Sightings().IsOpen());
+  // The report's lines were its input only: nothing is left in the data set.
+  EXPECT_FALSE(fs::exists(state.DataDir / "COUNTY.TMP"));
 }
 
 }  // namespace

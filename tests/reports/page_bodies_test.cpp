@@ -132,6 +132,32 @@ TEST_F(PageBodies, FieldNoteOneLineMoreThanAPageLosesNothing) {
             std::vector<std::string>{"note line " + std::to_string(per_page + 1)});
 }
 
+// The field-note window's Print: a line wider than the page wraps at its
+// blanks inside the right margin, every word kept; a tab prints as blanks.
+TEST_F(PageBodies, FieldNoteLinesWrapInsideThePageAndTabsPrintAsBlanks) {
+  run.kind = 17;
+  std::string line;
+  for (int n = 1; line.size() < 118; ++n) line += "godwit" + std::to_string(n) + " ";
+  line = line.substr(0, 124);
+  NoteLinesPages body({"Seen near Z\xFCrich\there", line});
+  const auto pages = Pages(run, body);
+  ASSERT_EQ(pages.size(), 1u);
+  ReportCanvas measure;
+  SetUpCanvas(measure, run);
+  std::string printed;
+  bool tab_as_blanks = false;
+  for (const TextItem& item : pages[0].texts) {
+    if (item.y < 0.9 || item.y > 10.35) continue;
+    measure.SetFont(pages[0].fonts[item.font].name, pages[0].fonts[item.font].size);
+    EXPECT_LE(item.x + measure.TextWidth(item.text), measure.SectionRight() + 1e-6) << item.text;
+    if (item.text == "Seen near Z\xFCrich" + std::string(8, ' ') + "here") tab_as_blanks = true;
+    printed += item.text + " ";
+  }
+  EXPECT_TRUE(tab_as_blanks) << printed;
+  EXPECT_GE(BodyLines(pages[0]).size(), 3u);
+  EXPECT_NE(printed.find(line.substr(0, line.find_last_of(' '))), std::string::npos) << printed;
+}
+
 TEST_F(PageBodies, TripLogDashLinesPrintAsFourInchRules) {
   run.kind = 19;
   run.opts.font_size = 14;  // no header rules to tell apart

@@ -360,7 +360,7 @@ TEST_F(ReportCriteriaTest, StoredReportsComeBackAYearLater) {
   ReportCriteriaHooks& hooks = criteria->Hooks();
   std::vector<StoredReportType> stored;
   hooks.GetReportName = [] { return std::string("This year in Texas"); };
-  hooks.StoreReport = [&stored](const StoredReportType& report) {
+  hooks.StoreReport = [&stored](const StoredReportType& report, bool&) {
     stored.push_back(report);
     return true;
   };

@@ -390,7 +390,7 @@ TEST_F(ReportWindows, StoredReportWindowSelectsAndDeletesThroughTheFile) {
     ASSERT_TRUE(StoreReport(dir.path(), r, ui));
   }
   StoredReportType chosen;
-  bool deleted = false;
+  bool kept = false, deleted = false;
   test::WhenModalShows([&](QWidget* modal) {
     auto* form = qobject_cast<TStoredReportForm*>(modal);
     ASSERT_NE(form, nullptr);
@@ -399,6 +399,9 @@ TEST_F(ReportWindows, StoredReportWindowSelectsAndDeletesThroughTheFile) {
     EXPECT_EQ(form->StoredReportListBox->item(0)->text(), "All of 2004");
     Render(*form, "stored_report_selection");
     form->StoredReportListBox->setCurrentRow(1);  // "Cape May fall"
+    ui.answers = {false, true};                   // asked each time: No keeps it, Yes deletes it
+    QTest::mouseClick(form->DeleteBtn, Qt::LeftButton);
+    kept = form->StoredReportListBox->count() == 3;
     QTest::mouseClick(form->DeleteBtn, Qt::LeftButton);
     deleted = form->StoredReportListBox->count() == 2;
     form->StoredReportListBox->setCurrentRow(1);  // now "Texas spring"
@@ -406,12 +409,47 @@ TEST_F(ReportWindows, StoredReportWindowSelectsAndDeletesThroughTheFile) {
   });
   StoredReportWindowPicker picker(nullptr);
   ASSERT_TRUE(LoadStoredReport(dir.path(), picker, ui, chosen));
+  EXPECT_TRUE(kept);
   EXPECT_TRUE(deleted);
+  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>(2,
+                                                          "OK to DELETE the stored report "
+                                                          "\"Cape May fall\"?"));
   EXPECT_EQ(chosen.name, "Texas spring");
   StoredReportFile file;
   std::string error;
   ASSERT_EQ(ReadStoredReports(dir.path(), file, &error), StoredReportsRead::kRead);
   EXPECT_EQ(file.SortedNames(), (std::vector<std::string>{"All of 2004", "Texas spring"}));
+}
+
+// A name with letters beyond ASCII (stored in Windows-1252) is shown as
+// typed, and Select and Delete find its set-up.
+TEST_F(ReportWindows, StoredReportWindowFindsNamesBeyondAscii) {
+  test::TempDir dir;
+  for (const char* name : {"Z\xFCrich spring", "Caf\xE9 walk"}) {
+    StoredReportType r;
+    r.name = name;
+    ASSERT_TRUE(StoreReport(dir.path(), r, ui));
+  }
+  StoredReportType chosen;
+  QString shown;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* form = qobject_cast<TStoredReportForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    shown = form->StoredReportListBox->item(1)->text();
+    form->StoredReportListBox->setCurrentRow(0);  // "Café walk"
+    ui.answers = {true};
+    QTest::mouseClick(form->DeleteBtn, Qt::LeftButton);
+    form->StoredReportListBox->setCurrentRow(0);  // "Zürich spring"
+    QTest::mouseClick(form->SelectBtn, Qt::LeftButton);
+  });
+  StoredReportWindowPicker picker(nullptr);
+  EXPECT_TRUE(LoadStoredReport(dir.path(), picker, ui, chosen));
+  EXPECT_EQ(shown, QString::fromUtf8("Z\u00fcrich spring"));
+  EXPECT_EQ(chosen.name, "Z\xFCrich spring");
+  StoredReportFile file;
+  std::string error;
+  ASSERT_EQ(ReadStoredReports(dir.path(), file, &error), StoredReportsRead::kRead);
+  EXPECT_EQ(file.SortedNames(), std::vector<std::string>{"Z\xFCrich spring"});
 }
 
 }  // namespace

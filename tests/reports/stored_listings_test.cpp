@@ -122,7 +122,7 @@ TEST_F(Stored, StoreLoadOverwriteAndCaseDistinctNames) {
   ui.answers = {true};
   EXPECT_TRUE(Store(Named("Yard", "OTHER")));
   EXPECT_EQ(ui.LastText(), "Stored listing replaced");
-  EXPECT_EQ(ui.Texts("confirm").back(), "A listing by than name is already stored - OVERWRITE?");
+  EXPECT_EQ(ui.Texts("confirm").back(), "A listing by that name is already stored - OVERWRITE?");
   view.choice = "Yard";
   StoredListingSetup out;
   EXPECT_TRUE(Load(out));
@@ -138,6 +138,7 @@ TEST_F(Stored, StoreLoadOverwriteAndCaseDistinctNames) {
 TEST_F(Stored, DeletingEveryEntryLeavesAnEmptyFileTheNextLoadRemoves) {
   Store(Named("One"));
   Store(Named("Two"));
+  ui.answers = {true, true};  // "OK to DELETE the stored listing ...?"
   view.before = [](StoredListings& listings) {
     EXPECT_TRUE(listings.Delete("One"));
     EXPECT_TRUE(listings.Delete("Two"));
@@ -165,6 +166,7 @@ TEST_F(Stored, AHundredAreStoredAndALongerFileIsKeptWhole) {
   EXPECT_NE(ui.LastText().find("100 stored listings"), std::string::npos);
   // 101 records and a partial one: all read, the tail kept on a rewrite.
   WriteBytes(File(), bytes + "xyz");
+  ui.answers = {true};
   view.before = [](StoredListings& listings) {
     EXPECT_EQ(listings.Names().size(), 101u);
     EXPECT_TRUE(listings.Delete("Listing 50"));

@@ -162,6 +162,7 @@ TEST(StoredReports, DeletingEveryRecordLeavesNoReportsStored) {
   ASSERT_TRUE(StoreReport(dir.path(), Report("Two"), ui));
   ScriptedPicker picker;
   picker.delete_first = {"One", "Two"};
+  ui.answers = {true, true};  // each Delete asks first
   StoredReportType loaded;
   EXPECT_FALSE(LoadStoredReport(dir.path(), picker, ui, loaded));
   EXPECT_EQ(FileBytes(dir).size(), 0u);
@@ -219,6 +220,7 @@ TEST(StoredReports, ADamagedEndIsToldAndKeptThroughEveryCommand) {
         break;
       case kDelete:
         picker.delete_first = {"One"};
+        ui.answers = {true};  // "OK to DELETE the stored report "One"?"
         EXPECT_FALSE(LoadStoredReport(dir.path(), picker, ui, loaded));
         break;
     }
@@ -271,6 +273,7 @@ TEST(StoredReports, EachRewriteKeepsThePreviousFileAsItsBackup) {
         break;
       case kDelete:
         picker.delete_first = {"One"};
+        ui.answers = {true};  // "OK to DELETE the stored report "One"?"
         EXPECT_FALSE(LoadStoredReport(dir.path(), picker, ui, loaded));
         break;
     }

@@ -291,15 +291,25 @@ TEST_F(CountySummary, TheRunPrintsTheStateTitleAndAnEmptyZListIsNotUsed) {
   bool zlist_shown = false;
   state.ShowZListWindow = [&] { zlist_shown = true; };
   CountySummaryResult result;
-  ASSERT_TRUE(BuildCountySummary(state, ui, sightings, Recorder(), {}, {}, 20, kOhioPlace, result));
+  // The report prints from "COUNTY.TMP", which is gone once it has run.
+  std::vector<std::string> lines;
+  const SummaryPrint record = Recorder();
+  const SummaryPrint print = [&](int kind, const ReportInput& input, const PrintOptType& options,
+                                 int32_t count, const std::string& title1,
+                                 const std::string& title2) {
+    lines = FileLines(input.file);
+    return record(kind, input, options, count, title1, title2);
+  };
+  ASSERT_TRUE(BuildCountySummary(state, ui, sightings, print, {}, {}, 20, kOhioPlace, result));
   EXPECT_TRUE(zlist_shown);
   EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Z-LIST empty -- won't be used."});
   EXPECT_FALSE(sightings.IsOpen());
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].title1, "County Summary for Ohio");
+  EXPECT_EQ(printed[0].file, dir / "COUNTY.TMP");
+  EXPECT_FALSE(fs::exists(dir / "COUNTY.TMP"));
   EXPECT_EQ(result.species_total, 2);
   EXPECT_EQ(result.ticks, 2);
-  const std::vector<std::string> lines = FileLines(dir / "COUNTY.TMP");
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "------ COUNTIES ------");
   EXPECT_EQ(lines[1].substr(0, 7), "portage");  // a count of 0 is listed

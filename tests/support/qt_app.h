@@ -1,6 +1,7 @@
 #pragma once
 // One QApplication for the window tests of a test program (offscreen).
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -29,6 +30,17 @@ inline void WhenModalShows(std::function<void(QWidget*)> step) {
     step(modal);
   });
   timer->start();
+}
+
+// Types `text` key by key; letters outside ASCII (which QTest's key table
+// lacks) come as key events carrying their text, as a keyboard sends them.
+inline void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 128)
+      QTest::keyClick(widget, static_cast<char>(c.unicode()));
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
 }
 
 }  // namespace quillo::test
