@@ -116,7 +116,7 @@ TEST_F(MasterUpdateBuilder, BandCodesOfTheProgramFolderFollowOnlyWhenAsked) {
   EXPECT_EQ(Read(codes), before);
 
   test::WriteText(dir / "banding.csv",
-                  "SP,SPEC,CONF,COMMONNAME,SCINAME\n,BLDV,,Blushing Dove,Columbina rosea\n");
+                  "SP,CODE,CONF,COMMONNAME,SCINAME\n,BLDV,,Blushing Dove,Columbina rosea\n");
   MasterUpdateSources sources = Update(data_set, dir / "newer.csv");
   sources.banding = dir / "banding.csv";
   sources.force = true;
