@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "bench/support/silent_ui.h"
 #include "checklists/checklist_fills.h"
 #include "checklists/nation_certify.h"
 #include "checklists/range_data.h"
@@ -21,17 +22,7 @@ namespace fs = std::filesystem;
 constexpr int kSpecies = 10000;
 constexpr int kSightings = 100000;
 
-class SilentUi : public UiServices {
- protected:
-  void PresentMessage(const std::string&) override {}
-  void PresentInfo(const std::string&) override {}
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
+using quillo::bench::SilentUi;
 
 // 10,000 species in families of 20 and range records of the same names in
 // the same order, 2 % of each side missing from the other; each species

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "bench/support/silent_ui.h"
 #include "checklists/master_renumber.h"
 #include "checklists/master_update.h"
 #include "core/files/master_file.h"
@@ -23,17 +24,7 @@ namespace fs = std::filesystem;
 constexpr int kSpecies = 10000;
 constexpr int kSightings = 100000;
 
-class SilentUi : public UiServices {
- protected:
-  void PresentMessage(const std::string&) override {}
-  void PresentInfo(const std::string&) override {}
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
+using quillo::bench::SilentUi;
 
 struct Data {
   AppState state;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench/support/silent_ui.h"
 #include "checklists/continent_scan.h"
 #include "checklists/data_set_certify.h"
 #include "checklists/mass_place_change.h"
@@ -28,20 +29,7 @@ constexpr const char* kCodes[] = {"KE", "MX", "CA", "FR", "GM", "BR", "AR", "AS"
                                   "PE", "CO", "EC", "TZ", "IT", "NZ", "US", "EG", "NO", "SW",
                                   "FI", "PL", "CU", "CR", "GT", "VE", "CI", "BL", "UG", "ET"};
 
-class SilentUi : public UiServices {
- public:
-  std::string last;
-
- protected:
-  void PresentMessage(const std::string& text) override { last = text; }
-  void PresentInfo(const std::string& text) override { last = text; }
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
+using quillo::bench::SilentUi;
 
 class NoPicker : public NationPicker {
  public:
@@ -92,7 +80,8 @@ struct Data {
       state.NationTable.push_back(nation);
       Place(state, 1801 + n++, nation.name, 0);
     }
-    for (int s = 1; s <= kSites; ++s) Place(state, s, "Site " + std::to_string(s), 1801 + s % kNations);
+    for (int s = 1; s <= kSites; ++s)
+      Place(state, s, "Site " + std::to_string(s), 1801 + s % kNations);
     Place(state, 2251, "Africa", 0);
     sightings = std::make_unique<SightingFile>(ui, (folder / "SIGHTING").string());
     sightings->CreateSightingFile();

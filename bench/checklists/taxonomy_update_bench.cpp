@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/silent_ui.h"
 #include "checklists/master_update.h"
 #include "core/files/master_file.h"
 #include "core/files/sighting_start.h"
@@ -39,17 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SilentUi : public UiServices {
- protected:
-  void PresentMessage(const std::string&) override {}
-  void PresentInfo(const std::string&) override {}
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
+using quillo::bench::SilentUi;
 
 struct Context {
   fs::path public_data, home, data_set, older, newer;

@@ -2,23 +2,14 @@
 // slots filled: each should cost one page of cells, whatever the table holds.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/silent_ui.h"
 #include "core/rules/place_levels.h"
 #include "entry/places_editor.h"
 
 namespace quillo {
 namespace {
 
-class SilentUi : public UiServices {
- protected:
-  void PresentMessage(const std::string&) override {}
-  void PresentInfo(const std::string&) override {}
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
+using quillo::bench::SilentUi;
 
 class NoNations : public NationPicker {
  public:

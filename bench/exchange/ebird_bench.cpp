@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "bench/support/silent_ui.h"
 #include "core/files/sighting_file.h"
 #include "core/ui/ui_services.h"
 #include "engine/isam.h"
@@ -16,17 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SilentUi : public UiServices {
- protected:
-  void PresentMessage(const std::string&) override {}
-  void PresentInfo(const std::string&) override {}
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
+using quillo::bench::SilentUi;
 
 // 400 places under a few states, 300 species, 100,000 sightings over 90
 // years; every tenth place tied to a hot spot.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "bench/support/silent_ui.h"
 #include "core/io/file_names.h"
 #include "engine/isam.h"
 #include "reports/page_file.h"
@@ -26,17 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SilentUi : public UiServices {
- protected:
-  void PresentMessage(const std::string&) override {}
-  void PresentInfo(const std::string&) override {}
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
+using quillo::bench::SilentUi;
 
 // Peak resident memory of the process so far, MiB.
 double PeakMiB() {

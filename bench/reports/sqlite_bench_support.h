@@ -13,25 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/silent_ui.h"
 #include "core/rules/place_lists.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo::bench {
 
-class QuietUi : public UiServices {
- public:
-  std::string last;
-
- protected:
-  void PresentMessage(const std::string& text) override { last = text; }
-  void PresentInfo(const std::string& text) override { last = text; }
-  bool PresentConfirm(const std::string&, bool) override { return true; }  // lifers: yes
-  void PresentAttention(const std::string&) override {}
-  int PresentChoice(ChoiceSetup&) override { return 0; }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
-  void PresentMeter(bool, int) override {}
-};
+// Answers Yes to every question (lifers: yes).
+using QuietUi = SilentUi;
 
 // One database file: SQLite's defaults (WAL, synchronous=FULL), or with
 // `desktop` also exclusive locking, an 8 MB cache and a 256 MB memory map.
