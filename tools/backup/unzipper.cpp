@@ -112,15 +112,17 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
     ui_.ShowMess("No Quillo data set folder to restore provided.");
     return false;
   }
+  // The folder may be spelled otherwise than on the command line.
+  std::error_code other_spelling;
+  const bool into_start_folder =
+      !start_folder_.empty() && fs::equivalent(to_folder, start_folder_, other_spelling);
   // The folder chosen in the tree may hold a restore cut short, which is
   // put right first (and is no longer in the way of the check below).
   std::error_code unreadable;
   if (fs::is_directory(to_folder, unreadable)) {
     RestoreResolution outcome = RestoreResolution::kNone;
     const bool usable = ResolveInterruptedRestore(to_folder, ui_, nullptr, &outcome);
-    std::error_code other_spelling;
-    if (!start_folder_.empty() && fs::equivalent(to_folder, start_folder_, other_spelling))
-      NoteStartFolderResolution(outcome);
+    if (into_start_folder) NoteStartFolderResolution(outcome);
     if (!usable) return false;
   }
   if (!TargetAcceptable()) return false;
@@ -153,10 +155,6 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   ui_.WaitOn();
   RestoreOptions options;
   options.progress = progress;
-  // The folder may be spelled otherwise than on the command line.
-  std::error_code other_spelling;
-  const bool into_start_folder =
-      !start_folder_.empty() && fs::equivalent(to_folder, start_folder_, other_spelling);
   RestoreResult result = ExtractArchive(source, to_folder, options);
   if (into_start_folder) {
     start_folder_tried_ = true;
