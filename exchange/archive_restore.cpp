@@ -220,7 +220,7 @@ std::string NotADataSetBackup(const std::vector<std::string>& files) {
   if (lacking.size() > 1) text += " and no " + lacking[1];
   text += ", which every data set has.";
   if (!nested.empty()) text += " (" + nested + " lies in a folder of the archive, not at its top.)";
-  return text + " Nothing was restored.";
+  return text;
 }
 
 // The folders the restore makes, parents before children: those the
@@ -242,10 +242,12 @@ std::vector<fs::path> MissingFolders(const fs::path& target, const std::vector<f
   return missing;
 }
 
+// A refusal before anything was written: the folder is as it was.
 RestoreResult Failed(std::string error, std::string file = {}) {
   RestoreResult result;
   result.error = std::move(error);
   result.file = std::move(file);
+  result.unchanged = true;
   return result;
 }
 
@@ -264,7 +266,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   if (!ReadArchiveEntries(archive, entries, &read_error, &duplicate)) {
     if (!duplicate.empty()) {
       return Failed("The archive names the file " + duplicate +
-                        " twice; it is damaged, and nothing was restored.",
+                        " twice; it is damaged.",
                     duplicate);
     }
     return Failed("The archive cannot be read: " + read_error, archive.string());
@@ -353,9 +355,13 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
                   earlier.error);
   }
   result.earlier = earlier.notice;
-  auto failed = [&](std::string text, std::string file = {}) {
+  // Putting right an earlier restore changed the folder, whatever follows.
+  const bool earlier_changed_nothing = earlier.result == RestoreResolution::kNone ||
+                                       earlier.result == RestoreResolution::kStagingRemoved;
+  auto failed = [&](std::string text, std::string file = {}, bool unchanged = true) {
     RestoreResult failure = Failed(std::move(text), std::move(file));
     failure.earlier = result.earlier;
+    failure.unchanged = unchanged && earlier_changed_nothing;
     return failure;
   };
 
@@ -368,18 +374,17 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   RestoreRecord record;
   record.archive = archive.string();
   std::string record_error;
-  if (!WriteRestoreRecord(staging, record, &record_error)) {
-    RemoveRestoreStaging(staging, nullptr);
-    return failed(record_error);
-  }
+  // Nothing has moved yet: with the staging folder gone the data set is as
+  // it was.
   auto fail_staged = [&](std::string text, std::string file = {}) {
-    RemoveRestoreStaging(staging, nullptr);
-    return failed(std::move(text), std::move(file));
+    const bool removed = RemoveRestoreStaging(staging, nullptr);
+    return failed(std::move(text), std::move(file), removed);
   };
+  if (!WriteRestoreRecord(staging, record, &record_error)) return fail_staged(record_error);
   auto cut_at = [&](const std::string& step, size_t count) {
     return options.cut && options.cut(step, count);
   };
-  auto cut_short = [&] { return failed("The restore was cut short."); };
+  auto cut_short = [&] { return failed("The restore was cut short.", {}, false); };
 
   int code = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -443,10 +448,11 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
       if (cut_at("putting back", 0)) return cut_short();
       if (PutRestoredFilesBack(target, staging, record, &back_error) &&
           RemoveRestoreStaging(staging, &back_error))
-        return failed(move_error + " The data set is as it was.");
+        return failed(move_error);
     }
     return failed(move_error + "\n\rPutting the data set back failed as well: " + back_error +
-                  "\n\rIt is tried again the next time the data set is opened.");
+                      "\n\rIt is tried again the next time the data set is opened.",
+                  {}, false);
   }
   std::string cleanup_error;
   // Every file is in place; what is left is the old copies. A crash now

@@ -33,6 +33,11 @@ struct RestoreResult {
   std::string error;  // what went wrong, for the message
   std::string file;   // the entry or file it went wrong with, when there is one
   size_t files = 0;   // files restored
+  // A failed restore that left the target as it was: refused before writing
+  // anything, or every file put back. False when the folder may have
+  // changed (a restore cut short, a putting back that failed, an earlier
+  // restore finished or put back first).
+  bool unchanged = false;
   // An earlier restore of the folder had been cut short and was put right
   // first: what was done, for the user. Empty when there was none.
   std::string earlier;

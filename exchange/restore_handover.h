@@ -39,9 +39,10 @@ bool ProgramEnded(int child, std::optional<int>* wait_status = nullptr);
 // restorer that was killed, crashed or ended with any other code may have
 // changed the data set.
 enum class RestorerEnd {
-  kNothingRestored,  // no restore into that folder was tried
-  kRestored,         // the last restore into it succeeded
-  kRestoreFailed,    // the last restore into it failed
+  kNothingRestored,  // the folder is as it was: no restore into it, or each one
+                     // refused before writing or put back whole
+  kRestored,         // the last restore that changed it succeeded
+  kRestoreFailed,    // the last restore that may have changed it failed
   kUnknown,
 };
 int RestorerExitCode(RestorerEnd end);

@@ -26,12 +26,16 @@ std::vector<std::string> FindDataSets(const fs::path& prog_dir, UiServices& ui) 
 }
 
 StartUpChoice ChooseStartUpDataSet(const std::vector<std::string>& data_sets,
-                                   const std::string& dir_pref) {
+                                   const std::string& dir_pref, const std::string& restored) {
+  StartUpChoice choice{data_sets.front(), data_sets.front().substr(0, kDataSetNameMax)};
   if (data_sets.size() > 1 &&
       std::find(data_sets.begin(), data_sets.end(), dir_pref) != data_sets.end()) {
-    return {dir_pref, dir_pref};
+    choice = {dir_pref, dir_pref};
   }
-  return {data_sets.front(), data_sets.front().substr(0, kDataSetNameMax)};
+  if (!restored.empty() &&
+      std::find(data_sets.begin(), data_sets.end(), restored) != data_sets.end())
+    choice.data_set = restored;
+  return choice;
 }
 
 std::vector<std::string> StartUpListLines(const std::vector<std::string>& data_sets,

@@ -26,9 +26,12 @@ struct StartUpChoice {
   std::string dir_pref;  // the preference to keep, at most 8 characters
 };
 // One data set: it. Several: the one the preference names exactly, else
-// the first. `data_sets` must not be empty.
+// the first. `data_sets` must not be empty. `restored`, the data set quillo
+// closed on after a restore into it, comes first when it is there: the
+// user goes on where the restore left off.
 StartUpChoice ChooseStartUpDataSet(const std::vector<std::string>& data_sets,
-                                   const std::string& dir_pref);
+                                   const std::string& dir_pref,
+                                   const std::string& restored = {});
 
 // The start-up dialog's list line and what a picked line gives back.
 std::vector<std::string> StartUpListLines(const std::vector<std::string>& data_sets,

@@ -69,7 +69,9 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
     ui.ShowInfo("Data directory missing - can't continue.");
     return result;
   }
-  const StartUpChoice choice = ChooseStartUpDataSet(result.data_sets, state.Options.DirPref);
+  const StartUpChoice choice = ChooseStartUpDataSet(result.data_sets, state.Options.DirPref,
+                                                    state.Options.DataSetOnImproperExit);
+  state.Options.DataSetOnImproperExit.clear();  // once: the next start goes by the preference
   state.Options.DirPref = choice.dir_pref;
   state.DataSetName = choice.data_set;
   state.DataDir = state.ProgDir / state.DataSetName;

@@ -204,6 +204,7 @@ TEST_F(Restore, ACrcErrorChangesNothing) {
   WriteFile(archive, bytes);
   RestoreResult result = ExtractArchive(archive, data, {});
   EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.unchanged);
   EXPECT_EQ(result.file, "PLACES.QLO");
   ExpectNothingChanged();
 }
@@ -214,7 +215,9 @@ TEST_F(Restore, ATruncatedArchiveChangesNothing) {
   std::string bytes = ReadFile(archive);
   for (size_t keep : {bytes.size() - 10, bytes.size() / 2, size_t{10}, size_t{0}}) {
     WriteFile(archive, bytes.substr(0, keep));
-    EXPECT_FALSE(ExtractArchive(archive, data, {}).ok) << keep;
+    const RestoreResult result = ExtractArchive(archive, data, {});
+    EXPECT_FALSE(result.ok) << keep;
+    EXPECT_TRUE(result.unchanged) << keep;
     ExpectNothingChanged();
   }
 }
@@ -230,6 +233,7 @@ TEST_F(Restore, AnEntryThatIsNotTheSizeItDeclaresIsRefused) {
     test::DeclareSize(archive, "SIGHTING.DAT", declared);
     RestoreResult result = ExtractArchive(archive, data, {});
     EXPECT_FALSE(result.ok) << declared;
+    EXPECT_TRUE(result.unchanged) << declared;
     EXPECT_EQ(result.file, "SIGHTING.DAT");
     EXPECT_EQ(result.error.rfind("CRC error", 0), 0u) << result.error;
     ExpectNothingChanged();
@@ -263,9 +267,8 @@ TEST_F(Restore, ANameStoredTwiceIsSaidSo) {
   WriteFile(archive, bytes);
   RestoreResult result = ExtractArchive(archive, data, {});
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(
-      result.error,
-      "The archive names the file MASTER.QLO twice; it is damaged, and nothing was restored.");
+  EXPECT_EQ(result.error, "The archive names the file MASTER.QLO twice; it is damaged.");
+  EXPECT_TRUE(result.unchanged);
   EXPECT_EQ(result.file, "MASTER.QLO");
   ExpectNothingChanged();
 }
@@ -303,7 +306,7 @@ TEST_F(Restore, AMoveThatFailsPutsBackWhatWasMoved) {
   RestoreResult result =
       Run({{"MASTER.QLO", "new"}, {"NEW/A.TXT", "a"}, {"PLACES.QLO", "new"}}, options);
   EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.error.find("as it was"), std::string::npos);
+  EXPECT_TRUE(result.unchanged) << result.error;
   ExpectNothingChanged();
 }
 
@@ -408,7 +411,9 @@ TEST_F(CutShortRestore, StoppedAtEveryStepIsFinishedOrPutBackWhole) {
     options.cut = [&, step = step, count = count](const std::string& at, size_t n) {
       return at == step && n == count;
     };
-    ASSERT_FALSE(ExtractArchive(archive, data, options).ok);
+    const RestoreResult result = ExtractArchive(archive, data, options);
+    ASSERT_FALSE(result.ok);
+    EXPECT_FALSE(result.unchanged);  // a crash: what it left is put right by the next start
     ResolveAndExpect(step == "extracting" ? RestoreResolution::kStagingRemoved
                                           : RestoreResolution::kFinished);
   }
@@ -423,10 +428,12 @@ TEST_F(CutShortRestore, AFailedMoveCutShortWhileUndoingIsPutBackWhole) {
     options.fail_move = [failing](size_t moved) { return moved == failing; };
     RestoreResult result = ExtractArchive(archive, data, options);
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("The data set is as it was."), std::string::npos) << result.error;
+    EXPECT_TRUE(result.unchanged) << result.error;
     EXPECT_EQ(Snapshot(data), as_before);
     options.cut = [](const std::string& at, size_t) { return at == "putting back"; };
-    ASSERT_FALSE(ExtractArchive(archive, data, options).ok);
+    const RestoreResult cut = ExtractArchive(archive, data, options);
+    ASSERT_FALSE(cut.ok);
+    EXPECT_FALSE(cut.unchanged);
     ResolveAndExpect(RestoreResolution::kPutBack);
   }
 }

@@ -1128,6 +1128,150 @@ TEST_F(DataSetLifecycle, ARestorerClosedWithoutRestoringLeavesQuilloRunning) {
   EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"OK to  QUIT  Quillo?"});
 }
 
+// Restores from the menu that the restorer refused or could not read: a ZIP
+// file that is no backup, a backup cut short, a backup with a damaged
+// member. Each time the restorer says that nothing was restored, ends
+// "nothing restored", and quillo goes on with its data set byte for byte
+// as it was.
+TEST_F(DataSetLifecycle, ARestoreThatChangedNothingLeavesQuilloRunning) {
+  std::string whole;
+  {
+    std::vector<ArchiveSource> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data()))
+      if (entry.is_regular_file())
+        files.push_back({entry.path(), entry.path().filename().string()});
+    ArchiveWriter writer;
+    std::string error;
+    const fs::path made = dir / "made.QLZ";
+    ASSERT_TRUE(writer.Create(made, 1, &error) && writer.Add(files, &error) &&
+                writer.Close(&error))
+        << error;
+    whole = test::ReadBytes(made);
+  }
+  // The sighting file's stored data, spoiled in its middle.
+  std::string damaged = whole;
+  {
+    const size_t name = damaged.find("SIGHTING.DAT");  // its local header's name
+    ASSERT_NE(name, std::string::npos);
+    auto word = [&](size_t at, int bytes) {
+      uint32_t value = 0;
+      for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(damaged[at + i]);
+      return value;
+    };
+    const size_t header = name - 30;
+    const size_t stored = name + word(header + 26, 2) + word(header + 28, 2);
+    const uint32_t size = word(header + 18, 4);
+    ASSERT_GT(size, 64u);
+    for (size_t i = 0; i < 32; ++i) damaged[stored + size / 2 + i] = static_cast<char>(0xA5 + i);
+  }
+  std::string not_a_backup;
+  {
+    test::WriteBytes(dir / "hello.txt", "hello");
+    ArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(dir / "other.QLZ", 1, &error) &&
+                writer.Add({{dir / "hello.txt", "hello.txt"}}, &error) && writer.Close(&error))
+        << error;
+    not_a_backup = test::ReadBytes(dir / "other.QLZ");
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* said;  // part of the restorer's message
+  } cases[] = {
+      {"no backup", not_a_backup, "This is not a backup of a Quillo data set"},
+      {"cut short", whole.substr(0, whole.size() / 2), "The archive cannot be read"},
+      {"a damaged member", damaged, "using SIGHTING.DAT"},
+  };
+  auto files = [&] {
+    std::map<std::string, std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data()))
+      if (entry.is_regular_file())
+        found[entry.path().lexically_relative(data()).string()] = test::ReadBytes(entry.path());
+    return found;
+  };
+  const fs::path backup = dir / "SAMPLE.QLZ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteBytes(backup, c.bytes);
+    fs::remove(dir / "restorer.log");
+    ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
+    ASSERT_TRUE(Start());
+    state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+    const auto before = files();
+    ui.shown.clear();
+    const LauncherEnd end = RestoreFromTheMenu(*window, false);
+    const std::string restorer = scripted.Log();
+    EXPECT_NE(restorer.find("RESTORE FAILED!"), std::string::npos) << restorer;
+    EXPECT_NE(restorer.find(c.said), std::string::npos) << restorer;
+    EXPECT_NE(restorer.find("Nothing was restored: the data set is as it was."),
+              std::string::npos)
+        << restorer;
+    EXPECT_EQ(restorer.find("Quitting restore"), std::string::npos) << restorer;
+    EXPECT_NE(restorer.find("result not restored"), std::string::npos) << restorer;
+    EXPECT_TRUE(end.finished);
+    EXPECT_TRUE(end.start_enabled);
+    EXPECT_EQ(end.wait_text, "Nothing was restored: the data set is as it was.");
+    EXPECT_EQ(ui.Texts("mess"),
+              std::vector<std::string>{RestorerEndText(RestorerEnd::kNothingRestored, state->DataDir)});
+    EXPECT_FALSE(state->CloseWithoutQuestions);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(fs::exists(data() / file_names::kRestoreStaging));
+    ui.answers = {true};
+    EXPECT_TRUE(window->close());
+    window.reset();
+    engine::IsamStop();
+  }
+}
+
+// Quillo closes after a restore into the data set it had open; its next
+// start opens that data set again, not the start-up one, and the start
+// after it goes by the start-up choice as before.
+TEST_F(DataSetLifecycle, AfterARestoreQuilloReopensOnTheDataSetRestored) {
+  fs::copy(data(), home() / "ZULU", fs::copy_options::recursive);
+  ChangeSettings([](OptionsRecType& options) { options.DirPref = "SAMPLE"; });
+  const fs::path backup = dir / "ZULU.QLZ";
+  {
+    std::vector<ArchiveSource> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home() / "ZULU"))
+      if (entry.is_regular_file())
+        files.push_back({entry.path(), entry.path().filename().string()});
+    ArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(backup, 1, &error) && writer.Add(files, &error) &&
+                writer.Close(&error))
+        << error;
+  }
+  {
+    ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(state->DataSetName, "SAMPLE");
+    state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+    state->NoFreshData = true;  // nothing to back up before the switch
+    window->MClick("ZULU");
+    ASSERT_EQ(state->DataSetName, "ZULU") << ui.LastText();
+    ui.shown.clear();
+    RestoreFromTheMenu(*window);
+    EXPECT_NE(scripted.Log().find("result restored"), std::string::npos) << scripted.Log();
+  }
+  window.reset();
+  engine::IsamStop();
+
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(state->DataSetName, "ZULU");
+  EXPECT_EQ(state->DataDir, home() / "ZULU");
+  EXPECT_EQ(state->Options.DirPref, "SAMPLE");
+  ui.answers = {true};
+  EXPECT_TRUE(window->close());
+  window.reset();
+  engine::IsamStop();
+
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(state->DataSetName, "SAMPLE");
+}
+
 // The opening says why it rebuilds: a restore's request and an update's
 // (or one of an older program, whatever its text) give their own notices.
 TEST_F(DataSetLifecycle, TheRebuildNoticeNamesWhoAskedForIt) {

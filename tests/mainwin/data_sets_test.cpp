@@ -68,6 +68,18 @@ TEST(DataSets, StartUpChoiceAndAStalePreference) {
   EXPECT_EQ(StartUpLineChoice("ALPHA"), "ALPHA");
 }
 
+// After a restore quillo closed on the data set restored: the next start
+// opens it, whatever the preference, which stays; one gone is passed over.
+TEST(DataSets, TheDataSetRestoredComesFirstAndThePreferenceStays) {
+  StartUpChoice choice = ChooseStartUpDataSet({"ALPHA", "BETA", "GAMMA"}, "BETA", "GAMMA");
+  EXPECT_EQ(choice.data_set, "GAMMA");
+  EXPECT_EQ(choice.dir_pref, "BETA");
+  choice = ChooseStartUpDataSet({"ALPHA", "BETA"}, "BETA", "GONE");
+  EXPECT_EQ(choice.data_set, "BETA");
+  choice = ChooseStartUpDataSet({"ALPHA", "BETA"}, "BETA", "");
+  EXPECT_EQ(choice.data_set, "BETA");
+}
+
 TEST(DataSets, NewNameRules) {
   const std::vector<std::string> existing = {"ZEPHA", "SAMPLE"};
   struct Case {

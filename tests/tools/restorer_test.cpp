@@ -131,7 +131,10 @@ TEST_F(RestorerLogic, AHostileArchiveIsReportedAndChangesNothing) {
   ui.answers = {true};
   EXPECT_FALSE(logic.RestoreBtnClick({}));
   EXPECT_EQ(ui.LastText().rfind("RESTORE FAILED!\n\rERROR ", 0), 0u);
-  EXPECT_NE(ui.LastText().find("using ../../escape\n\rQuitting restore"), std::string::npos);
+  EXPECT_NE(
+      ui.LastText().find("using ../../escape\n\rNothing was restored: the data set is as it was."),
+      std::string::npos)
+      << ui.LastText();
   EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "old");
   EXPECT_FALSE(fs::exists(home / "escape"));
 }
@@ -187,8 +190,10 @@ TEST_F(RestorerLogic, ItsStartFinishesARestoreCutShort) {
 }
 
 // What the restores of one run did to the folder the restorer was started
-// on, as quillo learns it from the exit code: only a restore tried into that
-// folder, however spelled, counts; the last one tried tells how it went.
+// on, as quillo learns it from the exit code: only a restore into that
+// folder, however spelled, that may have changed it counts; the last such
+// one tells how it went. A restore refused before writing, or undone whole,
+// left the folder as it was: it counts as none.
 TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
   ASSERT_TRUE(
       test::MakeArchive(home / "usb/HOSTILE.QLZ", {{"MASTER.QLO", "x"}, {"../../escape", "x"}}));
@@ -197,6 +202,7 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
   struct Restore {
     fs::path into, source;
     std::deque<bool> answers;
+    RestoreOptions seams = {};
   };
   struct Case {
     const char* name;
@@ -204,6 +210,9 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
     RestorerEnd end;
   };
   const fs::path zepha = home / "QLO6/ZEPHA", zepha_qlz = home / "usb/Zepha.qlz";
+  RestoreOptions fail_second, cut;
+  fail_second.fail_move = [](size_t moved) { return moved == 1; };
+  cut.cut = [](const std::string& at, size_t moved) { return at == "moving" && moved == 1; };
   const std::vector<Case> cases = {
       {"nothing tried", {}, RestorerEnd::kNothingRestored},
       {"the first question declined", {{zepha, zepha_qlz, {false}}}, RestorerEnd::kNothingRestored},
@@ -217,12 +226,19 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
       {"restored through a link",
        {{home / "LINKED/", zepha_qlz, {true, true}}},
        RestorerEnd::kRestored},
-      {"failed", {{zepha, home / "usb/HOSTILE.QLZ", {true, true}}}, RestorerEnd::kRestoreFailed},
-      {"restored, then failed",
+      {"refused before writing",
+       {{zepha, home / "usb/HOSTILE.QLZ", {true, true}}},
+       RestorerEnd::kNothingRestored},
+      {"put back whole", {{zepha, zepha_qlz, {true}, fail_second}}, RestorerEnd::kNothingRestored},
+      {"cut short while moving", {{zepha, zepha_qlz, {true}, cut}}, RestorerEnd::kRestoreFailed},
+      {"restored, then refused",
        {{zepha, zepha_qlz, {true}}, {zepha, home / "usb/HOSTILE.QLZ", {true, true}}},
+       RestorerEnd::kRestored},
+      {"restored, then cut short",
+       {{zepha, zepha_qlz, {true}}, {zepha, zepha_qlz, {true}, cut}},
        RestorerEnd::kRestoreFailed},
-      {"failed, then restored",
-       {{zepha, home / "usb/HOSTILE.QLZ", {true, true}}, {zepha, zepha_qlz, {true}}},
+      {"cut short, then restored",
+       {{zepha, zepha_qlz, {true}, cut}, {zepha, zepha_qlz, {true}}},
        RestorerEnd::kRestored},
   };
   for (const Case& c : cases) {
@@ -232,10 +248,12 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
     for (const Restore& restore : c.restores) {
       unzipper.DataSetTreeFolderSelected(restore.into);
       unzipper.source = restore.source.string();
+      unzipper.restore_seams = restore.seams;
       ui.answers = restore.answers;
       unzipper.RestoreBtnClick({});
     }
     EXPECT_EQ(unzipper.EndForStartFolder(), c.end);
+    ResolveInterruptedRestoreQuietly(zepha);  // the next case starts on a whole data set
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/io/text_lines.h"
 #include "core/text/text_helpers.h"
 #include "exchange/archive_restore.h"
+#include "exchange/backup_destination.h"
 #include "exchange/message_path.h"
 #include "tools/backup/backup_tool_support.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr char kSection[] = "Restore Data";
 constexpr char kKey[] = "Restore Source";
+constexpr char kNothingRestoredText[] = "Nothing was restored: the data set is as it was.";
 
 std::string AsciiUpper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -79,6 +81,22 @@ bool Unzipper::SourceChosen(const fs::path& file, bool& choose_again) {
       "backup file in the form \"ZEPHA.QLZ\"");
   choose_again = ui_.Confirm("Do you wish to select another file?");
   return false;
+}
+
+fs::path Unzipper::SourceFolder() const {
+  std::error_code error;
+  if (!source.empty() && fs::is_regular_file(source, error)) return fs::path(source).parent_path();
+  for (const char* name : {file_names::kBackupSettings, file_names::kArchiverSettings}) {
+    std::optional<fs::path> settings = FindFileNoCase(program_folder_, name);
+    if (!settings) continue;
+    IniFile ini;
+    ini.Load(*settings, nullptr);
+    const std::string folder = ini.ReadString("Archive Paths", "Destination Path", "None");
+    if (folder != "None" && fs::is_directory(folder, error) &&
+        (to_folder.empty() || !InsideDataSet(folder, to_folder)))
+      return folder;
+  }
+  return DefaultDestinationOutside(to_folder, UserHomeFolder());
 }
 
 // A restore goes into a data set or an empty folder that becomes one; never
@@ -153,10 +171,11 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
     return false;
   }
   ui_.WaitOn();
-  RestoreOptions options;
+  RestoreOptions options = restore_seams;
   options.progress = progress;
   RestoreResult result = ExtractArchive(source, to_folder, options);
-  if (into_start_folder) {
+  // A restore that left the folder as it was changes nothing quillo holds.
+  if (into_start_folder && !result.unchanged) {
     start_folder_tried_ = true;
     start_folder_restored_ = result.ok;
   }
@@ -164,7 +183,8 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   if (!result.earlier.empty()) ui_.ShowInfo(result.earlier);
   if (!result.ok) {
     ui_.ShowMess("RESTORE FAILED!\n\rERROR " + result.error + "\n\rusing " +
-                 MessagePath(result.file.empty() ? source : result.file) + "\n\rQuitting restore");
+                 MessagePath(result.file.empty() ? source : result.file) + "\n\r" +
+                 (result.unchanged ? kNothingRestoredText : "Quitting restore"));
     return false;
   }
   ui_.ShowMess("Data set " + MessagePath(to_folder) + " restored from the backup file " +

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/files/restore_record.h"
+#include "exchange/archive_restore.h"
 #include "core/ui/ui_services.h"
 #include "exchange/restore_handover.h"
 
@@ -23,6 +24,11 @@ class Unzipper {
   // Otherwise the user is told and asked whether to choose again;
   // `choose_again` then holds the answer.
   bool SourceChosen(const std::filesystem::path& file, bool& choose_again);
+  // Where the file window for the backup opens: the folder of the backup
+  // chosen, else the default backup destination (quillo's Back Up's, then
+  // the archiver's), else the home folder: where backups are, never the
+  // data set.
+  std::filesystem::path SourceFolder() const;
   bool RestoreBtnClick(const std::function<void(int)>& progress);
   // What the restores of this run did to the folder the program was started
   // on: quillo, which started it there, reads it from the exit code.
@@ -33,6 +39,9 @@ class Unzipper {
   std::string default_source;
   std::string source;  // spelled as on disk: this file system minds letter case
   bool make_default = false;
+  // Test seams handed to every restore (interrupt, fail_move, cut); the
+  // progress is the window's.
+  RestoreOptions restore_seams;
 
  private:
   bool TargetAcceptable();

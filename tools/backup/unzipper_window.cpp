@@ -137,9 +137,7 @@ void TUnZipper::DataSetTreeFolderSelected(const QString& folder) {
 
 void TUnZipper::SelectSourceBtnClick() {
   for (;;) {
-    QString start = QString::fromStdString(
-        logic_.source.empty() ? logic_.to_folder
-                              : std::filesystem::path(logic_.source).parent_path().string());
+    QString start = QString::fromStdString(logic_.SourceFolder().string());
     QString file = QFileDialog::getOpenFileName(this, "Open", start,
                                                 "Quillo Backup Files (*.QLZ *.qlz);;All files (*)");
     if (file.isEmpty()) return;
