@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
+#include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "exchange/archive_view.h"
 #include "exchange/backup_destination.h"
@@ -40,6 +42,16 @@ const GroupFailure kGroupFailures[] = {
     {"Error adding *.ZLF files.", false}, {"Error adding RUNNING JOURNAL.TXT.", true},
 };
 
+// The one message before the window when the disk has no room left.
+std::string NoRoomText(const std::vector<UnwrittenFile>& files) {
+  std::string text = "THE DISK IS FULL: there was no room left to write";
+  for (const UnwrittenFile& file : files)
+    text += "\n\r  " + MessagePath(file.file) + " (" + file.what + ")";
+  return text +
+         ".\n\rThe Backup window can be used all the same: choose a destination folder on a "
+         "drive with room for the backup file.";
+}
+
 std::string NothingToBackUpText(const fs::path& folder, bool entire, const fs::path& archive) {
   std::error_code error;
   return "Nothing to back up: " + MessagePath(folder) +
@@ -55,6 +67,9 @@ std::string CloseFailureText(ArchiveFailure failure, const ArchiveWriter& writer
   switch (failure) {
     case ArchiveFailure::kDiskFull:
       return "BACKUP FAILED!  THE DISK IS FULL!\n\r" + why + "\n\rBACKUP NOT COMPLETED!";
+    case ArchiveFailure::kFolderRefused:
+      return "BACKUP FAILED!  THE FOLDER REFUSED THE BACKUP FILE\n\r" + why +
+             "\n\rBACKUP NOT COMPLETED!";
     case ArchiveFailure::kUnreadable:
       return "BACKUP FAILED!  " + ReadFailureText(writer, why) + "\n\rBACKUP NOT COMPLETED!";
     default:
@@ -64,6 +79,10 @@ std::string CloseFailureText(ArchiveFailure failure, const ArchiveWriter& writer
 }
 
 }  // namespace
+
+bool NoRoomLeft(int system_error) {
+  return system_error == ENOSPC || system_error == EDQUOT;
+}
 
 const char* DriveClassText(DriveClass kind) {
   switch (kind) {
@@ -127,17 +146,18 @@ void BackupDialog::FormCreate() {
     }
     to_folder = to_tree_root = destination;
   } else {
-    std::string error;
-    if (!SaveTextLines(state_.ProgDir, file_names::kBackupSettings,
-                       {"[Archive Paths]", std::string("Destination Path=") + fallback.string()},
-                       &error)) {
-      ui_.ShowMess(error);
-    }
+    const size_t unwritten = no_room.size();
+    WriteProgramFile(file_names::kBackupSettings,
+                     {"[Archive Paths]", std::string("Destination Path=") + fallback.string()},
+                     "the backup settings");
     to_folder = to_tree_root = fallback;
     new_default = true;
-    ui_.ShowMess(
-        "You have no default backup destination -- \n\rthe folder to store your backup "
-        "file.\n\r\n\rChoose one from the Destination window.");
+    // On a full disk the one message about it asks for a destination too.
+    if (no_room.size() == unwritten) {
+      ui_.ShowMess(
+          "You have no default backup destination -- \n\rthe folder to store your backup "
+          "file.\n\r\n\rChoose one from the Destination window.");
+    }
   }
   ClassifyDestination();
 }
@@ -147,18 +167,42 @@ fs::path BackupDialog::FallbackDestination() const {
                                    hooks_.home_folder ? hooks_.home_folder() : UserHomeFolder());
 }
 
+bool BackupDialog::WriteProgramFile(const std::string& name, const std::vector<std::string>& lines,
+                                    const std::string& what) {
+  const fs::path file = FileInFolder(state_.ProgDir, name);
+  ReplaceOptions options;
+  options.calls = state_.SaveFileCalls;
+  const ReplaceResult result = ReplaceFile(file, JoinLinesCrlf(lines), options);
+  if (result.saved) return true;
+  if (NoRoomLeft(result.cause)) {
+    no_room.push_back({file, what});
+  } else {
+    ui_.ShowMess(result.error);
+  }
+  return false;
+}
+
 void BackupDialog::FormActivate() {
-  if (FindFileNoCase(state_.ProgDir, file_names::kBackupHelpMarker)) return;
+  // The marker goes first: "this one time only" holds only once it is
+  // written, so on a full disk the help waits for an opening with room.
+  bool help = false;
+  if (!FindFileNoCase(state_.ProgDir, file_names::kBackupHelpMarker)) {
+    const size_t unwritten = no_room.size();
+    WriteProgramFile(file_names::kBackupHelpMarker,
+                     {"Visited Backup Help on (M-D-Y) " + ShortDate(std::time(nullptr))},
+                     "the note that the Backup Help was shown");
+    help = no_room.size() == unwritten;
+  }
+  if (!no_room.empty()) {
+    ui_.ShowMess(NoRoomText(no_room));
+    no_room.clear();
+  }
+  if (!help) return;
   ui_.ShowInfo(
       "The Backup facility is brand new.\n\rThis one time only, the Backup Help will be presented "
       "to you.\n\rPlease review it carefully to ensure you are getting the most reliable "
       "backup.\n\rThe Backup Help page is available any time on the Backup dialog.");
   if (hooks_.show_help) hooks_.show_help();
-  std::string error;
-  if (!SaveTextLines(state_.ProgDir, file_names::kBackupHelpMarker,
-                     {"Visited Backup Help on (M-D-Y) " + ShortDate(std::time(nullptr))}, &error)) {
-    ui_.ShowMess(error);
-  }
 }
 
 void BackupDialog::DataSetTreeChange(const fs::path& folder) {
@@ -285,6 +329,16 @@ bool BackupDialog::BackUpButtonClick() {
 }
 
 bool BackupDialog::WriteDefaultDestination() {
+  // Not written when the window opened (a full disk): made now.
+  if (!FindFileNoCase(state_.ProgDir, file_names::kBackupSettings)) {
+    if (WriteProgramFile(file_names::kBackupSettings,
+                         {"[Archive Paths]", "Destination Path=" + FolderText(to_folder)},
+                         "the backup settings"))
+      return true;
+    if (!no_room.empty()) ui_.ShowMess(NoRoomText(no_room));
+    no_room.clear();
+    return false;
+  }
   fs::path file = FileInFolder(state_.ProgDir, file_names::kBackupSettings);
   IniFile ini;
   std::string error;

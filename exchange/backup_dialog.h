@@ -28,11 +28,22 @@ struct BackupDialogHooks {
 // The destination class as the window's type label shows it.
 const char* DriveClassText(DriveClass kind);
 
+// A file that could not be written for lack of room on its disk, and what
+// it holds ("the backup settings"), for the one message about the disk.
+struct UnwrittenFile {
+  std::filesystem::path file;
+  std::string what;
+};
+// True when a failed write failed for lack of room (a full disk or quota).
+bool NoRoomLeft(int system_error);
+
 class BackupDialog {
  public:
   BackupDialog(AppState& state, UiServices& ui, BackupDialogHooks hooks);
 
   void FormCreate();
+  // The one-time help, and one message when files could not be written
+  // for lack of room (those of `no_room` included).
   void FormActivate();
   void DataSetTreeChange(const std::filesystem::path& folder);
   void DestinationTreeChange(const std::filesystem::path& folder);
@@ -68,6 +79,9 @@ class BackupDialog {
   // Where the last backup went ("ZEPHA.QLZ written in /media/ann/USB"); empty
   // until a backup of this window succeeds, and while the next one runs.
   std::string written_text;
+  // Files not written for lack of room since the window was asked for:
+  // told in one message once the window is up, which stays usable.
+  std::vector<UnwrittenFile> no_room;
 
  private:
   void ClassifyDestination();
@@ -75,6 +89,10 @@ class BackupDialog {
   // the data set itself.
   std::filesystem::path FallbackDestination() const;
   bool WriteDefaultDestination();
+  // Writes a text file of the program folder through the program's save
+  // calls. A lack of room is noted in `no_room`; any other failure is told.
+  bool WriteProgramFile(const std::string& name, const std::vector<std::string>& lines,
+                        const std::string& what);
 
   AppState& state_;
   UiServices& ui_;

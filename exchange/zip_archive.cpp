@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -77,12 +78,56 @@ fs::path ArchiveWorkPath(const fs::path& archive) {
          ("." + archive.stem().string() + "-new" + archive.extension().string());
 }
 
+namespace {
+
+// The library writes an archive to "<name>.XXXXXX" and renames it over
+// "<name>" when it is whole.
+bool IsTemporaryOf(const std::string& name, const std::string& work) {
+  if (name.size() != work.size() + 7 || name.compare(0, work.size(), work) != 0 ||
+      name[work.size()] != '.')
+    return false;
+  for (size_t i = work.size() + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// The system's answers of a folder that takes no new file: no right to write
+// there, a file system mounted read-only or marked so.
+bool FolderRefuses(int system_error) {
+  return system_error == EACCES || system_error == EPERM || system_error == EROFS;
+}
+
+}  // namespace
+
+void RemovePartialArchives(const fs::path& archive) {
+  const std::string work = ArchiveWorkPath(archive).filename().string();
+  std::error_code error;
+  fs::directory_iterator it(archive.parent_path().empty() ? "." : archive.parent_path(), error);
+  std::vector<fs::path> partial;
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code unreadable;
+    if ((name == work || IsTemporaryOf(name, work)) &&
+        it->symlink_status(unreadable).type() == fs::file_type::regular)
+      partial.push_back(it->path());
+  }
+  for (const fs::path& file : partial) fs::remove(file, error);
+}
+
+std::string ArchiveWriter::FolderRefusedText(int system_error) const {
+  return "The folder " + path_.parent_path().string() + " refused the backup file " +
+         path_.filename().string() + " (" + std::strerror(system_error) +
+         "): choose a folder you may write in.";
+}
+
 ArchiveWriter::~ArchiveWriter() {
   Discard();
 }
 
 bool ArchiveWriter::Create(const fs::path& archive, int level, std::string* error) {
   Discard();
+  // Every backup cut short would otherwise leave one more on the drive.
+  RemovePartialArchives(archive);
   const fs::path work = ArchiveWorkPath(archive);
   int code = 0;
   archive_ = zip_open(work.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -154,6 +199,7 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
     int system = zip_error_code_system(zerror);
     std::string text = path_.string() + ": " + ZipErrorText(zerror);
     if (system == ENOSPC || system == EDQUOT) return fail(ArchiveFailure::kDiskFull, text);
+    if (FolderRefuses(system)) return fail(ArchiveFailure::kFolderRefused, FolderRefusedText(system));
     std::string unreadable = UnreadableSource();
     if (!unreadable.empty()) return fail(ArchiveFailure::kUnreadable, unreadable);
     return fail(ArchiveFailure::kOther, text);
@@ -166,6 +212,8 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   }
   std::error_code renamed;
   fs::rename(work_path_, path_, renamed);
+  if (renamed && FolderRefuses(renamed.value()))
+    return fail(ArchiveFailure::kFolderRefused, FolderRefusedText(renamed.value()));
   if (renamed) return fail(ArchiveFailure::kOther, path_.string() + ": " + renamed.message());
   SyncPath(path_.parent_path(), O_RDONLY | O_DIRECTORY);
   return true;

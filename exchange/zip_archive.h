@@ -20,14 +20,20 @@ struct ArchiveSource {
   std::string name;
 };
 
-// How a failed write ended: the archive's drive was full, a file to back up
-// could not be read, nothing was added, or some other failure of a drive or
-// file.
-enum class ArchiveFailure { kNone, kDiskFull, kUnreadable, kNothingAdded, kOther };
+// How a failed write ended: the archive's drive was full, its folder
+// refused the file (no right to write there, a read-only drive), a file to
+// back up could not be read, nothing was added, or some other failure of a
+// drive or file.
+enum class ArchiveFailure { kNone, kDiskFull, kFolderRefused, kUnreadable, kNothingAdded, kOther };
 
 // The name a new archive is written under, beside the archive it replaces.
 // It ends in the archive extension, so no backup ever takes it in.
 std::filesystem::path ArchiveWorkPath(const std::filesystem::path& archive);
+
+// Removes what an earlier write of `archive` that was cut short left beside
+// it: the work file and the library's temporary files of it (the work name
+// followed by "." and six letters or digits). Nothing else is touched.
+void RemovePartialArchives(const std::filesystem::path& archive);
 
 class ArchiveWriter {
  public:
@@ -37,7 +43,8 @@ class ArchiveWriter {
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
   // `level` is the deflate level (1 fastest .. 9 best); `progress` gets
-  // 0..100 while Close writes.
+  // 0..100 while Close writes. The partial archives an earlier write of the
+  // same archive left are removed first.
   bool Create(const std::filesystem::path& archive, int level, std::string* error);
   void SetProgress(std::function<void(int percent)> progress) { progress_ = std::move(progress); }
   // Adds all the files or none: a file that cannot be read is named in
@@ -59,6 +66,8 @@ class ArchiveWriter {
 
  private:
   bool ReadBack(std::string* error);
+  // The message of a folder that would not take the archive.
+  std::string FolderRefusedText(int system_error) const;
   // After a failed write: the first added file that no longer reads, named
   // with the system's reason.
   std::string UnreadableSource();

@@ -146,6 +146,11 @@ std::string MasterSaveFailure(const ReplaceResult& result) {
 }  // namespace
 
 bool SaveMaster(AppState& state, UiServices& ui) {
+  return SaveMasterOrLeave(state, ui, {});
+}
+
+bool SaveMasterOrLeave(AppState& state, UiServices& ui,
+                       const std::function<bool(const ReplaceResult&)>& leave) {
   std::filesystem::path file = FileInFolder(state.DataDir, file_names::kMaster);
   ReplaceOptions options;
   options.backup = file.parent_path() / file_names::kMasterBackup;
@@ -157,6 +162,7 @@ bool SaveMaster(AppState& state, UiServices& ui) {
     if (result.backup_failed)
       ui.ShowInfo("Failed ReName Master Checklist Bkp\n\r" + result.backup_error);
     if (result.saved) return true;
+    if (leave && leave(result)) return false;
     if (!ui.AskRetry(MasterSaveFailure(result) + "\n\r" + result.error)) return false;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/files/sighting_file.h"
+#include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -30,6 +31,10 @@ bool MasterCoversSightings(const AppState& state, UiServices& ui, SightingFile& 
 // when it was not saved (the user cancelled after a failure); the file on
 // disk is then the one before.
 bool SaveMaster(AppState& state, UiServices& ui);
+// The same, except that a failure `leave` accepts ends the save at once,
+// unasked: the caller tells the user itself.
+bool SaveMasterOrLeave(AppState& state, UiServices& ui,
+                       const std::function<bool(const ReplaceResult&)>& leave);
 // Saves when MasterChanged and MasterDirty are both set, and clears them
 // only after a successful save.
 bool SaveMasterIfChanged(AppState& state, UiServices& ui);

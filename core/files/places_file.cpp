@@ -131,6 +131,11 @@ std::string PlacesSaveFailure(const ReplaceResult& result) {
 }  // namespace
 
 bool SavePlaces(AppState& state, UiServices& ui) {
+  return SavePlacesOrLeave(state, ui, {});
+}
+
+bool SavePlacesOrLeave(AppState& state, UiServices& ui,
+                       const std::function<bool(const ReplaceResult&)>& leave) {
   std::filesystem::path file = FileInFolder(state.DataDir, file_names::kPlaces);
   ReplaceOptions options;
   options.backup = file.parent_path() / file_names::kPlacesBackup;
@@ -142,6 +147,7 @@ bool SavePlaces(AppState& state, UiServices& ui) {
     if (result.backup_failed)
       ui.ShowMess("Failed ReName PLACES.QLO - BKP\n\r" + result.backup_error);
     if (result.saved) return true;
+    if (leave && leave(result)) return false;
     if (!ui.AskRetry(PlacesSaveFailure(result) + "\n\r" + result.error)) return false;
   }
 }

@@ -2,7 +2,10 @@
 // "PLACES.QLO" of the data-set folder: 2350 records of 39 bytes. A version-5
 // file (2350 records of 27 bytes) is converted once, the old file kept as
 // "OLDPLACE.QLO".
+#include <functional>
+
 #include "core/app_state.h"
+#include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -16,6 +19,10 @@ bool LoadPlaces(AppState& state, UiServices& ui);
 // the user may try again or cancel; false when it was not saved, and the old
 // file is then untouched. PlacesChanged is left to the caller.
 bool SavePlaces(AppState& state, UiServices& ui);
+// The same, except that a failure `leave` accepts ends the save at once,
+// unasked: the caller tells the user itself.
+bool SavePlacesOrLeave(AppState& state, UiServices& ui,
+                       const std::function<bool(const ReplaceResult&)>& leave);
 
 // The 39-byte records of the whole table, and the table from such bytes.
 std::string PlacesFileBytes(const PlaceTableType& places);

@@ -88,7 +88,8 @@ void ShowBackupHelp(QWidget* parent) {
   form.exec();
 }
 
-TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
+TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent,
+                         std::vector<UnwrittenFile> no_room)
     : QDialog(parent),
       ui_(ui),
       logic_(state, ui,
@@ -199,6 +200,7 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent)
   connect(ViewArchiveBtn, &QPushButton::clicked, this, [this] { ViewArchiveBtnClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { ShowBackupHelp(this); });
   connect(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
+  logic_.no_room = std::move(no_room);
   FormCreate();
   // The data set and the destination are chosen already: button 3 is the
   // next step, and Enter presses it until the focus moves on.
@@ -315,8 +317,9 @@ void TBackupForm::reject() {
   if (logic_.LeaveByEscape()) accept();
 }
 
-void ShowBackupDialog(AppState& state, UiServices& ui, QWidget* parent) {
-  TBackupForm form(state, ui, parent);
+void ShowBackupDialog(AppState& state, UiServices& ui, QWidget* parent,
+                      std::vector<UnwrittenFile> no_room) {
+  TBackupForm form(state, ui, parent, std::move(no_room));
   form.exec();
 }
 

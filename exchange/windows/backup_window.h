@@ -21,7 +21,10 @@ class FolderTree;
 class TBackupForm : public QDialog {
   Q_OBJECT
  public:
-  TBackupForm(AppState& state, UiServices& ui, QWidget* parent = nullptr);
+  // `no_room`: files the Back Up command could not write for lack of room,
+  // told with the window's own in one message.
+  TBackupForm(AppState& state, UiServices& ui, QWidget* parent = nullptr,
+              std::vector<UnwrittenFile> no_room = {});
 
   void FormCreate();
   void FormActivate();
@@ -73,6 +76,7 @@ class THelpForm : public QDialog {
 
 void ShowBackupHelp(QWidget* parent = nullptr);
 // Creates the backup window, shows it modally and destroys it.
-void ShowBackupDialog(AppState& state, UiServices& ui, QWidget* parent = nullptr);
+void ShowBackupDialog(AppState& state, UiServices& ui, QWidget* parent = nullptr,
+                      std::vector<UnwrittenFile> no_room = {});
 
 }  // namespace quillo

@@ -2,9 +2,12 @@
 // driven offscreen. With QUILLO_SHOT_DIR set each window is also saved as a
 // PNG there, to be looked at.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,9 +23,11 @@
 #include <deque>
 #include <memory>
 
+#include "core/io/safe_replace.h"
 #include "exchange/backup_destination.h"
 #include "exchange/restore_handover.h"
 #include "exchange/windows/archive_viewer_window.h"
+#include "exchange/windows/backup_commands.h"
 #include "exchange/windows/backup_window.h"
 #include "exchange/windows/spawn_window.h"
 #include "exchange/zip_archive.h"
@@ -314,6 +319,276 @@ TEST_F(BackupWindows, AFailedWriteGivesOneMessageAndNothingToView) {
     EXPECT_EQ(messages[0].rfind(row.failure_start, 0), 0u) << messages[0];
     EXPECT_NE(messages[0].find((home / "blocked/ZEPHA.QLZ").string()), std::string::npos)
         << messages[0];
+  }
+}
+
+// Backups cut short left their partial archives beside the older one: the
+// next backup of that data set into the folder removes them, in both
+// windows, and leaves every other file there, look-alikes included.
+TEST_F(BackupWindows, ABackupRemovesThePartialArchivesAnEarlierOneLeft) {
+  fs::create_directories(home / "usb");
+  const std::vector<std::string> partial = {".ZEPHA-new.QLZ", ".ZEPHA-new.QLZ.w9rewq",
+                                            ".ZEPHA-new.QLZ.AB12cd"};
+  const std::vector<std::string> kept = {
+      ".OTHER-new.QLZ.w9rewq",   // another data set's
+      ".zepha-new.QLZ.w9rewq",   // another spelling is another data set
+      ".ZEPHA-new.QLZ.w9rew",    // five letters: not the library's
+      ".ZEPHA-new.QLZ.w9rewq7",  // seven
+      ".ZEPHA-new.QLZ.w9-ewq",   // not letters and digits
+      "ZEPHA-new.QLZ.w9rewq",    // not hidden
+      ".ZEPHA-new.QLZ.bak",      "ZEPHA.QLZ.w9rewq", "notes.txt"};
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path&)> back_up;
+  };
+  const std::vector<Row> rows = {
+      {"backup window",
+       [&](const fs::path& to) {
+         TBackupForm form(state, ui);
+         form.DestinationTreeChange(QString::fromStdString(to.string()));
+         QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+         EXPECT_TRUE(form.Logic().backed_up) << AllMessages();
+       }},
+      {"archiver",
+       [&](const fs::path& to) {
+         TZipper zipper(ui, home.path(), state.DataDir.string());
+         zipper.DestinationTreeFolderSelected(QString::fromStdString(to.string()));
+         QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
+         EXPECT_TRUE(zipper.Logic().backed_up) << AllMessages();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(home / "usb");
+    for (const std::string& name : partial) WriteFile(home / "usb" / name, "cut short");
+    for (const std::string& name : kept) WriteFile(home / "usb" / name, name);
+    fs::create_directories(home / "usb/.ZEPHA-new.QLZ.folder");  // a folder is never removed
+    ui.answers = {true, true};
+    row.back_up(home / "usb");
+    for (const std::string& name : partial)
+      EXPECT_FALSE(fs::exists(home / "usb" / name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(test::ReadFile(home / "usb" / name), name);
+    EXPECT_TRUE(fs::is_directory(home / "usb/.ZEPHA-new.QLZ.folder"));
+    std::vector<ArchiveEntry> entries;
+    EXPECT_TRUE(ReadArchiveEntries(home / "usb/ZEPHA.QLZ", entries, nullptr));
+  }
+}
+
+// The program's saves on a disk with no room left: every file made or
+// written fails as a full disk fails it, until `full` is cleared.
+class NoRoomCalls : public ReplaceFileCalls {
+ public:
+  bool full = true;
+  int Create(const fs::path& file) const override {
+    if (!full) return ReplaceFileCalls::Create(file);
+    errno = ENOSPC;
+    return -1;
+  }
+  ssize_t Write(int fd, const char* data, size_t size) const override {
+    if (!full) return ReplaceFileCalls::Write(fd, data, size);
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+// Utilities > Back Up Data with the master checklist changed, on the first
+// use (no settings, no help yet), on a full disk: one message before the
+// window says what was not written, nothing is asked, and the window backs
+// up to another drive. With room again, the next opening saves the master
+// checklist, writes the settings and shows the help once.
+TEST_F(BackupWindows, OnAFullDiskTheBackUpWindowSaysSoOnceAndStaysUsable) {
+  fs::remove(home / "BUH.QLO");
+  fs::remove(home / "QLOBACKUP.INI");
+  fs::create_directories(home / "usb");
+  NoRoomCalls calls;
+  state.SaveFileCalls = &calls;
+  state.MasterChanged = true;
+  const std::string master = test::ReadFile(state.DataDir / "MASTER.QLO");
+  const auto home_before = test::Snapshot(home.path());
+
+  // Backs up through the window the command opens; what was said before
+  // the Back Up button was clicked, and whether the backup was written.
+  auto open_and_back_up = [&](std::vector<std::string>& said_first, bool& written) {
+    bool seen = false;
+    QTimer drive;
+    drive.setInterval(10);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* help = qobject_cast<THelpForm*>(modal)) {
+        help->DoneBtn->click();
+        return;
+      }
+      auto* form = qobject_cast<TBackupForm*>(modal);
+      if (!form || !form->isVisible()) return;
+      // One more turn: the window's first messages come once it is up.
+      if (!seen) {
+        seen = true;
+        return;
+      }
+      drive.stop();
+      for (const auto& shown : ui.shown) said_first.push_back(shown.kind + ": " + shown.text);
+      form->DestinationTreeChange(QString::fromStdString((home / "usb").string()));
+      ui.answers = {true};  // replace an older backup there
+      QTest::mouseClick(form->BackUpButton, Qt::LeftButton);
+      written = form->Logic().backed_up;
+      QTest::mouseClick(form->DoneButton, Qt::LeftButton);
+    });
+    drive.start();
+    ui.shown.clear();
+    BackupDataCommand(state, ui);
+    drive.stop();
+  };
+
+  std::vector<std::string> said;
+  bool written = false;
+  open_and_back_up(said, written);
+  ASSERT_EQ(said.size(), 1u) << AllMessages();
+  const std::string& text = said[0];
+  EXPECT_EQ(text.rfind("mess: THE DISK IS FULL", 0), 0u) << text;
+  for (const fs::path& file :
+       {state.DataDir / "MASTER.QLO", home / "QLOBACKUP.INI", home / "BUH.QLO"})
+    EXPECT_NE(text.find(file.string()), std::string::npos) << file << " in " << text;
+  EXPECT_NE(text.find("The Backup window can be used"), std::string::npos) << text;
+  EXPECT_TRUE(ui.Texts("retry").empty());
+  EXPECT_TRUE(written) << AllMessages();
+  EXPECT_TRUE(fs::exists(home / "usb/ZEPHA.QLZ"));
+  EXPECT_EQ(test::ReadFile(state.DataDir / "MASTER.QLO"), master);
+  EXPECT_TRUE(state.MasterChanged);  // saved at the next save, as before
+  // Nothing was left in the program folder but the backup made there.
+  auto home_after = test::Snapshot(home.path());
+  home_after.erase("usb/ZEPHA.QLZ");
+  EXPECT_EQ(home_after, home_before);
+
+  calls.full = false;
+  said.clear();
+  open_and_back_up(said, written);
+  EXPECT_TRUE(written) << AllMessages();
+  EXPECT_NE(test::ReadFile(state.DataDir / "MASTER.QLO"), master);
+  EXPECT_TRUE(fs::exists(home / "QLOBACKUP.INI"));
+  EXPECT_TRUE(fs::exists(home / "BUH.QLO"));
+  EXPECT_EQ(AllMessages().find("DISK IS FULL"), std::string::npos) << AllMessages();
+  EXPECT_EQ(ui.Texts("info").size(), 1u) << AllMessages();  // the help's notice, once
+}
+
+// The restorer's file window for the backup opens where backups are: the
+// default destination of quillo's Back Up, else the archiver's, else the
+// home folder; once a backup is chosen, its folder. Never the data set.
+TEST_F(BackupWindows, TheRestorersFileWindowOpensWhereTheBackupsAre) {
+  fs::create_directories(home / "usb");
+  fs::create_directories(home / "stick");
+  WriteFile(home / "stick/ZEPHA.QLZ", "a backup");
+  struct Case {
+    const char* name;
+    std::string backup_default, archiver_default, source;
+    fs::path opens;
+  };
+  const std::vector<Case> cases = {
+      {"the Back Up default", (home / "usb").string(), (home / "stick").string(), "", home / "usb"},
+      {"the archiver's default", "None", (home / "stick").string(), "", home / "stick"},
+      {"a default inside the data set", state.DataDir.string(), "None", "", user_home},
+      {"no default", "None", "None", "", user_home},
+      {"a backup chosen", (home / "usb").string(), "None", (home / "stick/ZEPHA.QLZ").string(),
+       home / "stick"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(home / "RESTORER.INI");
+    WriteFile(home / "QLOBACKUP.INI",
+              "[Archive Paths]\r\nDestination Path=" + c.backup_default + "\r\n");
+    WriteFile(home / "ARCHIVE.INI",
+              "[Archive Paths]\r\nDestination Path=" + c.archiver_default + "\r\n");
+    TUnZipper unzipper(ui, home.path(), state.DataDir.string());
+    unzipper.show();
+    if (!c.source.empty()) unzipper.Logic().source = c.source;
+    QString opened;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* files = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(files, nullptr) << modal->metaObject()->className();
+      opened = files->directory().absolutePath();
+      files->reject();
+    });
+    QTest::mouseClick(unzipper.SelectSourceBtn, Qt::LeftButton);
+    EXPECT_EQ(opened.toStdString(), c.opens.string());
+  }
+}
+
+// A folder that takes no new file, as a locked one does: no right to write
+// in it, with the test not running as the superuser, who would be let in.
+class LockedFolder {
+ public:
+  LockedFolder(const fs::path& root, const fs::path& folder) : folder_(folder) {
+    if (::geteuid() == 0) {
+      ::chmod(root.c_str(), 0777);
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_symlink()) continue;
+        ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+      }
+    }
+    ::chmod(folder.c_str(), 0555);
+    if (::geteuid() == 0) switched_ = ::seteuid(kNobody) == 0;
+    active_ = ::geteuid() != 0;
+  }
+  ~LockedFolder() {
+    if (switched_ && ::seteuid(0) != 0) std::abort();
+    ::chmod(folder_.c_str(), 0755);
+  }
+  LockedFolder(const LockedFolder&) = delete;
+  LockedFolder& operator=(const LockedFolder&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  fs::path folder_;
+  bool switched_ = false, active_ = false;
+};
+
+// A destination folder that refuses the backup file: the one message says
+// that the folder refused it and names the folder, in both windows, and
+// speaks of no disk problem.
+TEST_F(BackupWindows, ALockedFolderIsSaidToHaveRefusedTheBackup) {
+  fs::create_directories(home / "locked");
+  WriteFile(home / "ARCHIVE.INI", "[Archive Paths]\r\nDestination Path=None\r\n");
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path&)> back_up;
+    std::string start;
+  };
+  const std::vector<Row> rows = {
+      {"backup window",
+       [&](const fs::path& to) {
+         TBackupForm form(state, ui);
+         form.DestinationTreeChange(QString::fromStdString(to.string()));
+         QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+         EXPECT_FALSE(form.Logic().backed_up);
+       },
+       "BACKUP FAILED!  THE FOLDER REFUSED THE BACKUP FILE\n\r"},
+      {"archiver",
+       [&](const fs::path& to) {
+         TZipper zipper(ui, home.path(), state.DataDir.string());
+         zipper.DestinationTreeFolderSelected(QString::fromStdString(to.string()));
+         QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
+         EXPECT_FALSE(zipper.Logic().backed_up);
+       },
+       "Error closing archive: "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ui.shown.clear();
+    {
+      LockedFolder locked(home.path(), home / "locked");
+      if (!locked.Active()) GTEST_SKIP() << "no user without the right to write everywhere";
+      row.back_up(home / "locked");
+    }
+    const std::vector<std::string> messages = ui.Texts("mess");
+    ASSERT_EQ(messages.size(), 1u) << AllMessages();
+    EXPECT_EQ(messages[0].rfind(row.start + "The folder " + (home / "locked").string() +
+                                    " refused the backup file ZEPHA.QLZ (Permission denied)",
+                                0),
+              0u)
+        << messages[0];
+    EXPECT_EQ(messages[0].find("DISK PROBLEM"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find("temporary file"), std::string::npos) << messages[0];
+    EXPECT_TRUE(fs::is_empty(home / "locked"));
   }
 }
 
@@ -704,15 +979,17 @@ TEST_F(BackupWindows, TheBackupAndRestoreWindowsSpeakOfFoldersAndDisks) {
     EXPECT_EQ(texts.find(word), std::string::npos) << word << " in:\n" << texts;
 }
 
-// Escape in the archiver's and the restorer's windows does what Close does:
-// no backup, no restore, and nothing asked that Close would not ask.
+// Escape in the archiver's and the restorer's windows closes them as Close
+// does: no backup, no restore. Close of an archiver that backed nothing up
+// asks whether the user is done; Escape asks nothing, it simply closes.
 TEST_F(BackupWindows, EscapeInTheToolWindowsClosesAsCloseAndStartsNothing) {
   struct Row {
     const char* name;
     std::function<test::DialogUnderTest()> make;
     std::string cancel;
     bool same_result;  // false: the program never reads how the window closed
-    std::deque<bool> answers;
+    std::deque<bool> answers;  // for Close
+    bool escape_says_nothing;  // what Close asks, Escape does not
   };
   auto owned = [](QDialog* dialog) {
     test::DialogUnderTest made;
@@ -726,22 +1003,26 @@ TEST_F(BackupWindows, EscapeInTheToolWindowsClosesAsCloseAndStartsNothing) {
        [&] { return owned(new TZipper(ui, home.path(), state.DataDir.string())); },
        "CloseBtn",
        true,
-       {false, true}},
+       {false, true},
+       true},
       {"TUnZipper",
        [&] { return owned(new TUnZipper(ui, home.path(), state.DataDir.string())); },
        "CloseBtn",
        false,
-       {}},
+       {},
+       false},
       {"TViewArchiveForm",
        [&] { return owned(new TViewArchiveForm(ui, home / "NONE.QLZ", state.DataDir, true)); },
        "BitBtn1",
        false,
-       {}},
+       {},
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ui.answers = row.answers;
+    ui.answers = row.escape_says_nothing ? std::deque<bool>{} : row.answers;
     const test::DialogClosing escape = test::CloseDialog(row.make(), ui, row.cancel, true);
+    const int unanswered = ui.unanswered;
     ui.answers = row.answers;
     const test::DialogClosing cancel = test::CloseDialog(row.make(), ui, row.cancel, false);
     ASSERT_TRUE(escape.shown);
@@ -755,7 +1036,13 @@ TEST_F(BackupWindows, EscapeInTheToolWindowsClosesAsCloseAndStartsNothing) {
     if (row.same_result) {
       EXPECT_EQ(escape.result, cancel.result);
     }
-    EXPECT_EQ(escape.said, cancel.said);
+    if (row.escape_says_nothing) {
+      EXPECT_EQ(escape.said, std::vector<std::string>{});
+      EXPECT_FALSE(cancel.said.empty());
+    } else {
+      EXPECT_EQ(escape.said, cancel.said);
+    }
+    EXPECT_EQ(unanswered, 0);
     EXPECT_EQ(escape.others, std::vector<std::string>{});
   }
   EXPECT_EQ(test::Snapshot(state.DataDir), before);

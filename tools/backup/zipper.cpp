@@ -265,9 +265,17 @@ bool Zipper::CloseBtnClick() {
     }
   }
   if (dropped) ui_.ShowMess("I sensed a drag-and-drop operation.");
+  KeepNewDefault();
+  return true;
+}
+
+void Zipper::LeaveByEscape() {
+  KeepNewDefault();
+}
+
+void Zipper::KeepNewDefault() {
   // A folder inside the data set never becomes the default.
   if (new_default && !InsideDataSet(to_folder, from_folder)) WriteDestination(to_folder);
-  return true;
 }
 
 }  // namespace quillo

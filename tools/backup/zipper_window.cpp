@@ -198,7 +198,8 @@ void TZipper::CloseBtnClick() {
 }
 
 void TZipper::reject() {
-  CloseBtnClick();
+  logic_.LeaveByEscape();
+  accept();
 }
 
 }  // namespace quillo
