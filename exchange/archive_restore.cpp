@@ -265,8 +265,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   std::string read_error, duplicate;
   if (!ReadArchiveEntries(archive, entries, &read_error, &duplicate)) {
     if (!duplicate.empty()) {
-      return Failed("The archive names the file " + duplicate +
-                        " twice; it is damaged.",
+      return Failed("The archive names the file " + duplicate + " twice; it is damaged.",
                     duplicate);
     }
     return Failed("The archive cannot be read: " + read_error, archive.string());

@@ -199,7 +199,8 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
     int system = zip_error_code_system(zerror);
     std::string text = path_.string() + ": " + ZipErrorText(zerror);
     if (system == ENOSPC || system == EDQUOT) return fail(ArchiveFailure::kDiskFull, text);
-    if (FolderRefuses(system)) return fail(ArchiveFailure::kFolderRefused, FolderRefusedText(system));
+    if (FolderRefuses(system))
+      return fail(ArchiveFailure::kFolderRefused, FolderRefusedText(system));
     std::string unreadable = UnreadableSource();
     if (!unreadable.empty()) return fail(ArchiveFailure::kUnreadable, unreadable);
     return fail(ArchiveFailure::kOther, text);

@@ -30,8 +30,7 @@ struct StartUpChoice {
 // closed on after a restore into it, comes first when it is there: the
 // user goes on where the restore left off.
 StartUpChoice ChooseStartUpDataSet(const std::vector<std::string>& data_sets,
-                                   const std::string& dir_pref,
-                                   const std::string& restored = {});
+                                   const std::string& dir_pref, const std::string& restored = {});
 
 // The start-up dialog's list line and what a picked line gives back.
 std::vector<std::string> StartUpListLines(const std::vector<std::string>& data_sets,

@@ -1143,8 +1143,7 @@ TEST_F(DataSetLifecycle, ARestoreThatChangedNothingLeavesQuilloRunning) {
     ArchiveWriter writer;
     std::string error;
     const fs::path made = dir / "made.QLZ";
-    ASSERT_TRUE(writer.Create(made, 1, &error) && writer.Add(files, &error) &&
-                writer.Close(&error))
+    ASSERT_TRUE(writer.Create(made, 1, &error) && writer.Add(files, &error) && writer.Close(&error))
         << error;
     whole = test::ReadBytes(made);
   }
@@ -1205,16 +1204,15 @@ TEST_F(DataSetLifecycle, ARestoreThatChangedNothingLeavesQuilloRunning) {
     const std::string restorer = scripted.Log();
     EXPECT_NE(restorer.find("RESTORE FAILED!"), std::string::npos) << restorer;
     EXPECT_NE(restorer.find(c.said), std::string::npos) << restorer;
-    EXPECT_NE(restorer.find("Nothing was restored: the data set is as it was."),
-              std::string::npos)
+    EXPECT_NE(restorer.find("Nothing was restored: the data set is as it was."), std::string::npos)
         << restorer;
     EXPECT_EQ(restorer.find("Quitting restore"), std::string::npos) << restorer;
     EXPECT_NE(restorer.find("result not restored"), std::string::npos) << restorer;
     EXPECT_TRUE(end.finished);
     EXPECT_TRUE(end.start_enabled);
     EXPECT_EQ(end.wait_text, "Nothing was restored: the data set is as it was.");
-    EXPECT_EQ(ui.Texts("mess"),
-              std::vector<std::string>{RestorerEndText(RestorerEnd::kNothingRestored, state->DataDir)});
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{RestorerEndText(
+                                    RestorerEnd::kNothingRestored, state->DataDir)});
     EXPECT_FALSE(state->CloseWithoutQuestions);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(files(), before);

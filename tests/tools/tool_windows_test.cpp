@@ -336,7 +336,7 @@ TEST_F(BackupWindows, ABackupRemovesThePartialArchivesAnEarlierOneLeft) {
       ".ZEPHA-new.QLZ.w9rewq7",  // seven
       ".ZEPHA-new.QLZ.w9-ewq",   // not letters and digits
       "ZEPHA-new.QLZ.w9rewq",    // not hidden
-      ".ZEPHA-new.QLZ.bak",      "ZEPHA.QLZ.w9rewq", "notes.txt"};
+      ".ZEPHA-new.QLZ.bak",     "ZEPHA.QLZ.w9rewq", "notes.txt"};
   struct Row {
     const char* name;
     std::function<void(const fs::path&)> back_up;
@@ -365,8 +365,7 @@ TEST_F(BackupWindows, ABackupRemovesThePartialArchivesAnEarlierOneLeft) {
     fs::create_directories(home / "usb/.ZEPHA-new.QLZ.folder");  // a folder is never removed
     ui.answers = {true, true};
     row.back_up(home / "usb");
-    for (const std::string& name : partial)
-      EXPECT_FALSE(fs::exists(home / "usb" / name)) << name;
+    for (const std::string& name : partial) EXPECT_FALSE(fs::exists(home / "usb" / name)) << name;
     for (const std::string& name : kept) EXPECT_EQ(test::ReadFile(home / "usb" / name), name);
     EXPECT_TRUE(fs::is_directory(home / "usb/.ZEPHA-new.QLZ.folder"));
     std::vector<ArchiveEntry> entries;
@@ -987,7 +986,7 @@ TEST_F(BackupWindows, EscapeInTheToolWindowsClosesAsCloseAndStartsNothing) {
     const char* name;
     std::function<test::DialogUnderTest()> make;
     std::string cancel;
-    bool same_result;  // false: the program never reads how the window closed
+    bool same_result;          // false: the program never reads how the window closed
     std::deque<bool> answers;  // for Close
     bool escape_says_nothing;  // what Close asks, Escape does not
   };

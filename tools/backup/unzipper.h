@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/files/restore_record.h"
-#include "exchange/archive_restore.h"
 #include "core/ui/ui_services.h"
+#include "exchange/archive_restore.h"
 #include "exchange/restore_handover.h"
 
 namespace quillo {
