@@ -1550,19 +1550,6 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
     case '?':
       ListButtonClick();
       return true;
-    // The Fix buttons move once per key press, not with the key's repeat.
-    case 'd':
-    case 'D':
-      if (!event->isAutoRepeat()) DateButtonClick();
-      return true;
-    case 'p':
-    case 'P':
-      if (!event->isAutoRepeat()) PlaceButtonClick();
-      return true;
-    case 'c':
-    case 'C':
-      if (!event->isAutoRepeat()) CommentButtonClick();
-      return true;
     case 'n':
     case 'N':
       return search_.NextBusy;

@@ -4,14 +4,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mainwin/dialogs/fit_to_content.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
 
+namespace {
+constexpr QSize kSmallest(427, 273);
+}  // namespace
+
 TAttention::TAttention(QWidget* parent) : QDialog(parent) {
   setObjectName("Attention");
   setWindowTitle("Attention");
-  setMinimumSize(427, 273);
+  setMinimumSize(kSmallest);
   MessageLabel = new QLabel(this);
   MessageLabel->setObjectName("MessageLabel");
   MessageLabel->setTextFormat(Qt::PlainText);
@@ -33,6 +38,7 @@ void TAttention::Show(const QString& text, bool large_fonts) {
   if (large_fonts) ApplyLargeFont(this);
   MessageLabel->setText(text);
   OKBtn->setFocus();
+  FitToContent(this, kSmallest);
   PointAt(OKBtn);
   exec();
 }

@@ -11,14 +11,19 @@
 #include <QVBoxLayout>
 
 #include "core/ui/ui_services.h"
+#include "mainwin/dialogs/fit_to_content.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
 
+namespace {
+constexpr QSize kSmallest(296, 366);
+}  // namespace
+
 TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ChoiceForm");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setMinimumSize(296, 366);
+  setMinimumSize(kSmallest);
   ChoiceRadio = new QGroupBox(" Select One ", this);
   ChoiceRadio->setObjectName("ChoiceRadio");
   new QVBoxLayout(ChoiceRadio);
@@ -73,6 +78,7 @@ int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
   if (setup.selected >= 0 && setup.selected < static_cast<int>(radios_.size()))
     radios_[setup.selected]->setChecked(true);
   OKBtn->setFocus();
+  FitToContent(this, kSmallest);
   bool accepted = exec() == QDialog::Accepted;
   setup.check1_checked = CheckBox->isChecked();
   setup.check2_checked = CheckBox2->isChecked();

@@ -7,15 +7,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mainwin/dialogs/fit_to_content.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
+
+namespace {
+constexpr QSize kSmallest(748, 89);
+}  // namespace
 
 TConfirmMess::TConfirmMess(QWidget* parent) : QDialog(parent) {
   setObjectName("ConfirmMess");
   setWindowTitle("Please Confirm");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setMinimumSize(748, 89);
+  setMinimumSize(kSmallest);
   auto* panel = new QFrame(this);
   panel->setFrameShape(QFrame::StyledPanel);
   MessageLabel = new QLabel(panel);
@@ -69,7 +74,7 @@ YesNoCancel TConfirmMess::AskOnce(const QString& text, bool no_is_default, bool 
   QPushButton* first = no_is_default ? NoButton : YesButton;
   YesButton->setDefault(!no_is_default);
   NoButton->setDefault(no_is_default);
-  adjustSize();
+  FitToContent(this, kSmallest);
   first->setFocus();
   PointAt(first);
   exec();
@@ -116,17 +121,23 @@ bool TConfirmMess::HandleKey(QKeyEvent* event) {
     YesButtonClick();
     return true;
   }
-  // Tab and arrows move the focus; any other key typed answers with the
-  // button that has it.
-  if (key == Qt::Key_Tab || key == Qt::Key_Backtab || event->text().isEmpty()) return false;
-  if (focusWidget() == CancelButton) {
+  if (key == Qt::Key_C && CancelOffered()) {
     CancelButtonClick();
-  } else if (focusWidget() == NoButton) {
-    NoButtonClick();
-  } else {
-    YesButtonClick();
+    return true;
   }
-  return true;
+  // Enter and Space press the button that has the focus; Tab and arrows move
+  // it. Any other key typed (a file name typed ahead) answers nothing.
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    if (focusWidget() == CancelButton) {
+      CancelButtonClick();
+    } else if (focusWidget() == NoButton) {
+      NoButtonClick();
+    } else {
+      YesButtonClick();
+    }
+    return true;
+  }
+  return !event->text().isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab;
 }
 
 bool TConfirmMess::eventFilter(QObject* watched, QEvent* event) {

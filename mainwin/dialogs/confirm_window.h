@@ -9,10 +9,10 @@ class QPushButton;
 namespace quillo {
 
 // "Please Confirm": a Yes/No question. Y answers Yes and N or Esc answers No
-// whichever button has the focus; any other key typed answers with the
-// focused button; a click on the background answers No. Asked with Cancel,
-// a third button leaves the question unanswered: Esc and a click on the
-// background press it, N still answers No.
+// whichever button has the focus; Enter and Space answer with the focused
+// button; other keys typed answer nothing; a click on the background answers
+// No. Asked with Cancel, a third button leaves the question unanswered: C,
+// Esc and a click on the background press it, N still answers No.
 class TConfirmMess : public QDialog {
   Q_OBJECT
  public:

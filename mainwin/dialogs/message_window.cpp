@@ -7,15 +7,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mainwin/dialogs/fit_to_content.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
+
+namespace {
+constexpr QSize kSmallest(743, 89);
+}  // namespace
 
 TQloMess::TQloMess(QWidget* parent) : QDialog(parent) {
   setObjectName("QloMess");
   setWindowTitle("Message");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setMinimumSize(743, 89);
+  setMinimumSize(kSmallest);
   auto* panel = new QFrame(this);
   panel->setObjectName("MessagePanel");
   panel->setFrameShape(QFrame::StyledPanel);
@@ -42,7 +47,7 @@ void TQloMess::Show(const QString& text, bool large_fonts) {
   if (large_fonts) ApplyLargeFont(this);
   MessageLabel->setText(text);
   MessOKBtn->setFocus();
-  adjustSize();
+  FitToContent(this, kSmallest);
   PointAt(MessOKBtn);
   exec();
 }

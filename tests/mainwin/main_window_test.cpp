@@ -1128,21 +1128,41 @@ TEST_F(MainWindow, TheKeysOfTheWindowAndTheListReachTheirCommands) {
   state.CLMarking = false;
   EXPECT_EQ(listed.size(), 4u);
 
-  // D, P and C move the Fix buttons, once a sighting gave them something.
+  // Alt+D, Alt+P and Alt+C move the Fix buttons, once a sighting gave them
+  // something; the plain letters typed in the list move nothing.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->MasterGrid->setFocus();
   ui.shown.clear();
-  QTest::keyClick(window->MasterGrid, 'd');
+  window->View().SelectCell(3);
+  for (const char letter : {'d', 'p', 'c', 'D', 'P', 'C'}) {
+    QTest::keyClick(window->MasterGrid, letter);
+    QTest::keyClick(window->MasterGrid, letter, Qt::ShiftModifier);
+  }
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  state.FixAllowed = true;
+  for (const char letter : {'d', 'p', 'c', 'D', 'P', 'C'})
+    QTest::keyClick(window->MasterGrid, letter);
+  EXPECT_FALSE(window->DateButton->isChecked());
+  EXPECT_FALSE(window->PlaceButton->isChecked());
+  EXPECT_FALSE(window->CommentButton->isChecked());
+  EXPECT_EQ(window->View().Selected(), 3);
+  state.FixAllowed = false;
+  QTest::keyClick(window->MasterGrid, Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.shown.empty(); }));
   EXPECT_FALSE(window->DateButton->isChecked());
   EXPECT_EQ(ui.LastText(), "You must record a sighting to have anything to \"Fix\"");
   state.FixAllowed = true;
-  QTest::keyClick(window->MasterGrid, 'd');
-  QTest::keyClick(window->MasterGrid, 'P');
-  QTest::keyClick(window->MasterGrid, 'c');
-  EXPECT_TRUE(window->DateButton->isChecked());
-  EXPECT_TRUE(window->PlaceButton->isChecked());
-  EXPECT_TRUE(window->CommentButton->isChecked());
-  QTest::keyClick(window->MasterGrid, 'D');
-  EXPECT_FALSE(window->DateButton->isChecked());
-  // With exactly Ctrl held, D is the letter jump, not the Fix button.
+  QTest::keyClick(window->MasterGrid, Qt::Key_D, Qt::AltModifier);
+  QTest::keyClick(window->MasterGrid, Qt::Key_P, Qt::AltModifier);
+  QTest::keyClick(window->MasterGrid, Qt::Key_C, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return window->DateButton->isChecked() && window->PlaceButton->isChecked() &&
+           window->CommentButton->isChecked();
+  }));
+  QTest::keyClick(window->MasterGrid, Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->DateButton->isChecked(); }));
+  // With exactly Ctrl held, P is the letter jump, not the Fix button.
   QTest::keyClick(window->MasterGrid, Qt::Key_P, Qt::ControlModifier);
   EXPECT_TRUE(window->PlaceButton->isChecked());
 

@@ -1,6 +1,7 @@
 // The real shared windows, driven offscreen with keys and clicks.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -9,12 +10,16 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "platform/window_helpers.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/whole_text.h"
 
 namespace quillo {
 namespace {
@@ -89,6 +94,145 @@ TEST_F(SharedWindows, YesNoKeys) {
     TypeKey(c.key, c.focus);
     EXPECT_EQ(ui.Confirm("OK to delete the species?"), c.expected);
     EXPECT_FALSE(ui.ConfirmNoDefault);
+  }
+}
+
+// Keys typed ahead (the first letters of a file name) reach a question that
+// comes up meanwhile: it takes Y, N, Enter, Esc, Space on a button and its
+// buttons' letters, and nothing else answers it.
+TEST_F(SharedWindows, KeysTypedAheadDoNotAnswerAQuestion) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool with_cancel;
+    const char* focus;
+    Qt::Key answer_key;
+    YesNoCancel expected;
+  } cases[] = {
+      {"typed on Yes, then N", "Do you want species detail too? (Y/N)", false, "YesButton",
+       Qt::Key_N, YesNoCancel::kNo},
+      {"typed on No, then Y", "Do you want to show checklist markers? (Y/N)", false, "NoButton",
+       Qt::Key_Y, YesNoCancel::kYes},
+      {"typed on Yes, then Enter",
+       "Recommend font size 9 pts or smaller\n\rShould I change the font to 9 points now?", false,
+       "YesButton", Qt::Key_Return, YesNoCancel::kYes},
+      {"typed on Yes with Cancel, then C", "Save the changes first?", true, "YesButton", Qt::Key_C,
+       YesNoCancel::kCancel},
+      {"typed on Cancel, then Esc", "Save the changes first?", true, "CancelButton", Qt::Key_Escape,
+       YesNoCancel::kCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool open_after_typing = false;
+    WhenModalShows([&](QWidget* window) {
+      auto* focus = window->findChild<QPushButton*>(c.focus);
+      focus->setFocus();
+      // No C among them: it is the Cancel button's letter.
+      for (const char key : std::string("ma1.txt-R2+k")) {
+        QTest::keyClick(focus, key);
+        if (!window->isVisible()) return;  // answered by a key typed ahead
+      }
+      QTest::keyClick(focus, Qt::Key_F5);
+      open_after_typing = window->isVisible() && window->focusWidget() == focus;
+      QTest::keyClick(focus, c.answer_key);
+    });
+    const YesNoCancel answer = c.with_cancel
+                                   ? ui.ConfirmOrCancel(c.text)
+                                   : (ui.Confirm(c.text) ? YesNoCancel::kYes : YesNoCancel::kNo);
+    EXPECT_TRUE(open_after_typing);
+    EXPECT_EQ(answer, c.expected);
+  }
+  // Without a Cancel button, C is no answer either.
+  bool open_after_c = false;
+  WhenModalShows([&open_after_c](QWidget* window) {
+    QTest::keyClick(window, Qt::Key_C);
+    open_after_c = window->isVisible();
+    if (open_after_c) QTest::keyClick(window, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(ui.Confirm("OK to delete the species?"));
+  EXPECT_TRUE(open_after_c);
+}
+
+// A question or message shows its whole text whatever came before it in the
+// same window: a short text, a long one, the larger fonts switched on by the
+// first data-set opening.
+TEST_F(SharedWindows, QuestionsAndMessagesShowTheirWholeTextAfterShortAndLongTexts) {
+  test::DialogsKeptFixed kept_fixed;  // as the program keeps them
+  const std::string short_text = "OK to delete the species?";
+  const std::string long_text =
+      "OK to DELETE this record?\n\r\n\r  Wood Thrush   12 May 2024\n\r  Prospect Park, "
+      "Brooklyn, Kings County, New York, United States\n\r  Comment: singing from the ravine "
+      "near the Lullwater bridge at dawn, two more heard further along the path towards the "
+      "boathouse, one of them close enough to see the spots on its breast\n\r  Quantity: "
+      "3\n\r\n\rThe record's field note is deleted with it.";
+  struct Window {
+    const char* name;
+    std::function<void(UiServices&, const std::string&)> show;
+  } windows[] = {
+      {"Yes/No", [](UiServices& ui, const std::string& text) { ui.Confirm(text); }},
+      {"Yes/No/Cancel", [](UiServices& ui, const std::string& text) { ui.ConfirmOrCancel(text); }},
+      {"message", [](UiServices& ui, const std::string& text) { ui.ShowMess(text); }},
+      {"attention", [](UiServices& ui, const std::string& text) { ui.ShowAttention(text); }},
+  };
+  struct Fonts {
+    const char* name;
+    bool large[4];  // LargeFonts for each of short, long, short, long
+  } fonts[] = {
+      {"usual fonts", {false, false, false, false}},
+      {"larger fonts", {true, true, true, true}},
+      {"larger fonts from the first opening on", {false, false, true, true}},
+  };
+  for (const Window& window : windows) {
+    for (const Fonts& font : fonts) {
+      SCOPED_TRACE(std::string(window.name) + ", " + font.name);
+      QtUiServices fresh;  // the windows as a new start makes them
+      fresh.FormsReady = true;
+      for (int turn = 0; turn < 4; ++turn) {
+        fresh.LargeFonts = font.large[turn];
+        const std::string& text = turn % 2 == 0 ? short_text : long_text;
+        ::testing::AssertionResult whole = ::testing::AssertionFailure() << "never shown";
+        WhenModalShows([&whole](QWidget* shown) {
+          whole = test::ShowsWholeText(shown, shown->findChild<QLabel*>("MessageLabel"));
+          QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        window.show(fresh, text);
+        EXPECT_TRUE(whole) << "turn " << turn + 1;
+      }
+    }
+  }
+}
+
+// The choice window is reused too: longer items and check-box captions after
+// short ones are shown whole.
+TEST_F(SharedWindows, TheChoiceWindowShowsItsWholeItemsAfterShortOnes) {
+  test::DialogsKeptFixed kept_fixed;
+  for (const bool large_fonts : {false, true}) {
+    SCOPED_TRACE(large_fonts ? "larger fonts" : "usual fonts");
+    QtUiServices fresh;
+    fresh.FormsReady = true;
+    fresh.LargeFonts = large_fonts;
+    for (const bool long_items : {false, true, false, true}) {
+      std::vector<std::string> cut;
+      WhenModalShows([&cut](QWidget* window) {
+        for (QAbstractButton* item : window->findChildren<QAbstractButton*>()) {
+          if (!item->isVisible() || item->text().isEmpty()) continue;
+          const QRect at(item->mapTo(window, QPoint(0, 0)), item->size());
+          if (item->width() < item->sizeHint().width() || !window->rect().contains(at))
+            cut.push_back(item->text().toStdString());
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+      });
+      if (long_items)
+        fresh.ShowChoice("Checklist Notations", "[  ][  ] Checkmark Boxes for every species seen",
+                         "______ Checkmark Boxes beside each species of the checklist area",
+                         "No Checkmark Boxes (or Palm file) and no room left for notes",
+                         " Use ' and '' Sighted Markers for the species seen in the area",
+                         " Use Endemic Markers (if applicable) for species found nowhere else");
+      else
+        fresh.ShowChoice("Stream", "Append", "Replace", "", "Confirm each", "");
+      EXPECT_TRUE(cut.empty()) << (long_items ? "long" : "short")
+                               << " items, cut: " << (cut.empty() ? "" : cut.front());
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,11 +16,15 @@
 
 #include "core/files/sighting_file.h"
 #include "engine/isam.h"
+#include "mainwin/dialogs/confirm_window.h"
+#include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/document_viewer.h"
 #include "tests/support/escape_key.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/whole_text.h"
 #include "tests/tools/lifton/old_set_fixture.h"
 #include "tools/lifton/windows/comment_check_form.h"
 #include "tools/lifton/windows/convert6_form.h"
@@ -267,6 +272,45 @@ TEST_F(LiftonWindowsTest, TheQuestionsSayWhatTheyAreAbout) {
               (set_dir / "LIFTON.OLD").string() + ".\n\rAre you sure you want to overwrite it?"}));
   EXPECT_FALSE(fs::exists(set_dir / "LIFTON.OLD"));
   EXPECT_EQ(fs::file_size(set_dir / "SIGHTING.DAT"), 222u);
+}
+
+// The converter asks its short question about the guide first; the long one
+// before the sightings are replaced comes later in the same window and still
+// shows every line above its buttons, with the larger fonts or without.
+TEST_F(LiftonWindowsTest, TheOverwriteQuestionShowsItsWholeTextAfterAShortOne) {
+  test::WriteBytes(set_dir / "SIGHTING.DAT", std::string(222, '\0'));
+  test::DialogsKeptFixed kept_fixed;  // as the converter keeps its dialogs
+  for (const bool large_fonts : {false, true}) {
+    SCOPED_TRACE(large_fonts ? "larger fonts" : "usual fonts");
+    QtUiServices windows;
+    windows.FormsReady = true;
+    windows.LargeFonts = large_fonts;
+    TConvert6Form window(windows, dir.path(), set_dir);
+    window.ChooseFolder = [&]() -> std::optional<fs::path> { return old_dir; };
+    window.AskQuantities = [](const QuantityCounts&) {
+      return QuantityChoice{{false, false}, false};
+    };
+    window.show();
+    std::vector<std::string> questions;
+    std::vector<::testing::AssertionResult> whole;
+    test::ModalAnswerer answerer([&](QWidget* modal) {
+      if (auto* question = qobject_cast<TConfirmMess*>(modal)) {
+        questions.push_back(question->MessageLabel->text().toStdString());
+        whole.push_back(test::ShowsWholeText(question, question->MessageLabel));
+        question->NoButton->click();
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        box->accept();
+      }
+    });
+    QTest::mouseClick(window.InstructionBtn, Qt::LeftButton);
+    QTest::mouseClick(window.StartBtn, Qt::LeftButton);
+    EXPECT_EQ(window.Result(), SessionResult::kCancelled);
+    ASSERT_GE(questions.size(), 2u);
+    EXPECT_EQ(questions.front(), "Do you want to open the conversion user's guide?");
+    EXPECT_EQ(questions.back().rfind("Your selected Version 6 folder might have data.", 0), 0u);
+    for (size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(whole[i]) << questions[i];
+  }
+  EXPECT_FALSE(fs::exists(set_dir / "LIFTON.OLD"));
 }
 
 // The script that lets a test operate the window of a lifton started by
