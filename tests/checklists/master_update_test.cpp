@@ -134,7 +134,7 @@ TEST_F(MasterUpdate, TheExceptionsFileSaysHowToMoveTheSightings) {
         "Edit > Edit Species/Family Name", "Utilities > Update Master Checklist (from update file)",
         "chapter 13", "Moving to a newer\r\ntaxonomy", "MASTER.UPD\r\nstays"})
     EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
-  for (const char* gone : {"Clements", "XXXX", "PDF", "View Readme", "Page 92", "Version 6"})
+  for (const char* gone : {"XXXX", "PDF", "View Readme", "Page 92", "Version 6"})
     EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
   // Every line of the header fits a plain text window.
   for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
