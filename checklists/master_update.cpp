@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/files/maintenance_marker.h"
 #include "core/files/master_file.h"
 #include "core/files/master_record.h"
 #include "core/io/file_lookup.h"
@@ -27,33 +28,32 @@ const char* const kExceptionsHeader[] = {
     "no corresponding birds in the new update",
     "Master Checklist.",
     " ",
-    "Consult Clements XXXX Changes.PDF and other PDF files ",
-    "supplied with the update installation. Use the Quillo menu: ",
-    "Utilities | View Readme, Info, Taxonomy PDF docs.",
+    "The update stopped before any sighting was changed. MASTER.UPD",
+    "stays in the data-set folder for the next run; the English-name",
+    "changes of the update are already made.",
     " ",
-    "You must resolve these issues before continuing.",
+    "Usually such a species was lumped into another one by the new",
+    "taxonomy; sometimes the new list only spells its name differently.",
+    "For each species listed below:",
     " ",
-    "The problems may be taxonomic name changes and splits.",
+    "If it was lumped into another species (or you know which new",
+    "species its sightings belong to), move its sightings there:",
+    "  1. Select that species in the main list and press Ctrl+F3",
+    "     (Utilities > Save Species for Edit).",
+    "  2. Select the listed species and press F11 to list its records.",
+    "  3. Change the species of the first record in the listing's Edit",
+    "     window; mass modify then changes each further record with one",
+    "     double-click.",
     " ",
-    "In the case of name changes, simply rename the old species ",
-    "to the new species name found in the PDF reference. ",
+    "If the new list only spells its name differently, rename it to",
+    "the new name: Edit > Edit Species/Family Name.",
     " ",
-    "In the case of splits, you may want to simply rename",
-    "these species to one of the new species as a temporary ",
-    "measure -- then deal with reassigning the sightings later as ",
-    "you determine which of the new species applies to each record.",
+    "Then choose Utilities > Update Master Checklist (from update file)",
+    "again.",
     " ",
-    "To rename, Use the menu item: Edit | Edit Species/Family Name",
-    " ",
-    "The actual splits will be taken care of by this update.",
-    " ",
-    "You can temporarily park these sightings by re-assigning (Editing)",
-    "the records to known good species for which you have no other sightings.",
-    "That way, you can deal with them, later. (Write down what you do!) ",
-    "See Chapter 4, \"Listing Sighting Records\", \"Editing a Sighting Record.\" ",
-    "(Page 92 in the Version 6 User's Guide.)",
-    " ",
-    "Use ListRecs or the List button to list and edit records.",
+    "The User's Guide says the same in chapter 13, \"Moving to a newer",
+    "taxonomy\" (Help > Contents), and shows how to edit a sighting in",
+    "chapter 4, \"Editing a Sighting Record\".",
     " ",
 };
 
@@ -118,39 +118,40 @@ int RenameByTable(AppState& state, const std::vector<NameChange>& changes) {
   return renamed;
 }
 
-void ApplyNameChanges(AppState& state, UiServices& ui) {
+bool ApplyNameChanges(AppState& state, UiServices& ui) {
   std::optional<fs::path> table_file = NewestNameTable(state.DataDir);
-  if (!table_file) return;
+  if (!table_file) return false;
   if (!ui.Confirm("NEW NAMES UPDATE" + kBreak +
                   "Would you like to automatically update your Master Checklist " + kBreak +
-                  "to change the existing English names to those changed by Clements?" + kBreak +
+                  "to change the existing English names to those of the new taxonomy?" + kBreak +
                   "This does NOT fix splits and lumps, etc.  YES is recommended.")) {
     ui.ShowInfo("You will need to make name changes as necessary manually");
-    return;
+    return false;
   }
   std::string bytes;
   std::string error;
   if (!ReadWholeFile(*table_file, bytes, &error)) {
     ui.ShowInfo(error);
-    return;
+    return false;
   }
   std::vector<NameChange> changes;
   switch (ReadNameTable(bytes, changes, &error)) {
     case NameTableStatus::kTooLong:
       ui.ShowInfo("Error -- NewNameArray Size exceeded");
-      return;
+      return false;
     case NameTableStatus::kDamaged:
       ui.ShowInfo(table_file->filename().string() + " cannot be used: " + error +
                   ". No names were changed.");
-      return;
+      return false;
     case NameTableStatus::kOk:
       break;
   }
-  if (RenameByTable(state, changes) > 0) {
+  const bool renamed = RenameByTable(state, changes) > 0;
+  if (renamed) {
     state.MasterChanged = true;
     state.MasterDirty = true;
     // The tables go only once the renamed checklist is safely saved.
-    if (!SaveMaster(state, ui)) return;
+    if (!SaveMaster(state, ui)) return false;
     state.MasterChanged = false;
     state.MasterDirty = false;
   }
@@ -158,6 +159,7 @@ void ApplyNameChanges(AppState& state, UiServices& ui) {
     std::error_code code;
     fs::remove(table, code);
   }
+  return renamed;
 }
 
 bool ReadUpdateMaster(const std::string& bytes, std::unordered_map<std::string, int16_t>& numbers,
@@ -280,7 +282,36 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
     ui.ShowMess("Can't convert until you are safely backed up.");
     return;
   }
-  ApplyNameChanges(state, ui);
+  // From here on a run cut short is told at the next start; the marker goes
+  // with every way out before the rewrite, which then owns it.
+  MaintenanceMarker marker;
+  marker.operation = MaintenanceOperation::kUpdate;
+  marker.phase = MaintenancePhase::kStarted;
+  std::string marker_error;
+  if (!WriteMaintenanceMarker(state.DataDir, marker, &marker_error)) {
+    ui.ShowMess(marker_error);
+    return;
+  }
+  bool rewrite_started = false;
+  struct MarkerGuard {
+    const fs::path folder;
+    const bool& rewrite_started;
+    ~MarkerGuard() {
+      std::error_code code;
+      if (!rewrite_started) fs::remove(folder / file_names::kMaintenanceMarker, code);
+    }
+  } guard{state.DataDir, rewrite_started};
+  auto checkpoint = [&hooks](const std::string& step) {
+    if (hooks.checkpoint) hooks.checkpoint(step, 0);
+  };
+  checkpoint("started");
+
+  if (ApplyNameChanges(state, ui)) {
+    marker.names_changed = true;
+    // Not fatal: without it an undone run only fails to mention the names.
+    WriteMaintenanceMarker(state.DataDir, marker, nullptr);
+  }
+  checkpoint("names");
   if (hooks.enable_cancel) hooks.enable_cancel(false);
   UpdatePlan plan = PlanUpdate(state, sightings);
   if (hooks.enable_cancel) hooks.enable_cancel(true);
@@ -304,7 +335,9 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
     return;
   }
   ui.ShowInfo("There were no exceptions --- conversion continuing");
+  checkpoint("matched");
   if (!ui.Confirm("Are you ready to convert your data?")) return;
+  checkpoint("ready");
 
   SpeciesRewrite rewrite;
   rewrite.operation = MaintenanceOperation::kUpdate;
@@ -313,7 +346,9 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
   rewrite.subfile = SubFileForUpdate(state);
   rewrite.progress = hooks.progress;
   rewrite.checkpoint = hooks.checkpoint;
+  rewrite.names_changed = marker.names_changed;
   if (hooks.enable_cancel) hooks.enable_cancel(false);
+  rewrite_started = true;
   const RewriteOutcome outcome = RunSpeciesRewrite(state, ui, sightings, rewrite);
   if (hooks.enable_cancel) hooks.enable_cancel(true);
   if (outcome == RewriteOutcome::kRolledBack) return;

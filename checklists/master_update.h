@@ -51,8 +51,9 @@ inline constexpr char kNewestNameTable[] = "NEWNAMES11.QLO";
 int RenameByTable(AppState& state, const std::vector<NameChange>& changes);
 
 // The name-table step with its question and messages. The tables are
-// deleted only once the renamed master checklist is saved.
-void ApplyNameChanges(AppState& state, UiServices& ui);
+// deleted only once the renamed master checklist is saved; true when names
+// were changed and saved.
+bool ApplyNameChanges(AppState& state, UiServices& ui);
 
 // "MASTER.UPD" checked whole: 110-byte records, at least 44, species
 // numbers ascending within 1..32767, length bytes within their fields, no
@@ -86,12 +87,16 @@ struct UpdateHooks {
   // The update exceptions file is offered to the user; shows it.
   std::function<void(const std::filesystem::path&)> view_text;
   std::function<void(bool)> enable_cancel;
+  // After each step of the run ("started", "names", "matched", "ready", then
+  // those of the rewrite). Tests stop the run there.
   std::function<void(const std::string& step, int64_t records)> checkpoint;
 };
 
 // The Start button: the backup question, the name tables, the match, the
 // exceptions or the question to go on, the rewrite and the closing message.
-// Sets MasterUpdated when the program must close.
+// Sets MasterUpdated when the program must close. From the backup question
+// on, "MAINTAIN.RUN" says that an update runs, so that a run cut short is
+// told at the next start.
 void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
                      const UpdateHooks& hooks);
 

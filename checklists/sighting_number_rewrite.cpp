@@ -132,6 +132,7 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   MaintenanceMarker marker;
   marker.operation = rewrite.operation;
   marker.phase = MaintenancePhase::kCopied;
+  marker.names_changed = rewrite.names_changed;
   marker.created.push_back(file_names::kMasterNew);
   const bool rebuild_requested = FindFileNoCase(folder, file_names::kRebuildNow).has_value();
   if (!rebuild_requested) marker.created.push_back(file_names::kRebuildNow);

@@ -40,6 +40,9 @@ struct SpeciesRewrite {
   std::unordered_map<int16_t, int16_t> new_numbers;
   // The new "MASTER.QLO".
   std::string master_bytes;
+  // The update's English-name changes are saved already: the marker says
+  // so, and an undone run tells the user they stay.
+  bool names_changed = false;
   // Written as "SUBFILE.UPD" when set.
   std::optional<std::vector<SubFileRecType>> subfile;
   // Percent of the records done.

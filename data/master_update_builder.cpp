@@ -257,6 +257,15 @@ bool WriteMasterUpdate(const MasterUpdateSources& sources, MasterUpdateReport& r
   return true;
 }
 
+namespace {
+
+// "1 English-name change", "2 English-name changes".
+std::string Counted(size_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
 std::vector<std::string> MasterUpdateSummary(const MasterUpdateSources& sources,
                                              const MasterUpdateReport& report) {
   std::vector<std::string> lines;
@@ -268,7 +277,7 @@ std::vector<std::string> MasterUpdateSummary(const MasterUpdateSources& sources,
       (report.north_american_carried ? " (flags kept from the data set's birds)" : "") + ".");
   if (report.renames > 0) {
     lines.push_back("Wrote " + folder + "/" + kNewestNameTable + ": " +
-                    std::to_string(report.renames) + " English-name changes.");
+                    Counted(report.renames, "English-name change") + ".");
   } else {
     lines.push_back("No English name changes: no name table.");
   }
@@ -278,11 +287,14 @@ std::vector<std::string> MasterUpdateSummary(const MasterUpdateSources& sources,
   if (report.renames_left_out > 0) {
     const std::string cut = "The update reads at most " + std::to_string(kNameChangeMax) +
                             " name changes; " + std::to_string(report.renames_left_out) +
-                            " were left out";
+                            (report.renames_left_out == 1 ? " was" : " were") + " left out";
     if (report.renames_left_out_seen.empty()) {
       lines.push_back(cut +
-                      ", none of them of a species with sightings, so the update's "
-                      "match needs none of them.");
+                      (report.renames_left_out == 1
+                           ? ", not of a species with sightings, so the update's match does not "
+                             "need it."
+                           : ", none of them of a species with sightings, so the update's "
+                             "match needs none of them."));
     } else {
       lines.push_back(cut + ", " + std::to_string(report.renames_left_out_seen.size()) +
                       " of them of species with sightings. Rename these by hand first (Edit > "

@@ -54,6 +54,10 @@ void AddSubspecies(Taxonomy& taxonomy,
   if (!text.empty()) species->subspecies.push_back(ToFileText(text));
 }
 
+std::string ScientificFileText(const TaxonomySpecies& species) {
+  return species.genus + " " + species.epithet;
+}
+
 bool ParseTaxonOrder(const std::string& text, double& value) {
   const char* first = text.data();
   const char* last = text.data() + text.size();
@@ -108,6 +112,20 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
     return false;
   };
 
+  // The first row of each species code, scientific name and English name:
+  // two species under one of them would take each other's sightings.
+  std::map<std::string, size_t> row_of_code, row_of_scientific, row_of_english;
+  auto repeated = [&](std::map<std::string, size_t>& rows_of, const std::string& key, size_t row,
+                      const char* column, int value_column, int other_column) {
+    auto [first, added] = rows_of.emplace(key, row);
+    if (added) return false;
+    const auto& fields = table.rows[row];
+    fail(row, std::string(column) + " \"" + fields[value_column] + "\" of " + fields[other_column] +
+                  " is also on line " + std::to_string(table.row_lines[first->second]) + " (" +
+                  table.rows[first->second][other_column] + "); each species needs its own.");
+    return true;
+  };
+
   double previous_order = -1;
   std::string previous_family;
   for (size_t row = 0; row < table.rows.size(); ++row) {
@@ -149,6 +167,14 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
       return fail(row, "SCI_NAME \"" + scientific + "\" has a part longer than " +
                            std::to_string(kLatinNameMax) + " characters.");
     }
+
+    if ((code_column >= 0 && !species.code.empty() &&
+         repeated(row_of_code, species.code, row, "SPECIES_CODE", code_column, english_column)) ||
+        repeated(row_of_scientific, ScientificFileText(species), row, "SCI_NAME", scientific_column,
+                 english_column) ||
+        repeated(row_of_english, species.english, row, "PRIMARY_COM_NAME", english_column,
+                 scientific_column))
+      return false;
 
     const std::string& family_field = fields[family_column];
     if (family_field.empty()) return fail(row, "FAMILY is empty.");

@@ -45,8 +45,9 @@ void SplitFamilyName(const std::string& family, std::string& latin, std::string&
 // before them). A new family heading starts
 // wherever FAMILY changes from the row before. False with a message naming
 // the file and line for a missing column, a TAXON_ORDER that is not a number
-// or goes backwards, a scientific name that is not two words, or a name too
-// long for the checklist's fields.
+// or goes backwards, a scientific name that is not two words, a name too
+// long for the checklist's fields, or a species code, scientific name or
+// English name that an earlier species row has (both lines are named).
 bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonomy& taxonomy,
                        std::string* error);
 // The subspecies text of an "issf" row of the species named `scientific`:

@@ -159,7 +159,8 @@ bool SubspeciesData::BuildSubspeciesFile() {
     CloseSubspeciesFile();
     return false;
   }
-  ui_.ShowInfo("I will now build the Subspecies File -- this will take a while -- Click OK");
+  if (!build_announced_)
+    ui_.ShowInfo("I will now build the Subspecies File -- this will take a while -- Click OK");
   const std::vector<std::string> lines = SplitLines(contents);
   ui_.WaitMeterTotal = static_cast<int64_t>(lines.size());
   ui_.WaitOn();
@@ -268,6 +269,12 @@ bool SubspeciesData::BuildFromText() {
     fs::remove(FileInFolder(state_.DataDir, file_names::kSubspeciesText), ec);
   }
   return ok;
+}
+
+bool SubspeciesData::BuildDue(const AppState& state) {
+  return !fs::exists(DataFile(state)) &&
+         (FindFileNoCase(state.DataDir, file_names::kSubspeciesText) ||
+          FindFileNoCase(state.ProgDir, file_names::kSubspeciesSource));
 }
 
 bool SubspeciesData::PrepareSubspeciesData() {

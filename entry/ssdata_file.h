@@ -59,6 +59,13 @@ class SubspeciesData {
   // building it from "SSDATA.SSD" or the program folder's source when not;
   // leaves it closed. False when subspecies support is not available.
   bool PrepareSubspeciesData();
+  // Whether PrepareSubspeciesData will build the file: it is missing and
+  // there is a source to build it from. (One built for another master
+  // checklist is found out only when it is read.)
+  static bool BuildDue(const AppState& state);
+  // The build was announced with the opening's own message: it says nothing
+  // more before it starts.
+  void SetBuildAnnounced() { build_announced_ = true; }
   bool CreateSubspeciesFile();
   bool BuildSubspeciesFile();
   bool OpenSubspeciesFile();
@@ -85,6 +92,7 @@ class SubspeciesData {
   engine::IsamFile file_ = engine::IsamFile::Nil;
   int missed_ = 0;
   int added_ = 0;
+  bool build_announced_ = false;
 };
 
 // A species of the master checklist has been given the English name

@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/files/band_code_files.h"
 #include "core/files/checklist_slots.h"
@@ -74,10 +75,17 @@ void DataSetOpening::SetStartRequests(std::vector<std::string> arguments, bool e
   emergency_ = emergency;
 }
 
+std::string DataSetOpening::SubspeciesNotice() {
+  if (!SubspeciesData::BuildDue(state_)) return {};
+  subspecies_announced_ = true;
+  return "\n\rThe Subspecies File will be built too -- this will take a while.";
+}
+
 void DataSetOpening::CheckProperExit() {
   if (!state_.Options.ProperExit) {
-    ui_.ShowInfo("Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt.");
-    ui_.ShowInfo("Power off only after exiting Quillo with File/Exit.");
+    // One message says all that the opening will do.
+    ui_.ShowInfo("Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt." +
+                 SubspeciesNotice() + "\n\rPower off only after exiting Quillo with File/Exit.");
     state_.RemarkOnOpen = true;
   } else {
     state_.RemarkOnOpen = false;
@@ -244,9 +252,10 @@ void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
       lines.push_back("The sighting file's indexes were rebuilt.");
     }
   }
-  if (improper_end) lines.push_back("Power off only after exiting Quillo with File/Exit.");
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n\r") + line;
+  if (!text.empty() && !subspecies_announced_) text += SubspeciesNotice();
+  if (improper_end) text += "\n\rPower off only after exiting Quillo with File/Exit.";
   if (!text.empty()) ui_.ShowInfo(text);
 }
 
@@ -269,6 +278,7 @@ void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
 bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   const bool first = !first_open_done_;
   const bool switching = state_.SwitchingDataSet;
+  subspecies_announced_ = false;
   first_open_done_ = true;
   marks_current_ = false;
   ui_.ShowWaitMeter(false);
@@ -384,10 +394,12 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   if (request) asked_by = ReadRebuildReason(*request);
   const bool after_restore = asked_by == RebuildReason::kRestore;
   if (request && !one_notice) {
-    ui_.ShowInfo(after_restore
-                     ? "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take "
-                       "a while."
-                     : "Updating records --- Master Checklist update.\n\rThis could take a while.");
+    ui_.ShowInfo(std::string(after_restore
+                                 ? "Rebuilding the Sighting File Indexes after a "
+                                   "restore.\n\rThis could take a while."
+                                 : "Updating records --- Master Checklist update.\n\rThis "
+                                   "could take a while.") +
+                 SubspeciesNotice());
   }
   DataInitRequest start_request;
   start_request.indexes_to_rebuild = request || improper_end || rebuild_requested;
@@ -451,7 +463,9 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
 
   state_.SubspeciesFailed = false;
   state_.SubspeciesOK = true;
-  SubspeciesData(state_, ui_).PrepareSubspeciesData();
+  SubspeciesData subspecies(state_, ui_);
+  if (std::exchange(subspecies_announced_, false)) subspecies.SetBuildAnnounced();
+  subspecies.PrepareSubspeciesData();
   Call(hooks.ShowModeTitle);
   return true;
 }

@@ -103,6 +103,9 @@ class DataSetOpening {
   // was done, and whether the indexes were rebuilt.
   void ShowOpeningNotice(bool improper_end, bool rebuilt, std::optional<RebuildReason> asked_by);
   void RunOneTimeFixes(const OpeningHooks& hooks);
+  // The line an opening's message gets when the subspecies file is built at
+  // its end, which then says nothing more; empty when it is not.
+  std::string SubspeciesNotice();
   // Ends the opening early: the settings go back to what they said before
   // it unless `failed` (then the next start treats this run as improper).
   bool EndOpening(bool failed);
@@ -127,6 +130,7 @@ class DataSetOpening {
   // The marks were recomputed in this opening and no record changed since.
   bool marks_current_ = false;
   bool proper_exit_before_ = true;
+  bool subspecies_announced_ = false;
   int dots_per_inch_ = 96;
 };
 

@@ -5,8 +5,9 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QFileDialog>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +21,6 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -42,15 +42,17 @@
 #include "core/text/text_helpers.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
+#include "entry/record_confirm.h"
 #include "entry/ssdata_file.h"
 #include "entry/windows/attribute_forms.h"
 #include "entry/windows/date_entry_form.h"
+#include "entry/windows/edit_form.h"
 #include "entry/windows/key_word_forms.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/plist_form.h"
 #include "entry/windows/ss_select_form.h"
 #include "entry/windows/trip_window.h"
-#include "entry/record_confirm.h"
+#include "exchange/listing_export.h"
 #include "exchange/stream_exchange.h"
 #include "exchange/stream_import.h"
 #include "exchange/windows/association_windows.h"
@@ -70,12 +72,10 @@
 #include "reports/report_criteria.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
-#include "entry/windows/edit_form.h"
-#include "exchange/listing_export.h"
+#include "reports/windows/print_options_form.h"
 #include "reports/windows/sequence_form.h"
 #include "reports/windows/spread_form.h"
 #include "reports/windows/stored_listing_forms.h"
-#include "reports/windows/print_options_form.h"
 #include "reports/windows/summary_windows.h"
 
 namespace quillo {
@@ -783,8 +783,9 @@ void TQloMain::BuildUtilitiesMenu() {
   Item(
       utilities, "SaveSpeciesforEdit1", "Save Species for Edit",
       [this] { SaveSpeciesforEdit1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_F3));
-  Item(utilities, "UpdateMaster", "Update Master Checklist (from update file)",
-       service(static_cast<bool>(checklists_.ShowUpdateMaster), [this] { UpdateMasterClick(); }));
+  UpdateMaster = Item(
+      utilities, "UpdateMaster", "Update Master Checklist (from update file)",
+      service(static_cast<bool>(checklists_.ShowUpdateMaster), [this] { UpdateMasterClick(); }));
   utilities->addSeparator();
   Item(utilities, "BackupData1", "Back Up Data . . . ", [this] { BackUpClick(); });
   Item(utilities, "RestoreDataFromDiskette1", "Restore Data . . . ",
@@ -1620,7 +1621,9 @@ void TQloMain::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void TQloMain::ChecklistReportClick(int kind) { ReportMenuClick(kind); }
+void TQloMain::ChecklistReportClick(int kind) {
+  ReportMenuClick(kind);
+}
 
 void TQloMain::ShowOptionItems() {
   const OptionsRecType& options = state_.Options;
@@ -1653,6 +1656,9 @@ void TQloMain::RefreshDocumentItems() {
   ViewRTFMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserRtf).empty());
   ViewHTMMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserHtml).empty());
   Contents1->setEnabled(!HelpDocument(state_).empty());
+  // An update file written while Quillo runs is seen when the menu opens.
+  UpdateMaster->setEnabled(checklists_.ShowUpdateMaster &&
+                           FindFileNoCase(state_.DataDir, file_names::kMasterUpdate).has_value());
 }
 
 void TQloMain::LoadEntryTables() {
@@ -2169,7 +2175,9 @@ void TQloMain::RSFMenClick() {
   RebuildIndexesCommand(state_, ui_, opening_->Sightings(), MakeUtilityHooks());
 }
 
-void TQloMain::PalmOperations2Click() { ShowPalmOperations(state_, ui_, Palm(), this); }
+void TQloMain::PalmOperations2Click() {
+  ShowPalmOperations(state_, ui_, Palm(), this);
+}
 
 PalmExchange& TQloMain::Palm() {
   if (!palm_) {
@@ -2252,7 +2260,11 @@ void TQloMain::UpdateMasterClick() {
   const JournalSpeciesNames recorded = JournalNamesNow(state_);
   state_.MasterUpdated = false;
   checklists_.ShowUpdateMaster(state_, ui_);
-  if (state_.MasterUpdated) CloseAfterMasterReplaced(state_, ui_, opening_->Sightings(), recorded);
+  if (state_.MasterUpdated) {
+    CloseAfterMasterReplaced(state_, ui_, opening_->Sightings(), recorded);
+    return;
+  }
+  RefreshDocumentItems();
 }
 
 void TQloMain::MassPlaceChange1Click() {

@@ -304,6 +304,8 @@ class TQloMain : public QMainWindow {
   QAction* ViewRTFMen;
   QAction* ViewHTMMen;
   QAction* Contents1;
+  // Enabled while the data set holds an update file (MASTER.UPD).
+  QAction* UpdateMaster = nullptr;
   QMenu* MainPopup;
   QMenu* Edit1;
   QAction* AddSpecies1;

@@ -67,6 +67,7 @@ void InstallChecklistWindows(ChecklistServices& services) {
     TUpdateForm form(state, ui, *sightings, QApplication::activeWindow());
     PointAt(form.StartBtn);
     form.exec();
+    form.ShowExceptionsFile();
   };
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/window_helpers.h"
 
@@ -21,8 +22,8 @@ TUpdateForm::TUpdateForm(AppState& state, UiServices& ui, SightingFile& sighting
   Label1->setObjectName("Label1");
   Label1->setWordWrap(true);
   Label2 = new QLabel(
-      "Study the instructions that came in a file with the update and carefully perform the "
-      "recommended actions before running this utility.",
+      "Study chapter 13 of the User's Guide, \"Moving to a newer taxonomy\" (Help > Contents), "
+      "and carefully perform the recommended actions before running this utility.",
       this);
   Label2->setObjectName("Label2");
   Label2->setWordWrap(true);
@@ -53,9 +54,8 @@ TUpdateForm::TUpdateForm(AppState& state, UiServices& ui, SightingFile& sighting
   Label2->setMinimumWidth(440);
   resize(480, 200);
 
-  ViewText = [](const std::filesystem::path& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
-  };
+  // Shown once this window has gone, so that the reader is not closed with it.
+  ViewText = [this](const std::filesystem::path& file) { exceptions_file_ = file; };
   connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
   FormActivate();
@@ -82,6 +82,19 @@ void TUpdateForm::StartBtnClick() {
   running_ = false;
   StartBtn->setEnabled(true);
   accept();
+}
+
+void TUpdateForm::ShowExceptionsFile() {
+  if (exceptions_file_.empty()) return;
+  const std::filesystem::path file = std::exchange(exceptions_file_, {});
+  // Without a program of the desktop for text files, the program's own
+  // reader shows it.
+  if (state_.OpenDocument) {
+    state_.OpenDocument(file, nullptr);
+  } else if (!QDesktopServices::openUrl(
+                 QUrl::fromLocalFile(QString::fromStdString(file.string())))) {
+    ui_.ShowInfo("Could not open " + file.string());
+  }
 }
 
 void TUpdateForm::reject() {

@@ -19,8 +19,12 @@ class TUpdateForm : public QDialog {
 
   void FormActivate();
   void StartBtnClick();
-  // Shows a text file (the exceptions list); the desktop's viewer by default.
+  // Shows a text file (the exceptions list). By default the file is kept
+  // for ShowExceptionsFile, once this window has closed.
   std::function<void(const std::filesystem::path&)> ViewText;
+  // The exceptions file the user asked to see, shown where the data set's
+  // documents are (the desktop's viewer, else Quillo's own reader).
+  void ShowExceptionsFile();
 
   QLabel* Label1;
   QLabel* Label2;
@@ -36,6 +40,7 @@ class TUpdateForm : public QDialog {
   UiServices& ui_;
   SightingFile& sightings_;
   bool running_ = false;
+  std::filesystem::path exceptions_file_;
 };
 
 }  // namespace quillo

@@ -44,7 +44,9 @@ const OperationName& NameOf(MaintenanceOperation operation) {
 bool ChangesMaster(MaintenanceOperation operation) {
   return operation == MaintenanceOperation::kRenumber || operation == MaintenanceOperation::kUpdate;
 }
+constexpr char kStartedName[] = "STARTED";
 constexpr char kCopiedName[] = "COPIED";
+constexpr char kNamesChangedLine[] = "NAMES=CHANGED";
 constexpr char kSightingsDoneName[] = "SIGHTINGS-DONE";
 
 ReplaceOptions NoBackup() {
@@ -189,9 +191,12 @@ std::string MaintenanceMarkerText(const MaintenanceMarker& marker) {
   std::string text = "OPERATION=";
   text += NameOf(marker.operation).name;
   text += "\nPHASE=";
-  text += marker.phase == MaintenancePhase::kCopied ? kCopiedName : kSightingsDoneName;
+  text += marker.phase == MaintenancePhase::kStarted  ? kStartedName
+          : marker.phase == MaintenancePhase::kCopied ? kCopiedName
+                                                      : kSightingsDoneName;
   text += "\n";
   for (const std::string& name : marker.created) text += "CREATED=" + name + "\n";
+  if (marker.names_changed) text += std::string(kNamesChangedLine) + "\n";
   return text;
 }
 
@@ -216,7 +221,9 @@ bool ParseMaintenanceMarker(const std::string& text, MaintenanceMarker& marker) 
       }
       if (!has_operation) return false;
     } else if (name == "PHASE") {
-      if (value == kCopiedName) {
+      if (value == kStartedName) {
+        read.phase = MaintenancePhase::kStarted;
+      } else if (value == kCopiedName) {
         read.phase = MaintenancePhase::kCopied;
       } else if (value == kSightingsDoneName) {
         read.phase = MaintenancePhase::kSightingsDone;
@@ -226,6 +233,8 @@ bool ParseMaintenanceMarker(const std::string& text, MaintenanceMarker& marker) 
       has_phase = true;
     } else if (name == "CREATED") {
       read.created.push_back(value);
+    } else if (line == kNamesChangedLine) {
+      read.names_changed = true;
     }
   }
   if (!has_operation || !has_phase) return false;
@@ -270,6 +279,9 @@ namespace {
 struct Resolved {
   MaintenanceResolution result = MaintenanceResolution::kNone;
   MaintenanceOperation operation = MaintenanceOperation::kRenumber;
+  bool names_changed = false;
+  // An update undone while its "MASTER.UPD" waits: it can be run again.
+  bool update_waiting = false;
   std::string error;
   bool unreadable = false;
   // An undone certification whose account could not say so.
@@ -294,7 +306,16 @@ Resolved Resolve(const fs::path& data_dir) {
     return resolved;
   }
   resolved.operation = marker.operation;
-  if (marker.phase == MaintenancePhase::kCopied) {
+  resolved.names_changed = marker.names_changed;
+  if (marker.phase == MaintenancePhase::kStarted) {
+    // Nothing of the sighting file was changed yet: copies, if any, are
+    // only half made and never put back.
+    resolved.result =
+        RemoveWorkFiles(data_dir, &resolved.error) && RemoveIfPresent(marker_file, &resolved.error)
+            ? MaintenanceResolution::kRolledBack
+            : MaintenanceResolution::kFailed;
+    SyncFolder(data_dir);
+  } else if (marker.phase == MaintenancePhase::kCopied) {
     resolved.result = RollBack(data_dir, marker, &resolved.error)
                           ? MaintenanceResolution::kRolledBack
                           : MaintenanceResolution::kFailed;
@@ -306,6 +327,9 @@ Resolved Resolve(const fs::path& data_dir) {
                           ? MaintenanceResolution::kRolledForward
                           : MaintenanceResolution::kFailed;
   }
+  resolved.update_waiting = resolved.result == MaintenanceResolution::kRolledBack &&
+                            marker.operation == MaintenanceOperation::kUpdate &&
+                            FindFileNoCase(data_dir, file_names::kMasterUpdate).has_value();
   return resolved;
 }
 
@@ -320,6 +344,26 @@ MaintenanceResolution ResolveMaintenanceMarkerQuietly(const fs::path& data_dir,
 
 namespace {
 
+// An update undone: its name changes, saved first, stay; the sightings and
+// their numbers do not change until a run finishes.
+std::string UpdateUndoneNotice(const Resolved& resolved) {
+  std::string text = "The last " + OperationTitle(resolved.operation) + " was cut short.\n\r";
+  if (resolved.names_changed) {
+    text +=
+        "Its English-name changes are in the master checklist; the sightings and the species "
+        "numbering are as they were before it.";
+  } else {
+    text +=
+        "Nothing was changed: the sightings and the master checklist are as they were before it.";
+  }
+  if (resolved.update_waiting) {
+    text +=
+        "\n\rUtilities > Update Master Checklist (from update file) runs it again while "
+        "MASTER.UPD is in the data-set folder.";
+  }
+  return text;
+}
+
 // What the resolution did, in one message; empty when there is nothing to
 // say. `then_rebuilt`: the caller goes on to rebuild the indexes and says so
 // itself.
@@ -327,6 +371,7 @@ std::string ResolutionNotice(const Resolved& resolved, bool then_rebuilt) {
   const std::string title = OperationTitle(resolved.operation);
   switch (resolved.result) {
     case MaintenanceResolution::kRolledBack: {
+      if (resolved.operation == MaintenanceOperation::kUpdate) return UpdateUndoneNotice(resolved);
       // Each run puts back only what it changed.
       std::string text =
           "The last " + title + " did not finish.\n\rNothing was changed: " +

@@ -7,9 +7,13 @@
 // "NAME=value" a line (LF), written whole through ReplaceFile:
 //
 //   OPERATION=RENUMBER | UPDATE | CERTIFY | MASSPLACE | SCAN
-//   PHASE=COPIED | SIGHTINGS-DONE
+//   PHASE=STARTED | COPIED | SIGHTINGS-DONE
 //   CREATED=<file name>        one line per file the run creates
+//   NAMES=CHANGED              an update whose English-name changes are saved
 //
+// The update writes STARTED when it begins, before its name changes (which
+// it keeps, whatever comes after): a run cut short then is over, with its
+// sightings untouched, and the next opening says so.
 // The run: the sighting file is copied to "SIGHTING.MDT"/"SIGHTING.MIX", the
 // marker is written (COPIED), the new master goes to "MASTER.NEW" (and the
 // other created files), the sightings are rewritten, the marker becomes
@@ -28,7 +32,7 @@ namespace quillo {
 class UiServices;
 
 enum class MaintenanceOperation { kRenumber, kUpdate, kCertify, kMassPlace, kScan };
-enum class MaintenancePhase { kCopied, kSightingsDone };
+enum class MaintenancePhase { kStarted, kCopied, kSightingsDone };
 
 struct MaintenanceMarker {
   MaintenanceOperation operation = MaintenanceOperation::kRenumber;
@@ -36,6 +40,9 @@ struct MaintenanceMarker {
   // Files of the data-set folder this run created (names only); a roll-back
   // deletes them.
   std::vector<std::string> created;
+  // The update's English-name changes are in "MASTER.QLO"; they stay when
+  // the run is undone.
+  bool names_changed = false;
   bool operator==(const MaintenanceMarker&) const = default;
 };
 
@@ -61,8 +68,9 @@ enum class MaintenanceResolution {
   kFailed,         // the marker could not be resolved; the data set must not open
 };
 
-// Puts right a run that a crash or a failure left behind: before the
-// sightings were done, the copies go back and the run's files are deleted;
+// Puts right a run that a crash or a failure left behind: one only started
+// loses its marker and any copies; before the sightings were done, the
+// copies go back and the run's files are deleted;
 // after, the new master is put in place, "REBUILD.NOW" is ensured (the
 // opening then rebuilds the indexes) and the work files go. Stray copies
 // without a marker are deleted. Called before the master checklist and the

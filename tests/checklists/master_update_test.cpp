@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
+#include <map>
 
 #include "core/files/master_file.h"
 #include "core/files/master_record.h"
@@ -116,6 +118,58 @@ TEST_F(MasterUpdate, ASpeciesWithSightingsButNoCounterpartStopsTheUpdate) {
   EXPECT_EQ(ui.Texts("mess").at(0),
             "Terminating conversion due to mismatched species.\n\rSee file UPDEXCEP.TXT for "
             "details.");
+}
+
+// The exceptions file tells what the user can do here: the menu items and
+// keys that move the sightings, lumps among the causes, the guide's chapter;
+// no document, menu item or page that does not exist.
+TEST_F(MasterUpdate, TheExceptionsFileSaysHowToMoveTheSightings) {
+  AddSighting(30, kCanadaNation);
+  WriteUpdate({{3, "Bird Three"}});
+  ui.answers = {true, false};
+  RunUpdate();
+  const std::string text = ReadBytes(state.DataDir / "UPDEXCEP.TXT");
+  for (const char* said :
+       {"lumped into another", "Ctrl+F3", "Utilities > Save Species for Edit", "F11", "mass modify",
+        "Edit > Edit Species/Family Name", "Utilities > Update Master Checklist (from update file)",
+        "chapter 13", "Moving to a newer\r\ntaxonomy", "MASTER.UPD\r\nstays"})
+    EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+  for (const char* gone : {"XXXX", "PDF", "View Readme", "Page 92", "Version 6"})
+    EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+  // Every line of the header fits a plain text window.
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    EXPECT_LE(end - at, 72u) << text.substr(at, end - at);
+}
+
+// The name question names no one else's list; the run's marker goes with
+// every way the update ends before its rewrite.
+TEST_F(MasterUpdate, TheNameQuestionSpeaksOfTheNewTaxonomyAndNoMarkerStays) {
+  AddSighting(30, kCanadaNation);
+  WriteNameTable("NEWNAMES11.QLO", 1, "Bird 3", "Bird Three");
+  struct Case {
+    const char* name;
+    std::deque<bool> answers;
+    std::map<int, std::string> renamed;
+  };
+  const Case cases[] = {
+      {"not backed up", {false}, {{3, "Bird Three"}}},
+      {"stopped on an exception", {true, true, false}, {{3, "Bird Thr33"}}},
+      {"not ready", {true, false, false}, {{3, "Bird Three"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteUpdate(c.renamed);
+    ui.answers = c.answers;
+    RunUpdate();
+    EXPECT_FALSE(state.MasterUpdated);
+    EXPECT_FALSE(Exists("MAINTAIN.RUN"));
+  }
+  const std::vector<std::string> asked = ui.Texts("confirm");
+  ASSERT_GE(asked.size(), 3u);  // backed up?; backed up?, names?
+  EXPECT_EQ(asked[2],
+            "NEW NAMES UPDATE\n\rWould you like to automatically update your Master Checklist "
+            "\n\rto change the existing English names to those of the new taxonomy?\n\rThis "
+            "does NOT fix splits and lumps, etc.  YES is recommended.");
 }
 
 TEST_F(MasterUpdate, TheNewestNameTableRenamesAndAllGoOnceSaved) {

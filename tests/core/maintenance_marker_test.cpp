@@ -75,7 +75,7 @@ TEST_F(MaintenanceMarkerFiles, BeforeTheSightingsWereDoneEverythingGoesBack) {
   for (const char* gone :
        {"SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "REBUILD.NOW", "SUBFILE.UPD", "MAINTAIN.RUN"})
     EXPECT_FALSE(Has(gone)) << gone;
-  EXPECT_NE(ui.LastText().find("did not finish"), std::string::npos) << ui.LastText();
+  EXPECT_NE(ui.LastText().find("was cut short"), std::string::npos) << ui.LastText();
   // Resolved once: the next opening finds nothing.
   EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kNone);
 }
@@ -153,9 +153,10 @@ TEST_F(MaintenanceMarkerFiles, AnUndoneRunSaysWhatItPutBack) {
     MaintenanceOperation operation;
     const char* title;
     bool master;
+    const char* how = " did not finish.";
   } cases[] = {
       {MaintenanceOperation::kRenumber, "Renumber Master Checklist", true},
-      {MaintenanceOperation::kUpdate, "Update Master Checklist", true},
+      {MaintenanceOperation::kUpdate, "Update Master Checklist", true, " was cut short."},
       {MaintenanceOperation::kCertify, "Certify Data Set Quality", false},
       {MaintenanceOperation::kMassPlace, "Mass Place Change", false},
       {MaintenanceOperation::kScan, "Nation / Continent Scan", false},
@@ -168,9 +169,58 @@ TEST_F(MaintenanceMarkerFiles, AnUndoneRunSaysWhatItPutBack) {
     EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledBack);
     ASSERT_EQ(ui.Texts("info").size(), 1u);
     const std::string said = ui.Texts("info")[0];
-    EXPECT_EQ(said.rfind(std::string("The last ") + c.title + " did not finish.", 0), 0u) << said;
+    EXPECT_EQ(said.rfind(std::string("The last ") + c.title + c.how, 0), 0u) << said;
     EXPECT_EQ(said.find("master checklist") != std::string::npos, c.master) << said;
     EXPECT_EQ(said.find("SIGHTING.DAT") != std::string::npos, !c.master) << said;
+  }
+}
+
+// An update cut short before its sightings were done: what it says is true
+// of the data set it leaves. The name changes, saved first, stay; the
+// sightings and the numbers are as before; MASTER.UPD waits for a new run.
+TEST_F(MaintenanceMarkerFiles, AnUpdateCutShortSaysWhatStaysAndHowToRunItAgain) {
+  const std::string head = "The last Update Master Checklist was cut short.\n\r";
+  const std::string names_in =
+      "Its English-name changes are in the master checklist; the sightings and the species "
+      "numbering are as they were before it.";
+  const std::string nothing =
+      "Nothing was changed: the sightings and the master checklist are as they were before it.";
+  const std::string again =
+      "\n\rUtilities > Update Master Checklist (from update file) runs it again while MASTER.UPD "
+      "is in the data-set folder.";
+  const struct {
+    const char* name;
+    MaintenancePhase phase;
+    bool names_changed;
+    bool update_waiting;
+    std::string said;
+  } cases[] = {
+      {"started", MaintenancePhase::kStarted, false, true, head + nothing + again},
+      {"started, names changed", MaintenancePhase::kStarted, true, true, head + names_in + again},
+      {"copied, names changed", MaintenancePhase::kCopied, true, true, head + names_in + again},
+      {"copied, no update file", MaintenancePhase::kCopied, false, false, head + nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HalfWay();
+    if (!c.update_waiting) fs::remove(dir / "MASTER.UPD");
+    MaintenanceMarker marker{MaintenanceOperation::kUpdate, c.phase, {}};
+    marker.names_changed = c.names_changed;
+    MaintenanceMarker read;
+    ASSERT_TRUE(ParseMaintenanceMarker(MaintenanceMarkerText(marker), read));
+    EXPECT_EQ(read, marker);
+    ASSERT_TRUE(WriteMaintenanceMarker(dir.path(), marker, nullptr));
+    ui.shown.clear();
+    EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kRolledBack);
+    EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{c.said});
+    // A run only started had changed no sighting: its copies may be half
+    // made, and never go back.
+    const bool put_back = c.phase == MaintenancePhase::kCopied;
+    EXPECT_EQ(Get("SIGHTING.DAT"), put_back ? "old data" : "new data");
+    EXPECT_EQ(Get("MASTER.QLO"), "old master");
+    EXPECT_EQ(Has("MASTER.UPD"), c.update_waiting);
+    for (const char* gone : {"SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW", "MAINTAIN.RUN"})
+      EXPECT_FALSE(Has(gone)) << gone;
   }
 }
 

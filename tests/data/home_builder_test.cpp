@@ -544,7 +544,13 @@ INSTANTIATE_TEST_SUITE_P(
                  kNaHeader, "tax.csv, line 2"},
         BadInput{"NoNorthAmericanSpecies",
                  std::string(kTaxonomyHeader) + "1,species,a,,Wood Duck,Aix sponsa,O,F,,\n",
-                 std::string(kNaHeader) + "species,Anas nowhere,,\n", "North American list"}),
+                 std::string(kNaHeader) + "species,Anas nowhere,,\n", "North American list"},
+        BadInput{"RepeatedSpeciesCode",
+                 std::string(kTaxonomyHeader) + "1,species,wooduc,,Wood Duck,Aix sponsa,O,F,,\n" +
+                     "2,species,wooduc,,Mandarin Duck,Aix galericulata,O,F,,\n",
+                 std::string(kNaHeader) + "species,Aix sponsa,,\n",
+                 "tax.csv, line 3: SPECIES_CODE \"wooduc\" of Mandarin Duck is also on line 2 "
+                 "(Wood Duck)"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -301,6 +301,73 @@ TEST_F(MasterUpdateBuilder, MoreChangesThanTheUpdateReadsKeepThoseOfBirdsWithSig
   EXPECT_TRUE(report.renames_left_out_seen.empty());
 }
 
+// A taxonomy that gives one species code, scientific name or English name to
+// two species would rename the wrong bird: it is refused whichever side it
+// is on, naming both rows, and the data set is left as it was.
+TEST_F(MasterUpdateBuilder, ATaxonomyThatRepeatsACodeOrANameIsRefusedBeforeAnythingIsWritten) {
+  const fs::path data_set = MakeHome("home", dir / "older.csv", dir / "older_na.csv", 3);
+  const std::map<std::string, std::string> before = Contents(data_set);
+  auto with = [](std::vector<test::TaxonRow> rows, const std::string& code,
+                 void (*change)(test::TaxonRow&)) {
+    for (test::TaxonRow& row : rows)
+      if (row.code == code) change(row);
+    return test::TaxonomyCsv(rows);
+  };
+  struct Case {
+    const char* name;
+    bool older_side;  // the clash is in --old-taxonomy
+    std::string csv;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"code", false,
+       with(test::NewerEditionRows(), "oddtit", [](test::TaxonRow& row) { row.code = "hilfin"; }),
+       "SPECIES_CODE \"hilfin\" of Odd Tit is also on line "},
+      {"scientific", false,
+       with(test::NewerEditionRows(), "hidrai",
+            [](test::TaxonRow& row) { row.scientific = "Carpodacus collinus"; }),
+       "SCI_NAME \"Carpodacus collinus\" of Hidden Rail is also on line "},
+      {"English", false,
+       with(test::NewerEditionRows(), "hidrai",
+            [](test::TaxonRow& row) { row.english = "Common Finch"; }),
+       "PRIMARY_COM_NAME \"Common Finch\" of Rallina occulta is also on line "},
+      {"older code", true,
+       with(test::OlderEditionRows(), "valfin", [](test::TaxonRow& row) { row.code = "hilfin"; }),
+       "SPECIES_CODE \"hilfin\" of Vale Finch is also on line "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteText(dir / "clash.csv", c.csv);
+    MasterUpdateSources sources =
+        Update(data_set, c.older_side ? dir / "newer.csv" : dir / "clash.csv");
+    sources.made_from = c.older_side ? dir / "clash.csv" : dir / "older.csv";
+    EXPECT_FALSE(WriteMasterUpdate(sources, report, &error));
+    EXPECT_NE(error.find((dir / "clash.csv").string() + ", line "), std::string::npos) << error;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_EQ(Contents(data_set), before);
+  }
+}
+
+// The summary counts in words that agree with the count.
+TEST(MasterUpdateSummary, OneNameChangeIsSaidInTheSingular) {
+  MasterUpdateSources sources;
+  sources.data_set = "/data/SAMPLE";
+  MasterUpdateReport report;
+  report.renames = 1;
+  report.renames_left_out = 1;
+  const std::vector<std::string> lines = MasterUpdateSummary(sources, report);
+  auto said = [&lines](const std::string& text) {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(said("/data/SAMPLE/NEWNAMES11.QLO: 1 English-name change.")) << lines[1];
+  EXPECT_TRUE(said("; 1 was left out, not of a species with sightings")) << lines.back();
+  report.renames = 2;
+  EXPECT_EQ(MasterUpdateSummary(sources, report)[1],
+            "Wrote /data/SAMPLE/NEWNAMES11.QLO: 2 English-name changes.");
+}
+
 // The command line: what it wrote, then a second run refused until told.
 TEST_F(MasterUpdateBuilder, TheCommandSaysWhatItWroteAndReplacesOnlyWhenTold) {
   const fs::path data_set = MakeHome("home", dir / "older.csv", dir / "older_na.csv", 3);
@@ -321,7 +388,7 @@ TEST_F(MasterUpdateBuilder, TheCommandSaysWhatItWroteAndReplacesOnlyWhenTold) {
   ASSERT_EQ(run("", output), 0) << output;
   for (const std::string& said :
        {"MASTER.UPD: " + std::to_string(test::NewerEditionRows().size()) + " species in 5 families",
-        std::string("NEWNAMES11.QLO: 4 English-name changes"),
+        std::string("NEWNAMES11.QLO: 4 English-name changes."),
         "Species of the data set's " + std::to_string(test::OlderEditionRows().size()) +
             " without a counterpart in the new list by either name: 1."})
     EXPECT_NE(output.find(said), std::string::npos) << said << "\n" << output;

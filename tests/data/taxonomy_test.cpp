@@ -152,7 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LongGenus", "1,species,a,,A,Abcdefghijabcdefghijabcde bb,O,F,,\n",
                 "longer than 24"},
         BadCase{"EmptyFamily", "1,species,a,,A,Aa bb,O,,,\n", "line 2: FAMILY is empty"},
-        BadCase{"NoSpecies", "1,slash,a,,A/B,Aa bb/cc,O,F,,\n", "no row of CATEGORY"}),
+        BadCase{"NoSpecies", "1,slash,a,,A/B,Aa bb/cc,O,F,,\n", "no row of CATEGORY"},
+        // A name or code given to two species would carry one bird's
+        // sightings under the other's name: both rows are named.
+        BadCase{"RepeatedSpeciesCode",
+                "1,species,cacgoo1,,Cackling Goose,Branta hutchinsii,O,F,,\n"
+                "2,species,cangoo,,Canada Goose,Branta canadensis,O,F,,\n"
+                "3,species,cacgoo1,,Black Brant,Branta nigricans,O,F,,\n",
+                "line 4: SPECIES_CODE \"cacgoo1\" of Black Brant is also on line 2 (Cackling "
+                "Goose)"},
+        BadCase{"RepeatedScientificName",
+                "1,species,a,,A Bird,Aa bb,O,F,,\n2,species,b,,B Bird,Aa bb,O,F,,\n",
+                "line 3: SCI_NAME \"Aa bb\" of B Bird is also on line 2 (A Bird)"},
+        BadCase{"RepeatedEnglishName",
+                "1,species,a,,A Bird,Aa bb,O,F,,\n2,species,b,,A Bird,Bb cc,O,F2,,\n",
+                "line 3: PRIMARY_COM_NAME \"A Bird\" of Bb cc is also on line 2 (Aa bb)"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Taxonomy, MissingColumnIsNamed) {

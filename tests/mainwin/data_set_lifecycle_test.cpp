@@ -186,8 +186,8 @@ TEST_F(DataSetLifecycle, ImproperExitIsReportedAtTheFirstOpeningOnly) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(ui.Texts("info"),
             (std::vector<std::string>{
-                "Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt.",
-                "Power off only after exiting Quillo with File/Exit."}));
+                "Quillo was improperly terminated when last used.\n\rFiles will now be "
+                "rebuilt.\n\rPower off only after exiting Quillo with File/Exit."}));
   EXPECT_TRUE(state->RemarkOnOpen);
   // The switch (here back into the same data set) never shows them.
   ui.shown.clear();
@@ -608,8 +608,8 @@ TEST_F(DataSetLifecycle, AProcessKilledWhileAddingLosesNothingAtTheNextStart) {
   EXPECT_TRUE(ui.Texts("confirm").empty()) << ui.Texts("confirm").front();
   EXPECT_EQ(ui.Texts("info"),
             (std::vector<std::string>{
-                "Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt.",
-                "Power off only after exiting Quillo with File/Exit."}));
+                "Quillo was improperly terminated when last used.\n\rFiles will now be "
+                "rebuilt.\n\rPower off only after exiting Quillo with File/Exit."}));
   EXPECT_EQ(SightingsUnderAllKeys(), before + 2);
 }
 
@@ -673,10 +673,10 @@ TEST_F(DataSetLifecycle, AfterAnImproperExitTheSightingFileIsCheckedWholeAndRepa
   // the marks' count reports after.)
   EXPECT_TRUE(ui.Texts("confirm").empty()) << ui.Texts("confirm").front();
   const std::vector<std::string> info = ui.Texts("info");
-  ASSERT_GE(info.size(), 2u);
+  ASSERT_GE(info.size(), 1u);
   EXPECT_EQ(info[0],
-            "Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt.");
-  EXPECT_EQ(info[1], "Power off only after exiting Quillo with File/Exit.");
+            "Quillo was improperly terminated when last used.\n\rFiles will now be "
+            "rebuilt.\n\rPower off only after exiting Quillo with File/Exit.");
   for (const std::string& text : info)
     EXPECT_EQ(text.find("does not pass its check"), std::string::npos) << text;
   EXPECT_EQ(calls.reindexes, 1);

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/master_renumber.h"
@@ -113,16 +115,20 @@ class InterruptedWorkOpening : public ::testing::Test {
     EXPECT_GT(checked.records, 0);
   }
 
-  // The one thing the opening said: a single information message. A data
-  // set whose subspecies file went with the old species numbers also hears
-  // that it is built again, as after any renumbering or update.
+  // The one thing the opening said: a single information message, which
+  // also says when the subspecies file is built (it went with the old
+  // species numbers after a renumbering or an update).
   std::string OnlyMessage() const {
-    std::vector<test::ScriptedUi::Shown> said;
-    for (const auto& shown : ui.shown)
-      if (shown.text.rfind("I will now build the Subspecies File", 0) != 0) said.push_back(shown);
-    EXPECT_EQ(said.size(), 1u);
-    for (const auto& shown : said) EXPECT_EQ(shown.kind, "info") << shown.text;
-    return said.empty() ? std::string() : said.front().text;
+    EXPECT_EQ(ui.shown.size(), 1u) << ui.LastText();
+    for (const auto& shown : ui.shown) EXPECT_EQ(shown.kind, "info") << shown.text;
+    return ui.shown.empty() ? std::string() : ui.shown.front().text;
+  }
+  // What the message says about the subspecies file, which the opening
+  // builds when it is missing.
+  std::string SubspeciesLine() const {
+    return fs::exists(data() / "SSDATA.DAT")
+               ? std::string()
+               : "\n\rThe Subspecies File will be built too -- this will take a while.";
   }
 
   static test::TempDir* made_;
@@ -196,12 +202,14 @@ TEST_F(RestoreCutShort, AfterAnyMoveTheOpeningFinishesItAndSaysSoOnce) {
     RestoreOptions options;
     options.cut = [moved](const std::string& at, size_t n) { return at == "moving" && n == moved; };
     ASSERT_FALSE(ExtractArchive(archive, data(), options).ok);
+    const std::string subspecies = SubspeciesLine();
     ASSERT_TRUE(Start());
     EXPECT_EQ(OnlyMessage(),
               "The restore of " + data().string() + " from the backup file " + archive.string() +
                   " was cut short after every file of the backup had been read.\n\rIt has now "
                   "been finished: the data set holds the backup's files.\n\rThe sighting file's "
-                  "indexes were rebuilt after the restore.");
+                  "indexes were rebuilt after the restore." +
+                  subspecies);
     ExpectNotes(true);
     ExpectSightingsSound();
     if (HasFailure()) return;
@@ -239,11 +247,13 @@ TEST_F(RestoreCutShort, DuringTheExtractionNothingChangesAndTheUserIsTold) {
   options.cut = [](const std::string& at, size_t n) { return at == "extracting" && n == 5; };
   ASSERT_FALSE(ExtractArchive(archive, data(), options).ok);
   ASSERT_TRUE(fs::exists(data() / "QLZ-RESTORE.TMP"));
+  const std::string subspecies = SubspeciesLine();
   ASSERT_TRUE(Start());
   EXPECT_EQ(OnlyMessage(),
             "The restore of " + data().string() + " from the backup file " + archive.string() +
                 " was cut short while the backup was being read.\n\rNothing in the data set was "
-                "changed; the files read so far were removed.");
+                "changed; the files read so far were removed." +
+                subspecies);
   ExpectNotes(false);
 }
 
@@ -290,8 +300,7 @@ class MaintenanceKilled : public InterruptedWorkOpening {
       if (!plan.allowed) _exit(2);
       RenumberHooks hooks;
       hooks.checkpoint = checkpoint;
-      RunRenumber(run, quiet, sightings, plan, hooks);
-      _exit(3);
+      _exit(RunRenumber(run, quiet, sightings, plan, hooks) == RewriteOutcome::kDone ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -313,40 +322,198 @@ TEST_F(MaintenanceKilled, AfterTheSwapTheOpeningRebuildsWithoutAskingAndSaysSoOn
   const struct {
     bool update;
     const char* step;
-    std::string said;
+    std::string said;  // and the subspecies line, when the file is built
+    bool proper_exit = false;
   } cases[] = {
       {false, "done",
        improper +
            "The sighting file's indexes were rebuilt, as the last master checklist update or "
-           "renumbering asked." +
-           power_off},
+           "renumbering asked."},
       {false, "sightings-done",
        improper +
            "The last Renumber Master Checklist was interrupted after every sighting was "
-           "rewritten.\n\rIt has now been finished.\n\rThe sighting file's indexes were rebuilt." +
-           power_off},
+           "rewritten.\n\rIt has now been finished.\n\rThe sighting file's indexes were rebuilt."},
       {true, "done",
        improper +
            "The sighting file's indexes were rebuilt, as the last master checklist update or "
-           "renumbering asked." +
-           power_off},
+           "renumbering asked."},
       {true, "sightings-done",
        improper +
            "The last Update Master Checklist was interrupted after every sighting was "
-           "rewritten.\n\rIt has now been finished.\n\rThe sighting file's indexes were rebuilt." +
-           power_off},
+           "rewritten.\n\rIt has now been finished.\n\rThe sighting file's indexes were rebuilt."},
       // An update that ran to its end; quillo then closed as it should.
-      {true, "", "Updating records --- Master Checklist update.\n\rThis could take a while."},
+      {true, "", "Updating records --- Master Checklist update.\n\rThis could take a while.", true},
+      // A renumbering that ran to its end, its subspecies file gone as
+      // quillo's menu item leaves it; then quillo was killed.
+      {false, "", improper + "Files will now be rebuilt."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.update ? "update " : "renumber ") + c.step);
     FreshHome();
     RunKilledAt(c.update, c.step);
-    SetProperExit(std::string(c.step).empty());
+    // The subspecies file goes with the old numbers, as quillo's menu items
+    // and the opening's finish leave it.
+    fs::remove(data() / "SSDATA.DAT");
+    fs::remove(data() / "SSDATA.IX");
+    SetProperExit(c.proper_exit);
+    const std::string subspecies = SubspeciesLine();
+    EXPECT_NE(subspecies, "");
     ASSERT_TRUE(Start()) << ui.LastText();
-    EXPECT_EQ(OnlyMessage(), c.said);
+    EXPECT_EQ(OnlyMessage(), c.said + subspecies + (c.proper_exit ? "" : power_off));
     EXPECT_FALSE(fs::exists(data() / "REBUILD.NOW"));
     EXPECT_FALSE(fs::exists(data() / "MAINTAIN.RUN"));
+    ExpectSightingsSound();
+    if (HasFailure()) return;
+  }
+}
+
+// The master checklist update from its Start button, run in a child that is
+// killed at a step: before its rewrite (the name changes saved, the match
+// made, the user ready) or during it. The next start says in one message
+// that the update was cut short, whether its name changes are in, that the
+// sightings and their numbers are as before, and how to run it again.
+class UpdateCutShort : public MaintenanceKilled {
+ protected:
+  // MASTER.UPD with every number doubled and the first three species with
+  // sightings renamed, and the name table that renames them.
+  void WriteUpdateWithNewNames() {
+    AppState copy;
+    copy.DataDir = data();
+    test::ScriptedUi quiet;
+    ASSERT_TRUE(LoadMaster(copy, quiet));
+    std::set<int16_t> seen;
+    for (const auto& [ref, species] : SpeciesOfEveryRecord()) seen.insert(species);
+    std::vector<NameChange> changes;
+    for (SpeciesNode* node = copy.WorldList.head(); node; node = node->next) {
+      if (node->record.IsFamily()) continue;
+      if (changes.size() < 3 && seen.contains(node->record.species_number)) {
+        changes.emplace_back(node->record.english_name, "Renamed " + node->record.english_name);
+        node->record.english_name = changes.back().second.substr(0, 36);
+        changes.back().second = node->record.english_name;
+      }
+      node->record.species_number = static_cast<int16_t>(node->record.species_number * 2);
+    }
+    ASSERT_EQ(changes.size(), 3u);
+    renames = changes;
+    WriteBytes(data() / "MASTER.UPD", MasterFileBytes(copy.WorldList));
+    WriteBytes(data() / "NEWNAMES11.QLO", NameTableBytes(changes));
+  }
+
+  // The species number of every live sighting by record number, read with
+  // no program running.
+  std::map<int32_t, int16_t> SpeciesOfEveryRecord() {
+    Stop();
+    engine::IsamStart(0, 24);
+    std::map<int32_t, int16_t> species;
+    {
+      test::ScriptedUi quiet;
+      SightingFile file(quiet, (data() / "SIGHTING").string());
+      EXPECT_TRUE(file.OpenSF()) << engine::IsamError;
+      std::array<uint8_t, kSightingRecSize> buffer{};
+      for (int32_t ref = 1; ref < engine::FileLen(file.SightFile()); ++ref) {
+        engine::GetRec(file.SightFile(), ref, buffer);
+        const SightingRecType record = UnpackSighting(buffer.data());
+        if (record.link == 0) species.emplace(ref, record.species);
+      }
+      file.CloseSF();
+    }
+    engine::IsamStop();
+    return species;
+  }
+
+  std::set<std::string> MasterNamesOnDisk() {
+    AppState loaded;
+    loaded.DataDir = data();
+    test::ScriptedUi quiet;
+    EXPECT_TRUE(LoadMaster(loaded, quiet));
+    std::set<std::string> names;
+    for (SpeciesNode* node = loaded.WorldList.head(); node; node = node->next)
+      names.insert(node->record.english_name);
+    return names;
+  }
+
+  // The update as its Start button runs it (backed up, names applied,
+  // ready), killed at `step`; for "record", after `records` records.
+  void RunUpdateKilledAt(const std::string& step, int64_t records) {
+    Stop();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      test::ScriptedUi quiet;
+      quiet.answers = {true, true, true};
+      AppState run;
+      run.ProgDir = home();
+      run.DataDir = data();
+      if (!LoadMaster(run, quiet)) _exit(2);
+      SetWorldMode(run);
+      engine::IsamStart(0, 24);
+      SightingFile sightings(quiet, (data() / "SIGHTING").string());
+      UpdateHooks hooks;
+      hooks.checkpoint = [&](const std::string& at, int64_t count) {
+        if (at == step && (step != "record" || count == records)) ::raise(SIGKILL);
+      };
+      RunMasterUpdate(run, quiet, sightings, hooks);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }
+
+  std::vector<NameChange> renames;
+};
+
+TEST_F(UpdateCutShort, AtEveryStepBeforeTheSightingsAreDoneTheNextStartSaysSoOnce) {
+  const std::string head =
+      "Quillo was improperly terminated when last used.\n\rThe last Update Master Checklist "
+      "was cut short.\n\r";
+  const std::string names_in =
+      "Its English-name changes are in the master checklist; the sightings and the species "
+      "numbering are as they were before it.";
+  const std::string nothing =
+      "Nothing was changed: the sightings and the master checklist are as they were before it.";
+  const std::string again =
+      "\n\rUtilities > Update Master Checklist (from update file) runs it again while "
+      "MASTER.UPD is in the data-set folder.";
+  const struct {
+    const char* step;
+    int64_t records;
+    bool names_in;
+  } cases[] = {
+      {"started", 0, false},  // at the name question
+      {"names", 0, true},     // the name changes saved
+      {"matched", 0, true},   // "There were no exceptions --- conversion continuing"
+      {"ready", 0, true},     // "Are you ready to convert your data?" answered
+      {"copied", 0, true},    // the sighting file copied
+      {"record", 20, true},   // part way through the sightings
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step));
+    FreshHome();
+    ASSERT_NO_FATAL_FAILURE(WriteUpdateWithNewNames());
+    const std::map<int32_t, int16_t> before = SpeciesOfEveryRecord();
+    const std::string update = ReadBytes(data() / "MASTER.UPD");
+    ASSERT_NO_FATAL_FAILURE(RunUpdateKilledAt(c.step, c.records));
+    SetProperExit(false);
+    const std::string subspecies = SubspeciesLine();
+    ASSERT_TRUE(Start()) << ui.LastText();
+    // Then what the opening did about the indexes, and the end's own words.
+    const std::string said = OnlyMessage();
+    EXPECT_EQ(said.rfind(head + (c.names_in ? names_in : nothing) + again, 0), 0u) << said;
+    const std::string end = subspecies + "\n\rPower off only after exiting Quillo with File/Exit.";
+    EXPECT_TRUE(said.size() > end.size() &&
+                said.compare(said.size() - end.size(), end.size(), end) == 0)
+        << said;
+    Stop();
+    const std::set<std::string> names = MasterNamesOnDisk();
+    for (const auto& [old_name, new_name] : renames) {
+      EXPECT_EQ(names.contains(new_name), c.names_in) << new_name;
+      EXPECT_EQ(names.contains(old_name), !c.names_in) << old_name;
+    }
+    EXPECT_EQ(SpeciesOfEveryRecord(), before);
+    EXPECT_EQ(ReadBytes(data() / "MASTER.UPD"), update);
+    for (const char* gone : {"MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW"})
+      EXPECT_FALSE(fs::exists(data() / gone)) << gone;
     ExpectSightingsSound();
     if (HasFailure()) return;
   }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -312,6 +313,8 @@ TEST_F(MasterMaintenanceWindows, UpdateWritesTheSessionsJournalUnderTheNamesItWa
   WhenModalShows<TUpdateForm>([](TUpdateForm* form) { form->StartBtn->click(); });
   ui.shown.clear();
   ui.answers = {true, true, true};  // backed up; apply the names; ready to convert
+  // The update file came while Quillo ran: the menu sees it when it opens.
+  emit window->findChild<QMenu*>("Utilities1")->aboutToShow();
   window->findChild<QAction*>("UpdateMaster")->trigger();
   QApplication::processEvents();
   ASSERT_FALSE(window->isVisible());

@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -21,6 +24,7 @@
 #include "data/home_builder.h"
 #include "data/master_update_builder.h"
 #include "entry/windows/name_form.h"
+#include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
@@ -90,16 +94,19 @@ class TaxonomyUpdateWindow : public ::testing::Test {
   }
 
   // Utilities > Update Master Checklist (from update file), Start clicked,
-  // the questions answered from `answers`.
-  void RunUpdateFromTheMenu(std::deque<bool> answers) {
+  // the questions answered from `answers`; `window_text` gets the text the
+  // update window shows.
+  void RunUpdateFromTheMenu(std::deque<bool> answers, std::string* window_text = nullptr) {
     QAction* item = window->findChild<QAction*>("UpdateMaster");
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->isEnabled());
     bool started = false;
-    test::WhenModalShows([&started](QWidget* modal) {
+    test::WhenModalShows([&started, window_text](QWidget* modal) {
       auto* form = qobject_cast<TUpdateForm*>(modal);
       if (!form) return;
       started = true;
+      if (window_text)
+        *window_text = (form->Label1->text() + "\n" + form->Label2->text()).toStdString();
       form->StartBtn->click();
     });
     ui.answers = std::move(answers);
@@ -254,14 +261,16 @@ TEST_F(TaxonomyUpdateWindow, EverySightingStaysOnItsBirdThroughTheNewerEdition) 
     EXPECT_FALSE(fs::exists(data_set / gone)) << gone;
   EXPECT_TRUE(fs::exists(data_set / "REBUILD.NOW"));
 
-  // The next start rebuilds the indexes and the marks, asking nothing: the
-  // indexes under the old numbers are no damage.
+  // The next start rebuilds the indexes, the marks and the subspecies file,
+  // asking nothing and saying so in one message: the indexes under the old
+  // numbers are no damage.
   Start();
   EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{});
-  const std::vector<std::string> notices = ui.Texts("info");
-  EXPECT_NE(std::find(notices.begin(), notices.end(),
-                      "Updating records --- Master Checklist update.\n\rThis could take a while."),
-            notices.end());
+  EXPECT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{
+                "Updating records --- Master Checklist update.\n\rThis could take a while.\n\rThe "
+                "Subspecies File will be built too -- this will take a while."});
   EXPECT_FALSE(fs::exists(data_set / "REBUILD.NOW"));
   const std::map<int32_t, Bird> after = BirdOfEverySighting();
   const std::map<int32_t, SightingRecType> records_after = Sightings();
@@ -323,6 +332,76 @@ TEST_F(TaxonomyUpdateWindow, AnUpdateToTheSameEditionChangesNoSighting) {
   for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
     marked_after[node->record.english_name] = node->record.seen_mark == '*';
   EXPECT_EQ(marked_after, marked_before);
+}
+
+// The update stopped on a lumped bird, and the user asks to see the
+// exceptions on a desktop with no program for text files: Quillo's own
+// reader shows them. The update window points to the guide's chapter.
+TEST_F(TaxonomyUpdateWindow, TheExceptionsAreShownInQuillosReaderWithoutADesktopViewer) {
+  ASSERT_NO_FATAL_FAILURE(AddSightingsOf({"Vale Finch"}));
+  WriteUpdate(home / "newer.csv");
+  Start();
+  std::vector<fs::path> handed_to_desktop;
+  window->OpenLocal = [&handed_to_desktop](const fs::path& file) {
+    handed_to_desktop.push_back(file);
+    return false;
+  };
+  std::string window_text;
+  // backed up; apply the names; view the mismatch file
+  ASSERT_NO_FATAL_FAILURE(RunUpdateFromTheMenu({true, true, true}, &window_text));
+  EXPECT_NE(window_text.find("chapter 13 of the User's Guide, \"Moving to a newer taxonomy\""),
+            std::string::npos)
+      << window_text;
+  EXPECT_EQ(window_text.find("instructions that came in a file"), std::string::npos);
+  EXPECT_EQ(handed_to_desktop, std::vector<fs::path>{data_set / "UPDEXCEP.TXT"});
+  TDocumentViewer* shown = nullptr;
+  for (TDocumentViewer* reader : window->findChildren<TDocumentViewer*>())
+    if (reader->isVisible()) shown = reader;
+  ASSERT_TRUE(shown) << "no reader shows UPDEXCEP.TXT";
+  const std::string text = shown->Browser->toPlainText().toStdString();
+  EXPECT_NE(text.find("Vale Finch " + std::string(25, '.') + " Carpodacus vallis"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Ctrl+F3"), std::string::npos) << text;
+  for (const std::string& said : ui.Texts("info"))
+    EXPECT_EQ(said.find("Could not open"), std::string::npos) << said;
+  EXPECT_TRUE(window->isVisible());
+}
+
+// Utilities > Update Master Checklist (from update file) is greyed while the
+// data set holds no MASTER.UPD: looked at again when the menu opens (an
+// update file written while Quillo runs), at a data-set switch and after an
+// update that stopped.
+TEST_F(TaxonomyUpdateWindow, TheMenuItemIsEnabledExactlyWhileTheDataSetHoldsAnUpdateFile) {
+  ASSERT_NO_FATAL_FAILURE(AddSightingsOf({"Vale Finch"}));
+  WriteUpdate(home / "newer.csv");
+  fs::create_directories(home / "side");
+  for (const char* name : {"MASTER.UPD", "NEWNAMES11.QLO"})
+    fs::rename(data_set / name, home / "side" / name);
+  Start();
+  QAction* item = window->findChild<QAction*>("UpdateMaster");
+  QMenu* utilities = window->findChild<QMenu*>("Utilities1");
+  ASSERT_TRUE(item && utilities);
+  EXPECT_FALSE(item->isEnabled());
+  // The builder writes the update while Quillo runs; the menu is opened.
+  fs::copy_file(home / "side" / "MASTER.UPD", data_set / "MASTER.UPD");
+  emit utilities->aboutToShow();
+  EXPECT_TRUE(item->isEnabled());
+  fs::remove(data_set / "MASTER.UPD");
+  emit utilities->aboutToShow();
+  EXPECT_FALSE(item->isEnabled());
+  // A data-set switch looks again, without the menu opened.
+  fs::copy_file(home / "side" / "MASTER.UPD", data_set / "MASTER.UPD");
+  window->MClick("SAMPLE");
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_TRUE(item->isEnabled());
+  // The update stops on the lumped bird: the file waits, the item stays.
+  ASSERT_NO_FATAL_FAILURE(RunUpdateFromTheMenu({true, false}));  // backed up; do not view
+  EXPECT_TRUE(fs::exists(data_set / "MASTER.UPD"));
+  EXPECT_TRUE(item->isEnabled());
+  fs::remove(data_set / "MASTER.UPD");
+  window->MClick("SAMPLE");
+  EXPECT_FALSE(item->isEnabled());
 }
 
 }  // namespace
