@@ -198,20 +198,28 @@ static ssize_t WriteSome(int fd, const uint8_t* bytes, size_t count, int64_t pos
   return pos >= 0 ? ::pwrite(fd, bytes, count, pos) : ::write(fd, bytes, count);
 }
 
-// A write that failed part way past the end of the file leaves the file as
-// long as it was: a full disk must not leave half a record that the header
-// does not count.
-static void GiveBackGrowth(const IsamFileBlock& block, int64_t old_size) {
-  struct stat info;
-  if (old_size < 0 || ::fstat(block.handle, &info) != 0 || info.st_size <= old_size) return;
-  if (::ftruncate(block.handle, old_size) != 0) return;
-  if (test_disk_space >= 0) test_disk_space += int64_t{info.st_size} - old_size;
-  if (block.cache_id != 0) CacheTruncated(block, old_size);
-}
-
 static int64_t SizeOf(const IsamFileBlock& block) {
   struct stat info;
   return ::fstat(block.handle, &info) == 0 ? int64_t{info.st_size} : -1;
+}
+
+// Sets the file's end; what it gives back counts as free again for a test's disk.
+static int TruncateTo(const IsamFileBlock& block, int64_t size) {
+  const int64_t old_size = test_disk_space >= 0 ? SizeOf(block) : -1;
+  const int result = ::ftruncate(block.handle, size);
+  if (result == 0 && old_size > size) test_disk_space += old_size - size;
+  return result;
+}
+
+// A write that failed part way past the end of the file leaves the file as
+// long as it was: a full disk must not leave half a record that the header
+// does not count.
+static bool GiveBackGrowth(const IsamFileBlock& block, int64_t old_size) {
+  struct stat info;
+  if (old_size < 0 || ::fstat(block.handle, &info) != 0 || info.st_size <= old_size) return false;
+  if (TruncateTo(block, old_size) != 0) return false;
+  if (block.cache_id != 0) CacheTruncated(block, old_size);
+  return true;
 }
 
 // The write itself; WriteAt keeps the cached bytes in step with its outcome.
@@ -241,7 +249,7 @@ static bool WriteAll(const IsamFileBlock& block, const void* buf, size_t len,
 
 static bool WriteToFile(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
   if (len == 0) {
-    if (::ftruncate(block.handle, pos) != 0) return IoFailed(FileOp::kWrite, block);
+    if (TruncateTo(block, pos) != 0) return IoFailed(FileOp::kWrite, block);
     return true;
   }
   const int64_t old_size = SizeOf(block);
@@ -288,11 +296,8 @@ bool WriteHere(const IsamFileBlock& block, const void* buf, size_t len) {
   const bool written = WriteAll(block, buf, len, [&](const uint8_t* bytes, size_t count, size_t) {
     return WriteSome(block.handle, bytes, count, -1);
   });
-  if (!written) {
-    GiveBackGrowth(block, old_size);
-    // The position stays where the file now ends, as after a write that stopped there.
-    if (old_size >= 0) ::lseek(block.handle, 0, SEEK_END);
-  }
+  // The position stays where the file now ends, as after a write that stopped there.
+  if (!written && GiveBackGrowth(block, old_size)) ::lseek(block.handle, old_size, SEEK_SET);
   return written;
 }
 
@@ -327,7 +332,7 @@ bool TruncateHere(const IsamFileBlock& block) {
   CacheForgetFile(block);
   off_t here = ::lseek(block.handle, 0, SEEK_CUR);
   if (here < 0) return IoFailed(FileOp::kTell, block);
-  if (::ftruncate(block.handle, here) != 0) return IoFailed(FileOp::kWrite, block);
+  if (TruncateTo(block, here) != 0) return IoFailed(FileOp::kWrite, block);
   return true;
 }
 
