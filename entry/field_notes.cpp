@@ -281,8 +281,8 @@ bool NoteFile::WriteFieldNote(NoteRecType& Rec) {
   if (IsamOK) return true;
   const int error = IsamError;
   if (error != engine::kErrShortWrite) {
-    ui_.ShowMess("Add Field Note and Key failed  Key = " + key + " " +
-                 std::to_string(Rec.number) + " " + std::to_string(error));
+    ui_.ShowMess("Add Field Note and Key failed  Key = " + key + " " + std::to_string(Rec.number) +
+                 " " + std::to_string(error));
   }
   calls_->DeleteVarRec(file_, ref_nr);
   if (!IsamOK) {

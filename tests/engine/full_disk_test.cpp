@@ -67,7 +67,9 @@ struct Case {
   std::function<bool(IsamFile f, int32_t round)> write;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FullDiskWrite : public FullDisk, public ::testing::WithParamInterface<Case> {};
 
@@ -133,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                if (IsamOK) {
                  EXPECT_EQ(stored, 8);
                  for (int32_t i = 0; i < 8; ++i) {
-                   AddKey(f, 1, refs[static_cast<size_t>(i)], std::to_string(3000000 + round * 8 + i));
+                   AddKey(f, 1, refs[static_cast<size_t>(i)],
+                          std::to_string(3000000 + round * 8 + i));
                  }
                  return IsamOK;
                }
