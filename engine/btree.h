@@ -57,8 +57,11 @@ bool WalkDistinctKeys(IsamFileRec& f, int key_nr, std::string_view from,
 bool FindEntry(IsamFileRec& f, int key_nr, int32_t ref_nr, bool use_ref, std::string_view key,
                bool& hit);
 
-// `existed` when the entry is there already; nothing changes then.
-bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& existed);
+// `existed` when the entry is there already; nothing changes then. The pages
+// a split needs are had before any page changes: a full disk then fails the
+// call with `untouched` set and the index as it was.
+bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& existed,
+               bool& untouched);
 // `missing` when there is no such entry; nothing changes then.
 bool RemoveKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& missing);
 

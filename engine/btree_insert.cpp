@@ -1,6 +1,7 @@
 // Adding an entry: into the leaf where it belongs; a full page first shifts
 // entries into one neighbour through the parent, and is split only when that
 // neighbour is full too.
+#include <algorithm>
 #include <limits>
 
 #include "engine/btree.h"
@@ -88,10 +89,41 @@ bool SplitPage(IsamFileRec& f, int key_nr, const PathLevel* path, int depth, int
   return true;
 }
 
+// How many new pages an insert below `path` takes, reading pages only: one
+// for each full page it splits (a full page whose neighbour has room shifts
+// into it instead, as TryShift does), and a new root when the root splits.
+bool PagesTaken(IsamFileRec& f, int key_nr, const PathLevel* path, int depth, int32_t& taken) {
+  const int items_per_page = f.descr[static_cast<size_t>(key_nr)].items_per_page;
+  taken = 0;
+  for (int level = depth - 1; level >= 0; --level) {
+    const IndexPage* page = FetchPage(f, path[level].page, key_nr);
+    if (page == nullptr) return false;
+    if (page->count < items_per_page) return true;
+    if (level > 0) {
+      const IndexPage* parent = FetchPage(f, path[level - 1].page, key_nr);
+      if (parent == nullptr) return false;
+      const int s = path[level - 1].item;
+      const bool to_right = s < parent->count;
+      const int separator = to_right ? s + 1 : s;
+      if (separator >= 1 && separator <= parent->count) {
+        const int32_t neighbour_nr = to_right ? parent->Child(s + 1) : parent->Child(s - 1);
+        const IndexPage* neighbour = FetchPage(f, neighbour_nr, key_nr);
+        if (neighbour == nullptr) return false;
+        if (neighbour->count < items_per_page) return true;
+      }
+    }
+    ++taken;
+  }
+  ++taken;
+  return true;
+}
+
 }  // namespace
 
-bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& existed) {
+bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key, bool& existed,
+               bool& untouched) {
   existed = false;
+  untouched = false;
   IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
   // The open checks the count against the pages; this keeps it from wrapping.
   if (d.keys == std::numeric_limits<int32_t>::max()) return Damaged();
@@ -112,6 +144,19 @@ bool InsertKey(IsamFileRec& f, int key_nr, int32_t ref_nr, std::string_view key,
     }
     path[depth++] = PathLevel{page_nr, s.hi};
     page_nr = next;
+  }
+
+  // The new pages come from the free chain or from rows the index file
+  // already has; when those may not do, the rows are added now, so that a
+  // full disk refuses the insert before any page has changed.
+  const int64_t spare = int64_t{d.free_count} + std::max(0, f.rows - d.last);
+  if (spare < depth + 1) {
+    int32_t taken = 0;
+    if (!PagesTaken(f, key_nr, path, depth, taken)) return false;
+    if (taken > spare && !AddIndexRows(f, static_cast<int32_t>(taken - spare))) {
+      untouched = true;
+      return false;
+    }
   }
 
   PageItem pending;

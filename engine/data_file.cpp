@@ -98,6 +98,20 @@ bool AllocSlot(IsamFileRec& f, int32_t& nr, int key_nr) {
   return true;
 }
 
+bool AddIndexRows(IsamFileRec& f, int32_t count) {
+  // Page numbers must stay within 32 bits, as AllocSlot keeps them.
+  if (f.rows > std::numeric_limits<int32_t>::max() - 1 - count) {
+    SetIsamError(kErrShortWrite);
+    return false;
+  }
+  if (!ZeroFill(f.index, (static_cast<int64_t>(f.rows) + 1) * f.row_length,
+                static_cast<int64_t>(count) * f.row_length)) {
+    return false;
+  }
+  f.rows += count;
+  return true;
+}
+
 bool FreeSlot(IsamFileRec& f, int32_t nr, int key_nr) {
   IsamIndexDescr& d = f.descr[static_cast<size_t>(key_nr)];
   d.header_dirty = true;

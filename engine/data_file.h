@@ -46,6 +46,9 @@ int64_t SlotPosition(const IsamFileRec& f, int32_t nr, int key_nr);
 // chain first, else appended. A damaged chain gives 10170.
 bool AllocSlot(IsamFileRec& f, int32_t& nr, int key_nr);
 bool FreeSlot(IsamFileRec& f, int32_t nr, int key_nr);
+// Adds `count` zeroed page rows to the end of the index file, for AllocSlot
+// to hand out; a failing write leaves the file as long as it was.
+bool AddIndexRows(IsamFileRec& f, int32_t count);
 
 bool AddRecord(IsamFileRec& f, int32_t& ref_nr, const void* buffer);
 // `count` records laid end to end in `buffer`, given the numbers in

@@ -29,7 +29,11 @@ bool Failed(FileOp op, FileStep step, int os_error, const std::string& name) {
 }
 
 bool IoFailed(FileOp op, const IsamFileBlock& block) {
-  return Failed(op, FileStep::kReadWrite, errno, block.name);
+  const int os_error = errno;
+  Failed(op, FileStep::kReadWrite, os_error, block.name);
+  // A flush or a truncation that finds no room is a full disk, as a short write is.
+  if (os_error == ENOSPC || os_error == EDQUOT) IsamError = kErrShortWrite;
+  return false;
 }
 
 // Opens without waiting (a named pipe in place of a file would block) and
@@ -166,6 +170,58 @@ bool ReadAt(const IsamFileBlock& block, int64_t pos, size_t len, void* buf) {
   return true;
 }
 
+// Free space as a test sets it (SetDiskSpaceForTesting); negative: the disk's own.
+static int64_t test_disk_space = -1;
+
+// write(2) or, at `pos` >= 0, pwrite(2); with a test's disk space set, a write
+// that would grow the file past it writes what fits and then fails with
+// ENOSPC, as a full disk does.
+static ssize_t WriteSome(int fd, const uint8_t* bytes, size_t count, int64_t pos) {
+  if (test_disk_space >= 0) {
+    const off_t at = pos >= 0 ? static_cast<off_t>(pos) : ::lseek(fd, 0, SEEK_CUR);
+    struct stat info;
+    if (at < 0 || ::fstat(fd, &info) != 0) return -1;
+    const int64_t room = int64_t{info.st_size} + test_disk_space - at;
+    if (room <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    if (static_cast<int64_t>(count) > room) count = static_cast<size_t>(room);
+    const ssize_t n = ::pwrite(fd, bytes, count, at);
+    if (n > 0) {
+      const int64_t end = int64_t{at} + n;
+      if (end > info.st_size) test_disk_space -= end - info.st_size;
+      if (pos < 0) ::lseek(fd, end, SEEK_SET);
+    }
+    return n;
+  }
+  return pos >= 0 ? ::pwrite(fd, bytes, count, pos) : ::write(fd, bytes, count);
+}
+
+static int64_t SizeOf(const IsamFileBlock& block) {
+  struct stat info;
+  return ::fstat(block.handle, &info) == 0 ? int64_t{info.st_size} : -1;
+}
+
+// Sets the file's end; what it gives back counts as free again for a test's disk.
+static int TruncateTo(const IsamFileBlock& block, int64_t size) {
+  const int64_t old_size = test_disk_space >= 0 ? SizeOf(block) : -1;
+  const int result = ::ftruncate(block.handle, size);
+  if (result == 0 && old_size > size) test_disk_space += old_size - size;
+  return result;
+}
+
+// A write that failed part way past the end of the file leaves the file as
+// long as it was: a full disk must not leave half a record that the header
+// does not count.
+static bool GiveBackGrowth(const IsamFileBlock& block, int64_t old_size) {
+  struct stat info;
+  if (old_size < 0 || ::fstat(block.handle, &info) != 0 || info.st_size <= old_size) return false;
+  if (TruncateTo(block, old_size) != 0) return false;
+  if (block.cache_id != 0) CacheTruncated(block, old_size);
+  return true;
+}
+
 // The write itself; WriteAt keeps the cached bytes in step with its outcome.
 // Writes len bytes through write_some(bytes, count, done), which writes part
 // of them and answers like write(2). A full disk counts as a short write.
@@ -178,7 +234,7 @@ static bool WriteAll(const IsamFileBlock& block, const void* buf, size_t len,
     ssize_t n = write_some(bytes + done, len - done, done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EFBIG) break;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
       return IoFailed(FileOp::kWrite, block);
     }
     if (n == 0) break;
@@ -193,12 +249,16 @@ static bool WriteAll(const IsamFileBlock& block, const void* buf, size_t len,
 
 static bool WriteToFile(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
   if (len == 0) {
-    if (::ftruncate(block.handle, pos) != 0) return IoFailed(FileOp::kWrite, block);
+    if (TruncateTo(block, pos) != 0) return IoFailed(FileOp::kWrite, block);
     return true;
   }
-  return WriteAll(block, buf, len, [&](const uint8_t* bytes, size_t count, size_t done) {
-    return ::pwrite(block.handle, bytes, count, pos + static_cast<int64_t>(done));
-  });
+  const int64_t old_size = SizeOf(block);
+  const bool written =
+      WriteAll(block, buf, len, [&](const uint8_t* bytes, size_t count, size_t done) {
+        return WriteSome(block.handle, bytes, count, pos + static_cast<int64_t>(done));
+      });
+  if (!written) GiveBackGrowth(block, old_size);
+  return written;
 }
 
 bool WriteAt(const IsamFileBlock& block, int64_t pos, size_t len, const void* buf) {
@@ -232,9 +292,13 @@ bool ReadHere(const IsamFileBlock& block, void* buf, size_t len) {
 bool WriteHere(const IsamFileBlock& block, const void* buf, size_t len) {
   // Where the position lies is not known here: nothing cached is kept.
   CacheForgetFile(block);
-  return WriteAll(block, buf, len, [&](const uint8_t* bytes, size_t count, size_t) {
-    return ::write(block.handle, bytes, count);
+  const int64_t old_size = SizeOf(block);
+  const bool written = WriteAll(block, buf, len, [&](const uint8_t* bytes, size_t count, size_t) {
+    return WriteSome(block.handle, bytes, count, -1);
   });
+  // The position stays where the file now ends, as after a write that stopped there.
+  if (!written && GiveBackGrowth(block, old_size)) ::lseek(block.handle, old_size, SEEK_SET);
+  return written;
 }
 
 bool ReadHereAvail(const IsamFileBlock& block, void* buf, size_t len, size_t& got) {
@@ -268,7 +332,7 @@ bool TruncateHere(const IsamFileBlock& block) {
   CacheForgetFile(block);
   off_t here = ::lseek(block.handle, 0, SEEK_CUR);
   if (here < 0) return IoFailed(FileOp::kTell, block);
-  if (::ftruncate(block.handle, here) != 0) return IoFailed(FileOp::kWrite, block);
+  if (TruncateTo(block, here) != 0) return IoFailed(FileOp::kWrite, block);
   return true;
 }
 
@@ -289,13 +353,21 @@ bool ZeroFill(const IsamFileBlock& block, int64_t pos, int64_t len) {
     if (allocated) return WriteAt(block, pos, zeros.size(), zeros.data());
   }
   static const uint8_t kZeros[kZeroChunk] = {};
+  const int64_t old_size = SizeOf(block);
   while (len > 0) {
     size_t part = len > static_cast<int64_t>(kZeroChunk) ? kZeroChunk : static_cast<size_t>(len);
-    if (!WriteAt(block, pos, part, kZeros)) return false;
+    if (!WriteAt(block, pos, part, kZeros)) {
+      GiveBackGrowth(block, old_size);
+      return false;
+    }
     pos += static_cast<int64_t>(part);
     len -= static_cast<int64_t>(part);
   }
   return true;
+}
+
+void SetDiskSpaceForTesting(int64_t bytes) {
+  test_disk_space = bytes < 0 ? -1 : bytes;
 }
 
 bool FileExists(const std::string& name) {

@@ -66,6 +66,11 @@ int IsamStart(uint8_t net_mode, int page_buffers, const IsamOptions& options = {
 // Closes every open record file and stops the engine.
 void IsamStop();
 
+// For tests of a full disk: from now on the files may grow by `bytes` in all
+// (what a truncation gives back counts again); a write past that writes what
+// fits and fails as on a full disk. A negative value lifts the limit.
+void SetDiskSpaceForTesting(int64_t bytes);
+
 // Name is the path of the record file without extension: the data file is
 // Name.DAT, the index file Name.IX. "A;B" names data file A.DAT and index B.IX.
 void CreateIsamFile(const std::string& name, int rec_len, int num_keys,

@@ -124,11 +124,13 @@ void AddKey(IsamFile f, int key_nr, int32_t ref_nr, const IsamKeyStr& key) {
       BatchAdd(*rec, key_nr, ref_nr, cut);
     } else {
       bool existed = false;
+      bool untouched = false;
       const bool was_changed = rec->changed_since_open;
-      if (!InsertKey(*rec, key_nr, ref_nr, cut, existed)) {
-        // Unless only the changed flag could not be written, the tree may be
-        // half changed: the file must be rebuilt before it is trusted again.
-        if (rec->changed_since_open || was_changed) rec->damaged = true;
+      if (!InsertKey(*rec, key_nr, ref_nr, cut, existed, untouched)) {
+        // Unless only the changed flag could not be written, or no room was
+        // found for a split, the tree may be half changed: the file must be
+        // rebuilt before it is trusted again.
+        if (!untouched && (rec->changed_since_open || was_changed)) rec->damaged = true;
       } else if (existed) {
         SetIsamError(kErrKeyExists);
       }

@@ -58,6 +58,11 @@ void BuildSection(int s, bool first, const uint8_t* data, size_t count, int32_t 
   StoreI32(section + s - 4, next);
 }
 
+bool FreeSectionChain(IsamFileRec& f, int32_t from, bool from_is_first);
+// After a failed write: frees the continuation sections from `head` on,
+// keeping the error that stopped the write.
+void GiveBackChain(IsamFileRec& f, int32_t head);
+
 // Writes the bytes as continuation sections, tail first; head receives the
 // first one.
 bool WriteSectionChain(IsamFileRec& f, int32_t& head, const uint8_t* data, size_t len) {
@@ -68,7 +73,11 @@ bool WriteSectionChain(IsamFileRec& f, int32_t& head, const uint8_t* data, size_
   for (size_t i = n; i-- > 0;) {
     const size_t from = i * c;
     BuildSection(s, false, data + from, std::min(c, len - from), link);
-    if (!AddRecord(f, link, SectionBuffer().data())) return false;
+    if (!AddRecord(f, link, SectionBuffer().data())) {
+      // The sections already written would be live records no key reaches.
+      GiveBackChain(f, link);
+      return false;
+    }
   }
   head = link;
   return true;
@@ -113,6 +122,12 @@ bool FreeSectionChain(IsamFileRec& f, int32_t from, bool from_is_first) {
     from = next;
   }
   return true;
+}
+
+void GiveBackChain(IsamFileRec& f, int32_t head) {
+  const int error = IsamError;
+  if (head != 0) FreeSectionChain(f, head, false);
+  SetIsamError(error);
 }
 
 bool ReadSectionChain(IsamFileRec& f, int32_t ref_nr, uint8_t* out, size_t limit, size_t& total) {
@@ -175,7 +190,11 @@ void AddVarRec(IsamFile f, int32_t& ref_nr, std::span<uint8_t> buf) {
       if (len <= room || WriteSectionChain(*rec, chain, buf.data() + room, len - room)) {
         BuildSection(rec->RecLen(), true, buf.data(), std::min(len, room), chain);
         int32_t first = 0;
-        if (AddRecord(*rec, first, SectionBuffer().data())) ref_nr = first;
+        if (AddRecord(*rec, first, SectionBuffer().data())) {
+          ref_nr = first;
+        } else {
+          GiveBackChain(*rec, chain);
+        }
       }
       if (!rec->default_hook) rec->hook(buf.data(), static_cast<int>(len), 1, rec->hook_user);
     }
@@ -198,7 +217,9 @@ void PutVarRec(IsamFile f, int32_t ref_nr, std::span<uint8_t> buf) {
       // never leaves the record pointing at freed sections.
       if (len <= room || WriteSectionChain(*rec, chain, buf.data() + room, len - room)) {
         BuildSection(rec->RecLen(), true, buf.data(), std::min(len, room), chain);
-        if (PutRecord(*rec, ref_nr, SectionBuffer().data()) && old_chain != 0) {
+        if (!PutRecord(*rec, ref_nr, SectionBuffer().data())) {
+          GiveBackChain(*rec, chain);
+        } else if (old_chain != 0) {
           FreeSectionChain(*rec, old_chain, false);
         }
       }

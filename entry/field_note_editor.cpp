@@ -155,6 +155,8 @@ bool FieldNoteEditor::Save(const std::vector<std::string>& memo_lines, bool modi
   MemoLinesToNote(lines, NoteBuf_);
   if (file_->WriteFieldNote(NoteBuf_)) {
     stored_number_ = NoteBuf_.number;
+  } else if (file_->LastWriteError() == engine::kErrShortWrite) {
+    return false;  // the text stays, to be saved once there is room
   } else {
     ui_.ShowMess("Failed adding Field Note");
   }

@@ -54,7 +54,8 @@ class FieldNoteEditor {
 
   // OK and Save: store the memo's lines when the note is new or was changed.
   // False, after a message and with nothing stored, when they need more
-  // lines than a note holds: the window stays open for the user to shorten it.
+  // lines than a note holds or the disk is full: the window stays open for
+  // the user to shorten it, or to save it again once there is room.
   bool Save(const std::vector<std::string>& memo_lines, bool modified);
   void Cancel();
   // True when the window closes.

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/app_state.h"
+#include "core/files/sighting_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/text/bytes.h"
@@ -229,8 +230,22 @@ int32_t NoteFile::NextNoteNumber() {
   return 0;
 }
 
+bool NoteFile::DiskFull(NoteRecType& Rec, bool numbered_here) {
+  if (IsamError != engine::kErrShortWrite) return false;
+  last_write_error_ = IsamError;
+  ui_.ShowMess(DiskFullText("Disk full -- the field note was not stored.", data_dir_.string(),
+                            "save it again"));
+  // Saved again later, it is still a new note.
+  if (numbered_here) Rec.number = 0;
+  IsamOK = false;
+  IsamError = engine::kErrShortWrite;
+  return true;
+}
+
 bool NoteFile::WriteFieldNote(NoteRecType& Rec) {
   Rec.link = 0;
+  last_write_error_ = 0;
+  const bool numbered_here = Rec.number == 0;
   bool update = false;
   if (Rec.number == 0) {
     Rec.number = NextNoteNumber();
@@ -255,6 +270,7 @@ bool NoteFile::WriteFieldNote(NoteRecType& Rec) {
     calls_->AddVarRec(file_, ref_nr, bytes);
   }
   if (!IsamOK) {
+    if (DiskFull(Rec, numbered_here)) return false;
     ui_.ShowMess("Add Field Note Failed " + std::to_string(Rec.number) +
                  " ISAM= " + std::to_string(IsamError));
     ui_.ShowMess(update ? "Updating" : "Adding new");
@@ -264,8 +280,10 @@ bool NoteFile::WriteFieldNote(NoteRecType& Rec) {
   calls_->AddKey(file_, ref_nr, key);
   if (IsamOK) return true;
   const int error = IsamError;
-  ui_.ShowMess("Add Field Note and Key failed  Key = " + key + " " + std::to_string(Rec.number) +
-               " " + std::to_string(error));
+  if (error != engine::kErrShortWrite) {
+    ui_.ShowMess("Add Field Note and Key failed  Key = " + key + " " + std::to_string(Rec.number) +
+                 " " + std::to_string(error));
+  }
   calls_->DeleteVarRec(file_, ref_nr);
   if (!IsamOK) {
     ui_.ShowMess("Could not remove the note again (error " + std::to_string(IsamError) +
@@ -273,6 +291,7 @@ bool NoteFile::WriteFieldNote(NoteRecType& Rec) {
   }
   IsamOK = false;
   IsamError = error;
+  DiskFull(Rec, numbered_here);
   return false;
 }
 

@@ -115,6 +115,9 @@ class NoteFile {
   // note under that number instead. A new note is all or nothing: when its
   // key cannot be stored the record is removed again.
   bool WriteFieldNote(NoteRecType& Rec);
+  // The last WriteFieldNote's error; 10075: the disk was full, one message
+  // said so, nothing was stored and a new note has number 0 again.
+  int LastWriteError() const { return last_write_error_; }
   // Removes the key first, then the record, so no key ever points at freed
   // sections.
   bool DeleteFieldNote(int32_t NoteNo);
@@ -133,7 +136,11 @@ class NoteFile {
   bool StreamNoteImport = false;
 
  private:
+  // After a failed write: when the disk was full, its one message.
+  bool DiskFull(NoteRecType& Rec, bool numbered_here);
+
   UiServices& ui_;
+  int last_write_error_ = 0;
   std::filesystem::path data_dir_;
   std::string name_;
   engine::IsamFile file_ = engine::IsamFile::Nil;

@@ -233,7 +233,8 @@ void TripLog::Load(bool report) {
 bool TripLog::Rewrite(const std::vector<TripRecType>& trips, const std::filesystem::path& backup) {
   std::string error;
   if (!WriteTripFile(state_.DataDir, trips, &error, backup, state_.SaveFileCalls)) {
-    ui_.ShowMess(error);
+    // The rewrite goes to a new file first: a failed one changed nothing.
+    ui_.ShowMess(error + "\n\rNothing was stored: the trip log is as it was.");
     return false;
   }
   return true;

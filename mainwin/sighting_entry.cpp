@@ -192,8 +192,9 @@ void SightingEntry::RecordSighting(SpeciesNode* node) {
   ApplyConfirmedChanges(state_, record);
 
   int32_t ref_nr = 0;
-  if (!AddRecord(record, ref_nr)) {
-    ui_.ShowMess("Add sighting record refused");
+  bool told = false;
+  if (!AddRecord(record, ref_nr, told)) {
+    if (!told) ui_.ShowMess("Add sighting record refused");
     // A note written in the confirmation would belong to no sighting.
     OfferOrphanNoteDeletion(state_, ui_, record.note_number);
   } else {
@@ -206,10 +207,12 @@ void SightingEntry::RecordSighting(SpeciesNode* node) {
   state_.EntryBusy = false;
 }
 
-bool SightingEntry::AddRecord(const SightingRecType& record, int32_t& ref_nr) {
+bool SightingEntry::AddRecord(const SightingRecType& record, int32_t& ref_nr, bool& told) {
   SightingFile file(ui_, (state_.DataDir / file_names::kSightings).string());
   file.SetEngineCalls(engine_calls_);
-  return file.AddSightingRecord(record, ref_nr);
+  const bool added = file.AddSightingRecord(record, ref_nr);
+  told = !added && file.LastAddError() == engine::kErrShortWrite;
+  return added;
 }
 
 void SightingEntry::StreamRecord(const SightingRecType& record, bool with_note,
@@ -330,8 +333,9 @@ bool SightingEntry::AddInitializeRecord(SpeciesNode* node) {
   record.comment = state_.CurComment;
   record.quantity = quantity;
   int32_t ref_nr = 0;
-  if (!AddRecord(record, ref_nr)) {
-    ui_.ShowMess("Add sighting record refused - Initialize");
+  bool told = false;
+  if (!AddRecord(record, ref_nr, told)) {
+    if (!told) ui_.ShowMess("Add sighting record refused - Initialize");
     return false;
   }
   if (state_.Stream.Streaming)

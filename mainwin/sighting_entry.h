@@ -66,7 +66,8 @@ class SightingEntry {
  private:
   void Toggle(bool& button);
   void ToggleChecklistMark(SpeciesNode* node);
-  bool AddRecord(const SightingRecType& record, int32_t& ref_nr);
+  // `told`: the refusal has had its whole message (a full disk).
+  bool AddRecord(const SightingRecType& record, int32_t& ref_nr, bool& told);
   // Marks, counts and the Journal after a record was written.
   void RecordWritten(SpeciesNode* node, const SightingRecType& record, int32_t ref_nr);
   void StreamRecord(const SightingRecType& record, bool with_note, const char* failure);

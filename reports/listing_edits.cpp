@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <vector>
 
 #include "core/text/cp1252.h"
@@ -105,15 +106,27 @@ bool WriteEditedRecord(SightingFile& file, UiServices& ui, int32_t ref_nr,
     for (size_t k = 0; k < added; ++k)
       calls.DeleteKey(handle, moves[k].index, ref_nr, moves[k].new_key);
   };
+  // Leaves the error of the step that failed for the caller.
+  auto failed = [](int error) {
+    IsamOK = false;
+    engine::IsamError = error;
+    return false;
+  };
   for (size_t k = 0; k < moves.size(); ++k) {
     calls.AddKey(handle, moves[k].index, ref_nr, moves[k].new_key);
     if (!IsamOK) {
       const int error = engine::IsamError;
       take_back(k);
-      ui.ShowMess("Failed AddKey " + std::to_string(moves[k].index) + "-Mod-List " +
-                  moves[k].new_key + " (error " + std::to_string(error) +
-                  "); the record is unchanged.");
-      return false;
+      if (error == engine::kErrShortWrite) {
+        ui.ShowMess(DiskFullText("Disk full -- the record is unchanged.",
+                                 std::filesystem::path(file.SightFileName()).parent_path().string(),
+                                 "write it again"));
+      } else {
+        ui.ShowMess("Failed AddKey " + std::to_string(moves[k].index) + "-Mod-List " +
+                    moves[k].new_key + " (error " + std::to_string(error) +
+                    "); the record is unchanged.");
+      }
+      return failed(error);
     }
   }
   std::array<uint8_t, kSightingRecSize> bytes{};
@@ -126,7 +139,7 @@ bool WriteEditedRecord(SightingFile& file, UiServices& ui, int32_t ref_nr,
     take_back(moves.size());
     ui.ShowMess("Failed write - modify - list (error " + std::to_string(error) +
                 "); the record is unchanged.");
-    return false;
+    return failed(error);
   }
   for (size_t k = 0; k < moves.size(); ++k) {
     calls.DeleteKey(handle, moves[k].index, ref_nr, moves[k].old_key);
@@ -140,7 +153,7 @@ bool WriteEditedRecord(SightingFile& file, UiServices& ui, int32_t ref_nr,
     ui.ShowMess("Failed DeleteKey " + std::to_string(moves[k].index) + "-Mod-List " +
                 moves[k].old_key + " (error " + std::to_string(error) +
                 "); the record is unchanged.");
-    return false;
+    return failed(error);
   }
   return true;
 }

@@ -31,7 +31,8 @@ std::string SightingQuestionLines(const std::string& species, const std::string&
 // each key that changed. The new keys go in first, then the record, then the
 // old keys come out; a step that fails puts back what was done, so every
 // index finds the record exactly once, under its old keys or its new ones.
-// False after a message naming the step. The file must be open.
+// False after a message naming the step (one that says so when the disk is
+// full), with IsamError the step's error. The file must be open.
 bool WriteEditedRecord(SightingFile& file, UiServices& ui, int32_t ref_nr,
                        const SightingRecType& old, const SightingRecType& edited);
 

@@ -187,12 +187,13 @@ void ListingWindowLogic::WriteSingle(int k) {
     last_written_ = false;
     return;
   }
-  if (listings_.StreamSyncListing() && !state_.Stream.records.empty())
-    SyncStreamRecord(state_, slots_[k], edited, false);
   if (!WriteEditedRecord(listings_.File(), ui_, slot_refs_[k], slots_[k], edited)) {
     last_written_ = false;
     return;
   }
+  // Only a change that reached the file goes to the stream.
+  if (listings_.StreamSyncListing() && !state_.Stream.records.empty())
+    SyncStreamRecord(state_, slots_[k], edited, false);
   AfterWrite(k, edited, flags);
   last_written_ = true;
 }
@@ -214,12 +215,13 @@ void ListingWindowLogic::WriteMass(int k) {
   }
   edited.link = 0;
   if (!listings_.File().IsOpen() && !listings_.File().OpenSF()) return;
-  if (listings_.StreamSyncListing() && !state_.Stream.records.empty())
-    SyncStreamRecord(state_, slots_[k], edited, false);
   if (!WriteEditedRecord(listings_.File(), ui_, slot_refs_[k], slots_[k], edited)) {
-    ui_.ShowMess("Failed mass modify write");
+    // A full disk has had its whole message.
+    if (engine::IsamError != engine::kErrShortWrite) ui_.ShowMess("Failed mass modify write");
     return;
   }
+  if (listings_.StreamSyncListing() && !state_.Stream.records.empty())
+    SyncStreamRecord(state_, slots_[k], edited, false);
   AfterWrite(k, edited, f);
 }
 

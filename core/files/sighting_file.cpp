@@ -51,6 +51,12 @@ std::string SightingRecordReadFault(const SightingFile& sightings, int32_t ref, 
          file_names::kDataExtension + " cannot be read (error " + std::to_string(error) + ").";
 }
 
+std::string DiskFullText(const std::string& headline, const std::string& folder,
+                         const std::string& again) {
+  return headline + "\n\rFree some space on the disk that holds " + folder + ", then " + again +
+         ".";
+}
+
 SightingFile::SightingFile(UiServices& ui, std::string name) : ui_(ui), name_(std::move(name)) {}
 
 SightingFile::~SightingFile() {
@@ -102,6 +108,7 @@ bool SightingFile::CreateSightingFile() {
 }
 
 void SightingFile::ReportAddFailure(int error) {
+  last_add_error_ = error;
   switch (error) {
     case 9900:
     case 9904:
@@ -114,8 +121,14 @@ void SightingFile::ReportAddFailure(int error) {
     case 9903:
       ui_.ShowMess("Sighting File missing -- see Quillo manual.");
       break;
-    case 10075:
-      ui_.ShowMess("Disk full -- can't add record.");
+    case engine::kErrShortWrite:
+      // A sighting entered by hand is the user's to add again; a run of
+      // adds says what became of the rest itself.
+      ui_.ShowMess(single_add_ ? DiskFullText("Disk full -- can't add record.\n\rThe sighting "
+                                              "was not stored.",
+                                              std::filesystem::path(name_).parent_path().string(),
+                                              "add it again")
+                               : std::string("Disk full -- can't add record."));
       break;
     case engine::kErrBrokenChain:
       ui_.ShowMess(
@@ -135,14 +148,18 @@ bool SightingFile::BeginSightingAdds(int64_t count) {
     IsamError = 0;
     return true;
   }
+  last_add_error_ = IsamError;
   ui_.ShowMess("Failed OpenSF - Add record " + std::to_string(IsamError));
   ui_.ShowMess("Sighting cancelled");
   return false;
 }
 
 bool SightingFile::AddSightingRecord(const SightingRecType& record, int32_t& ref_nr) {
+  last_add_error_ = 0;
   if (!BeginSightingAdds()) return false;
+  single_add_ = true;
   bool added = AddOpenSightingRecord(record, ref_nr);
+  single_add_ = false;
   if (!CloseSF()) ui_.ShowMess("Failed to close SF, adding record.");
   return added;
 }

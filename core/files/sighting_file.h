@@ -77,6 +77,10 @@ class SightingFile {
   // Stores the record with its three keys, all or nothing; `ref_nr` gets the
   // new record's number. Opens and closes the file itself.
   bool AddSightingRecord(const SightingRecType& record, int32_t& ref_nr);
+  // Why the last add was refused (0: it was not): the engine's error. A full
+  // disk (10075) has had its whole message here: that the sighting was not
+  // stored, and what to do.
+  int LastAddError() const { return last_add_error_; }
 
   // The kept-open add path, for many records at once: BeginSightingAdds opens
   // the file (the same messages as AddSightingRecord when it cannot),
@@ -127,6 +131,8 @@ class SightingFile {
   UiServices& ui_;
   std::string name_;
   engine::IsamFile file_ = engine::IsamFile::Nil;
+  int last_add_error_ = 0;
+  bool single_add_ = false;  // within AddSightingRecord
   SightingEngineCalls default_calls_;
   SightingEngineCalls* calls_ = &default_calls_;
 };
@@ -139,6 +145,11 @@ std::string SightingIndexWalkFault(const SightingFile& sightings, int key_nr, in
                                    int error);
 // A sighting record an index entry leads to that cannot be read.
 std::string SightingRecordReadFault(const SightingFile& sightings, int32_t ref, int error);
+// The one message of a write refused because the disk that holds `folder` is
+// full: `headline` says what was not stored, `again` what to do once there
+// is room ("add it again").
+std::string DiskFullText(const std::string& headline, const std::string& folder,
+                         const std::string& again);
 // Where the user is sent after such a fault.
 inline constexpr char kRebuildIndexesAdvice[] =
     "Utilities > Rebuild Sighting File Indexes repairs the file.";

@@ -244,7 +244,8 @@ void TFieldNoteForm::OKBtnClick() {
   Timer1->stop();
   Timer1Timer();
   if (!editor_.Save(MemoLines(), FieldNote->document()->isModified())) {
-    // Too long to store: the text stays for the user to shorten.
+    // Too long to store, or no room on the disk: the text stays for the
+    // user to shorten or to save again.
     Timer1->start();
     FieldNote->setFocus();
     return;

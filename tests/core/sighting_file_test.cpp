@@ -84,6 +84,13 @@ class SightingFileTest : public ::testing::Test {
     return counts;
   }
 
+  // The one message of an add refused for a full disk.
+  std::string DiskFull() const {
+    return "Disk full -- can't add record.\n\rThe sighting was not stored.\n\rFree some space on "
+           "the disk that holds " +
+           dir.path().string() + ", then add it again.";
+  }
+
   test::TempDir dir;
   test::ScriptedUi ui;
   SightingFile file{ui, (dir / "SIGHTING").string()};
@@ -175,7 +182,7 @@ TEST_F(SightingFileTest, AFailedAddLeavesNothingBehind) {
     ui.shown.clear();
     int32_t ref = 0;
     EXPECT_FALSE(file.AddSightingRecord(Sighting(12, 8, 760101), ref));
-    EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Disk full -- can't add record."}));
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{DiskFull()});
     file.SetEngineCalls(nullptr);
     EXPECT_EQ(Counts(), (std::array<int32_t, 4>{0, 0, 0, 0}));
   }

@@ -338,6 +338,59 @@ TEST_F(SightingStart, AnEntryThatIsNotAFileIsRefusedByName) {
   }
 }
 
+// A disk that fills up while sightings are added: half a record written, or
+// the record written and a key's page split finding no room. The add is
+// refused with one message, the file stays as it was and open to the next
+// add, and the next opening finds nothing to repair.
+TEST_F(SightingStart, AFullDiskRefusesOneSightingAndLeavesNothingToRepair) {
+  struct Case {
+    const char* what;
+    int64_t room;
+  };
+  const Case cases[] = {{"half a record", 50}, {"a key's page", kSightingRecSize + 40}};
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddSightings(3);
+    int64_t before = 0;
+    bool refused = false;
+    for (int round = 0; round < 3000 && !refused; ++round) {
+      before = Records();
+      ui.shown.clear();
+      SightingRecType record;
+      record.species = 10;
+      record.place = 1;
+      record.date = 750101 + round % 28;
+      record.comment = "round " + std::to_string(round);
+      int32_t ref = 0;
+      engine::SetDiskSpaceForTesting(c.room);
+      refused = !sightings.AddSightingRecord(record, ref);
+      engine::SetDiskSpaceForTesting(-1);
+    }
+    ASSERT_TRUE(refused) << "no add needed more room";
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text.substr(0, ui.shown[0].text.find('\n')),
+              "Disk full -- can't add record.");
+    EXPECT_NE(ui.shown[0].text.find("The sighting was not stored."), std::string::npos);
+    EXPECT_NE(ui.shown[0].text.find(dir.path().string()), std::string::npos);
+    EXPECT_EQ(sightings.LastAddError(), engine::kErrShortWrite);
+    EXPECT_EQ(Records(), before);
+    EXPECT_EQ(fs::file_size(File("SIGHTING.DAT")) % kSightingRecSize, 0u);
+
+    // Room again: the next sighting is stored in the same run.
+    ui.shown.clear();
+    AddSightings(1);
+    EXPECT_EQ(Records(), before + 1);
+
+    // The next start opens the file without a word.
+    EXPECT_EQ(DataInit(state, ui, sightings, hooks), DataInitResult::kReady);
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text;
+    EXPECT_EQ(calls.reindexes + calls.rebuilds, 0);
+    EXPECT_FALSE(fs::exists(File("SIGHTING.MSG")));
+    EXPECT_EQ(Records(), before + 1);
+  }
+}
+
 TEST_F(SightingStart, DuplicateCheckWorksInMemoryAndLeavesTheIndexAlone) {
   ASSERT_TRUE(sightings.CreateSightingFile());
   AddSightings(3, "same");

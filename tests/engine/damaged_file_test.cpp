@@ -149,10 +149,25 @@ TEST_F(DamagedFile, ChangedPageLeavingTheStoreKeepsItsChangesWhenTheWriteFails) 
 }
 
 TEST_F(DamagedFile, IndexChangeFailingOnWriteLeavesTheFileForARebuild) {
-  StartEngine(8);
+  // No page store: changed pages are written as they leave the buffers.
+  IsamOptions options;
+  options.page_store_bytes = 0;
+  StartEngine(8, options);
   IsamFile f = CreateOpen(24, {{5, false}});
-  BreakIndexWrites(f);
+  // A tree of many pages first, and pages on the free chain, so that the
+  // writes that fail are those of changed pages leaving the buffers in the
+  // middle of a change. (A split that has to grow the index file is refused
+  // before any page changes when the file cannot grow.)
   int added = 0;
+  for (; added < 2000; ++added) {
+    AddKey(f, 1, added + 1, Key(added));
+    ASSERT_ISAM_OK();
+  }
+  for (int gone = 0; gone < 1000; ++gone) {
+    DeleteKey(f, 1, gone + 1, Key(gone));
+    ASSERT_ISAM_OK();
+  }
+  BreakIndexWrites(f);
   for (; added < 5000; ++added) {
     AddKey(f, 1, added + 1, Key(added));
     if (!IsamOK) break;

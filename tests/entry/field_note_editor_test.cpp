@@ -114,6 +114,44 @@ TEST_F(NoteEditor, ANoteThatCouldNotBeStoredGivesNoNumber) {
   EXPECT_EQ(ui.Texts("mess").back(), "Failed adding Field Note");
 }
 
+// A disk that fills up while a long note is saved: one message, nothing
+// stored, the text kept in the window; once there is room the same OK stores
+// it under the next number, and the note file opens again without a repair.
+TEST_F(NoteEditor, OnAFullDiskTheNoteStaysAndIsStoredOnceThereIsRoom) {
+  MakeNotes({1});
+  std::vector<std::string> memo = {"header"};
+  for (int i = 0; i < 20; ++i) memo.push_back("line " + std::to_string(i) + std::string(90, 'w'));
+  std::vector<bool> saved;
+  view.steps = [&](FieldNoteEditor& editor) {
+    engine::SetDiskSpaceForTesting(700);  // a few of the note's sections
+    saved.push_back(editor.Save(memo, true));
+    engine::SetDiskSpaceForTesting(-1);
+    ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+    EXPECT_EQ(ui.shown[0].text.substr(0, ui.shown[0].text.find('\n')),
+              "Disk full -- the field note was not stored.");
+    EXPECT_NE(ui.shown[0].text.find(state.DataDir.string()), std::string::npos);
+    saved.push_back(editor.Save(memo, true));
+  };
+  int32_t number = 0;
+  Edit(number);
+  EXPECT_EQ(saved, (std::vector<bool>{false, true}));
+  EXPECT_EQ(number, 2);
+  EXPECT_EQ(ui.shown.size(), 1u) << ui.LastText();
+
+  NoteFile file(ui, state.DataDir);
+  ASSERT_TRUE(file.OpenNoteFile());
+  std::vector<int32_t> numbers;
+  ASSERT_TRUE(file.NoteNumbersInUse(numbers));
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
+  uint16_t lines = 0;
+  NoteRecType note;
+  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  EXPECT_EQ(note.lines[20], memo[20]);
+  EXPECT_EQ(file.NextNoteNumber(), 3);
+  ASSERT_TRUE(file.CloseNoteFile());
+  EXPECT_EQ(ui.shown.size(), 1u) << ui.LastText();
+}
+
 TEST_F(NoteEditor, AnUnchangedNoteIsNotWrittenAChangedOneIs) {
   MakeNotes({5});
   view.steps = [](FieldNoteEditor& editor) {

@@ -138,12 +138,13 @@ TEST_F(NoteFileTest, AFailingKeyAddTakesTheRecordOutAgain) {
   NoteFile file(ui, state.DataDir);
   FailingNoteCalls calls;
   calls.fail_at = {2};  // AddVarRec goes through, AddKey fails
+  calls.error = 10230;  // a full disk has a message of its own
   file.SetEngineCalls(&calls);
   ASSERT_TRUE(file.OpenNoteFile());
   NoteRecType note;
   note.lines[0] = "lost";
   EXPECT_FALSE(file.WriteFieldNote(note));
-  EXPECT_EQ(ui.Texts("mess")[0], "Add Field Note and Key failed  Key =     2 2 10075");
+  EXPECT_EQ(ui.Texts("mess")[0], "Add Field Note and Key failed  Key =     2 2 10230");
   file.SetEngineCalls(nullptr);
   // The sections went back on the free chain: the next note reuses them and
   // takes the same number.

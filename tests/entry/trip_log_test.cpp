@@ -3,6 +3,8 @@
 // trip, sorting and the printed text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -206,6 +208,53 @@ TEST_F(TripLogTest, AddAppendsAndSelectsTheNewTrip) {
   EXPECT_EQ(FileTrips()[3].place_number, 0);
   EXPECT_EQ(log.SelectedRow(), 4);
   EXPECT_EQ(std::filesystem::file_size(dir / "TRIPS.BKP"), 3 * kTripRecSize);
+}
+
+// A disk that fills up part way through the rewrite of an added trip: one
+// message that names the disk's complaint and says nothing was stored, the
+// file as it was; once there is room the next Add stores the trip.
+TEST_F(TripLogTest, AnAddOnAFullDiskLeavesTheLogAsItWasAndTheNextAddIsStored) {
+  struct FillingDisk : ReplaceFileCalls {
+    mutable size_t room = 2 * kTripRecSize + 10;
+    ssize_t Write(int fd, const char* data, size_t size) const override {
+      if (room == 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      const ssize_t written = ReplaceFileCalls::Write(fd, data, std::min(size, room));
+      if (written > 0) room -= static_cast<size_t>(written);
+      return written;
+    }
+  } disk;
+  auto bytes = [this] {
+    std::ifstream in(dir / "TRIPS.QLO", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  WriteTrips(ThreeTrips());
+  const std::string before = bytes();
+  state.SaveFileCalls = &disk;
+  TripLog& log = Open();
+  places = {0};
+  dates = {MakeDateRec(2011, 1, 1), MakeDateRec(2011, 1, 2)};
+  log.Add();
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_NE(ui.shown[0].text.find(std::strerror(ENOSPC)), std::string::npos) << ui.LastText();
+  EXPECT_NE(ui.shown[0].text.find("Nothing was stored"), std::string::npos) << ui.LastText();
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(log.ListedCount(), 3);
+  const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+
+  disk.room = size_t{1} << 20;
+  ui.shown.clear();
+  places = {0};
+  dates = {MakeDateRec(2011, 1, 1), MakeDateRec(2011, 1, 2)};
+  log.Add();
+  EXPECT_EQ(FileTrips().size(), 4u);
+  EXPECT_EQ(log.ListedCount(), 4);
+  EXPECT_EQ(ui.Texts("mess"),
+            (std::vector<std::string>{"Data changed. You MAY need to re-sort the Trip Log"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), entries + 1)
+      << "only the backup is new";
 }
 
 TEST_F(TripLogTest, AddStopsOnEveryRefusal) {

@@ -219,6 +219,60 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
   EXPECT_NE(journal.find(node->record.english_name), std::string::npos) << journal;
 }
 
+// A disk that is full when the confirmation's OK writes the sighting: one
+// message says so and that nothing was stored; once there is room the same
+// entry stores it without a restart, and after File > Exit the next start
+// opens the data set without a word.
+TEST_F(RecordThroughWindows, OnAFullDiskOneMessageAndOnceThereIsRoomTheSightingIsStored) {
+  int row = 0;
+  SpeciesNode* node = FirstSpecies(row);
+  ASSERT_NE(node, nullptr);
+  const int site = LinkedSite();
+  ASSERT_NE(site, 0);
+  const fs::path data = state.DataDir / (std::string(file_names::kSightings) + ".DAT");
+  const auto size_before = fs::file_size(data);
+
+  std::vector<std::string> seen;
+  engine::SetDiskSpaceForTesting(50);  // half a record
+  RecordThroughTheWindows(row, site, seen, nullptr, nullptr);
+  engine::SetDiskSpaceForTesting(-1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"date", "places", "comment", "confirm"}));
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  const std::string said = ui.shown[0].text;
+  EXPECT_EQ(said.substr(0, said.find('\n')), "Disk full -- can't add record.");
+  EXPECT_NE(said.find("The sighting was not stored."), std::string::npos) << said;
+  EXPECT_TRUE(state.Journal.empty());
+  EXPECT_NE(node->record.seen_mark, '*');
+  EXPECT_EQ(fs::file_size(data), size_before);
+
+  // Room again: the next try stores it.
+  ui.shown.clear();
+  seen.clear();
+  RecordThroughTheWindows(row, site, seen, nullptr, nullptr);
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  ASSERT_EQ(state.Journal.size(), 1u);
+  EXPECT_EQ(node->record.seen_mark, '*');
+
+  // File > Exit, and the next start.
+  test::CloseMainWindow(window, ui);
+  ui.shown.clear();
+  ui.answers.clear();
+  AppState next;
+  next.ProgDir = state.ProgDir;
+  window = std::make_unique<TQloMain>(next, ui, MakeChecklistServices(), names);
+  ASSERT_TRUE(window->FormCreate());
+  window->show();
+  EXPECT_TRUE(window->OpenDataSet());
+  EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text;
+  EXPECT_FALSE(fs::exists(state.DataDir / "SIGHTING.MSG"));
+  SightingFile file(ui, (next.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(file.OpenSF());
+  EXPECT_EQ(engine::UsedRecs(file.SightFile()), 1);
+  ASSERT_TRUE(file.CloseSF());
+  test::CloseMainWindow(window, ui);
+}
+
 // A paragraph of about 3,900 characters typed into the confirmation's Field
 // Note without Enter: the memo wraps it on screen, and the note stores it as
 // lines of at most 124 characters broken at blanks, every word kept.

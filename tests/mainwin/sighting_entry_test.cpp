@@ -286,9 +286,10 @@ TEST_F(Road, ARefusedRecordChangesNoMarksAndOffersItsNoteForDeletion) {
   const Snapshot before = Take(10);
   Enter(10, kBackyard);
   ExpectSame(before, Take(10));
+  // A full disk (10075) is said once, with what to do; no second refusal.
   const auto messages = ui.Texts("mess");
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "Add sighting record refused"),
-            messages.end());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].substr(0, messages[0].find('\n')), "Disk full -- can't add record.");
   ASSERT_EQ(ui.Texts("confirm").size(), 1u);
   EXPECT_FALSE(NoteExists(1));
   EXPECT_EQ(redraws, 1);  // the list is still drawn again

@@ -273,6 +273,58 @@ TEST_F(ListingWindow, MassModifyAppliesTheModelWithoutTheEditor) {
   EXPECT_EQ(stored.quantity, 1);
 }
 
+// Mass modify with the disk full: the record whose new key finds no room is
+// left as it was, with one message that says so; once there is room the
+// same record is changed, and the listing's close leaves a file that opens
+// without a repair.
+TEST_F(ListingWindow, MassModifyOnAFullDiskSaysSoOnceAndWorksOnceThereIsRoom) {
+  AddDays(400);
+  Open();
+  edits.push_back([](SightingRecType& r, RecordEditFlags& f) {
+    r.place = kBigBend;
+    f.EditPlace = true;
+  });
+  ui.answers = {true};
+  logic.Edit(false);
+  ASSERT_EQ(logic.Slot(0).place, kBigBend);
+  bool refused = false;
+  for (int page = 0; page < 40 && !refused; ++page) {
+    for (int k = 0; k < logic.ListingCount() && !refused; ++k) {
+      logic.HighlightRow(2 * k);  // a record takes two rows
+      if (logic.Slot(k).place == kBigBend) continue;
+      const SightingRecType before = logic.Slot(k);
+      ui.shown.clear();
+      ui.answers = {true};  // "Do you want to do mass modifys?", asked once
+      engine::SetDiskSpaceForTesting(0);
+      logic.Edit(false);
+      engine::SetDiskSpaceForTesting(-1);
+      if (logic.Slot(k).place == kBigBend) continue;
+      refused = true;
+      ASSERT_EQ(ui.Texts("mess").size(), 1u) << ui.LastText();
+      const std::string said = ui.Texts("mess")[0];
+      EXPECT_EQ(said.substr(0, said.find('\n')), "Disk full -- the record is unchanged.");
+      SightingRecType stored;
+      ASSERT_TRUE(Stored(logic.Records()[logic.First() + static_cast<size_t>(k)], stored));
+      EXPECT_EQ(stored, before);
+
+      // Room again: the same record is changed in the same run.
+      ui.shown.clear();
+      logic.Edit(false);
+      EXPECT_EQ(logic.Slot(k).place, kBigBend);
+      EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+    }
+    logic.PageDown();
+  }
+  ASSERT_TRUE(refused) << "no change needed more room";
+  logic.Close();
+  SightingFile again(ui, sightings.SightFileName());
+  ASSERT_TRUE(again.OpenSF()) << engine::IsamError;
+  for (int key_nr : {kSpeciesKey, kPlaceKey, kDateKey})
+    EXPECT_EQ(engine::UsedKeys(again.SightFile(), key_nr), 400);
+  EXPECT_EQ(engine::UsedRecs(again.SightFile()), 400);
+  again.CloseSF();
+}
+
 TEST_F(ListingWindow, AnEditKeepsTheEntryState) {
   AddDays(1);
   Open();
