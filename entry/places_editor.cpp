@@ -80,6 +80,19 @@ void PlacesEditor::Open() {
   FillPlacesPage();
 }
 
+void PlacesEditor::OpenAt(int place_number) {
+  Open();
+  const int slot = SlotOfNumber(place_number);
+  const int level = LevelOfSlot(slot);
+  if (level == 0) return;
+  // The start page option stays: only this opening shows the place's page.
+  if (level != level_) {
+    level_ = level;
+    FillPlacesPage();
+  }
+  SelectSlot(slot);
+}
+
 void PlacesEditor::Close() {
   if (linking_) CancelLink();
   ClearSearch();

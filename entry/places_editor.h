@@ -68,6 +68,9 @@ class PlacesEditor {
 
   // Each opening: no place chosen yet, the start page, no typed text.
   void Open();
+  // An opening on the page and cell of a place chosen before (a criterion
+  // being changed); the start page when the place is not in the table.
+  void OpenAt(int place_number);
   // Each closing, whatever closed it: a link in progress ends, and a changed
   // table is saved.
   void Close();

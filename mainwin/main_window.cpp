@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/files/master_file.h"
@@ -654,7 +655,8 @@ void TQloMain::BuildMenus() {
   single("Trips1", "&Trips", [this] { Trips1Click(); });
   BuildOptionsMenu();
   BuildUtilitiesMenu();
-  single("BackUp", "BackUp", [this] { BackUpClick(); });
+  // Every letter of "BackUp" is another item's or button's Alt key: W is free.
+  single("BackUp", "BackUp No&w", [this] { BackUpClick(); });
   BuildHelpAndPopup();
 }
 
@@ -662,8 +664,8 @@ void TQloMain::BuildFileMenu() {
   File1 = menuBar()->addMenu("&File");
   File1->setObjectName("File1");
   AddNewDataSet1 =
-      Item(File1, "AddNewDataSet1", "Add New Data Set", [this] { AddNewDataSet1Click(); });
-  CurrentDataPreference1 = Item(File1, "CurrentDataPreference1", "Select Start Up Data Set",
+      Item(File1, "AddNewDataSet1", "Add &New Data Set", [this] { AddNewDataSet1Click(); });
+  CurrentDataPreference1 = Item(File1, "CurrentDataPreference1", "Select Start &Up Data Set",
                                 [this] { CurrentDataPreference1Click(); });
   File1->addSeparator();
   Item(File1, "FileAttrMen", "Attributes . . . ", [this] { FileAttrMenClick(); });
@@ -899,17 +901,37 @@ void TQloMain::FillDataSetMenu() {
     action->deleteLater();
   }
   data_set_actions_.clear();
-  // Each new item goes on top, so the menu lists the data sets backwards.
-  for (const std::string& name : data_sets_) {
-    auto* action = new QAction(DisplayText(name), File1);
+  // Sorted, as the folders are listed in no fixed order from one start to
+  // the next; each with a key of its own: 1 to 9, 0, then letters that no
+  // other item of the menu has.
+  std::vector<std::string> names = data_sets_;
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int order = DisplayText(a).compare(DisplayText(b), Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;
+  });
+  QString keys = QStringLiteral("1234567890");
+  QString taken;
+  for (const QAction* item : File1->actions())
+    taken += QKeySequence::mnemonic(item->text()).toString().right(1).toUpper();
+  for (QChar letter = 'A'; letter <= 'Z'; letter = QChar(letter.unicode() + 1))
+    if (!taken.contains(letter)) keys += letter;
+  QAction* first_item = File1->actions().isEmpty() ? nullptr : File1->actions().first();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    QString caption = DisplayText(name).replace('&', QStringLiteral("&&"));
+    if (i < static_cast<size_t>(keys.size()))
+      caption = QStringLiteral("&") + keys[static_cast<qsizetype>(i)] + ' ' + caption;
+    auto* action = new QAction(caption, File1);
     action->setCheckable(true);
     action->setChecked(name == state_.DataSetName);
     connect(action, &QAction::triggered, this, [this, name] { MClick(name); });
-    File1->insertAction(File1->actions().isEmpty() ? nullptr : File1->actions().first(), action);
+    File1->insertAction(first_item, action);
     data_set_actions_.push_back(action);
   }
-  CurrentDataPreference1->setText(DisplayText("Select Start Up Data Set - now " +
-                                              state_.Options.DirPref.substr(0, 39) + "..."));
+  CurrentDataPreference1->setText(
+      QStringLiteral("Select Start &Up Data Set - now ") +
+      DisplayText(state_.Options.DirPref.substr(0, 39)).replace('&', QStringLiteral("&&")) +
+      QStringLiteral("..."));
 }
 
 bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
@@ -1729,7 +1751,11 @@ ListCriteriaHooks TQloMain::ListingCriteriaHooks() {
   hooks.GetDateEntry = [this](DateCodeType& code, DateRecType& rec, uint8_t mode) {
     return TripHooks().GetDateEntry(code, rec, mode);
   };
-  hooks.PickPlace = [this] { return ShowPlacesTable(); };
+  // A place already chosen is where the table opens.
+  hooks.PickPlace = [this] {
+    const ListCritType& crit = state_.ListCrit;
+    return ShowPlacesTable(crit.place_set ? crit.place : 0);
+  };
   hooks.ShowZList = [this] {
     TPListForm form(
         state_, ui_, [this] { ShowPlacesTable(); }, crit_form_);
@@ -1762,7 +1788,7 @@ ListCriteriaHooks TQloMain::ListingCriteriaHooks() {
       sequence_form_ = new TSequenceForm(crit_form_ ? static_cast<QWidget*>(crit_form_) : this);
     return sequence_form_->Ask(sequence);
   };
-  hooks.GetListingName = [this] { return GetReportName(1, crit_form_); };
+  hooks.GetListingName = [this] { return GetReportName(1, crit_form_, ui_); };
   hooks.StoreListing = [this](const StoredListingSetup& setup, bool& replaced) {
     QtStoredListingView view(crit_form_);
     StoredListings stored(state_, ui_, view);
@@ -1803,13 +1829,13 @@ void TQloMain::ShowListCriteria() {
   if (!state_.ListPickMode) FocusMainList();
 }
 
-int TQloMain::ShowPlacesTable() {
+int TQloMain::ShowPlacesTable(int start_place) {
   PlacesEditorHooks hooks;
   hooks.GetPlaceName = [this](const std::string& initial_text) {
     return names_.GetNameEntry(initial_text, 0);
   };
   TPlacesTable table(state_, ui_, *nations_, std::move(hooks), this);
-  table.ShowModal();
+  table.ShowModal(start_place);
   return state_.CurPlace;
 }
 

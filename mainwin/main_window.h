@@ -203,7 +203,8 @@ class TQloMain : public QMainWindow {
 
   // The places table as the program's place picker: the place number
   // chosen, 0 when cancelled.
-  int ShowPlacesTable();
+  // Opens on `start_place` when given (a place chosen before).
+  int ShowPlacesTable(int start_place = 0);
   // The listings: the criteria dialog (shown modally; a species pick closes
   // it and the main list's double click or the red X brings it back) and
   // every kind of listing through RunListing.

@@ -92,7 +92,11 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
     if (form.Result() > 0) dots = form.Dots();
     return form.Result();
   };
-  hooks.PickPlace = [this] { return ShowPlacesTable(); };
+  // A place already chosen is where the table opens.
+  hooks.PickPlace = [this] {
+    const ReportCritType& crit = ReportCriteriaOf().Crit();
+    return ShowPlacesTable(crit.place_set ? crit.place_number : 0);
+  };
   hooks.ShowZList = [this, parent] {
     TPListForm form(
         state_, ui_, [this] { ShowPlacesTable(); }, parent());
@@ -121,7 +125,7 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
     return ShowTripLog(state_, ui_, TripHooks(), CurrentFix(), false, trip, nations_.get(),
                        parent());
   };
-  hooks.GetReportName = [parent] { return GetReportName(0, parent()); };
+  hooks.GetReportName = [this, parent] { return GetReportName(0, parent(), ui_); };
   hooks.StoreReport = [this](const StoredReportType& report, bool& replaced) {
     return StoreReport(state_.DataDir, report, ui_, &replaced);
   };

@@ -68,6 +68,33 @@ DateRangeEntry AskDateRange(
   }
 }
 
+KeptDateRange::KeptDateRange(AppState& state, std::string& from_panel, std::string& to_panel,
+                             DateButtonType& button, bool& normal_date_mode)
+    : state_(state),
+      from_panel_(from_panel),
+      to_panel_(to_panel),
+      button_(button),
+      normal_date_mode_(normal_date_mode),
+      date_from_(state.DateFrom),
+      date_to_(state.DateTo),
+      from_rec_(state.FromDateRec),
+      to_rec_(state.ToDateRec),
+      from_text_(from_panel),
+      to_text_(to_panel),
+      kept_button_(button),
+      kept_normal_date_mode_(normal_date_mode) {}
+
+void KeptDateRange::Restore() const {
+  state_.DateFrom = date_from_;
+  state_.DateTo = date_to_;
+  state_.FromDateRec = from_rec_;
+  state_.ToDateRec = to_rec_;
+  from_panel_ = from_text_;
+  to_panel_ = to_text_;
+  button_ = kept_button_;
+  normal_date_mode_ = kept_normal_date_mode_;
+}
+
 ListCriteria::ListCriteria(AppState& state, UiServices& ui, ListCriteriaHooks hooks)
     : state_(state), ui_(ui), hooks_(std::move(hooks)) {
   ClearListingCriteria();
@@ -265,6 +292,10 @@ void ListCriteria::SetRangeFields() {
 }
 
 void ListCriteria::DateButtonClick(DateClickType click) {
+  const ListCritType criteria_before = state_.ListCrit;
+  const CriterionMarks marks_before = marks_;
+  const KeptDateRange range_before(state_, from_panel_, to_panel_, date_button_,
+                                   normal_date_mode_);
   if (click == DateClickType::kButton && date_button_ != DateButtonType::kSeasonal) {
     NormalBtnClick();
   } else if (click != DateClickType::kButton && (date_button_ == DateButtonType::kThisYear ||
@@ -285,7 +316,13 @@ void ListCriteria::DateButtonClick(DateClickType click) {
     case DateRangeEntry::kStopped:
       return;
     case DateRangeEntry::kCancelled:
-      ClearDates();
+      if (criteria_before.date_set) {
+        state_.ListCrit = criteria_before;
+        marks_ = marks_before;
+        range_before.Restore();
+      } else {
+        ClearDates();
+      }
       Park();
       return;
     case DateRangeEntry::kEntered:
@@ -459,10 +496,8 @@ bool ListCriteria::ApplyStoredListing(const StoredListingSetup& setup) {
 
 void ListCriteria::LoadBtnClick() {
   StoredListingSetup setup;
-  if (!hooks_.LoadListing || !hooks_.LoadListing(setup)) {
-    ui_.ShowMess("Listing Load canceled");
-    return;
-  }
+  // A cancelled choice needs no word; a load that failed has said why.
+  if (!hooks_.LoadListing || !hooks_.LoadListing(setup)) return;
   ApplyStoredListing(setup);
 }
 

@@ -161,8 +161,30 @@ std::string DatePanelText(const DateRecType& date);
 // answer shows in its panel text. A range `accepted` refuses (it tells the
 // user why) is asked again: the date just asked, the other one kept.
 // kStopped: nothing asked; kCancelled: a question was cancelled (the caller
-// clears the dates).
+// puts back the range there was, or clears the dates when there was none).
 enum class DateRangeEntry { kEntered, kStopped, kCancelled };
+
+// What a Date Range click may change, kept so that Esc during a re-entry
+// puts back the range that was there; only a first entry cancelled leaves
+// none (the caller's criteria block is kept by the caller).
+class KeptDateRange {
+ public:
+  KeptDateRange(AppState& state, std::string& from_panel, std::string& to_panel,
+                DateButtonType& button, bool& normal_date_mode);
+  void Restore() const;
+
+ private:
+  AppState& state_;
+  std::string& from_panel_;
+  std::string& to_panel_;
+  DateButtonType& button_;
+  bool& normal_date_mode_;
+  DateCodeType date_from_, date_to_;
+  DateRecType from_rec_, to_rec_;
+  std::string from_text_, to_text_;
+  DateButtonType kept_button_;
+  bool kept_normal_date_mode_;
+};
 DateRangeEntry AskDateRange(
     AppState& state, UiServices& ui,
     const std::function<bool(DateCodeType& code, DateRecType& record, uint8_t mode)>& get_date,

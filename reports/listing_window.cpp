@@ -1,6 +1,7 @@
 #include "reports/listing_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/files/states.h"
 #include "core/rules/dates.h"
@@ -152,8 +153,7 @@ void ListingWindowLogic::Edit(bool from_edit_button) {
        model_flags_.EditQuantity)) {
     // Yes writes the last edit's changes over this record at once, without
     // the editor: the question says which record that is.
-    if (ui_.Confirm("Do you want to do mass modifys?\n\rYes changes this record as the last "
-                    "one was changed:\n\r\n\r" +
+    if (ui_.Confirm("Do you want to do mass modifys?\n\r" + MassModifyCarries() + "\n\r\n\r" +
                     SlotQuestionLines(k)))
       mass_modify_ = true;
     else
@@ -398,18 +398,60 @@ std::string ListingWindowLogic::PlaceChainText(int place) const {
   return text;
 }
 
+namespace {
+
+// Places of the same name in two states are told apart by the state.
+std::string PlaceWithState(const ListingWindowLogic::SlotTexts& texts) {
+  std::string place = TrimBlanks(texts.place);
+  if (!texts.state.empty() && texts.state != "..") place += ", " + texts.state;
+  return place;
+}
+
+std::string QuotedStart(const std::string& text) {
+  constexpr size_t kShown = 40;
+  const std::string trimmed = TrimBlanks(text);
+  return "\"" + trimmed.substr(0, kShown) + (trimmed.size() > kShown ? "...\"" : "\"");
+}
+
+}  // namespace
+
 std::string ListingWindowLogic::SlotQuestionLines(int k) const {
   const SlotTexts texts = Texts(k, false);
   const SightingRecType& record = slots_[k];
-  // Places of the same name in two states are told apart by the state.
-  std::string place = TrimBlanks(texts.place);
-  if (!texts.state.empty() && texts.state != "..") place += ", " + texts.state;
-  return SightingQuestionLines(texts.species, place, texts.date, record.quantity, record.comment);
+  return SightingQuestionLines(texts.species, PlaceWithState(texts), texts.date, record.quantity,
+                               record.comment);
+}
+
+std::string ListingWindowLogic::MassModifyCarries() const {
+  // Said part by part as WriteMass takes them: the quantity is never among them.
+  const RecordEditFlags& f = model_flags_;
+  const SlotTexts model = RecordTexts(model_, false);
+  std::vector<std::string> parts;
+  if (f.EditSpecies) parts.push_back("the species " + TrimBlanks(model.species));
+  if (f.EditPlace) parts.push_back("the place " + PlaceWithState(model));
+  if (f.EditDate) parts.push_back("the date " + TrimBlanks(model.date));
+  if (f.EditQuantity) {
+    parts.push_back(f.EditComment
+                        ? "the comment change " + QuotedStart(f.EditCommentText)
+                        : "the comment " + QuotedStart(model_.comment) +
+                              " (after the number its own comment starts with, if any)");
+  }
+  std::string carried;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) carried += i + 1 == parts.size() ? " and " : ", ";
+    carried += parts[i];
+  }
+  return "Yes gives this record at once, without the edit window, " + carried +
+         " from the last edit.\n\rIts quantity is not carried: the record keeps its own.";
 }
 
 ListingWindowLogic::SlotTexts ListingWindowLogic::Texts(int k, bool show_quantity) const {
+  return RecordTexts(slots_[k], show_quantity);
+}
+
+ListingWindowLogic::SlotTexts ListingWindowLogic::RecordTexts(const SightingRecType& r,
+                                                              bool show_quantity) const {
   SlotTexts t;
-  const SightingRecType& r = slots_[k];
   const SpeciesNode* node =
       FindMasterRecord(const_cast<AppState&>(state_), ui_, r.species);
   if (node) {

@@ -106,10 +106,13 @@ class ListingWindowLogic {
   SlotTexts Texts(int k, bool show_quantity) const;
 
  private:
+  SlotTexts RecordTexts(const SightingRecType& r, bool show_quantity) const;
   void Refill();
   void Changed();
   // Slot k's record as the questions that delete or overwrite it name it.
   std::string SlotQuestionLines(int k) const;
+  // What mass modify gives a record from the last written edit, for its question.
+  std::string MassModifyCarries() const;
   bool ReadRecord(int32_t ref, SightingRecType& record);
   void WriteSingle(int k);
   void WriteMass(int k);

@@ -216,6 +216,9 @@ void ReportCriteria::SetYearRange(bool last_year) {
 }
 
 void ReportCriteria::DateButtonClick(DateClickType click) {
+  const ReportCritType criteria_before = crit_;
+  const KeptDateRange range_before(state_, from_panel_, to_panel_, date_button_,
+                                   normal_date_mode_);
   if (click == DateClickType::kButton && date_button_ != DateButtonType::kSeasonal) {
     NormalBtnClick();
   } else if (click != DateClickType::kButton && (date_button_ == DateButtonType::kThisYear ||
@@ -238,7 +241,12 @@ void ReportCriteria::DateButtonClick(DateClickType click) {
     case DateRangeEntry::kStopped:
       return;
     case DateRangeEntry::kCancelled:
-      ClearReportDatesPanels();
+      if (criteria_before.date_set) {
+        crit_ = criteria_before;
+        range_before.Restore();
+      } else {
+        ClearReportDatesPanels();
+      }
       Park();
       return;
     case DateRangeEntry::kEntered:
@@ -502,10 +510,8 @@ bool ReportCriteria::ApplyStoredReport(const StoredReportType& report) {
 void ReportCriteria::LoadBtnClick() {
   StoredReportType report;
   report.kind = 6;
-  if (!hooks_.LoadReport || !hooks_.LoadReport(report)) {
-    ui_.ShowMess("Report Load canceled");
-    return;
-  }
+  // A cancelled choice needs no word; a load that failed has said why.
+  if (!hooks_.LoadReport || !hooks_.LoadReport(report)) return;
   // The display starts cleared; a refused load leaves it so.
   const int kind = kind_;
   ClearReportCriteriaPanels();

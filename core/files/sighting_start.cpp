@@ -440,6 +440,41 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
   }
 }
 
+// "12 sites", "1 city".
+std::string CountOf(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The question before the sites, cities and counties are cleared says what
+// they are: in a data set just added, those of the data set it was copied
+// from (for a first one, the sample's made-up places), not the user's own.
+std::string ClearPlacesQuestion(const AppState& state) {
+  std::array<int, 4> count{};
+  std::vector<std::string> examples;
+  for (int level = 1; level <= 3; ++level) {
+    for (int slot = LevelFirstSlot(level); slot <= LevelLastSlot(level); ++slot) {
+      const PlaceRecType& place = state.Places[slot];
+      if (place.Empty()) continue;
+      ++count[level];
+      if (examples.size() < 3) examples.push_back("\"" + TrimBlanks(place.name) + "\"");
+    }
+  }
+  std::string text = "Should I also CLEAR the Sites, Cities, and Counties Places?\n\r\n\r";
+  if (count[1] + count[2] + count[3] == 0)
+    return text + "The places table holds no sites, cities or counties.";
+  text += "The places table holds " + CountOf(count[1], "site", "sites") + ", " +
+          CountOf(count[2], "city", "cities") + " and " +
+          CountOf(count[3], "county", "counties") + ", such as ";
+  for (size_t i = 0; i < examples.size(); ++i) {
+    if (i > 0) text += i + 1 == examples.size() ? " and " : ", ";
+    text += examples[i];
+  }
+  return text +
+         ".\n\rIn a data set just added they are the places of the data set it was copied "
+         "from, not yet your own.\n\rYes clears them and the checklist slots; No keeps them. "
+         "States, nations and continents stay either way.";
+}
+
 }  // namespace
 
 bool SightingDataRebuildable(const std::string& data_file, std::string& why) {
@@ -541,7 +576,7 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     }
     // Clearing places is not undone: No is the safe answer.
     ui.ConfirmNoDefault = true;
-    if (ui.Confirm("Should I also CLEAR the Sites, Cities, and Counties Places?")) {
+    if (ui.Confirm(ClearPlacesQuestion(state))) {
       for (int slot = 1; slot <= LevelLastSlot(3); ++slot) state.Places[slot] = EmptyPlace();
       for (int k = 1; k <= kCheckSlotCount; ++k) state.CheckSlots[k] = CheckSlotType{};
       state.PlacesChanged = true;

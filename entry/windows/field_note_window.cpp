@@ -45,7 +45,11 @@ void TNoteMemo::keyPressEvent(QKeyEvent* event) {
   const bool is_break = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   const bool inserts = is_break || (!event->text().isEmpty() && event->text()[0].isPrint() &&
                                     !(event->modifiers() & Qt::ControlModifier));
-  if (inserts && Room() < (is_break ? 2 : 1)) return;
+  if (inserts && Room() < (is_break ? 2 : 1)) {
+    // A held key repeats: one notice for the press, not one for each repeat.
+    if (!event->isAutoRepeat()) emit Full();
+    return;
+  }
   QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -66,6 +70,7 @@ void TNoteMemo::insertFromMimeData(const QMimeData* source) {
   }
   textCursor().insertText(text.left(taken));
   ensureCursorVisible();
+  if (taken < text.size()) emit Full();
 }
 
 TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServices& ui,
@@ -173,6 +178,10 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
   connect(SSBtn, &QPushButton::clicked, this, [this] { SSBtnClick(); });
   connect(FieldNote, &TNoteMemo::EscapePressed, this, [this] { CancelBtnClick(); });
+  connect(FieldNote, &TNoteMemo::Full, this, [this] {
+    ui_.ShowMess("This Field Note is full: a note holds at most 7,625 characters, a line "
+                 "break counting two.\n\rWhat did not fit was not taken.");
+  });
   connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
   connect(Edit1, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
   connect(Cut1, &QAction::triggered, FieldNote, &QPlainTextEdit::cut);

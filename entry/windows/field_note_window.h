@@ -17,7 +17,7 @@ namespace quillo {
 class SubspeciesPicker;
 
 // The note text: refuses input past the 7,625 characters a note may hold
-// (a line break counting two) and turns Esc into Cancel.
+// (a line break counting two), says when it does, and turns Esc into Cancel.
 class TNoteMemo : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -27,6 +27,8 @@ class TNoteMemo : public QPlainTextEdit {
 
  signals:
   void EscapePressed();
+  // A key or a paste was refused, wholly or in part, for want of room.
+  void Full();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -203,14 +203,17 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
 
 TPlacesTable::~TPlacesTable() = default;
 
-void TPlacesTable::FormActivate() {
-  editor_.Open();
+void TPlacesTable::FormActivate(int start_place) {
+  if (start_place != 0)
+    editor_.OpenAt(start_place);
+  else
+    editor_.Open();
   Sync();
   PlacesGrid->setFocus();
 }
 
-int TPlacesTable::ShowModal() {
-  FormActivate();
+int TPlacesTable::ShowModal(int start_place) {
+  FormActivate(start_place);
   if (!state_.InitializeMode) PointAtGrid();
   return exec();
 }

@@ -18,8 +18,9 @@ class PlacesGridModel;
 // "Places": the six level pages of the places table and the program's one
 // place picker. The rules are PlacesEditor's; this window shows the page,
 // forwards clicks and keys and closes when the editor says so. Callers set
-// the start page in Options.PlaceSelectPage, call ShowModal and read the
-// chosen place from CurPlace (0 when cancelled).
+// the start page in Options.PlaceSelectPage, call ShowModal (with the place
+// chosen before, to open on it) and read the chosen place from CurPlace (0
+// when cancelled).
 class TPlacesTable : public QDialog {
   Q_OBJECT
  public:
@@ -29,9 +30,9 @@ class TPlacesTable : public QDialog {
                QWidget* parent = nullptr);
   ~TPlacesTable() override;
 
-  int ShowModal();
+  int ShowModal(int start_place = 0);
   // Opening without running modally (tests and the first paint).
-  void FormActivate();
+  void FormActivate(int start_place = 0);
   PlacesEditor& Editor() { return editor_; }
 
   void PlacesGridClick();

@@ -5,10 +5,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/ui/ui_services.h"
 #include "mainwin/dialogs/fit_to_content.h"
@@ -43,6 +45,8 @@ TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
   OKBtn->setDefault(true);
   CancelBtn = new QPushButton(" &Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
+  OKBtn->installEventFilter(this);
+  CancelBtn->installEventFilter(this);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
@@ -73,6 +77,7 @@ int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
     radio->setObjectName(QString("ChoiceItem%1").arg(i + 1));
     ChoiceRadio->layout()->addWidget(radio);
     group_->addButton(radio, static_cast<int>(i));
+    radio->installEventFilter(this);
     radios_.push_back(radio);
   }
   if (setup.selected >= 0 && setup.selected < static_cast<int>(radios_.size()))
@@ -83,6 +88,29 @@ int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
   setup.check1_checked = CheckBox->isChecked();
   setup.check2_checked = CheckBox2->isChecked();
   return accepted ? group_->checkedId() : -1;
+}
+
+bool TChoiceForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || radios_.empty())
+    return QDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  auto* radio = qobject_cast<QRadioButton*>(watched);
+  const bool on_radio = radio != nullptr;
+  int step = 0;
+  if (key == Qt::Key_Up || (on_radio && key == Qt::Key_Left)) step = -1;
+  if (key == Qt::Key_Down || (on_radio && key == Qt::Key_Right)) step = 1;
+  if (step == 0) return QDialog::eventFilter(watched, event);
+  // The arrows move the choice itself, not only the focus: from a radio
+  // button to its neighbour, from OK or Cancel to the neighbour of the
+  // chosen one.
+  const auto focused = on_radio ? std::find(radios_.begin(), radios_.end(), radio) : radios_.end();
+  const int from = focused != radios_.end() ? static_cast<int>(focused - radios_.begin())
+                                            : group_->checkedId();
+  const int last = static_cast<int>(radios_.size()) - 1;
+  const int to = from < 0 ? (step > 0 ? 0 : last) : std::clamp(from + step, 0, last);
+  radios_[static_cast<size_t>(to)]->setChecked(true);
+  radios_[static_cast<size_t>(to)]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 }  // namespace quillo

@@ -14,6 +14,8 @@ namespace quillo {
 struct ChoiceSetup;
 
 // The three-way choice window: a radio group, two check boxes and a hint.
+// Up and Down change the choice, from OK and Cancel as from the radio
+// buttons (Left and Right too on a radio button).
 class TChoiceForm : public QDialog {
   Q_OBJECT
  public:
@@ -28,6 +30,9 @@ class TChoiceForm : public QDialog {
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
   QLabel* PalmLabel;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::vector<QRadioButton*> radios_;

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/text/cp1252.h"
+#include "core/ui/ui_services.h"
 #include "platform/window_helpers.h"
+#include "reports/stored_setup_names.h"
 
 namespace quillo {
 
@@ -63,7 +65,8 @@ void TStoredListingForm::DeleteBtnClick() {
   delete StoredListingListBox->takeItem(row);
 }
 
-TReportNameForm::TReportNameForm(int mode, QWidget* parent) : QDialog(parent) {
+TReportNameForm::TReportNameForm(int mode, QWidget* parent, UiServices* ui)
+    : QDialog(parent), mode_(mode), ui_(ui) {
   setObjectName("ReportNameForm");
   setWindowTitle("Report/Listing Name Entry");
   NameLabel = new QLabel(mode == 0 ? "Enter a Report Description - up to 36 characters"
@@ -80,7 +83,8 @@ TReportNameForm::TReportNameForm(int mode, QWidget* parent) : QDialog(parent) {
   CancelBtn->setObjectName("CancelBtn");
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-  connect(NameEdit, &QLineEdit::returnPressed, this, [this] { OKBtnClick(); });
+  // Enter in the name reaches OK as the default button: once, so that a
+  // refused name is told once.
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(NameLabel);
   layout->addWidget(NameEdit);
@@ -100,6 +104,16 @@ void TReportNameForm::FormActivate() {
 void TReportNameForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormActivate();
+}
+
+void TReportNameForm::OKBtnClick() {
+  if (ui_ && IsBlankSetupName(Name())) {
+    ui_->ShowMess(BlankSetupNameMessage(mode_ == 0 ? "report" : "listing"));
+    NameEdit->selectAll();
+    NameEdit->setFocus();
+    return;
+  }
+  accept();
 }
 
 void TReportNameForm::CancelBtnClick() {
@@ -122,8 +136,8 @@ bool QtStoredListingView::ChooseListing(StoredListings& listings, std::string& c
   return !chosen.empty();
 }
 
-std::string GetReportName(int mode, QWidget* parent) {
-  TReportNameForm form(mode, parent);
+std::string GetReportName(int mode, QWidget* parent, UiServices& ui) {
+  TReportNameForm form(mode, parent, &ui);
   form.NameEdit->clear();
   form.exec();
   return form.Name();

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace quillo {
 
+class UiServices;
+
 class TStoredListingForm : public QDialog {
   Q_OBJECT
  public:
@@ -41,10 +43,12 @@ class TReportNameForm : public QDialog {
   Q_OBJECT
  public:
   // Mode 0 asks for a report description, 1 for a listing description.
-  TReportNameForm(int mode, QWidget* parent = nullptr);
+  // With `ui`, a name of blanks only is refused there and the window stays
+  // open for another.
+  TReportNameForm(int mode, QWidget* parent = nullptr, UiServices* ui = nullptr);
 
   void FormActivate();
-  void OKBtnClick() { accept(); }
+  void OKBtnClick();
   void CancelBtnClick();
   // The name typed; empty when cancelled.
   std::string Name() const;
@@ -57,6 +61,10 @@ class TReportNameForm : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void reject() override;
+
+ private:
+  int mode_;
+  UiServices* ui_;
 };
 
 // The selection dialog as the stored listings' view.
@@ -70,6 +78,6 @@ class QtStoredListingView : public StoredListingView {
 };
 
 // GetReportName: the name typed in the name dialog; empty when cancelled.
-std::string GetReportName(int mode, QWidget* parent);
+std::string GetReportName(int mode, QWidget* parent, UiServices& ui);
 
 }  // namespace quillo

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -128,6 +129,52 @@ TEST_F(NoteWindow, ANoteTooLongToStoreIsRefusedAndKeptForShortening) {
     joined += (i == 2 ? "" : " ") + note.lines[i];
   }
   EXPECT_EQ(joined, shortened.toStdString());
+}
+
+// A note that is full says so the moment it stops taking characters: a
+// paste cut short, a key typed, a line break; a held key's repeats add no
+// further notice. Deleting makes room again, silently.
+TEST_F(NoteWindow, AFullNoteSaysSoWhenItStopsTakingCharacters) {
+  QtFieldNoteView view(state, ui, nullptr);
+  std::vector<std::string> said_at;  // what had been said after each step
+  int stored_when_full = 0;
+  QString text_when_full;
+  test::WhenModalShows([&](QWidget* window) {
+    TNoteMemo* memo = Memo(window);
+    auto said = [&](const char* step) {
+      said_at.push_back(std::string(step) + ": " + std::to_string(ui.Texts("mess").size()));
+    };
+    memo->moveCursor(QTextCursor::End);
+    QString lines;
+    for (int n = 1; n <= 50; ++n) lines += QString("tern %1 over the bar, ").arg(n) + '\n';
+    QApplication::clipboard()->setText(lines + QString(8000, QChar('w')));
+    memo->paste();
+    said("paste");
+    stored_when_full = memo->StoredLength();
+    text_when_full = memo->toPlainText();
+    QTest::keyClick(memo, Qt::Key_X);
+    said("key");
+    QTest::keyClick(memo, Qt::Key_Return);
+    said("break");
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", true);
+    QApplication::sendEvent(memo, &repeat);
+    said("repeat");
+    EXPECT_EQ(memo->toPlainText(), text_when_full);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QTest::keyClick(memo, Qt::Key_Y);
+    said("room again");
+    QTest::keyClick(memo, Qt::Key_Escape);
+  });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "Common Tern ::: Sandbar",
+                "Jun  3, 2006 Sat. ::: colony count");
+  EXPECT_EQ(stored_when_full, TNoteMemo::kMaxLength);
+  EXPECT_EQ(said_at, (std::vector<std::string>{"paste: 1", "key: 2", "break: 3", "repeat: 3",
+                                               "room again: 3"}));
+  for (const std::string& text : ui.Texts("mess"))
+    EXPECT_EQ(text.rfind("This Field Note is full: a note holds at most 7,625 characters", 0), 0u)
+        << text;
 }
 
 TEST_F(NoteWindow, EscapeCancelsANewNote) {

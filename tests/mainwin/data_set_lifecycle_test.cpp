@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QKeySequence>
+#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -32,6 +35,7 @@
 #include "core/files/subfile_update.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "entry/windows/name_form.h"
 #include "exchange/restore_handover.h"
@@ -111,6 +115,32 @@ class DataSetLifecycle : public ::testing::Test {
     window->show();
     if (before_opening) before_opening();
     return window->OpenDataSet();
+  }
+
+  // Adds the data set `name` through File > Add New Data Set, its base files
+  // copied from the data set open now.
+  void AddDataSet(const char* name) {
+    test::WhenModalShows([name](QWidget* modal) {
+      auto* form = qobject_cast<TNameForm*>(modal);
+      ASSERT_NE(form, nullptr);
+      test::WhenModalShows(
+          [](QWidget* next) {
+            auto* copy = qobject_cast<TCopyForm*>(next);
+            ASSERT_NE(copy, nullptr);
+            // OK once the copy has ended.
+            auto* poll = new QTimer(copy);
+            QObject::connect(poll, &QTimer::timeout, [copy] {
+              if (copy->OKBtn->isEnabled()) copy->OKBtn->click();
+            });
+            poll->start(5);
+          },
+          form);
+      QTest::keyClicks(form->PlaceEdit, name);
+      QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
+    });
+    ui.answers = {true};  // copy the base files
+    window->AddNewDataSet1->trigger();
+    ASSERT_TRUE(fs::exists(home() / name / "MASTER.QLO"));
   }
 
   // Every live record under every key, and the count.
@@ -448,27 +478,7 @@ TEST_F(DataSetLifecycle, ANewDataSetShowsNoSeenMarksFromItsFirstQuestion) {
     seen += node->record.seen_mark == '*' ? 1 : 0;
   ASSERT_GT(seen, 0);
   ASSERT_TRUE(SaveMaster(*state, ui));  // the marks on disk, as after a session
-  test::WhenModalShows([](QWidget* modal) {
-    auto* form = qobject_cast<TNameForm*>(modal);
-    ASSERT_NE(form, nullptr);
-    test::WhenModalShows(
-        [](QWidget* next) {
-          auto* copy = qobject_cast<TCopyForm*>(next);
-          ASSERT_NE(copy, nullptr);
-          // OK once the copy has ended.
-          auto* poll = new QTimer(copy);
-          QObject::connect(poll, &QTimer::timeout, [copy] {
-            if (copy->OKBtn->isEnabled()) copy->OKBtn->click();
-          });
-          poll->start(5);
-        },
-        form);
-    QTest::keyClicks(form->PlaceEdit, "SPARE");
-    QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
-  });
-  ui.answers = {true};  // copy the base files
-  window->AddNewDataSet1->trigger();
-  ASSERT_TRUE(fs::exists(home() / "SPARE" / "MASTER.QLO"));
+  AddDataSet("SPARE");
 
   bool asked = false;
   int marked = 0;
@@ -501,6 +511,117 @@ TEST_F(DataSetLifecycle, ANewDataSetShowsNoSeenMarksFromItsFirstQuestion) {
   EXPECT_EQ(
       std::count(infos.begin(), infos.end(), "Sighting File empty - Setting Checklist Markers "),
       1);
+}
+
+// BackUp on the menu bar and the File menu's data-set items each have a key
+// of their own, which no other item or button of the window (or of the File
+// menu) has; the data sets are listed sorted, whatever order their folders
+// come in; and Alt with BackUp's key opens the backup window.
+TEST_F(DataSetLifecycle, BackUpAndTheDataSetItemsHaveKeysOfTheirOwnAndTheDataSetsAreSorted) {
+  for (const char* name : {"ZULU", "ALPHA", "MIKE", "BRAVO"}) {
+    fs::create_directory(home() / name);
+    for (const char* file : {"MASTER.QLO", "PLACES.QLO"})
+      fs::copy_file(data() / file, home() / name / file);
+  }
+  std::ofstream(home() / "BUH.QLO") << "seen";  // the first-use help has its own test
+  ASSERT_TRUE(Start());
+  auto key_of = [](const QString& text) { return QKeySequence::mnemonic(text).toString(); };
+
+  std::map<QString, QStringList> window_keys;  // Alt keys of the menu bar and the buttons
+  for (QAction* item : window->menuBar()->actions())
+    window_keys[key_of(item->text())] << item->text();
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+    if (button->window() == window.get()) window_keys[key_of(button->text())] << button->text();
+  auto* backup = window->menuBar()->findChild<QAction*>("BackUp");
+  ASSERT_NE(backup, nullptr);
+  const QString backup_key = key_of(backup->text());
+  ASSERT_FALSE(backup_key.isEmpty()) << backup->text().toStdString();
+  EXPECT_EQ(window_keys[backup_key], QStringList{backup->text()})
+      << window_keys[backup_key].join(" | ").toStdString();
+
+  std::map<QString, QStringList> file_keys;
+  QStringList listed;
+  const auto& data_set_items = window->DataSetActions();
+  for (QAction* item : window->File1->actions()) {
+    if (item->isSeparator()) continue;
+    file_keys[key_of(item->text())] << item->text();
+    if (std::find(data_set_items.begin(), data_set_items.end(), item) == data_set_items.end())
+      continue;
+    QString name = item->text();
+    if (name.startsWith('&')) name = name.mid(3);  // the key and a blank before the name
+    listed << name;
+  }
+  EXPECT_EQ(listed, (QStringList{"ALPHA", "BRAVO", "MIKE", "SAMPLE", "ZULU"}));
+  std::vector<QAction*> keyed(data_set_items.begin(), data_set_items.end());
+  keyed.push_back(window->AddNewDataSet1);
+  keyed.push_back(window->CurrentDataPreference1);
+  for (QAction* item : keyed) {
+    const QString key = key_of(item->text());
+    EXPECT_FALSE(key.isEmpty()) << item->text().toStdString();
+    if (!key.isEmpty()) {
+      EXPECT_EQ(file_keys[key].size(), 1) << file_keys[key].join(" | ").toStdString();
+    }
+  }
+
+  // The key, typed as the window system delivers it.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QString opened;
+  test::WhenModalShows([&](QWidget* modal) {
+    opened = modal->metaObject()->className();
+    ui.answers = {false, true};  // no copy and paste; leave without a backup
+    if (auto* form = qobject_cast<TBackupForm*>(modal))
+      QTest::mouseClick(form->DoneButton, Qt::LeftButton);
+    else
+      modal->close();
+  });
+  const QKeySequence sequence = QKeySequence::mnemonic(backup->text());
+  QTest::keyClick(window->windowHandle(), static_cast<Qt::Key>(sequence[0].key()),
+                  sequence[0].keyboardModifiers());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+  EXPECT_EQ(opened, "quillo::TBackupForm");
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+}
+
+// A new data set comes with the places of the one it was copied from (the
+// sample's made-up ones): the question that offers to clear them says how
+// many there are, names some and whose they are; the answer Enter gives
+// (No) keeps them.
+TEST_F(DataSetLifecycle, TheClearPlacesQuestionSaysWhosePlacesTheNewDataSetHolds) {
+  ASSERT_TRUE(Start());
+  int sites = 0;
+  std::string first_site;
+  for (int slot = LevelFirstSlot(1); slot <= LevelLastSlot(1); ++slot) {
+    if (state->Places[slot].Empty()) continue;
+    if (sites++ == 0) first_site = TrimBlanks(state->Places[slot].name);
+  }
+  ASSERT_GT(sites, 1);
+  AddDataSet("SPARE");
+  window->Session().NoFreshData = [] { return true; };
+  ui.shown.clear();
+  ui.answers = {true, false};  // make the sighting file; No, as Enter answers
+  window->MClick("SPARE");
+  ASSERT_EQ(state->DataSetName, "SPARE");
+  std::string question;
+  bool no_default = false;
+  for (const auto& shown : ui.shown) {
+    if (shown.text.find("CLEAR the Sites") == std::string::npos) continue;
+    question = shown.text;
+    no_default = shown.no_default;
+  }
+  EXPECT_TRUE(question.starts_with(
+      "Should I also CLEAR the Sites, Cities, and Counties Places?\n\r"))
+      << question;
+  EXPECT_TRUE(no_default);
+  EXPECT_NE(question.find("holds " + std::to_string(sites) + " sites"), std::string::npos)
+      << question;
+  EXPECT_NE(question.find("\"" + first_site + "\""), std::string::npos) << question;
+  EXPECT_NE(question.find("the places of the data set it was copied from"), std::string::npos)
+      << question;
+  int kept = 0;
+  for (int slot = LevelFirstSlot(1); slot <= LevelLastSlot(1); ++slot)
+    kept += state->Places[slot].Empty() ? 0 : 1;
+  EXPECT_EQ(kept, sites);
 }
 
 // A data set without a sighting file, opened after Quillo was ended

@@ -214,9 +214,10 @@ TEST_F(ListingCriteriaWindow, EscapeCancelsThePick) {
   EXPECT_TRUE(window->WorldButton->isEnabled());
 }
 
-// Store refuses a name of blanks only; storing again under a stored name is
-// asked and then told once; Load's Delete asks first, naming the set-up,
-// and No keeps it.
+// Store refuses a name of blanks only and its name window stays open for
+// another; storing again under a stored name is asked and then told once;
+// Load's Delete asks first, naming the set-up, and No keeps it; Cancel in
+// Load says nothing.
 TEST_F(ListingCriteriaWindow,
        StoredListingsRefuseABlankNameReplaceWithOneMessageAndAskBeforeDeleting) {
   const fs::path file = state.DataDir / file_names::kStoredListings;
@@ -232,15 +233,24 @@ TEST_F(ListingCriteriaWindow,
   WhenShown<TListCritform>([&](TListCritform* form) {
     ui.shown.clear();
     QTest::mouseClick(form->ThisYrBtn, Qt::LeftButton);
-    store_as(form, "    ");
-    EXPECT_FALSE(fs::exists(file));
-    // The step goes on whatever it finds, so the window is always left.
-    EXPECT_EQ(ui.shown.size(), 1u);
-    EXPECT_TRUE(!ui.shown.empty() && ui.shown[0].text.find("blanks only") != std::string::npos)
-        << ui.LastText();
-
-    store_as(form, "Spring walk");
+    bool stayed_open = false;
+    std::vector<std::string> said_while_open;
+    WhenShown<TReportNameForm>([&](TReportNameForm* dialog) {
+      QTest::keyClicks(dialog->NameEdit, "    ");
+      QTest::keyClick(dialog->NameEdit, Qt::Key_Return);
+      stayed_open = dialog->isVisible();
+      said_while_open = ui.Texts("mess");
+      EXPECT_FALSE(fs::exists(file));
+      // What is typed next replaces the blanks.
+      QTest::keyClicks(dialog->NameEdit, "Spring walk");
+      QTest::keyClick(dialog->NameEdit, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->StoreBtn, Qt::LeftButton);
+    EXPECT_TRUE(stayed_open);
+    ASSERT_EQ(said_while_open.size(), 1u);
+    EXPECT_NE(said_while_open[0].find("blanks only"), std::string::npos) << said_while_open[0];
     EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Spring walk stored for future use"});
+    EXPECT_EQ(ui.shown.size(), 2u) << ui.LastText();
     ui.shown.clear();
     ui.answers = {true};
     store_as(form, "Spring walk");
@@ -260,6 +270,7 @@ TEST_F(ListingCriteriaWindow,
       QTest::mouseClick(stored->CancelBtn, Qt::LeftButton);
     });
     QTest::mouseClick(form->LoadBtn, Qt::LeftButton);
+    EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
     form->CancelButton->click();
   });
   window->ShowListCriteria();

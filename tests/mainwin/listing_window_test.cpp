@@ -777,6 +777,49 @@ TEST_F(ListingWindowEndToEnd, ANoteThenPrintToATextFileWithNotesThenNotesOnlyAft
   QTest::mouseClick(form.KillBtn, Qt::LeftButton);
 }
 
+// After one record's comment and quantity were edited and written, the next
+// record's edit asks about mass modify: the question says what the last edit
+// gives it (the comment, not the quantity) and names nothing else; Yes
+// writes just that.
+TEST_F(ListingWindowEndToEnd, TheMassModifyQuestionSaysWhatIsCarried) {
+  TListForm& form = ListEveryRecord();
+  ListingWindowLogic& logic = form.Logic();
+  ASSERT_GE(logic.ListingCount(), 2);
+  WhenShown<TEditForm>([](TEditForm* edit) {
+    WhenShown<TCommentForm>([](TCommentForm* comment) {
+      comment->CommentEdit->setText("flushed from the reeds");
+      comment->QTYEdit->setText("7");
+      QTest::mouseClick(comment->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(edit->CommentBtn, Qt::LeftButton);
+    QTest::mouseClick(edit->FinishedBtn, Qt::LeftButton);
+  });
+  logic.HighlightRow(0);
+  ui.answers = {true};  // "OK to write modified record to disk?"
+  QTest::keyClick(form.RecGrid, Qt::Key_Return);
+  ASSERT_EQ(logic.Slot(0).quantity, 7);
+  ASSERT_EQ(TrimBlanks(logic.Slot(0).comment), "flushed from the reeds");
+  const SightingRecType second = logic.Slot(1);
+  ASSERT_NE(second.quantity, 7);
+
+  logic.HighlightRow(2);
+  ui.shown.clear();
+  ui.answers = {true};
+  QTest::keyClick(form.RecGrid, Qt::Key_Return);
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
+  const std::string question = ui.Texts("confirm")[0];
+  EXPECT_TRUE(question.starts_with("Do you want to do mass modifys?\n\r")) << question;
+  EXPECT_NE(question.find("the comment \"flushed from the reeds\""), std::string::npos)
+      << question;
+  EXPECT_NE(question.find("Its quantity is not carried"), std::string::npos) << question;
+  for (const char* not_carried : {"the species", "the place", "the date", "as the last one"})
+    EXPECT_EQ(question.find(not_carried), std::string::npos) << not_carried << ": " << question;
+  EXPECT_TRUE(logic.MassModify());
+  EXPECT_EQ(logic.Slot(1).quantity, second.quantity);
+  EXPECT_NE(logic.Slot(1).comment.find("flushed from the reeds"), std::string::npos)
+      << logic.Slot(1).comment;
+}
+
 TEST_F(ListingWindowEndToEnd, TheListingsEBirdExportWritesFilesThatPassEveryRule) {
   TListForm& form = ListEveryRecord();
   const size_t selected = form.Logic().SelectedCount();

@@ -1244,7 +1244,8 @@ TEST_F(MainWindow, AddNewDataSetShowsTheNameAsWrittenBeforeMakingAnything) {
   EXPECT_FALSE(folder_seen_at_question);
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(ui.LastText(), "THISISAV directory not made.");
-  for (QAction* item : window->File1->actions()) EXPECT_NE(item->text(), "THISISAV");
+  // A data set's item shows its name after its key.
+  for (QAction* item : window->File1->actions()) EXPECT_FALSE(item->text().contains("THISISAV"));
 }
 
 // The FROM tree lists the data sets of the program folder and nothing else

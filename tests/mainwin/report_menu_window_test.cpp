@@ -23,10 +23,12 @@
 #include <sstream>
 
 #include "checklists/checklist_services_impl.h"
+#include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "engine/isam.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/name_form.h"
+#include "entry/windows/places_table.h"
 #include "mainwin/main_window.h"
 #include "reports/page_sink.h"
 #include "reports/report_output.h"
@@ -101,6 +103,14 @@ void TypeOver(QLineEdit* edit, const char* text) {
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(edit, text);
+}
+
+// Types a date into the date dialog, over what it shows.
+void TypeDate(TDateEntryForm* dialog, const char* month, const char* day, const char* year) {
+  test::Activate(dialog);
+  TypeOver(dialog->MonthEdit, month);
+  TypeOver(dialog->DayEdit, day);
+  TypeOver(dialog->YearEdit, year);
 }
 
 class ReportMenu : public ::testing::Test {
@@ -269,9 +279,10 @@ TEST_F(ReportMenu, PrinterWithoutAPrinterLeavesThePrintOptionsOpen) {
   }
 }
 
-// The criteria window's Store and Load: a name of blanks only is refused, a
-// set-up stored again under its name is replaced with one message, and
-// Load's Delete asks first, naming the set-up (No keeps it).
+// The criteria window's Store and Load: a name of blanks only is refused and
+// the name window stays open for another, a set-up stored again under its
+// name is replaced with one message, Load's Delete asks first, naming the
+// set-up (No keeps it), and Cancel in Load says nothing.
 TEST_F(ReportMenu, StoredReportsRefuseABlankNameReplaceWithOneMessageAndAskBeforeDeleting) {
   const fs::path file = state.DataDir / "REPORTS.STO";
   fs::remove(file);
@@ -298,15 +309,30 @@ TEST_F(ReportMenu, StoredReportsRefuseABlankNameReplaceWithOneMessageAndAskBefor
     }
     came = true;
     ui.shown.clear();
-    store_as(form, "    ");
-    EXPECT_FALSE(fs::exists(file));
-    // The step goes on whatever it finds, so the window is always left.
-    EXPECT_EQ(ui.shown.size(), 1u);
-    EXPECT_TRUE(!ui.shown.empty() && ui.shown[0].text.find("blanks only") != std::string::npos)
-        << ui.LastText();
-
-    store_as(form, "Whole life");
+    bool stayed_open = false;
+    std::vector<std::string> said_while_open;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* dialog = qobject_cast<TReportNameForm*>(modal);
+      if (!dialog) {
+        ADD_FAILURE() << "expected the name dialog";
+        modal->close();
+        return;
+      }
+      QTest::keyClicks(dialog->NameEdit, "    ");
+      QTest::keyClick(dialog->NameEdit, Qt::Key_Return);
+      stayed_open = dialog->isVisible();
+      said_while_open = ui.Texts("mess");
+      EXPECT_FALSE(fs::exists(file));
+      // What is typed next replaces the blanks.
+      QTest::keyClicks(dialog->NameEdit, "Whole life");
+      QTest::keyClick(dialog->NameEdit, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->StoreBtn, Qt::LeftButton);
+    EXPECT_TRUE(stayed_open);
+    ASSERT_EQ(said_while_open.size(), 1u);
+    EXPECT_NE(said_while_open[0].find("blanks only"), std::string::npos) << said_while_open[0];
     EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Whole life stored for future use"});
+    EXPECT_EQ(ui.shown.size(), 2u) << ui.LastText();
     ui.shown.clear();
     ui.answers = {true};
     store_as(form, "Whole life");
@@ -335,6 +361,7 @@ TEST_F(ReportMenu, StoredReportsRefuseABlankNameReplaceWithOneMessageAndAskBefor
     QTest::mouseClick(form->LoadBtn, Qt::LeftButton);
     EXPECT_EQ(after_no, 1);
     EXPECT_EQ(after_yes, 0);
+    EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
     EXPECT_EQ(ui.Texts("confirm").size(), 2u);
     for (const auto& shown : ui.shown) {
       if (shown.kind != "confirm") continue;
@@ -527,20 +554,13 @@ TEST_F(ReportMenu, TheDateDialogYearTypedInFullIsThatYear) {
   std::string refused_status, refused_text, from_panel, to_panel;
   test::ReportCriteriaScript script;
   script.more = [&](TRptCritForm& form) {
-    auto type_date = [](TDateEntryForm* dialog, const char* month, const char* day,
-                        const char* year) {
-      test::Activate(dialog);
-      TypeOver(dialog->MonthEdit, month);
-      TypeOver(dialog->DayEdit, day);
-      TypeOver(dialog->YearEdit, year);
-    };
     WhenEachShows<TDateEntryForm>({
         [&](TDateEntryForm* start) {
-          type_date(start, "3", "5", "2023");
+          TypeDate(start, "3", "5", "2023");
           QTest::mouseClick(start->DateOKButton, Qt::LeftButton);
         },
         [&](TDateEntryForm* end) {
-          type_date(end, "6", "30", "2035");
+          TypeDate(end, "6", "30", "2035");
           QTest::keyClick(end->YearEdit, Qt::Key_Up);  // leaving the year checks it
           refused_status = end->BadDatePanel->text().toStdString();
           refused_text = end->YearEdit->text().toStdString();
@@ -562,6 +582,133 @@ TEST_F(ReportMenu, TheDateDialogYearTypedInFullIsThatYear) {
   EXPECT_EQ(refused_text.size(), 2u) << refused_text;
   EXPECT_EQ(from_panel, " Mar 05 '23");
   EXPECT_EQ(to_panel, " Jun 30 '24");
+}
+
+// With a place chosen, the Place button opens the places table on that
+// place: its page, its cell highlighted, the caption naming it; OK there
+// keeps it. The start page stays the one set for other openings.
+TEST_F(ReportMenu, ThePlacesTableOpensOnThePlaceAlreadyChosen) {
+  state.Options.PlaceSelectPage = 4;  // Nations, where the table would open
+  for (const int level : {4, 1}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    // A place of the level that is not the first of its page.
+    int slot = 0, filled = 0;
+    for (int s = LevelFirstSlot(level); s <= LevelLastSlot(level) && slot == 0; ++s)
+      if (!state.Places[s].Empty() && ++filled == 3) slot = s;
+    ASSERT_NE(slot, 0);
+    const int chosen = state.Places[slot].place_number;
+    int tab = -1, tab_shown = -1, shown_place = 0, grid_place = 0;
+    QString caption;
+    std::string place_panel;
+    test::ReportCriteriaScript script;
+    script.more = [&](TRptCritForm& form) {
+      ReportCriteriaHooks& hooks = form.criteria().Hooks();
+      const auto table = hooks.PickPlace;
+      hooks.PickPlace = [chosen] { return chosen; };
+      QTest::mouseClick(form.PlaceButton, Qt::LeftButton);
+      hooks.PickPlace = table;
+      test::WhenModalShows([&](QWidget* modal) {
+        auto* places = qobject_cast<TPlacesTable*>(modal);
+        if (!places) {
+          ADD_FAILURE() << "expected the places table";
+          modal->close();
+          return;
+        }
+        tab = places->Editor().Tab();
+        tab_shown = places->PlacesTabSet->currentIndex();
+        const int selected = places->Editor().SelectedSlot();
+        shown_place = selected ? state.Places[selected].place_number : 0;
+        const QModelIndex current = places->PlacesGrid->currentIndex();
+        const int at = places->Editor().SlotAt(current.column(), current.row());
+        grid_place = at ? state.Places[at].place_number : 0;
+        caption = places->windowTitle();
+        QTest::mouseClick(places->OKBtn, Qt::LeftButton);
+      });
+      QTest::mouseClick(form.PlaceButton, Qt::LeftButton);
+      place_panel = form.PlacePanel->text().toStdString();
+    };
+    ASSERT_TRUE(test::RunReportFromMenu(*window, "SpeciesSeen", script, [](QWidget* modal) {
+      QTest::mouseClick(qobject_cast<TPrintOptForm*>(modal)->CancelBtn, Qt::LeftButton);
+    }));
+    EXPECT_EQ(tab, level - 1);
+    EXPECT_EQ(tab_shown, level - 1);
+    EXPECT_EQ(shown_place, chosen);
+    EXPECT_EQ(grid_place, chosen);
+    EXPECT_TRUE(caption.contains(QString::fromStdString(TrimBlanks(state.Places[slot].name))))
+        << caption.toStdString();
+    EXPECT_NE(place_panel.find(TrimBlanks(state.Places[slot].name)), std::string::npos)
+        << place_panel;
+    EXPECT_EQ(state.Options.PlaceSelectPage, 4);
+  }
+}
+
+// Esc in the date dialog while a range is entered again cancels only the new
+// entry: the range entered before stays, in the panels and in the report
+// run, whether Esc came at the start or, after a new start, at the end.
+// Without an earlier range Esc leaves [ALL], as before.
+TEST_F(ReportMenu, EscapeWhileReEnteringADateRangeKeepsTheEarlierRange) {
+  struct Case {
+    const char* name;
+    bool earlier_range;
+    bool new_start_first;
+    const char* from_panel;
+    const char* to_panel;
+  };
+  const Case cases[] = {
+      {"Esc at the start", true, false, " Mar 05 '23", " Jun 30 '24"},
+      {"Esc at the end after a new start", true, true, " Mar 05 '23", " Jun 30 '24"},
+      {"Esc at a first entry", false, false, " [ALL]", " [ALL]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string from_panel, to_panel;
+    test::ReportCriteriaScript script;
+    script.more = [&](TRptCritForm& form) {
+      auto type_date = [](TDateEntryForm* dialog, const char* month, const char* day,
+                          const char* year) {
+        TypeDate(dialog, month, day, year);
+        QTest::mouseClick(dialog->DateOKButton, Qt::LeftButton);
+      };
+      auto escape = [](TDateEntryForm* dialog) {
+        test::Activate(dialog);
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+      };
+      QTest::mouseClick(form.ClearButton, Qt::LeftButton);  // whatever the last case left
+      if (c.earlier_range) {
+        WhenEachShows<TDateEntryForm>({
+            [&](TDateEntryForm* start) { type_date(start, "3", "5", "2023"); },
+            [&](TDateEntryForm* end) { type_date(end, "6", "30", "2024"); },
+        });
+        QTest::mouseClick(form.DateButton, Qt::LeftButton);
+        ASSERT_EQ(form.FromPanel->text().toStdString(), " Mar 05 '23");
+      }
+      if (c.new_start_first) {
+        WhenEachShows<TDateEntryForm>({
+            [&](TDateEntryForm* start) { type_date(start, "1", "1", "2020"); },
+            [&](TDateEntryForm* end) { escape(end); },
+        });
+      } else {
+        WhenEachShows<TDateEntryForm>({[&](TDateEntryForm* start) { escape(start); }});
+      }
+      QTest::mouseClick(form.DateButton, Qt::LeftButton);
+      from_panel = form.FromPanel->text().toStdString();
+      to_panel = form.ToPanel->text().toStdString();
+    };
+    std::vector<ReportCritType> runs;
+    window->Generators().checklist = [&](PrintOptType&, ReportCritType& crit, uint8_t) {
+      runs.push_back(crit);
+      return true;
+    };
+    ASSERT_TRUE(test::RunReportFromMenu(*window, "SpeciesSeen", script, PreviewFromTheOptions));
+    EXPECT_EQ(from_panel, c.from_panel);
+    EXPECT_EQ(to_panel, c.to_panel);
+    ASSERT_EQ(runs.size(), 1u) << ui.LastText();
+    EXPECT_EQ(runs[0].date_set, c.earlier_range);
+    if (c.earlier_range) {
+      EXPECT_EQ(runs[0].start, MakeDateRec(2023, 3, 5).date_code);
+      EXPECT_EQ(runs[0].end, MakeDateRec(2024, 6, 30).date_code);
+    }
+  }
 }
 
 // An ending date before the start is asked again, the start kept.

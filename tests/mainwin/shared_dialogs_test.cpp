@@ -328,5 +328,51 @@ TEST_F(SharedWindows, ChoiceWindowAnswersAndKeepsTheChecks) {
   EXPECT_EQ(ui.ShowChoice("Stream", "Append", "Replace", "", "Confirm each", ""), 0);
 }
 
+// The listing's "Select Export Mode" from the keyboard: Up and Down change
+// the choice from OK, where the focus starts, as from the radio buttons
+// (Left and Right too there), never past either end; Enter takes the choice
+// shown.
+TEST_F(SharedWindows, ArrowKeysChangeTheChoiceAndEnterTakesIt) {
+  struct Case {
+    std::vector<Qt::Key> keys;
+    int chosen;
+  };
+  const std::vector<Case> cases = {
+      {{Qt::Key_Down}, 2},
+      {{Qt::Key_Down, Qt::Key_Down}, 3},
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, 3},
+      {{Qt::Key_Down, Qt::Key_Up}, 1},
+      {{Qt::Key_Up}, 1},
+      {{Qt::Key_Down, Qt::Key_Right}, 3},
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Left}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
+    QtUiServices fresh;  // the first item chosen, as at the first export
+    fresh.FormsReady = true;
+    std::vector<int> checked_after;
+    WhenModalShows([&c, &checked_after](QWidget* window) {
+      auto typed = [window](Qt::Key key) {
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key);
+      };
+      for (Qt::Key key : c.keys) {
+        typed(key);
+        int checked = 0;
+        for (int item = 1; item <= 3; ++item)
+          if (window->findChild<QRadioButton*>(QString("ChoiceItem%1").arg(item))->isChecked())
+            checked = item;
+        checked_after.push_back(checked);
+      }
+      typed(Qt::Key_Return);
+      if (window->isVisible()) static_cast<QDialog*>(window)->reject();
+    });
+    EXPECT_EQ(fresh.ShowChoice("Select Export Mode", "Comma Delimited ASCII File",
+                               "Sighting Record Stream File", "eBird Export File", "", ""),
+              c.chosen);
+    ASSERT_FALSE(checked_after.empty());
+    EXPECT_EQ(checked_after.back(), c.chosen);
+  }
+}
+
 }  // namespace
 }  // namespace quillo

@@ -480,6 +480,10 @@ TEST_F(UserGuide, EveryMenuItemKeyAndButtonItNamesExists) {
       keys.insert(sequence.toString(QKeySequence::PortableText).toStdString());
   for (QShortcut* shortcut : window->findChildren<QShortcut*>())
     keys.insert(shortcut->key().toString(QKeySequence::PortableText).toStdString());
+  // The menu bar's underlined letters work with Alt.
+  for (QAction* action : window->menuBar()->actions())
+    keys.insert(
+        QKeySequence::mnemonic(action->text()).toString(QKeySequence::PortableText).toStdString());
   EXPECT_GE(named.keys.size(), 15u);
   for (const std::string& key : named.keys) EXPECT_TRUE(keys.count(key)) << key;
 

@@ -175,9 +175,20 @@ TEST_F(Criteria, TheFromPanelKeepsTheEndDateAndARefusedStartIsAskedAgain) {
   EXPECT_EQ(crit().date_from, D(2001, 7, 1));
   EXPECT_EQ(crit().date_to, D(2001, 12, 31));
   EXPECT_EQ(criteria().FromPanel(), " Jul 01 '01");
-  // Cancelled when asked again, the range is cleared as any cancelled date.
+  // Cancelled when asked again, only the new entry is dropped: the range
+  // there was stays, in the criteria and the panels.
   dates = {MakeDateRec(2002, 1, 1)};
   criteria().DateButtonClick(DateClickType::kFromPanel);
+  EXPECT_TRUE(crit().date_set);
+  EXPECT_EQ(crit().date_from, D(2001, 7, 1));
+  EXPECT_EQ(crit().date_to, D(2001, 12, 31));
+  EXPECT_EQ(state.DateFrom, D(2001, 7, 1));
+  EXPECT_EQ(criteria().FromPanel(), " Jul 01 '01");
+  EXPECT_EQ(criteria().ToPanel(), " Dec 31 '01");
+  EXPECT_EQ(criteria().Marks().date, 0);
+  // Cancelled at a first entry, there is no range.
+  criteria().ClearButtonClick();
+  criteria().DateButtonClick(DateClickType::kButton);
   EXPECT_FALSE(crit().date_set);
   EXPECT_EQ(state.DateFrom, 0);
   EXPECT_EQ(criteria().FromPanel(), " [ALL]");
@@ -203,9 +214,11 @@ TEST_F(Criteria, ThisYearStoredIsThisYearWhenLoaded) {
   EXPECT_EQ(crit().date_from, MakeDateRec(today.year4, 1, 1).date_code);
   EXPECT_EQ(crit().date_to, MakeDateRec(today.year4, 12, 31).date_code);
   EXPECT_EQ(criteria().DateButton(), DateButtonType::kThisYear);
+  // A cancelled load says nothing.
   criteria().Hooks().LoadListing = nullptr;
+  const size_t said = ui.shown.size();
   criteria().LoadBtnClick();
-  EXPECT_EQ(ui.LastText(), "Listing Load canceled");
+  EXPECT_EQ(ui.shown.size(), said) << ui.LastText();
 }
 
 TEST_F(Criteria, LoadingASpeciesWhoseNumberMovedTakesTheSpeciesOfItsName) {

@@ -243,15 +243,20 @@ TEST_F(ReportCriteriaTest, DateButtonsAndPanels) {
   EXPECT_EQ(criteria->ToPanel(), " Dec 31 '04");
   EXPECT_EQ(criteria->Crit().start_text, "01/01/2004");
   EXPECT_EQ(criteria->DateButton(), DateButtonType::kLastYear);
-  // The Date Range button starts over from Normal.
+  // The Date Range button starts over from Normal; cancelled, the year's
+  // range stays as it was.
   std::vector<int> modes;
   criteria->Hooks().GetDateEntry = [&modes](DateCodeType&, DateRecType&, uint8_t mode) {
     modes.push_back(mode);
     return false;
   };
   criteria->DateButtonClick(DateClickType::kButton);
-  EXPECT_EQ(criteria->FromPanel(), " [ALL]");
-  EXPECT_FALSE(criteria->Crit().date_set);
+  EXPECT_EQ(criteria->FromPanel(), " Jan 01 '04");
+  EXPECT_EQ(criteria->ToPanel(), " Dec 31 '04");
+  EXPECT_TRUE(criteria->Crit().date_set);
+  EXPECT_EQ(criteria->Crit().start_text, "01/01/2004");
+  EXPECT_EQ(criteria->DateButton(), DateButtonType::kLastYear);
+  criteria->ClearButtonClick();
   criteria->DateButtonClick(DateClickType::kToPanel);
   EXPECT_EQ(ui.LastText(), "You need a Start Date first . . .");
   EXPECT_EQ(modes, std::vector<int>{1});
