@@ -199,7 +199,8 @@ std::string PlacesEditor::ChainText(int slot) const {
 }
 
 std::string PlacesEditor::Caption() const {
-  if (linking_) return "LINKING  ~  " + link_name_ + " ~ Double-click the target Place";
+  if (linking_)
+    return "LINKING  ~  " + link_name_ + " ~ Double-click the target Place or press Enter on it";
   std::string caption = std::string("Places ::: ") + PlaceLevelNames[level_];
   int slot = SelectedSlot();
   if (slot == 0) return caption + state_.PlaceFindText;
@@ -625,7 +626,8 @@ void PlacesEditor::StartLink() {
   ui_.ShowAttention("\n\rYou are LINKING " + link_name_ +
                     "\n\r\n\rGo to the target Place you want to link " + link_name_ +
                     " to.\n\r\n\r(If you need to add the target Place, use Add to do so.)\n\r\n\r"
-                    "Then double-click the target Place.\n\r\n\rThe linkage operation will then "
+                    "Then double-click the target Place, or highlight it and press Enter."
+                    "\n\r\n\rThe linkage operation will then "
                     "be complete.");
   state_.CurPlace = 0;
   ChangeTab(level_);  // one level up

@@ -150,6 +150,10 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   connect(repeat_timer_, &QTimer::timeout, this, [this] { RepeatTick(); });
   BuildWindow();
   BuildMenus();
+  // Whatever window or question closes, the keys come back to the window
+  // beneath; here, to the main list.
+  SetMainControl(this, MasterGrid);
+  HandKeysBackOnClose(this);
   view_.Redraw = [this] { DrawGrid(); };
   view_.SelectionChanged = [this] { ShowSelectionInfo(); };
   search_.FocusList = [this] { FocusMainList(); };
@@ -1614,8 +1618,16 @@ void TQloMain::changeEvent(QEvent* event) {
 }
 
 bool TQloMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == MasterGrid && event->type() == QEvent::KeyPress)
-    return GridKeyDown(static_cast<QKeyEvent*>(event));
+  if (watched == MasterGrid && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (GridKeyDown(key)) return true;
+    // The grid's own type-ahead would move the highlight, unseen, to a bird
+    // the user never chose, for the next Enter to record: a character the
+    // list has no use for does nothing.
+    const bool plain =
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return plain && key->text().size() == 1 && key->text()[0].isPrint();
+  }
   if (watched == MasterGrid->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     const int notches = wheel->angleDelta().y() / 120;
@@ -1823,7 +1835,7 @@ void TQloMain::ShowListCriteria() {
   // A listing still open when the criteria close stays open, and keeps the
   // focus unless a species is being picked.
   if (list_form_->isVisible() && !state_.ListPickMode) {
-    list_form_->activateWindow();
+    BringToFront(list_form_.get());
     return;
   }
   if (!state_.ListPickMode) FocusMainList();

@@ -1,6 +1,7 @@
 #include "platform/window_helpers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
@@ -8,8 +9,10 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLayout>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 #include "core/text/cp1252.h"
 
@@ -80,6 +83,136 @@ void PointAt(QAbstractButton* button) {
   // Once the window is laid out and shown, so the button's place is known.
   QTimer::singleShot(0, button,
                      [button] { QCursor::setPos(button->mapToGlobal(button->rect().center())); });
+}
+
+namespace {
+
+constexpr char kMainControl[] = "quilloMainControl";
+
+bool CanTakeFocus(const QWidget* widget) {
+  return widget && widget->isVisible() && widget->isEnabled() &&
+         widget->focusPolicy() != Qt::NoFocus;
+}
+
+// Windows and dialogs; menus, tips and the like come and go without the keys.
+bool TakesKeys(const QWidget* widget) {
+  const Qt::WindowType type = widget->windowType();
+  return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog);
+}
+
+// A window under a modal window that is not its own takes no keys.
+bool Blocked(const QWidget* window) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return false;
+  for (const QWidget* w = window; w; w = w->parentWidget())
+    if (w == modal) return false;
+  return true;
+}
+
+class KeysBackOnClose : public QObject {
+ public:
+  explicit KeysBackOnClose(QWidget* main_window) : QObject(main_window), main_(main_window) {
+    qApp->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!TakesKeys(widget)) return false;
+    switch (event->type()) {
+      case QEvent::WindowActivate:
+        Remember(widget);
+        break;
+      case QEvent::Show:
+        // A window shown in its place takes the keys itself; the window
+        // system makes it the active one a moment later.
+        if (widget->testAttribute(Qt::WA_ShowWithoutActivating)) break;
+        pending_ = false;
+        Remember(widget);
+        break;
+      case QEvent::Hide:
+        // The window system hides a window when it is minimised: no close.
+        if (event->spontaneous()) break;
+        closed_ = widget;
+        owner_ = widget->parentWidget();
+        if (!pending_) {
+          pending_ = true;
+          QTimer::singleShot(0, this, [this] { HandBack(); });
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Remember(QWidget* window) {
+    std::erase_if(history_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    history_.push_back(window);
+  }
+
+  bool Candidate(const QWidget* window) const {
+    return window && window != closed_ && window->isVisible() && TakesKeys(window) &&
+           !Blocked(window);
+  }
+
+  // The window that had the keys last before it, else its owner (a window
+  // the window system never made active), else the modal window, else the
+  // main window.
+  QWidget* Beneath() const {
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+      if (Candidate(*it)) return *it;
+    for (QWidget* w = owner_; w; w = w->parentWidget())
+      if (Candidate(w->window())) return w->window();
+    if (QWidget* modal = QApplication::activeModalWidget(); Candidate(modal)) return modal;
+    if (Candidate(main_)) return main_;
+    return nullptr;
+  }
+
+  void HandBack() {
+    if (!pending_) return;
+    pending_ = false;
+    QWidget* target = Beneath();
+    if (!target) return;
+    // A window the program brought forward meanwhile keeps the keys.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != target && active->isVisible()) return;
+    BringToFront(target);
+  }
+
+  QPointer<QWidget> main_;
+  QPointer<QWidget> closed_;
+  QPointer<QWidget> owner_;
+  std::vector<QPointer<QWidget>> history_;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+void SetMainControl(QWidget* window, QWidget* control) {
+  window->setProperty(kMainControl, QVariant::fromValue(static_cast<QObject*>(control)));
+}
+
+void BringToFront(QWidget* window) {
+  if (!window || !window->isVisible()) return;
+  window->raise();
+  window->activateWindow();
+  QWidget* control = qobject_cast<QWidget*>(window->property(kMainControl).value<QObject*>());
+  if (!CanTakeFocus(control)) control = window->focusWidget();
+  if (!CanTakeFocus(control)) {
+    control = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+      if (w->window() == window && CanTakeFocus(w) && (w->focusPolicy() & Qt::TabFocus)) {
+        control = w;
+        break;
+      }
+  }
+  if (control) control->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void HandKeysBackOnClose(QWidget* main_window) {
+  new KeysBackOnClose(main_window);
 }
 
 }  // namespace quillo

@@ -26,6 +26,19 @@ void InstallFontSubstitutes();
 void KeepDialogsFixedSize();
 // What the filter does for one dialog (tests call it directly).
 void FixDialogSize(QWidget* dialog);
+// The control of `window` that takes the keys whenever the window gets them
+// back (the main list, a listing's rows).
+void SetMainControl(QWidget* window, QWidget* control);
+// Puts `window` in front of the program's other windows, makes it the one
+// that takes the keys and gives the focus to its main control (without one,
+// to the control that had it last, else to its first control).
+void BringToFront(QWidget* window);
+// Until `main_window` is gone: whenever a window or question of the program
+// closes and no other opens in its place, the window beneath comes in front
+// and takes the keys (the window that had them before it, else its owner,
+// else the modal window still open, else `main_window`).
+// The window system's own choice may be none at all, or a window behind.
+void HandKeysBackOnClose(QWidget* main_window);
 // Puts the mouse pointer on the middle of a button, so Enter and a click both
 // land on the answer the window offers first. Call it just before exec().
 void PointAt(QAbstractButton* button);

@@ -107,6 +107,37 @@ void ListingWindowLogic::ScrollUp() {
   Changed();
 }
 
+void ListingWindowLogic::NextRecord() {
+  if (result_.records.empty()) return;
+  const int k = HighlightedSlot();
+  if (k + 1 < count_) {
+    row_ = 2 * (k + 1);
+    Changed();
+    return;
+  }
+  // From the last slot of a full window the window moves on one record.
+  if (k != kSlots - 1 || first_ + kSlots >= result_.records.size()) return;
+  ++first_;
+  row_ = 2 * (kSlots - 1);
+  Refill();
+  if (count_ > 0 && HighlightedSlot() >= count_) HighlightRow(2 * (count_ - 1));
+}
+
+void ListingWindowLogic::PreviousRecord() {
+  const int k = HighlightedSlot();
+  if (k > 0) {
+    HighlightRow(2 * std::min(k - 1, std::max(count_ - 1, 0)));
+    return;
+  }
+  if (first_ > 0) {
+    --first_;
+    row_ = 0;
+    Refill();
+    return;
+  }
+  if (row_ != 0) HighlightRow(0);
+}
+
 void ListingWindowLogic::FirstPage() {
   first_ = 0;
   row_ = 0;

@@ -72,6 +72,10 @@ class ListingWindowLogic {
   void PageUp();
   void ScrollDown();
   void ScrollUp();
+  // The Down and Up keys: one record on or back, to its first line (a
+  // record's comment line is part of it, not a stop of its own).
+  void NextRecord();
+  void PreviousRecord();
   void FirstPage();
   void LastPage();
   // Shows the window from listing index `first` (the scroll bar's thumb).

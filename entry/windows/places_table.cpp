@@ -151,12 +151,13 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
   };
   OKBtn = button("OKBtn", "OK", "Select the highlighted Place");
   OKBtn->setDefault(true);
-  AddButton = button("AddButton", "Add", "Add a Place to this table");
-  EditButton = button("EditButton", "Edit", "Edit the highlighted Place");
+  // Letters typed into the table find places, so the buttons answer to Alt.
+  AddButton = button("AddButton", "&Add", "Add a Place to this table");
+  EditButton = button("EditButton", "&Edit", "Edit the highlighted Place");
   DeleteButton = button("DeleteButton", "Delete", "Delete the highlighted Place");
   SeeButton = button("SeeButton", "Show", "Show the forward linkage of the highlighted Place");
-  LinkButton = button("LinkButton", "Link", "Link the highlighted Place");
-  NoteButton = button("NoteButton", "Note", "Add a Field Note to the highlighted Place");
+  LinkButton = button("LinkButton", "&Link", "Link the highlighted Place");
+  NoteButton = button("NoteButton", "&Note", "Add a Field Note to the highlighted Place");
   FilterBtn = button("FilterBtn", "Filter", "Bold Places linked to the highllighted Place");
   CancelButton = button("CancelButton", "Cancel", "Cancel this operation");
 
@@ -183,9 +184,11 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
   TypedLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b :
-       {OKBtn, AddButton, EditButton, DeleteButton, SeeButton, LinkButton, NoteButton, FilterBtn})
-    buttons->addWidget(b);
+  // The buttons of adding and linking places come first, so Tab from the
+  // table reaches them in a few steps, in the order they are seen.
+  const std::initializer_list<QPushButton*> in_order = {
+      OKBtn, AddButton, EditButton, LinkButton, NoteButton, SeeButton, DeleteButton, FilterBtn};
+  for (QPushButton* b : in_order) buttons->addWidget(b);
   buttons->addStretch(1);
   buttons->addWidget(CancelButton);
   // The typed text, and when it begins no name of the page, that it does
@@ -198,7 +201,14 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
   layout->addWidget(PlacesGrid, 1);
   layout->addLayout(pages);
   layout->addLayout(buttons);
-  setTabOrder(PlacesGrid, OKBtn);
+  QWidget* previous = PlacesGrid;
+  for (QWidget* next : in_order) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
+  setTabOrder(previous, CancelButton);
+  setTabOrder(CancelButton, PlacesTabSet);
+  SetMainControl(this, PlacesGrid);
 }
 
 TPlacesTable::~TPlacesTable() = default;
@@ -374,16 +384,45 @@ void TPlacesTable::done(int result) {
   QDialog::done(result);
 }
 
-bool TPlacesTable::FormKeyPress(QKeyEvent* key) {
+bool TPlacesTable::PageKey(QKeyEvent* key) {
+  // Page Down and Page Up turn the pages; Ctrl+Tab, Ctrl+Shift+Tab and
+  // Ctrl with Page Down and Page Up as well, as in other tabbed windows.
+  const Qt::KeyboardModifiers modifiers = key->modifiers();
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  bool next = false;
   switch (key->key()) {
     case Qt::Key_PageDown:
-      editor_.NextPage();
-      Sync();
-      return true;
+      next = true;
+      break;
     case Qt::Key_PageUp:
-      editor_.PreviousPage();
-      Sync();
-      return true;
+      break;
+    case Qt::Key_Tab:
+      if (!ctrl) return false;
+      next = !(modifiers & Qt::ShiftModifier);
+      break;
+    case Qt::Key_Backtab:
+      if (!ctrl) return false;
+      break;
+    default:
+      return false;
+  }
+  if (next)
+    editor_.NextPage();
+  else
+    editor_.PreviousPage();
+  Sync();
+  return true;
+}
+
+void TPlacesTable::keyPressEvent(QKeyEvent* event) {
+  // Keys a focused button leaves.
+  if (PageKey(event)) return;
+  QDialog::keyPressEvent(event);
+}
+
+bool TPlacesTable::FormKeyPress(QKeyEvent* key) {
+  if (PageKey(key)) return true;
+  switch (key->key()) {
     case Qt::Key_Backspace:
       editor_.Backspace();
       Sync();

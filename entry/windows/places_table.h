@@ -68,6 +68,7 @@ class TPlacesTable : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -76,6 +77,7 @@ class TPlacesTable : public QDialog {
   // in line with the editor.
   void Sync();
   bool FormKeyPress(QKeyEvent* key);
+  bool PageKey(QKeyEvent* key);
   void PointAtGrid();
   void ShowTypedText();
   void ShowUsedColumns();

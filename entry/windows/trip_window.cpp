@@ -66,6 +66,9 @@ TTripForm::TTripForm(TripLog& log, bool large_fonts, QWidget* parent) : QDialog(
   TripGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TripGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TripGrid->setWordWrap(false);
+  // Tab leaves the table for the buttons; the arrows move between its cells.
+  TripGrid->setTabKeyNavigation(false);
+  SetMainControl(this, TripGrid);
   const QFontMetrics metrics(TripGrid->font());
   int grid_width = 0;
   for (int column = 0; column < TripLog::kColumns; ++column) {
@@ -153,6 +156,13 @@ TTripForm::TTripForm(TripLog& log, bool large_fonts, QWidget* parent) : QDialog(
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   if (large_fonts) ApplyLargeFont(this);
+  // Tab goes from the table along the buttons as they are seen.
+  QWidget* previous = TripGrid;
+  for (QWidget* next : std::initializer_list<QWidget*>{SelectBtn, AddBtn, EditBtn, DeleteBtn,
+                                                       NoteBtn, PrintBtn, ReverseCheck, QuitBtn}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
 
   connect(QuitBtn, &QPushButton::clicked, this, [this] { QuitBtnClick(); });
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });

@@ -102,6 +102,9 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
   button->setObjectName(name);
   button->setToolTip(hint);
   button->setFocusPolicy(Qt::TabFocus);
+  // Enter edits the highlighted record from the rows; no button is drawn as
+  // the one it presses, which looks like the focus while the rows have it.
+  button->setAutoDefault(false);
   return button;
 }
 
@@ -184,6 +187,7 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   layout->addLayout(status);
   layout->addLayout(buttons);
   resize(999, 639);
+  SetMainControl(this, RecGrid);
 
   listing_font_ = QFont(QString::fromStdString(state_.Options.ListFontName));
   listing_font_.setPixelSize(16);
@@ -321,7 +325,8 @@ void TListForm::ReturnToOwner() {
   if (!owner) return;
   QWidget* modal = QApplication::activeModalWidget();
   if (modal && modal != owner->window()) return;
-  owner->window()->activateWindow();
+  // In front as well: the window that takes the keys is the one the user sees.
+  BringToFront(owner->window());
 }
 
 void TListForm::KeepFront() {
@@ -336,9 +341,7 @@ void TListForm::KeepFront() {
     while (owner && owner->window() != modal) owner = owner->parentWidget();
     if (!owner) return;
   }
-  raise();
-  activateWindow();
-  RecGrid->setFocus();
+  BringToFront(this);
 }
 
 void TListForm::reject() { CloseListing(); }
@@ -492,8 +495,8 @@ void TListForm::wheelEvent(QWheelEvent* event) { Wheel(event); }
 void TListForm::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
-    case Qt::Key_Down: logic_.ScrollDown(); break;
-    case Qt::Key_Up: logic_.ScrollUp(); break;
+    case Qt::Key_Down: logic_.NextRecord(); break;
+    case Qt::Key_Up: logic_.PreviousRecord(); break;
     case Qt::Key_PageDown: ctrl ? logic_.EndOfWindow() : logic_.PageDown(); break;
     case Qt::Key_PageUp: ctrl ? logic_.StartOfWindow() : logic_.PageUp(); break;
     case Qt::Key_End: ctrl ? logic_.LastPage() : logic_.EndOfWindow(); break;
@@ -501,10 +504,20 @@ void TListForm::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_F12: notes_only_ = true; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // A button reached by Tab does its own work.
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        button->click();
+        break;
+      }
       logic_.Edit(false);
       KeepFront();
       break;
     case Qt::Key_Escape: CloseListing(); break;
+    // As the Delete button: the question names the record, No is its default.
+    case Qt::Key_Delete:
+      logic_.Delete();
+      KeepFront();
+      break;
     default: QDialog::keyPressEvent(event); return;
   }
   event->accept();

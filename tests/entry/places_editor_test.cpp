@@ -619,7 +619,8 @@ TEST(PlacesLink, LinkingMovesUpRefusesLowerPagesAndCompletes) {
   e.Link();
   EXPECT_TRUE(e.Linking());
   EXPECT_EQ(e.Level(), 4);
-  EXPECT_EQ(e.Caption(), "LINKING  ~  Pima ~ Double-click the target Place");
+  EXPECT_EQ(e.Caption(),
+            "LINKING  ~  Pima ~ Double-click the target Place or press Enter on it");
   ASSERT_EQ(f.ui.Texts("attention").size(), 1u);
   EXPECT_EQ(f.ui.Texts("attention")[0].rfind("\n\rYou are LINKING Pima", 0), 0u);
   for (int tab : {0, 1, 2}) {

@@ -12,7 +12,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "core/files/checklist_slots.h"
 #include "core/files/nation_table.h"
@@ -304,6 +306,94 @@ TEST_F(PlacesWindowTest, TheCloseBoxEndsALinkInProgress) {
   table.FormActivate();
   EXPECT_TRUE(table.LinkButton->isEnabled());
   EXPECT_EQ(table.Editor().Level(), 2);  // the page it was on when closed
+}
+
+// Keyboard first: Ctrl+Tab and Ctrl+Page Down turn to the next page,
+// Ctrl+Shift+Tab and Ctrl+Page Up back, from the table and from a button;
+// Add, Edit, Link and Note answer to Alt and their underlined letters, no
+// two buttons sharing one; Tab from the table reaches Link in four steps;
+// and a link is made by Alt+L, the target typed and Enter, which the caption
+// and the instructions say beside the double-click.
+TEST_F(PlacesWindowTest, PagesByCtrlTabButtonsByAltAndALinkByEnter) {
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+  ASSERT_EQ(QApplication::focusWidget(), table.PlacesGrid);
+  ASSERT_EQ(table.Editor().Level(), 1);
+  struct Turn {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int level;
+  };
+  const Turn turns[] = {{Qt::Key_Tab, Qt::ControlModifier, 2},
+                        {Qt::Key_PageDown, Qt::ControlModifier, 3},
+                        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+                        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+                        {Qt::Key_PageUp, Qt::ControlModifier, 6},
+                        {Qt::Key_Tab, Qt::ControlModifier, 1}};
+  for (QWidget* from :
+       {static_cast<QWidget*>(table.PlacesGrid), static_cast<QWidget*>(table.OKBtn)}) {
+    from->setFocus();
+    for (const Turn& turn : turns) {
+      QTest::keyClick(from, turn.key, turn.modifiers);
+      EXPECT_EQ(table.Editor().Level(), turn.level)
+          << from->objectName().toStdString() << " "
+          << QKeySequence(turn.key | turn.modifiers).toString().toStdString();
+      EXPECT_EQ(table.PlacesTabSet->currentIndex(), turn.level - 1);
+      EXPECT_EQ(QApplication::focusWidget(), from);
+    }
+  }
+
+  // The underlined letters: one a button, and the four asked for.
+  std::map<QString, QString> letters;
+  for (QPushButton* button : table.findChildren<QPushButton*>()) {
+    const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+    if (mnemonic.isEmpty()) continue;
+    EXPECT_TRUE(letters.emplace(mnemonic.toString(), button->objectName()).second)
+        << mnemonic.toString().toStdString() << " twice";
+  }
+  EXPECT_EQ(letters[QKeySequence(Qt::ALT | Qt::Key_A).toString()], "AddButton");
+  EXPECT_EQ(letters[QKeySequence(Qt::ALT | Qt::Key_E).toString()], "EditButton");
+  EXPECT_EQ(letters[QKeySequence(Qt::ALT | Qt::Key_L).toString()], "LinkButton");
+  EXPECT_EQ(letters[QKeySequence(Qt::ALT | Qt::Key_N).toString()], "NoteButton");
+
+  // Tab from the table: OK, Add, Edit, then Link.
+  table.PlacesGrid->setFocus();
+  std::vector<QWidget*> reached;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    reached.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(reached, (std::vector<QWidget*>{table.OKBtn, table.AddButton, table.EditButton,
+                                            table.LinkButton}));
+
+  // Alt+L on the first site (linked already: linked anew), then its city
+  // typed and Enter.
+  table.PlacesGrid->setFocus();
+  table.PlacesGrid->setCurrentIndex(table.PlacesGrid->model()->index(0, 0));
+  const int site = table.Editor().SelectedSlot();
+  ASSERT_NE(site, 0);
+  ui.answers = {true};
+  ui.shown.clear();
+  QTest::keyClick(table.windowHandle(), Qt::Key_L, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table.Editor().Linking(); }, 2000));
+  ASSERT_FALSE(ui.Texts("attention").empty()) << ui.LastText();
+  const std::string instructions = ui.Texts("attention").back();
+  EXPECT_NE(instructions.find("double-click the target Place, or highlight it and press Enter"),
+            std::string::npos)
+      << instructions;
+  EXPECT_TRUE(table.windowTitle().endsWith("Double-click the target Place or press Enter on it"))
+      << table.windowTitle().toStdString();
+  ASSERT_EQ(table.Editor().Level(), 2);
+  table.PlacesGrid->setFocus();
+  const int city_slot = table.Editor().SelectedSlot();
+  ASSERT_NE(city_slot, 0);
+  QTest::keyClick(table.PlacesGrid, Qt::Key_Return);
+  EXPECT_FALSE(table.Editor().Linking()) << ui.LastText();
+  EXPECT_EQ(state.Places[site].parent, state.Places[city_slot].place_number);
+  EXPECT_EQ(linkage_views, 1);
+  EXPECT_TRUE(table.isVisible());
 }
 
 TEST_F(PlacesWindowTest, TheLinkageViewShowsTheChainAndClosesOnAClick) {

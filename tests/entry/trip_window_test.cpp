@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <vector>
 
 #include "core/io/safe_replace.h"
 #include "tests/entry/entry_fixture.h"
@@ -137,6 +138,42 @@ TEST_F(TripWindowTest, ClickingAnEditActsAsItsButton) {
   again.DescriptionBtn->click();
   QTest::keyClick(&again, Qt::Key_Escape);
   EXPECT_FALSE(second.Result(out));
+}
+
+// Keyboard first: the arrows move between the cells of the table, and Tab
+// leaves it for the buttons in the order they are seen (Shift+Tab comes back).
+TEST_F(TripWindowTest, TabLeavesTheTableAndTheArrowsMoveInIt) {
+  TripLog log(state, ui, Hooks(), FixedEntry{}, false);
+  log.Open();
+  TTripForm form(log, false);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_EQ(QApplication::focusWidget(), form.TripGrid);
+  const int row = form.TripGrid->currentRow();
+  QTest::keyClick(form.TripGrid, Qt::Key_Down);
+  EXPECT_EQ(form.TripGrid->currentRow(), row + 1);
+  QTest::keyClick(form.TripGrid, Qt::Key_Right);
+  EXPECT_EQ(form.TripGrid->currentColumn(), 1);
+
+  // The controls that are on (this log has no note editor, so Note is off).
+  std::vector<QWidget*> order;
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           form.SelectBtn, form.AddBtn, form.EditBtn, form.DeleteBtn, form.NoteBtn, form.PrintBtn,
+           form.ReverseCheck, form.QuitBtn})
+    if (control->isEnabled()) order.push_back(control);
+  ASSERT_GE(order.size(), 5u);
+  order.push_back(form.TripGrid);
+  std::vector<QWidget*> reached;
+  for (size_t i = 0; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    reached.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(reached, order);
+  EXPECT_EQ(form.TripGrid->currentRow(), row + 1);  // the table kept its place
+  QTest::keyClick(form.TripGrid, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), form.QuitBtn);
+  QTest::keyClick(form.QuitBtn, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form.TripGrid);
 }
 
 TEST_F(TripWindowTest, DescriptionDialogEnterAndEscape) {

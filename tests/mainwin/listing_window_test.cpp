@@ -204,9 +204,7 @@ TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
   QTest::keyClick(form.RecGrid, Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(logic.First(), 0u);
   QTest::keyClick(form.RecGrid, Qt::Key_Down);
-  EXPECT_EQ(logic.Row(), 1);
-  EXPECT_EQ(form.RecNumPanel->text(), "1");
-  QTest::keyClick(form.RecGrid, Qt::Key_Down);
+  EXPECT_EQ(logic.Row(), 2);
   EXPECT_EQ(form.RecNumPanel->text(), "2");
 
   // Edit the second record's comment through the record editor.
@@ -245,7 +243,7 @@ TEST_F(ListingWindowEndToEnd, ListPageEditDeleteAndClose) {
         << shown.text;
 }
 
-// The arrow keys stop on each record's two lines: on either line, Delete
+// A click highlights either line of a record: on either line, Delete
 // (Alt+D), the record editor's write, the mass modify question and the
 // missing note's question name that record (species, place, date, quantity,
 // the comment's start) and act on it, never on the record above or below.
@@ -294,8 +292,9 @@ TEST_F(ListingWindowEndToEnd, EveryQuestionThatDeletesOrOverwritesARecordNamesIt
     static_cast<void>(QTest::qWaitFor([&] { return ui.shown.size() > before; }, 2000));
   };
   auto highlight = [&form](int row) {
-    QTest::keyClick(form.RecGrid, Qt::Key_Home);
-    for (int k = 0; k < row; ++k) QTest::keyClick(form.RecGrid, Qt::Key_Down);
+    const int height = form.RecGrid->RowHeight();
+    QTest::mouseClick(form.RecGrid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(40, row * height + height / 2));
   };
   // The first two records differ in a part the question names, or naming
   // one could not be told from naming the other.
@@ -387,6 +386,97 @@ TEST_F(ListingWindowEndToEnd, EveryQuestionThatDeletesOrOverwritesARecordNamesIt
   EXPECT_EQ(std::count(logic.Records().begin(), logic.Records().end(), second), 0);
   EXPECT_EQ(logic.SlotRecordNumber(1), third_ref);
   QTest::mouseClick(form.KillBtn, Qt::LeftButton);
+}
+
+// Keyboard first in a listing made from its criteria: the rows have the keys
+// as it opens (no button drawn as the one Enter presses, which looks like
+// the focus); one Down is one record, from either of its two lines, and Up
+// one back; at the window's last record Down moves the window on, at the
+// listing's last it stays; Delete asks the delete question of the
+// highlighted record, as the Delete button does, No its default.
+TEST_F(ListingWindowEndToEnd, TheRowsTakeTheKeysDownIsOneRecordAndDeleteAsks) {
+  TListForm& form = window->ListForm();
+  ListingWindowLogic& logic = form.Logic();
+  bool done = false;
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    WhenShown<TSequenceForm>([](TSequenceForm* sequence) { sequence->OKBtn->click(); });
+    SystemClick(criteria->OKButton);
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), form.RecGrid);
+    for (const QPushButton* button : form.findChildren<QPushButton*>())
+      EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+    ASSERT_GT(logic.SelectedCount(), 21u);
+
+    // The keys as the window system delivers them, to the focused control.
+    auto key = [&form](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::keyClick(form.windowHandle(), key, modifiers);
+    };
+    auto click_row = [&form](int row) {
+      const int height = form.RecGrid->RowHeight();
+      QTest::mouseClick(form.RecGrid, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(40, row * height + height / 2));
+    };
+    key(Qt::Key_Down);
+    EXPECT_EQ(logic.Row(), 2);
+    EXPECT_EQ(form.RecNumPanel->text(), "2");
+    click_row(3);  // record 2's comment line
+    EXPECT_EQ(form.RecNumPanel->text(), "2");
+    key(Qt::Key_Down);
+    EXPECT_EQ(logic.Row(), 4);
+    EXPECT_EQ(form.RecNumPanel->text(), "3");
+    click_row(5);
+    key(Qt::Key_Up);
+    EXPECT_EQ(logic.Row(), 2);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(logic.Row(), 0);
+    EXPECT_EQ(logic.First(), 0u);
+    // The window's last record: the window moves on one record.
+    key(Qt::Key_End);
+    key(Qt::Key_Down);
+    EXPECT_EQ(logic.First(), 1u);
+    EXPECT_EQ(logic.Row(), 18);
+    EXPECT_EQ(form.RecNumPanel->text(), "11");
+    key(Qt::Key_Up);
+    EXPECT_EQ(logic.Row(), 16);
+    EXPECT_EQ(form.RecNumPanel->text(), "10");
+    // The listing's last record: Down stays on it.
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_End);
+    const size_t last = logic.First();
+    key(Qt::Key_Down);
+    EXPECT_EQ(logic.First(), last);
+    EXPECT_EQ(form.RecNumPanel->text(), QString::number(logic.SelectedCount()));
+
+    // Delete: the question names the record; No keeps it, Yes deletes it.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Down);
+    const int32_t second = logic.SlotRecordNumber(1);
+    const size_t selected = logic.SelectedCount();
+    ui.shown.clear();
+    ui.answers = {false};
+    key(Qt::Key_Delete);
+    ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
+    EXPECT_TRUE(ui.Texts("confirm")[0].starts_with("OK to DELETE this record?\n\r"));
+    EXPECT_NE(ui.Texts("confirm")[0].find(TrimBlanks(logic.Texts(1, false).species)),
+              std::string::npos);
+    EXPECT_TRUE(ui.shown[0].no_default);
+    EXPECT_EQ(logic.SelectedCount(), selected);
+    ui.answers = {true};
+    key(Qt::Key_Delete);
+    EXPECT_EQ(logic.SelectedCount(), selected - 1);
+    EXPECT_EQ(std::count(logic.Records().begin(), logic.Records().end(), second), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form.RecGrid);
+
+    SystemClick(form.KillBtn);
+    SystemClick(criteria->CancelButton);
+    done = true;
+  });
+  QAction* list_records = window->findChild<QAction*>("Listings1");
+  ASSERT_TRUE(list_records && list_records->isEnabled());
+  list_records->trigger();
+  EXPECT_TRUE(done);
 }
 
 // The wheel over the rows pages through the listing; with Ctrl held it
@@ -1076,7 +1166,6 @@ TEST_F(ListingInFrontOfItsDialogs, AfterExportAndMassModifyTheListingKeepsTheFro
     EXPECT_EQ(listing.Logic().Slot(0).comment, "modified in front");
     EXPECT_TRUE(InFront(listing)) << "after an edit: " << Active();
     script = {press(Qt::Key_Y)};  // "Do you want to do mass modifys?"
-    QTest::keyClick(listing.RecGrid, Qt::Key_Down);
     QTest::keyClick(listing.RecGrid, Qt::Key_Down);
     QTest::keyClick(listing.RecGrid, Qt::Key_Return);
     EXPECT_TRUE(script.empty());

@@ -136,6 +136,43 @@ TEST_F(ListingWindow, WindowPositionsForShortAndLongListings) {
   }
 }
 
+// Down and Up (NextRecord, PreviousRecord) move one record from either of
+// its lines, to the first line of the next or previous record; the window
+// moves at its edges and stops at the listing's ends.
+TEST_F(ListingWindow, DownAndUpMoveOneRecordFromEitherLine) {
+  AddDays(23);
+  Open();
+  struct Case {
+    const char* what;
+    size_t first;
+    int row;
+    bool down;
+    size_t first_after;
+    int row_after;
+  };
+  const Case cases[] = {
+      {"first line, down", 0, 0, true, 0, 2},
+      {"comment line, down", 0, 1, true, 0, 2},
+      {"comment line of the window's last, down", 0, 19, true, 1, 18},
+      {"first line of the window's last, down", 0, 18, true, 1, 18},
+      {"comment line, up", 0, 5, false, 0, 2},
+      {"first line, up", 0, 4, false, 0, 2},
+      {"window's first, up", 5, 1, false, 4, 0},
+      {"listing's first comment line, up", 0, 1, false, 0, 0},
+      {"listing's first, up", 0, 0, false, 0, 0},
+      {"listing's last, down", 13, 19, true, 13, 19},
+      {"the last of a short window, down", 20, 4, true, 20, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    logic.MoveTo(c.first);
+    logic.HighlightRow(c.row);
+    c.down ? logic.NextRecord() : logic.PreviousRecord();
+    EXPECT_EQ(logic.First(), c.first_after);
+    EXPECT_EQ(logic.Row(), c.row_after);
+  }
+}
+
 TEST_F(ListingWindow, TheJournalOpensOnItsLastPage) {
   AddDays(14);
   for (const Row& row : rows)
