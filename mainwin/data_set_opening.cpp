@@ -30,6 +30,7 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/program_end.h"
 #include "entry/field_notes.h"
+#include "entry/old_notes.h"
 #include "entry/ssdata_file.h"
 #include "mainwin/start_up.h"
 
@@ -273,6 +274,12 @@ void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
   if (!BermudaFix(state_, ui_)) ui_.ShowInfo("Failed BermudaFix - StartUp");
   if (!InsertAouArea(state_, ui_)) ui_.ShowInfo("Failed AOU Insertion");
   InsertZListPlace(state_, ui_);
+  // The field notes of a lifted data set come over at its first opening, so
+  // that listings and reports show them before the note editor is used. The
+  // editor checks again for each data set opened.
+  state_.CheckOldNotes = true;
+  if (FindFileNoCase(state_.DataDir, file_names::kOldFieldNotes) && !NoteFileExists(state_.DataDir))
+    CheckForOldNotes(state_, ui_);
 }
 
 bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/files/pending_operations.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/text/cp1252.h"
@@ -14,7 +15,9 @@ namespace quillo {
 namespace fs = std::filesystem;
 
 std::vector<std::string> FindDataSets(const fs::path& prog_dir, UiServices& ui) {
-  std::vector<std::string> found = DataSetFolderNames(prog_dir);
+  // A lift or a restore cut short may have moved the master or the places
+  // out for a moment; the opening finishes or undoes it.
+  std::vector<std::string> found = DataSetFolderNames(prog_dir, WorkUnderWay);
   if (found.size() > kMaxDataSets) {
     std::string left_out;
     for (size_t i = kMaxDataSets; i < found.size(); ++i) left_out += "\n\r  " + found[i];

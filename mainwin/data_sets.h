@@ -17,8 +17,9 @@ namespace quillo {
 inline constexpr size_t kMaxDataSets = 16;
 inline constexpr size_t kDataSetNameMax = 8;
 
-// The data sets of `prog_dir` by name. More than 16 are cut to the first 16
-// with a message naming the folders left out.
+// The data sets of `prog_dir` by name, with the folders where a lift or a
+// restore is under way. More than 16 are cut to the first 16 with a message
+// naming the folders left out.
 std::vector<std::string> FindDataSets(const std::filesystem::path& prog_dir, UiServices& ui);
 
 struct StartUpChoice {

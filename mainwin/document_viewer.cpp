@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -161,15 +162,24 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
     fitted_width_ = -1;
     FitPictures();
   });
-  Browser->viewport()->installEventFilter(this);
+  for (QObject* watched :
+       {static_cast<QObject*>(Browser), static_cast<QObject*>(Browser->viewport()),
+        static_cast<QObject*>(Browser->verticalScrollBar())})
+    watched->installEventFilter(this);
   connect(Browser, &QTextBrowser::historyChanged, this, [this] { ShowTitle(); });
-  connect(BackBtn, &QPushButton::clicked, Browser, &QTextBrowser::backward);
+  connect(BackBtn, &QPushButton::clicked, this, [this] {
+    held_anchor_.clear();  // the page comes back where it was left
+    Browser->backward();
+  });
   connect(HomeBtn, &QPushButton::clicked, this, [this] {
     if (home_.isEmpty()) {
+      held_anchor_.clear();
       Browser->setHtml(folder_page_);
       ShowTitle();
     } else {
+      held_anchor_ = home_.fragment();
       Browser->setSource(home_);
+      KeepAnchor();
     }
   });
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -229,9 +239,16 @@ void TDocumentViewer::FollowLink(const QUrl& url) {
     if (OpenElsewhere) OpenElsewhere(file);
     return;
   }
+  // Held from the start: the new page's pictures are fitted as it loads.
+  held_anchor_ = target.fragment();
   Browser->setSource(
       target, IsMarkdown(file) ? QTextDocument::MarkdownResource : QTextDocument::HtmlResource);
+  KeepAnchor();
   ShowTitle();
+}
+
+void TDocumentViewer::KeepAnchor() {
+  if (!held_anchor_.isEmpty()) Browser->scrollToAnchor(held_anchor_);
 }
 
 void TDocumentViewer::ShowFolder(const fs::path& folder) {
@@ -246,6 +263,7 @@ void TDocumentViewer::ShowFolder(const fs::path& folder) {
             FileName(document).toHtmlEscaped() + "</a></li>";
   page += "</ul></body></html>";
   folder_page_ = page;
+  held_anchor_.clear();
   Browser->setHtml(folder_page_);
   ShowTitle();
 }
@@ -305,12 +323,26 @@ void TDocumentViewer::FitPictures() {
     apply(picture, width, picture.size.height() * width / picture.size.width());
   }
   lay_out_again();
+  KeepAnchor();
 }
 
 bool TDocumentViewer::eventFilter(QObject* watched, QEvent* event) {
   // After the browser has set its pages to the new width.
   if (watched == Browser->viewport() && event->type() == QEvent::Resize)
-    QTimer::singleShot(0, this, [this] { FitPictures(); });
+    QTimer::singleShot(0, this, [this] {
+      FitPictures();
+      KeepAnchor();
+    });
+  // The user has moved the page: it stays where the user takes it.
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+      held_anchor_.clear();
+      break;
+    default:
+      break;
+  }
   return QDialog::eventFilter(watched, event);
 }
 

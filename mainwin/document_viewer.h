@@ -47,7 +47,12 @@ class TDocumentViewer : public QDialog {
  private:
   void ShowFolder(const std::filesystem::path& folder);
   void ShowTitle();
+  // Scrolls to the anchor the page was opened at, until the user moves the
+  // page: the layout settles only later (the window shown and sized, its
+  // pictures fitted), and a place scrolled to before would then be another.
+  void KeepAnchor();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  QString held_anchor_;  // empty once the user has moved the page
   QUrl home_;
   QString folder_page_;    // the list of a folder's documents, shown as home
   int fitted_width_ = -1;  // the page width the pictures were last fitted to

@@ -1,5 +1,7 @@
 #include "mainwin/start_up.h"
 
+#include <set>
+
 #include "core/files/band_code_files.h"
 #include "core/files/checklist_slots.h"
 #include "core/files/maintenance_marker.h"
@@ -11,6 +13,7 @@
 #include "core/files/range_nations.h"
 #include "core/files/restore_record.h"
 #include "core/files/states.h"
+#include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/taxon_lists.h"
@@ -42,10 +45,12 @@ bool OlderInstallation(const std::filesystem::path& prog_dir) {
 }
 
 bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& ui,
-                            std::vector<std::string>& notices) {
+                            std::vector<std::string>& notices, bool lock_held) {
   std::string restore, maintenance;
+  const bool lift_resolved = lock_held ? ResolvePendingMarkers(data_dir, ui, &notices)
+                                       : ResolvePendingOperations(data_dir, ui, &notices);
   const bool resolved =
-      ResolvePendingOperations(data_dir, ui) && ResolveInterruptedRestore(data_dir, ui, &restore) &&
+      lift_resolved && ResolveInterruptedRestore(data_dir, ui, &restore) &&
       ResolveMaintenanceMarker(data_dir, ui, &maintenance) != MaintenanceResolution::kFailed;
   for (std::string* notice : {&restore, &maintenance})
     if (!notice->empty()) notices.push_back(std::move(*notice));
@@ -64,23 +69,32 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
     return result;
   }
   LoadOptions(state, ui);
-  result.data_sets = FindDataSets(state.ProgDir, ui);
-  if (result.data_sets.empty()) {
-    ui.ShowInfo("Data directory missing - can't continue.");
-    return result;
-  }
-  const StartUpChoice choice = ChooseStartUpDataSet(result.data_sets, state.Options.DirPref,
-                                                    state.Options.DataSetOnImproperExit);
-  state.Options.DataSetOnImproperExit.clear();  // once: the next start goes by the preference
-  state.Options.DirPref = choice.dir_pref;
-  state.DataSetName = choice.data_set;
-  state.DataDir = state.ProgDir / state.DataSetName;
-
-  if (!LoadStateNames(state, ui)) return result;
-  // Work a program began on this data set (a lift, a restore, a
+  // Work a program began on a data set (a lift, a restore, a
   // master-checklist maintenance) is undone or finished before anything of
-  // it is read.
-  if (!ResolveInterruptedWork(state.DataDir, ui, result.notices) || !LoadPlaces(state, ui)) {
+  // it is read. Undone, a restore into a new folder leaves no data set
+  // there: the start then looks again.
+  std::set<std::string> resolved;
+  for (;;) {
+    result.data_sets = FindDataSets(state.ProgDir, ui);
+    if (result.data_sets.empty()) {
+      ui.ShowInfo("Data directory missing - can't continue.");
+      return result;
+    }
+    const StartUpChoice choice = ChooseStartUpDataSet(result.data_sets, state.Options.DirPref,
+                                                      state.Options.DataSetOnImproperExit);
+    state.Options.DataSetOnImproperExit.clear();  // once: the next start goes by the preference
+    state.Options.DirPref = choice.dir_pref;
+    state.DataSetName = choice.data_set;
+    state.DataDir = state.ProgDir / state.DataSetName;
+
+    if (resolved.empty() && !LoadStateNames(state, ui)) return result;
+    if (!ResolveInterruptedWork(state.DataDir, ui, result.notices)) {
+      state.CloseWithoutQuestions = true;
+      return result;
+    }
+    if (!resolved.insert(state.DataSetName).second || IsDataSetFolder(state.DataDir)) break;
+  }
+  if (!LoadPlaces(state, ui)) {
     state.CloseWithoutQuestions = true;
     return result;
   }

@@ -43,9 +43,10 @@ struct StartUpResult {
 
 // Finishes or undoes what a program left unfinished on `data_dir` (a lift, a
 // restore, a master-checklist maintenance). What was done goes to `notices`;
-// a failure is shown. False when the data set must not be opened.
+// a failure is shown. False when the data set must not be opened. The
+// converter, which holds the data set's lock itself, passes `lock_held`.
 bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& ui,
-                            std::vector<std::string>& notices);
+                            std::vector<std::string>& notices, bool lock_held = false);
 
 // Loads the start-up data set of state.ProgDir into `state`, ready to show
 // its World list. False after a message when the program cannot go on.

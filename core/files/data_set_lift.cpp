@@ -150,33 +150,56 @@ bool RollLiftForward(const fs::path& data_dir, const LiftSwapPlan& plan, std::st
   return true;
 }
 
-bool ResolveLiftMarker(const fs::path& data_dir, UiServices& ui) {
+bool ResolveLiftMarker(const fs::path& data_dir, UiServices& ui, std::string* notice) {
   LiftSwapPlan plan;
   std::string error;
   // A marker write cut off: without a marker nothing else was begun, and
   // with one the marker as it stands says what to do.
   std::error_code ignored;
   fs::remove(TemporaryFor(data_dir / kLiftMarker), ignored);
+  std::string said;
+  bool resolved = false;
   switch (ReadMarker(data_dir, plan, error)) {
     case MarkerPhase::kNone:
       return true;
     case MarkerPhase::kStaging:
-      if (RollLiftBack(data_dir, error)) return true;
+      resolved = RollLiftBack(data_dir, error);
+      if (resolved)
+        said = "The conversion of the data set " + data_dir.string() +
+               " by lifton was stopped before it changed anything.\n\rThe data set is as it "
+               "was before the conversion; the files lifton had begun to build were removed.";
       break;
     case MarkerPhase::kSwapping:
-      if (RollLiftForward(data_dir, plan, error)) {
-        ui.ShowInfo(
+      resolved = RollLiftForward(data_dir, plan, error);
+      if (resolved)
+        said =
             "A data-set conversion that was stopped has been completed.\n\rThe replaced "
             "files are kept in " +
-            (data_dir / plan.keep_folder).string());
-        return true;
-      }
+            (data_dir / plan.keep_folder).string();
       break;
     case MarkerPhase::kDamaged:
       break;
   }
-  ui.ShowMess("An unfinished data-set conversion could not be resolved.\n\r" + error);
-  return false;
+  if (!resolved) {
+    ui.ShowMess("An unfinished data-set conversion could not be resolved.\n\r" + error);
+    return false;
+  }
+  if (notice) {
+    *notice = said;
+  } else {
+    ui.ShowInfo(said);
+  }
+  return true;
+}
+
+void RemoveEmptyLiftStaging(const fs::path& data_dir) {
+  const fs::path staged = data_dir / kLiftStagingFolder;
+  std::error_code ec;
+  if (Exists(data_dir / kLiftMarker) || !fs::is_directory(fs::symlink_status(staged, ec)) ||
+      !fs::is_empty(staged, ec) || ec)
+    return;
+  fs::remove(staged, ec);
+  SyncFolderOf(data_dir);
 }
 
 DataSetLock::~DataSetLock() {

@@ -54,8 +54,14 @@ bool RollLiftForward(const std::filesystem::path& data_dir, const LiftSwapPlan& 
                      std::string& error, const std::function<void()>& after_step = {});
 
 // Resolves a left "LIFTON.RUN": STAGING is rolled back, SWAPPING forward.
-// True when there was nothing to do or it was done.
-bool ResolveLiftMarker(const std::filesystem::path& data_dir, UiServices& ui);
+// True when there was nothing to do or it was done. What was done is said in
+// one message, or goes to `notice` when given; a failure is always shown.
+bool ResolveLiftMarker(const std::filesystem::path& data_dir, UiServices& ui,
+                       std::string* notice = nullptr);
+
+// Removes "LIFTON.NEW" when it stands empty without a marker: a run stopped
+// after its last move and its marker's removal, before the folder's.
+void RemoveEmptyLiftStaging(const std::filesystem::path& data_dir);
 
 // The lock the converter holds on a data-set folder while it works.
 class DataSetLock {

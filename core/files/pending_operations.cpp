@@ -2,13 +2,26 @@
 
 #include "core/files/data_set_lift.h"
 #include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
 
+namespace {
+
+// The marker, or what is left of its first write when that was cut off.
+bool MarkerFound(const std::filesystem::path& folder, const std::string& marker) {
+  return FindFileNoCase(folder, marker) || FindFileNoCase(folder, TemporaryFor(marker).string());
+}
+
+}  // namespace
+
 std::vector<PendingOperation>& PendingOperations() {
-  static std::vector<PendingOperation> operations{{kLiftMarker, ResolveLiftMarker}};
+  static std::vector<PendingOperation> operations{
+      {kLiftMarker, [](const std::filesystem::path& data_dir, UiServices& ui, std::string& notice) {
+         return ResolveLiftMarker(data_dir, ui, &notice);
+       }}};
   return operations;
 }
 
@@ -22,25 +35,41 @@ void RegisterPendingOperation(PendingOperation operation) {
   PendingOperations().push_back(std::move(operation));
 }
 
-bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui) {
+bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui,
+                              std::vector<std::string>* notices) {
   if (DataSetBeingLifted(data_dir)) {
     ui.ShowMess("The data set " + data_dir.string() +
                 " is being converted by lifton.\n\rOpen it again once the conversion has "
                 "finished.");
     return false;
   }
-  return ResolvePendingMarkers(data_dir, ui);
+  return ResolvePendingMarkers(data_dir, ui, notices);
 }
 
-bool ResolvePendingMarkers(const std::filesystem::path& data_dir, UiServices& ui) {
+bool ResolvePendingMarkers(const std::filesystem::path& data_dir, UiServices& ui,
+                           std::vector<std::string>* notices) {
   for (const PendingOperation& operation : PendingOperations()) {
-    // A marker whose first write was cut off left only its temporary file.
-    if (!FindFileNoCase(data_dir, operation.marker) &&
-        !FindFileNoCase(data_dir, TemporaryFor(operation.marker).string()))
-      continue;
-    if (!operation.resolve(data_dir, ui)) return false;
+    if (!MarkerFound(data_dir, operation.marker)) continue;
+    std::string notice;
+    const bool resolved = operation.resolve(data_dir, ui, notice);
+    if (!notice.empty()) {
+      if (notices) {
+        notices->push_back(std::move(notice));
+      } else {
+        ui.ShowInfo(notice);
+      }
+    }
+    if (!resolved) return false;
   }
+  RemoveEmptyLiftStaging(data_dir);
   return true;
+}
+
+bool WorkUnderWay(const std::filesystem::path& folder) {
+  for (const PendingOperation& operation : PendingOperations())
+    if (MarkerFound(folder, operation.marker)) return true;
+  std::error_code ec;
+  return std::filesystem::is_directory(folder / file_names::kRestoreStaging, ec);
 }
 
 }  // namespace quillo

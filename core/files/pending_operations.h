@@ -17,7 +17,9 @@ class UiServices;
 struct PendingOperation {
   std::string marker;  // the file name in the data-set folder
   // Finishes or undoes the work; false after a message naming what failed.
-  std::function<bool(const std::filesystem::path& data_dir, UiServices& ui)> resolve;
+  // What was done goes to `notice` (empty when there is nothing to tell).
+  std::function<bool(const std::filesystem::path& data_dir, UiServices& ui, std::string& notice)>
+      resolve;
 };
 
 // The registered kinds, in the order they are resolved. The converter's is
@@ -27,8 +29,17 @@ void RegisterPendingOperation(PendingOperation operation);
 
 // Refuses a data set that the converter is working on (message, false), then
 // resolves every marker found. False when the data set must not be opened.
-bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui);
+// What was done goes to `notices`, or is shown when it is null.
+bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui,
+                              std::vector<std::string>* notices = nullptr);
 // The markers only, for a program that holds the data set's lock itself.
-bool ResolvePendingMarkers(const std::filesystem::path& data_dir, UiServices& ui);
+bool ResolvePendingMarkers(const std::filesystem::path& data_dir, UiServices& ui,
+                           std::vector<std::string>* notices = nullptr);
+
+// A registered kind of work, or a restore, was under way in `folder` when
+// its program stopped: its marker or the restore's staging folder is there.
+// Until it is finished or undone the folder may lack the files that make it
+// a data set, so the search for data sets counts it too.
+bool WorkUnderWay(const std::filesystem::path& folder);
 
 }  // namespace quillo

@@ -17,13 +17,16 @@ bool IsDataSetFolder(const fs::path& folder) {
          FindFileNoCase(folder, file_names::kPlaces).has_value();
 }
 
-std::vector<std::string> DataSetFolderNames(const fs::path& prog_dir) {
+std::vector<std::string> DataSetFolderNames(const fs::path& prog_dir,
+                                            const std::function<bool(const fs::path&)>& also) {
   std::vector<std::string> found;
   std::error_code ec;
   for (fs::directory_iterator it(prog_dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name == "." || name == "..") continue;
-    if (IsDataSetFolder(it->path())) found.push_back(name);
+    std::error_code kind;
+    if (IsDataSetFolder(it->path()) || (also && it->is_directory(kind) && also(it->path())))
+      found.push_back(name);
   }
   std::sort(found.begin(), found.end());
   return found;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,6 +38,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
+#include "entry/field_notes.h"
 #include "entry/windows/name_form.h"
 #include "exchange/restore_handover.h"
 #include "exchange/windows/backup_window.h"
@@ -1043,6 +1045,122 @@ INSTANTIATE_TEST_SUITE_P(Versions, ImportFromTheFileMenu, ::testing::Values(true
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Version4" : "Version5");
                          });
+
+// The real converter without its window, on the data set `data_dir` with
+// the old set `old_dir`; with `kill_after_step`, killed as kill -9 would
+// after its n-th staged file or move. The exit status, or -signal.
+int RunLifton(const fs::path& home, const fs::path& data_dir, const fs::path& old_dir,
+              int kill_after_step = 0) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (kill_after_step > 0)
+      ::setenv("QUILLO_LIFTON_KILL_AFTER_STEP", std::to_string(kill_after_step).c_str(), 1);
+    ::freopen("/dev/null", "w", stderr);
+    ::execl(LIFTON_PROGRAM, "lifton", "--headless", home.c_str(), data_dir.c_str(), old_dir.c_str(),
+            "--quantities", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A version 5 set of 25 sightings on the sample's master and places.
+fs::path WriteOldSetOfTheSample(const fs::path& dir, const fs::path& data_dir) {
+  const fs::path old_dir = dir / "OLD5";
+  test::WriteVersion5Set(old_dir, 25);
+  fs::copy_file(data_dir / "MASTER.QLO", old_dir / "MASTER.QLO",
+                fs::copy_options::overwrite_existing);
+  test::WriteBytes(old_dir / "PLACES.QLO", OldPlacesOfTheSample(data_dir, false));
+  return old_dir;
+}
+
+// The converter killed at each of its steps, from the first staged file to
+// the last move (MASTER.QLO moved out and the new one not yet in among
+// them): the next start of quillo finds the data set, however few of its
+// files are in place, and opens it with the sightings of before or those of
+// the old set, saying in one message which. A run stopped after its last
+// move, with only the empty staging folder left, opens without a word.
+TEST_F(DataSetLifecycle, ALiftKilledAtAnyStepOpensAtTheNextStart) {
+  const fs::path old_dir = WriteOldSetOfTheSample(dir.path(), data());
+  const int64_t before = SightingsUnderAllKeys();
+  engine::IsamStop();
+  fs::copy(home(), dir / "pristine", fs::copy_options::recursive);
+  const std::string undone = "The conversion of the data set " + data().string() +
+                             " by lifton was stopped before it changed anything.\n\rThe data "
+                             "set is as it was before the conversion; the files lifton had "
+                             "begun to build were removed.";
+  const std::string finished =
+      "A data-set conversion that was stopped has been completed.\n\rThe replaced files are "
+      "kept in " +
+      (data() / kLiftKeptFolder).string();
+  bool master_was_out = false;
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE(step);
+    window.reset();
+    engine::IsamStop();
+    fs::remove_all(home());
+    fs::copy(dir / "pristine", home(), fs::copy_options::recursive);
+    const int status = RunLifton(home(), data(), old_dir, step);
+    if (status == 0) break;  // the run has fewer steps
+    ASSERT_EQ(status, -SIGKILL);
+    const bool swapping = test::ReadBytes(data() / kLiftMarker).rfind("SWAPPING", 0) == 0;
+    master_was_out = master_was_out || !fs::exists(data() / "MASTER.QLO");
+    ui.shown.clear();
+    ASSERT_TRUE(Start()) << ui.LastText();
+    ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+    EXPECT_EQ(ui.shown[0].kind, "info");
+    EXPECT_EQ(ui.shown[0].text, swapping ? finished : undone);
+    EXPECT_EQ(SightingsUnderAllKeys(), swapping ? 25 : before);
+    EXPECT_FALSE(fs::exists(data() / kLiftMarker));
+    EXPECT_FALSE(fs::exists(data() / kLiftStagingFolder));
+    EXPECT_EQ(fs::exists(data() / kLiftKeptFolder / "SIGHTING.DAT"), swapping);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(step, 10);
+  EXPECT_TRUE(master_was_out);
+  fs::create_directory(data() / kLiftStagingFolder);
+  ui.shown.clear();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_FALSE(fs::exists(data() / kLiftStagingFolder));
+  EXPECT_EQ(SightingsUnderAllKeys(), 25);
+}
+
+// The old set's field notes come over at the first opening after the lift,
+// before the note editor is ever used: their numbers stay those its
+// sightings name.
+TEST_F(DataSetLifecycle, TheOldFieldNotesComeOverAtTheFirstOpening) {
+  const fs::path old_dir = WriteOldSetOfTheSample(dir.path(), data());
+  std::string notes;
+  for (const char* line : {"", "Seen at dawn", "Heard only"}) {
+    std::string record(1220, '\0');
+    for (int i = 0; i < 20; ++i) record[61 * i + 1] = '\xff';
+    record[0] = static_cast<char>(std::strlen(line));
+    record.replace(1, std::strlen(line), line);
+    notes += record;
+  }
+  test::WriteBytes(old_dir / "FLDNOTES.QLO", notes);
+  ASSERT_EQ(RunLifton(home(), data(), old_dir), 0);
+  ASSERT_TRUE(fs::exists(data() / "FLDNOTES.QLO"));
+  ui.shown.clear();
+  ASSERT_TRUE(Start()) << ui.LastText();
+  EXPECT_EQ(ui.Texts("mess"),
+            (std::vector<std::string>{"It's time to convert your old Field Note file",
+                                      "Old Note file saved as OLDNOTES.QLO"}));
+  EXPECT_FALSE(fs::exists(data() / "FLDNOTES.QLO"));
+  EXPECT_TRUE(fs::exists(data() / "OLDNOTES.QLO"));
+  NoteFile file(ui, data());
+  ASSERT_TRUE(file.OpenNoteFile());
+  for (const auto& [number, text] : {std::pair{1, "Seen at dawn"}, std::pair{2, "Heard only"}}) {
+    NoteRecType note;
+    uint16_t lines = 0;
+    ASSERT_TRUE(file.ReadFieldNote(note, number, lines)) << number;
+    EXPECT_EQ(note.lines[0], text);
+  }
+  file.CloseNoteFile();
+}
 
 // What a restore hands back: every file the launcher saw, and how it
 // offered to go on once the restorer had ended.

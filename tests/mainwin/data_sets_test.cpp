@@ -45,6 +45,15 @@ TEST(DataSets, DiscoveryNeedsBothFilesAndCapsAtSixteen) {
   Touch(home / "PLAIN.QLO");
   EXPECT_EQ(FindDataSets(home.path(), ui), (std::vector<std::string>{"SAMPLE", "lower"}));
   EXPECT_TRUE(ui.shown.empty());
+  // A lift or a restore under way may have moved the master out for a
+  // moment: the folder is still found, so that the opening puts it right.
+  Touch(home / "LIFTING" / "PLACES.QLO");
+  Touch(home / "LIFTING" / "LIFTON.RUN", "SWAPPING\n");
+  Touch(home / "RESTORNG" / "QLZ-RESTORE.TMP" / "RESTORE.RUN");
+  Touch(home / "NOTHING" / "LIFTON.NEW" / "MASTER.QLO");
+  EXPECT_EQ(FindDataSets(home.path(), ui),
+            (std::vector<std::string>{"LIFTING", "RESTORNG", "SAMPLE", "lower"}));
+  for (const char* folder : {"LIFTING", "RESTORNG", "NOTHING"}) fs::remove_all(home / folder);
   for (int i = 0; i < 16; ++i) MakeDataSet(home / ("SET" + std::to_string(10 + i)));
   std::vector<std::string> found = FindDataSets(home.path(), ui);
   EXPECT_EQ(found.size(), 16u);

@@ -273,7 +273,9 @@ bool DataSetLiftRun::Stage(const QuantityOptions& options, QuantityRule* rule,
 }
 
 void DataSetLiftRun::AbandonStaging() {
-  ResolveLiftMarker(data_dir_, ui_);
+  // The caller says that the data set was not changed, in its own message.
+  std::string said;
+  ResolveLiftMarker(data_dir_, ui_, &said);
 }
 
 bool DataSetLiftRun::Swap() {

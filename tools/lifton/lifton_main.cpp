@@ -19,9 +19,9 @@
 #include <iostream>
 
 #include "core/files/data_set_lift.h"
-#include "core/files/pending_operations.h"
 #include "engine/isam.h"
 #include "mainwin/dialogs/qt_ui_services.h"
+#include "mainwin/start_up.h"
 #include "platform/window_helpers.h"
 #include "tools/lifton/lifton_session.h"
 #include "tools/lifton/windows/convert6_form.h"
@@ -65,8 +65,9 @@ std::function<void()> KillHook() {
   };
 }
 
-// The start shared by both ways of running: the lock, the engine and a
-// conversion an earlier run left unfinished. False after a message.
+// The start shared by both ways of running: the lock, the engine and the
+// work a program left unfinished on the data set (a conversion, a restore, a
+// master-checklist maintenance). False after a message.
 bool Prepare(UiServices& ui, const fs::path& data_dir, DataSetLock& lock) {
   // quillo, which has just started us, may still be closing the data set.
   constexpr int kWaitForQuilloMs = 30000;
@@ -80,7 +81,14 @@ bool Prepare(UiServices& ui, const fs::path& data_dir, DataSetLock& lock) {
     ui.ShowInfo("The record-file engine did not start. Terminating . . . ");
     return false;
   }
-  return ResolvePendingMarkers(data_dir, ui);
+  // Whatever quillo would finish or undo before it reads the data set is
+  // put right the same way first, and said in one message.
+  std::vector<std::string> notices;
+  const bool resolved = ResolveInterruptedWork(data_dir, ui, notices, true);
+  std::string said;
+  for (const std::string& notice : notices) said += (said.empty() ? "" : "\n\r") + notice;
+  if (!said.empty()) ui.ShowInfo(said);
+  return resolved;
 }
 
 int RunHeadless(int argc, char** argv) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/files/pending_operations.h"
 #include "core/io/file_lookup.h"
 #include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
@@ -73,9 +74,17 @@ std::vector<std::string> FolderRefusal(const fs::path& folder, const fs::path& d
   }
   // The data set being filled is never its own source.
   if (SameFolder(folder, data_dir) || DetectDataSetVersion(folder) == DataSetVersion::kVersion6) {
+    return {"You have selected a Version 6 data set folder!",
+            "DOUBLE-click a Version 5 data set folder to convert, such as " + OldDataSetExample()};
+  }
+  // The converter only reads the old folder, so it cannot finish that work;
+  // read as it stands, the folder mixes the files of two data sets.
+  if (WorkUnderWay(folder)) {
     return {
-        "You have selected a Version ! 6 ! data set folder!",
-        "DOUBLE-click a Version **5** data set folder to convert, such as " + OldDataSetExample()};
+        "A restore or a conversion into " + folder.string() +
+            " was cut short, so its files are not those of one data set.\n\rChoose "
+            "another folder, or copy the old data set again from where you keep it.",
+        "DOUBLE-click a Version 4 or 5 data set folder to convert, such as " + OldDataSetExample()};
   }
   if (DetectDataSetVersion(folder) == DataSetVersion::kNotADataSet || !has_master) {
     return {

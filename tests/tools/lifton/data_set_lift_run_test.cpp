@@ -229,18 +229,44 @@ TEST_F(DataSetLiftRunTest, AnOldSetThatCannotBeConvertedTouchesNothing) {
   EXPECT_EQ(test::FolderSnapshot(set_dir), before);
 }
 
+// The next start undoes a staged run and says so in one message; it
+// finishes a swap, and removes the empty staging folder of a run stopped
+// after its marker had gone. Meanwhile the set counts as one with work under
+// way, however few of its files are in place.
 TEST_F(DataSetLiftRunTest, TheNextStartUndoesAStagedRunAndFinishesASwap) {
   const auto before = test::FolderSnapshot(set_dir);
+  EXPECT_FALSE(WorkUnderWay(set_dir));
   {
     DataSetLiftRun run(ui, set_dir, old_dir);
     ASSERT_TRUE(run.ReadOldSet());
     ASSERT_TRUE(run.Stage({}, nullptr));
   }
-  ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
+  EXPECT_TRUE(WorkUnderWay(set_dir));
+  std::vector<std::string> notices;
+  ASSERT_TRUE(ResolvePendingOperations(set_dir, ui, &notices));
   EXPECT_EQ(test::FolderSnapshot(set_dir), before);
+  EXPECT_EQ(notices, std::vector<std::string>{
+                         "The conversion of the data set " + set_dir.string() +
+                         " by lifton was stopped before it changed anything.\n\rThe data set "
+                         "is as it was before the conversion; the files lifton had begun to "
+                         "build were removed."});
+  EXPECT_TRUE(ui.shown.empty());
 
   ASSERT_TRUE(Lift({}));
   EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
+  EXPECT_FALSE(fs::exists(set_dir / kLiftStagingFolder));
+  const auto lifted = test::FolderSnapshot(set_dir);
+  fs::create_directory(set_dir / kLiftStagingFolder);
+  EXPECT_FALSE(WorkUnderWay(set_dir));
+  ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
+  EXPECT_EQ(test::FolderSnapshot(set_dir), lifted);
+  EXPECT_TRUE(ui.shown.empty());
+  // A staging folder that holds something without a marker is no run's:
+  // it is left alone.
+  fs::create_directory(set_dir / kLiftStagingFolder);
+  test::WriteBytes(set_dir / kLiftStagingFolder / "MINE.TXT", "mine");
+  ASSERT_TRUE(ResolvePendingOperations(set_dir, ui));
+  EXPECT_EQ(test::ReadBytes(set_dir / kLiftStagingFolder / "MINE.TXT"), "mine");
 }
 
 // A child runs the whole conversion and is killed at a chosen moment: after
@@ -369,7 +395,7 @@ TEST(PendingOperationsTest, RegisteredMarkersAreResolvedInTurn) {
   test::TempDir dir;
   test::ScriptedUi ui;
   std::vector<std::string> resolved;
-  RegisterPendingOperation({"TEST.RUN", [&](const fs::path& folder, UiServices&) {
+  RegisterPendingOperation({"TEST.RUN", [&](const fs::path& folder, UiServices&, std::string&) {
                               resolved.push_back(folder.filename().string());
                               fs::remove(folder / "TEST.RUN");
                               return true;

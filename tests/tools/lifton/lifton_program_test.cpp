@@ -9,6 +9,7 @@
 #include "core/files/data_set_lift.h"
 #include "core/files/pending_operations.h"
 #include "core/files/place_types.h"
+#include "core/files/restore_record.h"
 #include "core/files/sighting_file.h"
 #include "engine/isam.h"
 #include "tests/support/scripted_ui.h"
@@ -29,13 +30,14 @@ class LiftonProgramTest : public ::testing::Test {
     test::WriteBytes(set_dir / "PRTPREF.QLO", "kept");
   }
 
-  // The exit status, or -signal when the program was killed.
-  int RunLifton(int kill_after_step) {
+  // The exit status, or -signal when the program was killed. What it says
+  // goes to `said`.
+  int RunLifton(int kill_after_step, const fs::path& said = "/dev/null") {
     const pid_t child = ::fork();
     if (child == 0) {
       if (kill_after_step > 0)
         ::setenv("QUILLO_LIFTON_KILL_AFTER_STEP", std::to_string(kill_after_step).c_str(), 1);
-      ::freopen("/dev/null", "w", stderr);
+      ::freopen(said.c_str(), "w", stderr);
       const std::string prog = dir.path().string();
       ::execl(LIFTON_PROGRAM, "lifton", "--headless", prog.c_str(), set_dir.c_str(),
               old_dir.c_str(), "--quantities", "--remove", static_cast<char*>(nullptr));
@@ -119,6 +121,48 @@ TEST_F(LiftonProgramTest, WaitsForQuilloToLetGoOfTheDataSet) {
   DataSetLock converter;
   ASSERT_TRUE(converter.Acquire(set_dir));
   EXPECT_FALSE(quillo.AcquireShared(set_dir));
+}
+
+// Started alone on a data set whose restore was cut short after one of its
+// moves, the converter first finishes the restore, as quillo would, and
+// says so once; it then lifts the whole restored set, and keeps it whole.
+TEST_F(LiftonProgramTest, FinishesARestoreCutShortBeforeItLifts) {
+  const fs::path staging = set_dir / "QLZ-RESTORE.TMP";
+  RestoreRecord record;
+  record.phase = RestorePhase::kMoving;
+  record.archive = (dir / "SET6.QLZ").string();
+  record.moves = {{true, "PRTPREF.QLO"}, {true, "MASTER.QLO"}, {false, "NOTES.TXT"}};
+  fs::create_directories(staging);
+  test::WriteBytes(StagedFile(staging, 0), "restored preferences");
+  test::WriteBytes(StagedFile(staging, 1), std::string(100, 'r'));
+  test::WriteBytes(StagedFile(staging, 2), "restored notes");
+  std::string error;
+  ASSERT_TRUE(WriteRestoreRecord(staging, record, &error)) << error;
+  bool stopped = false;
+  ASSERT_FALSE(MoveRestoredFiles(
+      set_dir, staging, record, &error,
+      [](size_t moved) { return moved == 1 ? MoveCheck::kStop : MoveCheck::kGoOn; }, &stopped));
+  ASSERT_TRUE(stopped);
+
+  const fs::path said = dir / "said.txt";
+  ASSERT_EQ(RunLifton(0, said), 0) << test::ReadBytes(said);
+  const std::string text = test::ReadBytes(said);
+  const std::string finished = "The restore of " + set_dir.string() + " from the backup file " +
+                               record.archive +
+                               " was cut short after every file of the backup "
+                               "had been read.\nIt has now been finished: the data set holds the "
+                               "backup's files.\n";
+  const size_t at = text.find(finished);
+  EXPECT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find("was cut short", at + finished.size()), std::string::npos) << text;
+  // Every replaced file is the restored one; the staging folder is gone.
+  const fs::path kept = set_dir / kLiftKeptFolder;
+  EXPECT_EQ(test::ReadBytes(kept / "MASTER.QLO"), std::string(100, 'r'));
+  EXPECT_EQ(test::ReadBytes(kept / "NOTES.TXT"), "restored notes");
+  EXPECT_EQ(test::ReadBytes(set_dir / "PRTPREF.QLO"), "restored preferences");
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_FALSE(fs::exists(kept / "QLZ-RESTORE.TMP"));
+  EXPECT_FALSE(fs::exists(set_dir / kLiftMarker));
 }
 
 TEST_F(LiftonProgramTest, ARefusedFolderChangesNothing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,8 +8,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
@@ -122,26 +126,40 @@ TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(LiftonWindowsTest, ChoosingTheDataSetItselfOrCancellingChangesNothing) {
+// The data set itself, and an old set that a restore into it left half
+// done, are refused with the reason; Cancel then changes nothing.
+TEST_F(LiftonWindowsTest, ChoosingTheDataSetItselfAHalfRestoredSetOrCancellingChangesNothing) {
+  const fs::path half_restored = dir / "HALF5";
+  test::WriteVersion5Set(half_restored);
+  fs::create_directories(half_restored / "QLZ-RESTORE.TMP");
+  test::WriteBytes(half_restored / "QLZ-RESTORE.TMP" / "RESTORE.RUN", "QUILLO RESTORE\n");
+  const auto half_before = test::FolderSnapshot(half_restored);
   TConvert6Form window(ui, dir.path(), set_dir);
-  std::vector<fs::path> folders = {set_dir};
+  std::vector<fs::path> folders = {set_dir, half_restored};
   window.ChooseFolder = [&]() -> std::optional<fs::path> {
     if (folders.empty()) return std::nullopt;
     fs::path next = folders.front();
     folders.erase(folders.begin());
     return next;
   };
+  window.AskQuantities = [](const QuantityCounts&) { return QuantityChoice{{}, true}; };
   test::WriteBytes(set_dir / "SIGHTING.DAT", "");
   window.StartBtn->click();
   EXPECT_EQ(window.Result(), SessionResult::kCancelled);
-  const auto infos = ui.Texts("info");
-  EXPECT_NE(
-      std::find(infos.begin(), infos.end(), "You have selected a Version ! 6 ! data set folder!"),
-      infos.end());
+  auto infos = ui.Texts("info");
+  ASSERT_EQ(infos.size(), 7u);
+  // The words of the message, without marks around them.
+  EXPECT_EQ(infos[2], "You have selected a Version 6 data set folder!");
+  EXPECT_EQ(infos[3].rfind("DOUBLE-click a Version 5 data set folder to convert, such as ", 0), 0u)
+      << infos[3];
+  EXPECT_EQ(infos[4], "A restore or a conversion into " + half_restored.string() +
+                          " was cut short, so its files are not those of one data set.\n\rChoose "
+                          "another folder, or copy the old data set again from where you keep it.");
   EXPECT_EQ(infos.back(), "Folder selection cancelled");
   EXPECT_FALSE(window.StartBtn->isEnabled());
   EXPECT_TRUE(window.QuitBtn->isEnabled());
   EXPECT_FALSE(fs::exists(set_dir / "LIFTON.RUN"));
+  EXPECT_EQ(test::FolderSnapshot(half_restored), half_before);
 }
 
 // The hints before and during the folder choice give folders as this
@@ -244,6 +262,73 @@ TEST_F(LiftonWindowsTest, TheInstructionsAreTheGuidesChapterOnOlderDataSets) {
             0u)
       << ui.Texts("info")[0];
   EXPECT_TRUE(without.AdobeBtn->isHidden());  // no PDF reader to fetch
+}
+
+// The top line of the reader's page and where a block of it starts.
+int PageTop(TDocumentViewer& reader) {
+  return reader.Browser->verticalScrollBar()->value();
+}
+// Where the heading `text` starts on the page (the contents name it too).
+int HeadingTop(TDocumentViewer& reader, const QString& text) {
+  QTextDocument* document = reader.Browser->document();
+  for (QTextCursor found = document->find(text); !found.isNull();
+       found = document->find(text, found)) {
+    if (found.block().blockFormat().headingLevel() > 0)
+      return static_cast<int>(document->documentLayout()->blockBoundingRect(found.block()).top());
+  }
+  ADD_FAILURE() << "no heading " << text.toStdString();
+  return -1;
+}
+
+// The pictures of the guide are fitted to the page only once the reader is
+// shown and sized, which moves every chapter after them: the instructions
+// still open at the top of their chapter, the first time as every time,
+// and after the window is sized again; once the user has moved the page,
+// it stays where the user took it.
+TEST_F(LiftonWindowsTest, TheInstructionsOpenAtTheirChapterEveryTime) {
+  fs::copy(fs::path(QUILLO_SAMPLE_DIR) / "guide", dir.path(), fs::copy_options::recursive);
+  TConvert6Form window(ui, dir.path(), set_dir);
+  window.show();
+  window.OpenWithDesktop = [](const QUrl&) { return false; };
+  const QString chapter = "Chapter 10: Bringing in older data sets";
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  auto at_chapter = [&](TDocumentViewer& reader) {
+    const int top = PageTop(reader);
+    const int heading = HeadingTop(reader, chapter);
+    return heading >= top - 1 && heading < top + reader.Browser->viewport()->height() / 4;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ui.answers = {true};
+    QTest::mouseClick(window.InstructionBtn, Qt::LeftButton);
+    auto* reader = window.findChild<TDocumentViewer*>();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reader));
+    settle();
+    EXPECT_TRUE(at_chapter(*reader))
+        << "page top " << PageTop(*reader) << ", chapter at " << HeadingTop(*reader, chapter);
+    // Sized again, as a window manager may do once the window is up.
+    reader->resize(reader->width() * 2 / 3 + round * 40, reader->height() * 3 / 4);
+    settle();
+    EXPECT_TRUE(at_chapter(*reader))
+        << "page top " << PageTop(*reader) << ", chapter at " << HeadingTop(*reader, chapter);
+    reader->close();
+  }
+  auto* reader = window.findChild<TDocumentViewer*>();
+  ui.answers = {true};
+  QTest::mouseClick(window.InstructionBtn, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(reader));
+  settle();
+  QTest::keyClick(reader->Browser, Qt::Key_PageDown);
+  QTest::keyClick(reader->Browser, Qt::Key_PageDown);
+  const int moved_to = PageTop(*reader);
+  EXPECT_GT(moved_to, HeadingTop(*reader, chapter) + 100);
+  reader->resize(reader->width() + 60, reader->height());
+  settle();
+  EXPECT_FALSE(at_chapter(*reader)) << "the page went back to the chapter";
+  reader->close();
 }
 
 // The questions before anything is written say which records they are about
