@@ -160,11 +160,15 @@ void UiServices::WaitOff() {
 
 void UiServices::ShowWaitMeter(bool visible) {
   meter_visible_ = visible;
+  meter_percent_ = 0;
   PresentMeter(visible, 0);
 }
 
 void UiServices::SetWaitMeter(int64_t count) {
-  PresentMeter(meter_visible_, WaitMeterPercent(count, WaitMeterTotal));
+  const int percent = WaitMeterPercent(count, WaitMeterTotal);
+  if (percent == meter_percent_) return;
+  meter_percent_ = percent;
+  PresentMeter(meter_visible_, percent);
 }
 
 void UiServices::OfferWaitCancel(bool offered) {

@@ -77,6 +77,9 @@ class UiServices {
   void WaitOff();
   // Callers show the meter before a long loop and hide it afterwards.
   void ShowWaitMeter(bool visible);
+  // Long work calls this for every record; the window is redrawn only when
+  // the percent it shows changes, so a pass costs at most about a hundred
+  // redraws however many records it reads.
   void SetWaitMeter(int64_t count);
   // Lets pending repaints and timers run during long work on this thread;
   // user input waits until the work is done.
@@ -115,6 +118,7 @@ class UiServices {
 
   bool busy_shown_ = false;
   bool meter_visible_ = false;
+  int meter_percent_ = 0;  // what the window shows now
   bool cancel_offered_ = false;
   int last_choice_ = 0;
   bool check1_checked_ = false;

@@ -93,6 +93,24 @@ TEST(WaitMeter, PercentAndZeroTotal) {
   EXPECT_EQ(ui.last_percent, 0);
 }
 
+// A pass calls the meter for every record; the window is redrawn only when
+// the percent it shows changes, and a new pass starts again from nothing.
+TEST(WaitMeter, RedrawsOnlyWhenThePercentChanges) {
+  ScriptedUi ui;
+  ui.WaitMeterTotal = 1'000'000;
+  for (int pass = 0; pass < 2; ++pass) {
+    ui.ShowWaitMeter(true);
+    ui.meter_presented = 0;
+    for (int64_t count = 1; count <= ui.WaitMeterTotal; ++count) ui.SetWaitMeter(count);
+    EXPECT_EQ(ui.meter_presented, 101) << "pass " << pass;
+    EXPECT_EQ(ui.last_percent, 101);
+    EXPECT_TRUE(ui.meter_visible);
+  }
+  ui.ShowWaitMeter(false);
+  EXPECT_FALSE(ui.meter_visible);
+  EXPECT_EQ(ui.last_percent, 0);
+}
+
 TEST(IOErrorText, KnownAndUnknownCodes) {
   EXPECT_EQ(IOErrorText("MASTER.QLO", "Rename", 101).substr(0, 52),
             "I/O Error: 101 on MASTER.QLO Rename Disk write error");

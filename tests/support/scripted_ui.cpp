@@ -63,6 +63,7 @@ int ScriptedUi::PresentChoice(ChoiceSetup& setup) {
 void ScriptedUi::PresentMeter(bool visible, int percent) {
   meter_visible = visible;
   last_percent = percent;
+  ++meter_presented;
 }
 
 void ScriptedUi::PresentCancel(bool offered) {

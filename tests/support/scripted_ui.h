@@ -27,6 +27,7 @@ class ScriptedUi : public UiServices {
   std::deque<int> choices;         // ShowChoice: 0-based item, -1 cancels
   std::vector<bool> busy_history;  // every PresentBusy call
   int last_percent = -1;
+  int meter_presented = 0;  // every PresentMeter call
   bool meter_visible = false;
   // Whether Cancel is pressed when long work asks: given the offer (1 for
   // the first since the start) and the question within it (from 1). Unset:
