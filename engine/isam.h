@@ -81,6 +81,13 @@ void OpenIsamFile(IsamFile& f, const std::string& name, bool read_only);
 void CloseIsamFile(IsamFile& f);
 void DeleteIsamFile(const std::string& name);
 bool IsIsamFileOpen(IsamFile f);
+// Whether Name.DAT carries the changed flag on disk: a process died with the
+// file open after changing it (or a pass over it failed), so an ordinary open
+// refuses it with 10010 until it is rebuilt. Reads the data header only,
+// whether or not the engine runs, and leaves IsamOK/IsamError as they were;
+// false for a missing file or one too short for its header. Meant for a
+// file no one holds open.
+bool IsamFileLeftChanged(const std::string& name);
 
 // Records are RecLen bytes; each begins with a 32-bit field the caller writes
 // as 0 (the engine keeps its free chain there in deleted records). A buffer

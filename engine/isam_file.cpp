@@ -1,4 +1,5 @@
 // Creating, opening, closing and deleting record files.
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
@@ -357,6 +358,13 @@ void DeleteIsamFile(const std::string& name) {
 bool IsIsamFileOpen(IsamFile f) {
   IsamEnterNoHandle();
   return FindOpenFile(f) != nullptr;
+}
+
+bool IsamFileLeftChanged(const std::string& name) {
+  std::ifstream in(NamesOf(name).data, std::ios::binary);
+  char header[kDataHeaderSize] = {};
+  if (!in.read(header, sizeof header)) return false;
+  return header[kChangedFlagOffset] != 0;
 }
 
 }  // namespace quillo::engine

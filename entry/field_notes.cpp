@@ -10,6 +10,7 @@
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "entry/keyed_file_repair.h"
 
 namespace quillo {
 
@@ -99,6 +100,16 @@ bool NoteFileExists(const fs::path& data_dir) {
       .has_value();
 }
 
+fs::path NoteDataFile(const fs::path& data_dir) {
+  return StemInFolder(data_dir, file_names::kFieldNotes, file_names::kDataExtension) +
+         file_names::kDataExtension;
+}
+
+fs::path NoteIndexFile(const fs::path& data_dir) {
+  return StemInFolder(data_dir, file_names::kFieldNotes, file_names::kIndexExtension) +
+         file_names::kIndexExtension;
+}
+
 NoteFile::NoteFile(UiServices& ui, const fs::path& data_dir)
     : ui_(ui), data_dir_(data_dir), name_(NoteFileName(data_dir)) {}
 
@@ -111,7 +122,11 @@ bool NoteFile::OpenNoteFile() {
   name_ = NoteFileName(data_dir_);
   engine::OpenIsamFile(file_, name_, false);
   if (!IsamOK) {
-    ui_.ShowMess("Failed Open Note File " + std::to_string(IsamError));
+    const int error = IsamError;
+    ui_.ShowMess("Failed Open Note File " + std::to_string(error) +
+                 OpenRefusalText(NoteDataFile(data_dir_), NoteIndexFile(data_dir_), error,
+                                 "Rebuild Field Note Indexes"));
+    IsamError = error;
     return false;
   }
   if (!engine::CreateVarRecBuffer(file_)) {
@@ -334,21 +349,26 @@ std::string RebuildFailureReason(int error) {
 
 }  // namespace
 
+int RebuildNoteFile(const fs::path& data_dir) {
+  engine::RebuildVarIsamFile(NoteFileName(data_dir), kNoteSectionLength, 1, NoteKeyDescr(),
+                             MakeNoteKey);
+  return IsamOK ? 0 : IsamError;
+}
+
+std::string NoteRebuildFailureText(int error) {
+  if (error == engine::kErrSavExists) return "Failed -- Erase FNOTES.SAV " + std::to_string(error);
+  return "Note rebuild failed " + RebuildFailureReason(error) + " " + std::to_string(error);
+}
+
 bool RebuildNoteIndex(AppState& state, UiServices& ui) {
   ui.WaitOn();
-  engine::RebuildVarIsamFile(NoteFileName(state.DataDir), kNoteSectionLength, 1, NoteKeyDescr(),
-                             MakeNoteKey);
-  const int error = IsamError;
+  const int error = RebuildNoteFile(state.DataDir);
   if (error == 0) {
     ui.WaitOff();
     ui.ShowMess("Rebuild done");
     return true;
   }
-  if (error == engine::kErrSavExists) {
-    ui.ShowInfo("Failed -- Erase FNOTES.SAV " + std::to_string(error));
-  } else {
-    ui.ShowInfo("Note rebuild failed " + RebuildFailureReason(error) + " " + std::to_string(error));
-  }
+  ui.ShowInfo(NoteRebuildFailureText(error));
   if (error == engine::kErrShortWrite) ui.ShowInfo("Rebuild needs free disk space = to FNOTES.DAT");
   ui.ShowInfo("Quillo terminating until condition corrected.");
   ui.WaitOff();

@@ -68,6 +68,9 @@ void MakeNoteKey(std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key
 std::string NoteFileName(const std::filesystem::path& data_dir);
 // Whether "FNOTES.DAT" exists in `data_dir`, in any spelling.
 bool NoteFileExists(const std::filesystem::path& data_dir);
+// The note file's data and index files as NoteFileName finds them.
+std::filesystem::path NoteDataFile(const std::filesystem::path& data_dir);
+std::filesystem::path NoteIndexFile(const std::filesystem::path& data_dir);
 
 // The engine calls through which notes and their keys change. Tests put a
 // wrapper here that fails a chosen step.
@@ -101,7 +104,8 @@ class NoteFile {
   void SetEngineCalls(NoteEngineCalls* calls) { calls_ = calls ? calls : &default_calls_; }
   bool IsOpen() const { return file_ != engine::IsamFile::Nil; }
 
-  // A failed open leaves the file closed.
+  // A failed open leaves the file closed; its message names the file, and
+  // what is wrong with it, and the menu item that repairs it when there is one.
   bool OpenNoteFile();
   bool CloseNoteFile();
   // An empty note file; it stays closed.
@@ -154,5 +158,10 @@ class NoteFile {
 // failure is reported and the program then closes the ordinary way
 // (AppState::CloseNormally), so nothing unsaved elsewhere is lost.
 bool RebuildNoteIndex(AppState& state, UiServices& ui);
+// The rebuild of that command without its messages: the engine's error, 0
+// when the note file was rebuilt.
+int RebuildNoteFile(const std::filesystem::path& data_dir);
+// What that command says when the rebuild failed with `error`.
+std::string NoteRebuildFailureText(int error);
 
 }  // namespace quillo

@@ -14,6 +14,7 @@
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "entry/keyed_file_repair.h"
 #include "entry/ssdata_source.h"
 
 namespace quillo {
@@ -51,6 +52,10 @@ engine::IsamKeyDescr SubspeciesKeyDescr() {
   engine::IsamKeyDescr descr;
   descr[1] = {5, true};
   return descr;
+}
+
+void MakeSubspeciesKey(std::span<uint8_t> rec, int16_t /*key_nr*/, engine::IsamKeyStr& key) {
+  key = SubspeciesKey(rec.size() >= 7 ? GetI16(rec.data() + 5) : int16_t{0});
 }
 
 std::string ExtinctMarked(const std::string& name) {
@@ -100,8 +105,12 @@ bool SubspeciesData::OpenSubspeciesFile() {
   file_ = engine::IsamFile::Nil;
   engine::OpenIsamFile(file_, FileName(), false);
   if (IsamError != 0 && IsamError != engine::kErrNotInOpenList) {
+    const int error = IsamError;
     state_.SubspeciesFailed = true;
-    ui_.ShowInfo("Subspecies file open error " + std::to_string(IsamError));
+    ui_.ShowInfo("Subspecies file open error " + std::to_string(error) +
+                 OpenRefusalText(DataFile(state_), IndexFile(state_), error,
+                                 "Reindex Subspecies Data"));
+    IsamError = error;
     return false;
   }
   return true;
@@ -271,10 +280,13 @@ bool SubspeciesData::BuildFromText() {
   return ok;
 }
 
+bool SubspeciesData::SourceAtHand(const AppState& state) {
+  return FindFileNoCase(state.DataDir, file_names::kSubspeciesText) ||
+         FindFileNoCase(state.ProgDir, file_names::kSubspeciesSource);
+}
+
 bool SubspeciesData::BuildDue(const AppState& state) {
-  return !fs::exists(DataFile(state)) &&
-         (FindFileNoCase(state.DataDir, file_names::kSubspeciesText) ||
-          FindFileNoCase(state.ProgDir, file_names::kSubspeciesSource));
+  return !fs::exists(DataFile(state)) && SourceAtHand(state);
 }
 
 bool SubspeciesData::PrepareSubspeciesData() {

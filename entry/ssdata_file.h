@@ -18,6 +18,7 @@
 // duplicates allowed. Records are added in source order, so a species'
 // heading comes first under its key, then its subspecies in source order.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ void PackSubspeciesRec(const SubspeciesRecType& rec, uint8_t* bytes);
 SubspeciesRecType UnpackSubspeciesRec(const uint8_t* bytes);
 std::string SubspeciesKey(int16_t species);
 engine::IsamKeyDescr SubspeciesKeyDescr();
+// The key callback of the index rebuild: the record's species number.
+void MakeSubspeciesKey(std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key);
 // A name as the list shows it: a dagger taken out and " (extinct)" put at
 // the end, within 36 characters.
 std::string ExtinctMarked(const std::string& name);
@@ -63,11 +66,16 @@ class SubspeciesData {
   // there is a source to build it from. (One built for another master
   // checklist is found out only when it is read.)
   static bool BuildDue(const AppState& state);
+  // Whether there is a source to build the file from: "SSDATA.SSD" in the
+  // data-set folder or the program folder's source.
+  static bool SourceAtHand(const AppState& state);
   // The build was announced with the opening's own message: it says nothing
   // more before it starts.
   void SetBuildAnnounced() { build_announced_ = true; }
   bool CreateSubspeciesFile();
   bool BuildSubspeciesFile();
+  // A refused open says which file and what is wrong with it, and the menu
+  // item that builds it again when that answers it.
   bool OpenSubspeciesFile();
   bool CloseSubspeciesFile();
   bool AddSubspeciesRecord(SubspeciesRecType& rec);

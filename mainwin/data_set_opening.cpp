@@ -253,11 +253,23 @@ void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
       lines.push_back("The sighting file's indexes were rebuilt.");
     }
   }
+  lines.insert(lines.end(), left_open_notices_.begin(), left_open_notices_.end());
+  left_open_notices_.clear();
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n\r") + line;
   if (!text.empty() && !subspecies_announced_) text += SubspeciesNotice();
   if (improper_end) text += "\n\rPower off only after exiting Quillo with File/Exit.";
   if (!text.empty()) ui_.ShowInfo(text);
+}
+
+bool DataSetOpening::LookForLeftOpenFiles() {
+  left_open_ = FindLeftOpenFiles(state_.DataDir);
+  return left_open_.Any();
+}
+
+void DataSetOpening::PutLeftOpenFilesRight() {
+  left_open_notices_ = quillo::PutLeftOpenFilesRight(state_, ui_, left_open_);
+  left_open_ = {};
 }
 
 void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
@@ -316,12 +328,14 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   attributes_.loaded = LoadAttributes(state_.DataDir, attributes_);
   // An opening that put right work left unfinished says so in one message,
   // with what it then did about the indexes; so does one that finds a
-  // rebuild request after an improper end.
+  // rebuild request after an improper end, or a note or subspecies file that
+  // a killed run left marked as changed.
   bool improper_end = false;
-  bool one_notice = false;
+  left_open_notices_.clear();
+  bool one_notice = LookForLeftOpenFiles();
   if (first) {
     improper_end = !state_.Options.ProperExit;
-    one_notice = !notices_.empty() ||
+    one_notice = one_notice || !notices_.empty() ||
                  (improper_end && FindFileNoCase(state_.DataDir, file_names::kRebuildNow));
     if (one_notice) {
       state_.RemarkOnOpen = improper_end;
@@ -347,7 +361,8 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   if (hooks.EnableWindow) hooks.EnableWindow(false);
   if (switching) {
     if (!LoadSwitchedDataSet(hooks)) return false;
-    one_notice = !notices_.empty();
+    // Looked for again once work left unfinished on the data set is put right.
+    one_notice = LookForLeftOpenFiles() || !notices_.empty();
   }
   if (!in_use_.AcquireShared(state_.DataDir) && DataSetBeingLifted(state_.DataDir)) {
     // The converter took the data set after it was checked.
@@ -420,6 +435,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
     return EndOpening(failed);
   };
   if (started != DataInitResult::kReady) return end_opening(started == DataInitResult::kFailed);
+  PutLeftOpenFilesRight();
   if (!MasterCoversSightings(state_, ui_, *sightings_)) {
     // Nothing may be saved from the short list.
     state_.CloseWithoutQuestions = true;

@@ -21,6 +21,7 @@
 #include "core/ui/ui_services.h"
 #include "entry/attribute_table.h"
 #include "entry/key_words.h"
+#include "entry/keyed_file_repair.h"
 #include "mainwin/jump_table.h"
 #include "mainwin/menu_commands.h"
 
@@ -103,6 +104,11 @@ class DataSetOpening {
   // was done, and whether the indexes were rebuilt.
   void ShowOpeningNotice(bool improper_end, bool rebuilt, std::optional<RebuildReason> asked_by);
   void RunOneTimeFixes(const OpeningHooks& hooks);
+  // Whether a keyed file of the data set (field notes, subspecies) was left
+  // marked as changed by a run that was killed; the opening then says so in
+  // its one message, after PutLeftOpenFilesRight has put it right.
+  bool LookForLeftOpenFiles();
+  void PutLeftOpenFilesRight();
   // The line an opening's message gets when the subspecies file is built at
   // its end, which then says nothing more; empty when it is not.
   std::string SubspeciesNotice();
@@ -124,6 +130,8 @@ class DataSetOpening {
   StartChecklistItem start_checklist_;
   std::vector<std::string> arguments_;
   std::vector<std::string> notices_;
+  LeftOpenFiles left_open_;
+  std::vector<std::string> left_open_notices_;
   bool emergency_ = false;
   bool first_open_done_ = false;
   bool date_form_shown_ = false;

@@ -178,6 +178,40 @@ TEST_F(CrashRecovery, KilledWriterLosesNothingThatHadBeenAdded) {
   }
 }
 
+// Whether a file was left changed is told from its header alone, whether or
+// not the engine runs, without touching the last call's result: only a file
+// a killed writer left is, until its rebuild.
+TEST_F(CrashRecovery, AFileLeftChangedIsToldWithoutOpeningIt) {
+  EXPECT_FALSE(IsamFileLeftChanged(Name()));  // no file
+  MakeStartingFile();
+  EXPECT_FALSE(IsamFileLeftChanged(Name()));  // closed properly
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    IsamFile f = IsamFile::Nil;
+    OpenIsamFile(f, Name(), false);
+    if (!IsamOK || !AddWithKeys(f, 1000)) _exit(2);
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  IsamClearError();
+  SetIsamError(kErrKeyNotFound);
+  EXPECT_TRUE(IsamFileLeftChanged(Name()));
+  EXPECT_ISAM_ERROR(kErrKeyNotFound);
+  IsamStop();
+  EXPECT_TRUE(IsamFileLeftChanged(Name()));
+  EXPECT_TRUE(IsamFileLeftChanged(Name() + ";" + Name()));
+  StartEngine(24);
+  RebuildIsamFile(Name(), kLen, 3, SightingLikeKeys(), BuildKey);
+  ASSERT_TRUE(IsamOK) << IsamError;
+  EXPECT_FALSE(IsamFileLeftChanged(Name()));
+  // A data file too short for its header says nothing.
+  std::filesystem::resize_file(File("BIRDS.DAT"), 20);
+  EXPECT_FALSE(IsamFileLeftChanged(Name()));
+}
+
 // The child of a key batch: adds `count` records from 1000 on, reporting each
 // value once its add and keys have returned, then closes, which writes the
 // gathered keys into their indexes; it is killed when index `pass` has

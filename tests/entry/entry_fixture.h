@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,13 @@
 #include "tests/support/temp_dir.h"
 
 namespace quillo::test {
+
+// What a run killed after it changed a record file leaves: the changed flag
+// (byte 20 of the data file's header) set.
+inline void MarkChanged(const std::filesystem::path& data_file) {
+  std::fstream file(data_file, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file.seekp(20) && file.put(1)) << data_file;
+}
 
 class EntryFixture : public ::testing::Test {
  protected:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "tests/entry/entry_fixture.h"
 
 namespace quillo {
@@ -230,6 +233,50 @@ TEST_F(NoteFileTest, AFailedRebuildClosesTheOrdinaryWay) {
   EXPECT_FALSE(ended);
   EXPECT_FALSE(state.ProgramEnding);
   EXPECT_FALSE(ui.BusyShown());
+}
+
+// A note file that cannot be opened names the file, what is wrong with it,
+// and the menu item that repairs it when its rebuild does; after that item
+// the notes open again.
+TEST_F(NoteFileTest, ARefusedOpenNamesTheFileAndTheMenuItemThatRepairsIt) {
+  const std::filesystem::path data = state.DataDir / "FNOTES.DAT";
+  const std::filesystem::path index = state.DataDir / "FNOTES.IX";
+  const std::string repair = "\n\rUtilities > Rebuild Field Note Indexes repairs it.";
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+    std::string said;
+  } cases[] = {
+      // What a run killed while it wrote a note leaves.
+      {"changed flag set", [&] { test::MarkChanged(data); },
+       "Failed Open Note File 10010\n\r" + data.string() +
+           " was not closed properly when Quillo last ran." + repair},
+      {"index file missing", [&] { std::filesystem::remove(index); },
+       "Failed Open Note File 10010\n\rIts index file " + index.string() + " is missing." +
+           repair},
+      {"no note file", [&] {
+         std::filesystem::remove(data);
+         std::filesystem::remove(index);
+       },
+       "Failed Open Note File 9903\n\r" + data.string() + " is missing."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeNotes({1, 2});
+    c.leave();
+    ui.shown.clear();
+    NoteFile file(ui, state.DataDir);
+    EXPECT_FALSE(file.OpenNoteFile());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.said});
+    if (c.said.find(repair) == std::string::npos) continue;
+    EXPECT_TRUE(RebuildNoteIndex(state, ui));
+    ASSERT_TRUE(file.OpenNoteFile()) << ui.LastText();
+    NoteRecType note;
+    uint16_t lines = 0;
+    ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+    EXPECT_EQ(note.lines[0], "note 2");
+  }
 }
 
 TEST_F(NoteFileTest, AFileFromAnotherSystemIsFoundWhateverItsCase) {

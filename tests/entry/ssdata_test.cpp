@@ -261,6 +261,25 @@ TEST_F(Subspecies, AMissingSourceTurnsSupportOff) {
   EXPECT_EQ(ui.Texts("mess").back(), "SubSpecies data file failed to open");
 }
 
+// A subspecies file that a killed run left marked is refused: the message
+// names it and the menu item that builds it again.
+TEST_F(Subspecies, ARefusedOpenNamesTheFileAndTheMenuItemThatRepairsIt) {
+  WriteSource(Source());
+  {
+    SubspeciesData data(state, ui);
+    ASSERT_TRUE(data.PrepareSubspeciesData());
+  }
+  test::MarkChanged(state.DataDir / "SSDATA.DAT");
+  ui.shown.clear();
+  EXPECT_EQ(SelectSubspecies(state, ui, picker, 10), "");
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{"Subspecies file open error 10010\n\r" +
+                                     (state.DataDir / "SSDATA.DAT").string() +
+                                     " was not closed properly when Quillo last ran.\n\r"
+                                     "Utilities > Reindex Subspecies Data repairs it."});
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"SubSpecies data file failed to open"});
+}
+
 TEST_F(Subspecies, TheCommentEntryPicksWithAnOkButton) {
   WriteSource(Source());
   SubspeciesAsker ask = SubspeciesFromDataSet(state, ui, picker);
