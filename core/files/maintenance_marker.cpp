@@ -97,7 +97,9 @@ bool RemoveWorkFiles(const fs::path& folder, std::string* error) {
     ok = RemoveIfPresent(file, error) && ok;
     ok = RemoveIfPresent(temporary, error) && ok;
   }
-  return ok;
+  // A marker cut off while it was written never took effect: the run stopped
+  // before the step it would have marked.
+  return RemoveIfPresent(TemporaryFor(folder / file_names::kMaintenanceMarker), error) && ok;
 }
 
 bool RollBack(const fs::path& folder, const MaintenanceMarker& marker, std::string* error) {
