@@ -328,8 +328,7 @@ TEST_F(MaintenanceKilled, AfterTheSwapTheOpeningRebuildsWithoutAskingAndSaysSoOn
   } cases[] = {
       {false, "done",
        improper +
-           "The sighting file's indexes were rebuilt, as the last master checklist update or "
-           "renumbering asked."},
+           "The sighting file's indexes were rebuilt after the master checklist was renumbered."},
       {false, "sightings-done",
        improper +
            "The last Renumber Master Checklist was interrupted after every sighting was "
