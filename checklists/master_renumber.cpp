@@ -26,6 +26,33 @@ int WorldSpeciesCount(const AppState& state) {
   return count;
 }
 
+// What a finished run says: the species and their new numbers, the sighting
+// records rewritten, and whether the indexes were rebuilt.
+std::string RenumberDoneText(const RenumberPlan& plan, int64_t records, bool rebuilt) {
+  // "1", "1 and 4", "1, 4 and 7", "1, 4, 7, ... 2434".
+  std::string numbers;
+  for (int k = 0; k < plan.species_count && k < 3; ++k) {
+    if (k > 0) numbers += k + 1 == plan.species_count ? " and " : ", ";
+    numbers += std::to_string(1 + k * plan.step);
+  }
+  if (plan.species_count > 3)
+    numbers += ", ... " + std::to_string(1 + plan.step * (plan.species_count - 1));
+  std::string text =
+      "The master checklist was renumbered: its " + std::to_string(plan.species_count) +
+      (plan.species_count == 1 ? " species is numbered " : " species are numbered ") + numbers +
+      ".";
+  text += "\n\r" + std::to_string(records) +
+          (records == 1 ? " sighting record was given its species' new number."
+                        : " sighting records were given their species' new numbers.");
+  text += rebuilt ? "\n\rThe sighting file's indexes were rebuilt."
+                  : "\n\rThe sighting file's indexes could not be rebuilt: Quillo closes now and "
+                    "rebuilds them at the next start.";
+  text +=
+      "\n\rThe Subspecies File is made again for the new numbers at the next start, or "
+      "when it is first used.";
+  return text;
+}
+
 }  // namespace
 
 std::string RenumberedMasterBytes(const AppState& state,
@@ -127,7 +154,8 @@ RewriteOutcome RunRenumber(AppState& state, UiServices& ui, SightingFile& sighti
   rewrite.master_bytes = RenumberedMasterBytes(state, plan.new_numbers);
   rewrite.progress = hooks.progress;
   rewrite.checkpoint = hooks.checkpoint;
-  const RewriteOutcome outcome = RunSpeciesRewrite(state, ui, sightings, rewrite);
+  int64_t records = 0;
+  const RewriteOutcome outcome = RunSpeciesRewrite(state, ui, sightings, rewrite, &records);
   if (outcome != RewriteOutcome::kDone) return outcome;
 
   // The file holds the new numbers now; so do the lists.
@@ -147,7 +175,10 @@ RewriteOutcome RunRenumber(AppState& state, UiServices& ui, SightingFile& sighti
   }
   ui.WaitOff();
   if (hooks.checkpoint) hooks.checkpoint("rebuilt", 0);
-  return outcome;
+  ui.ShowMess(RenumberDoneText(plan, records, rebuilt));
+  // Keys that still name the old numbers would list sightings under other
+  // birds: the program closes, and the next opening rebuilds them.
+  return rebuilt ? outcome : RewriteOutcome::kUnfinished;
 }
 
 }  // namespace quillo

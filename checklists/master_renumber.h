@@ -41,7 +41,9 @@ struct RenumberHooks {
 };
 
 // Runs a plan that is allowed: the rewrite, then the lists take the new
-// numbers, the indexes are rebuilt and the marks recomputed.
+// numbers, the indexes are rebuilt and the marks recomputed, and the user is
+// told what was renumbered. Indexes that could not be rebuilt leave the run
+// kUnfinished: the program must close, and the next opening rebuilds them.
 RewriteOutcome RunRenumber(AppState& state, UiServices& ui, SightingFile& sightings,
                            const RenumberPlan& plan, const RenumberHooks& hooks = {});
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/files/rebuild_request.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -115,7 +114,7 @@ bool EnoughRoomForCopies(const AppState& state, uintmax_t extra, std::string* er
 }
 
 RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& sightings,
-                                 const SpeciesRewrite& rewrite) {
+                                 const SpeciesRewrite& rewrite, int64_t* records_rewritten) {
   const fs::path folder = state.DataDir;
   const std::string word = OperationWord(rewrite.operation);
   if (sightings.IsOpen() && !sightings.CloseSF()) return RewriteOutcome::kRolledBack;
@@ -150,8 +149,8 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   bool written =
       ReplaceFileSafely(folder / file_names::kMasterNew, rewrite.master_bytes, &error, no_backup);
   if (written && !rebuild_requested)
-    written = ReplaceFileSafely(folder / file_names::kRebuildNow, kRebuildAfterUpdateText, &error,
-                                no_backup);
+    written = ReplaceFileSafely(folder / file_names::kRebuildNow,
+                                RebuildRequestText(rewrite.operation), &error, no_backup);
   if (written && rewrite.subfile) written = WriteSubFile(folder, *rewrite.subfile, &error);
   if (!written) {
     return RollBackNow(state, ui, sightings,
@@ -205,6 +204,7 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   if (!sightings.CloseSF()) {
     return RollBackNow(state, ui, sightings, "Failed closing Sighting file -- " + word);
   }
+  if (records_rewritten) *records_rewritten = done;
   Checkpoint(rewrite, "sightings");
 
   // 4. From here on the run is finished, never undone.

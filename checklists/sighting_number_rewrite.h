@@ -62,9 +62,11 @@ enum class RewriteOutcome {
 
 // Runs the rewrite; the sighting file is closed before and after. The lists
 // in memory are not touched; the Journal's entries take the new numbers once
-// every sighting has them.
+// every sighting has them. `records_rewritten` (when given) gets the number
+// of live sighting records given their new numbers.
 RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& sightings,
-                                 const SpeciesRewrite& rewrite);
+                                 const SpeciesRewrite& rewrite,
+                                 int64_t* records_rewritten = nullptr);
 
 // Gives every species node of the three lists its new number and rebuilds
 // the index of the active list.

@@ -54,8 +54,10 @@ void AddSubspecies(Taxonomy& taxonomy,
   if (!text.empty()) species->subspecies.push_back(ToFileText(text));
 }
 
-std::string ScientificFileText(const TaxonomySpecies& species) {
-  return species.genus + " " + species.epithet;
+// A name as a reader tells it from others: without the blanks around it,
+// inner runs of blanks as one, and without letter case. UTF-8 in and out.
+std::string NameAsRead(const std::string& utf8) {
+  return QString::fromUtf8(utf8).simplified().toCaseFolded().toStdString();
 }
 
 bool ParseTaxonOrder(const std::string& text, double& value) {
@@ -113,16 +115,23 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
   };
 
   // The first row of each species code, scientific name and English name:
-  // two species under one of them would take each other's sightings.
+  // two species under one of them would take each other's sightings. Names
+  // are kept by how a reader sees them, so two that differ only in letter
+  // case or blanks count as one.
   std::map<std::string, size_t> row_of_code, row_of_scientific, row_of_english;
   auto repeated = [&](std::map<std::string, size_t>& rows_of, const std::string& key, size_t row,
                       const char* column, int value_column, int other_column) {
     auto [first, added] = rows_of.emplace(key, row);
     if (added) return false;
     const auto& fields = table.rows[row];
+    const std::string& earlier = table.rows[first->second][value_column];
     fail(row, std::string(column) + " \"" + fields[value_column] + "\" of " + fields[other_column] +
                   " is also on line " + std::to_string(table.row_lines[first->second]) + " (" +
-                  table.rows[first->second][other_column] + "); each species needs its own.");
+                  table.rows[first->second][other_column] + ")" +
+                  (earlier == fields[value_column]
+                       ? std::string()
+                       : " as \"" + earlier + "\", the same name but for letter case or blanks") +
+                  "; each species needs its own.");
     return true;
   };
 
@@ -170,10 +179,10 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
 
     if ((code_column >= 0 && !species.code.empty() &&
          repeated(row_of_code, species.code, row, "SPECIES_CODE", code_column, english_column)) ||
-        repeated(row_of_scientific, ScientificFileText(species), row, "SCI_NAME", scientific_column,
+        repeated(row_of_scientific, NameAsRead(scientific), row, "SCI_NAME", scientific_column,
                  english_column) ||
-        repeated(row_of_english, species.english, row, "PRIMARY_COM_NAME", english_column,
-                 scientific_column))
+        repeated(row_of_english, NameAsRead(fields[english_column]), row, "PRIMARY_COM_NAME",
+                 english_column, scientific_column))
       return false;
 
     const std::string& family_field = fields[family_column];

@@ -47,7 +47,8 @@ void SplitFamilyName(const std::string& family, std::string& latin, std::string&
 // the file and line for a missing column, a TAXON_ORDER that is not a number
 // or goes backwards, a scientific name that is not two words, a name too
 // long for the checklist's fields, or a species code, scientific name or
-// English name that an earlier species row has (both lines are named).
+// English name that an earlier species row has (both lines are named; names
+// that differ only in letter case or blanks are the same name).
 bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonomy& taxonomy,
                        std::string* error);
 // The subspecies text of an "issf" row of the species named `scientific`:

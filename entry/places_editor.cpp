@@ -273,6 +273,10 @@ PlacesOutcome PlacesEditor::Choose() {
     return PlacesOutcome::kStay;
   }
   const PlaceRecType& place = state_.Places[slot];
+  if (hooks_.AcceptChoice && !hooks_.AcceptChoice(place.place_number)) {
+    state_.CurPlace = 0;
+    return PlacesOutcome::kStay;
+  }
   state_.CurPlace = place.place_number;
   // Browsing, criteria and the Z-LIST may take any place.
   if (!state_.EntryBusy && !state_.PlacesFromEditor) return PlacesOutcome::kCloseOk;

@@ -32,6 +32,10 @@ struct PlacesEditorHooks {
   std::function<void()> ShowPlaceLinkage;
   // Whether sightings name a place; the data set's sighting file when unset.
   std::function<PlaceUse(int place_number)> SightingsNamePlace;
+  // The caller's own check of a place chosen with OK, Enter or a double
+  // click: false (after its message) keeps the window open for another
+  // choice. Unset: every place the window allows is taken.
+  std::function<bool(int place_number)> AcceptChoice;
 };
 
 class FieldNoteView;

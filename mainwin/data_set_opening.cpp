@@ -57,6 +57,20 @@ bool SightingNameFits(const std::string& name) {
   return name.find('\0') == std::string::npos && longest < static_cast<size_t>(most);
 }
 
+// What the opening says before it rebuilds the indexes on a request.
+std::string RebuildingNotice(RebuildReason asked_by) {
+  switch (asked_by) {
+    case RebuildReason::kRestore:
+      return "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take a while.";
+    case RebuildReason::kRenumber:
+      return "Rebuilding the Sighting File Indexes after the master checklist was "
+             "renumbered.\n\rThis could take a while.";
+    case RebuildReason::kMasterChecklistUpdate:
+      break;
+  }
+  return "Updating records --- Master Checklist update.\n\rThis could take a while.";
+}
+
 bool DeleteFileReported(UiServices& ui, const fs::path& file, const std::string& failure) {
   std::error_code code;
   fs::remove(file, code);
@@ -244,6 +258,9 @@ void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
   if (rebuilt) {
     if (asked_by == RebuildReason::kRestore) {
       lines.push_back("The sighting file's indexes were rebuilt after the restore.");
+    } else if (asked_by == RebuildReason::kRenumber && !said_why) {
+      lines.push_back(
+          "The sighting file's indexes were rebuilt after the master checklist was renumbered.");
     } else if (asked_by && !said_why) {
       // The request alone says who asked for the rebuild.
       lines.push_back(
@@ -414,15 +431,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   // sighting file it put in place, an update those of the records it changed.
   std::optional<RebuildReason> asked_by;
   if (request) asked_by = ReadRebuildReason(*request);
-  const bool after_restore = asked_by == RebuildReason::kRestore;
-  if (request && !one_notice) {
-    ui_.ShowInfo(std::string(after_restore
-                                 ? "Rebuilding the Sighting File Indexes after a "
-                                   "restore.\n\rThis could take a while."
-                                 : "Updating records --- Master Checklist update.\n\rThis "
-                                   "could take a while.") +
-                 SubspeciesNotice());
-  }
+  if (request && !one_notice) ui_.ShowInfo(RebuildingNotice(*asked_by) + SubspeciesNotice());
   DataInitRequest start_request;
   start_request.indexes_to_rebuild = request || improper_end || rebuild_requested;
   start_request.rebuild_first = request.has_value();

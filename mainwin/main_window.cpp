@@ -1841,11 +1841,12 @@ void TQloMain::ShowListCriteria() {
   if (!state_.ListPickMode) FocusMainList();
 }
 
-int TQloMain::ShowPlacesTable(int start_place) {
+int TQloMain::ShowPlacesTable(int start_place, std::function<bool(int place_number)> accept) {
   PlacesEditorHooks hooks;
   hooks.GetPlaceName = [this](const std::string& initial_text) {
     return names_.GetNameEntry(initial_text, 0);
   };
+  hooks.AcceptChoice = std::move(accept);
   TPlacesTable table(state_, ui_, *nations_, std::move(hooks), this);
   table.ShowModal(start_place);
   return state_.CurPlace;

@@ -203,8 +203,9 @@ class TQloMain : public QMainWindow {
 
   // The places table as the program's place picker: the place number
   // chosen, 0 when cancelled.
-  // Opens on `start_place` when given (a place chosen before).
-  int ShowPlacesTable(int start_place = 0);
+  // Opens on `start_place` when given (a place chosen before). `accept`,
+  // when given, checks a chosen place; refused, the table stays open.
+  int ShowPlacesTable(int start_place = 0, std::function<bool(int place_number)> accept = nullptr);
   // The listings: the criteria dialog (shown modally; a species pick closes
   // it and the main list's double click or the red X brings it back) and
   // every kind of listing through RunListing.

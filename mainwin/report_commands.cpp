@@ -13,6 +13,7 @@
 #include "mainwin/main_window.h"
 #include "mainwin/menu_commands.h"
 #include "reports/checklist_report.h"
+#include "reports/county_summary.h"
 #include "reports/windows/column_form.h"
 #include "reports/windows/rpt_crit_form.h"
 #include "reports/windows/stored_listing_forms.h"
@@ -169,7 +170,10 @@ void TQloMain::CountySummary1Click() {
   // The places table opens on its States page for this choice only.
   const uint8_t page = state_.Options.PlaceSelectPage;
   state_.Options.PlaceSelectPage = 3;
-  const int place = ShowPlacesTable();
+  // A state without two counties is refused as it is chosen, before the
+  // criteria, the output and the Z-LIST question.
+  const int place = ShowPlacesTable(
+      0, [this](int chosen) { return CountySummaryStateTaken(state_.Places, ui_, chosen); });
   state_.Options.PlaceSelectPage = page;
   if (!CountySummaryStateChosen(ui_, place)) return;
   state_.CountyState = static_cast<int16_t>(place);

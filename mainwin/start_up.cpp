@@ -16,8 +16,13 @@
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/unfinished_saves.h"
 #include "core/rules/taxon_lists.h"
+#include "exchange/associations.h"
+#include "exchange/ebird_upload.h"
 #include "mainwin/data_sets.h"
+#include "reports/report_output.h"
+#include "reports/stored_reports.h"
 
 namespace quillo {
 
@@ -44,6 +49,25 @@ bool OlderInstallation(const std::filesystem::path& prog_dir) {
          FindFileNoCase(prog_dir, file_names::kOlderHelp).has_value();
 }
 
+namespace {
+
+// What saves cut short left beside the data set's files: once the work under
+// way is put right, nothing can still be writing them.
+void RemoveUnfinishedSavesOf(const std::filesystem::path& data_dir) {
+  std::vector<std::string> files = DataSetFilesWrittenWhole();
+  for (const char* name :
+       {kStoredReportsFileName, kAssociationsFile, kEBirdStagingFile, kEBirdCheckListing})
+    files.push_back(name);
+  // The input files the report engine prints from.
+  AppState in_folder;
+  in_folder.DataDir = data_dir;
+  for (int kind : {kCensus12Months, kStateSummary, kWorldSummary, kCountySummary})
+    files.push_back(ReportInputFile(in_folder, kind).filename().string());
+  RemoveUnfinishedSaves(data_dir, files);
+}
+
+}  // namespace
+
 bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& ui,
                             std::vector<std::string>& notices, bool lock_held) {
   std::string restore, maintenance;
@@ -54,6 +78,7 @@ bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& u
       ResolveMaintenanceMarker(data_dir, ui, &maintenance) != MaintenanceResolution::kFailed;
   for (std::string* notice : {&restore, &maintenance})
     if (!notice->empty()) notices.push_back(std::move(*notice));
+  if (resolved) RemoveUnfinishedSavesOf(data_dir);
   return resolved;
 }
 

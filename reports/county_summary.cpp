@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kFirstCounty = 901;
 constexpr int kLastCounty = 1350;
+constexpr int kFirstState = 1351;
+constexpr int kLastState = 1800;
 constexpr size_t kCountyNameWidth = 30;
 
 bool IsCountyNumber(int n) {
@@ -34,6 +36,14 @@ bool TooFewCounties(UiServices& ui, const PlaceTableType& places, int state_plac
 }
 
 }  // namespace
+
+bool CountySummaryStateTaken(const PlaceTableType& places, UiServices& ui, int place_number) {
+  if (place_number < kFirstState || place_number > kLastState) return true;
+  if (CountCountiesOf(places, place_number) >= 2) return true;
+  ui.ShowInfo("Fewer than two counties for " + StateName(places, place_number) +
+              ".\n\rChoose another state, or use a Species Seen report.");
+  return false;
+}
 
 int CountCountiesOf(const PlaceTableType& places, int state_place) {
   int count = 0;

@@ -24,6 +24,11 @@ struct CountyTallyType {
 
 // The number of county slots linked to the state `state_place`.
 int CountCountiesOf(const PlaceTableType& places, int state_place);
+// The check of a place as it is chosen for the county summary: a state or
+// province with fewer than two counties is refused with a message naming it,
+// so that another can be chosen at once. Any other place passes here; the
+// caller refuses what is not a state.
+bool CountySummaryStateTaken(const PlaceTableType& places, UiServices& ui, int place_number);
 // The counties of the state in slot order, those on `zlist` left out (null:
 // none left out).
 std::vector<CountyTallyType> MakeCountyLines(const PlaceTableType& places, int state_place,

@@ -97,7 +97,9 @@ bool RemoveWorkFiles(const fs::path& folder, std::string* error) {
     ok = RemoveIfPresent(file, error) && ok;
     ok = RemoveIfPresent(temporary, error) && ok;
   }
-  return ok;
+  // A marker cut off while it was written never took effect: the run stopped
+  // before the step it would have marked.
+  return RemoveIfPresent(TemporaryFor(folder / file_names::kMaintenanceMarker), error) && ok;
 }
 
 bool RollBack(const fs::path& folder, const MaintenanceMarker& marker, std::string* error) {
@@ -157,8 +159,8 @@ bool RollForward(const fs::path& folder, const MaintenanceMarker& marker, std::s
   if (fs::exists(folder / file_names::kMasterNew) && !SwapInNewMaster(folder, error)) return false;
   // The indexes still carry the old species numbers until they are rebuilt.
   if (!FindFileNoCase(folder, file_names::kRebuildNow) &&
-      !ReplaceFileSafely(folder / file_names::kRebuildNow, kRebuildAfterUpdateText, error,
-                         NoBackup()))
+      !ReplaceFileSafely(folder / file_names::kRebuildNow, RebuildRequestText(marker.operation),
+                         error, NoBackup()))
     return false;
   if (marker.operation == MaintenanceOperation::kUpdate) {
     if (auto update = FindFileNoCase(folder, file_names::kMasterUpdate);
@@ -240,6 +242,11 @@ bool ParseMaintenanceMarker(const std::string& text, MaintenanceMarker& marker) 
   if (!has_operation || !has_phase) return false;
   marker = std::move(read);
   return true;
+}
+
+const char* RebuildRequestText(MaintenanceOperation operation) {
+  return operation == MaintenanceOperation::kRenumber ? kRebuildAfterRenumberText
+                                                      : kRebuildAfterUpdateText;
 }
 
 bool WriteMaintenanceMarker(const fs::path& folder, const MaintenanceMarker& marker,

@@ -49,6 +49,9 @@ struct MaintenanceMarker {
 std::string MaintenanceMarkerText(const MaintenanceMarker& marker);
 // False when the text is not a marker (unknown operation or phase).
 bool ParseMaintenanceMarker(const std::string& text, MaintenanceMarker& marker);
+// The text of the "REBUILD.NOW" that a run of `operation` leaves, which
+// says who asked for the rebuild (rebuild_request.h).
+const char* RebuildRequestText(MaintenanceOperation operation);
 bool WriteMaintenanceMarker(const std::filesystem::path& folder, const MaintenanceMarker& marker,
                             std::string* error);
 

@@ -7,15 +7,23 @@
 
 namespace quillo {
 
+namespace {
+
+// Whether `text` begins with `request`'s text without its line end, in case
+// an editor changed that.
+bool Says(std::string_view text, std::string_view request) {
+  const std::string_view mark = request.substr(0, request.find('\r'));
+  return text.substr(0, mark.size()) == mark;
+}
+
+}  // namespace
+
 RebuildReason ReadRebuildReason(const std::filesystem::path& request) {
   std::string text;
   if (!ReadWholeFile(request, text)) return RebuildReason::kMasterChecklistUpdate;
-  const std::string_view restore = kRebuildAfterRestoreText;
-  // The text without its line end, in case an editor changed that.
-  const std::string_view mark = restore.substr(0, restore.find('\r'));
-  return std::string_view(text).substr(0, mark.size()) == mark
-             ? RebuildReason::kRestore
-             : RebuildReason::kMasterChecklistUpdate;
+  if (Says(text, kRebuildAfterRestoreText)) return RebuildReason::kRestore;
+  if (Says(text, kRebuildAfterRenumberText)) return RebuildReason::kRenumber;
+  return RebuildReason::kMasterChecklistUpdate;
 }
 
 }  // namespace quillo

@@ -3,19 +3,22 @@
 // sighting file's indexes. Its text says who asked, so that the opening can
 // say why it rebuilds:
 //
-//   text                        left by
-//   "RESTORED FROM A BACKUP"    a restore, which put a backup's files in place
-//   anything else (" " CR LF)   a master-checklist update or renumbering
+//   text                             left by
+//   "RESTORED FROM A BACKUP"         a restore, which put a backup's files in place
+//   "MASTER CHECKLIST RENUMBERED"    a renumbering of the master checklist
+//   anything else (" " CR LF)        a master-checklist update (or an older
+//                                    program's update or renumbering)
 //
-// Both texts end in CR LF; the file is read by nothing but the opening.
+// All texts end in CR LF; the file is read by nothing but the opening.
 #include <filesystem>
 
 namespace quillo {
 
 inline constexpr char kRebuildAfterUpdateText[] = " \r\n";
 inline constexpr char kRebuildAfterRestoreText[] = "RESTORED FROM A BACKUP\r\n";
+inline constexpr char kRebuildAfterRenumberText[] = "MASTER CHECKLIST RENUMBERED\r\n";
 
-enum class RebuildReason { kMasterChecklistUpdate, kRestore };
+enum class RebuildReason { kMasterChecklistUpdate, kRestore, kRenumber };
 
 // Why the request at `request` was left. One that cannot be read (or is no
 // regular file) counts as the update's, the older form of the request.

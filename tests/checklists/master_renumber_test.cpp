@@ -82,6 +82,39 @@ TEST_F(Renumber, SpeciesGetOneFourSevenAndSightingsKeepTheirBirds) {
   EXPECT_EQ(World(4).seen_mark, '*');
 }
 
+// The end of Run says what was renumbered, in words that fit the counts.
+TEST_F(Renumber, TheEndSaysWhatWasRenumbered) {
+  const struct {
+    int species;
+    int sightings;
+    const char* said;
+  } cases[] = {
+      {1, 1,
+       "its 1 species is numbered 1.\n\r1 sighting record was given its species' new number."},
+      {2, 0, "its 2 species are numbered 1 and 4.\n\r0 sighting records were given"},
+      {3, 2, "its 3 species are numbered 1, 4 and 7.\n\r2 sighting records were given"},
+      {5, 3, "its 5 species are numbered 1, 4, 7, ... 13.\n\r3 sighting records were given"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.species);
+    TearDown();
+    SetUp();
+    state.WorldList.Clear();
+    state.NAList.Clear();
+    for (int i = 1; i <= c.species; ++i) AddSpecies(i * 10, "Bird " + std::to_string(i), {}, true);
+    Ready();
+    WriteMaster();
+    for (int i = 0; i < c.sightings; ++i) AddSighting(10, kCanadaNation);
+    ui.shown.clear();
+    ASSERT_EQ(RunPlanned(), RewriteOutcome::kDone);
+    const std::vector<std::string> said = ui.Texts("mess");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("The master checklist was renumbered: " + std::string(c.said), 0), 0u)
+        << said[0];
+    EXPECT_NE(said[0].find("\n\rThe sighting file's indexes were rebuilt."), std::string::npos);
+  }
+}
+
 TEST_F(Renumber, RunningTwiceGivesTheNumbersOfOnce) {
   AddSighting(25, kJapanNation);
   ASSERT_EQ(RunPlanned(), RewriteOutcome::kDone);

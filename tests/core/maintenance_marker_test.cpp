@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "tests/support/scripted_ui.h"
@@ -249,6 +250,60 @@ TEST_F(MaintenanceMarkerFiles, StrayCopiesWithoutAMarkerGoAndAnUnreadableMarkerS
   EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), MaintenanceResolution::kFailed);
   EXPECT_TRUE(Has("MAINTAIN.RUN"));
   EXPECT_NE(ui.LastText().find("MAINTAIN.RUN"), std::string::npos);
+}
+
+// Killed while a marker was written: the new marker is whole or half under
+// the writer's temporary name, the old one (or none) under the real name.
+// The step it would have marked never ran, so the old marker decides, and
+// the temporary goes with the rest.
+TEST_F(MaintenanceMarkerFiles, AMarkerCutOffWhileWrittenIsGoneAfterTheResolution) {
+  auto marker_text = [](MaintenanceOperation operation, MaintenancePhase phase) {
+    return MaintenanceMarkerText({operation, phase, {"MASTER.NEW", "REBUILD.NOW"}});
+  };
+  const struct {
+    const char* name;
+    std::optional<MaintenancePhase> before;  // the marker in place, if any
+    MaintenanceOperation operation;
+    std::string cut_off;  // what the temporary holds
+    MaintenanceResolution resolution;
+  } cases[] = {
+      {"a renumbering's first marker", std::nullopt, MaintenanceOperation::kRenumber,
+       marker_text(MaintenanceOperation::kRenumber, MaintenancePhase::kCopied),
+       MaintenanceResolution::kNone},
+      {"an update's copies marked, half written", MaintenancePhase::kStarted,
+       MaintenanceOperation::kUpdate, "OPERATION=UPDATE\nPHA", MaintenanceResolution::kRolledBack},
+      {"an update's copies marked", MaintenancePhase::kStarted, MaintenanceOperation::kUpdate,
+       marker_text(MaintenanceOperation::kUpdate, MaintenancePhase::kCopied),
+       MaintenanceResolution::kRolledBack},
+      {"the sightings marked done", MaintenancePhase::kCopied, MaintenanceOperation::kRenumber,
+       marker_text(MaintenanceOperation::kRenumber, MaintenancePhase::kSightingsDone),
+       MaintenanceResolution::kRolledBack},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    Put("SIGHTING.DAT", "old data");
+    Put("SIGHTING.IX", "old index");
+    Put("SIGHTING.MDT", "old data");
+    Put("SIGHTING.MIX", "old index");
+    Put("MASTER.QLO", "old master");
+    if (c.before == MaintenancePhase::kCopied) {
+      // Every sighting rewritten when the last marker was being written.
+      Put("SIGHTING.DAT", "new data");
+      Put("SIGHTING.IX", "new index");
+      Put("MASTER.NEW", "new master");
+      Put("REBUILD.NOW", " \r\n");
+    }
+    if (c.before) Mark(c.operation, *c.before, {"MASTER.NEW", "REBUILD.NOW"});
+    Put("MAINTAIN.RUN.new~", c.cut_off);
+    EXPECT_EQ(ResolveMaintenanceMarker(dir.path(), ui), c.resolution) << ui.LastText();
+    EXPECT_EQ(Get("SIGHTING.DAT"), "old data");
+    EXPECT_EQ(Get("SIGHTING.IX"), "old index");
+    EXPECT_EQ(Get("MASTER.QLO"), "old master");
+    for (const char* gone : {"MAINTAIN.RUN.new~", "MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX",
+                             "MASTER.NEW", "REBUILD.NOW"})
+      EXPECT_FALSE(Has(gone)) << gone;
+  }
 }
 
 }  // namespace

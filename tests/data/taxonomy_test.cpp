@@ -166,7 +166,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3: SCI_NAME \"Aa bb\" of B Bird is also on line 2 (A Bird)"},
         BadCase{"RepeatedEnglishName",
                 "1,species,a,,A Bird,Aa bb,O,F,,\n2,species,b,,A Bird,Bb cc,O,F2,,\n",
-                "line 3: PRIMARY_COM_NAME \"A Bird\" of Bb cc is also on line 2 (Aa bb)"}),
+                "line 3: PRIMARY_COM_NAME \"A Bird\" of Bb cc is also on line 2 (Aa bb)"},
+        // Names a reader takes for one: letter case and blanks apart, each
+        // spelling is named.
+        BadCase{"EnglishNameInOtherCaseAndBlanks",
+                "1,species,wooduc,,Wood Duck,Aix sponsa,O,F,,\n"
+                "2,species,mutswa,,\"  WOOD   DUCK \",Cygnus olor,O,F2,,\n",
+                "line 3: PRIMARY_COM_NAME \"  WOOD   DUCK \" of Cygnus olor is also on line 2 "
+                "(Aix sponsa) as \"Wood Duck\", the same name but for letter case or blanks"},
+        BadCase{"EnglishNameWithAccentInOtherCase",
+                "1,species,a,,\"\xC3\xA9meraude\",Aa bb,O,F,,\n"
+                "2,species,b,,\"\xC3\x89MERAUDE\",Bb cc,O,F,,\n",
+                "line 3: PRIMARY_COM_NAME"},
+        BadCase{"ScientificNameInOtherCase",
+                "1,species,a,,A Bird,Aix sponsa,O,F,,\n2,species,b,,B Bird,AIX Sponsa,O,F,,\n",
+                "line 3: SCI_NAME \"AIX Sponsa\" of B Bird is also on line 2 (A Bird) as \"Aix "
+                "sponsa\""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Taxonomy, MissingColumnIsNamed) {

@@ -1509,8 +1509,9 @@ TEST_F(DataSetLifecycle, AfterARestoreQuilloReopensOnTheDataSetRestored) {
   EXPECT_EQ(state->DataSetName, "SAMPLE");
 }
 
-// The opening says why it rebuilds: a restore's request and an update's
-// (or one of an older program, whatever its text) give their own notices.
+// The opening says why it rebuilds: a restore's request, a renumbering's
+// and an update's (or one of an older program, whatever its text) give their
+// own notices.
 TEST_F(DataSetLifecycle, TheRebuildNoticeNamesWhoAskedForIt) {
   const struct {
     std::string text;
@@ -1520,6 +1521,9 @@ TEST_F(DataSetLifecycle, TheRebuildNoticeNamesWhoAskedForIt) {
        "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take a while."},
       {kRebuildAfterUpdateText,
        "Updating records --- Master Checklist update.\n\rThis could take a while."},
+      {kRebuildAfterRenumberText,
+       "Rebuilding the Sighting File Indexes after the master checklist was renumbered.\n\rThis "
+       "could take a while."},
       {"", "Updating records --- Master Checklist update.\n\rThis could take a while."},
   };
   for (const auto& c : cases) {

@@ -16,6 +16,7 @@
 #include "checklists/checklist_services_impl.h"
 #include "checklists/master_renumber.h"
 #include "checklists/master_update.h"
+#include "core/files/maintenance_marker.h"
 #include "core/files/master_file.h"
 #include "core/files/options.h"
 #include "core/files/sighting_check.h"
@@ -327,8 +328,7 @@ TEST_F(MaintenanceKilled, AfterTheSwapTheOpeningRebuildsWithoutAskingAndSaysSoOn
   } cases[] = {
       {false, "done",
        improper +
-           "The sighting file's indexes were rebuilt, as the last master checklist update or "
-           "renumbering asked."},
+           "The sighting file's indexes were rebuilt after the master checklist was renumbered."},
       {false, "sightings-done",
        improper +
            "The last Renumber Master Checklist was interrupted after every sighting was "
@@ -517,6 +517,69 @@ TEST_F(UpdateCutShort, AtEveryStepBeforeTheSightingsAreDoneTheNextStartSaysSoOnc
     ExpectSightingsSound();
     if (HasFailure()) return;
   }
+}
+
+// Killed just after the update copied the sightings, while it wrote the
+// marker of that step: the new marker (whole, or cut off) is still under the
+// safe writer's temporary name beside the old one. The next start undoes the
+// update as it does at "ready", and leaves nothing of the run behind.
+TEST_F(UpdateCutShort, WhileTheCopiesWereMarkedTheNextStartLeavesNoMarkerBehind) {
+  const std::string head =
+      "Quillo was improperly terminated when last used.\n\rThe last Update Master Checklist "
+      "was cut short.\n\rIts English-name changes are in the master checklist";
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "the new marker whole" : "the new marker cut off");
+    FreshHome();
+    ASSERT_NO_FATAL_FAILURE(WriteUpdateWithNewNames());
+    const std::map<int32_t, int16_t> before = SpeciesOfEveryRecord();
+    ASSERT_NO_FATAL_FAILURE(RunUpdateKilledAt("ready", 0));
+    // What the rewrite had done when it was killed: the copies made, the
+    // marker that says so not yet renamed into place.
+    ASSERT_TRUE(fs::exists(data() / "MAINTAIN.RUN"));
+    fs::copy_file(data() / "SIGHTING.DAT", data() / "SIGHTING.MDT");
+    fs::copy_file(data() / "SIGHTING.IX", data() / "SIGHTING.MIX");
+    MaintenanceMarker copied{MaintenanceOperation::kUpdate,
+                             MaintenancePhase::kCopied,
+                             {"MASTER.NEW", "REBUILD.NOW"},
+                             true};
+    const std::string text = MaintenanceMarkerText(copied);
+    WriteBytes(data() / "MAINTAIN.RUN.new~", whole ? text : text.substr(0, text.size() / 2));
+    SetProperExit(false);
+    ASSERT_TRUE(Start()) << ui.LastText();
+    EXPECT_EQ(OnlyMessage().rfind(head, 0), 0u) << ui.LastText();
+    Stop();
+    for (const char* gone : {"MAINTAIN.RUN.new~", "MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX",
+                             "MASTER.NEW", "REBUILD.NOW"})
+      EXPECT_FALSE(fs::exists(data() / gone)) << gone;
+    EXPECT_EQ(SpeciesOfEveryRecord(), before);
+    EXPECT_TRUE(fs::exists(data() / "MASTER.UPD"));
+    ExpectSightingsSound();
+    if (HasFailure()) return;
+  }
+}
+
+// Saves killed before their rename leave the writer's temporary file beside
+// the file they saved, or beside its backup copy; the opening deletes those
+// of the data set's own files, and nothing that is the user's.
+TEST_F(InterruptedWorkOpening, TheOpeningDeletesWhatCutShortSavesLeftAndNothingElse) {
+  const std::vector<std::string> leftovers = {
+      "MAINTAIN.RUN.new~", "PLACES.QLO.new~", "PLACES.BKP.new~",  "MASTER.BKP.new~",
+      "CHKLIST.QLO.new~",  "trips.qlo.new~",  "REPORTS.STO.new~", "ASSOCIAT.QLO.new~",
+      "COUNTY.TMP.new~",   "REBUILD.NOW.new~"};
+  for (const std::string& name : leftovers) WriteBytes(data() / name, "half a save");
+  const std::string places = ReadBytes(data() / "PLACES.QLO");
+  // The user's own files, and a folder where a leftover could be.
+  WriteBytes(data() / "MY NOTES.TXT.new~", "mine");
+  WriteBytes(data() / "PLACES.QLO.new", "mine too");
+  fs::create_directories(data() / "WORLDSEL.QLO.new~");
+  SetProperExit(true);
+  ASSERT_TRUE(Start()) << ui.LastText();
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(data() / name)) << name;
+  for (const char* kept : {"MY NOTES.TXT.new~", "PLACES.QLO.new", "WORLDSEL.QLO.new~"})
+    EXPECT_TRUE(fs::exists(data() / kept)) << kept;
+  EXPECT_EQ(ReadBytes(data() / "PLACES.QLO"), places);
+  // Nothing to tell: the files they were saving are as they were.
+  for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find(".new~"), std::string::npos);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "checklists/windows/swap_place_form.h"
 #include "checklists/windows/update_form.h"
 #include "core/files/master_file.h"
+#include "core/files/rebuild_request.h"
+#include "core/files/sighting_check.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/journal.h"
@@ -243,6 +245,132 @@ std::map<int32_t, SightingRecType> AllSightings(SightingFile& sightings) {
   }
   sightings.CloseSF();
   return records;
+}
+
+// The live records of the data set, read with no program holding them.
+int64_t LiveSightings(const fs::path& data_dir) {
+  test::ScriptedUi quiet;
+  SightingFile sightings(quiet, (data_dir / "SIGHTING").string());
+  return static_cast<int64_t>(AllSightings(sightings).size());
+}
+
+// Run tells what it renumbered: the species with their new numbers, the
+// sighting records rewritten, the indexes rebuilt; and why the subspecies
+// file is made again. The next start then has no rebuild to do.
+TEST_F(MasterMaintenanceWindows, RenumberSaysWhatItRenumbered) {
+  Start();
+  const int species = static_cast<int>(WorldNumbers().size());
+  const int64_t records = LiveSightings(state.DataDir);
+  ASSERT_GT(records, 1);
+  WhenModalShows<TReNumberForm>([](TReNumberForm* form) { form->StartBtn->click(); });
+  ui.shown.clear();
+  window->findChild<QAction*>("RenumberMasterChecklist1")->trigger();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{
+                "The master checklist was renumbered: its " + std::to_string(species) +
+                " species are numbered 1, 4, 7, ... " + std::to_string(1 + 3 * (species - 1)) +
+                ".\n\r" + std::to_string(records) +
+                " sighting records were given their species' new numbers.\n\rThe sighting "
+                "file's indexes were rebuilt.\n\rThe Subspecies File is made again for the new "
+                "numbers at the next start, or when it is first used."});
+
+  ui.answers = {true};
+  window->close();
+  window.reset();
+  engine::IsamStop();
+  ui.shown.clear();
+  Start();
+  for (const std::string& text : ui.Texts("info"))
+    EXPECT_EQ(text.find("ebuil"), std::string::npos) << text;
+}
+
+// A sighting file whose index rebuild fails, as a full disk would fail it.
+class FailingReindex : public SightingEngineCalls {
+ public:
+  void Reindex(const std::string&, int, const engine::IsamKeyDescr&,
+               const engine::IsamBuildKey&) override {
+    engine::IsamOK = false;
+    engine::IsamError = 10075;
+  }
+};
+
+// The renumbering's own rebuild of the indexes fails: the sightings carry
+// the new numbers, but the keys still the old ones. Run says so and the
+// program closes; the next start rebuilds the indexes and says it is after
+// the renumbering.
+TEST_F(MasterMaintenanceWindows, ARenumberWhoseRebuildFailsIsFinishedAtTheNextStart) {
+  ui.FormsReady = true;
+  checklists = MakeChecklistServices();
+  InstallBirdNameWindow(checklists, ui);
+  InstallChecklistWindows(checklists);
+  FailingReindex failing;
+  checklists.ShowRenumberMaster = [&failing](AppState& state, UiServices& ui) {
+    auto sightings = MakeDataSetSightingFile(state, ui);
+    sightings->SetEngineCalls(&failing);
+    TReNumberForm form(state, ui, *sightings, QApplication::activeWindow());
+    form.exec();
+  };
+  window = std::make_unique<TQloMain>(state, ui, checklists, names);
+  ASSERT_TRUE(window->FormCreate());
+  window->show();
+  window->OpenDataSet();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const int species = static_cast<int>(WorldNumbers().size());
+
+  WhenModalShows<TReNumberForm>([](TReNumberForm* form) { form->StartBtn->click(); });
+  ui.shown.clear();
+  window->findChild<QAction*>("RenumberMasterChecklist1")->trigger();
+  QApplication::processEvents();
+  const std::vector<std::string> said = ui.Texts("mess");
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said.back().find("The sighting file's indexes could not be rebuilt: Quillo closes now "
+                             "and rebuilds them at the next start."),
+            std::string::npos)
+      << said.back();
+  EXPECT_FALSE(window->isVisible());
+  std::string request;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / "REBUILD.NOW", request));
+  EXPECT_EQ(request, kRebuildAfterRenumberText);
+  window.reset();
+  engine::IsamStop();
+
+  // The next start, as a new program.
+  AppState next;
+  next.ProgDir = home / "home";
+  ChecklistServices services = MakeChecklistServices();
+  InstallChecklistWindows(services);
+  ui.shown.clear();
+  window = std::make_unique<TQloMain>(next, ui, services, names);
+  ASSERT_TRUE(window->FormCreate());
+  window->show();
+  ASSERT_TRUE(window->OpenDataSet());
+  const std::vector<std::string> told = ui.Texts("info");
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front().rfind("Rebuilding the Sighting File Indexes after the master checklist "
+                               "was renumbered.\n\rThis could take a while.",
+                               0),
+            0u)
+      << told.front();
+  EXPECT_FALSE(fs::exists(next.DataDir / "REBUILD.NOW"));
+  std::vector<int> numbers;
+  for (SpeciesNode* node = next.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily()) numbers.push_back(node->record.species_number);
+  ASSERT_EQ(static_cast<int>(numbers.size()), species);
+  EXPECT_EQ(numbers[1], 4);
+  ui.answers = {true};
+  window->close();
+  window.reset();
+  // The rebuilt keys name the new numbers: every key of every index names
+  // its own record.
+  engine::IsamStop();
+  engine::IsamStart(0, 24);
+  test::ScriptedUi quiet;
+  SightingFile sightings(quiet, (next.DataDir / "SIGHTING").string());
+  ASSERT_TRUE(sightings.OpenSF());
+  const SightingCheckResult checked = CheckSightingFileWhole(sightings);
+  sightings.CloseSF();
+  EXPECT_TRUE(checked.sound) << checked.fault;
 }
 
 // Whether the running journal's `text` holds an entry of `bird` at `place`:

@@ -22,6 +22,7 @@
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
 #include "mainwin/main_window.h"
+#include "reports/county_summary.h"
 #include "reports/page_sink.h"
 #include "reports/report_output.h"
 #include "reports/report_text_files.h"
@@ -538,6 +539,65 @@ TEST_F(SummaryReports, CountySummaryFromTheMenuTakesTheStateChosenInThePlacesTab
   EXPECT_FALSE(window->Opening().Sightings().IsOpen());
   // The report's lines were its input only: nothing is left in the data set.
   EXPECT_FALSE(fs::exists(state.DataDir / "COUNTY.TMP"));
+}
+
+// A state with fewer than two counties is refused as it is chosen in the
+// places table, before the criteria, the output and the Z-LIST question; the
+// table stays open, and the state chosen next runs the report.
+TEST_F(SummaryReports, CountySummaryRefusesAStateWithoutTwoCountiesWhereItIsChosen) {
+  int massachusetts = 0, few = 0;
+  for (int s = 1351; s <= 1800; ++s) {
+    if (state.Places[s].place_number == 0) continue;
+    if (state.Places[s].name == "Massachusetts") massachusetts = s;
+    if (!few && CountCountiesOf(state.Places, state.Places[s].place_number) < 2) few = s;
+  }
+  ASSERT_NE(massachusetts, 0);
+  ASSERT_NE(few, 0) << "the sample has no state with fewer than two counties";
+  const std::string few_name = state.Places[few].name;
+  bool refused_in_table = false, criteria = false, shown = false;
+  const auto after_run = ToTheViewerWindow(shown, [](QWidget* modal) {
+    auto* form = qobject_cast<TCountyForm*>(modal);
+    ASSERT_NE(form, nullptr) << modal->metaObject()->className();
+    EXPECT_EQ(form->Hdr1Label->text(), "County Summary for Massachusetts");
+  });
+  WhenShown<TPlacesTable>([&](TPlacesTable* table) {
+    auto choose = [&](int slot) {
+      table->PlacesTabSetChange(3);
+      const int k = slot - table->Editor().PageStart() + 1;
+      const int column = PlacesEditor::ColumnOfPosition(k), row = PlacesEditor::RowOfPosition(k);
+      table->Editor().SelectCell(column, row);
+      table->PlacesGrid->setCurrentIndex(table->PlacesGrid->model()->index(row, column));
+      table->OKBtnClick();
+    };
+    choose(few);
+    refused_in_table = table->isVisible();
+    EXPECT_EQ(ui.LastText(), "Fewer than two counties for " + few_name +
+                                 ".\n\rChoose another state, or use a Species Seen report.");
+    // Nothing of the run has been asked yet.
+    EXPECT_TRUE(ui.Texts("confirm").empty());
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      table->grab().save(QString(folder) + "/county_state_refused.png");
+    WhenShown<TRptCritForm>([&](TRptCritForm* form) {
+      criteria = true;
+      test::RunCriteriaWindow(form, {}, after_run);
+    });
+    ui.answers = {false};  // no Z-LIST
+    choose(massachusetts);
+  });
+  QAction* item = window->menuBar()->findChild<QAction*>("CountySummary1");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(refused_in_table);
+  EXPECT_TRUE(criteria);
+  EXPECT_TRUE(shown) << ui.LastText();
+  EXPECT_EQ(state.CountyState, state.Places[massachusetts].place_number);
+  // Said once, where the state was chosen.
+  int said = 0;
+  for (const std::string& text : ui.Texts("info"))
+    if (text.find("Fewer than two counties") != std::string::npos) ++said;
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace
