@@ -278,7 +278,7 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
   if (!ui.Confirm("Is your data completely and currently backed up with" + kBreak +
                   "this version of Quillo?" + kBreak +
                   "(...preferably with father/grandfather flash drives or CDs.)" + kBreak +
-                  "See the Quillo web site for a discussion about backing up.")) {
+                  "If not, answer No and back it up first: Utilities | Back Up Data.")) {
     ui.ShowMess("Can't convert until you are safely backed up.");
     return;
   }
@@ -328,13 +328,13 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
       ui.ShowMess(error);
       return;
     }
-    ui.ShowMess("Terminating conversion due to mismatched species." + kBreak +
+    ui.ShowMess("Terminating update due to mismatched species." + kBreak +
                 "See file UPDEXCEP.TXT for details.");
     if (ui.Confirm("Do you want to View/Print the UPDEXCEP.TXT mismatch file?") && hooks.view_text)
       hooks.view_text(file);
     return;
   }
-  ui.ShowInfo("There were no exceptions --- conversion continuing");
+  ui.ShowInfo("There were no exceptions --- update continuing");
   checkpoint("matched");
   if (!ui.Confirm("Are you ready to convert your data?")) return;
   checkpoint("ready");

@@ -254,7 +254,7 @@ void PalmExchange::InstallCommand(const std::string& selected,
                                   const std::vector<std::string>& import_names) {
   if (!settings_.FoldersSet()) {
     ui_.ShowMess(std::string("Palm and/or J-File paths missing") + kBreak +
-                 "Click the \"Find...\" button, below");
+                 "Click the \"Find Required Folders\" button, below");
     return;
   }
   if (selected.empty()) {
@@ -320,7 +320,7 @@ bool PalmExchange::InstallPalmChecklist(const fs::path& csv) {
 bool PalmExchange::ImportCommand(const std::string& selected) {
   if (!settings_.FoldersSet()) {
     ui_.ShowMess(std::string("Palm and/or J-File paths missing") + kBreak +
-                 "Click the \"Find...\" button, below.");
+                 "Click the \"Find Required Folders\" button, below.");
     return false;
   }
   if (selected.empty()) {

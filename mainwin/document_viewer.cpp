@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -187,6 +188,43 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   // Wide enough for the guide's pictures of whole windows.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   resize(std::min(1120, area.width() * 9 / 10), std::min(800, area.height() * 9 / 10));
+}
+
+namespace {
+
+// The frame the window system draws around `window`: its own once it has
+// been framed, else that of the window it belongs to, else room for a title
+// bar as window systems draw it. Before a window is first shown its frame is
+// not known, and a place asked for its frame would be taken for its inside.
+QMargins FrameOf(const QWidget* window) {
+  for (const QWidget* framed = window; framed;
+       framed = framed->parentWidget() ? framed->parentWidget()->window() : nullptr) {
+    const QRect outside = framed->frameGeometry();
+    const QRect inside = framed->geometry();
+    if (inside.top() > outside.top())
+      return QMargins(inside.left() - outside.left(), inside.top() - outside.top(),
+                      outside.right() - inside.right(), outside.bottom() - inside.bottom());
+  }
+  return QMargins(10, 40, 10, 10);
+}
+
+}  // namespace
+
+void TDocumentViewer::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);  // centred over the window it belongs to
+  if (!event->spontaneous()) KeepOnScreen();
+}
+
+void TDocumentViewer::KeepOnScreen() {
+  const QScreen* screen = parentWidget() ? parentWidget()->window()->screen() : this->screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry().marginsRemoved(FrameOf(this));
+  QRect place = geometry();
+  place.setSize(place.size().boundedTo(room.size()));
+  place.moveLeft(std::clamp(place.left(), room.left(), room.right() - place.width() + 1));
+  place.moveTop(std::clamp(place.top(), room.top(), room.bottom() - place.height() + 1));
+  // The inside's place: the window system puts the frame around it.
+  if (place != geometry()) setGeometry(place);
 }
 
 bool TDocumentViewer::CanRead(const fs::path& file) {

@@ -52,6 +52,10 @@ class TDocumentViewer : public QDialog {
   // pictures fitted), and a place scrolled to before would then be another.
   void KeepAnchor();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // Within the screen's free area, its frame included: a title bar above
+  // the top of the screen could not be taken to move the window.
+  void KeepOnScreen();
   QString held_anchor_;  // empty once the user has moved the page
   QUrl home_;
   QString folder_page_;    // the list of a folder's documents, shown as home

@@ -184,7 +184,7 @@ void ListingWindowLogic::Edit(bool from_edit_button) {
        model_flags_.EditQuantity)) {
     // Yes writes the last edit's changes over this record at once, without
     // the editor: the question says which record that is.
-    if (ui_.Confirm("Do you want to do mass modifys?\n\r" + MassModifyCarries() + "\n\r\n\r" +
+    if (ui_.Confirm("Do you want to do mass modifications?\n\r" + MassModifyCarries() + "\n\r\n\r" +
                     SlotQuestionLines(k)))
       mass_modify_ = true;
     else

@@ -104,7 +104,7 @@ PrintOptType PrintOptionsState::Fill(int kind, PrintDestination destination) {
   opts.page_set = static_cast<uint8_t>(page_set);
   if (page_set == 3) opts.defined_pages = defined_pages.substr(0, 24);
   std::string font = TrimBlanks(controls.font_panel);
-  opts.font_name = font.empty() ? "Times New Roman" : font.substr(0, 24);
+  opts.font_name = font.empty() ? kDefaultPrintFont : font.substr(0, 24);
   if (!WholeNumber(controls.size, value) || value < 4 || value > 24) {
     value = 10;
     controls.size = "10";

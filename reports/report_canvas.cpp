@@ -24,6 +24,10 @@ std::string InstalledFontFamily(const std::string& name) {
   return "Liberation Serif";
 }
 
+std::string PrintedFontFamily(const std::string& name) {
+  return QFontInfo(ReportFont(PageFont{name, 10, false, false})).family().toStdString();
+}
+
 double LineHeightOf(double size) {
   return size * 1.2 / 72.0;
 }

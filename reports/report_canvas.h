@@ -50,6 +50,9 @@ struct PageImage {
 // serif faces map to Liberation Serif, Arial and the sans faces to Liberation
 // Sans, Courier New and other fixed faces to Liberation Mono.
 std::string InstalledFontFamily(const std::string& name);
+// The face that text in the font `name` is really printed in, as this system
+// names it: a stored "Times New Roman" is shown as the face it prints in.
+std::string PrintedFontFamily(const std::string& name);
 bool IsFixedPitchFont(const std::string& name);
 
 // The height in inches of a printed line in a font of `size` points: lines

@@ -72,7 +72,7 @@ void ClampPrintOpts(PrintOptType& opts) {
   if (opts.columns < 1 || opts.columns > 8) opts.columns = 3;
   if (opts.font_size < 4 || opts.font_size > 24) opts.font_size = 10;
   if (opts.copies < 1 || opts.copies > 99) opts.copies = 1;
-  if (opts.font_name.empty()) opts.font_name = "Times New Roman";
+  if (opts.font_name.empty()) opts.font_name = kDefaultPrintFont;
 }
 
 bool WholeNumber(const std::string& text, int& value) {

@@ -57,6 +57,10 @@ inline constexpr size_t kLegendMax = 48;
 static_assert(kLegend + kLegendMax + 1 == kPrintOptSize);
 }  // namespace print_opt
 
+// The print font of new preferences: the serif face the set-up installs and
+// the pages are measured in, named as this system names it.
+inline constexpr char kDefaultPrintFont[] = "Liberation Serif";
+
 enum PrintDestination : uint8_t {
   kToViewer = 0,
   kToPrinter = 1,
@@ -78,7 +82,7 @@ struct PrintOptType {
   bool field_notes = false;
   uint8_t page_set = 0;
   std::string defined_pages;
-  std::string font_name = "Times New Roman";
+  std::string font_name = kDefaultPrintFont;
   int16_t font_size = 10;
   uint8_t font_style = 0;
   std::array<uint8_t, 2> unused{};
@@ -110,7 +114,7 @@ struct PrintPrefControls {
   bool no_comments = false;                     // NoCommentBox
   bool landscape = false;                       // LandRadio
   bool field_notes = false;                     // FieldNoteBox
-  std::string font_panel = " Times New Roman";  // FontPanel's caption
+  std::string font_panel = std::string(" ") + kDefaultPrintFont;  // FontPanel's caption
   std::string size = "10";                      // SizeEdit
   int page_set = 0;
   std::string copies = "1";

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,9 +46,15 @@ void TNoteMemo::keyPressEvent(QKeyEvent* event) {
   const bool is_break = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   const bool inserts = is_break || (!event->text().isEmpty() && event->text()[0].isPrint() &&
                                     !(event->modifiers() & Qt::ControlModifier));
+  // A break past the last line would push a line of the note out of it.
+  const int breaks_replaced =
+      static_cast<int>(textCursor().selectedText().count(QChar::ParagraphSeparator));
+  if (is_break && blockCount() - breaks_replaced >= kNoteLines) {
+    emit LinesFull();
+    return;
+  }
   if (inserts && Room() < (is_break ? 2 : 1)) {
-    // A held key repeats: one notice for the press, not one for each repeat.
-    if (!event->isAutoRepeat()) emit Full();
+    emit Full();
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
@@ -143,11 +150,19 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
     panel->setAlignment(Qt::AlignCenter);
     panel->setMinimumWidth(56);
   }
+  NoticeLabel = new QLabel(this);
+  NoticeLabel->setObjectName("NoticeLabel");
+  NoticeLabel->setWordWrap(true);
+  QPalette notice_palette = NoticeLabel->palette();
+  notice_palette.setColor(QPalette::WindowText, QColor(0xA0, 0, 0));
+  NoticeLabel->setPalette(notice_palette);
+  NoticeLabel->hide();
 
   auto* layout = new QVBoxLayout(this);
   layout->setMenuBar(menu_bar);
   layout->setContentsMargins(12, 8, 12, 10);
   layout->addWidget(FieldNote, 1);
+  layout->addWidget(NoticeLabel);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(OKBtn);
   buttons->addWidget(DeleteBtn);
@@ -159,7 +174,9 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   buttons->addWidget(RowPanel);
   buttons->addWidget(NumPanel);
   layout->addLayout(buttons);
-  resize(554, 434);
+  resize(QSize(554, 434).expandedTo(minimumSizeHint()));
+  // The notice takes its two lines from the memo, so the window keeps its size.
+  FieldNote->setMinimumHeight(381 - 2 * QFontMetrics(font).lineSpacing() - layout->spacing());
 
   // Cancel comes first in the tab order.
   setTabOrder(CancelBtn, FieldNote);
@@ -178,9 +195,22 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
   connect(SSBtn, &QPushButton::clicked, this, [this] { SSBtnClick(); });
   connect(FieldNote, &TNoteMemo::EscapePressed, this, [this] { CancelBtnClick(); });
+  // Said in the window, not in a message that the next key typed would close.
   connect(FieldNote, &TNoteMemo::Full, this, [this] {
-    ui_.ShowMess("This Field Note is full: a note holds at most 7,625 characters, a line "
-                 "break counting two.\n\rWhat did not fit was not taken.");
+    ShowNotice(
+        "This Field Note is full: a note holds at most 7,625 characters, a line break "
+        "counting two. What did not fit was not taken.",
+        false);
+  });
+  connect(FieldNote, &TNoteMemo::LinesFull, this, [this] {
+    ShowNotice(QString("This Field Note holds at most %1 lines: the line break was not taken.")
+                   .arg(kNoteLines),
+               true);
+  });
+  connect(FieldNote, &QPlainTextEdit::textChanged, this, [this] {
+    if (!NoticeLabel->isHidden() &&
+        (FieldNote->StoredLength() < notice_length_ || FieldNote->blockCount() < notice_lines_))
+      NoticeLabel->hide();
   });
   connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
   connect(Edit1, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
@@ -189,6 +219,13 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   connect(Delete1, &QAction::triggered, this,
           [this] { FieldNote->textCursor().removeSelectedText(); });
   connect(Paste1, &QAction::triggered, FieldNote, &QPlainTextEdit::paste);
+}
+
+void TFieldNoteForm::ShowNotice(const QString& text, bool lines) {
+  notice_length_ = lines ? 0 : FieldNote->StoredLength();
+  notice_lines_ = lines ? FieldNote->blockCount() : 0;
+  NoticeLabel->setText(text);
+  NoticeLabel->show();
 }
 
 void TFieldNoteForm::showEvent(QShowEvent* event) {

@@ -17,7 +17,8 @@ namespace quillo {
 class SubspeciesPicker;
 
 // The note text: refuses input past the 7,625 characters a note may hold
-// (a line break counting two), says when it does, and turns Esc into Cancel.
+// (a line break counting two) and line breaks past its 60 lines, says when
+// it does, and turns Esc into Cancel.
 class TNoteMemo : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -29,6 +30,8 @@ class TNoteMemo : public QPlainTextEdit {
   void EscapePressed();
   // A key or a paste was refused, wholly or in part, for want of room.
   void Full();
+  // A line break was refused: the note has all the lines it may hold.
+  void LinesFull();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +68,8 @@ class TFieldNoteForm : public QDialog {
   QPushButton* SSBtn;
   QLabel* RowPanel;
   QLabel* NumPanel;
+  // What the note refused, said in the window: typing on does not hide it.
+  QLabel* NoticeLabel;
   QMenu* Edit1;
   QAction* Save1;
   QAction* Cut1;
@@ -81,6 +86,11 @@ class TFieldNoteForm : public QDialog {
   AppState& state_;
   UiServices& ui_;
   SubspeciesPicker* picker_;
+  // `lines`: a line break was refused, else characters were.
+  void ShowNotice(const QString& text, bool lines);
+  // The notice goes once the note has room again for what it refused.
+  int notice_length_ = 0;
+  int notice_lines_ = 0;
   int CursorRow = 1;
   int CursorCol = 1;
   bool activated_ = false;

@@ -267,8 +267,9 @@ void TPalmForm::FormActivate() {
   // Once per opening: closing the message activates the window again.
   if (!palm_.Settings().FoldersSet() && !paths_message_shown_) {
     paths_message_shown_ = true;
-    ui_.ShowMess(std::string("No paths to required files. Click the \"Find...\" button") + kBreak +
-                 "or the \"Manual\" button");
+    ui_.ShowMess(
+        std::string("No paths to required files. Click the \"Find Required Folders\" button") +
+        kBreak + "or the \"Manual\" button");
   }
   ArmPalmTimer();
   activating_ = false;

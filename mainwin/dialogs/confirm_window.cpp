@@ -22,7 +22,9 @@ TConfirmMess::TConfirmMess(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setMinimumSize(kSmallest);
   auto* panel = new QFrame(this);
-  panel->setFrameShape(QFrame::StyledPanel);
+  // An etched box: the style's panel loses its top and left lines when a
+  // screen above 96 dots per inch draws the window at 1.25 times.
+  panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
   MessageLabel = new QLabel(panel);
   MessageLabel->setObjectName("MessageLabel");
   MessageLabel->setTextFormat(Qt::PlainText);

@@ -20,6 +20,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "reports/report_canvas.h"
 #include "reports/report_output.h"
 #include "reports/windows/legend_form.h"
 
@@ -232,6 +233,8 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
 }
 
 void TPrintOptForm::ShowControls() {
+  // The font is named as the face it prints in, whatever name it was stored under.
+  state_.controls.font_panel = " " + PrintedFontFamily(TrimBlanks(state_.controls.font_panel));
   const PrintPrefControls& c = state_.controls;
   ColCountEdit->setText(Q(c.columns));
   LatinBox->setChecked(c.latin);
@@ -329,7 +332,7 @@ void TPrintOptForm::FontBtnClick() {
   start.setPointSize(std::clamp(size, 1, 200));
   const QFont chosen = QFontDialog::getFont(&ok, start, this, "Font");
   if (!ok) return;
-  FontPanel->setText(" " + chosen.family());
+  FontPanel->setText(" " + Q(PrintedFontFamily(ToCp1252(chosen.family()))));
   SizeEdit->setText(QString::number(chosen.pointSize()));
 }
 

@@ -116,7 +116,7 @@ TEST_F(MasterUpdate, ASpeciesWithSightingsButNoCounterpartStopsTheUpdate) {
   EXPECT_EQ(text.find("Birds in your Master Checklist for which\r\n"), 0u);
   EXPECT_TRUE(Exists("MASTER.UPD"));
   EXPECT_EQ(ui.Texts("mess").at(0),
-            "Terminating conversion due to mismatched species.\n\rSee file UPDEXCEP.TXT for "
+            "Terminating update due to mismatched species.\n\rSee file UPDEXCEP.TXT for "
             "details.");
 }
 

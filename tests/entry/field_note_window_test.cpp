@@ -15,6 +15,7 @@
 #include "entry/windows/ss_select_form.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/whole_text.h"
 
 namespace quillo {
 namespace {
@@ -132,17 +133,29 @@ TEST_F(NoteWindow, ANoteTooLongToStoreIsRefusedAndKeptForShortening) {
 }
 
 // A note that is full says so the moment it stops taking characters: a
-// paste cut short, a key typed, a line break; a held key's repeats add no
-// further notice. Deleting makes room again, silently.
+// paste cut short, a key typed, a line break, a held key's repeat; taking
+// the last character that fits says nothing. Deleting makes room again and
+// the notice goes.
 TEST_F(NoteWindow, AFullNoteSaysSoWhenItStopsTakingCharacters) {
   QtFieldNoteView view(state, ui, nullptr);
-  std::vector<std::string> said_at;  // what had been said after each step
+  std::vector<std::string> said_at;  // whether the notice was up after each step
   int stored_when_full = 0;
   QString text_when_full;
+  QString notice;
   test::WhenModalShows([&](QWidget* window) {
     TNoteMemo* memo = Memo(window);
+    auto* label = window->findChild<QLabel*>("NoticeLabel");
+    ASSERT_TRUE(label);
     auto said = [&](const char* step) {
-      said_at.push_back(std::string(step) + ": " + std::to_string(ui.Texts("mess").size()));
+      said_at.push_back(std::string(step) + (label->isVisible() ? ": said" : ": silent"));
+      if (label->isVisible()) notice = label->text();
+    };
+    // Room for one character again, then that character taken.
+    auto make_room_for_one = [&] {
+      QTest::keyClick(memo, Qt::Key_Backspace);
+      said("room again");
+      QTest::keyClick(memo, Qt::Key_W);
+      said("last character");
     };
     memo->moveCursor(QTextCursor::End);
     QString lines;
@@ -152,17 +165,17 @@ TEST_F(NoteWindow, AFullNoteSaysSoWhenItStopsTakingCharacters) {
     said("paste");
     stored_when_full = memo->StoredLength();
     text_when_full = memo->toPlainText();
+    make_room_for_one();
     QTest::keyClick(memo, Qt::Key_X);
     said("key");
+    make_room_for_one();
     QTest::keyClick(memo, Qt::Key_Return);
     said("break");
+    make_room_for_one();
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", true);
     QApplication::sendEvent(memo, &repeat);
     said("repeat");
     EXPECT_EQ(memo->toPlainText(), text_when_full);
-    QTest::keyClick(memo, Qt::Key_Backspace);
-    QTest::keyClick(memo, Qt::Key_Y);
-    said("room again");
     QTest::keyClick(memo, Qt::Key_Escape);
   });
   int32_t number = 0;
@@ -170,11 +183,100 @@ TEST_F(NoteWindow, AFullNoteSaysSoWhenItStopsTakingCharacters) {
   EditFieldNote(state, ui, view, number, clear, created, "Common Tern ::: Sandbar",
                 "Jun  3, 2006 Sat. ::: colony count");
   EXPECT_EQ(stored_when_full, TNoteMemo::kMaxLength);
-  EXPECT_EQ(said_at, (std::vector<std::string>{"paste: 1", "key: 2", "break: 3", "repeat: 3",
-                                               "room again: 3"}));
-  for (const std::string& text : ui.Texts("mess"))
-    EXPECT_EQ(text.rfind("This Field Note is full: a note holds at most 7,625 characters", 0), 0u)
-        << text;
+  EXPECT_EQ(said_at, (std::vector<std::string>{
+                         "paste: said", "room again: silent", "last character: silent", "key: said",
+                         "room again: silent", "last character: silent", "break: said",
+                         "room again: silent", "last character: silent", "repeat: said"}));
+  EXPECT_TRUE(notice.startsWith("This Field Note is full: a note holds at most 7,625 characters"))
+      << notice.toStdString();
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+// A typist does not watch the screen for every key: what a full note
+// refuses is said in the note window itself and stays said while typing goes
+// on, until deleting makes room again. A line break at the line limit is
+// refused as a letter is, so no line of the note is pushed out and lost.
+TEST_F(NoteWindow, WhatAFullNoteRefusesStaysInSightWhileTypingGoesOn) {
+  test::DialogsKeptFixed kept_fixed;  // as the program keeps them
+  QtFieldNoteView view(state, ui, nullptr);
+  struct Seen {
+    bool shown = false;
+    QString text;
+    bool memo_has_keys = false;
+  };
+  auto seen = [](QWidget* window) {
+    Seen now;
+    auto* notice = window->findChild<QLabel*>("NoticeLabel");
+    now.shown = notice && notice->isVisible();
+    if (now.shown) {
+      EXPECT_TRUE(test::ShowsWholeText(window, notice));
+      EXPECT_FALSE(
+          window->findChild<TNoteMemo*>("FieldNote")->geometry().intersects(notice->geometry()));
+    }
+    now.text = notice ? notice->text() : QString();
+    now.memo_has_keys = QApplication::activeModalWidget() == window &&
+                        window->focusWidget() == window->findChild<TNoteMemo*>("FieldNote");
+    return now;
+  };
+  Seen full_after_typing, full_after_deleting, lines_after_typing, lines_after_deleting;
+  QString lines_before, lines_after;
+  test::WhenModalShows([&](QWidget* window) {
+    TNoteMemo* memo = Memo(window);
+    // Full to the last character.
+    memo->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QString(8000, QChar('w')));
+    memo->paste();
+    const QString full = memo->toPlainText();
+    QTest::keyClicks(memo, "and more");
+    EXPECT_EQ(memo->toPlainText(), full);
+    full_after_typing = seen(window);
+    Shot(window, "field_note_full_notice");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    full_after_deleting = seen(window);
+
+    // Sixty lines, the caret in the middle of one: Enter would push the last out.
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QStringList sixty;
+    for (int i = 1; i <= kNoteLines; ++i) sixty << "plover " + QString::number(i);
+    QApplication::clipboard()->setText(sixty.join('\n'));
+    memo->paste();
+    lines_before = memo->toPlainText();
+    QTextCursor cursor(memo->document()->findBlockByNumber(29));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+    memo->setTextCursor(cursor);
+    QTest::keyClick(memo, Qt::Key_Return);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, " seen");
+    // The timer that cuts a memo back to sixty lines has had its turns.
+    QTest::qWait(350);
+    lines_after = memo->toPlainText();
+    lines_after_typing = seen(window);
+    Shot(window, "field_note_lines_notice");
+    memo->moveCursor(QTextCursor::Start);
+    memo->moveCursor(QTextCursor::Down, QTextCursor::KeepAnchor);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    lines_after_deleting = seen(window);
+    QTest::keyClick(memo, Qt::Key_Escape);
+  });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "Piping Plover ::: Beach",
+                "May  9, 2007 Wed. ::: nesting");
+  EXPECT_TRUE(ui.shown.empty()) << "a window over the note: " << ui.LastText();
+  EXPECT_TRUE(full_after_typing.shown);
+  EXPECT_TRUE(full_after_typing.text.startsWith(
+      "This Field Note is full: a note holds at most 7,625 characters"))
+      << full_after_typing.text.toStdString();
+  EXPECT_TRUE(full_after_typing.memo_has_keys);
+  EXPECT_FALSE(full_after_deleting.shown);
+  EXPECT_EQ(lines_after.toStdString(), (lines_before + " seen").toStdString());
+  EXPECT_TRUE(lines_after_typing.shown);
+  EXPECT_EQ(lines_after_typing.text.toStdString(),
+            "This Field Note holds at most 60 lines: the line break was not taken.");
+  EXPECT_TRUE(lines_after_typing.memo_has_keys);
+  EXPECT_FALSE(lines_after_deleting.shown);
 }
 
 TEST_F(NoteWindow, EscapeCancelsANewNote) {

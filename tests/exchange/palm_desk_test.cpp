@@ -86,11 +86,13 @@ TEST_F(PalmDesk, RefusalsBeforeAnythingStarts) {
   EXPECT_EQ(ui.LastText(), "OK to install BIRDS\n\ron your Palm device?");
   palm.Settings().jfile_path.clear();
   palm.InstallCommand("BIRDS", {});
-  EXPECT_EQ(ui.LastText(),
-            "Palm and/or J-File paths missing\n\rClick the \"Find...\" button, below");
+  EXPECT_EQ(
+      ui.LastText(),
+      "Palm and/or J-File paths missing\n\rClick the \"Find Required Folders\" button, below");
   palm.ImportCommand("BIRDS");
-  EXPECT_EQ(ui.LastText(),
-            "Palm and/or J-File paths missing\n\rClick the \"Find...\" button, below.");
+  EXPECT_EQ(
+      ui.LastText(),
+      "Palm and/or J-File paths missing\n\rClick the \"Find Required Folders\" button, below.");
   EXPECT_TRUE(bridge.calls.empty());
   EXPECT_TRUE(fs::exists(checklist));
 }

@@ -370,7 +370,8 @@ TEST_F(ListingWindowEndToEnd, EveryQuestionThatDeletesOrOverwritesARecordNamesIt
   QTest::keyClick(form.RecGrid, Qt::Key_Return);
   ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
   const std::string mass_question = ui.Texts("confirm")[0];
-  EXPECT_TRUE(mass_question.starts_with("Do you want to do mass modifys?\n\r")) << mass_question;
+  EXPECT_TRUE(mass_question.starts_with("Do you want to do mass modifications?\n\r"))
+      << mass_question;
   EXPECT_NE(mass_question.find(TrimBlanks(logic.Texts(2, false).species)), std::string::npos);
   EXPECT_NE(mass_question.find(third_comment.substr(0, 20)), std::string::npos) << mass_question;
   EXPECT_NE(logic.Slot(2).comment.find("named before it was written"), std::string::npos);
@@ -898,7 +899,7 @@ TEST_F(ListingWindowEndToEnd, TheMassModifyQuestionSaysWhatIsCarried) {
   QTest::keyClick(form.RecGrid, Qt::Key_Return);
   ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
   const std::string question = ui.Texts("confirm")[0];
-  EXPECT_TRUE(question.starts_with("Do you want to do mass modifys?\n\r")) << question;
+  EXPECT_TRUE(question.starts_with("Do you want to do mass modifications?\n\r")) << question;
   EXPECT_NE(question.find("the comment \"flushed from the reeds\""), std::string::npos)
       << question;
   EXPECT_NE(question.find("Its quantity is not carried"), std::string::npos) << question;
@@ -1165,7 +1166,7 @@ TEST_F(ListingInFrontOfItsDialogs, AfterExportAndMassModifyTheListingKeepsTheFro
     EXPECT_TRUE(script.empty());
     EXPECT_EQ(listing.Logic().Slot(0).comment, "modified in front");
     EXPECT_TRUE(InFront(listing)) << "after an edit: " << Active();
-    script = {press(Qt::Key_Y)};  // "Do you want to do mass modifys?"
+    script = {press(Qt::Key_Y)};  // "Do you want to do mass modifications?"
     QTest::keyClick(listing.RecGrid, Qt::Key_Down);
     QTest::keyClick(listing.RecGrid, Qt::Key_Return);
     EXPECT_TRUE(script.empty());

@@ -91,7 +91,7 @@ TEST_F(MenuCommands, PrintPreferencesWriteTheirTenFieldsOnly) {
 
   PrintPrefControls defaults = DefaultPrintPrefControls();
   PrintPrefsFromControls(defaults, opts);
-  EXPECT_EQ(GetShortString(opts.data() + 37, 24), "Times New Roman");
+  EXPECT_EQ(GetShortString(opts.data() + 37, 24), "Liberation Serif");
   EXPECT_EQ(opts[1], 3);
   EXPECT_EQ((std::vector<int>{opts[2], opts[3], opts[4], opts[5], opts[6], opts[9], opts[10]}),
             (std::vector<int>{0, 1, 1, 1, 0, 0, 0}));

@@ -114,6 +114,26 @@ class PalmMenu : public ::testing::Test {
 
 test::TempDir* PalmMenu::home_ = nullptr;
 
+// Without the handheld's folders set, every message that sends the user to
+// the button that finds them names it as its caption reads.
+TEST_F(PalmMenu, WithoutFoldersTheMessagesNameTheFindButtonAsItReads) {
+  std::vector<std::string> said;
+  QString caption;
+  WhenShown<TPalmForm>([&](TPalmForm* form) {
+    QApplication::processEvents();  // the opening's message
+    caption = form->FolderBtn->text().remove('&');
+    QTest::mouseClick(form->PalmInstBtn, Qt::LeftButton);
+    QTest::mouseClick(form->ImportBtn, Qt::LeftButton);
+    said = ui.Texts("mess");
+    QTest::mouseClick(form->DoneButton, Qt::LeftButton);
+  });
+  window->findChild<QAction*>("PalmOperations2")->trigger();
+  EXPECT_EQ(caption, "Find Required Folders");
+  ASSERT_EQ(said.size(), 3u);  // opening, Install, Import
+  for (const std::string& text : said)
+    EXPECT_NE(text.find("\"" + caption.toStdString() + "\" button"), std::string::npos) << text;
+}
+
 // Palm Operations > (Manual) on a desktop without a text editor: the
 // settings file is shown in the program's own reader, over the Palm window,
 // with one message at most.

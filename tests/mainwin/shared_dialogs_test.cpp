@@ -10,6 +10,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,6 +235,84 @@ TEST_F(SharedWindows, TheChoiceWindowShowsItsWholeItemsAfterShortOnes) {
         fresh.ShowChoice("Stream", "Append", "Replace", "", "Confirm each", "");
       EXPECT_TRUE(cut.empty()) << (long_items ? "long" : "short")
                                << " items, cut: " << (cut.empty() ? "" : cut.front());
+    }
+  }
+}
+
+// The sides of `frame` (a child of `window`) that show no line darker than
+// the window's background, as the window is drawn on its screen.
+std::string MissingBorders(QWidget* window, QWidget* frame) {
+  const QPixmap shot = window->grab();
+  const QImage image = shot.toImage();
+  const qreal scale = shot.devicePixelRatio();
+  const QRectF at(QPointF(frame->mapTo(window, QPoint(0, 0))), QSizeF(frame->size()));
+  const int left = qFloor(at.left() * scale), top = qFloor(at.top() * scale);
+  const int right = qCeil(at.right() * scale) - 1, bottom = qCeil(at.bottom() * scale) - 1;
+  const int background = qGray(window->palette().color(QPalette::Window).rgb());
+  // The darkest line across the side, within two pixels of where it lies.
+  auto darkest = [&](bool across_rows, int from) {
+    int least = 255;
+    for (int line = from - 2; line <= from + 2; ++line) {
+      int sum = 0, count = 0;
+      for (int k = (across_rows ? left : top) + 8; k < (across_rows ? right : bottom) - 8; ++k) {
+        const QPoint point = across_rows ? QPoint(k, line) : QPoint(line, k);
+        if (!image.rect().contains(point)) continue;
+        sum += qGray(image.pixel(point));
+        ++count;
+      }
+      if (count > 0) least = std::min(least, sum / count);
+    }
+    return least;
+  };
+  std::string missing;
+  const struct {
+    const char* side;
+    bool across_rows;
+    int at;
+  } sides[] = {
+      {"top", true, top}, {"left", false, left}, {"bottom", true, bottom}, {"right", false, right}};
+  for (const auto& side : sides)
+    if (darkest(side.across_rows, side.at) > background - 30)
+      missing += std::string(missing.empty() ? "" : ", ") + side.side;
+  return missing;
+}
+
+// The frame around a question's or message's text keeps its four borders,
+// with the usual fonts and with the larger fonts, which a screen at 120 dots
+// per inch turns on and draws at 1.25 times (the test run at 120 dots per
+// inch).
+TEST_F(SharedWindows, TheTextFrameKeepsItsFourBorders) {
+  test::DialogsKeptFixed kept_fixed;
+  const struct {
+    const char* name;
+    std::function<void(UiServices&)> show;
+  } windows[] = {
+      {"Yes/No", [](UiServices& ui) { ui.Confirm("OK to DELETE this Field Note?"); }},
+      {"Yes/No/Cancel", [](UiServices& ui) { ui.ConfirmOrCancel("Save the changes first?"); }},
+      {"message", [](UiServices& ui) { ui.ShowMess("Failed adding Field Note"); }},
+      {"choice",
+       [](UiServices& ui) {
+         ui.ShowChoice("Stream", "Append", "Replace", "", "Confirm each", "");
+       }},
+  };
+  for (const bool large_fonts : {false, true}) {
+    for (const auto& window : windows) {
+      SCOPED_TRACE(std::string(window.name) + (large_fonts ? ", larger fonts" : ", usual fonts"));
+      QtUiServices fresh;
+      fresh.FormsReady = true;
+      fresh.LargeFonts = large_fonts;
+      std::string missing = "never shown";
+      WhenModalShows([&missing](QWidget* shown) {
+        QApplication::processEvents();
+        QLabel* text = shown->findChild<QLabel*>("MessageLabel");
+        if (!text) text = shown->findChild<QLabel*>("PalmLabel");
+        missing = text ? MissingBorders(shown, text->parentWidget()) : "no text";
+        if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+          shown->grab().save(QString("%1/%2.png").arg(folder, shown->objectName()));
+        QTest::keyClick(shown, Qt::Key_Escape);
+      });
+      window.show(fresh);
+      EXPECT_EQ(missing, "") << "borders missing";
     }
   }
 }

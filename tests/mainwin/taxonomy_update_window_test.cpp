@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -220,7 +221,7 @@ TEST_F(TaxonomyUpdateWindow, EverySightingStaysOnItsBirdThroughTheNewerEdition) 
   RunUpdateFromTheMenu({true, true, false});  // backed up; apply the names; do not view
   ASSERT_TRUE(window->isVisible());
   EXPECT_EQ(ui.Texts("mess").back(),
-            "Terminating conversion due to mismatched species.\n\rSee file UPDEXCEP.TXT for "
+            "Terminating update due to mismatched species.\n\rSee file UPDEXCEP.TXT for "
             "details.");
   std::string exceptions;
   ASSERT_TRUE(ReadWholeFile(data_set / "UPDEXCEP.TXT", exceptions));
@@ -366,6 +367,40 @@ TEST_F(TaxonomyUpdateWindow, TheExceptionsAreShownInQuillosReaderWithoutADesktop
   for (const std::string& said : ui.Texts("info"))
     EXPECT_EQ(said.find("Could not open"), std::string::npos) << said;
   EXPECT_TRUE(window->isVisible());
+}
+
+// The update's messages call it the update, and its backup question points
+// to what the user can do here: an item of the main window's menu that is
+// there and enabled, not a web site whose menu items are greyed.
+TEST_F(TaxonomyUpdateWindow, TheUpdateSpeaksOfTheUpdateAndOfABackupMadeHere) {
+  WriteUpdate(home / "older.csv");
+  Start();
+  ASSERT_NO_FATAL_FAILURE(RunUpdateFromTheMenu({false}));  // not backed up
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_EQ(ui.Texts("confirm").size(), 1u);
+  const std::string question = ui.Texts("confirm")[0];
+  EXPECT_EQ(question.find("web site"), std::string::npos) << question;
+  const std::string last_line = question.substr(question.rfind("\n\r") + 2);
+  EXPECT_EQ(last_line, "If not, answer No and back it up first: Utilities | Back Up Data.");
+  auto plain = [](QString caption) {
+    return caption.remove('&').remove(" . . .").trimmed().toStdString();
+  };
+  QAction* backup = nullptr;
+  for (QAction* menu : window->menuBar()->actions())
+    if (menu->menu() && plain(menu->text()) == "Utilities")
+      for (QAction* item : menu->menu()->actions())
+        if (plain(item->text()) == "Back Up Data") backup = item;
+  ASSERT_TRUE(backup) << "no Utilities | Back Up Data in the menu";
+  EXPECT_TRUE(backup->isEnabled());
+
+  ui.shown.clear();
+  ASSERT_NO_FATAL_FAILURE(RunUpdateFromTheMenu({true, false}));  // backed up; not ready
+  EXPECT_EQ(ui.Texts("info"),
+            std::vector<std::string>{"There were no exceptions --- update continuing"});
+  for (const auto& said : ui.shown)
+    EXPECT_EQ(said.text.find("conversion"), std::string::npos) << said.text;
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(fs::exists(data_set / "MASTER.UPD"));
 }
 
 // Utilities > Update Master Checklist (from update file) is greyed while the

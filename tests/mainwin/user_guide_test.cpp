@@ -493,5 +493,30 @@ TEST_F(UserGuide, EveryMenuItemKeyAndButtonItNamesExists) {
   for (const std::string& button : named.buttons) EXPECT_TRUE(buttons.count(button)) << button;
 }
 
+// The reader opens with its whole frame in the screen's free area, so its
+// title bar can be taken to move it: the first time, while the window system
+// has not yet told how it frames it, and again. Run on a screen at 120 dots
+// per inch whose window system tells no frame too (tests/mainwin/CMakeLists.txt).
+TEST_F(UserGuide, TheReaderOpensWithItsTitleBarOnTheScreen) {
+  window->OpenLocal = [](const fs::path&) { return false; };
+  for (const char* opening : {"first", "again"}) {
+    SCOPED_TRACE(opening);
+    window->Contents1->trigger();
+    auto* reader = window->findChild<TDocumentViewer*>();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reader));
+    const QRect area = reader->screen()->availableGeometry();
+    const QRect frame = reader->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << "frame at " << frame.x() << "," << frame.y() << " "
+                                      << frame.width() << "x" << frame.height();
+    // A frame not told is still drawn: room above the inside for a title bar.
+    if (frame == reader->geometry()) {
+      EXPECT_GE(reader->geometry().top() - area.top(), 20);
+    }
+    reader->close();
+    QApplication::processEvents();
+  }
+}
+
 }  // namespace
 }  // namespace quillo

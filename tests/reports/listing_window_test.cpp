@@ -297,7 +297,7 @@ TEST_F(ListingWindow, MassModifyAppliesTheModelWithoutTheEditor) {
   ui.answers = {true};
   logic.Edit(false);
   logic.HighlightRow(2);
-  ui.answers = {true};  // "Do you want to do mass modifys?"
+  ui.answers = {true};  // "Do you want to do mass modifications?"
   logic.Edit(false);
   EXPECT_TRUE(logic.MassModify());
   EXPECT_TRUE(edits.empty());
@@ -331,7 +331,7 @@ TEST_F(ListingWindow, MassModifyOnAFullDiskSaysSoOnceAndWorksOnceThereIsRoom) {
       if (logic.Slot(k).place == kBigBend) continue;
       const SightingRecType before = logic.Slot(k);
       ui.shown.clear();
-      ui.answers = {true};  // "Do you want to do mass modifys?", asked once
+      ui.answers = {true};  // "Do you want to do mass modifications?", asked once
       engine::SetDiskSpaceForTesting(0);
       logic.Edit(false);
       engine::SetDiskSpaceForTesting(-1);

@@ -2,12 +2,17 @@
 // and the field-note editor, through the options window to a preview.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
 
 #include "core/io/file_names.h"
 #include "reports/page_file.h"
+#include "reports/report_fonts.h"
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/report_output_windows.h"
 #include "tests/support/qt_app.h"
@@ -102,6 +107,47 @@ TEST_F(PrintHooks, PreferencesOfTheOpenDataSetReachTheWindow) {
   output.ApplyPrintPrefs(false);  // a data set without preferences: the defaults
   EXPECT_FALSE(output.OptionsState().controls.latin);
   EXPECT_EQ(output.OptionsState().controls.size, "10");
+}
+
+// The options window names the print font as this system names the face the
+// pages are printed in: the default is a font the system has, and a font
+// stored under a name the system lacks (preferences made on Windows) is shown
+// as the face it prints in; printing takes the name shown.
+TEST_F(PrintHooks, ThePrintFontIsNamedAsTheFaceThePagesArePrintedIn) {
+  const QStringList families = QFontDatabase::families();
+  auto printed_in = [](const std::string& name) {
+    return QFontInfo(ReportFont(PageFont{name, 10, false, false})).family().toStdString();
+  };
+  struct Case {
+    const char* what;
+    const char* stored;  // null: a data set without preferences
+  } cases[] = {{"the default", nullptr}, {"stored from Windows", "Times New Roman"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stored) {
+      PrintOptType stored;
+      stored.font_name = c.stored;
+      state.PrintOpts = PackPrintOpts(stored);
+    }
+    output.ApplyPrintPrefs(c.stored != nullptr);
+    std::string shown;
+    test::WhenModalShows([&shown](QWidget* modal) {
+      auto* form = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(form, nullptr);
+      shown = form->FontPanel->text().trimmed().toStdString();
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+        form->grab().save(QString(folder) + "/print_options_font.png");
+      QTest::mouseClick(form->PreviewBtn, Qt::LeftButton);
+    });
+    PrintOptType options;
+    ASSERT_TRUE(output.GetPrintOptions(17, options));
+    EXPECT_TRUE(families.contains(QString::fromStdString(shown))) << shown;
+    EXPECT_EQ(shown, printed_in(shown));
+    if (c.stored) {
+      EXPECT_EQ(shown, printed_in(c.stored));
+    }
+    EXPECT_EQ(options.font_name, shown);
+  }
 }
 
 }  // namespace
