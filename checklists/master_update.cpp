@@ -279,7 +279,7 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
                   "this version of Quillo?" + kBreak +
                   "(...preferably with father/grandfather flash drives or CDs.)" + kBreak +
                   "If not, answer No and back it up first: Utilities | Back Up Data.")) {
-    ui.ShowMess("Can't convert until you are safely backed up.");
+    ui.ShowMess("Can't update until you are safely backed up.");
     return;
   }
   // From here on a run cut short is told at the next start; the marker goes
@@ -336,7 +336,7 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
   }
   ui.ShowInfo("There were no exceptions --- update continuing");
   checkpoint("matched");
-  if (!ui.Confirm("Are you ready to convert your data?")) return;
+  if (!ui.Confirm("Are you ready to update your data?")) return;
   checkpoint("ready");
 
   SpeciesRewrite rewrite;

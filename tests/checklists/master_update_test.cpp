@@ -67,7 +67,7 @@ TEST_F(MasterUpdate, ASuccessfulUpdateRenumbersTheSightingsAndLeavesTheRequests)
   AddSighting(200, kCanadaNation);
   WriteUpdate();
   const auto before = Records();
-  ui.answers = {true, true};  // backed up; ready to convert
+  ui.answers = {true, true};  // backed up; ready to update
   RunUpdate();
   EXPECT_TRUE(state.MasterUpdated);
   const auto after = Records();

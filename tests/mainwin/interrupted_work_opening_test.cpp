@@ -483,7 +483,7 @@ TEST_F(UpdateCutShort, AtEveryStepBeforeTheSightingsAreDoneTheNextStartSaysSoOnc
       {"started", 0, false},  // at the name question
       {"names", 0, true},     // the name changes saved
       {"matched", 0, true},   // "There were no exceptions --- update continuing"
-      {"ready", 0, true},     // "Are you ready to convert your data?" answered
+      {"ready", 0, true},     // "Are you ready to update your data?" answered
       {"copied", 0, true},    // the sighting file copied
       {"record", 20, true},   // part way through the sightings
   };

@@ -222,7 +222,7 @@ TEST_F(MasterMaintenanceWindows, UpdateRunsFromTheMenuAndClosesTheProgram) {
     form->StartBtn->click();
   });
   ui.shown.clear();
-  ui.answers = {true, true};  // backed up; ready to convert
+  ui.answers = {true, true};  // backed up; ready to update
   item->trigger();
   QApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
@@ -440,7 +440,7 @@ TEST_F(MasterMaintenanceWindows, UpdateWritesTheSessionsJournalUnderTheNamesItWa
   }
   WhenModalShows<TUpdateForm>([](TUpdateForm* form) { form->StartBtn->click(); });
   ui.shown.clear();
-  ui.answers = {true, true, true};  // backed up; apply the names; ready to convert
+  ui.answers = {true, true, true};  // backed up; apply the names; ready to update
   // The update file came while Quillo ran: the menu sees it when it opens.
   emit window->findChild<QMenu*>("Utilities1")->aboutToShow();
   window->findChild<QAction*>("UpdateMaster")->trigger();

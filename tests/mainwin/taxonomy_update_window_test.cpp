@@ -254,7 +254,7 @@ TEST_F(TaxonomyUpdateWindow, EverySightingStaysOnItsBirdThroughTheNewerEdition) 
     sightings.CloseSF();
   }
   ui.shown.clear();
-  RunUpdateFromTheMenu({true, true});  // backed up; ready to convert
+  RunUpdateFromTheMenu({true, true});  // backed up; ready to update
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(ui.Texts("mess").back(),
             "Quillo will now be shut down.\n\rPlease restart Quillo to finish the update.");
@@ -320,7 +320,7 @@ TEST_F(TaxonomyUpdateWindow, AnUpdateToTheSameEditionChangesNoSighting) {
   std::map<std::string, bool> marked_before;
   for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
     marked_before[node->record.english_name] = node->record.seen_mark == '*';
-  RunUpdateFromTheMenu({true, true});  // backed up; ready to convert
+  RunUpdateFromTheMenu({true, true});  // backed up; ready to update
   EXPECT_FALSE(window->isVisible());
   Start();
   EXPECT_EQ(Sightings(), before);
@@ -382,6 +382,8 @@ TEST_F(TaxonomyUpdateWindow, TheUpdateSpeaksOfTheUpdateAndOfABackupMadeHere) {
   EXPECT_EQ(question.find("web site"), std::string::npos) << question;
   const std::string last_line = question.substr(question.rfind("\n\r") + 2);
   EXPECT_EQ(last_line, "If not, answer No and back it up first: Utilities | Back Up Data.");
+  for (const auto& said : ui.shown)
+    EXPECT_EQ(said.text.find("convert"), std::string::npos) << said.text;
   auto plain = [](QString caption) {
     return caption.remove('&').remove(" . . .").trimmed().toStdString();
   };
@@ -398,7 +400,7 @@ TEST_F(TaxonomyUpdateWindow, TheUpdateSpeaksOfTheUpdateAndOfABackupMadeHere) {
   EXPECT_EQ(ui.Texts("info"),
             std::vector<std::string>{"There were no exceptions --- update continuing"});
   for (const auto& said : ui.shown)
-    EXPECT_EQ(said.text.find("conversion"), std::string::npos) << said.text;
+    EXPECT_EQ(said.text.find("convert"), std::string::npos) << said.text;
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(fs::exists(data_set / "MASTER.UPD"));
 }
