@@ -4,6 +4,7 @@
 
 #include "core/io/ini_file.h"
 #include "exchange/archive_restore.h"
+#include "exchange/restorer_report.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -193,7 +194,9 @@ TEST_F(RestorerLogic, ItsStartFinishesARestoreCutShort) {
 // on, as quillo learns it from the exit code: only a restore into that
 // folder, however spelled, that may have changed it counts; the last such
 // one tells how it went. A restore refused before writing, or undone whole,
-// left the folder as it was: it counts as none.
+// left the folder as it was: it counts as none. The report quillo asks for
+// names every folder so changed, the start folder or another, with how its
+// last change went; it is written at the start and after each change.
 TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
   ASSERT_TRUE(
       test::MakeArchive(home / "usb/HOSTILE.QLZ", {{"MASTER.QLO", "x"}, {"../../escape", "x"}}));
@@ -208,43 +211,77 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
     const char* name;
     std::vector<Restore> restores;
     RestorerEnd end;
+    std::vector<ReportedFolder> reported;
   };
   const fs::path zepha = home / "QLO6/ZEPHA", zepha_qlz = home / "usb/Zepha.qlz";
+  const fs::path other = home / "QLO6/EMPTY";  // a data set once restored into
   RestoreOptions fail_second, cut;
   fail_second.fail_move = [](size_t moved) { return moved == 1; };
   cut.cut = [](const std::string& at, size_t moved) { return at == "moving" && moved == 1; };
   const std::vector<Case> cases = {
-      {"nothing tried", {}, RestorerEnd::kNothingRestored},
-      {"the first question declined", {{zepha, zepha_qlz, {false}}}, RestorerEnd::kNothingRestored},
+      {"nothing tried", {}, RestorerEnd::kNothingRestored, {}},
+      {"the first question declined",
+       {{zepha, zepha_qlz, {false}}},
+       RestorerEnd::kNothingRestored,
+       {}},
       {"the names warning declined",
        {{zepha, home / "usb/OTHER.QLZ", {true, false}}},
-       RestorerEnd::kNothingRestored},
+       RestorerEnd::kNothingRestored,
+       {}},
       {"into another folder",
-       {{home / "QLO6/EMPTY", zepha_qlz, {true, true}}},
-       RestorerEnd::kNothingRestored},
-      {"restored", {{zepha, zepha_qlz, {true}}}, RestorerEnd::kRestored},
+       {{other, zepha_qlz, {true, true}}},
+       RestorerEnd::kNothingRestored,
+       {{other, true}}},
+      {"restored", {{zepha, zepha_qlz, {true}}}, RestorerEnd::kRestored, {{zepha, true}}},
       {"restored through a link",
        {{home / "LINKED/", zepha_qlz, {true, true}}},
-       RestorerEnd::kRestored},
+       RestorerEnd::kRestored,
+       {{home / "LINKED", true}}},
       {"refused before writing",
        {{zepha, home / "usb/HOSTILE.QLZ", {true, true}}},
-       RestorerEnd::kNothingRestored},
-      {"put back whole", {{zepha, zepha_qlz, {true}, fail_second}}, RestorerEnd::kNothingRestored},
-      {"cut short while moving", {{zepha, zepha_qlz, {true}, cut}}, RestorerEnd::kRestoreFailed},
+       RestorerEnd::kNothingRestored,
+       {}},
+      {"put back whole",
+       {{zepha, zepha_qlz, {true}, fail_second}},
+       RestorerEnd::kNothingRestored,
+       {}},
+      {"cut short while moving",
+       {{zepha, zepha_qlz, {true}, cut}},
+       RestorerEnd::kRestoreFailed,
+       {{zepha, false}}},
       {"restored, then refused",
        {{zepha, zepha_qlz, {true}}, {zepha, home / "usb/HOSTILE.QLZ", {true, true}}},
-       RestorerEnd::kRestored},
+       RestorerEnd::kRestored,
+       {{zepha, true}}},
       {"restored, then cut short",
        {{zepha, zepha_qlz, {true}}, {zepha, zepha_qlz, {true}, cut}},
-       RestorerEnd::kRestoreFailed},
+       RestorerEnd::kRestoreFailed,
+       {{zepha, false}}},
       {"cut short, then restored",
        {{zepha, zepha_qlz, {true}, cut}, {zepha, zepha_qlz, {true}}},
-       RestorerEnd::kRestored},
+       RestorerEnd::kRestored,
+       {{zepha, true}}},
+      {"another folder cut short",
+       {{other, zepha_qlz, {true, true}, cut}},
+       RestorerEnd::kNothingRestored,
+       {{other, false}}},
+      {"the start folder, then another",
+       {{zepha, zepha_qlz, {true}}, {other, zepha_qlz, {true, true}}},
+       RestorerEnd::kRestored,
+       {{zepha, true}, {other, true}}},
+      {"another, then the start folder, then the other again",
+       {{other, zepha_qlz, {true, true}},
+        {zepha, zepha_qlz, {true}},
+        {other, zepha_qlz, {true, true}, cut}},
+       RestorerEnd::kRestored,
+       {{zepha, true}, {other, false}}},
   };
+  const fs::path report_file = home / "RESTORER.END";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Unzipper unzipper(ui, home.path());
     unzipper.FormCreate(zepha.string());
+    unzipper.AskForReport({report_file, "this run"});
     for (const Restore& restore : c.restores) {
       unzipper.DataSetTreeFolderSelected(restore.into);
       unzipper.source = restore.source.string();
@@ -253,7 +290,13 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
       unzipper.RestoreBtnClick({});
     }
     EXPECT_EQ(unzipper.EndForStartFolder(), c.end);
-    ResolveInterruptedRestoreQuietly(zepha);  // the next case starts on a whole data set
+    EXPECT_EQ(unzipper.Report().folders, c.reported);
+    std::optional<RestorerReport> written = TakeRestorerReport(report_file, "this run");
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->folders, c.reported);
+    // The next case starts on whole data sets.
+    ResolveInterruptedRestoreQuietly(zepha);
+    ResolveInterruptedRestoreQuietly(other);
   }
 }
 

@@ -36,6 +36,7 @@ void Unzipper::FormCreate(const std::string& argument) {
   to_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
   start_folder_ = to_folder;
   start_folder_tried_ = start_folder_restored_ = false;
+  report_.folders.clear();
   data_set_name = AsciiUpper(LastFolderName(to_folder));
   // A restore of this data set that was cut short is finished or put back
   // before anything else is done with it.
@@ -43,7 +44,7 @@ void Unzipper::FormCreate(const std::string& argument) {
   if (!to_folder.empty() && fs::is_directory(to_folder, unreadable)) {
     RestoreResolution outcome = RestoreResolution::kNone;
     ResolveInterruptedRestore(to_folder, ui_, nullptr, &outcome);
-    NoteStartFolderResolution(outcome);
+    NoteResolution(to_folder, true, outcome);
   }
   std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kRestorerSettings);
   if (!settings) {
@@ -140,7 +141,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   if (fs::is_directory(to_folder, unreadable)) {
     RestoreResolution outcome = RestoreResolution::kNone;
     const bool usable = ResolveInterruptedRestore(to_folder, ui_, nullptr, &outcome);
-    if (into_start_folder) NoteStartFolderResolution(outcome);
+    NoteResolution(to_folder, into_start_folder, outcome);
     if (!usable) return false;
   }
   if (!TargetAcceptable()) return false;
@@ -175,10 +176,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   options.progress = progress;
   RestoreResult result = ExtractArchive(source, to_folder, options);
   // A restore that left the folder as it was changes nothing quillo holds.
-  if (into_start_folder && !result.unchanged) {
-    start_folder_tried_ = true;
-    start_folder_restored_ = result.ok;
-  }
+  if (!result.unchanged) NoteChange(to_folder, into_start_folder, result.ok);
   ui_.WaitOff();
   if (!result.earlier.empty()) ui_.ShowInfo(result.earlier);
   if (!result.ok) {
@@ -192,12 +190,37 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   return true;
 }
 
-// Putting right a restore cut short changes the start folder as a restore
-// does: quillo, which has that data set open, must learn of it.
-void Unzipper::NoteStartFolderResolution(RestoreResolution outcome) {
+void Unzipper::NoteChange(const std::string& folder, bool into_start_folder, bool restored) {
+  if (into_start_folder) {
+    start_folder_tried_ = true;
+    start_folder_restored_ = restored;
+  }
+  NoteReportedFolder(report_, folder, restored);
+  WriteReport();
+}
+
+// Putting right a restore cut short changes the folder as a restore does:
+// quillo, which may have that data set open, must learn of it.
+void Unzipper::NoteResolution(const std::string& folder, bool into_start_folder,
+                              RestoreResolution outcome) {
   if (outcome == RestoreResolution::kNone || outcome == RestoreResolution::kStagingRemoved) return;
-  start_folder_tried_ = true;
-  start_folder_restored_ = outcome == RestoreResolution::kFinished;
+  NoteChange(folder, into_start_folder, outcome == RestoreResolution::kFinished);
+}
+
+void Unzipper::AskForReport(const ReportRequest& request) {
+  report_.run = request.run;
+  report_file_ = request.file;
+  WriteReport();
+}
+
+// Written silently: the report is quillo's, and a report that cannot be
+// written is removed, so that quillo never reads an older list of this run
+// and speaks only of the data set it had open.
+void Unzipper::WriteReport() {
+  if (!report_file_) return;
+  if (WriteRestorerReport(*report_file_, report_).saved) return;
+  std::error_code ignored;
+  fs::remove(*report_file_, ignored);
 }
 
 RestorerEnd Unzipper::EndForStartFolder() const {
