@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 
 #include "core/io/ini_file.h"
+#include "core/io/safe_replace.h"
 #include "exchange/archive_restore.h"
 #include "exchange/restorer_report.h"
 #include "tests/exchange/archive_fixtures.h"
@@ -42,6 +44,71 @@ TEST_F(RestorerLogic, FirstStartWritesTheSettings) {
   EXPECT_TRUE(logic.source.empty());
   EXPECT_EQ(test::ReadFile(home / "RESTORER.INI"),
             "[Restore Data]\r\nRestore Source=" + (home / "QLO6/zepha").string() + "\r\n");
+}
+
+// The program folder's disk with no room left: no file can be made there.
+class NoRoomCalls : public ReplaceFileCalls {
+ public:
+  int Create(const fs::path&) const override {
+    errno = ENOSPC;
+    return -1;
+  }
+  ssize_t Write(int, const char*, size_t) const override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+// On a full disk neither the first start's settings nor the restore's
+// remembering of the backup file can be written, and neither is told on its
+// own: the restore says what happened in one message. Refused for lack of
+// room, that is the refusal; done (the data set on a disk with room), the
+// success says that the backup file is not remembered.
+TEST_F(RestorerLogic, OnAFullDiskTheRestoreSaysSoInOneMessage) {
+  const NoRoomCalls full;
+  const std::string settings = (home / "RESTORER.INI").string();
+  for (const bool room_for_the_data_set : {false, true}) {
+    SCOPED_TRACE(room_for_the_data_set ? "room for the data set" : "no room anywhere");
+    WriteFile(home / "QLO6/ZEPHA/MASTER.QLO", "old");
+    Unzipper restorer(ui, home.path());
+    restorer.settings_calls = &full;
+    if (!room_for_the_data_set)
+      restorer.restore_seams.free_space = [](const fs::path&) -> uintmax_t { return 0; };
+    ui.shown.clear();
+    restorer.FormCreate((home / "QLO6/ZEPHA").string());
+    EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    bool again = false;
+    ASSERT_TRUE(restorer.SourceChosen(home / "usb/Zepha.qlz", again));
+    ui.answers = {true};
+    EXPECT_EQ(restorer.RestoreBtnClick({}), room_for_the_data_set);
+    EXPECT_EQ(ui.Texts("confirm").size(), 1u);
+    const std::vector<std::string> said = ui.Texts("mess");
+    ASSERT_EQ(said.size(), 1u) << ui.LastText();
+    if (room_for_the_data_set) {
+      EXPECT_EQ(said[0], "Data set " + (home / "QLO6/ZEPHA").string() +
+                             " restored from the backup file " + (home / "usb/Zepha.qlz").string() +
+                             "\n\rThe backup file is not remembered as the default source: there "
+                             "was no room left to write " +
+                             settings + ".");
+      EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "new");
+    } else {
+      EXPECT_EQ(said[0].rfind("RESTORE FAILED!\n\rERROR There is not enough free space in " +
+                                  (home / "QLO6/ZEPHA").string(),
+                              0),
+                0u)
+          << said[0];
+      EXPECT_NE(said[0].find("Nothing was restored: the data set is as it was."),
+                std::string::npos);
+      EXPECT_EQ(said[0].find("RESTORER.INI"), std::string::npos) << said[0];
+      EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "old");
+    }
+    EXPECT_FALSE(fs::exists(settings));
+  }
+  // With room again, the next start writes the settings as a first start.
+  ui.shown.clear();
+  logic.FormCreate((home / "QLO6/ZEPHA").string());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_TRUE(fs::exists(settings));
 }
 
 TEST_F(RestorerLogic, RestoresAfterOneQuestionAndRemembersTheSource) {

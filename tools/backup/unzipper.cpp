@@ -9,6 +9,7 @@
 #include "core/text/text_helpers.h"
 #include "exchange/archive_restore.h"
 #include "exchange/backup_destination.h"
+#include "exchange/backup_dialog.h"
 #include "exchange/message_path.h"
 #include "tools/backup/backup_tool_support.h"
 
@@ -48,11 +49,11 @@ void Unzipper::FormCreate(const std::string& argument) {
   }
   std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kRestorerSettings);
   if (!settings) {
-    std::string error;
-    if (!SaveTextLines(program_folder_, file_names::kRestorerSettings,
-                       {"[Restore Data]", std::string("Restore Source=") + to_folder}, &error)) {
-      ui_.ShowMess(error);
-    }
+    const ReplaceResult written = WriteSettings(
+        JoinLinesCrlf({"[Restore Data]", std::string("Restore Source=") + to_folder}));
+    // On a full disk nothing is lost by waiting for a start with room; a
+    // restore onto that disk says itself that there is none.
+    if (!written.saved && !NoRoomLeft(written.cause)) ui_.ShowMess(written.error);
     default_source.clear();
     source.clear();
     make_default = true;
@@ -98,6 +99,12 @@ fs::path Unzipper::SourceFolder() const {
       return folder;
   }
   return DefaultDestinationOutside(to_folder, UserHomeFolder());
+}
+
+ReplaceResult Unzipper::WriteSettings(const std::string& text) {
+  ReplaceOptions options;
+  options.calls = settings_calls;
+  return ReplaceFile(FileInFolder(program_folder_, file_names::kRestorerSettings), text, options);
 }
 
 // A restore goes into a data set or an empty folder that becomes one; never
@@ -149,13 +156,21 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
     ui_.ShowMess("No source folder for a backup file provided.");
     return false;
   }
+  // A full disk is told once, by the restore's own message.
+  std::string unremembered;
   if (source != default_source && make_default) {
-    fs::path file = FileInFolder(program_folder_, file_names::kRestorerSettings);
     IniFile ini;
-    std::string error;
-    ini.Load(file, &error);
+    ini.Load(FileInFolder(program_folder_, file_names::kRestorerSettings), nullptr);
     ini.WriteString(kSection, kKey, source);
-    if (!ini.Save(file, &error)) ui_.ShowMess(error);
+    const ReplaceResult written = WriteSettings(ini.Text());
+    if (!written.saved && NoRoomLeft(written.cause)) {
+      unremembered =
+          "\n\rThe backup file is not remembered as the default source: there was no "
+          "room left to write " +
+          MessagePath(FileInFolder(program_folder_, file_names::kRestorerSettings)) + ".";
+    } else if (!written.saved) {
+      ui_.ShowMess(written.error);
+    }
     default_source = source;
   }
   std::error_code error;
@@ -186,7 +201,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
     return false;
   }
   ui_.ShowMess("Data set " + MessagePath(to_folder) + " restored from the backup file " +
-               MessagePath(source));
+               MessagePath(source) + unremembered);
   return true;
 }
 

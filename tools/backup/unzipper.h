@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/files/restore_record.h"
+#include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
 #include "exchange/archive_restore.h"
 #include "exchange/restore_handover.h"
@@ -45,12 +46,16 @@ class Unzipper {
   std::string default_source;
   std::string source;  // spelled as on disk: this file system minds letter case
   bool make_default = false;
-  // Test seams handed to every restore (interrupt, fail_move, cut); the
-  // progress is the window's.
+  // Test seams handed to every restore (interrupt, fail_move, cut,
+  // free_space); the progress is the window's.
   RestoreOptions restore_seams;
+  // The file calls that write "RESTORER.INI"; null for the real ones.
+  const ReplaceFileCalls* settings_calls = nullptr;
 
  private:
   bool TargetAcceptable();
+  // Replaces "RESTORER.INI" with `text` (CR LF lines).
+  ReplaceResult WriteSettings(const std::string& text);
   // A folder the restore changed: restored, or changed by a restore that
   // failed.
   void NoteChange(const std::string& folder, bool into_start_folder, bool restored);
