@@ -339,6 +339,10 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   uint64_t total = 0;
   for (const PlannedFile& file : plan) total += file.size;
   fs::space_info space = fs::space(target, error);
+  if (options.free_space) {
+    error.clear();
+    space.available = options.free_space(target);
+  }
   if (!error && space.available < total + kSpareBytes) {
     return Failed("There is not enough free space in " + target.string() + ": the archive needs " +
                   std::to_string(total) + " bytes, " + std::to_string(space.available) +

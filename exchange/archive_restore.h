@@ -8,6 +8,7 @@
 // that changes nothing in the target; a failure while moving puts back what
 // was moved; a crash is finished or put back by the next start.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,6 +27,8 @@ struct RestoreOptions {
   std::function<bool(size_t extracted)> interrupt;
   std::function<bool(size_t moved)> fail_move;
   std::function<bool(const std::string& step, size_t count)> cut;
+  // The bytes free on the target's disk, in place of what the system says.
+  std::function<uintmax_t(const std::filesystem::path& target)> free_space;
 };
 
 struct RestoreResult {

@@ -9,6 +9,7 @@
 
 #include "core/files/options.h"
 #include "core/io/companion_programs.h"
+#include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "exchange/message_path.h"
@@ -29,6 +30,10 @@ std::string RestorerMissingText(const fs::path& program_file_folder, const fs::p
 
 std::vector<std::string> RestorerArguments(const fs::path& data_dir) {
   return {FolderText(data_dir)};
+}
+
+std::vector<std::string> RestorerArguments(const fs::path& data_dir, const ReportRequest& report) {
+  return {FolderText(data_dir), kReportArgument, report.file.string(), report.run};
 }
 
 int StartProgram(const fs::path& program, const std::vector<std::string>& arguments, int* child) {
@@ -108,6 +113,35 @@ bool DataSetMayHaveChanged(RestorerEnd end) {
   return end != RestorerEnd::kNothingRestored;
 }
 
+OtherRestores OtherRestoresOf(const std::optional<RestorerReport>& report, const fs::path& data_dir,
+                              const fs::path& prog_dir) {
+  OtherRestores others;
+  if (!report) return others;
+  others.known = true;
+  auto same = [](const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return a == b || fs::equivalent(a, b, error);
+  };
+  for (const ReportedFolder& entry : report->folders) {
+    const fs::path folder = FolderText(entry.folder);
+    // The exit code speaks of the open data set.
+    if (same(folder, data_dir)) continue;
+    if (!entry.restored) {
+      others.failed.push_back(folder);
+      continue;
+    }
+    others.restored.push_back(folder);
+    // Quillo opens the data sets of its program folder only.
+    if (same(folder.parent_path(), prog_dir) && IsDataSetFolder(folder))
+      others.to_open = folder.filename().string();
+  }
+  return others;
+}
+
+bool OffersToOpen(RestorerEnd end, const OtherRestores& others) {
+  return end == RestorerEnd::kNothingRestored && others.known && !others.to_open.empty();
+}
+
 std::string SpawnErrorText(int system_error) {
   return "Error running restore program " + std::to_string(system_error) + " " +
          std::strerror(system_error);
@@ -143,7 +177,7 @@ std::string SpawnLabelText(const fs::path& data_dir, LauncherStage stage, Restor
   return std::string("Quillo Data RESTORE Facility -- ") + where + " - " + QuotedFolder(data_dir);
 }
 
-std::string WaitLabelText(LauncherStage stage, RestorerEnd end) {
+std::string WaitLabelText(LauncherStage stage, RestorerEnd end, bool other_restored) {
   switch (stage) {
     case LauncherStage::kReady:
       return "";
@@ -154,32 +188,62 @@ std::string WaitLabelText(LauncherStage stage, RestorerEnd end) {
     case LauncherStage::kEnded:
       break;
   }
-  if (end == RestorerEnd::kNothingRestored)
-    return "Nothing was restored: the data set is as it was.";
+  if (end == RestorerEnd::kNothingRestored) {
+    return other_restored ? "Another data set was restored; this one is as it was."
+                          : "Nothing was restored: the data set is as it was.";
+  }
   return "Quillo closes when this window is closed.";
 }
 
-std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir) {
+std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir,
+                            const OtherRestores& others) {
   const std::string folder = MessagePath(FolderText(data_dir));
   const std::string closes =
       "Quillo closes when you close this window, so that it goes on with no file that the "
       "restore may have replaced.";
+  // What became of the other folders comes first, one line each.
+  std::string elsewhere;
+  for (const fs::path& other : others.restored)
+    elsewhere +=
+        "The data set " + MessagePath(FolderText(other)) + " was restored from a backup.\n\r";
+  for (const fs::path& other : others.failed) {
+    elsewhere += "The restore into " + MessagePath(FolderText(other)) +
+                 " did not succeed; the restore program said why.\n\r";
+  }
   switch (end) {
     case RestorerEnd::kNothingRestored:
-      return "The restore program ended without restoring: nothing was restored.\n\rThe data "
-             "set " +
-             folder + " is as it was, and Quillo goes on with it.";
+      // Without the report, the exit code tells of the open data set only.
+      if (!others.known) {
+        return "The restore program ended without restoring into the data set " + folder +
+               ": it is as it was, and Quillo goes on with it.";
+      }
+      if (elsewhere.empty()) {
+        return "The restore program ended without restoring: nothing was restored.\n\rThe data "
+               "set " +
+               folder + " is as it was, and Quillo goes on with it.";
+      }
+      if (!OffersToOpen(end, others))
+        return elsewhere + "The data set " + folder +
+               ", open here, is as it was, and Quillo goes on with it.";
+      return elsewhere + "The data set " + folder + ", open here, is as it was.\n\rOpen " +
+             others.to_open + " now? Its sighting file indexes are rebuilt as it opens.";
     case RestorerEnd::kRestored:
-      return "The data set " + folder + " was restored from a backup.\n\r" + closes +
+      return elsewhere + "The data set " + folder + " was restored from a backup.\n\r" + closes +
              " The next time you open the data set, its sighting file indexes are rebuilt.";
     case RestorerEnd::kRestoreFailed:
-      return "The restore into " + folder + " did not succeed; the restore program said why.\n\r" +
-             closes;
+      return elsewhere + "The restore into " + folder +
+             " did not succeed; the restore program said why.\n\r" + closes;
     case RestorerEnd::kUnknown:
       break;
   }
-  return "The restore program ended without saying whether it restored " + folder +
+  return elsewhere + "The restore program ended without saying whether it restored " + folder +
          " (it may have been stopped).\n\r" + closes;
+}
+
+std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir) {
+  OtherRestores none;
+  none.known = true;
+  return RestorerEndText(end, data_dir, none);
 }
 
 void FinishRestoreHandOver(AppState& state, UiServices& ui,

@@ -9,6 +9,7 @@
 
 #include "core/app_state.h"
 #include "core/ui/ui_services.h"
+#include "exchange/restorer_report.h"
 
 namespace quillo {
 
@@ -22,8 +23,11 @@ std::string RestorerMissingText(const std::filesystem::path& program_file_folder
                                 const std::filesystem::path& prog_dir);
 
 // The argument list: the data-set folder without a trailing "/", as one
-// argument (no shell, so no quoting).
+// argument (no shell, so no quoting); with a request, the report's
+// arguments after it (restorer_report.h).
 std::vector<std::string> RestorerArguments(const std::filesystem::path& data_dir);
+std::vector<std::string> RestorerArguments(const std::filesystem::path& data_dir,
+                                           const ReportRequest& report);
 
 // Starts `program` with `arguments`, no shell between: 0 with the child's
 // id in `child`, or the system's error number when it could not be started
@@ -51,6 +55,19 @@ RestorerEnd RestorerEndOf(const std::optional<int>& wait_status);
 // Whether quillo must close rather than go on with the data set it holds.
 bool DataSetMayHaveChanged(RestorerEnd end);
 
+// What the restorer's report says of the folders other than the open data
+// set `data_dir`.
+struct OtherRestores {
+  bool known = false;  // a report of this run was read
+  std::vector<std::filesystem::path> restored, failed;
+  // The data set of the program folder last restored, which quillo can
+  // open; empty when none was.
+  std::string to_open;
+};
+OtherRestores OtherRestoresOf(const std::optional<RestorerReport>& report,
+                              const std::filesystem::path& data_dir,
+                              const std::filesystem::path& prog_dir);
+
 // "Error running restore program <n> <system text>".
 std::string SpawnErrorText(int system_error);
 
@@ -62,10 +79,18 @@ std::string SpawnLabelText(const std::filesystem::path& data_dir,
                            LauncherStage stage = LauncherStage::kReady,
                            RestorerEnd end = RestorerEnd::kUnknown);
 // The second line.
-std::string WaitLabelText(LauncherStage stage, RestorerEnd end = RestorerEnd::kUnknown);
-// The one message when the restorer has ended: what it did to the data set
-// and whether quillo goes on or closes.
+std::string WaitLabelText(LauncherStage stage, RestorerEnd end = RestorerEnd::kUnknown,
+                          bool other_restored = false);
+// The one message when the restorer has ended: what it did to the data set,
+// and to others, and whether quillo goes on or closes. When quillo goes on
+// and may open a data set restored, it ends in the question whether to open
+// it now.
+std::string RestorerEndText(RestorerEnd end, const std::filesystem::path& data_dir,
+                            const OtherRestores& others);
+// The same, for a restorer whose report said that it restored nowhere else.
 std::string RestorerEndText(RestorerEnd end, const std::filesystem::path& data_dir);
+// Whether the end's message asks to open a data set restored.
+bool OffersToOpen(RestorerEnd end, const OtherRestores& others);
 
 // After a restorer that may have changed the data set: the settings are
 // written as at a proper exit (with `record_window_state` putting the main

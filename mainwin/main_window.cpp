@@ -63,6 +63,7 @@
 #include "exchange/windows/stream_list_form.h"
 #include "mainwin/bird_select_form.h"
 #include "mainwin/data_set_forms.h"
+#include "mainwin/data_sets.h"
 #include "mainwin/dialogs/nation_window.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/family_form.h"
@@ -1090,8 +1091,12 @@ void TQloMain::Exit1Click() {
 
 void TQloMain::RestoreDataFromDiskette1Click() {
   CloseListingWindow(session_);
-  RestoreDataCommand(state_, ui_, this,
-                     [this](OptionsRecType& options) { RecordWindowState(options); });
+  const std::string to_open = RestoreDataCommand(
+      state_, ui_, this, [this](OptionsRecType& options) { RecordWindowState(options); });
+  if (to_open.empty()) return;
+  // The restore may have made a new data set in an empty folder.
+  data_sets_ = FindDataSets(state_.ProgDir, ui_);
+  MClick(to_open);
 }
 
 void TQloMain::ImportVersion5DataClick() {

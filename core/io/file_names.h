@@ -154,6 +154,9 @@ inline constexpr char kRestoreStaging[] = "QLZ-RESTORE.TMP";
 inline constexpr char kRestoreRecord[] = "RESTORE.RUN";
 // The restore program, looked for beside quillo and in the program folder.
 inline constexpr char kRestorerProgram[] = "restorer";
+// What the restorer quillo started restored, for quillo to read when it has
+// ended (restorer_report.h).
+inline constexpr char kRestorerReport[] = "RESTORER.END";
 // The range data's file list; copied into a new data set with the master
 // checklist, places and the attribute and key-word tables.
 inline constexpr char kRangeFileList[] = "RANGES.LST";

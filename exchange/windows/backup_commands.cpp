@@ -40,10 +40,12 @@ void BackupDataCommand(AppState& state, UiServices& ui, QWidget* parent) {
   ShowBackupDialog(state, ui, parent, std::move(no_room));
 }
 
-void RestoreDataCommand(AppState& state, UiServices& ui, QWidget* parent,
-                        const std::function<void(OptionsRecType&)>& record_window_state) {
-  if (!RunRestorer(state, ui, parent)) return;
+std::string RestoreDataCommand(AppState& state, UiServices& ui, QWidget* parent,
+                               const std::function<void(OptionsRecType&)>& record_window_state) {
+  std::string to_open;
+  if (!RunRestorer(state, ui, parent, &to_open)) return to_open;
   FinishRestoreHandOver(state, ui, record_window_state);
+  return {};
 }
 
 }  // namespace quillo

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's backup and restore commands.
 #include <functional>
+#include <string>
 
 #include "core/app_state.h"
 #include "core/ui/ui_services.h"
@@ -17,8 +18,11 @@ void BackupDataCommand(AppState& state, UiServices& ui, QWidget* parent = nullpt
 // "Restore Data . . . ": hands the data set to the restorer and waits; when
 // the restorer may have changed the data set, saves the settings
 // (`record_window_state` puts the main window's place and font into the
-// options) and closes the program. When it restored nothing, quillo goes on.
-void RestoreDataCommand(AppState& state, UiServices& ui, QWidget* parent = nullptr,
-                        const std::function<void(OptionsRecType&)>& record_window_state = {});
+// options) and closes the program. When it restored nothing into it, quillo
+// goes on; the answer is then the data set the restorer restored that the
+// user chose to open now, or empty.
+std::string RestoreDataCommand(
+    AppState& state, UiServices& ui, QWidget* parent = nullptr,
+    const std::function<void(OptionsRecType&)>& record_window_state = {});
 
 }  // namespace quillo

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/io/file_names.h"
 #include "exchange/restore_handover.h"
 #include "platform/window_helpers.h"
 
@@ -57,6 +58,7 @@ TSpawnForm::TSpawnForm(UiServices& ui, std::filesystem::path program,
     fit(SpawnLabelText(data_dir_, LauncherStage::kEnded, end));
     fit(WaitLabelText(LauncherStage::kEnded, end));
   }
+  fit(WaitLabelText(LauncherStage::kEnded, RestorerEnd::kNothingRestored, true));
   const QMargins margins = layout->contentsMargins();
   setMinimumWidth(std::max(520, widest + margins.left() + margins.right()));
   connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
@@ -67,19 +69,27 @@ TSpawnForm::TSpawnForm(UiServices& ui, std::filesystem::path program,
     if (!ProgramEnded(child_, &status)) return;
     wait_timer_.stop();
     child_ = -1;
-    SpawnerCompleted(RestorerEndOf(status));
+    std::optional<RestorerReport> report;
+    if (!report_file_.empty()) report = TakeRestorerReport(report_file_, run_);
+    SpawnerCompleted(RestorerEndOf(status), OtherRestoresOf(report, data_dir_, prog_dir_));
   });
   FormActivate();
 }
 
-void TSpawnForm::ShowStage(LauncherStage stage, RestorerEnd end) {
+void TSpawnForm::AskForReport(std::filesystem::path file, std::filesystem::path prog_dir) {
+  report_file_ = std::move(file);
+  prog_dir_ = std::move(prog_dir);
+}
+
+void TSpawnForm::ShowStage(LauncherStage stage, RestorerEnd end, bool other_restored) {
   SpawnLabel->setText(DisplayText(SpawnLabelText(data_dir_, stage, end)));
-  WaitLabel->setText(DisplayText(WaitLabelText(stage, end)));
+  WaitLabel->setText(DisplayText(WaitLabelText(stage, end, other_restored)));
 }
 
 void TSpawnForm::FormActivate() {
   finished_ = false;
   may_have_changed_ = false;
+  to_open_.clear();
   ShowStage(LauncherStage::kReady);
   StartBtn->setEnabled(true);
   StartBtn->setDefault(true);
@@ -103,8 +113,16 @@ void TSpawnForm::StartBtnClick() {
   // Leaving is refused until the restorer has ended.
   CancelBtn->setEnabled(false);
   ShowStage(LauncherStage::kRunning);
+  std::vector<std::string> arguments = RestorerArguments(data_dir_);
+  if (!report_file_.empty()) {
+    // A report left by an earlier run must not be taken for this one's.
+    run_ = NewRestorerRun();
+    std::error_code ignored;
+    std::filesystem::remove(report_file_, ignored);
+    arguments = RestorerArguments(data_dir_, {report_file_, run_});
+  }
   int child = -1;
-  if (int error = StartProgram(program_, RestorerArguments(data_dir_), &child)) {
+  if (int error = StartProgram(program_, arguments, &child)) {
     SpawnerSpawnError(error);
     return;
   }
@@ -112,7 +130,7 @@ void TSpawnForm::StartBtnClick() {
   wait_timer_.start();
 }
 
-void TSpawnForm::SpawnerCompleted(RestorerEnd end) {
+void TSpawnForm::SpawnerCompleted(RestorerEnd end, const OtherRestores& others) {
   finished_ = true;
   may_have_changed_ = DataSetMayHaveChanged(end);
   // Nothing restored: the data set on disk is the one quillo holds, so
@@ -126,9 +144,19 @@ void TSpawnForm::SpawnerCompleted(RestorerEnd end) {
   // often changed their mind, and Start is a click away.
   CancelBtn->setDefault(true);
   CancelBtn->setFocus();
-  ShowStage(LauncherStage::kEnded, end);
+  ShowStage(LauncherStage::kEnded, end, !others.restored.empty());
   // The window already reads as it will go on, behind the message.
-  ui_.ShowMess(RestorerEndText(end, data_dir_));
+  const std::string text = RestorerEndText(end, data_dir_, others);
+  if (!OffersToOpen(end, others)) {
+    ui_.ShowMess(text);
+    return;
+  }
+  // The message asks whether to open the data set restored; Yes leaves the
+  // launcher for it at once.
+  if (ui_.Confirm(text)) {
+    to_open_ = others.to_open;
+    accept();
+  }
 }
 
 void TSpawnForm::SpawnerSpawnError(int system_error) {
@@ -142,11 +170,13 @@ void TSpawnForm::reject() {
   QDialog::reject();
 }
 
-bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent) {
+bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent, std::string* to_open) {
   std::filesystem::path program = FindRestorerProgram(state.ProgramFileFolder, state.ProgDir);
   TSpawnForm form(ui, program, state.DataDir, parent,
                   RestorerMissingText(state.ProgramFileFolder, state.ProgDir));
+  form.AskForReport(state.ProgDir / file_names::kRestorerReport, state.ProgDir);
   form.exec();
+  if (to_open) *to_open = form.ToOpen();
   return form.MayHaveChanged();
 }
 

@@ -26,14 +26,20 @@ class TSpawnForm : public QDialog {
   TSpawnForm(UiServices& ui, std::filesystem::path program, std::filesystem::path data_dir,
              QWidget* parent = nullptr, std::string missing_text = {});
 
+  // The restorer is asked to report every folder it restored into, in
+  // `file`; a data set of `prog_dir` it restored may then be opened.
+  void AskForReport(std::filesystem::path file, std::filesystem::path prog_dir);
+
   void FormActivate();
   void StartBtnClick();
-  void SpawnerCompleted(RestorerEnd end);
+  void SpawnerCompleted(RestorerEnd end, const OtherRestores& others = {});
   void SpawnerSpawnError(int system_error);
   // The restorer ran to its end during this showing.
   bool Finished() const { return finished_; }
   // It may have changed the data set: quillo must close.
   bool MayHaveChanged() const { return may_have_changed_; }
+  // The data set restored that the user chose to open now; empty if none.
+  const std::string& ToOpen() const { return to_open_; }
   bool Running() const { return child_ > 0; }
 
   QLabel* SpawnLabel;
@@ -50,14 +56,21 @@ class TSpawnForm : public QDialog {
   std::string missing_text_;
   int child_ = -1;     // the restorer's process while it runs
   QTimer wait_timer_;  // looks now and then whether it has ended
-  void ShowStage(LauncherStage stage, RestorerEnd end = RestorerEnd::kUnknown);
+  std::filesystem::path report_file_, prog_dir_;
+  std::string run_;  // of the restorer started last
+  void ShowStage(LauncherStage stage, RestorerEnd end = RestorerEnd::kUnknown,
+                 bool other_restored = false);
 
   bool finished_ = false;
   bool may_have_changed_ = false;
+  std::string to_open_;
 };
 
 // Shows the launcher modally; true when a restorer started from it may have
-// changed the data set (it restored, failed or ended unexpectedly).
-bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent = nullptr);
+// changed the data set (it restored, failed or ended unexpectedly). When
+// the restorer restored another data set of the program folder and the user
+// chose to open it now, `to_open` gets its name.
+bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent = nullptr,
+                 std::string* to_open = nullptr);
 
 }  // namespace quillo

@@ -1215,16 +1215,20 @@ LauncherEnd RestoreFromTheMenu(TQloMain& window, bool closes = true) {
 
 // For the life of the object, the restorer that quillo starts works its
 // window by a script: `backup` chosen, `answer` to each question (the first
-// asks whether to restore at all). It finds the program folder `home` as
-// quillo does, and keeps its one-copy lock in a folder of its own, so that a
-// restorer of another test running meanwhile is no copy of it.
+// asks whether to restore at all), and, when given, the folder `to` chosen
+// in its tree instead of the one it was started on. It finds the program
+// folder `home` as quillo does, and keeps its one-copy lock in a folder of
+// its own, so that a restorer of another test running meanwhile is no copy
+// of it.
 class ScriptedRestorer {
  public:
   ScriptedRestorer(const fs::path& dir, const fs::path& home, const fs::path& backup,
-                   const char* answer)
+                   const char* answer, const fs::path& to = {})
       : script_(dir / "restorer.script"), log_(dir / "restorer.log") {
-    std::ofstream(script_) << "source " << backup.string() << "\nanswer " << answer << "\nlog "
-                           << log_.string() << "\n";
+    std::ofstream script(script_);
+    if (!to.empty()) script << "to " << to.string() << "\n";
+    script << "source " << backup.string() << "\nanswer " << answer << "\nlog " << log_.string()
+           << "\n";
     const fs::path runtime = dir / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
@@ -1507,6 +1511,105 @@ TEST_F(DataSetLifecycle, AfterARestoreQuilloReopensOnTheDataSetRestored) {
 
   ASSERT_TRUE(Start());
   EXPECT_EQ(state->DataSetName, "SAMPLE");
+}
+
+// Utilities > Restore Data with OLDSET open, and in the restorer another data
+// set chosen and restored from its backup. Quillo tells truly what happened:
+// that data set was restored, OLDSET, open here, is as it was; and it offers
+// to open the restored one. No goes on with OLDSET, which closes as usual
+// later; Yes opens the restored data set at once, its indexes rebuilt as
+// after a restore of the open one. A restore into an empty folder, which
+// makes a new data set there, is offered in the same way.
+TEST_F(DataSetLifecycle, ARestoreIntoAnotherDataSetIsToldAndThatDataSetOffered) {
+  fs::copy(data(), home() / "OLDSET", fs::copy_options::recursive);
+  ChangeSettings([](OptionsRecType& options) { options.DirPref = "OLDSET"; });
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "as backed up");
+  const fs::path backup = dir / "SAMPLE.QLZ";
+  {
+    std::vector<ArchiveSource> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data()))
+      if (entry.is_regular_file())
+        files.push_back({entry.path(), entry.path().filename().string()});
+    ArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(backup, 1, &error) && writer.Add(files, &error) &&
+                writer.Close(&error))
+        << error;
+  }
+  const int64_t sightings = SightingsUnderAllKeys();
+  engine::IsamStop();
+  fs::create_directories(home() / "NEWSET");
+  fs::copy_file(backup, dir / "NEWSET.QLZ");
+  const struct {
+    const char* name;
+    fs::path to;
+    bool open;
+  } cases[] = {
+      {"SAMPLE", data(), false},
+      {"SAMPLE", data(), true},
+      {"NEWSET", home() / "NEWSET", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.open ? ", opened" : ", not opened"));
+    test::WriteBytes(data() / "FIELD NOTES.TXT", "changed after the backup");
+    fs::remove(dir / "restorer.log");
+    LauncherEnd end;
+    std::string restorer;
+    {
+      ScriptedRestorer scripted(dir.path(), home(), dir / (std::string(c.name) + ".QLZ"), "yes",
+                                c.to);
+      ASSERT_TRUE(Start());
+      ASSERT_EQ(state->DataSetName, "OLDSET");
+      state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+      const auto oldset = test::FolderSnapshot(home() / "OLDSET");
+      ui.shown.clear();
+      ui.answers = {c.open};
+      end = RestoreFromTheMenu(*window, false);
+      restorer = scripted.Log();
+      EXPECT_EQ(test::FolderSnapshot(home() / "OLDSET"), oldset);
+    }
+    EXPECT_NE(restorer.find("mess Data set " + c.to.string() + " restored from the backup file"),
+              std::string::npos)
+        << restorer;
+    EXPECT_EQ(test::ReadBytes(c.to / "FIELD NOTES.TXT"), "as backed up");
+    // One question, when the restorer has ended.
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown[0].kind, "confirm");
+    EXPECT_EQ(ui.shown[0].text,
+              "The data set " + c.to.string() + " was restored from a backup.\n\rThe data set " +
+                  (home() / "OLDSET").string() + ", open here, is as it was.\n\rOpen " + c.name +
+                  " now? Its sighting file indexes are rebuilt as it opens.");
+    EXPECT_FALSE(state->CloseWithoutQuestions);
+    EXPECT_TRUE(window->isVisible());
+    if (!c.open) {
+      ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+      EXPECT_TRUE(end.finished);
+      EXPECT_TRUE(end.start_enabled);
+      EXPECT_EQ(end.close_caption, "Quit");
+      EXPECT_EQ(end.wait_text, "Another data set was restored; this one is as it was.");
+      EXPECT_EQ(state->DataSetName, "OLDSET");
+      // The restored data set rebuilds at its own opening.
+      EXPECT_TRUE(fs::exists(c.to / file_names::kRebuildNow));
+    } else {
+      EXPECT_EQ(state->DataSetName, c.name);
+      EXPECT_EQ(state->DataDir, c.to);
+      EXPECT_EQ(ui.Texts("info"),
+                std::vector<std::string>{
+                    "Rebuilding the Sighting File Indexes after a restore.\n\rThis could take a "
+                    "while."});
+      EXPECT_FALSE(fs::exists(c.to / file_names::kRebuildNow));
+      // The File menu offers the data set now open, a new one too.
+      bool offered = false;
+      for (QAction* action : window->File1->actions())
+        offered = offered || action->text().contains(QString(c.name));
+      EXPECT_TRUE(offered);
+    }
+    ui.answers = {true};
+    EXPECT_TRUE(window->close());
+    window.reset();
+    engine::IsamStop();
+  }
+  EXPECT_EQ(SightingsUnderAllKeys(), sightings);
 }
 
 // The opening says why it rebuilds: a restore's request, a renumbering's

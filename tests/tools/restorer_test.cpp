@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 
 #include "core/io/ini_file.h"
+#include "core/io/safe_replace.h"
 #include "exchange/archive_restore.h"
+#include "exchange/restorer_report.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -41,6 +44,71 @@ TEST_F(RestorerLogic, FirstStartWritesTheSettings) {
   EXPECT_TRUE(logic.source.empty());
   EXPECT_EQ(test::ReadFile(home / "RESTORER.INI"),
             "[Restore Data]\r\nRestore Source=" + (home / "QLO6/zepha").string() + "\r\n");
+}
+
+// The program folder's disk with no room left: no file can be made there.
+class NoRoomCalls : public ReplaceFileCalls {
+ public:
+  int Create(const fs::path&) const override {
+    errno = ENOSPC;
+    return -1;
+  }
+  ssize_t Write(int, const char*, size_t) const override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+// On a full disk neither the first start's settings nor the restore's
+// remembering of the backup file can be written, and neither is told on its
+// own: the restore says what happened in one message. Refused for lack of
+// room, that is the refusal; done (the data set on a disk with room), the
+// success says that the backup file is not remembered.
+TEST_F(RestorerLogic, OnAFullDiskTheRestoreSaysSoInOneMessage) {
+  const NoRoomCalls full;
+  const std::string settings = (home / "RESTORER.INI").string();
+  for (const bool room_for_the_data_set : {false, true}) {
+    SCOPED_TRACE(room_for_the_data_set ? "room for the data set" : "no room anywhere");
+    WriteFile(home / "QLO6/ZEPHA/MASTER.QLO", "old");
+    Unzipper restorer(ui, home.path());
+    restorer.settings_calls = &full;
+    if (!room_for_the_data_set)
+      restorer.restore_seams.free_space = [](const fs::path&) -> uintmax_t { return 0; };
+    ui.shown.clear();
+    restorer.FormCreate((home / "QLO6/ZEPHA").string());
+    EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    bool again = false;
+    ASSERT_TRUE(restorer.SourceChosen(home / "usb/Zepha.qlz", again));
+    ui.answers = {true};
+    EXPECT_EQ(restorer.RestoreBtnClick({}), room_for_the_data_set);
+    EXPECT_EQ(ui.Texts("confirm").size(), 1u);
+    const std::vector<std::string> said = ui.Texts("mess");
+    ASSERT_EQ(said.size(), 1u) << ui.LastText();
+    if (room_for_the_data_set) {
+      EXPECT_EQ(said[0], "Data set " + (home / "QLO6/ZEPHA").string() +
+                             " restored from the backup file " + (home / "usb/Zepha.qlz").string() +
+                             "\n\rThe backup file is not remembered as the default source: there "
+                             "was no room left to write " +
+                             settings + ".");
+      EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "new");
+    } else {
+      EXPECT_EQ(said[0].rfind("RESTORE FAILED!\n\rERROR There is not enough free space in " +
+                                  (home / "QLO6/ZEPHA").string(),
+                              0),
+                0u)
+          << said[0];
+      EXPECT_NE(said[0].find("Nothing was restored: the data set is as it was."),
+                std::string::npos);
+      EXPECT_EQ(said[0].find("RESTORER.INI"), std::string::npos) << said[0];
+      EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/MASTER.QLO"), "old");
+    }
+    EXPECT_FALSE(fs::exists(settings));
+  }
+  // With room again, the next start writes the settings as a first start.
+  ui.shown.clear();
+  logic.FormCreate((home / "QLO6/ZEPHA").string());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_TRUE(fs::exists(settings));
 }
 
 TEST_F(RestorerLogic, RestoresAfterOneQuestionAndRemembersTheSource) {
@@ -193,7 +261,9 @@ TEST_F(RestorerLogic, ItsStartFinishesARestoreCutShort) {
 // on, as quillo learns it from the exit code: only a restore into that
 // folder, however spelled, that may have changed it counts; the last such
 // one tells how it went. A restore refused before writing, or undone whole,
-// left the folder as it was: it counts as none.
+// left the folder as it was: it counts as none. The report quillo asks for
+// names every folder so changed, the start folder or another, with how its
+// last change went; it is written at the start and after each change.
 TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
   ASSERT_TRUE(
       test::MakeArchive(home / "usb/HOSTILE.QLZ", {{"MASTER.QLO", "x"}, {"../../escape", "x"}}));
@@ -208,43 +278,77 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
     const char* name;
     std::vector<Restore> restores;
     RestorerEnd end;
+    std::vector<ReportedFolder> reported;
   };
   const fs::path zepha = home / "QLO6/ZEPHA", zepha_qlz = home / "usb/Zepha.qlz";
+  const fs::path other = home / "QLO6/EMPTY";  // a data set once restored into
   RestoreOptions fail_second, cut;
   fail_second.fail_move = [](size_t moved) { return moved == 1; };
   cut.cut = [](const std::string& at, size_t moved) { return at == "moving" && moved == 1; };
   const std::vector<Case> cases = {
-      {"nothing tried", {}, RestorerEnd::kNothingRestored},
-      {"the first question declined", {{zepha, zepha_qlz, {false}}}, RestorerEnd::kNothingRestored},
+      {"nothing tried", {}, RestorerEnd::kNothingRestored, {}},
+      {"the first question declined",
+       {{zepha, zepha_qlz, {false}}},
+       RestorerEnd::kNothingRestored,
+       {}},
       {"the names warning declined",
        {{zepha, home / "usb/OTHER.QLZ", {true, false}}},
-       RestorerEnd::kNothingRestored},
+       RestorerEnd::kNothingRestored,
+       {}},
       {"into another folder",
-       {{home / "QLO6/EMPTY", zepha_qlz, {true, true}}},
-       RestorerEnd::kNothingRestored},
-      {"restored", {{zepha, zepha_qlz, {true}}}, RestorerEnd::kRestored},
+       {{other, zepha_qlz, {true, true}}},
+       RestorerEnd::kNothingRestored,
+       {{other, true}}},
+      {"restored", {{zepha, zepha_qlz, {true}}}, RestorerEnd::kRestored, {{zepha, true}}},
       {"restored through a link",
        {{home / "LINKED/", zepha_qlz, {true, true}}},
-       RestorerEnd::kRestored},
+       RestorerEnd::kRestored,
+       {{home / "LINKED", true}}},
       {"refused before writing",
        {{zepha, home / "usb/HOSTILE.QLZ", {true, true}}},
-       RestorerEnd::kNothingRestored},
-      {"put back whole", {{zepha, zepha_qlz, {true}, fail_second}}, RestorerEnd::kNothingRestored},
-      {"cut short while moving", {{zepha, zepha_qlz, {true}, cut}}, RestorerEnd::kRestoreFailed},
+       RestorerEnd::kNothingRestored,
+       {}},
+      {"put back whole",
+       {{zepha, zepha_qlz, {true}, fail_second}},
+       RestorerEnd::kNothingRestored,
+       {}},
+      {"cut short while moving",
+       {{zepha, zepha_qlz, {true}, cut}},
+       RestorerEnd::kRestoreFailed,
+       {{zepha, false}}},
       {"restored, then refused",
        {{zepha, zepha_qlz, {true}}, {zepha, home / "usb/HOSTILE.QLZ", {true, true}}},
-       RestorerEnd::kRestored},
+       RestorerEnd::kRestored,
+       {{zepha, true}}},
       {"restored, then cut short",
        {{zepha, zepha_qlz, {true}}, {zepha, zepha_qlz, {true}, cut}},
-       RestorerEnd::kRestoreFailed},
+       RestorerEnd::kRestoreFailed,
+       {{zepha, false}}},
       {"cut short, then restored",
        {{zepha, zepha_qlz, {true}, cut}, {zepha, zepha_qlz, {true}}},
-       RestorerEnd::kRestored},
+       RestorerEnd::kRestored,
+       {{zepha, true}}},
+      {"another folder cut short",
+       {{other, zepha_qlz, {true, true}, cut}},
+       RestorerEnd::kNothingRestored,
+       {{other, false}}},
+      {"the start folder, then another",
+       {{zepha, zepha_qlz, {true}}, {other, zepha_qlz, {true, true}}},
+       RestorerEnd::kRestored,
+       {{zepha, true}, {other, true}}},
+      {"another, then the start folder, then the other again",
+       {{other, zepha_qlz, {true, true}},
+        {zepha, zepha_qlz, {true}},
+        {other, zepha_qlz, {true, true}, cut}},
+       RestorerEnd::kRestored,
+       {{zepha, true}, {other, false}}},
   };
+  const fs::path report_file = home / "RESTORER.END";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Unzipper unzipper(ui, home.path());
     unzipper.FormCreate(zepha.string());
+    unzipper.AskForReport({report_file, "this run"});
     for (const Restore& restore : c.restores) {
       unzipper.DataSetTreeFolderSelected(restore.into);
       unzipper.source = restore.source.string();
@@ -253,7 +357,13 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
       unzipper.RestoreBtnClick({});
     }
     EXPECT_EQ(unzipper.EndForStartFolder(), c.end);
-    ResolveInterruptedRestoreQuietly(zepha);  // the next case starts on a whole data set
+    EXPECT_EQ(unzipper.Report().folders, c.reported);
+    std::optional<RestorerReport> written = TakeRestorerReport(report_file, "this run");
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->folders, c.reported);
+    // The next case starts on whole data sets.
+    ResolveInterruptedRestoreQuietly(zepha);
+    ResolveInterruptedRestoreQuietly(other);
   }
 }
 

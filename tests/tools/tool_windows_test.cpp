@@ -759,7 +759,10 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
     const char* status;
     std::string message;
   } cases[] = {
-      {"exit 3", false, "Ready to Restore", "Nothing was restored: the data set is as it was.",
+      // Its report, asked for in arguments 2 to 4, says that nothing was
+      // restored elsewhere either.
+      {"printf 'QUILLO RESTORER REPORT\\r\\nRUN %s\\r\\n' \"$4\" > \"$3\"; exit 3", false,
+       "Ready to Restore", "Nothing was restored: the data set is as it was.",
        "The restore program ended without restoring: nothing was restored.\n\rThe data set " +
            folder + " is as it was, and Quillo goes on with it."},
       {"exit 0", true, "Restored", "Quillo closes when this window is closed.",
@@ -835,6 +838,107 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
     EXPECT_EQ(start_enabled, !c.changed);
     EXPECT_EQ(close_caption, c.changed ? "Close" : "Quit");
     EXPECT_TRUE(close_default);
+  }
+}
+
+// The restorer reports every folder it restored into, in a file quillo
+// names on its command line with the run. Only the report of this run
+// counts: one of another run, or one left from before the start, is never
+// taken for it, and the file is gone once read. A report that another data
+// set of the program folder was restored has the launcher ask whether to
+// open it: No leaves the launcher ready, Yes closes it with that data set
+// to open.
+TEST_F(BackupWindows, TheLauncherTakesOnlyTheReportOfItsOwnRun) {
+  const fs::path report = home / "RESTORER.END";
+  const fs::path sample = home / "SAMPLE";
+  WriteFile(sample / "MASTER.QLO", "m");
+  WriteFile(sample / "PLACES.QLO", "p");
+  const std::string folder = state.DataDir.string();
+  const std::string question =
+      "The data set " + sample.string() + " was restored from a backup.\n\rThe data set " + folder +
+      ", open here, is as it was.\n\rOpen SAMPLE now? Its sighting file indexes are "
+      "rebuilt as it opens.";
+  const std::string no_report = "The restore program ended without restoring into the data set " +
+                                folder + ": it is as it was, and Quillo goes on with it.";
+  // The fake restorer's report: $3 is the file, $4 the run.
+  const std::string writes = "printf 'QUILLO RESTORER REPORT\\r\\nRUN %s\\r\\nRESTORED %s\\r\\n' ";
+  const struct {
+    const char* name;
+    std::string script;  // after its arguments were checked
+    bool left_before;    // a report of an earlier run is there at the start
+    std::deque<bool> answers;
+    std::string said;
+    std::string to_open;
+  } cases[] = {
+      {"its own run, not opened",
+       writes + "\"$4\" \"" + sample.string() + "\" > \"$3\"",
+       false,
+       {false},
+       question,
+       ""},
+      {"its own run, opened",
+       writes + "\"$4\" \"" + sample.string() + "\" > \"$3\"",
+       false,
+       {true},
+       question,
+       "SAMPLE"},
+      {"another run",
+       writes + "other-run \"" + sample.string() + "\" > \"$3\"",
+       false,
+       {},
+       no_report,
+       ""},
+      {"left from before", "true", true, {}, no_report, ""},
+  };
+  state.ProgramFileFolder = home / "bin";  // no restorer there: the program folder's
+  fs::create_directories(state.ProgramFileFolder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(home / "restorer", "#!/bin/sh\n[ \"$1\" = \"" + folder +
+                                     "\" ] && [ \"$2\" = --report ] && [ \"$3\" = \"" +
+                                     report.string() + "\" ] && [ -n \"$4\" ] || exit 9\n" +
+                                     c.script + "\nexit 3\n");
+    fs::permissions(home / "restorer", fs::perms::owner_all);
+    if (c.left_before) {
+      WriteFile(report,
+                "QUILLO RESTORER REPORT\r\nRUN earlier\r\nRESTORED " + sample.string() + "\r\n");
+    }
+    ui.shown.clear();
+    ui.answers = c.answers;
+    bool asked_again = false, start_enabled = false;
+    std::string status;
+    QTimer drive;
+    drive.setInterval(20);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+      auto* form = qobject_cast<TSpawnForm*>(QApplication::activeModalWidget());
+      if (!form) return;
+      if (!form->Finished()) {
+        if (form->StartBtn->isEnabled()) QTest::mouseClick(form->StartBtn, Qt::LeftButton);
+        return;
+      }
+      drive.stop();
+      asked_again = true;
+      start_enabled = form->StartBtn->isEnabled();
+      status = form->WaitLabel->text().toStdString();
+      if (!c.answers.empty()) Shot(form, "spawn_window_other_restored");
+      form->CancelBtn->click();
+    });
+    drive.start();
+    std::string to_open = "unset";
+    EXPECT_FALSE(RunRestorer(state, ui, nullptr, &to_open));
+    drive.stop();
+    ASSERT_EQ(ui.shown.size(), 1u) << AllMessages();
+    EXPECT_EQ(ui.shown[0].text, c.said);
+    EXPECT_EQ(ui.shown[0].kind, c.answers.empty() ? "mess" : "confirm");
+    EXPECT_EQ(to_open, c.to_open);
+    // Yes left the launcher at once; otherwise it waited, ready again.
+    EXPECT_EQ(asked_again, c.to_open.empty());
+    if (asked_again) {
+      EXPECT_TRUE(start_enabled);
+      EXPECT_EQ(status, c.said == question ? "Another data set was restored; this one is as it was."
+                                           : "Nothing was restored: the data set is as it was.");
+    }
+    EXPECT_FALSE(fs::exists(report));
   }
 }
 

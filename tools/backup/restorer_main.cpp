@@ -1,6 +1,9 @@
 // restorer: restores a data set from a .QLZ backup archive.
 //
-//   restorer DATASETDIR
+//   restorer DATASETDIR [--report FILE RUN]
+//
+// Quillo, which starts it on its open data set, asks with --report for the
+// report of every folder restored into (exchange/restorer_report.h).
 //
 // QUILLO_RESTORER_SCRIPT=<file> has the window operated from that file
 // (restorer_script.h); the end-to-end test that starts the restorer from
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
   quillo::TUnZipper window(
       ui, quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString()),
       argument);
+  if (argc > 4 && std::string(argv[2]) == quillo::kReportArgument && *argv[3] && *argv[4])
+    window.Logic().AskForReport({argv[3], argv[4]});
   if (scripted) quillo::DriveRestorerWindow(window, script, script_ui);
   window.show();
   app.exec();

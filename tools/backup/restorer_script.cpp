@@ -16,8 +16,14 @@ bool ReadRestorerScript(const fs::path& file, RestorerScript& script, std::strin
   return ReadDialogScript(
       file, "restorer", script,
       [&script](const std::string& word, const std::string& rest) {
-        if (word != "source" || rest.empty()) return false;
-        script.source = rest;
+        if (rest.empty()) return false;
+        if (word == "to") {
+          script.to = rest;
+        } else if (word == "source") {
+          script.source = rest;
+        } else {
+          return false;
+        }
         return true;
       },
       error);
@@ -25,6 +31,8 @@ bool ReadRestorerScript(const fs::path& file, RestorerScript& script, std::strin
 
 void DriveRestorerWindow(TUnZipper& window, RestorerScript& script, ScriptedDialogs& ui) {
   QTimer::singleShot(0, &window, [&window, &script, &ui] {
+    if (!script.to.empty())
+      window.DataSetTreeFolderSelected(QString::fromStdString(script.to.string()));
     bool choose_again = false;
     if (!script.source.empty() && window.Logic().SourceChosen(script.source, choose_again))
       window.RestoreSourceLabel->setText(QString::fromStdString(script.source.string()));

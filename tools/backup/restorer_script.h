@@ -4,14 +4,16 @@
 // folder its one argument) and still work its window. The environment
 // variable QUILLO_RESTORER_SCRIPT names the file; one instruction a line:
 //
+//   to <folder>      the folder selected in the tree to restore into (without
+//                    it, the folder the program was started on)
 //   source <path>    the backup file chosen with button 2
 //   answer ..., log ...
 //                    the answers and the log of core/ui/scripted_dialogs.h;
 //                    the log ends in "result restored" or "result not
 //                    restored"
 //
-// The window is shown as usual; the source is chosen, button 3 clicked, and
-// then "Done", which ends the program.
+// The window is shown as usual; the folder and the source are chosen, button
+// 3 clicked, and then "Done", which ends the program.
 #include <filesystem>
 #include <string>
 
@@ -24,6 +26,7 @@ class TUnZipper;
 inline constexpr char kRestorerScriptVariable[] = "QUILLO_RESTORER_SCRIPT";
 
 struct RestorerScript : DialogScript {
+  std::filesystem::path to;
   std::filesystem::path source;
 };
 

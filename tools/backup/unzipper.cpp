@@ -9,6 +9,7 @@
 #include "core/text/text_helpers.h"
 #include "exchange/archive_restore.h"
 #include "exchange/backup_destination.h"
+#include "exchange/backup_dialog.h"
 #include "exchange/message_path.h"
 #include "tools/backup/backup_tool_support.h"
 
@@ -36,6 +37,7 @@ void Unzipper::FormCreate(const std::string& argument) {
   to_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
   start_folder_ = to_folder;
   start_folder_tried_ = start_folder_restored_ = false;
+  report_.folders.clear();
   data_set_name = AsciiUpper(LastFolderName(to_folder));
   // A restore of this data set that was cut short is finished or put back
   // before anything else is done with it.
@@ -43,15 +45,15 @@ void Unzipper::FormCreate(const std::string& argument) {
   if (!to_folder.empty() && fs::is_directory(to_folder, unreadable)) {
     RestoreResolution outcome = RestoreResolution::kNone;
     ResolveInterruptedRestore(to_folder, ui_, nullptr, &outcome);
-    NoteStartFolderResolution(outcome);
+    NoteResolution(to_folder, true, outcome);
   }
   std::optional<fs::path> settings = FindFileNoCase(program_folder_, file_names::kRestorerSettings);
   if (!settings) {
-    std::string error;
-    if (!SaveTextLines(program_folder_, file_names::kRestorerSettings,
-                       {"[Restore Data]", std::string("Restore Source=") + to_folder}, &error)) {
-      ui_.ShowMess(error);
-    }
+    const ReplaceResult written = WriteSettings(
+        JoinLinesCrlf({"[Restore Data]", std::string("Restore Source=") + to_folder}));
+    // On a full disk nothing is lost by waiting for a start with room; a
+    // restore onto that disk says itself that there is none.
+    if (!written.saved && !NoRoomLeft(written.cause)) ui_.ShowMess(written.error);
     default_source.clear();
     source.clear();
     make_default = true;
@@ -99,6 +101,12 @@ fs::path Unzipper::SourceFolder() const {
   return DefaultDestinationOutside(to_folder, UserHomeFolder());
 }
 
+ReplaceResult Unzipper::WriteSettings(const std::string& text) {
+  ReplaceOptions options;
+  options.calls = settings_calls;
+  return ReplaceFile(FileInFolder(program_folder_, file_names::kRestorerSettings), text, options);
+}
+
 // A restore goes into a data set or an empty folder that becomes one; never
 // into the root or a folder of other things.
 bool Unzipper::TargetAcceptable() {
@@ -140,7 +148,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   if (fs::is_directory(to_folder, unreadable)) {
     RestoreResolution outcome = RestoreResolution::kNone;
     const bool usable = ResolveInterruptedRestore(to_folder, ui_, nullptr, &outcome);
-    if (into_start_folder) NoteStartFolderResolution(outcome);
+    NoteResolution(to_folder, into_start_folder, outcome);
     if (!usable) return false;
   }
   if (!TargetAcceptable()) return false;
@@ -148,13 +156,21 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
     ui_.ShowMess("No source folder for a backup file provided.");
     return false;
   }
+  // A full disk is told once, by the restore's own message.
+  std::string unremembered;
   if (source != default_source && make_default) {
-    fs::path file = FileInFolder(program_folder_, file_names::kRestorerSettings);
     IniFile ini;
-    std::string error;
-    ini.Load(file, &error);
+    ini.Load(FileInFolder(program_folder_, file_names::kRestorerSettings), nullptr);
     ini.WriteString(kSection, kKey, source);
-    if (!ini.Save(file, &error)) ui_.ShowMess(error);
+    const ReplaceResult written = WriteSettings(ini.Text());
+    if (!written.saved && NoRoomLeft(written.cause)) {
+      unremembered =
+          "\n\rThe backup file is not remembered as the default source: there was no "
+          "room left to write " +
+          MessagePath(FileInFolder(program_folder_, file_names::kRestorerSettings)) + ".";
+    } else if (!written.saved) {
+      ui_.ShowMess(written.error);
+    }
     default_source = source;
   }
   std::error_code error;
@@ -175,10 +191,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   options.progress = progress;
   RestoreResult result = ExtractArchive(source, to_folder, options);
   // A restore that left the folder as it was changes nothing quillo holds.
-  if (into_start_folder && !result.unchanged) {
-    start_folder_tried_ = true;
-    start_folder_restored_ = result.ok;
-  }
+  if (!result.unchanged) NoteChange(to_folder, into_start_folder, result.ok);
   ui_.WaitOff();
   if (!result.earlier.empty()) ui_.ShowInfo(result.earlier);
   if (!result.ok) {
@@ -188,16 +201,41 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
     return false;
   }
   ui_.ShowMess("Data set " + MessagePath(to_folder) + " restored from the backup file " +
-               MessagePath(source));
+               MessagePath(source) + unremembered);
   return true;
 }
 
-// Putting right a restore cut short changes the start folder as a restore
-// does: quillo, which has that data set open, must learn of it.
-void Unzipper::NoteStartFolderResolution(RestoreResolution outcome) {
+void Unzipper::NoteChange(const std::string& folder, bool into_start_folder, bool restored) {
+  if (into_start_folder) {
+    start_folder_tried_ = true;
+    start_folder_restored_ = restored;
+  }
+  NoteReportedFolder(report_, folder, restored);
+  WriteReport();
+}
+
+// Putting right a restore cut short changes the folder as a restore does:
+// quillo, which may have that data set open, must learn of it.
+void Unzipper::NoteResolution(const std::string& folder, bool into_start_folder,
+                              RestoreResolution outcome) {
   if (outcome == RestoreResolution::kNone || outcome == RestoreResolution::kStagingRemoved) return;
-  start_folder_tried_ = true;
-  start_folder_restored_ = outcome == RestoreResolution::kFinished;
+  NoteChange(folder, into_start_folder, outcome == RestoreResolution::kFinished);
+}
+
+void Unzipper::AskForReport(const ReportRequest& request) {
+  report_.run = request.run;
+  report_file_ = request.file;
+  WriteReport();
+}
+
+// Written silently: the report is quillo's, and a report that cannot be
+// written is removed, so that quillo never reads an older list of this run
+// and speaks only of the data set it had open.
+void Unzipper::WriteReport() {
+  if (!report_file_) return;
+  if (WriteRestorerReport(*report_file_, report_).saved) return;
+  std::error_code ignored;
+  fs::remove(*report_file_, ignored);
 }
 
 RestorerEnd Unzipper::EndForStartFolder() const {

@@ -4,12 +4,15 @@
 // before a restore and its messages.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/files/restore_record.h"
+#include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
 #include "exchange/archive_restore.h"
 #include "exchange/restore_handover.h"
+#include "exchange/restorer_report.h"
 
 namespace quillo {
 
@@ -33,24 +36,38 @@ class Unzipper {
   // What the restores of this run did to the folder the program was started
   // on: quillo, which started it there, reads it from the exit code.
   RestorerEnd EndForStartFolder() const;
+  // Quillo asked for a report of every folder the restores change
+  // (restorer_report.h): it is written now, and again after each change.
+  void AskForReport(const ReportRequest& request);
+  const RestorerReport& Report() const { return report_; }
 
   std::string to_folder;      // no trailing "/"
   std::string data_set_name;  // upper-cased last folder name
   std::string default_source;
   std::string source;  // spelled as on disk: this file system minds letter case
   bool make_default = false;
-  // Test seams handed to every restore (interrupt, fail_move, cut); the
-  // progress is the window's.
+  // Test seams handed to every restore (interrupt, fail_move, cut,
+  // free_space); the progress is the window's.
   RestoreOptions restore_seams;
+  // The file calls that write "RESTORER.INI"; null for the real ones.
+  const ReplaceFileCalls* settings_calls = nullptr;
 
  private:
   bool TargetAcceptable();
-  void NoteStartFolderResolution(RestoreResolution outcome);
+  // Replaces "RESTORER.INI" with `text` (CR LF lines).
+  ReplaceResult WriteSettings(const std::string& text);
+  // A folder the restore changed: restored, or changed by a restore that
+  // failed.
+  void NoteChange(const std::string& folder, bool into_start_folder, bool restored);
+  void NoteResolution(const std::string& folder, bool into_start_folder, RestoreResolution outcome);
+  void WriteReport();
 
   UiServices& ui_;
   std::filesystem::path program_folder_;
   std::string start_folder_;  // the command line's folder
   bool start_folder_tried_ = false, start_folder_restored_ = false;
+  RestorerReport report_;
+  std::optional<std::filesystem::path> report_file_;
 };
 
 }  // namespace quillo
