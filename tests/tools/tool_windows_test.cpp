@@ -214,7 +214,7 @@ TEST_F(BackupWindows, TheArchiverKeepsTheOlderBackupWhenAFileCannotBeRead) {
       QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
     }
     EXPECT_FALSE(zipper.Logic().backed_up);
-    EXPECT_EQ(zipper.CloseBtn->text(), "Quit");
+    EXPECT_EQ(zipper.CloseBtn->text(), "&Quit");
     EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), older);
     EXPECT_EQ(test::Snapshot(home / "usb").size(), 1u);
     std::string messages = AllMessages();
@@ -905,7 +905,7 @@ TEST_F(BackupWindows, TheToolsOfferTheDataSetsBesideTheirDataSet) {
 TEST_F(BackupWindows, TheArchiverAndRestorerWindows) {
   TZipper zipper(ui, home.path(), state.DataDir.string());
   EXPECT_EQ(zipper.BackupLabel->text().toStdString(), state.DataDir.string());
-  EXPECT_EQ(zipper.CloseBtn->text(), "Quit");
+  EXPECT_EQ(zipper.CloseBtn->text(), "&Quit");
   Shot(&zipper, "archiver_window");
 
   ASSERT_TRUE(test::MakeArchive(home / "ZEPHA.QLZ",
