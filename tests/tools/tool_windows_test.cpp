@@ -833,7 +833,7 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
     EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.message});
     EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(start_enabled, !c.changed);
-    EXPECT_EQ(close_caption, c.changed ? "Close" : "Quit");
+    EXPECT_EQ(close_caption, c.changed ? "&Close" : "&Quit");
     EXPECT_TRUE(close_default);
   }
 }
