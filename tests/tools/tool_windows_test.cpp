@@ -683,7 +683,7 @@ TEST_F(BackupWindows, TheLauncherNamesWhereTheRestorerWasLookedFor) {
     shown = true;
     QTest::mouseClick(form->StartBtn, Qt::LeftButton);
     EXPECT_FALSE(form->StartBtn->isEnabled());
-    EXPECT_EQ(form->CancelBtn->text(), "Quit");
+    EXPECT_EQ(form->CancelBtn->text(), "&Quit");
     form->CancelBtn->click();
   });
   EXPECT_FALSE(RunRestorer(state, ui));
@@ -738,7 +738,7 @@ TEST_F(BackupWindows, TheLauncherWaitsForTheRestorerAndCannotBeLeftMeanwhile) {
   // Only closing is offered, and Enter closes.
   EXPECT_FALSE(form.StartBtn->isEnabled());
   EXPECT_TRUE(form.CancelBtn->isEnabled());
-  EXPECT_EQ(form.CancelBtn->text(), "Close");
+  EXPECT_EQ(form.CancelBtn->text(), "&Close");
   EXPECT_EQ(form.WaitLabel->text(), "Quillo closes when this window is closed.");
   Shot(&form, "spawn_window_finished");
   QTest::keyClick(&form, Qt::Key_Return);
