@@ -24,12 +24,12 @@ BirdNameSetup BirdNameSetupFor(int mode) {
   setup.start_with_given_texts = edit;
   setup.explanation = std::string("  ") + (edit ? "Edit " : "Enter") + ":  ";
   if (IsFamilyNameMode(mode)) {
-    setup.buttons = {"English Name", "Latin Order", "Latin Family"};
+    setup.buttons = {"&English Name", "Latin O&rder", "Latin &Family"};
     setup.explanation += std::string("English descript. - 36 characters") + kBreak +
                          "               Latin Order name - 24 characters" + kBreak +
                          "               Latin Family name - 24 characters";
   } else {
-    setup.buttons = {"English Name", "Latin Genus", "Latin Species"};
+    setup.buttons = {"&English Name", "Latin &Genus", "Latin &Species"};
     setup.explanation += std::string("English name - 36 characters") + kBreak +
                          "            Latin genus name - 24 characters" + kBreak +
                          "            Latin species name - 24 characters";

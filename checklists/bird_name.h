@@ -30,8 +30,9 @@ inline bool IsFamilyNameMode(int mode) {
 struct BirdNameSetup {
   std::string caption;
   std::string explanation;
-  // The captions of the buttons beside the three boxes: a family heading's
-  // boxes hold its description, order and family.
+  // The captions of the buttons beside the three boxes, with their Alt
+  // letters: a family heading's boxes hold its description, order and
+  // family.
   std::array<std::string, 3> buttons;
   bool start_with_given_texts = false;
 };

@@ -623,33 +623,36 @@ void TQloMain::BuildMenus() {
 
   QMenu* reports = menuBar()->addMenu("&Reports");
   reports->setObjectName("Reports1");
-  Item(reports, "SpeciesSeen", "Species Seen . . . ");
-  Item(reports, "SpeciesNotSeen", "Species Not Seen . . . ");
-  QMenu* checklist = reports->addMenu("Checklist");
+  Item(reports, "SpeciesSeen", "&Species Seen . . . ");
+  Item(reports, "SpeciesNotSeen", "Species &Not Seen . . . ");
+  QMenu* checklist = reports->addMenu("&Checklist");
   checklist->setObjectName("Checklist1");
-  Item(checklist, "WorldCLSel", "World Checklist", [this] { ChecklistReportClick(3); });
-  Item(checklist, "NACLSel", "ABA N.A. Checklist", [this] { ChecklistReportClick(4); });
+  Item(checklist, "WorldCLSel", "&World Checklist", [this] { ChecklistReportClick(3); });
+  Item(checklist, "NACLSel", "&ABA N.A. Checklist", [this] { ChecklistReportClick(4); });
   QAction* invoked =
-      Item(checklist, "InvokedCLSel", "None invoked...", [this] { ChecklistReportClick(5); });
+      Item(checklist, "InvokedCLSel", "&None invoked...", [this] { ChecklistReportClick(5); });
   // The invoked checklist's item names it and runs only while one is invoked.
   auto show_invoked = [this, invoked] {
     invoked->setEnabled(state_.CLInvoked);
-    invoked->setText(state_.CLInvoked ? QString::fromStdString(state_.CLName + " Checklist")
-                                      : QStringLiteral("None invoked..."));
+    // The C of "Checklist" is free beside World and ABA; the name's own "&"
+    // shows as itself.
+    invoked->setText(state_.CLInvoked
+                         ? QString::fromStdString(state_.CLName).replace('&', "&&") + " &Checklist"
+                         : QStringLiteral("&None invoked..."));
   };
   show_invoked();
   connect(reports, &QMenu::aboutToShow, this, show_invoked);
   connect(checklist, &QMenu::aboutToShow, this, show_invoked);
   reports->addSeparator();
-  Item(reports, "Census12MonthsbyMonth1", "Census - 12 Months by Month . . . ");
-  Item(reports, "CensusNYearsbyMonth", "Census - N Years by Month . . . ");
-  Item(reports, "Census10YearsbyYear", "Census - 10 Years by Year . . . ");
-  Item(reports, "Census10DaysbyDay1", "Census - N Days by Day . . . ");
+  Item(reports, "Census12MonthsbyMonth1", "Census - 12 &Months by Month . . . ");
+  Item(reports, "CensusNYearsbyMonth", "Census - N &Years by Month . . . ");
+  Item(reports, "Census10YearsbyYear", "Census - &10 Years by Year . . . ");
+  Item(reports, "Census10DaysbyDay1", "Census - N &Days by Day . . . ");
   reports->addSeparator();
-  Item(reports, "StateSummary", "State Summary . . . ");
-  Item(reports, "StateChecklistSummary", "State Checklist Summary . . . ");
-  Item(reports, "WorldSummary", "World Summary . . . ");
-  Item(reports, "CountySummary1", "County Summary . . . ");
+  Item(reports, "StateSummary", "S&tate Summary . . . ");
+  Item(reports, "StateChecklistSummary", "State Chec&klist Summary . . . ");
+  Item(reports, "WorldSummary", "&World Summary . . . ");
+  Item(reports, "CountySummary1", "C&ounty Summary . . . ");
   ConnectReportItems(reports);
 
   single("JournalMenu", "Jour&nal", [this] { JournalMenuClick(); });
@@ -673,42 +676,42 @@ void TQloMain::BuildFileMenu() {
   CurrentDataPreference1 = Item(File1, "CurrentDataPreference1", "Select Start &Up Data Set",
                                 [this] { CurrentDataPreference1Click(); });
   File1->addSeparator();
-  Item(File1, "FileAttrMen", "Attributes . . . ", [this] { FileAttrMenClick(); });
-  Item(File1, "FileKWMen", "Key Words . . . ", [this] { FileKWMenClick(); });
-  Item(File1, "PlacesZLISTMen", "Places Z-LIST . . . ", [this] { PlacesZLISTMenClick(); });
-  Item(File1, "ViewContinentsNations1", "View Continents/Nations . . .",
+  Item(File1, "FileAttrMen", "&Attributes . . . ", [this] { FileAttrMenClick(); });
+  Item(File1, "FileKWMen", "&Key Words . . . ", [this] { FileKWMenClick(); });
+  Item(File1, "PlacesZLISTMen", "Places &Z-LIST . . . ", [this] { PlacesZLISTMenClick(); });
+  Item(File1, "ViewContinentsNations1", "&View Continents/Nations . . .",
        [this] { ViewContinentsNations1Click(); });
   File1->addSeparator();
-  QMenu* streaming = File1->addMenu("Sighting Record Streaming");
+  QMenu* streaming = File1->addMenu("Sighting Record &Streaming");
   streaming->setObjectName("SightingRecordStreaming1");
   StartSightingRecordStream1 = Item(
-      streaming, "StartSightingRecordStream1", "(Re)Start Sighting Record Stream",
+      streaming, "StartSightingRecordStream1", "(Re)&Start Sighting Record Stream",
       [this] { StartSightingRecordStream1Click(); }, Qt::Key_F5);
   SuspendSightingRecordStream1 = Item(
-      streaming, "SuspendSightingRecordStream1", "Suspend Sighting Record Stream",
+      streaming, "SuspendSightingRecordStream1", "S&uspend Sighting Record Stream",
       [this] { SuspendSightingRecordStream1Click(); }, Qt::Key_F6);
   ClearSightingRecordStream1 =
-      Item(streaming, "ClearSightingRecordStream1", "Clear Sighting Record Stream",
+      Item(streaming, "ClearSightingRecordStream1", "&Clear Sighting Record Stream",
            [this] { ClearSightingRecordStream1Click(); });
   connect(streaming, &QMenu::aboutToShow, this, [this] { ShowStreamState(); });
-  WriteStreamtoFile1 = Item(streaming, "WriteStreamtoFile1", "Write Stream to File . . . ",
+  WriteStreamtoFile1 = Item(streaming, "WriteStreamtoFile1", "&Write Stream to File . . . ",
                             [this] { WriteStreamtoFile1Click(); });
-  ReadStreamfromFile1 = Item(streaming, "ReadStreamfromFile1", "Read Stream from File . . . ",
+  ReadStreamfromFile1 = Item(streaming, "ReadStreamfromFile1", "&Read Stream from File . . . ",
                              [this] { ReadStreamfromFile1Click(); });
   InsertRecordsfromStream1 =
-      Item(streaming, "InsertRecordsfromStream1", "Import Records from Stream . . . ",
+      Item(streaming, "InsertRecordsfromStream1", "&Import Records from Stream . . . ",
            [this] { InsertRecordsfromStream1Click(); });
   ViewCurrentStreamInMemory1 = Item(
-      streaming, "ViewCurrentStreamInMemory1", "View Current Memory Stream",
+      streaming, "ViewCurrentStreamInMemory1", "&View Current Memory Stream",
       [this] { ViewCurrentStreamInMemory1Click(); }, Qt::Key_F8);
 
   Initialize1 = Item(
-      File1, "Initialize1", "Initialize", [this] { Initialize1Click(); }, Qt::Key_F4);
+      File1, "Initialize1", "&Initialize", [this] { Initialize1Click(); }, Qt::Key_F4);
   connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
   // F4 works on whatever is selected later; the command itself passes over
   // a family row.
   connect(File1, &QMenu::aboutToHide, this, [this] { Initialize1->setEnabled(true); });
-  Import5Data1 = Item(File1, "ImportVersion5Data", "Import Version 4/5 Data",
+  Import5Data1 = Item(File1, "ImportVersion5Data", "Im&port Version 4/5 Data",
                       [this] { ImportVersion5DataClick(); });
   File1->addSeparator();
   Item(File1, "Exit1", "E&xit", [this] { Exit1Click(); });
@@ -717,45 +720,46 @@ void TQloMain::BuildFileMenu() {
 void TQloMain::BuildOptionsMenu() {
   QMenu* options = menuBar()->addMenu("&Options");
   options->setObjectName("Options1");
-  ShowHints1 = Toggle(options, "ASchnurdle", "Show Hints", [this] { ASchnurdleClick(); });
+  ShowHints1 = Toggle(options, "ASchnurdle", "Show &Hints", [this] { ASchnurdleClick(); });
   ShowBirdNumbers1 =
-      Toggle(options, "ShowBirdNumbers1", "Show Bird Numbers", [this] { ShowBirdNumbersClick(); });
+      Toggle(options, "ShowBirdNumbers1", "Show Bird &Numbers", [this] { ShowBirdNumbersClick(); });
   UseNumbersforCensusMonths1 =
-      Toggle(options, "UseNumbersforCensusMonths1", "Use Numbers for Census Months",
+      Toggle(options, "UseNumbersforCensusMonths1", "&Use Numbers for Census Months",
              [this] { UseNumbersforCensusMonths1Click(); });
-  DisplayLatinNames1 = Toggle(options, "DisplayLatinNames1", "Display Latin Names in Main List",
+  DisplayLatinNames1 = Toggle(options, "DisplayLatinNames1", "Display &Latin Names in Main List",
                               [this] { LatinBtnClick(); });
   DisplayLatinNames1->setShortcut(Qt::Key_F12);
-  ListCommentsinBlack1 = Toggle(options, "ListCommentsinBlack1", "List Comments in Black",
+  ListCommentsinBlack1 = Toggle(options, "ListCommentsinBlack1", "List Comments in &Black",
                                 [this] { ListCommentsinBlack1Click(); });
-  ListCommentsinNavy1 = Toggle(options, "ListCommentsinNavy1", "List Comments in Navy",
+  ListCommentsinNavy1 = Toggle(options, "ListCommentsinNavy1", "List Comments in Na&vy",
                                [this] { ListCommentsinNavy1Click(); });
   options->addSeparator();
   NAStartMen =
-      Toggle(options, "NAStartMen", "Start in North America Mode", [this] { NAStartMenClick(); });
-  CLStartMenu = Toggle(options, "CLStartMenu", "Start with Current Checklist Invoked",
+      Toggle(options, "NAStartMen", "Start in North &America Mode", [this] { NAStartMenClick(); });
+  CLStartMenu = Toggle(options, "CLStartMenu", "Start with Current &Checklist Invoked",
                        [this] { CLStartMenuClick(); });
-  BBSOption = Toggle(options, "BBSOption", "BBS Mode Initialize", [this] { BBSOptionClick(); });
-  DateEntryOKFocus1 = Toggle(options, "DateEntryOKFocus1", "Date Entry OK Button = Default",
+  BBSOption = Toggle(options, "BBSOption", "BB&S Mode Initialize", [this] { BBSOptionClick(); });
+  DateEntryOKFocus1 = Toggle(options, "DateEntryOKFocus1", "&Date Entry OK Button = Default",
                              [this] { DateEntryOKFocus1Click(); });
-  JournalLast = Toggle(options, "JournalLast", "Start Journal at Last Record",
+  JournalLast = Toggle(options, "JournalLast", "Start &Journal at Last Record",
                        [this] { JournalLastClick(); });
-  WriteRun =
-      Toggle(options, "WriteRun", "Write to Running Journal on Close", [this] { WriteRunClick(); });
-  QuantityFocus = Toggle(options, "QuantityFocus", "Quantity Focus with Fixed Comment",
+  WriteRun = Toggle(options, "WriteRun", "&Write to Running Journal on Close",
+                    [this] { WriteRunClick(); });
+  QuantityFocus = Toggle(options, "QuantityFocus", "&Quantity Focus with Fixed Comment",
                          [this] { QuantityFocusClick(); });
-  QMenu* endemics = options->addMenu("Endemics Character");
+  QMenu* endemics = options->addMenu("&Endemics Character");
   endemics->setObjectName("EndemicsCharacter1");
-  PeriodChar = Toggle(endemics, "PeriodChar", ". [Period]", [this] { EndemicsCharClick(0); });
+  PeriodChar = Toggle(endemics, "PeriodChar", ". [&Period]", [this] { EndemicsCharClick(0); });
   ExclaimChar =
-      Toggle(endemics, "ExclaimChar", "! [Exclamation]", [this] { EndemicsCharClick(1); });
-  NoneChar = Toggle(endemics, "NoneChar", "   [None]", [this] { EndemicsCharClick(2); });
+      Toggle(endemics, "ExclaimChar", "! [&Exclamation]", [this] { EndemicsCharClick(1); });
+  NoneChar = Toggle(endemics, "NoneChar", "   [&None]", [this] { EndemicsCharClick(2); });
   // The bullet the item chooses stands in its caption.
-  DotChar = Toggle(endemics, "DotChar", FromCp1252("\x95 [Dot]"), [this] { EndemicsCharClick(3); });
+  DotChar =
+      Toggle(endemics, "DotChar", FromCp1252("\x95 [&Dot]"), [this] { EndemicsCharClick(3); });
   options->addSeparator();
-  Item(options, "CurrentPrintOptionsDefault1", "Save Current Print Options as Preference",
+  Item(options, "CurrentPrintOptionsDefault1", "Save Current &Print Options as Preference",
        [this] { CurrentPrintOptionsDefault1Click(); });
-  Item(options, "SetDefaultPrintOptions1", "Set Default Print Options and Save as Pref.",
+  Item(options, "SetDefaultPrintOptions1", "Set De&fault Print Options and Save as Pref.",
        [this] { SetDefaultPrintOptions1Click(); });
 }
 
@@ -766,63 +770,63 @@ void TQloMain::BuildUtilitiesMenu() {
   auto service = [this](bool built, std::function<void()> handler) {
     return built ? std::move(handler) : std::function<void()>();
   };
-  Item(utilities, "RSFMen", "Rebuild Sighting File Indexes", [this] { RSFMenClick(); });
-  Item(utilities, "SetChecklistMarkers1", "Set Checklist Markers",
+  Item(utilities, "RSFMen", "&Rebuild Sighting File Indexes", [this] { RSFMenClick(); });
+  Item(utilities, "SetChecklistMarkers1", "Set Checklist &Markers",
        [this] { edit_commands_->SetMarkersMenClick(); });
-  Item(utilities, "RebuildFieldNoteIndexes1", "Rebuild Field Note Indexes",
+  Item(utilities, "RebuildFieldNoteIndexes1", "Rebuild Field Note &Indexes",
        [this] { RebuildFieldNoteIndexes1Click(); });
-  Item(utilities, "ReindexSubspeciesData1", "Reindex Subspecies Data",
+  Item(utilities, "ReindexSubspeciesData1", "Reindex &Subspecies Data",
        [this] { ReindexSubspeciesData1Click(); });
-  Item(utilities, "RestructureSightingFile1", "Restructure Sighting File",
+  Item(utilities, "RestructureSightingFile1", "Res&tructure Sighting File",
        [this] { RestructureSightingFile1Click(); });
-  Item(utilities, "CreateWorldBandcodeFiles1", "Create World Bandcode Files",
+  Item(utilities, "CreateWorldBandcodeFiles1", "Create &World Bandcode Files",
        service(static_cast<bool>(checklists_.BuildBandCodeFiles),
                [this] { CreateWorldBandcodeFiles1Click(); }));
-  Item(utilities, "RenumberMasterChecklist1", "Renumber Master Checklist",
+  Item(utilities, "RenumberMasterChecklist1", "Re&number Master Checklist",
        service(static_cast<bool>(checklists_.ShowRenumberMaster),
                [this] { RenumberMasterChecklist1Click(); }));
-  Item(utilities, "FindDupMen", "Find Duplicate Records", [this] { FindDupMenClick(); });
-  Item(utilities, "CertifyDataSet1", "Certify Data Set Quality",
+  Item(utilities, "FindDupMen", "&Find Duplicate Records", [this] { FindDupMenClick(); });
+  Item(utilities, "CertifyDataSet1", "&Certify Data Set Quality",
        service(static_cast<bool>(checklists_.CertifyDataSet), [this] { CertifyDataSet1Click(); }));
-  Item(utilities, "CheckWorldRangeData1", "Certify Nation Checklist Data",
+  Item(utilities, "CheckWorldRangeData1", "Certif&y Nation Checklist Data",
        service(static_cast<bool>(checklists_.ShowCertifyNationChecklists),
                [this] { CheckWorldRangeData1Click(); }));
   Item(
-      utilities, "SaveSpeciesforEdit1", "Save Species for Edit",
+      utilities, "SaveSpeciesforEdit1", "Sa&ve Species for Edit",
       [this] { SaveSpeciesforEdit1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_F3));
   UpdateMaster = Item(
-      utilities, "UpdateMaster", "Update Master Checklist (from update file)",
+      utilities, "UpdateMaster", "&Update Master Checklist (from update file)",
       service(static_cast<bool>(checklists_.ShowUpdateMaster), [this] { UpdateMasterClick(); }));
   utilities->addSeparator();
-  Item(utilities, "BackupData1", "Back Up Data . . . ", [this] { BackUpClick(); });
-  Item(utilities, "RestoreDataFromDiskette1", "Restore Data . . . ",
+  Item(utilities, "BackupData1", "&Back Up Data . . . ", [this] { BackUpClick(); });
+  Item(utilities, "RestoreDataFromDiskette1", "Rest&ore Data . . . ",
        [this] { RestoreDataFromDiskette1Click(); });
   utilities->addSeparator();
   // The handheld is reached through outside programs, set up in the window.
-  Item(utilities, "PalmOperations2", "Palm Operations", [this] { PalmOperations2Click(); });
+  Item(utilities, "PalmOperations2", "&Palm Operations", [this] { PalmOperations2Click(); });
   // The sibling program is not part of this program.
-  Item(utilities, "Konsorta1", "Birding Konsorta - See Quillo web site");
-  Item(utilities, "MassPlaceChange1", "Mass Place Change",
+  Item(utilities, "Konsorta1", "Birding &Konsorta - See Quillo web site");
+  Item(utilities, "MassPlaceChange1", "Mass P&lace Change",
        service(static_cast<bool>(checklists_.ShowMassPlaceChange),
                [this] { MassPlaceChange1Click(); }));
   // Nothing to convert: the item has never done anything.
-  Item(utilities, "ConvertCommentQuantities1", "Convert Comment Quantities");
+  Item(utilities, "ConvertCommentQuantities1", "Convert Comment &Quantities");
   utilities->addSeparator();
   ViewREADMEInfoTaxonPDFDocuments1 = Item(
-      utilities, "ViewREADMEInfoTaxonPDFDocuments1", "View README, Info, Taxonomy, PDF Documents",
+      utilities, "ViewREADMEInfoTaxonPDFDocuments1", "View README, Info, Ta&xonomy, PDF Documents",
       [this] { ViewDocumentsClick(DocumentsItem::kProgramDocuments); });
-  ViewAnyPDFMen = Item(utilities, "ViewAnyPDFMen", "View User Adobe Acrobat PDF Documents",
+  ViewAnyPDFMen = Item(utilities, "ViewAnyPDFMen", "View User &Adobe Acrobat PDF Documents",
                        [this] { ViewDocumentsClick(DocumentsItem::kUserPdf); });
-  ViewRTFMen = Item(utilities, "ViewRTFMen", "View User RTF Documents",
+  ViewRTFMen = Item(utilities, "ViewRTFMen", "View User RTF &Documents",
                     [this] { ViewDocumentsClick(DocumentsItem::kUserRtf); });
-  ViewHTMMen = Item(utilities, "ViewHTMMen", "View User HTML documents",
+  ViewHTMMen = Item(utilities, "ViewHTMMen", "View User &HTML documents",
                     [this] { ViewDocumentsClick(DocumentsItem::kUserHtml); });
-  Item(utilities, "RunningJournalMen", "View Running Journal File",
+  Item(utilities, "RunningJournalMen", "View Running &Journal File",
        [this] { RunningJournalMenClick(); });
   utilities->addSeparator();
   // The program has no web site to go to.
-  Item(utilities, "GotoQuilloWebSite1", "Go to Quillo Web Site");
-  Item(utilities, "ManageeBirdAssociations1", "Manage eBird Associations",
+  Item(utilities, "GotoQuilloWebSite1", "&Go to Quillo Web Site");
+  Item(utilities, "ManageeBirdAssociations1", "Manage &eBird Associations",
        [this] { ManageeBirdAssociations1Click(); });
   // The main list's eBird keys: F5 with any modifier (plain F5 is the
   // stream's) and Ctrl+F7.
@@ -853,8 +857,8 @@ void TQloMain::BuildHelpAndPopup() {
   Item(help, "SearchforHelpon1", "&Search for Help on . . . ");
   Item(help, "HowtoUseHelp1", "&How to Use Help . . . ");
   help->addSeparator();
-  Item(help, "AboutQuillo61", "About Quillo 6", [this] { AboutQuillo61Click(); });
-  Item(help, "GotoQuilloWebSite2", "Go to Quillo Web Site");
+  Item(help, "AboutQuillo61", "&About Quillo 6", [this] { AboutQuillo61Click(); });
+  Item(help, "GotoQuilloWebSite2", "&Go to Quillo Web Site");
   connect(help, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
 
   // The popup's items are short cuts only: the right mouse button opens the
@@ -1676,7 +1680,12 @@ void TQloMain::ShowOptionItems() {
   NAStartMen->setChecked(options.UseNA);
   NAStartMen->setEnabled(start_checklist_.na_start_enabled);
   CLStartMenu->setChecked(start_checklist_.checked);
-  CLStartMenu->setText(DisplayText(start_checklist_.caption));
+  // The caption names the start checklist's place; its letter stays the C
+  // of "Checklist Invoked".
+  QString start_caption = DisplayText(start_checklist_.caption).replace('&', "&&");
+  if (const qsizetype at = start_caption.lastIndexOf("Checklist Invoked"); at >= 0)
+    start_caption.insert(at, '&');
+  CLStartMenu->setText(start_caption);
   BBSOption->setChecked(state_.BBSMode);
   DateEntryOKFocus1->setChecked(options.DateOKFocus);
   JournalLast->setChecked(options.JournalToBottom);

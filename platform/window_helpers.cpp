@@ -25,6 +25,26 @@ QString DisplayText(const std::string& text) {
   return shown;
 }
 
+QString WithFreeLetter(const QString& caption, QString& taken) {
+  auto free = [&](qsizetype at) {
+    const QChar c = caption[at];
+    return c.isLetterOrNumber() && !taken.contains(c.toUpper());
+  };
+  qsizetype chosen = -1;
+  for (qsizetype at = 0; at < caption.size() && chosen < 0; ++at)
+    if (free(at) && (at == 0 || !caption[at - 1].isLetterOrNumber())) chosen = at;
+  for (qsizetype at = 0; at < caption.size() && chosen < 0; ++at)
+    if (free(at)) chosen = at;
+  QString shown;
+  for (qsizetype at = 0; at < caption.size(); ++at) {
+    if (at == chosen) shown += QLatin1Char('&');
+    shown += caption[at];
+    if (caption[at] == QLatin1Char('&')) shown += QLatin1Char('&');
+  }
+  if (chosen >= 0) taken += caption[chosen].toUpper();
+  return shown;
+}
+
 void ApplyLargeFont(QWidget* window) {
   QFont font(QStringLiteral("MS Sans Serif"), 8);
   font.setBold(true);

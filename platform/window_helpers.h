@@ -10,6 +10,11 @@ namespace quillo {
 
 // A stored text (Windows-1252, line breaks as LF CR) as a window shows it.
 QString DisplayText(const std::string& text);
+// A caption that comes from elsewhere (a caller's choice, a name) with an
+// Alt letter that is not yet in `taken` (upper case), which then holds it:
+// the first free initial of its words, else its first free letter. Any "&"
+// of its own shows as itself. Without a free letter it gets none.
+QString WithFreeLetter(const QString& caption, QString& taken);
 // The fallback font of dialogs on screens that are not at 96 dots per inch.
 void ApplyLargeFont(QWidget* window);
 // The settings and the windows name Windows fonts ("Arial", "MS Sans Serif",

@@ -56,9 +56,9 @@ TBNameForm::TBNameForm(UiServices& ui, QWidget* parent) : QDialog(parent), ui_(u
   EnglishEdit = MakeEdit(this, "EnglishEdit", kEnglishBoxLimit);
   GenusEdit = MakeEdit(this, "GenusEdit", kLatinBoxLimit);
   SpeciesEdit = MakeEdit(this, "SpeciesEdit", kLatinBoxLimit);
-  EnglishBtn = MakeButton(this, "EnglishBtn", "English Name");
-  GenusBtn = MakeButton(this, "GenusBtn", "Latin Genus");
-  SpeciesBtn = MakeButton(this, "SpeciesBtn", "Latin Species");
+  EnglishBtn = MakeButton(this, "EnglishBtn", "&English Name");
+  GenusBtn = MakeButton(this, "GenusBtn", "Latin &Genus");
+  SpeciesBtn = MakeButton(this, "SpeciesBtn", "Latin &Species");
   for (QPushButton* button : {EnglishBtn, GenusBtn, SpeciesBtn})
     button->setFocusPolicy(Qt::NoFocus);
   NBtn = MakeButton(this, "NBtn", "");

@@ -32,10 +32,10 @@ TMatchWMForm::TMatchWMForm(AppState& state, UiServices& ui, QWidget* parent)
   Gauge1->setStyleSheet(
       "QProgressBar { background: black; color: white; border: 1px solid gray; "
       "text-align: center; } QProgressBar::chunk { background: red; }");
-  StartBtn = new QPushButton(" Start", this);
+  StartBtn = new QPushButton(" &Start", this);
   StartBtn->setObjectName("StartBtn");
   StartBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
+  CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   CancelBtn->setAutoDefault(false);
   if (ui.LargeFonts) ApplyLargeFont(this);

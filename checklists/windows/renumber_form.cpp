@@ -32,10 +32,10 @@ TReNumberForm::TReNumberForm(AppState& state, UiServices& ui, SightingFile& sigh
   ReNumberGauge = new QProgressBar(this);
   ReNumberGauge->setObjectName("ReNumberGauge");
   ReNumberGauge->setRange(0, 100);
-  StartBtn = new QPushButton(" Run", this);
+  StartBtn = new QPushButton(" &Run", this);
   StartBtn->setObjectName("StartBtn");
   StartBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
+  CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   CancelBtn->setAutoDefault(false);
   if (ui.LargeFonts) ApplyLargeFont(this);

@@ -32,10 +32,10 @@ TScanContsForm::TScanContsForm(AppState& state, UiServices& ui, SightingFile& si
   Label1->setObjectName("Label1");
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  StartBtn = new QPushButton("Start", this);
+  StartBtn = new QPushButton("&Start", this);
   StartBtn->setObjectName("StartBtn");
   StartBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
+  CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   CancelBtn->setAutoDefault(false);
   if (ui.LargeFonts) ApplyLargeFont(this);
@@ -64,7 +64,7 @@ void TScanContsForm::StartBtnClick() {
   running_ = false;
   CancelBtn->setEnabled(true);
   StartBtn->setEnabled(!completed);
-  if (completed) CancelBtn->setText("Done");
+  if (completed) CancelBtn->setText("&Done");
   CancelBtn->setFocus();
 }
 

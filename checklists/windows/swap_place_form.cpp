@@ -55,16 +55,17 @@ TSwapPlaceForm::TSwapPlaceForm(AppState& state, UiServices& ui, SightingFile& si
     : QDialog(parent), state_(state), ui_(ui), sightings_(sightings), hooks_(std::move(hooks)) {
   setObjectName("SwapPlaceForm");
   setWindowTitle("Mass Place Change");
-  ArgPlaceBtn = Button(this, "ArgPlaceBtn", "Current Place", "Select records with this Place");
+  ArgPlaceBtn = Button(this, "ArgPlaceBtn", "Current &Place", "Select records with this Place");
   ArgPlaceEdit = Box(this, "ArgPlaceEdit", "Select records with this Place");
-  ArgKeyBtn = Button(this, "ArgKeyBtn", "Current Key Word", "Select records with this Key Word");
+  ArgKeyBtn = Button(this, "ArgKeyBtn", "Current &Key Word", "Select records with this Key Word");
   ArgKeyWordEdit = Box(this, "ArgKeyWordEdit", "Select records with this Key Word");
-  DeleteCheckBox = new QCheckBox("Delete Current Key Word", this);
+  DeleteCheckBox = new QCheckBox("&Delete Current Key Word", this);
   DeleteCheckBox->setObjectName("DeleteCheckBox");
   DeleteCheckBox->setToolTip("Delete the Current Key Word from selected records");
-  NewPlaceBtn = Button(this, "NewPlaceBtn", "New Place", "Change selected records to this Place");
+  NewPlaceBtn = Button(this, "NewPlaceBtn", "&New Place", "Change selected records to this Place");
   NewPlaceEdit = Box(this, "NewPlaceEdit", "Change selected records to this Place");
-  NewKeyWordBtn = Button(this, "NewKeyWordBtn", "New Key Word", "Add this Key Word to selected records");
+  NewKeyWordBtn =
+      Button(this, "NewKeyWordBtn", "New Key &Word", "Add this Key Word to selected records");
   NewKeyWordEdit = Box(this, "NewKeyWordEdit", "Add this Key Word to selected records");
   ExecuteBtn = Button(this, "ExecuteBtn", " &Execute", "Modify the selected records");
   ViewBtn = Button(this, "ViewBtn", " &View Current Records", "View the records to be modified");

@@ -33,10 +33,10 @@ TUpdateForm::TUpdateForm(AppState& state, UiServices& ui, SightingFile& sighting
   UpdateGauge->setStyleSheet(
       "QProgressBar { border: 1px solid gray; text-align: center; } "
       "QProgressBar::chunk { background: green; }");
-  StartBtn = new QPushButton(" Start", this);
+  StartBtn = new QPushButton(" &Start", this);
   StartBtn->setObjectName("StartBtn");
   StartBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
+  CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   CancelBtn->setAutoDefault(false);
   if (ui.LargeFonts) ApplyLargeFont(this);

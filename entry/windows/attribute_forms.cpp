@@ -237,9 +237,9 @@ TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, 
   NewEdit->setMinimumWidth(200);
   if (editing) NewEdit->setText(FromCp1252(text.substr(0, 20)));
   NewEdit->setModified(false);
-  OKBtn = MakeDialogButton(this, "OKBtn", "  OK");
+  OKBtn = MakeDialogButton(this, "OKBtn", "  &OK");
   OKBtn->setDefault(true);
-  CancelBtn = MakeDialogButton(this, "CancelBtn", "Cancel");
+  CancelBtn = MakeDialogButton(this, "CancelBtn", "&Cancel");
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
   auto* layout = new QVBoxLayout(this);

@@ -149,17 +149,17 @@ TPlacesTable::TPlacesTable(AppState& state, UiServices& ui, NationPicker& nation
     b->setAutoDefault(false);
     return b;
   };
-  OKBtn = button("OKBtn", "OK", "Select the highlighted Place");
+  OKBtn = button("OKBtn", "&OK", "Select the highlighted Place");
   OKBtn->setDefault(true);
   // Letters typed into the table find places, so the buttons answer to Alt.
   AddButton = button("AddButton", "&Add", "Add a Place to this table");
   EditButton = button("EditButton", "&Edit", "Edit the highlighted Place");
-  DeleteButton = button("DeleteButton", "Delete", "Delete the highlighted Place");
-  SeeButton = button("SeeButton", "Show", "Show the forward linkage of the highlighted Place");
+  DeleteButton = button("DeleteButton", "&Delete", "Delete the highlighted Place");
+  SeeButton = button("SeeButton", "&Show", "Show the forward linkage of the highlighted Place");
   LinkButton = button("LinkButton", "&Link", "Link the highlighted Place");
   NoteButton = button("NoteButton", "&Note", "Add a Field Note to the highlighted Place");
-  FilterBtn = button("FilterBtn", "Filter", "Bold Places linked to the highllighted Place");
-  CancelButton = button("CancelButton", "Cancel", "Cancel this operation");
+  FilterBtn = button("FilterBtn", "&Filter", "Bold Places linked to the highllighted Place");
+  CancelButton = button("CancelButton", "&Cancel", "Cancel this operation");
 
   connect(PlacesGrid, &QTableView::doubleClicked, this, [this] { PlacesGridDblClick(); });
   connect(PlacesGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,

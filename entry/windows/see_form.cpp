@@ -41,7 +41,7 @@ TSeeForm::TSeeForm(const AppState& state, bool large_fonts, QWidget* parent)
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");
   Label1->setAlignment(Qt::AlignCenter);
-  LinkageOKBtn = new QPushButton("OK", this);
+  LinkageOKBtn = new QPushButton("&OK", this);
   LinkageOKBtn->setObjectName("LinkageOKBtn");
   LinkageOKBtn->setDefault(true);
   connect(LinkageOKBtn, &QPushButton::clicked, this, [this] { LinkageOKBtnClick(); });

@@ -86,7 +86,7 @@ TTripForm::TTripForm(TripLog& log, bool large_fonts, QWidget* parent) : QDialog(
                              (TripLog::kMinimumRows - 1) * kRowHeight + 2 * TripGrid->frameWidth() +
                              4);
 
-  ReverseCheck = new QCheckBox("Reverse Sort", this);
+  ReverseCheck = new QCheckBox("&Reverse Sort", this);
   ReverseCheck->setObjectName("ReverseCheck");
   auto sort_button = [this](const char* name, const char* column) {
     auto* button = new QToolButton(this);
@@ -315,10 +315,10 @@ TTripEditForm::TTripEditForm(TripEditor& editor, bool large_fonts, QWidget* pare
     b->setMinimumWidth(90);
     return b;
   };
-  PlaceBtn = button("PlaceBtn", "Place");
-  DateBtn = button("DateBtn", "Date Range");
-  KeyWordBtn = button("KeyWordBtn", "Key Word");
-  DescriptionBtn = button("DescriptionBtn", "Descript.");
+  PlaceBtn = button("PlaceBtn", "&Place");
+  DateBtn = button("DateBtn", "&Date Range");
+  KeyWordBtn = button("KeyWordBtn", "&Key Word");
+  DescriptionBtn = button("DescriptionBtn", "D&escript.");
   DoneBtn = button("DoneBtn", " &OK");
   DoneBtn->setDefault(true);
   CancelBtn = button("CancelBtn", " &Cancel");

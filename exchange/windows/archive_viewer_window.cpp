@@ -37,7 +37,7 @@ TViewArchiveForm::TViewArchiveForm(UiServices& ui, const std::filesystem::path& 
   InstructionLabel = new QLabel("You can click viewable (pdf, txt, html, rtf) files", this);
   InstructionLabel->setObjectName("InstructionLabel");
   InstructionLabel->setVisible(!archiver_style);
-  BitBtn1 = new QPushButton(archiver_style ? "OK" : "DONE", this);
+  BitBtn1 = new QPushButton(archiver_style ? "&OK" : "&DONE", this);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);

@@ -74,9 +74,9 @@ TLatLongForm::TLatLongForm(AppState& state, UiServices& ui, int slot, QWidget* p
   LatEdit->setObjectName("LatEdit");
   LongEdit = new QLineEdit(this);
   LongEdit->setObjectName("LongEdit");
-  AssociateBtn = Button(this, "AssociateBtn", "ASSOCIATE");
-  ManualBtn = Button(this, "ManualBtn", "MANUAL STORE");
-  CloseBtn = Button(this, "CloseBtn", "Done");
+  AssociateBtn = Button(this, "AssociateBtn", "&ASSOCIATE");
+  ManualBtn = Button(this, "ManualBtn", "&MANUAL STORE");
+  CloseBtn = Button(this, "CloseBtn", "&Done");
 
   auto* place = new QHBoxLayout;
   place->addWidget(new QLabel("Quillo Place:", this));
@@ -249,9 +249,9 @@ TManageForm::TManageForm(AppState& state, UiServices& ui, std::function<int()> p
   AssociationGrid->verticalHeader()->setDefaultSectionSize(22);
   CountLabel = new QLabel(this);
   CountLabel->setObjectName("CountLabel");
-  AddBtn = Button(this, "AddBtn", "Add");
-  DeleteBtn = Button(this, "DeleteBtn", "Delete");
-  CloseBtn = Button(this, "CloseBtn", "Close");
+  AddBtn = Button(this, "AddBtn", "&Add");
+  DeleteBtn = Button(this, "DeleteBtn", "&Delete");
+  CloseBtn = Button(this, "CloseBtn", "&Close");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(AddBtn);
   buttons->addWidget(DeleteBtn);

@@ -70,7 +70,7 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* pages = new QLabel("Scroll down to read all of these instructions", this);
-  DoneBtn = new QPushButton("Done", this);
+  DoneBtn = new QPushButton("&Done", this);
   DoneBtn->setObjectName("DoneBtn");
   DoneBtn->setDefault(true);
   connect(DoneBtn, &QPushButton::clicked, this, &QDialog::accept);
@@ -131,11 +131,11 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent,
   DestinationEdit->setObjectName("DestinationEdit");
   DestinationEdit->setReadOnly(true);
   DestinationEdit->setToolTip("This is the folder where you have chosen to store the backup file.");
-  EntireBox = new QCheckBox("Back Up Entire Folder, Not Just Data", this);
+  EntireBox = new QCheckBox("Back Up &Entire Folder, Not Just Data", this);
   EntireBox->setObjectName("EntireBox");
-  NewDefaultBox = new QCheckBox("Make This the New Default Destination", this);
+  NewDefaultBox = new QCheckBox("&Make This the New Default Destination", this);
   NewDefaultBox->setObjectName("NewDefaultBox");
-  BackUpButton = new QPushButton("3. Back Up Selected Data Set", this);
+  BackUpButton = new QPushButton("&3. Back Up Selected Data Set", this);
   BackUpButton->setObjectName("BackUpButton");
   // No default button: Enter in a tree or a folder box never starts a
   // backup. Enter presses a button only while it has the focus.
@@ -151,11 +151,11 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent,
   // A long folder is shortened in the middle rather than widening the window.
   WrittenLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   WrittenLabel->setMinimumHeight(WrittenLabel->fontMetrics().height());
-  ViewArchiveBtn = new QPushButton("4. View Compressed Archive Contents", this);
+  ViewArchiveBtn = new QPushButton("&4. View Compressed Archive Contents", this);
   ViewArchiveBtn->setObjectName("ViewArchiveBtn");
-  HelpButton = new QPushButton("Help", this);
+  HelpButton = new QPushButton("&Help", this);
   HelpButton->setObjectName("HelpButton");
-  DoneButton = new QPushButton("Done", this);
+  DoneButton = new QPushButton("&Done", this);
   DoneButton->setObjectName("DoneButton");
 
   auto* grid = new QGridLayout;

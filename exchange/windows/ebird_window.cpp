@@ -122,12 +122,12 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
   SpeciesBox = Statement(this, "SpeciesBox");
   CountBox = Statement(this, "CountBox");
 
-  MakeBtn = Button(this, "MakeBtn", "Name CSV File");
-  UpLoadBtn = Button(this, "UpLoadBtn", "Export to CSV file");
-  RAWBtn = Button(this, "RAWBtn", "Export RAW CSV file");
-  AssociateBtn = Button(this, "AssociateBtn", "Associate");
-  HelpBtn = Button(this, "HelpBtn", "Help");
-  CancelBtn = Button(this, "CancelBtn", "Done");
+  MakeBtn = Button(this, "MakeBtn", "&Name CSV File");
+  UpLoadBtn = Button(this, "UpLoadBtn", "&Export to CSV file");
+  RAWBtn = Button(this, "RAWBtn", "Export &RAW CSV file");
+  AssociateBtn = Button(this, "AssociateBtn", "&Associate");
+  HelpBtn = Button(this, "HelpBtn", "&Help");
+  CancelBtn = Button(this, "CancelBtn", "&Done");
 
   auto* place_box = new QGroupBox("Listing Place and Dates", this);
   auto* place_form = new QFormLayout(place_box);
@@ -383,7 +383,7 @@ bool TeBirdForm::RunExport(bool raw) {
     ui_.ShowInfo("eBird Export failed");
     return false;
   }
-  CancelBtn->setText("Done");
+  CancelBtn->setText("&Done");
   return true;
 }
 

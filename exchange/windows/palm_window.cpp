@@ -79,27 +79,27 @@ TPalmForm::TPalmForm(AppState& state, UiServices& ui, PalmExchange& palm, QWidge
   Memo1->setFixedHeight(91);
   (new QVBoxLayout(panel))->addWidget(Memo1);
 
-  ImportBtn = Button(this, "ImportBtn", "Import Palm Data to Quillo",
+  ImportBtn = Button(this, "ImportBtn", "&Import Palm Data to Quillo",
                      "Use this after a HotSync to bring your Palm records into Quillo", 295, 33);
   PalmImportList = List(this, "PalmImportList", "List of JFile databases");
-  ImportDeleteBtn = Button(this, "ImportDeleteBtn", "Delete",
+  ImportDeleteBtn = Button(this, "ImportDeleteBtn", "&Delete",
                            "Delete a database - seldom used, use the Palm", 79, 26);
   ImportDeleteBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-  ImportRefreshBtn = Button(this, "ImportRefreshBtn", "Refresh",
+  ImportRefreshBtn = Button(this, "ImportRefreshBtn", "&Refresh",
                             "Refresh the list of databases on your Palm", 79, 26);
-  DMYCheck = new QCheckBox("D/M/Y dates", this);
+  DMYCheck = new QCheckBox("D/M/&Y dates", this);
   DMYCheck->setObjectName("DMYCheck");
   DMYCheck->setToolTip("Let Quillo know you use DDMMYY dates on Palm");
-  PalmInstBtn = Button(this, "PalmInstBtn", "Install New Checklist on Your Palm Device",
+  PalmInstBtn = Button(this, "PalmInstBtn", "Install New &Checklist on Your Palm Device",
                        "Send a checklist to your Palm device", 295, 33);
   PalmCLList = List(this, "PalmCLList", "List of checklists available for Palm");
   InstallDeleteBtn =
-      Button(this, "InstallDeleteBtn", "Delete", "Delete an available checklist", 79, 26);
+      Button(this, "InstallDeleteBtn", "De&lete", "Delete an available checklist", 79, 26);
   InstallDeleteBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-  InstallRefreshBtn = Button(this, "InstallRefreshBtn", "Refresh",
+  InstallRefreshBtn = Button(this, "InstallRefreshBtn", "R&efresh",
                              "Refresh the list of available checklists", 79, 26);
   ReplicateBtn =
-      Button(this, "ReplicateBtn", "Replicate", "Make a copy of the selected checklist", 79, 26);
+      Button(this, "ReplicateBtn", "Re&plicate", "Make a copy of the selected checklist", 79, 26);
 
   auto* import_row = new QHBoxLayout;
   auto* import_left = new QVBoxLayout;
@@ -154,9 +154,9 @@ TPalmForm::TPalmForm(AppState& state, UiServices& ui, PalmExchange& palm, QWidge
   }
 
   auto* folder_buttons = Bevel(this);
-  FolderBtn = Button(folder_buttons, "FolderBtn", "Find Required Folders",
+  FolderBtn = Button(folder_buttons, "FolderBtn", "&Find Required Folders",
                      "Auto-locate Palm and JFile folders", 203, 33);
-  ManualBtn = Button(folder_buttons, "ManualBtn", "(Manual)",
+  ManualBtn = Button(folder_buttons, "ManualBtn", "(&Manual)",
                      "Manually enter Palm and JFile folders", 73, 33);
   auto* folder_button_row = new QHBoxLayout(folder_buttons);
   folder_button_row->addWidget(FolderBtn);

@@ -28,10 +28,10 @@ TSpawnForm::TSpawnForm(UiServices& ui, std::filesystem::path program,
   SpawnLabel->setObjectName("SpawnLabel");
   WaitLabel = new QLabel(this);
   WaitLabel->setObjectName("WaitLabel");
-  StartBtn = new QPushButton("Start Restore", this);
+  StartBtn = new QPushButton("&Start Restore", this);
   StartBtn->setObjectName("StartBtn");
   StartBtn->setDefault(true);
-  CancelBtn = new QPushButton("Quit", this);
+  CancelBtn = new QPushButton("&Quit", this);
   CancelBtn->setObjectName("CancelBtn");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(SpawnLabel);
@@ -93,7 +93,7 @@ void TSpawnForm::FormActivate() {
   ShowStage(LauncherStage::kReady);
   StartBtn->setEnabled(true);
   StartBtn->setDefault(true);
-  CancelBtn->setText("Quit");
+  CancelBtn->setText("&Quit");
   CancelBtn->setEnabled(true);
 }
 
@@ -138,7 +138,7 @@ void TSpawnForm::SpawnerCompleted(RestorerEnd end, const OtherRestores& others) 
   // again or going back would mix the two, so only closing (and with it
   // quillo's close) is left.
   StartBtn->setEnabled(!may_have_changed_);
-  CancelBtn->setText(may_have_changed_ ? "Close" : "Quit");
+  CancelBtn->setText(may_have_changed_ ? "&Close" : "&Quit");
   CancelBtn->setEnabled(true);
   // Enter leaves: after a restorer closed without restoring, the user most
   // often changed their mind, and Start is a click away.

@@ -66,22 +66,28 @@ int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
   if (large_fonts) ApplyLargeFont(this);
   setWindowTitle(DisplayText(setup.caption));
   PalmLabel->setText(DisplayText(setup.hint));
-  CheckBox->setText(DisplayText(setup.check1_caption));
-  CheckBox->setEnabled(setup.check1_enabled);
-  CheckBox->setChecked(setup.check1_checked);
-  CheckBox2->setText(DisplayText(setup.check2_caption));
-  CheckBox2->setEnabled(setup.check2_enabled);
-  CheckBox2->setChecked(setup.check2_checked);
+  // The choices and the boxes are the caller's words: each gets a letter
+  // that OK, Cancel and the ones before it left free.
+  QString taken = QStringLiteral("OC");
   for (QRadioButton* radio : radios_) delete radio;
   radios_.clear();
   for (size_t i = 0; i < setup.items.size(); ++i) {
-    auto* radio = new QRadioButton(DisplayText(setup.items[i]), ChoiceRadio);
+    auto* radio = new QRadioButton(WithFreeLetter(DisplayText(setup.items[i]), taken), ChoiceRadio);
     radio->setObjectName(QString("ChoiceItem%1").arg(i + 1));
     ChoiceRadio->layout()->addWidget(radio);
     group_->addButton(radio, static_cast<int>(i));
     radio->installEventFilter(this);
     radios_.push_back(radio);
   }
+  auto box_caption = [&taken](const std::string& caption, bool enabled) {
+    return enabled ? WithFreeLetter(DisplayText(caption), taken) : DisplayText(caption);
+  };
+  CheckBox->setText(box_caption(setup.check1_caption, setup.check1_enabled));
+  CheckBox->setEnabled(setup.check1_enabled);
+  CheckBox->setChecked(setup.check1_checked);
+  CheckBox2->setText(box_caption(setup.check2_caption, setup.check2_enabled));
+  CheckBox2->setEnabled(setup.check2_enabled);
+  CheckBox2->setChecked(setup.check2_checked);
   if (setup.selected >= 0 && setup.selected < static_cast<int>(radios_.size()))
     radios_[setup.selected]->setChecked(true);
   OKBtn->setFocus();

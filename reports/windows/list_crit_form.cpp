@@ -40,7 +40,8 @@ TListCritform::TListCritform(ListCriteria& criteria, bool large_fonts, QWidget* 
   AttPanel = MakePanel(this, "AttPanel", "Select a set of Attributes", 260);
   KeyWordButton = MakeButton(this, "KeyWordButton", "&Key Word", "Select a Key Word");
   KeyPanel = MakePanel(this, "KeyPanel", " [NONE]", 260);
-  ThisYrBtn = MakeButton(this, "ThisYrBtn", "&This Year", "1/1-12/31 this year");
+  // Clear answers to its R, so Store moves to T and This Year to H.
+  ThisYrBtn = MakeButton(this, "ThisYrBtn", "T&his Year", "1/1-12/31 this year");
   LstYrBtn = MakeButton(this, "LstYrBtn", "Last &Year", "1/1-12/31 last year");
   SeasonBtn = MakeButton(this, "SeasonBtn", "S&easonal", "Set up a season with multiple years");
   NormalBtn = MakeButton(this, "NormalBtn", "&Normal", "Use entered criteria");
@@ -58,7 +59,7 @@ TListCritform::TListCritform(ListCriteria& criteria, bool large_fonts, QWidget* 
   FirstLastRadio = MakeRadio(this, "FirstLastRadio", "First &+ Last Sightings",
                              "List the first and latest records for each species");
   LoadBtn = MakeButton(this, "LoadBtn", "L&oad", "Retrieve a stored listing setup");
-  StoreBtn = MakeButton(this, "StoreBtn", "Sto&re", "Store this set of criteria");
+  StoreBtn = MakeButton(this, "StoreBtn", "S&tore", "Store this set of criteria");
   TripBtn = MakeButton(this, "TripBtn", "Tr&ips", "Go to the Trip Log for criteria");
   OKButton = MakeButton(this, "OKButton", "&List", "List the selected records");
   OKButton->setDefault(true);

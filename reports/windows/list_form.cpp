@@ -137,14 +137,14 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   PgUpBtn = Button(this, "PgUpBtn", QString::fromUtf8("\u25B2\u25B2"), "Page up through the list");
   PgDnBtn = Button(this, "PgDnBtn", QString::fromUtf8("\u25BC\u25BC"), "Page down through the list");
   for (QPushButton* repeat : {ScrollUpBtn, ScrollDnBtn, PgUpBtn, PgDnBtn}) repeat->setAutoRepeat(true);
-  FontButton = Button(this, "FontButton", "A", "Rotate through font choices");
+  FontButton = Button(this, "FontButton", "&A", "Rotate through font choices");
   FontButton->setFont(QFont("Times New Roman", -1, QFont::Bold));
   {
     QFont f = FontButton->font();
     f.setPixelSize(27);
     FontButton->setFont(f);
   }
-  QTYBox = new QCheckBox("QTY", this);
+  QTYBox = new QCheckBox("Q&TY", this);
   QTYBox->setObjectName("QTYBox");
   QTYBox->setToolTip("Display Quantity");
   CountPanel = Panel(this, "CountPanel");

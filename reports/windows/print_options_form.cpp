@@ -89,12 +89,12 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
     b->setObjectName(name);
     return b;
   };
-  FieldNoteBox = box("FieldNoteBox", "Include Field Notes");
-  ItalBox = box("ItalBox", "Italics");
-  BoldBox = box("BoldBox", "Bold");
-  LatinBox = box("LatinBox", "Latin Names");
-  FamilyBox = box("FamilyBox", "Family Names");
-  NoCommentBox = box("NoCommentBox", "No Comments");
+  FieldNoteBox = box("FieldNoteBox", "Include Fiel&d Notes");
+  ItalBox = box("ItalBox", "&Italics");
+  BoldBox = box("BoldBox", "&Bold");
+  LatinBox = box("LatinBox", "&Latin Names");
+  FamilyBox = box("FamilyBox", "&Family Names");
+  NoCommentBox = box("NoCommentBox", "&No Comments");
 
   ColLabel = new QLabel("Number of Columns", this);
   ColLabel->setObjectName("ColLabel");
@@ -111,9 +111,9 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   SizeUp = Arrow(this, "SizeUp", Qt::UpArrow);
   SizeDown = Arrow(this, "SizeDown", Qt::DownArrow);
 
-  PortRadio = new QRadioButton("Print Portrait", this);
+  PortRadio = new QRadioButton("Print P&ortrait", this);
   PortRadio->setObjectName("PortRadio");
-  LandRadio = new QRadioButton("Print Landscape", this);
+  LandRadio = new QRadioButton("Print L&andscape", this);
   LandRadio->setObjectName("LandRadio");
 
   PageSetList = new QComboBox(this);
@@ -131,10 +131,10 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   PrinterPanel = new QLabel(this);
   PrinterPanel->setObjectName("PrinterPanel");
   PrinterPanel->setFrameShape(QFrame::StyledPanel);
-  SelectPrinterBtn = button("SelectPrinterBtn", "Select Printer");
-  LegendBox = box("LegendBox", "Use Legend");
+  SelectPrinterBtn = button("SelectPrinterBtn", "&Select Printer");
+  LegendBox = box("LegendBox", "&Use Legend");
   LegendBox->setToolTip("Add a legend to the bottom of the report");
-  LegendBtn = button("LegendBtn", "Legend");
+  LegendBtn = button("LegendBtn", "L&egend");
   LegendBtn->setToolTip("Create a legend");
   LegendPanel = new QLabel(this);
   LegendPanel->setObjectName("LegendPanel");

@@ -42,22 +42,25 @@ TRptCritForm::TRptCritForm(ReportCriteria& criteria, bool large_fonts, QWidget* 
   KeyPanel = MakePanel(this, "KeyPanel", " [NONE]", 240);
   ThisYrBtn = MakeButton(this, "ThisYrBtn", "&This Year", "1/1-12/31 this year");
   LstYrBtn = MakeButton(this, "LstYrBtn", "Last &Year", "1/1-12/31 last year");
-  SeasonBtn = MakeButton(this, "SeasonBtn", "S&easonal", "Set up a season for multiple years");
-  NormalBtn = MakeButton(this, "NormalBtn", "&Normal", "Use the entered criteria");
+  // Clear takes E and the census radios Q and N, so Seasonal moves to S
+  // and Normal to M.
+  SeasonBtn = MakeButton(this, "SeasonBtn", "&Seasonal", "Set up a season for multiple years");
+  NormalBtn = MakeButton(this, "NormalBtn", "Nor&mal", "Use the entered criteria");
   date_group_ = new QButtonGroup(this);
   date_group_->setExclusive(true);
   for (QPushButton* button : {ThisYrBtn, LstYrBtn, SeasonBtn, NormalBtn}) {
     button->setCheckable(true);
     date_group_->addButton(button);
   }
-  QtyRadio = MakeRadio(this, "QtyRadio", "Quantity", "Use actual bird quantities in Census report");
-  IncidentRadio = MakeRadio(this, "IncidentRadio", "Incidents",
+  QtyRadio =
+      MakeRadio(this, "QtyRadio", "&Quantity", "Use actual bird quantities in Census report");
+  IncidentRadio = MakeRadio(this, "IncidentRadio", "I&ncidents",
                             "Use number of sighting incidents in Census report");
   LoadBtn = MakeButton(this, "LoadBtn", "&Load", "Retrieve a stored report");
   StoreBtn = MakeButton(this, "StoreBtn", "St&ore", "Store this report setup");
   TripBtn = MakeButton(this, "TripBtn", "Tr&ips", "Go to the Trip log");
   OKButton = MakeButton(this, "OKButton", "&Run", "Run this report");
-  ClearButton = MakeButton(this, "ClearButton", "Clear", "Clear the criteria");
+  ClearButton = MakeButton(this, "ClearButton", "Cl&ear", "Clear the criteria");
   CancelButton = MakeButton(this, "CancelButton", "&Cancel", "Cancel this operation");
 
   auto* criteria_box = new QGridLayout;

@@ -22,12 +22,12 @@ TStoredListingForm::TStoredListingForm(StoredListings& listings, QWidget* parent
   Label1->setObjectName("Label1");
   StoredListingListBox = new QListWidget(this);
   StoredListingListBox->setObjectName("StoredListingListBox");
-  SelectBtn = new QPushButton("Select", this);
+  SelectBtn = new QPushButton("&Select", this);
   SelectBtn->setObjectName("SelectBtn");
   SelectBtn->setDefault(true);
-  DeleteBtn = new QPushButton("Delete", this);
+  DeleteBtn = new QPushButton("&Delete", this);
   DeleteBtn->setObjectName("DeleteBtn");
-  CancelBtn = new QPushButton("Cancel", this);
+  CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
   connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });

@@ -20,14 +20,14 @@ TStoredReportForm::TStoredReportForm(QWidget* parent) : QDialog(parent) {
   StoredReportListBox->setSortingEnabled(true);
   StoredReportListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   StoredReportListBox->setStyleSheet("QListWidget { background: #FFFFE1; }");
-  SelectBtn = new QPushButton("Select", this);
+  SelectBtn = new QPushButton("&Select", this);
   SelectBtn->setObjectName("SelectBtn");
   SelectBtn->setGeometry(16, 458, 110, 30);
   SelectBtn->setDefault(true);
-  DeleteBtn = new QPushButton("Delete", this);
+  DeleteBtn = new QPushButton("&Delete", this);
   DeleteBtn->setObjectName("DeleteBtn");
   DeleteBtn->setGeometry(151, 458, 110, 30);
-  CancelBtn = new QPushButton("Cancel", this);
+  CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   CancelBtn->setGeometry(287, 458, 110, 30);
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });

@@ -148,7 +148,7 @@ TDayCountForm::TDayCountForm(UiServices& ui, bool dots, bool large_fonts, QWidge
   Edit1->setMaxLength(2);
   Edit1->setFixedWidth(60);
   Edit1->setAlignment(Qt::AlignCenter);
-  DotsBox = new QCheckBox("Use Dots and X's for\nPreview and Printer", this);
+  DotsBox = new QCheckBox("Use &Dots and X's for\nPreview and Printer", this);
   DotsBox->setObjectName("DotsBox");
   DotsBox->setChecked(dots);
   DotsBox->setStyleSheet("QCheckBox { background: yellow; padding: 6px; }");

@@ -184,16 +184,16 @@ TEST_F(BirdNameWindow, TheButtonsNameTheBoxesOfEachMode) {
     const char *genus_button, *species_button, *hint;
   };
   const Case cases[] = {
-      {kNewSpeciesName, "Latin Genus", "Latin Species", "Latin genus name"},
-      {kEditSpeciesName, "Latin Genus", "Latin Species", "Latin genus name"},
-      {kNewFamilyName, "Latin Order", "Latin Family", "Latin Order name"},
-      {kEditFamilyName, "Latin Order", "Latin Family", "Latin Order name"},
+      {kNewSpeciesName, "Latin &Genus", "Latin &Species", "Latin genus name"},
+      {kEditSpeciesName, "Latin &Genus", "Latin &Species", "Latin genus name"},
+      {kNewFamilyName, "Latin O&rder", "Latin &Family", "Latin Order name"},
+      {kEditFamilyName, "Latin O&rder", "Latin &Family", "Latin Order name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     test::WhenModalShows([&c](QWidget* window) {
       EXPECT_TRUE(Child<QLabel>(window, "NameLabel")->text().contains(c.hint));
-      EXPECT_EQ(Child<QPushButton>(window, "EnglishBtn")->text(), "English Name");
+      EXPECT_EQ(Child<QPushButton>(window, "EnglishBtn")->text(), "&English Name");
       EXPECT_EQ(Child<QPushButton>(window, "GenusBtn")->text(), c.genus_button);
       EXPECT_EQ(Child<QPushButton>(window, "SpeciesBtn")->text(), c.species_button);
       if (c.mode == kNewFamilyName) Shot(window, "bird_name_new_family");

@@ -1295,7 +1295,7 @@ TEST_F(DataSetLifecycle, RestoreFromTheMenuRunsTheRestorerBesideQuillo) {
   EXPECT_NE(restorer.find("result restored"), std::string::npos) << restorer;
   EXPECT_TRUE(end.finished);
   EXPECT_FALSE(end.start_enabled);
-  EXPECT_EQ(end.close_caption, "Close");
+  EXPECT_EQ(end.close_caption, "&Close");
   EXPECT_TRUE(end.close_default);
   EXPECT_EQ(end.wait_text, "Quillo closes when this window is closed.");
   // One message, when the restorer has ended; closing the launcher adds none.
@@ -1356,7 +1356,7 @@ TEST_F(DataSetLifecycle, ARestorerClosedWithoutRestoringLeavesQuilloRunning) {
   EXPECT_NE(restorer.find("result not restored"), std::string::npos) << restorer;
   EXPECT_TRUE(end.finished);
   EXPECT_TRUE(end.start_enabled);
-  EXPECT_EQ(end.close_caption, "Quit");
+  EXPECT_EQ(end.close_caption, "&Quit");
   EXPECT_EQ(end.wait_text, "Nothing was restored: the data set is as it was.");
   ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
   EXPECT_EQ(ui.LastText(), RestorerEndText(RestorerEnd::kNothingRestored, state->DataDir));

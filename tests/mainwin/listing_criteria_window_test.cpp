@@ -329,6 +329,41 @@ TEST_F(ListingCriteriaWindow, ATripAddedFromTheDialogLeavesTheRange) {
   EXPECT_NE(to, 0);
 }
 
+// Clear and Store once shared Alt+R, so the letter pressed neither: a
+// listing by place then kept the old date range. Each now has a letter of
+// its own, typed as the window system delivers it: Alt+R clears the dates,
+// Alt+H sets This Year and Alt+T stores.
+TEST_F(ListingCriteriaWindow, AltLettersClearTheDatesAndStore) {
+  std::vector<std::string> steps;
+  WhenShown<TListCritform>([&](TListCritform* form) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto type = [form](Qt::Key key) {
+      QTest::keyClick(form->windowHandle(), key, Qt::AltModifier);
+    };
+    form->ThisYrBtn->click();
+    ASSERT_NE(state.ListCrit.date_from, 0);
+    type(Qt::Key_R);
+    if (QTest::qWaitFor([&] { return state.ListCrit.date_from == 0; }, 2000))
+      steps.push_back("Clear");
+    EXPECT_EQ(form->FromPanel->text(), " [ALL]");
+    EXPECT_TRUE(form->NormalBtn->isChecked());
+    type(Qt::Key_H);
+    if (QTest::qWaitFor([&] { return state.ListCrit.date_from != 0; }, 2000))
+      steps.push_back("This Year");
+    EXPECT_TRUE(form->ThisYrBtn->isChecked());
+    WhenShown<TReportNameForm>([&steps](TReportNameForm* name) {
+      steps.push_back("Store");
+      name->CancelBtn->click();
+    });
+    type(Qt::Key_T);
+    QTest::qWaitFor([&] { return !steps.empty() && steps.back() == "Store"; }, 2000);
+    form->CancelButton->click();
+  });
+  window->ShowListCriteria();
+  EXPECT_EQ(steps, (std::vector<std::string>{"Clear", "This Year", "Store"}));
+}
+
 TEST_F(ListingCriteriaWindow, StoresAndLoadsASetUpThroughItsDialogs) {
   WhenShown<TListCritform>([](TListCritform* form) {
     form->criteria().ApplyKeyWord("spring migrant");

@@ -552,7 +552,7 @@ TEST_F(MainWindow, EachEndemicsItemShowsTheMarkItChooses) {
     ASSERT_FALSE(item->text().isEmpty());
     EXPECT_EQ(item->text()[0], FromCp1252(std::string(1, EndemicsChar(state)))[0]);
   }
-  EXPECT_EQ(window->DotChar->text(), QString(QChar(0x2022)) + " [Dot]");
+  EXPECT_EQ(window->DotChar->text(), QString(QChar(0x2022)) + " [&Dot]");
   if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR")) {
     auto* endemics = window->menuBar()->findChild<QMenu*>("EndemicsCharacter1");
     endemics->popup(window->mapToGlobal(QPoint(40, 40)));

@@ -475,7 +475,7 @@ TEST_F(MasterMaintenanceWindows, CertifyDeletesABadSightingAndOffersTheScan) {
     EXPECT_EQ(form->windowTitle(), "Nation / Continent Scan");
     Snapshot(form, "scan_conts.png");
     form->StartBtn->click();
-    EXPECT_EQ(form->CancelBtn->text(), "Done");
+    EXPECT_EQ(form->CancelBtn->text(), "&Done");
     scanned = true;
     form->CancelBtn->click();
   });
@@ -702,7 +702,7 @@ void ArrangeContinentScan(JournalAfterMaintenance& test) {
 void RunContinentScan(JournalAfterMaintenance& test) {
   WhenModalShows<TScanContsForm>([](TScanContsForm* form) {
     form->StartBtn->click();
-    EXPECT_EQ(form->CancelBtn->text(), "Done");
+    EXPECT_EQ(form->CancelBtn->text(), "&Done");
     form->CancelBtn->click();
   });
   test.ui.answers = {true};  // scan now

@@ -409,6 +409,57 @@ TEST_F(SharedWindows, ChoiceWindowAnswersAndKeepsTheChecks) {
   EXPECT_EQ(ui.ShowChoice("Stream", "Append", "Replace", "", "Confirm each", ""), 0);
 }
 
+// The choices and boxes are the callers' words: each gets a letter of its
+// own that OK and Cancel leave free (an "&" of its words shows as itself),
+// and Alt with it chooses.
+TEST_F(SharedWindows, EachChoiceAndBoxHasALetterOfItsOwn) {
+  struct Case {
+    std::vector<std::string> texts;  // three items, two boxes
+    std::vector<QString> shown;
+    Qt::Key key;
+    int chosen;
+  };
+  const std::vector<Case> cases = {
+      {{"[  ][  ] Checkmark Boxes", "______ Checkmark Boxes", "No Checkmark Boxes (or Palm file)",
+        " Use ' and '' Sighted Markers", " Use Endemic Markers (if applicable)"},
+       {"[  ][  ] Checkmark &Boxes", "______ C&heckmark Boxes",
+        "&No Checkmark Boxes (or Palm file)", " &Use ' and '' Sighted Markers",
+        " Use &Endemic Markers (if applicable)"},
+       Qt::Key_N,
+       3},
+      {{"Fish & Chips", "Fries", "", "", ""},
+       {"&Fish && Chips", "F&ries", "", " Not used", " Not used"},
+       Qt::Key_R,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts[0]);
+    QtUiServices fresh;
+    fresh.FormsReady = true;
+    std::vector<QString> shown;
+    WhenModalShows([&c, &shown](QWidget* window) {
+      for (int item = 1; item <= 3; ++item) {
+        auto* radio = window->findChild<QRadioButton*>(QString("ChoiceItem%1").arg(item));
+        shown.push_back(radio ? radio->text() : QString());
+      }
+      shown.push_back(window->findChild<QCheckBox*>("CheckBox")->text());
+      shown.push_back(window->findChild<QCheckBox*>("CheckBox2")->text());
+      // Typed as the window system delivers it, so that Alt keys reach their owner.
+      window->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+      QTest::keyClick(window->windowHandle(), c.key, Qt::AltModifier);
+      // A letter presses its button as a click does, a moment later.
+      auto* chosen = window->findChild<QRadioButton*>(QString("ChoiceItem%1").arg(c.chosen));
+      EXPECT_TRUE(QTest::qWaitFor([chosen] { return chosen->isChecked(); }, 2000));
+      QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    });
+    EXPECT_EQ(
+        fresh.ShowChoice("Choose", c.texts[0], c.texts[1], c.texts[2], c.texts[3], c.texts[4]),
+        c.chosen);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 // The listing's "Select Export Mode" from the keyboard: Up and Down change
 // the choice from OK, where the focus starts, as from the radio buttons
 // (Left and Right too there), never past either end; Enter takes the choice

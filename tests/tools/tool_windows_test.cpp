@@ -214,7 +214,7 @@ TEST_F(BackupWindows, TheArchiverKeepsTheOlderBackupWhenAFileCannotBeRead) {
       QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
     }
     EXPECT_FALSE(zipper.Logic().backed_up);
-    EXPECT_EQ(zipper.CloseBtn->text(), "Quit");
+    EXPECT_EQ(zipper.CloseBtn->text(), "&Quit");
     EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), older);
     EXPECT_EQ(test::Snapshot(home / "usb").size(), 1u);
     std::string messages = AllMessages();
@@ -683,7 +683,7 @@ TEST_F(BackupWindows, TheLauncherNamesWhereTheRestorerWasLookedFor) {
     shown = true;
     QTest::mouseClick(form->StartBtn, Qt::LeftButton);
     EXPECT_FALSE(form->StartBtn->isEnabled());
-    EXPECT_EQ(form->CancelBtn->text(), "Quit");
+    EXPECT_EQ(form->CancelBtn->text(), "&Quit");
     form->CancelBtn->click();
   });
   EXPECT_FALSE(RunRestorer(state, ui));
@@ -738,7 +738,7 @@ TEST_F(BackupWindows, TheLauncherWaitsForTheRestorerAndCannotBeLeftMeanwhile) {
   // Only closing is offered, and Enter closes.
   EXPECT_FALSE(form.StartBtn->isEnabled());
   EXPECT_TRUE(form.CancelBtn->isEnabled());
-  EXPECT_EQ(form.CancelBtn->text(), "Close");
+  EXPECT_EQ(form.CancelBtn->text(), "&Close");
   EXPECT_EQ(form.WaitLabel->text(), "Quillo closes when this window is closed.");
   Shot(&form, "spawn_window_finished");
   QTest::keyClick(&form, Qt::Key_Return);
@@ -836,7 +836,7 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
     EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.message});
     EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(start_enabled, !c.changed);
-    EXPECT_EQ(close_caption, c.changed ? "Close" : "Quit");
+    EXPECT_EQ(close_caption, c.changed ? "&Close" : "&Quit");
     EXPECT_TRUE(close_default);
   }
 }
@@ -1009,7 +1009,7 @@ TEST_F(BackupWindows, TheToolsOfferTheDataSetsBesideTheirDataSet) {
 TEST_F(BackupWindows, TheArchiverAndRestorerWindows) {
   TZipper zipper(ui, home.path(), state.DataDir.string());
   EXPECT_EQ(zipper.BackupLabel->text().toStdString(), state.DataDir.string());
-  EXPECT_EQ(zipper.CloseBtn->text(), "Quit");
+  EXPECT_EQ(zipper.CloseBtn->text(), "&Quit");
   Shot(&zipper, "archiver_window");
 
   ASSERT_TRUE(test::MakeArchive(home / "ZEPHA.QLZ",

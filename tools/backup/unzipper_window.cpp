@@ -47,7 +47,7 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
   DataSetTree->setToolTip("Select the Quillo data set folder to restore (overwrite)");
   RestoreToLabel = new QLabel(this);
   RestoreToLabel->setObjectName("RestoreToLabel");
-  SelectSourceBtn = new QPushButton("2. Select the Backup file SOURCE  (FROM)", this);
+  SelectSourceBtn = new QPushButton("&2. Select the Backup file SOURCE  (FROM)", this);
   SelectSourceBtn->setObjectName("SelectSourceBtn");
   SelectSourceBtn->setToolTip("Select the source Quillo backup file");
   RestoreSourceLabel = new QLabel(this);
@@ -55,9 +55,9 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
   for (QLabel* label : {RestoreToLabel, RestoreSourceLabel}) {
     label->setStyleSheet("background: white; color: black; padding: 2px");
   }
-  CheckBox1 = new QCheckBox("Make This the New Default Source", this);
+  CheckBox1 = new QCheckBox("&Make This the New Default Source", this);
   CheckBox1->setObjectName("CheckBox1");
-  RestoreBtn = new QPushButton("3. RESTORE the Selected Data Set", this);
+  RestoreBtn = new QPushButton("&3. RESTORE the Selected Data Set", this);
   RestoreBtn->setObjectName("RestoreBtn");
   OvcMeter1 = new QProgressBar(this);
   OvcMeter1->setObjectName("OvcMeter1");
@@ -66,7 +66,7 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
   Memo1->setMaximumHeight(150);
-  CloseBtn = new QPushButton("Done", this);
+  CloseBtn = new QPushButton("&Done", this);
   CloseBtn->setObjectName("CloseBtn");
 
   auto* layout = new QVBoxLayout(this);

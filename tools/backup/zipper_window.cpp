@@ -60,14 +60,14 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
   DestinationLabel->setObjectName("DestinationLabel");
   DestinationLabel->setStyleSheet("background: white; color: black; padding: 2px");
   BackupLabel->setStyleSheet("background: white; color: black; padding: 2px");
-  EntireBox = new QCheckBox("Back Up Entire Folder", this);
+  EntireBox = new QCheckBox("Back Up &Entire Folder", this);
   EntireBox->setObjectName("EntireBox");
-  NewDefaultBox = new QCheckBox("Make This the New Default Destination", this);
+  NewDefaultBox = new QCheckBox("&Make This the New Default Destination", this);
   NewDefaultBox->setObjectName("NewDefaultBox");
-  BackUpBtn = new QPushButton("3. Back Up Selected Data Set", this);
+  BackUpBtn = new QPushButton("&3. Back Up Selected Data Set", this);
   BackUpBtn->setObjectName("BackUpBtn");
   BackUpBtn->setDefault(true);
-  ViewArchiveBtn = new QPushButton("4. View the Backup Archive Contents", this);
+  ViewArchiveBtn = new QPushButton("&4. View the Backup Archive Contents", this);
   ViewArchiveBtn->setObjectName("ViewArchiveBtn");
   OvcMeter1 = new QProgressBar(this);
   OvcMeter1->setObjectName("OvcMeter1");
@@ -76,7 +76,7 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
   Memo1->setMaximumHeight(130);
-  CloseBtn = new QPushButton("Quit", this);
+  CloseBtn = new QPushButton("&Quit", this);
   CloseBtn->setObjectName("CloseBtn");
 
   auto* grid = new QGridLayout;
@@ -167,7 +167,8 @@ void TZipper::ShowState() {
   EntireBox->setEnabled(logic_.entire_enabled);
   NewDefaultBox->setChecked(logic_.new_default);
   ViewArchiveBtn->setEnabled(logic_.view_enabled);
-  CloseBtn->setText(QString::fromStdString(logic_.close_caption));
+  // "Quit" or "Done": each takes its first letter.
+  CloseBtn->setText("&" + QString::fromStdString(logic_.close_caption));
 }
 
 void TZipper::DataSetTreeFolderSelected(const QString& folder) {

@@ -106,7 +106,7 @@ TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   window.StartBtn->click();
   EXPECT_EQ(window.Result(), SessionResult::kDone);
   EXPECT_FALSE(window.StartBtn->isEnabled());
-  EXPECT_EQ(window.QuitBtn->text(), "Done");
+  EXPECT_EQ(window.QuitBtn->text(), "&Done");
   EXPECT_EQ(window.Label1->text(), "Conversion done.");
   EXPECT_EQ(window.RecordCountEdit->text(), "30");
   EXPECT_TRUE(window.QuantityLabel->isVisible());

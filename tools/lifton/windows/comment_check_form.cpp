@@ -39,14 +39,14 @@ TCommentCheckForm::TCommentCheckForm(QWidget* parent) : QDialog(parent) {
   Memo->setObjectName("Memo");
   Memo->setReadOnly(true);
   Memo->setMinimumSize(520, 300);
-  QuantityBox = new QCheckBox("Convert Comment Numbers to Quantities", this);
+  QuantityBox = new QCheckBox("Convert Comment Numbers to &Quantities", this);
   QuantityBox->setObjectName("QuantityBox");
-  RemoveBox = new QCheckBox("Remove Leading Numbers from Comments", this);
+  RemoveBox = new QCheckBox("&Remove Leading Numbers from Comments", this);
   RemoveBox->setObjectName("RemoveBox");
-  ContinueBtn = new QPushButton("Continue Conversion", this);
+  ContinueBtn = new QPushButton("C&ontinue Conversion", this);
   ContinueBtn->setObjectName("ContinueBtn");
   ContinueBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel Conversion", this);
+  CancelBtn = new QPushButton("&Cancel Conversion", this);
   CancelBtn->setObjectName("CancelBtn");
 
   auto* buttons = new QHBoxLayout;

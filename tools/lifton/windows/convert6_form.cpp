@@ -54,17 +54,17 @@ TConvert6Form::TConvert6Form(UiServices& ui, fs::path program_dir, fs::path data
   QuantityLabel->setObjectName("QuantityLabel");
   RemoveLabel = new QLabel("Clearing Leading Numerals from Comments", this);
   RemoveLabel->setObjectName("RemoveLabel");
-  StartBtn = new QPushButton("Start", this);
+  StartBtn = new QPushButton("&Start", this);
   StartBtn->setObjectName("StartBtn");
   StartBtn->setDefault(true);
-  QuitBtn = new QPushButton("Quit", this);
+  QuitBtn = new QPushButton("&Quit", this);
   QuitBtn->setObjectName("QuitBtn");
   InstructionBtn = new QPushButton(
-      "If you do not have the conversion instructions, click this button.\n"
+      "&If you do not have the conversion instructions, click this button.\n"
       "If you know what you want to do, click Start.",
       this);
   InstructionBtn->setObjectName("InstructionBtn");
-  AdobeBtn = new QPushButton("Get a PDF reader", this);
+  AdobeBtn = new QPushButton("&Get a PDF reader", this);
   AdobeBtn->setObjectName("AdobeBtn");
   QuantityLabel->hide();
   RemoveLabel->hide();
@@ -137,7 +137,7 @@ void TConvert6Form::StartBtnClick() {
   QuitBtn->setEnabled(true);
   if (result_ == SessionResult::kDone) {
     Label1->setText("Conversion done.");
-    QuitBtn->setText("Done");
+    QuitBtn->setText("&Done");
     ProgressBar->setValue(0);
     ProgressBar->setEnabled(false);
   }
