@@ -1,5 +1,7 @@
 #include "mainwin/bird_search.h"
 
+#include <algorithm>
+
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "mainwin/jump_table.h"
@@ -297,6 +299,7 @@ bool SpeciesSearch::PickSpeciesByBandCode(const std::string& code, std::string& 
     output = "ZZZ";
     return false;
   }
+  OrderSharedCodeNames(code, names);
   if (names.size() == 1) {
     output = TrimBlanks(names[0]);
     return true;
@@ -309,6 +312,31 @@ bool SpeciesSearch::PickSpeciesByBandCode(const std::string& code, std::string& 
   if (chosen < 0 || chosen >= static_cast<int>(names.size())) return false;
   output = TrimBlanks(names[static_cast<size_t>(chosen)]);
   return true;
+}
+
+void SpeciesSearch::OrderSharedCodeNames(const std::string& code,
+                                         std::vector<std::string>& names) const {
+  // The band-code files write the names in lower case; the choice shows
+  // each as the species list does.
+  for (std::string& name : names) {
+    const std::string trimmed = TrimBlanks(name);
+    for (SpeciesNode* node = state_.WorldList.head(); node; node = node->next) {
+      if (!node->record.IsFamily() && SameNameNoCase(node->record.english_name, trimmed)) {
+        name = node->record.english_name;
+        break;
+      }
+    }
+  }
+  // The species the banders' list gives the code to comes first; the others
+  // keep the files' order.
+  auto banders_species = [this, &code](const std::string& name) {
+    for (const BandCodeNodeType& entry : state_.BandCodeList) {
+      if (entry.code == code && SameNameNoCase(TrimBlanks(entry.name), TrimBlanks(name)))
+        return true;
+    }
+    return false;
+  };
+  std::stable_partition(names.begin(), names.end(), banders_species);
 }
 
 void SpeciesSearch::ShowBandCodeOfSelected() {

@@ -69,6 +69,9 @@ class SpeciesSearch {
     if (FocusList) FocusList();
   }
   const std::vector<BandCodeNodeType>& ChosenCodeList() const;
+  // The names sharing `code` as the choice shows them: as the species list
+  // writes them, the banders' species for the code first.
+  void OrderSharedCodeNames(const std::string& code, std::vector<std::string>& names) const;
   // FindNode at the top of the list, selected.
   void ShowFound();
 

@@ -69,6 +69,7 @@
 #include "mainwin/family_form.h"
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
+#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 #include "reports/census_report.h"
 #include "reports/report_criteria.h"
@@ -155,6 +156,9 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
   // beneath; here, to the main list.
   SetMainControl(this, MasterGrid);
   HandKeysBackOnClose(this);
+  // Keys typed on while a window opens (".", "/", Enter and the text at
+  // once) reach its field.
+  KeepKeysTypedAhead();
   view_.Redraw = [this] { DrawGrid(); };
   view_.SelectionChanged = [this] { ShowSelectionInfo(); };
   search_.FocusList = [this] { FocusMainList(); };

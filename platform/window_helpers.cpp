@@ -133,6 +133,16 @@ class KeysBackOnClose : public QObject {
  public:
   explicit KeysBackOnClose(QWidget* main_window) : QObject(main_window), main_(main_window) {
     qApp->installEventFilter(this);
+    current_ = this;
+  }
+
+  static KeysBackOnClose* Current() { return current_; }
+
+  QWidget* HandBackNow(QWidget* closed) {
+    closed_ = closed;
+    owner_ = closed->parentWidget();
+    pending_ = true;
+    return HandBack();
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -157,7 +167,7 @@ class KeysBackOnClose : public QObject {
         owner_ = widget->parentWidget();
         if (!pending_) {
           pending_ = true;
-          QTimer::singleShot(0, this, [this] { HandBack(); });
+          QTimer::singleShot(0, this, [this] { static_cast<void>(HandBack()); });
         }
         break;
       default:
@@ -190,16 +200,19 @@ class KeysBackOnClose : public QObject {
     return nullptr;
   }
 
-  void HandBack() {
-    if (!pending_) return;
+  QWidget* HandBack() {
+    if (!pending_) return nullptr;
     pending_ = false;
     QWidget* target = Beneath();
-    if (!target) return;
+    if (!target) return nullptr;
     // A window the program brought forward meanwhile keeps the keys.
     QWidget* active = QApplication::activeWindow();
-    if (active && active != target && active->isVisible()) return;
+    if (active && active != target && active->isVisible()) return nullptr;
     BringToFront(target);
+    return target;
   }
+
+  static inline QPointer<KeysBackOnClose> current_;
 
   QPointer<QWidget> main_;
   QPointer<QWidget> closed_;
@@ -233,6 +246,11 @@ void BringToFront(QWidget* window) {
 
 void HandKeysBackOnClose(QWidget* main_window) {
   new KeysBackOnClose(main_window);
+}
+
+QWidget* HandKeysBackNow(QWidget* closed) {
+  KeysBackOnClose* keys_back = KeysBackOnClose::Current();
+  return keys_back && closed ? keys_back->HandBackNow(closed) : nullptr;
 }
 
 }  // namespace quillo

@@ -44,6 +44,11 @@ void BringToFront(QWidget* window);
 // else the modal window still open, else `main_window`).
 // The window system's own choice may be none at all, or a window behind.
 void HandKeysBackOnClose(QWidget* main_window);
+// The same at once, for a window the program has just hidden in the middle
+// of its work (the busy window): the window beneath comes in front and
+// takes the keys before anything else runs. Returns it, or null (none, or
+// no HandKeysBackOnClose in force).
+QWidget* HandKeysBackNow(QWidget* closed);
 // Puts the mouse pointer on the middle of a button, so Enter and a click both
 // land on the answer the window offers first. Call it just before exec().
 void PointAt(QAbstractButton* button);

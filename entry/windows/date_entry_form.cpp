@@ -363,7 +363,10 @@ bool TDateEntryForm::eventFilter(QObject* watched, QEvent* event) {
     entry_.EnterField(edit == MonthEdit ? DateField::kMonth
                       : edit == DayEdit ? DateField::kDay
                                         : DateField::kYear);
-    QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    // Never over digits typed meanwhile, which the next digit would replace.
+    QTimer::singleShot(0, edit, [edit, shown = edit->text()] {
+      if (edit->text() == shown) edit->selectAll();
+    });
   } else if (edit && event->type() == QEvent::FocusOut && !skip_exit_ && !closing_) {
     auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {

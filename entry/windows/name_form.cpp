@@ -117,9 +117,11 @@ void TNameForm::LowNTildeBtnClick() {
 
 bool TNameForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PlaceEdit && event->type() == QEvent::FocusIn && select_all_on_focus_) {
-    // After the focus change is done, or the click that gave it deselects.
-    QTimer::singleShot(0, PlaceEdit, [this] {
-      if (select_all_on_focus_) PlaceEdit->selectAll();
+    // After the focus change is done, or the click that gave it deselects;
+    // never over letters typed meanwhile, which the next letter would replace.
+    const QString shown = PlaceEdit->text();
+    QTimer::singleShot(0, PlaceEdit, [this, shown] {
+      if (select_all_on_focus_ && PlaceEdit->text() == shown) PlaceEdit->selectAll();
     });
   }
   return QDialog::eventFilter(watched, event);

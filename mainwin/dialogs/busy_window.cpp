@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/typed_ahead_keys.h"
+#include "platform/window_helpers.h"
+
 namespace quillo {
 
 TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
@@ -52,7 +55,11 @@ void TXWForm::ShowBusy() {
 }
 
 void TXWForm::HideBusy() {
+  const bool shown = isVisible();
   hide();
+  // The window beneath takes the keys at once: the desktop may leave them
+  // with no window at all, or with this hidden one.
+  if (shown) HandKeysBackNow(this);
 }
 
 void TXWForm::SetMeter(bool visible, int percent) {
@@ -74,9 +81,15 @@ void TXWForm::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-// Esc is Cancel while the work offers it; other keys do nothing.
+// Esc is Cancel while the work offers it. Other keys were typed for the
+// window beneath, during the work or after it (when the desktop still sends
+// them here): they reach it once it has the keys again.
 void TXWForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && CancelBtn->isVisible()) cancel_pressed_ = true;
+  if (event->key() == Qt::Key_Escape && CancelBtn->isVisible()) {
+    cancel_pressed_ = true;
+    return;
+  }
+  PassOnTypedKey(*event, this);
 }
 
 }  // namespace quillo

@@ -170,7 +170,8 @@ TEST_F(Search, SharedCodesAskWhichSpecies) {
   names.answers = {"madu"};
   search.Band();
   ASSERT_EQ(picker.shown.size(), 1u);
-  EXPECT_EQ(picker.shown[0], (std::vector<std::string>{"mandarin duck", "wood duck"}));
+  // Named as the list names them, not as the file writes them.
+  EXPECT_EQ(picker.shown[0], (std::vector<std::string>{"Mandarin Duck", "Wood Duck"}));
   EXPECT_EQ(TopName(), "Wood Duck");
   // Cancelled: nothing found, nothing said.
   picker.answer = SpeciesPicker::kCancelled;
@@ -188,7 +189,17 @@ TEST_F(Search, SharedCodesAskWhichSpecies) {
   names.answers = {"wodu"};
   search.Band();
   ASSERT_EQ(picker.shown.size(), 3u);
-  EXPECT_EQ(picker.shown[2], (std::vector<std::string>{"wood duck", "mandarin duck"}));
+  EXPECT_EQ(picker.shown[2], (std::vector<std::string>{"Wood Duck", "Mandarin Duck"}));
+  EXPECT_EQ(TopName(), "Wood Duck");
+
+  // The species the banders' list gives the code to comes first.
+  state.BandCodeList = {{"madu", "wood duck"}};
+  SetWorldMode(state);
+  view.FillMasterGrid();
+  names.answers = {"madu"};
+  search.Band();
+  ASSERT_EQ(picker.shown.size(), 4u);
+  EXPECT_EQ(picker.shown[3], (std::vector<std::string>{"Wood Duck", "Mandarin Duck"}));
   EXPECT_EQ(TopName(), "Wood Duck");
 }
 

@@ -1,0 +1,355 @@
+// Keys a quick typist sends before the window they are for has them: while
+// the busy window stands in front during a data-set switch, and while a
+// window with a field to type into opens (F9, ".", "/"). The windows are the
+// real ones over the real shared dialogs and the real busy window; keys go
+// where the window system sends them: to the window that has the keys at
+// the moment they are typed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/text/cp1252.h"
+#include "entry/windows/date_entry_form.h"
+#include "entry/windows/name_form.h"
+#include "mainwin/bird_select_form.h"
+#include "mainwin/dialogs/busy_window.h"
+#include "mainwin/dialogs/message_window.h"
+#include "mainwin/dialogs/qt_ui_services.h"
+#include "mainwin/main_window.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/real_dialogs_window.h"
+#include "tests/support/sample_home.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WindowName(QWindow* window) {
+  return window ? window->objectName().toStdString() : std::string("no window");
+}
+
+// One key pressed and let go on `window`, as the window system hands it to
+// the program: handled at once, with nothing else let run meanwhile (as the
+// test library's key clicks do).
+void SendKey(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
+  qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
+}
+
+// A key on the window that has the keys, or on `window` when given (a key
+// the window system still sends to a window that had the keys when it was
+// typed).
+void TypeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             QWindow* window = nullptr) {
+  if (!window) window = QGuiApplication::focusWindow();
+  ASSERT_NE(window, nullptr) << "no window has the keys";
+  QString text;
+  if (!(modifiers & ~Qt::ShiftModifier))
+    if (const char ascii = QTest::keyToAscii(key)) text = QString(QChar(ascii));
+  SendKey(window, key, modifiers, text);
+}
+
+void TypeCharacter(QChar character) {
+  QWindow* window = QGuiApplication::focusWindow();
+  ASSERT_NE(window, nullptr) << "no window has the keys";
+  const QChar upper = character.toUpper();
+  const bool letter = upper >= QChar('A') && upper <= QChar('Z');
+  const Qt::Key key = letter ? static_cast<Qt::Key>(Qt::Key_A + (upper.unicode() - 'A'))
+                             : static_cast<Qt::Key>(character.unicode());
+  const Qt::KeyboardModifiers modifiers =
+      letter && character.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+  SendKey(window, key, modifiers, QString(character));
+}
+
+// Types `text` as a quick typist does after the key that opens a window of
+// type T: the first `early` characters once the window shows but before it
+// has the keys (the window system still sends them to the window that had
+// them), the next one the moment it has them, the rest one a turn of the
+// event loop, then `last_key`. The typist does not wait to see what the
+// field shows.
+template <typename T>
+class TypistAhead : public QObject {
+ public:
+  TypistAhead(QString text, int early, Qt::Key last_key = Qt::Key_Return)
+      : text_(std::move(text)), early_(early), last_key_(last_key) {
+    qApp->installEventFilter(this);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+      if (!window_ || focus != window_->windowHandle() || typing_) return;
+      typing_ = new QTimer(this);
+      QObject::connect(typing_, &QTimer::timeout, this, [this] { TypeNext(); });
+      TypeNext();
+      typing_->start(0);
+    });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && !window_ && qobject_cast<T*>(watched)) {
+      window_ = static_cast<QWidget*>(watched);
+    } else if (event->type() == QEvent::WindowBlocked && window_ && !early_typed_) {
+      // It is up in front and blocks the others; the window system has not
+      // yet given it the keys.
+      early_typed_ = true;
+      QTimer::singleShot(0, this, [this] {
+        early_into_ = WindowName(QGuiApplication::focusWindow());
+        for (int i = 0; i < early_; ++i) TypeCharacter(text_[i]);
+      });
+    }
+    return false;
+  }
+
+  std::string early_into_;  // the window the first characters were sent to
+  QString field_text;       // what the field held when the last key was typed
+
+ private:
+  void TypeNext() {
+    if (next_ < text_.size()) {
+      TypeCharacter(text_[next_++]);
+      return;
+    }
+    typing_->stop();
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+      field_text = field->text();
+    TypeKey(last_key_);
+  }
+
+  QString text_;
+  int early_;
+  Qt::Key last_key_;
+  qsizetype next_ = early_;
+  QPointer<QWidget> window_;
+  bool early_typed_ = false;
+  QTimer* typing_ = nullptr;
+};
+
+class TypedAheadKeys : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    data::HomeSources sources = test::SampleHomeSources(6);
+    data::HomeReport report;
+    std::string error;
+    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
+    window = test::OpenOverRealDialogs(state, real, names, dir / "home");
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override { test::CloseOverRealDialogs(window); }
+
+  // The main list has the keys: its window is the one the window system
+  // sends them to, and the list is where they go.
+  ::testing::AssertionResult MainListHasTheKeys() {
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          return QGuiApplication::focusWindow() == window->windowHandle() &&
+                 QApplication::focusWidget() == window->MasterGrid;
+        },
+        2000));
+    if (QGuiApplication::focusWindow() != window->windowHandle())
+      return ::testing::AssertionFailure()
+             << "the keys go to " << WindowName(QGuiApplication::focusWindow());
+    if (QApplication::focusWidget() != window->MasterGrid)
+      return ::testing::AssertionFailure() << "the focus is elsewhere in the main window";
+    return ::testing::AssertionSuccess();
+  }
+
+  QString TopName() const { return FromCp1252(window->View().Top()->record.english_name); }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  test::TempDir dir;
+  AppState state;
+  QtUiServices real;
+  QtNameEntry names{real};
+  std::unique_ptr<TQloMain> window;
+};
+
+test::TempDir* TypedAheadKeys::home_ = nullptr;
+
+// Alt+F, 1: the data set opens again behind the busy window. A Down typed
+// while the busy window had the keys, one the window system still sends to
+// it once hidden, and one typed at once afterwards all move the highlight;
+// the menus open by their keys; a Find typed at once finds its bird.
+TEST_F(TypedAheadKeys, KeysAtOnceAfterADataSetSwitchFromTheNumberedItem) {
+  TXWForm* busy = real.BusyWindow();
+  int busy_shown = 0;
+  QWindow* busy_had_the_keys = nullptr;
+  struct DownWhileBusy : QObject {
+    std::function<void()> on_activate;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::WindowActivate) on_activate();
+      return false;
+    }
+  } while_busy;
+  while_busy.on_activate = [&] {
+    if (++busy_shown > 1) return;
+    busy_had_the_keys = QGuiApplication::focusWindow();
+    TypeKey(Qt::Key_Down);
+  };
+  busy->installEventFilter(&while_busy);
+
+  TypeKey(Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+  ASSERT_EQ(window->View().Selected(), 0);
+  TypeKey(Qt::Key_1);
+  busy->removeEventFilter(&while_busy);
+  ASSERT_GT(busy_shown, 0) << "no busy window during the switch";
+  EXPECT_FALSE(busy->isVisible());
+  EXPECT_EQ(busy_had_the_keys, busy->windowHandle()) << WindowName(busy_had_the_keys);
+
+  // Typed while the work ran; the window system delivers it to the window
+  // that had the keys then.
+  TypeKey(Qt::Key_Down, Qt::NoModifier, busy->windowHandle());
+  TypeKey(Qt::Key_Down);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->View().Selected() == 3; }, 2000))
+      << "the highlight is on cell " << window->View().Selected();
+  EXPECT_TRUE(MainListHasTheKeys());
+  EXPECT_EQ(QApplication::activeWindow(), window.get());
+
+  TypistAhead<TNameForm> typist("mallard", 2);
+  TypeKey(Qt::Key_Period);
+  EXPECT_EQ(typist.field_text.toStdString(), "mallard");
+  EXPECT_EQ(TopName().toStdString(), "Mallard");
+  EXPECT_TRUE(MainListHasTheKeys());
+
+  for (const auto& [key, menu_name] : {std::pair{Qt::Key_U, "Utilities1"}, {Qt::Key_F, "File1"}}) {
+    SCOPED_TRACE(menu_name);
+    TypeKey(key, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    EXPECT_EQ(QApplication::activePopupWidget()->objectName().toStdString(), menu_name);
+    TypeKey(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    // The offscreen platform gives a menu the keys and, unlike a desktop,
+    // none back when it closes.
+    TypeKey(Qt::Key_Escape, Qt::NoModifier, window->windowHandle());
+    window->activateWindow();
+    EXPECT_TRUE(MainListHasTheKeys());
+  }
+}
+
+// F9, "." and "/" followed at once by the text: the letters typed before the
+// field's window has the keys, and those typed as it takes them, are all in
+// the field.
+TEST_F(TypedAheadKeys, TheTextTypedAtOnceAfterTheKeyThatOpensAField) {
+  struct Case {
+    const char* name;
+    Qt::Key opener;
+    const char* typed;
+    int early;
+    const char* found;
+  } cases[] = {
+      {"F9", Qt::Key_F9, "mallard", 2, "Mallard"},
+      {".", Qt::Key_Period, "mallard", 1, "Mallard"},
+      {"/ and capitals", Qt::Key_Slash, "NOCA", 1, "Northern Cardinal"},
+      {"/ in lower case", Qt::Key_Slash, "noca", 2, "Northern Cardinal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeKey(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_NE(TopName().toStdString(), c.found);
+    std::string said;
+    test::ModalAnswerer messages([&said](QWidget* modal) {
+      if (auto* message = qobject_cast<TQloMess*>(modal)) {
+        said = message->MessageLabel->text().toStdString();
+        message->MessOKBtn->click();
+      }
+    });
+    TypistAhead<TNameForm> typist(c.typed, c.early);
+    TypeKey(c.opener);
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(typist.early_into_, "QloMainWindow") << "typed after the window had the keys";
+    EXPECT_EQ(typist.field_text.toStdString(), c.typed);
+    EXPECT_EQ(TopName().toStdString(), c.found);
+    EXPECT_TRUE(MainListHasTheKeys());
+  }
+}
+
+// Enter on a bird and the month at once: the date window's month field
+// holds both digits.
+TEST_F(TypedAheadKeys, TheMonthTypedAtOnceAfterEnterOnABird) {
+  TypeKey(Qt::Key_Home, Qt::ControlModifier);
+  TypeKey(Qt::Key_Down);  // below the family heading, the first bird
+  ASSERT_FALSE(window->View().SelectedNode()->record.IsFamily());
+  ASSERT_FALSE(state.FixDate);
+  std::string said;
+  test::ModalAnswerer messages([&said](QWidget* modal) {
+    if (auto* message = qobject_cast<TQloMess*>(modal)) {
+      said = message->MessageLabel->text().toStdString();
+      message->MessOKBtn->click();
+    }
+  });
+  TypistAhead<TDateEntryForm> typist("11", 1, Qt::Key_Escape);
+  TypeKey(Qt::Key_Return);
+  EXPECT_EQ(typist.early_into_, "QloMainWindow") << "typed after the window had the keys";
+  EXPECT_EQ(typist.field_text.toStdString(), "11");
+  EXPECT_EQ(said, "Sighting cancelled");
+  EXPECT_TRUE(MainListHasTheKeys());
+}
+
+// A band code two birds share in World mode: the bird the banders' list
+// gives the code to comes first, and both are named as the list names them.
+TEST_F(TypedAheadKeys, TheChoiceForASharedBandCodeNamesTheBandersBirdFirst) {
+  // A second bird for NOCA, before the Northern Cardinal in checklist order.
+  SpeciesNode* cassowary = nullptr;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (node->record.english_name == "Southern Cassowary") cassowary = node;
+  ASSERT_NE(cassowary, nullptr);
+  cassowary->record.english_name = "Northern Cassowary";
+  state.MasterChanged = true;
+  {
+    test::ModalAnswerer done(test::AgreeToAll);
+    window->findChild<QAction*>("CreateWorldBandcodeFiles1")->trigger();
+  }
+  ASSERT_TRUE(state.WorldCodesLoaded && state.WorldSelLoaded);
+  ASSERT_EQ(state.ListMode, kWorldMode);
+  ASSERT_TRUE(MainListHasTheKeys());
+
+  std::vector<std::string> offered;
+  int chosen_row = -1;
+  std::string said;
+  test::ModalAnswerer user([&](QWidget* modal) {
+    if (auto* code = qobject_cast<TNameForm*>(modal)) {
+      QTest::keyClicks(code->PlaceEdit, "noca");
+      QTest::keyClick(code->PlaceEdit, Qt::Key_Return);
+    } else if (auto* choice = qobject_cast<TSpeciesSelectForm*>(modal)) {
+      for (int row = 0; row < choice->SpecList->count(); ++row)
+        offered.push_back(choice->SpecList->item(row)->text().toStdString());
+      chosen_row = choice->SpecList->currentRow();
+      if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+        choice->grab().save(QString(folder) + "/species_selection.png");
+      QTest::keyClick(choice->SpecList, Qt::Key_Return);
+    } else if (auto* message = qobject_cast<TQloMess*>(modal)) {
+      said = message->MessageLabel->text().toStdString();
+      message->MessOKBtn->click();
+    }
+  });
+  TypeKey(Qt::Key_Slash);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(offered, (std::vector<std::string>{"Northern Cardinal", "Northern Cassowary"}));
+  EXPECT_EQ(chosen_row, 0);
+  EXPECT_EQ(TopName().toStdString(), "Northern Cardinal");
+}
+
+}  // namespace
+}  // namespace quillo
