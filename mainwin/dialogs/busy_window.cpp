@@ -2,14 +2,24 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quillo {
+
+namespace {
+
+// The longest a showing waits for the window system to put the window up.
+constexpr int kExposeWaitMs = 300;
+
+}  // namespace
 
 TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   setObjectName("XWForm");
@@ -47,8 +57,27 @@ void TXWForm::ShowBusy() {
   Label1->setText("Working for you  ::::  Please stand by...");
   show();
   raise();
+  WaitUntilExposed();
   repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A window system maps a new window in its own time, and what is drawn
+// before then is lost; the work that follows lets no events run for a
+// while, so the text would not show until it ended. No input gets through.
+void TXWForm::WaitUntilExposed() {
+  QWindow* window = windowHandle();
+  if (!window || window->isExposed()) return;
+  QElapsedTimer waited;
+  waited.start();
+  // Wakes the wait below should the window system send nothing.
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(kExposeWaitMs);
+  while (!window->isExposed() && !waited.hasExpired(kExposeWaitMs)) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
+  }
 }
 
 void TXWForm::HideBusy() {
@@ -59,6 +88,10 @@ void TXWForm::SetMeter(bool visible, int percent) {
   WMeter->setVisible(visible);
   WMeter->setValue(std::clamp(percent, 0, 100));
   WMeter->repaint();
+  // The work runs on this thread: an expose or paint the window system asked
+  // for meanwhile (the window put up late, uncovered) is done now, at most
+  // once for every percent the meter moves. Input waits for the work's end.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TXWForm::SetCancel(bool offered) {
