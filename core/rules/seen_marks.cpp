@@ -220,7 +220,6 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
           break;
         }
         node->record.seen_in_checklist |= slot.bit_word;
-        ui.ProcessPendingEvents();
       }
       if (lost) break;
       SpeciesNode* node = Advance(aba_cursor, record.species);
@@ -230,6 +229,7 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
         break;
       }
       if (InSet(record.regions, kAbaArea)) node->record.aba_seen = 1;
+      // The busy window lets pending events run as its meter moves.
       ui.SetWaitMeter(++count);
     }
     if (fault.empty() && !lost && !EndOfIndex())
