@@ -39,7 +39,11 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   WMeter->setFixedSize(481, 18);
   WMeter->setRange(0, 100);
   WMeter->setTextVisible(false);
-  WMeter->setStyleSheet("QProgressBar::chunk { background-color: red; }");
+  // Drawn whole by the style sheet: the desktop style's meter costs many
+  // times as much to paint, and long work repaints it as it moves.
+  WMeter->setStyleSheet(
+      "QProgressBar { border: 1px solid #8f8f8f; background-color: #f4f4f4; }"
+      "QProgressBar::chunk { background-color: red; }");
   WMeter->hide();
   CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
