@@ -226,18 +226,21 @@ bool CheckChecklistSequence(AppState& state, UiServices& ui,
 }
 
 bool CollectInvalidSightings(AppState& state, SightingFile& sightings, const CertifyKeys& keys,
-                             std::vector<InvalidSighting>& found, std::string* error) {
+                             std::vector<InvalidSighting>& found, std::string* error,
+                             const std::function<void(int64_t visited)>& visited) {
   (void)state;
   found.clear();
   std::unordered_set<int32_t> taken;
   const engine::IsamFile file = sightings.SightFile();
   std::array<uint8_t, kSightingRecSize> buffer{};
+  int64_t entries = 0;
   for (int key_nr : {kSpeciesKey, kPlaceKey}) {
     int32_t ref = 0;
     engine::IsamKeyStr key;
     engine::ClearKey(file, key_nr);
     engine::NextKey(file, key_nr, ref, key);
     while (IsamOK) {
+      if (visited) visited(++entries);
       const bool invalid = key_nr == kSpeciesKey ? keys.ValidateSpeciesKey(key) != kKeyValid
                                                  : keys.ValidatePlaceKey(key) != kKeyValid;
       if (invalid && taken.insert(ref).second) {
@@ -303,10 +306,17 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
     return false;
   }
 
-  // Everything that would go is known before anything goes.
+  // Everything that would go is known before anything goes. The two walks
+  // of the indexes move the meter.
   const CertifyKeys keys(state);
   std::vector<InvalidSighting> invalid;
-  if (!CollectInvalidSightings(state, sightings, keys, invalid, &error)) {
+  ui.WaitMeterTotal = 2 * static_cast<int64_t>(engine::UsedRecs(sightings.SightFile()));
+  ui.ShowWaitMeter(true);
+  const bool collected =
+      CollectInvalidSightings(state, sightings, keys, invalid, &error,
+                              [&ui](int64_t visited) { ui.SetWaitMeter(visited); });
+  ui.ShowWaitMeter(false);
+  if (!collected) {
     sightings.CloseSF();
     ui.WaitOff();
     ui.ShowInfo(error + " - Certify - aborted.");
@@ -336,9 +346,13 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
     return true;
   }
 
-  GuardedSightingRun run(state, ui, sightings, MaintenanceOperation::kCertify, hooks.checkpoint);
-  if (!run.Begin(kContext)) return false;
+  // The copies of a large file take a while too.
   ui.WaitOn();
+  GuardedSightingRun run(state, ui, sightings, MaintenanceOperation::kCertify, hooks.checkpoint);
+  if (!run.Begin(kContext)) {
+    ui.WaitOff();
+    return false;
+  }
   ui.WaitMeterTotal = static_cast<int64_t>(invalid.size());
   ui.ShowWaitMeter(true);
   // The account is appended: earlier runs' entries are the only record of

@@ -22,6 +22,7 @@
 // before, starting from 0), twelve lines "---------", then every distinct
 // key of the place index followed by ", ", without a line end.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -73,9 +74,11 @@ struct InvalidSighting {
 
 // One walk of the species index and one of the place index, the records
 // with an invalid key each once, in the order they are found (species pass
-// first). False with `error` when the file cannot be read.
+// first). `visited` is told the count of entries walked so far, both walks
+// together. False with `error` when the file cannot be read.
 bool CollectInvalidSightings(AppState& state, SightingFile& sightings, const CertifyKeys& keys,
-                             std::vector<InvalidSighting>& found, std::string* error);
+                             std::vector<InvalidSighting>& found, std::string* error,
+                             const std::function<void(int64_t visited)>& visited = {});
 
 struct CertifyHooks {
   RunCheckpoint checkpoint;

@@ -169,6 +169,7 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   const int64_t total = std::max<int32_t>(engine::UsedRecs(file), 1);
   std::array<uint8_t, kSightingRecSize> buffer{};
   int64_t done = 0;
+  int shown_percent = 0;
   for (int32_t ref = 1; ref <= last; ++ref) {
     engine::GetRec(file, ref, buffer);
     if (!IsamOK) {
@@ -196,8 +197,12 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
     }
     ++done;
     Checkpoint(rewrite, "record", done);
-    if (done % 100 == 0) {
-      if (rewrite.progress) rewrite.progress(static_cast<int>(done * 100 / total + 1));
+    // A redraw of the gauge, and the events let through with it, cost more
+    // than a record: they come only when the percent shown changes.
+    const int percent = static_cast<int>(done * 100 / total + 1);
+    if (percent != shown_percent) {
+      shown_percent = percent;
+      if (rewrite.progress) rewrite.progress(percent);
       ui.ProcessPendingEvents();
     }
   }

@@ -45,7 +45,7 @@ struct SpeciesRewrite {
   bool names_changed = false;
   // Written as "SUBFILE.UPD" when set.
   std::optional<std::vector<SubFileRecType>> subfile;
-  // Percent of the records done.
+  // Percent of the records done; called when it changes.
   std::function<void(int percent)> progress;
   // Called after each step ("copied", "master-new", "sightings",
   // "sightings-done", "swapped", "done") and after each record rewritten

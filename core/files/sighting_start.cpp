@@ -77,7 +77,9 @@ bool ChangedFlagSet(const std::string& data_file) {
 }
 
 // The progress hook of every pass: drives the meter and keeps the last
-// record read, for the report when the pass fails.
+// record read, for the report when the pass fails. It runs for every record
+// of every pass, so the record is kept as its bytes and read only for that
+// report.
 class RebuildProgress {
  public:
   explicit RebuildProgress(UiServices& ui) : ui_(ui) {
@@ -86,17 +88,23 @@ class RebuildProgress {
       ui_.SetWaitMeter(records_read);
       LastRebuildCount = records_read;
       if (len >= kSightingRecSize && rec.size() >= kSightingRecSize) {
-        LastRebuildRecord = UnpackSighting(rec.data());
+        std::copy_n(rec.begin(), kSightingRecSize, last_record_.begin());
+        have_record_ = true;
       }
     };
   }
   ~RebuildProgress() { engine::IsamProgressHook = nullptr; }
 
+  SightingRecType LastRebuildRecord() const {
+    return have_record_ ? UnpackSighting(last_record_.data()) : SightingRecType{};
+  }
+
   int32_t LastRebuildCount = 0;
-  SightingRecType LastRebuildRecord;
 
  private:
   UiServices& ui_;
+  std::array<uint8_t, kSightingRecSize> last_record_{};
+  bool have_record_ = false;
 };
 
 engine::IsamBuildKey SightingKeyBuilder() {
@@ -141,10 +149,10 @@ void ReportPassFailure(UiServices& ui, const SightingFile& sightings, const std:
 }
 
 void ReportLastRecord(UiServices& ui, const RebuildProgress& progress) {
+  const SightingRecType last = progress.LastRebuildRecord();
   ui.ShowInfo("Record " + std::to_string(progress.LastRebuildCount).substr(0, 8) + " " +
-              progress.LastRebuildRecord.comment +
-              " Place = " + std::to_string(progress.LastRebuildRecord.place) +
-              " Bird = " + std::to_string(progress.LastRebuildRecord.species));
+              last.comment + " Place = " + std::to_string(last.place) +
+              " Bird = " + std::to_string(last.species));
 }
 
 bool IndexPass(UiServices& ui, SightingFile& sightings, const std::string& prefix,

@@ -100,6 +100,10 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
     return false;
   }
   engine::IsamFile file = sightings.SightFile();
+  // The meter counts the species index's entries; the busy window lets
+  // pending events run as it moves.
+  sightings.CountSightingRecords();
+  ui.ShowWaitMeter(true);
   engine::ClearKey(file, kSpeciesKey);
   int32_t ref = 0;
   std::string key;
@@ -119,10 +123,11 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
     for (engine::NextKey(file, kSpeciesKey, ref, key); IsamOK && SpeciesOfKey(key) == species;
          engine::NextKey(file, kSpeciesKey, ref, key))
       ++entries;
-    ui.ProcessPendingEvents();
+    ui.SetWaitMeter(entries);
   }
   // A damaged index would leave every species after the damage unmarked.
   const bool walked = EndOfIndex();
+  ui.ShowWaitMeter(false);
   if (!walked) {
     ui.ShowMess(SightingIndexWalkFault(sightings, kSpeciesKey, entries, engine::IsamError) +
                 "\n\rThe seen marks would be incomplete and are left as they were. " +
@@ -220,7 +225,6 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
           break;
         }
         node->record.seen_in_checklist |= slot.bit_word;
-        ui.ProcessPendingEvents();
       }
       if (lost) break;
       SpeciesNode* node = Advance(aba_cursor, record.species);
@@ -230,6 +234,7 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
         break;
       }
       if (InSet(record.regions, kAbaArea)) node->record.aba_seen = 1;
+      // The busy window lets pending events run as its meter moves.
       ui.SetWaitMeter(++count);
     }
     if (fault.empty() && !lost && !EndOfIndex())

@@ -2,17 +2,27 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
+
+namespace {
+
+// The longest a showing waits for the window system to put the window up.
+constexpr int kExposeWaitMs = 300;
+
+}  // namespace
 
 TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   setObjectName("XWForm");
@@ -32,7 +42,11 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   WMeter->setFixedSize(481, 18);
   WMeter->setRange(0, 100);
   WMeter->setTextVisible(false);
-  WMeter->setStyleSheet("QProgressBar::chunk { background-color: red; }");
+  // Drawn whole by the style sheet: the desktop style's meter costs many
+  // times as much to paint, and long work repaints it as it moves.
+  WMeter->setStyleSheet(
+      "QProgressBar { border: 1px solid #8f8f8f; background-color: #f4f4f4; }"
+      "QProgressBar::chunk { background-color: red; }");
   WMeter->hide();
   CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
@@ -50,8 +64,27 @@ void TXWForm::ShowBusy() {
   Label1->setText("Working for you  ::::  Please stand by...");
   show();
   raise();
+  WaitUntilExposed();
   repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A window system maps a new window in its own time, and what is drawn
+// before then is lost; the work that follows lets no events run for a
+// while, so the text would not show until it ended. No input gets through.
+void TXWForm::WaitUntilExposed() {
+  QWindow* window = windowHandle();
+  if (!window || window->isExposed()) return;
+  QElapsedTimer waited;
+  waited.start();
+  // Wakes the wait below should the window system send nothing.
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(kExposeWaitMs);
+  while (!window->isExposed() && !waited.hasExpired(kExposeWaitMs)) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
+  }
 }
 
 void TXWForm::HideBusy() {
@@ -66,6 +99,10 @@ void TXWForm::SetMeter(bool visible, int percent) {
   WMeter->setVisible(visible);
   WMeter->setValue(std::clamp(percent, 0, 100));
   WMeter->repaint();
+  // The work runs on this thread: an expose or paint the window system asked
+  // for meanwhile (the window put up late, uncovered) is done now, at most
+  // once for every percent the meter moves. Input waits for the work's end.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TXWForm::SetCancel(bool offered) {

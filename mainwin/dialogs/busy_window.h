@@ -14,9 +14,11 @@ class TXWForm : public QDialog {
   Q_OBJECT
  public:
   explicit TXWForm(QWidget* parent = nullptr);
+  // Returns once the window is up with its text painted (or after a short
+  // wait when the window system does not put it up).
   void ShowBusy();
   void HideBusy();
-  // Percent above 100 shows as a full meter.
+  // Percent above 100 shows as a full meter. Lets pending paint events run.
   void SetMeter(bool visible, int percent);
   // Shows or hides Cancel; either way forgets an earlier press.
   void SetCancel(bool offered);
@@ -31,6 +33,8 @@ class TXWForm : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void WaitUntilExposed();
+
   bool cancel_pressed_ = false;
 };
 

@@ -163,6 +163,40 @@ TEST_F(Certification, InvalidRecordsAreCountedLoggedAndDeletedTheFileKept) {
   EXPECT_TRUE(Exists("PFILE.TXT"));
 }
 
+// The long steps run under the busy window: the two index walks that find
+// the invalid records move its meter, and the copies made before the first
+// deletion are made with it up.
+TEST_F(Certification, TheBusyWindowIsUpWithItsMeterThroughTheLongSteps) {
+  Ready();
+  std::vector<SightingRecType> records(400);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].species = static_cast<int16_t>(i % 2 == 0 ? 10 : 9999);
+    records[i].place = kCanadaNation;
+    records[i].date = 760101;
+  }
+  std::vector<int32_t> refs;
+  ASSERT_TRUE(sightings->BeginSightingAdds());
+  ASSERT_TRUE(sightings->AddOpenSightingRecords(records, refs));
+  ASSERT_TRUE(sightings->CloseSF());
+  int meter_before_question = -1;
+  ui.on_confirm = [&](const std::string&) { meter_before_question = ui.meter_presented; };
+  bool busy_at_copies = false;
+  CertifyHooks hooks;
+  hooks.checkpoint = [&](const std::string& step, int64_t) {
+    if (step == "copied") busy_at_copies = ui.BusyShown();
+  };
+  ui.answers = {true};
+
+  ASSERT_TRUE(CertifyDataSet(state, ui, *sightings, hooks));
+
+  EXPECT_GE(meter_before_question, 50);
+  EXPECT_LE(meter_before_question, 103);
+  EXPECT_TRUE(busy_at_copies);
+  EXPECT_FALSE(ui.BusyShown());
+  EXPECT_FALSE(ui.meter_visible);
+  EXPECT_EQ(Records().size(), 200u);
+}
+
 TEST_F(Certification, NoDeletesNothingAndWritesNoAccount) {
   Ready();
   Add(10, kCanadaNation);

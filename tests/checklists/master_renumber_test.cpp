@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/files/maintenance_marker.h"
 #include "core/io/file_names.h"
 #include "core/rules/journal.h"
@@ -113,6 +115,37 @@ TEST_F(Renumber, TheEndSaysWhatWasRenumbered) {
         << said[0];
     EXPECT_NE(said[0].find("\n\rThe sighting file's indexes were rebuilt."), std::string::npos);
   }
+}
+
+// The rewrite of a large file moves the gauge, and lets pending events run,
+// only as its percent changes: about a hundred times, however many records.
+TEST_F(Renumber, TheGaugeMovesByThePercentNotEveryHundredRecords) {
+  const int species[] = {1, 3, 5, 10, 12, 25};
+  std::vector<SightingRecType> records(15000);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].species = static_cast<int16_t>(species[i % 6]);
+    records[i].place = kCanadaNation;
+    records[i].date = 760101;
+  }
+  std::vector<int32_t> refs;
+  ASSERT_TRUE(sightings->BeginSightingAdds());
+  ASSERT_TRUE(sightings->AddOpenSightingRecords(records, refs));
+  ASSERT_TRUE(sightings->CloseSF());
+  RenumberPlan plan = PlanRenumber(state, *sightings);
+  ASSERT_TRUE(plan.allowed) << plan.refusal;
+  std::vector<int> gauge;
+  RenumberHooks hooks;
+  hooks.progress = [&gauge](int percent) { gauge.push_back(percent); };
+
+  EXPECT_EQ(RunRenumber(state, ui, *sightings, plan, hooks), RewriteOutcome::kDone);
+
+  ASSERT_FALSE(gauge.empty());
+  EXPECT_LE(gauge.size(), 101u);
+  EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end()) &&
+              std::adjacent_find(gauge.begin(), gauge.end()) == gauge.end());
+  EXPECT_EQ(gauge.back(), 101);
+  EXPECT_LE(ui.pumped, 101 + 12);
+  EXPECT_EQ(Records().at(refs[14995]).species, 4);  // was 3
 }
 
 TEST_F(Renumber, RunningTwiceGivesTheNumbersOfOnce) {

@@ -133,6 +133,61 @@ TEST_F(SeenMarks, ChecklistSlotsCountPlacesBelowTheirArea) {
   EXPECT_EQ(World(40).seen_in_checklist, (1 << 2) | (1 << 3));
 }
 
+// The marks walk every sighting: pending events run as the busy meter moves
+// (the window lets them run then), never once a record.
+TEST_F(SeenMarks, EventsRunAsTheMeterMovesNotForEveryRecord) {
+  state.CheckSlots[1] = {1801, 1 << 1};
+  state.CheckSlots[2] = {1351, 1 << 2};
+  std::vector<SightingRecType> records(2000);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].species = static_cast<int16_t>(i % 2 == 0 ? 10 : 40);
+    records[i].place = 1;
+    records[i].date = 760101;
+  }
+  std::vector<int32_t> refs;
+  ASSERT_TRUE(sightings.BeginSightingAdds());
+  ASSERT_TRUE(sightings.AddOpenSightingRecords(records, refs));
+  ASSERT_TRUE(sightings.CloseSF());
+
+  EXPECT_TRUE(SetSubListSighted(state, ui, sightings, 16));
+  EXPECT_TRUE(SetSighted(state, ui, sightings));
+  EXPECT_EQ(World(10).seen_in_checklist, (1 << 1) | (1 << 2));
+  EXPECT_EQ(World(40).seen_in_checklist, (1 << 1) | (1 << 2));
+  EXPECT_EQ(Marks(), "*  *");
+  EXPECT_LE(ui.meter_presented, 2 * 103);
+  EXPECT_LE(ui.pumped, 10);
+}
+
+// The seen marks too: the busy meter moves over the species index's entries
+// instead of events being let through once a species.
+TEST_F(SeenMarks, SeenMarksMoveTheMeterInsteadOfLettingEventsRunEverySpecies) {
+  for (int number = 100; number < 400; ++number)
+    state.WorldList.Append(test::Species(number, "Bird " + std::to_string(number)), 0);
+  SetWorldMode(state);
+  std::vector<SightingRecType> records;
+  for (int number = 100; number < 400; ++number) {
+    for (int copy = 0; copy < 2; ++copy) {
+      SightingRecType record;
+      record.species = static_cast<int16_t>(number);
+      record.place = 1;
+      record.date = 760101;
+      records.push_back(record);
+    }
+  }
+  std::vector<int32_t> refs;
+  ASSERT_TRUE(sightings.BeginSightingAdds());
+  ASSERT_TRUE(sightings.AddOpenSightingRecords(records, refs));
+  ASSERT_TRUE(sightings.CloseSF());
+
+  EXPECT_TRUE(SetSighted(state, ui, sightings));
+  EXPECT_EQ(World(399).seen_mark, '*');
+  EXPECT_EQ(Marks(), "    " + std::string(300, '*'));
+  EXPECT_LE(ui.pumped, 10);
+  EXPECT_GE(ui.meter_presented, 50);
+  EXPECT_LE(ui.meter_presented, 103);
+  EXPECT_FALSE(ui.meter_visible);
+}
+
 TEST_F(SeenMarks, OneSlotRecomputesItsOwnBitWhateverItsPosition) {
   // After a removal slot 1 may own bit 4, while bit 1 belongs to slot 2.
   state.CheckSlots[1] = {2, 1 << 4};

@@ -305,6 +305,25 @@ TEST_F(SightingStart, RestructureWritesProperExitOnlyAfterSuccess) {
   EXPECT_EQ(ui.Texts("info").back(), "Record 0  Place = 0 Bird = 0");
 }
 
+// A pass that fails ends its report with the last record it read.
+TEST_F(SightingStart, AFailedPassNamesTheLastRecordRead) {
+  ASSERT_TRUE(sightings.CreateSightingFile());
+  AddSightings(3, "by the pond");
+  struct FullAtTheEnd : test::CountingEngineCalls {
+    void Reindex(const std::string& name, int num_keys, const engine::IsamKeyDescr& descr,
+                 const engine::IsamBuildKey& build_key) override {
+      CountingEngineCalls::Reindex(name, num_keys, descr, build_key);
+      engine::SetIsamError(10075);
+    }
+  } full;
+  sightings.SetEngineCalls(&full);
+  EXPECT_FALSE(RebuildSightingIndexes(state, ui, sightings));
+  const auto infos = ui.Texts("info");
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.front(), "Rebuild failed - insufficient disk space. 10075");
+  EXPECT_EQ(infos.back(), "Record 3 by the pond Place = 1 Bird = 10");
+}
+
 // A folder, pipe, device or link loop standing in place of the data or index
 // file is named and refused: never opened as a file, waited on, rebuilt over
 // or taken for a missing file to be made anew.

@@ -28,6 +28,7 @@ class ScriptedUi : public UiServices {
   std::vector<bool> busy_history;  // every PresentBusy call
   int last_percent = -1;
   int meter_presented = 0;  // every PresentMeter call
+  int pumped = 0;           // every ProcessPendingEvents call
   bool meter_visible = false;
   // Whether Cancel is pressed when long work asks: given the offer (1 for
   // the first since the start) and the question within it (from 1). Unset:
@@ -55,6 +56,7 @@ class ScriptedUi : public UiServices {
   bool PresentRetry(const std::string& text) override;
   void PresentBusy(bool shown) override { busy_history.push_back(shown); }
   void PresentMeter(bool visible, int percent) override;
+  void PumpEvents() override { ++pumped; }
   void PresentCancel(bool offered) override;
   bool PollCancel() override;
 
