@@ -1585,7 +1585,7 @@ TEST_F(DataSetLifecycle, ARestoreIntoAnotherDataSetIsToldAndThatDataSetOffered) 
       ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
       EXPECT_TRUE(end.finished);
       EXPECT_TRUE(end.start_enabled);
-      EXPECT_EQ(end.close_caption, "Quit");
+      EXPECT_EQ(end.close_caption, "&Quit");
       EXPECT_EQ(end.wait_text, "Another data set was restored; this one is as it was.");
       EXPECT_EQ(state->DataSetName, "OLDSET");
       // The restored data set rebuilds at its own opening.
