@@ -151,7 +151,7 @@ bool AppendStreamNote(AppState& state, std::span<const uint8_t> note) {
   return true;
 }
 
-void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
+void AppendStreamBatch(AppState& state, std::list<StreamRecType> records,
                        std::vector<std::vector<uint8_t>> notes) {
   FreeNoteNumbers free_numbers(state.Stream);
   std::vector<StreamNoteNode> nodes;
@@ -196,10 +196,8 @@ void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
   for (size_t k = 0; k < nodes.size(); ++k)
     SetNoteNumber(nodes[k], number_for(nodes[k].number, static_cast<long>(k)));
   const bool was_empty = state.Stream.records.empty();
-  for (StreamRecType& record : records) {
-    record.sighting.link = 0;
-    state.Stream.records.push_back(std::move(record));
-  }
+  for (StreamRecType& record : records) record.sighting.link = 0;
+  state.Stream.records.splice(state.Stream.records.end(), records);
   for (StreamNoteNode& node : nodes) state.Stream.notes.push_back(std::move(node));
   if (was_empty && !state.Stream.records.empty()) TellChanged(state);
 }

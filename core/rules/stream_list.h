@@ -4,6 +4,7 @@
 // notes that travel with them. Writing, reading and importing streams are
 // the data exchange's; this is the list and the rules on it.
 #include <cstdint>
+#include <list>
 #include <map>
 #include <span>
 #include <string>
@@ -39,7 +40,8 @@ bool AppendStreamNote(AppState& state, std::span<const uint8_t> note);
 // number takes the k-th note of that number (the first when there are fewer),
 // and a number the stream already uses is replaced by a free one in the
 // batch's records and notes alike, so no record ever meets another's note.
-void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
+// The records' nodes join the stream as they are, none copied.
+void AppendStreamBatch(AppState& state, std::list<StreamRecType> records,
                        std::vector<std::vector<uint8_t>> notes);
 // The note of that number; null when none.
 const StreamNoteNode* FindStreamNote(const AppState& state, int32_t note_number);
