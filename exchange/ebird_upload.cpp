@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_meter_pass.h"
 #include "exchange/export_field.h"
 
 namespace quillo {
@@ -298,10 +300,9 @@ std::string EBirdSortKey(const EBirdStageRecType& record) {
   return key;
 }
 
-void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
-  // The records are large: their order is worked out on indexes, and each
-  // record moves once. First the order of EBirdSortKey, compared as the
-  // numbers it pads.
+std::vector<size_t> OrderEBirdStaging(std::vector<EBirdStageRecType>& records) {
+  // The records are large: their order is worked out on indexes. First the
+  // order of EBirdSortKey, compared as the numbers it pads.
   std::vector<size_t> order(records.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -309,25 +310,33 @@ void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
            std::pair(records[b].place_number, records[b].date);
   });
   // Places that share a hot spot make one checklist a date: keep its rows
-  // together so that no file split falls inside it.
+  // together so that no file split falls inside it. A row that names the
+  // checklist exactly as the row before it is of its checklist; the key is
+  // made only for the others.
+  auto same_fields = [](const EBirdStageRecType& a, const EBirdStageRecType& b) {
+    return a.location == b.location && a.latitude == b.latitude && a.longitude == b.longitude &&
+           a.date_text == b.date_text && a.start_time == b.start_time;
+  };
   std::unordered_map<std::string, size_t> group_of;
   std::vector<size_t> groups(records.size());
-  for (size_t i : order) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t i = order[k];
+    if (k > 0 && same_fields(records[order[k - 1]], records[i])) {
+      groups[i] = groups[order[k - 1]];
+      continue;
+    }
     groups[i] = group_of.emplace(ChecklistKey(records[i]), group_of.size()).first->second;
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return groups[a] < groups[b]; });
-  std::vector<EBirdStageRecType> sorted;
-  sorted.reserve(records.size());
-  for (size_t i : order) sorted.push_back(std::move(records[i]));
   // eBird takes a checklist's state, country and effort from its rows, which
   // must say the same.
-  for (size_t first = 0; first < sorted.size();) {
+  for (size_t first = 0; first < order.size();) {
     size_t end = first + 1;
-    while (end < sorted.size() && groups[order[end]] == groups[order[first]]) ++end;
-    for (size_t i = first + 1; i < end; ++i) {
-      auto& row = sorted[i];
-      const auto& lead = sorted[first];
+    while (end < order.size() && groups[order[end]] == groups[order[first]]) ++end;
+    const EBirdStageRecType& lead = records[order[first]];
+    for (size_t k = first + 1; k < end; ++k) {
+      EBirdStageRecType& row = records[order[k]];
       row.state = lead.state;
       row.nation = lead.nation;
       row.protocol = lead.protocol;
@@ -339,6 +348,14 @@ void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
     }
     first = end;
   }
+  return order;
+}
+
+void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
+  const std::vector<size_t> order = OrderEBirdStaging(records);
+  std::vector<EBirdStageRecType> sorted;
+  sorted.reserve(records.size());
+  for (size_t i : order) sorted.push_back(std::move(records[i]));
   records = std::move(sorted);
 }
 
@@ -413,78 +430,171 @@ std::vector<std::filesystem::path> EBirdPartNames(const std::filesystem::path& f
 
 namespace {
 
-// Builds the staging record of one live sighting; false when it cannot go
-// to eBird (no species name, no real date).
-bool BuildStage(const AppState& state, const SightingRecType& record,
-                const std::vector<AssocRecType>& associations, const EBirdExportOptions& options,
-                EBirdStageRecType& stage) {
-  auto node = state.MasterIndex.find(record.species);
-  if (node == state.MasterIndex.end() || !node->second) return false;
-  const MasterRecType& master = node->second->record;
-  stage = {};
-  stage.english_name = TrimBlanks(master.english_name);
-  if (stage.english_name.empty()) return false;
-  stage.genus = TrimBlanks(master.genus);
-  stage.epithet = TrimBlanks(master.epithet);
-  stage.comment = record.comment;
-  const EBirdOuting& outing = options.outing;
-  // Without true counts a 1 only says the species was there.
-  stage.count = !outing.true_counts && record.quantity == 1 ? 0 : record.quantity;
-  stage.place_number = record.place;
-  int slot = 0;
-  const std::string place_name = PlaceName(state, record.place, slot);
-  stage.location = place_name.empty() ? "Place " + std::to_string(record.place) : place_name;
-  std::string our_state = StateAbbrev(state, slot);
-  if (!options.raw) {
-    if (const AssocRecType* assoc = FindAssociation(associations, record.place, place_name)) {
-      TakeCoordinates(assoc->latitude_text, assoc->longitude_text, stage);
-      if (our_state == ".." || our_state.empty()) our_state = assoc->state;
-      if (!TrimBlanks(assoc->hot_spot_name).empty())
-        stage.location = TrimBlanks(assoc->hot_spot_name);
-    } else if (options.effort_allowed) {
-      // Typed coordinates belong to the one place of the listing.
-      TakeCoordinates(outing.latitude_text, outing.longitude_text, stage);
+// Builds the staging records of live sightings. What a record takes from its
+// species and its place is worked out once for each, and the outing's
+// fields once for all.
+class EBirdStager {
+ public:
+  EBirdStager(const AppState& state, const std::vector<AssocRecType>& associations,
+              const EBirdExportOptions& options)
+      : state_(state), associations_(associations), options_(options) {
+    const EBirdOuting& outing = options.outing;
+    protocol_ = options.raw || !options.effort_allowed ? 1 : ChooseProtocol(outing);
+    if (protocol_ >= 2) {
+      start_time_ = outing.start_time;
+      duration_ = std::to_string(std::clamp(outing.duration, 1, 1440));
+      if (protocol_ == 3) distance_ = FormatEBirdMeasure(outing.distance);
+      if (protocol_ == 4) area_ = FormatEBirdMeasure(outing.area);
     }
+    if (!options.raw) observers_ = std::to_string(std::clamp(outing.party, 1, 99));
   }
-  stage.date = record.date;
-  stage.date_text = FormatUsDate(record.date);
-  if (stage.date_text.empty()) return false;
-  stage.state = UploadStateCode(our_state, record.nation);
-  stage.nation = UploadCountryCode(record.nation);
-  const int protocol = options.raw || !options.effort_allowed ? 1 : ChooseProtocol(outing);
-  stage.protocol = EBirdProtocolName(protocol);
-  if (protocol >= 2) {
-    stage.start_time = outing.start_time;
-    stage.duration = std::to_string(std::clamp(outing.duration, 1, 1440));
-    if (protocol == 3) stage.distance = FormatEBirdMeasure(outing.distance);
-    if (protocol == 4) stage.area = FormatEBirdMeasure(outing.area);
-  }
-  if (!options.raw) stage.observers = std::to_string(std::clamp(outing.party, 1, 99));
-  stage.all_species = outing.all_species ? 'Y' : 'N';
-  return true;
-}
 
-bool WriteStagingFiles(const std::filesystem::path& data_dir,
-                       const std::vector<EBirdStageRecType>& records, UiServices& ui) {
-  std::string staging(records.size() * kEBirdStageRecSize, '\0');
-  std::string listing;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const auto& r = records[i];
-    PackEBirdStage(r, reinterpret_cast<uint8_t*>(staging.data()) + i * kEBirdStageRecSize);
-    std::string location = r.location.substr(0, 30);
-    location.resize(30, ' ');
-    listing += location + ' ' + r.date_text + ' ' + r.state + ' ' + r.nation + ' ' +
-               (r.count > 0 ? std::to_string(r.count) : "X") + ' ' + r.english_name + "\r\n";
+  // False when the sighting cannot go to eBird (no species name, no real
+  // date).
+  bool Build(const SightingRecType& record, EBirdStageRecType& stage) {
+    const Species& species = SpeciesOf(record.species);
+    if (species.english_name.empty()) return false;
+    const std::string date_text = FormatUsDate(record.date);
+    if (date_text.empty()) return false;
+    const Place& place = PlaceOf(record.place);
+    const EBirdOuting& outing = options_.outing;
+    stage = {};
+    stage.english_name = species.english_name;
+    stage.genus = species.genus;
+    stage.epithet = species.epithet;
+    stage.comment = record.comment;
+    // Without true counts a 1 only says the species was there.
+    stage.count = !outing.true_counts && record.quantity == 1 ? 0 : record.quantity;
+    stage.place_number = record.place;
+    stage.location = place.location;
+    stage.latitude = place.latitude;
+    stage.longitude = place.longitude;
+    stage.date = record.date;
+    stage.date_text = date_text;
+    stage.state = UploadStateCode(place.state, record.nation);
+    stage.nation = UploadCountryCode(record.nation);
+    stage.protocol = EBirdProtocolName(protocol_);
+    stage.start_time = start_time_;
+    stage.duration = duration_;
+    stage.distance = distance_;
+    stage.area = area_;
+    stage.observers = observers_;
+    stage.all_species = outing.all_species ? 'Y' : 'N';
+    return true;
   }
+
+ private:
+  struct Species {
+    std::string english_name, genus, epithet;  // an empty name: not for eBird
+  };
+  struct Place {
+    std::string location, state;
+    double latitude = 0, longitude = 0;
+  };
+
+  const Species& SpeciesOf(int16_t number) {
+    auto [it, fresh] = species_.try_emplace(number);
+    if (!fresh) return it->second;
+    auto node = state_.MasterIndex.find(number);
+    if (node != state_.MasterIndex.end() && node->second) {
+      const MasterRecType& master = node->second->record;
+      it->second.english_name = TrimBlanks(master.english_name);
+      it->second.genus = TrimBlanks(master.genus);
+      it->second.epithet = TrimBlanks(master.epithet);
+    }
+    return it->second;
+  }
+
+  const Place& PlaceOf(int16_t number) {
+    auto [it, fresh] = places_.try_emplace(number);
+    if (!fresh) return it->second;
+    Place& place = it->second;
+    int slot = 0;
+    const std::string place_name = PlaceName(state_, number, slot);
+    place.location = place_name.empty() ? "Place " + std::to_string(number) : place_name;
+    place.state = StateAbbrev(state_, slot);
+    if (options_.raw) return place;
+    EBirdStageRecType coordinates;
+    if (const AssocRecType* assoc = FindAssociation(associations_, number, place_name)) {
+      TakeCoordinates(assoc->latitude_text, assoc->longitude_text, coordinates);
+      if (place.state == ".." || place.state.empty()) place.state = assoc->state;
+      if (!TrimBlanks(assoc->hot_spot_name).empty())
+        place.location = TrimBlanks(assoc->hot_spot_name);
+    } else if (options_.effort_allowed) {
+      // Typed coordinates belong to the one place of the listing.
+      TakeCoordinates(options_.outing.latitude_text, options_.outing.longitude_text, coordinates);
+    }
+    place.latitude = coordinates.latitude;
+    place.longitude = coordinates.longitude;
+    return place;
+  }
+
+  const AppState& state_;
+  const std::vector<AssocRecType>& associations_;
+  const EBirdExportOptions& options_;
+  int protocol_ = 1;
+  std::string start_time_, duration_, distance_, area_, observers_;
+  std::unordered_map<int16_t, Species> species_;
+  std::unordered_map<int16_t, Place> places_;
+};
+
+// Bytes handed on to a file in blocks of about 1 MB.
+class BlockWriter {
+ public:
+  explicit BlockWriter(const ByteSink& sink) : sink_(sink) { block_.reserve(kBlock + 512); }
+  ~BlockWriter() { Flush(); }
+  std::string& Text() { return block_; }
+  void Full() {
+    if (block_.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    if (!block_.empty()) sink_(block_);
+    block_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  const ByteSink& sink_;
+  std::string block_;
+};
+
+// The staging file and its check listing, the records in `order`; false
+// with `error` naming the file that could not be written.
+bool WriteStagingFiles(const std::filesystem::path& data_dir,
+                       const std::vector<EBirdStageRecType>& records,
+                       const std::vector<size_t>& order, const std::function<void()>& step,
+                       std::string& error) {
   ReplaceOptions options;
   options.keep_backup = false;  // work files, rewritten by every export
-  std::string error;
-  if (!ReplaceFileSafely(data_dir / kEBirdStagingFile, staging, &error, options) ||
-      !ReplaceFileSafely(data_dir / kEBirdCheckListing, listing, &error, options)) {
-    ui.ShowMess(error);
-    return false;
-  }
-  return true;
+  auto staging = [&](const ByteSink& sink) {
+    BlockWriter out(sink);
+    uint8_t packed[kEBirdStageRecSize];
+    for (size_t i : order) {
+      PackEBirdStage(records[i], packed);
+      out.Text().append(reinterpret_cast<const char*>(packed), kEBirdStageRecSize);
+      out.Full();
+      step();
+    }
+    return true;
+  };
+  auto listing = [&](const ByteSink& sink) {
+    BlockWriter out(sink);
+    for (size_t i : order) {
+      const EBirdStageRecType& r = records[i];
+      std::string& line = out.Text();
+      const size_t location = std::min<size_t>(r.location.size(), 30);
+      line.append(r.location, 0, location).append(30 - location, ' ');
+      line.append(1, ' ').append(r.date_text).append(1, ' ').append(r.state).append(1, ' ');
+      line.append(r.nation).append(1, ' ');
+      line.append(r.count > 0 ? std::to_string(r.count) : "X").append(1, ' ');
+      line.append(r.english_name).append("\r\n");
+      out.Full();
+      step();
+    }
+    return true;
+  };
+  return ReplaceFileSafely(data_dir / kEBirdStagingFile, staging, &error, options) &&
+         ReplaceFileSafely(data_dir / kEBirdCheckListing, listing, &error, options);
 }
 
 }  // namespace
@@ -501,71 +611,103 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     ui.ShowMess("Failed Open SightingFile - eBird");
     return false;
   }
+  // The busy window stays up for the whole export; its meter goes once over
+  // the listed records as they are read, then once over the files written.
+  ui.WaitOn();
   std::vector<EBirdStageRecType> staged;
   staged.reserve(records.size());
-  ui.WaitOn();
-  for (int32_t ref : records) {
-    SightingRecType record;
-    if (!ReadListedRecord(file, ref, record)) {
-      const int error = IsamError;
-      ui.WaitOff();
-      file.CloseSF();
-      ui.ShowInfo("Failed Read ISAM eBird export " + std::to_string(error) +
-                  "\n\rTerminating export.");
-      return false;
+  int read_error = 0;
+  {
+    WaitMeterPass meter(ui, static_cast<int64_t>(records.size()));
+    EBirdStager stager(state, associations, options);
+    int64_t done = 0;
+    for (int32_t ref : records) {
+      SightingRecType record;
+      if (!ReadListedRecord(file, ref, record)) {
+        read_error = IsamError;
+        break;
+      }
+      meter.Step(++done);
+      if (record.link != 0) continue;
+      EBirdStageRecType stage;
+      if (stager.Build(record, stage))
+        staged.push_back(std::move(stage));
+      else
+        ++result.left_out;
     }
-    if (record.link != 0) continue;
-    EBirdStageRecType stage;
-    if (BuildStage(state, record, associations, options, stage))
-      staged.push_back(std::move(stage));
-    else
-      ++result.left_out;
   }
-  ui.WaitOff();
+  if (read_error != 0) {
+    ui.WaitOff();
+    file.CloseSF();
+    ui.ShowInfo("Failed Read ISAM eBird export " + std::to_string(read_error) +
+                "\n\rTerminating export.");
+    return false;
+  }
   if (!file.CloseSF()) {
+    ui.WaitOff();
     ui.ShowMess("Failed Close SightingFile - eBird");
     return false;
   }
-  SortEBirdStaging(staged);
-  if (!WriteStagingFiles(state.DataDir, staged, ui)) return false;
+  std::vector<size_t> order = OrderEBirdStaging(staged);
 
-  // The lines, cut into files at checklist boundaries.
-  std::vector<std::string> parts(1);
-  std::string checklist;
-  const EBirdStageRecType* previous = nullptr;
-  auto close_checklist = [&] {
-    if (checklist.empty()) return;
-    if (!parts.back().empty() && parts.back().size() + checklist.size() > options.file_limit)
-      parts.emplace_back();
-    parts.back() += checklist;
-    checklist.clear();
-  };
-  for (const auto& r : staged) {
-    if (!previous || !SameChecklist(*previous, r)) close_checklist();
-    previous = &r;
-    std::string line = Cp1252ToUtf8(FormatEBirdLine(r)) + "\r\n";
-    // A checklist too long for a file of its own is cut where it must be.
-    if (checklist.size() + line.size() > options.file_limit) close_checklist();
-    checklist += line;
-    ++result.written;
-    if (r.nation.empty()) ++result.without_country;
+  // Three passes over the rows: the staging file, its check listing, the
+  // upload lines.
+  WaitMeterPass meter(ui, 3 * static_cast<int64_t>(staged.size()));
+  int64_t rows_done = 0;
+  auto step = [&] { meter.Step(++rows_done); };
+  if (std::string error; !WriteStagingFiles(state.DataDir, staged, order, step, error)) {
+    ui.WaitOff();
+    ui.ShowMess(error);
+    return false;
   }
-  close_checklist();
 
-  const auto names = EBirdPartNames(options.file, parts.size());
-  ReplaceOptions replace;
-  replace.keep_backup = false;  // the user chose to write over the file
-  for (size_t i = 0; i < parts.size(); ++i) {
+  // The lines, cut into files at checklist boundaries; each file is written
+  // once it is whole.
+  std::string part, checklist;
+  size_t parts_written = 0;
+  auto write_part = [&] {
+    const std::filesystem::path name = EBirdPartNames(options.file, parts_written + 1).back();
+    ReplaceOptions replace;
+    replace.keep_backup = false;  // the user chose to write over the file
     for (;;) {
       std::string error;
-      if (ReplaceFileSafely(names[i], parts[i], &error, replace)) break;
+      if (ReplaceFileSafely(name, part, &error, replace)) break;
       if (!ui.AskRetry(error + "\n\rError writing to eBird export file. Re-try? (Y/N) ")) {
+        ui.WaitOff();
         ui.ShowInfo("Invalid CSV File name, CSV file already open, or missing media");
         return false;
       }
     }
-    result.files.push_back(names[i]);
+    result.files.push_back(name);
+    ++parts_written;
+    part.clear();
+    return true;
+  };
+  auto close_checklist = [&] {
+    if (checklist.empty()) return true;
+    if (!part.empty() && part.size() + checklist.size() > options.file_limit && !write_part())
+      return false;
+    part += checklist;
+    checklist.clear();
+    return true;
+  };
+  const EBirdStageRecType* previous = nullptr;
+  for (size_t i : order) {
+    const EBirdStageRecType& r = staged[i];
+    if ((!previous || !SameChecklist(*previous, r)) && !close_checklist()) return false;
+    previous = &r;
+    std::string line = Cp1252ToUtf8(FormatEBirdLine(r));
+    line += "\r\n";
+    // A checklist too long for a file of its own is cut where it must be.
+    if (checklist.size() + line.size() > options.file_limit && !close_checklist()) return false;
+    checklist += line;
+    ++result.written;
+    if (r.nation.empty()) ++result.without_country;
+    step();
   }
+  if (!close_checklist()) return false;
+  if ((!part.empty() || parts_written == 0) && !write_part()) return false;
+  ui.WaitOff();
   return true;
 }
 
