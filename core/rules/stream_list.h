@@ -68,6 +68,7 @@ std::string StreamRecordDamage(const SightingRecType& record);
 struct StreamNameIndex {
   std::unordered_map<std::string, SpeciesNode*> species;
   std::map<std::pair<int, std::string>, int> place_slots;  // (level, name) -> slot
+  std::vector<bool> has_nation;  // by slot: a nation lies above the place, or it is one
 };
 StreamNameIndex BuildStreamNameIndex(const AppState& state);
 
@@ -79,8 +80,11 @@ bool ValidateStreamRecord(AppState& state, UiServices& ui, StreamRecType& record
                           const StreamNameIndex* index = nullptr,
                           SpeciesNode** species_node = nullptr);
 // Every record, with a question after each tenth bad one; `stopped` when the
-// user did not go on.
-bool ValidateStream(AppState& state, UiServices& ui, bool& stopped);
+// user did not go on. The busy window's meter goes over the records.
+// `species_nodes` (when given) gets each record's species node, in stream
+// order, null for a record that failed.
+bool ValidateStream(AppState& state, UiServices& ui, bool& stopped,
+                    std::vector<SpeciesNode*>* species_nodes = nullptr);
 
 // Empties both lists and ends streaming.
 void ClearStream(AppState& state);

@@ -12,12 +12,13 @@ WaitMeterPass::~WaitMeterPass() {
   ui_.ShowWaitMeter(false);
 }
 
-void WaitMeterPass::Step(int64_t done) {
+bool WaitMeterPass::Step(int64_t done) {
   const int percent = WaitMeterPercent(done, ui_.WaitMeterTotal);
-  if (percent == shown_percent_) return;
+  if (percent == shown_percent_) return false;
   shown_percent_ = percent;
   ui_.SetWaitMeter(done);
   ui_.ProcessPendingEvents();
+  return true;
 }
 
 }  // namespace quillo

@@ -18,8 +18,9 @@ class WaitMeterPass {
   WaitMeterPass(const WaitMeterPass&) = delete;
   WaitMeterPass& operator=(const WaitMeterPass&) = delete;
 
-  // `done` of the total steps are done.
-  void Step(int64_t done);
+  // `done` of the total steps are done. True when the meter moved and the
+  // windows were let repaint.
+  bool Step(int64_t done);
 
  private:
   UiServices& ui_;
