@@ -7,6 +7,7 @@
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_meter_pass.h"
 #include "exchange/archive_restore.h"
 #include "exchange/backup_destination.h"
 #include "exchange/message_path.h"
@@ -172,8 +173,16 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   }
   ui_.WaitOn();
   RestoreOptions options = restore_seams;
-  options.progress = progress;
-  RestoreResult result = ExtractArchive(source, to_folder, options);
+  RestoreResult result;
+  {
+    // The busy window over the restorer's window shows the same progress.
+    WaitMeterPass meter(ui_, 100);
+    options.progress = [&meter, &progress](int percent) {
+      meter.Step(percent);
+      if (progress) progress(percent);
+    };
+    result = ExtractArchive(source, to_folder, options);
+  }
   // A restore that left the folder as it was changes nothing quillo holds.
   if (into_start_folder && !result.unchanged) {
     start_folder_tried_ = true;
