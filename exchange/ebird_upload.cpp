@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_meter_pass.h"
 #include "exchange/export_field.h"
 
 namespace quillo {
@@ -95,6 +97,35 @@ void TakeCoordinates(const std::string& latitude_text, const std::string& longit
     stage.latitude = latitude;
     stage.longitude = longitude;
   }
+}
+
+// The rows' positions ordered by place and date (`before`), then the rows of
+// one checklist brought together in the order their first rows come.
+// `same(a, b)` tells cheaply that two rows are of one checklist; `key(i)`
+// gives a key equal for the rows of one checklist, and is asked only of rows
+// that are not of the checklist of the row before them. `groups` gets each
+// row's checklist, numbered by its first row.
+template <typename Before, typename Same, typename KeyOf>
+std::vector<size_t> ChecklistOrder(size_t rows, Before before, Same same, KeyOf key,
+                                   std::vector<size_t>& groups) {
+  std::vector<size_t> order(rows);
+  for (size_t i = 0; i < rows; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), before);
+  // Places that share a hot spot make one checklist a date: its rows are
+  // kept together so that no file split falls inside it.
+  std::map<decltype(key(size_t{0})), size_t> group_of;
+  groups.assign(rows, 0);
+  for (size_t k = 0; k < rows; ++k) {
+    const size_t i = order[k];
+    if (k > 0 && same(order[k - 1], i)) {
+      groups[i] = groups[order[k - 1]];
+      continue;
+    }
+    groups[i] = group_of.emplace(key(i), group_of.size()).first->second;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&groups](size_t a, size_t b) { return groups[a] < groups[b]; });
+  return order;
 }
 
 }  // namespace
@@ -298,36 +329,34 @@ std::string EBirdSortKey(const EBirdStageRecType& record) {
   return key;
 }
 
-void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
-  // The records are large: their order is worked out on indexes, and each
-  // record moves once. First the order of EBirdSortKey, compared as the
-  // numbers it pads.
-  std::vector<size_t> order(records.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+namespace {
+
+// SortEBirdStaging's order as positions into `records`, which stay where
+// they are; the rows of a checklist are made to agree.
+std::vector<size_t> OrderEBirdStaging(std::vector<EBirdStageRecType>& records) {
+  // The records are large: their order is worked out on positions. First the
+  // order of EBirdSortKey, compared as the numbers it pads.
+  auto before = [&records](size_t a, size_t b) {
     return std::pair(records[a].place_number, records[a].date) <
            std::pair(records[b].place_number, records[b].date);
-  });
-  // Places that share a hot spot make one checklist a date: keep its rows
-  // together so that no file split falls inside it.
-  std::unordered_map<std::string, size_t> group_of;
-  std::vector<size_t> groups(records.size());
-  for (size_t i : order) {
-    groups[i] = group_of.emplace(ChecklistKey(records[i]), group_of.size()).first->second;
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return groups[a] < groups[b]; });
-  std::vector<EBirdStageRecType> sorted;
-  sorted.reserve(records.size());
-  for (size_t i : order) sorted.push_back(std::move(records[i]));
+  };
+  // A row that names the checklist exactly as another is of its checklist.
+  auto same = [&records](size_t a, size_t b) {
+    const EBirdStageRecType &x = records[a], &y = records[b];
+    return x.location == y.location && x.latitude == y.latitude && x.longitude == y.longitude &&
+           x.date_text == y.date_text && x.start_time == y.start_time;
+  };
+  auto key = [&records](size_t i) { return ChecklistKey(records[i]); };
+  std::vector<size_t> groups;
+  std::vector<size_t> order = ChecklistOrder(records.size(), before, same, key, groups);
   // eBird takes a checklist's state, country and effort from its rows, which
   // must say the same.
-  for (size_t first = 0; first < sorted.size();) {
+  for (size_t first = 0; first < order.size();) {
     size_t end = first + 1;
-    while (end < sorted.size() && groups[order[end]] == groups[order[first]]) ++end;
-    for (size_t i = first + 1; i < end; ++i) {
-      auto& row = sorted[i];
-      const auto& lead = sorted[first];
+    while (end < order.size() && groups[order[end]] == groups[order[first]]) ++end;
+    const EBirdStageRecType& lead = records[order[first]];
+    for (size_t k = first + 1; k < end; ++k) {
+      EBirdStageRecType& row = records[order[k]];
       row.state = lead.state;
       row.nation = lead.nation;
       row.protocol = lead.protocol;
@@ -339,6 +368,16 @@ void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
     }
     first = end;
   }
+  return order;
+}
+
+}  // namespace
+
+void SortEBirdStaging(std::vector<EBirdStageRecType>& records) {
+  const std::vector<size_t> order = OrderEBirdStaging(records);
+  std::vector<EBirdStageRecType> sorted;
+  sorted.reserve(records.size());
+  for (size_t i : order) sorted.push_back(std::move(records[i]));
   records = std::move(sorted);
 }
 
@@ -413,79 +452,202 @@ std::vector<std::filesystem::path> EBirdPartNames(const std::filesystem::path& f
 
 namespace {
 
-// Builds the staging record of one live sighting; false when it cannot go
-// to eBird (no species name, no real date).
-bool BuildStage(const AppState& state, const SightingRecType& record,
-                const std::vector<AssocRecType>& associations, const EBirdExportOptions& options,
-                EBirdStageRecType& stage) {
-  auto node = state.MasterIndex.find(record.species);
-  if (node == state.MasterIndex.end() || !node->second) return false;
-  const MasterRecType& master = node->second->record;
-  stage = {};
-  stage.english_name = TrimBlanks(master.english_name);
-  if (stage.english_name.empty()) return false;
-  stage.genus = TrimBlanks(master.genus);
-  stage.epithet = TrimBlanks(master.epithet);
-  stage.comment = record.comment;
-  const EBirdOuting& outing = options.outing;
-  // Without true counts a 1 only says the species was there.
-  stage.count = !outing.true_counts && record.quantity == 1 ? 0 : record.quantity;
-  stage.place_number = record.place;
-  int slot = 0;
-  const std::string place_name = PlaceName(state, record.place, slot);
-  stage.location = place_name.empty() ? "Place " + std::to_string(record.place) : place_name;
-  std::string our_state = StateAbbrev(state, slot);
-  if (!options.raw) {
-    if (const AssocRecType* assoc = FindAssociation(associations, record.place, place_name)) {
-      TakeCoordinates(assoc->latitude_text, assoc->longitude_text, stage);
-      if (our_state == ".." || our_state.empty()) our_state = assoc->state;
-      if (!TrimBlanks(assoc->hot_spot_name).empty())
-        stage.location = TrimBlanks(assoc->hot_spot_name);
-    } else if (options.effort_allowed) {
-      // Typed coordinates belong to the one place of the listing.
-      TakeCoordinates(outing.latitude_text, outing.longitude_text, stage);
-    }
-  }
-  stage.date = record.date;
-  stage.date_text = FormatUsDate(record.date);
-  if (stage.date_text.empty()) return false;
-  stage.state = UploadStateCode(our_state, record.nation);
-  stage.nation = UploadCountryCode(record.nation);
-  const int protocol = options.raw || !options.effort_allowed ? 1 : ChooseProtocol(outing);
-  stage.protocol = EBirdProtocolName(protocol);
-  if (protocol >= 2) {
-    stage.start_time = outing.start_time;
-    stage.duration = std::to_string(std::clamp(outing.duration, 1, 1440));
-    if (protocol == 3) stage.distance = FormatEBirdMeasure(outing.distance);
-    if (protocol == 4) stage.area = FormatEBirdMeasure(outing.area);
-  }
-  if (!options.raw) stage.observers = std::to_string(std::clamp(outing.party, 1, 99));
-  stage.all_species = outing.all_species ? 'Y' : 'N';
-  return true;
-}
+// One staging record as the export holds it until the files are written:
+// what differs from record to record. What it takes from its species and
+// its place, and the outing's fields, are kept once in the EBirdStager.
+struct StagedRow {
+  std::string comment;
+  int32_t count = 0;
+  DateCodeType date = 0;
+  int32_t species = 0;  // in EBirdStager's species
+  int32_t place = 0;    // in EBirdStager's places
+  int32_t codes = 0;    // the state and nation fields, in EBirdStager's codes
+  int16_t place_number = 0;
+};
 
-bool WriteStagingFiles(const std::filesystem::path& data_dir,
-                       const std::vector<EBirdStageRecType>& records, UiServices& ui) {
-  std::string staging(records.size() * kEBirdStageRecSize, '\0');
-  std::string listing;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const auto& r = records[i];
-    PackEBirdStage(r, reinterpret_cast<uint8_t*>(staging.data()) + i * kEBirdStageRecSize);
-    std::string location = r.location.substr(0, 30);
-    location.resize(30, ' ');
-    listing += location + ' ' + r.date_text + ' ' + r.state + ' ' + r.nation + ' ' +
-               (r.count > 0 ? std::to_string(r.count) : "X") + ' ' + r.english_name + "\r\n";
+// Makes the staging records of live sightings, and each one whole again as
+// its files are written.
+class EBirdStager {
+ public:
+  EBirdStager(const AppState& state, const std::vector<AssocRecType>& associations,
+              const EBirdExportOptions& options)
+      : state_(state), associations_(associations), options_(options) {
+    const EBirdOuting& outing = options.outing;
+    const int protocol = options.raw || !options.effort_allowed ? 1 : ChooseProtocol(outing);
+    // What every record of the export says alike.
+    common_.protocol = EBirdProtocolName(protocol);
+    if (protocol >= 2) {
+      common_.start_time = outing.start_time;
+      common_.duration = std::to_string(std::clamp(outing.duration, 1, 1440));
+      if (protocol == 3) common_.distance = FormatEBirdMeasure(outing.distance);
+      if (protocol == 4) common_.area = FormatEBirdMeasure(outing.area);
+    }
+    if (!options.raw) common_.observers = std::to_string(std::clamp(outing.party, 1, 99));
+    common_.all_species = outing.all_species ? 'Y' : 'N';
   }
-  ReplaceOptions options;
-  options.keep_backup = false;  // work files, rewritten by every export
-  std::string error;
-  if (!ReplaceFileSafely(data_dir / kEBirdStagingFile, staging, &error, options) ||
-      !ReplaceFileSafely(data_dir / kEBirdCheckListing, listing, &error, options)) {
-    ui.ShowMess(error);
-    return false;
+
+  // False when the sighting cannot go to eBird (no species name, no real
+  // date).
+  bool Build(const SightingRecType& record, StagedRow& row) {
+    row.species = SpeciesOf(record.species);
+    if (species_[static_cast<size_t>(row.species)].english_name.empty()) return false;
+    auto [date, fresh] = date_texts_.try_emplace(record.date);
+    if (fresh) date->second = FormatUsDate(record.date);
+    if (date->second.empty()) return false;
+    row.place = PlaceOf(record.place);
+    row.codes = CodesOf(row.place, record.nation);
+    // Without true counts a 1 only says the species was there.
+    row.count = !options_.outing.true_counts && record.quantity == 1 ? 0 : record.quantity;
+    row.comment = record.comment;
+    row.date = record.date;
+    row.place_number = record.place;
+    return true;
   }
-  return true;
-}
+
+  // The rows' order and checklists, as SortEBirdStaging orders staging
+  // records: a checklist is one place's hot spot or name and coordinates on
+  // one date (the start time is the outing's, the same for every row).
+  std::vector<size_t> Order(const std::vector<StagedRow>& rows, std::vector<size_t>& groups) const {
+    auto before = [&rows](size_t a, size_t b) {
+      return std::pair(rows[a].place_number, rows[a].date) <
+             std::pair(rows[b].place_number, rows[b].date);
+    };
+    auto same = [this, &rows](size_t a, size_t b) { return SameChecklist(rows[a], rows[b]); };
+    auto key = [this, &rows](size_t i) {
+      return std::pair(places_[static_cast<size_t>(rows[i].place)].site, rows[i].date);
+    };
+    return ChecklistOrder(rows.size(), before, same, key, groups);
+  }
+  bool SameChecklist(const StagedRow& a, const StagedRow& b) const {
+    return a.date == b.date &&
+           places_[static_cast<size_t>(a.place)].site == places_[static_cast<size_t>(b.place)].site;
+  }
+
+  // The staging record of `row`, in `stage` (kept from row to row, so its
+  // strings keep their room). `lead` is the first row of its checklist,
+  // whose state and nation the checklist's rows take.
+  void Fill(const StagedRow& row, const StagedRow& lead, EBirdStageRecType& stage) const {
+    const Species& species = species_[static_cast<size_t>(row.species)];
+    const Place& place = places_[static_cast<size_t>(row.place)];
+    const auto& [state_code, nation] = codes_[static_cast<size_t>(lead.codes)];
+    stage.english_name = species.english_name;
+    stage.genus = species.genus;
+    stage.epithet = species.epithet;
+    stage.count = row.count;
+    stage.comment = row.comment;
+    stage.place_number = row.place_number;
+    stage.location = place.location;
+    stage.latitude = place.latitude;
+    stage.longitude = place.longitude;
+    stage.date = row.date;
+    stage.date_text = date_texts_.at(row.date);
+    stage.start_time = common_.start_time;
+    stage.state = state_code;
+    stage.nation = nation;
+    stage.protocol = common_.protocol;
+    stage.observers = common_.observers;
+    stage.duration = common_.duration;
+    stage.all_species = common_.all_species;
+    stage.distance = common_.distance;
+    stage.area = common_.area;
+    stage.checklist_comment.clear();
+  }
+
+ private:
+  struct Species {
+    std::string english_name, genus, epithet;  // an empty name: not for eBird
+  };
+  struct Place {
+    std::string location, state;
+    double latitude = 0, longitude = 0;
+    int32_t site = 0;  // places with the same location and coordinates share one
+  };
+
+  int32_t SpeciesOf(int16_t number) {
+    auto [it, fresh] = species_of_.try_emplace(number, static_cast<int32_t>(species_.size()));
+    if (!fresh) return it->second;
+    Species& species = species_.emplace_back();
+    auto node = state_.MasterIndex.find(number);
+    if (node != state_.MasterIndex.end() && node->second) {
+      const MasterRecType& master = node->second->record;
+      species.english_name = TrimBlanks(master.english_name);
+      species.genus = TrimBlanks(master.genus);
+      species.epithet = TrimBlanks(master.epithet);
+    }
+    return it->second;
+  }
+
+  int32_t PlaceOf(int16_t number) {
+    auto [it, fresh] = place_of_.try_emplace(number, static_cast<int32_t>(places_.size()));
+    if (!fresh) return it->second;
+    Place& place = places_.emplace_back();
+    int slot = 0;
+    const std::string place_name = PlaceName(state_, number, slot);
+    place.location = place_name.empty() ? "Place " + std::to_string(number) : place_name;
+    place.state = StateAbbrev(state_, slot);
+    if (!options_.raw) {
+      EBirdStageRecType coordinates;
+      if (const AssocRecType* assoc = FindAssociation(associations_, number, place_name)) {
+        TakeCoordinates(assoc->latitude_text, assoc->longitude_text, coordinates);
+        if (place.state == ".." || place.state.empty()) place.state = assoc->state;
+        if (!TrimBlanks(assoc->hot_spot_name).empty())
+          place.location = TrimBlanks(assoc->hot_spot_name);
+      } else if (options_.effort_allowed) {
+        // Typed coordinates belong to the one place of the listing.
+        TakeCoordinates(options_.outing.latitude_text, options_.outing.longitude_text, coordinates);
+      }
+      place.latitude = coordinates.latitude;
+      place.longitude = coordinates.longitude;
+    }
+    // A checklist is told by the texts its rows carry, the coordinates as
+    // written.
+    const std::string site = place.location + '\x01' + FormatCoordinate(place.latitude) + '\x01' +
+                             FormatCoordinate(place.longitude);
+    place.site = sites_.emplace(site, static_cast<int32_t>(sites_.size())).first->second;
+    return it->second;
+  }
+
+  int32_t CodesOf(int32_t place, const std::string& nation) {
+    auto [it, fresh] = codes_of_.try_emplace({place, nation}, static_cast<int32_t>(codes_.size()));
+    if (fresh)
+      codes_.emplace_back(UploadStateCode(places_[static_cast<size_t>(place)].state, nation),
+                          UploadCountryCode(nation));
+    return it->second;
+  }
+
+  const AppState& state_;
+  const std::vector<AssocRecType>& associations_;
+  const EBirdExportOptions& options_;
+  EBirdStageRecType common_;
+  std::vector<Species> species_;
+  std::unordered_map<int16_t, int32_t> species_of_;
+  std::vector<Place> places_;
+  std::unordered_map<int16_t, int32_t> place_of_;
+  std::map<std::string, int32_t> sites_;
+  std::vector<std::pair<std::string, std::string>> codes_;  // state, nation
+  std::map<std::pair<int32_t, std::string>, int32_t> codes_of_;
+  std::unordered_map<DateCodeType, std::string> date_texts_;
+};
+
+// Bytes handed on to a file in blocks of about 1 MB.
+class BlockWriter {
+ public:
+  explicit BlockWriter(const ByteSink& sink) : sink_(sink) { block_.reserve(kBlock + 512); }
+  ~BlockWriter() { Flush(); }
+  std::string& Text() { return block_; }
+  void Full() {
+    if (block_.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    if (!block_.empty()) sink_(block_);
+    block_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  const ByteSink& sink_;
+  std::string block_;
+};
 
 }  // namespace
 
@@ -501,71 +663,140 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     ui.ShowMess("Failed Open SightingFile - eBird");
     return false;
   }
-  std::vector<EBirdStageRecType> staged;
-  staged.reserve(records.size());
+  // The busy window stays up for the whole export; its meter goes once over
+  // the listed records as they are read, then once over the files written.
   ui.WaitOn();
-  for (int32_t ref : records) {
-    SightingRecType record;
-    if (!ReadListedRecord(file, ref, record)) {
-      const int error = IsamError;
-      ui.WaitOff();
-      file.CloseSF();
-      ui.ShowInfo("Failed Read ISAM eBird export " + std::to_string(error) +
-                  "\n\rTerminating export.");
-      return false;
+  EBirdStager stager(state, associations, options);
+  std::vector<StagedRow> rows;
+  rows.reserve(records.size());
+  int read_error = 0;
+  {
+    WaitMeterPass meter(ui, static_cast<int64_t>(records.size()));
+    int64_t done = 0;
+    StagedRow row;
+    for (int32_t ref : records) {
+      SightingRecType record;
+      if (!ReadListedRecord(file, ref, record)) {
+        read_error = IsamError;
+        break;
+      }
+      meter.Step(++done);
+      if (record.link != 0) continue;
+      if (stager.Build(record, row))
+        rows.push_back(std::move(row));
+      else
+        ++result.left_out;
     }
-    if (record.link != 0) continue;
-    EBirdStageRecType stage;
-    if (BuildStage(state, record, associations, options, stage))
-      staged.push_back(std::move(stage));
-    else
-      ++result.left_out;
   }
-  ui.WaitOff();
+  if (read_error != 0) {
+    ui.WaitOff();
+    file.CloseSF();
+    ui.ShowInfo("Failed Read ISAM eBird export " + std::to_string(read_error) +
+                "\n\rTerminating export.");
+    return false;
+  }
   if (!file.CloseSF()) {
+    ui.WaitOff();
     ui.ShowMess("Failed Close SightingFile - eBird");
     return false;
   }
-  SortEBirdStaging(staged);
-  if (!WriteStagingFiles(state.DataDir, staged, ui)) return false;
+  std::vector<size_t> groups;
+  const std::vector<size_t> order = stager.Order(rows, groups);
+  // The first row of each row's checklist.
+  std::vector<size_t> leads(order.size());
+  for (size_t k = 0; k < order.size(); ++k)
+    leads[k] = k > 0 && groups[order[k]] == groups[order[k - 1]] ? leads[k - 1] : order[k];
 
-  // The lines, cut into files at checklist boundaries.
-  std::vector<std::string> parts(1);
-  std::string checklist;
-  const EBirdStageRecType* previous = nullptr;
-  auto close_checklist = [&] {
-    if (checklist.empty()) return;
-    if (!parts.back().empty() && parts.back().size() + checklist.size() > options.file_limit)
-      parts.emplace_back();
-    parts.back() += checklist;
-    checklist.clear();
+  // Three passes over the rows: the staging file, its check listing, the
+  // upload lines.
+  WaitMeterPass meter(ui, 3 * static_cast<int64_t>(rows.size()));
+  int64_t rows_done = 0;
+  EBirdStageRecType stage;
+  ReplaceOptions work_file;
+  work_file.keep_backup = false;  // work files, rewritten by every export
+  auto staging = [&](const ByteSink& sink) {
+    BlockWriter out(sink);
+    uint8_t packed[kEBirdStageRecSize];
+    for (size_t k = 0; k < order.size(); ++k) {
+      stager.Fill(rows[order[k]], rows[leads[k]], stage);
+      PackEBirdStage(stage, packed);
+      out.Text().append(reinterpret_cast<const char*>(packed), kEBirdStageRecSize);
+      out.Full();
+      meter.Step(++rows_done);
+    }
+    return true;
   };
-  for (const auto& r : staged) {
-    if (!previous || !SameChecklist(*previous, r)) close_checklist();
-    previous = &r;
-    std::string line = Cp1252ToUtf8(FormatEBirdLine(r)) + "\r\n";
-    // A checklist too long for a file of its own is cut where it must be.
-    if (checklist.size() + line.size() > options.file_limit) close_checklist();
-    checklist += line;
-    ++result.written;
-    if (r.nation.empty()) ++result.without_country;
+  auto listing = [&](const ByteSink& sink) {
+    BlockWriter out(sink);
+    for (size_t k = 0; k < order.size(); ++k) {
+      stager.Fill(rows[order[k]], rows[leads[k]], stage);
+      std::string& line = out.Text();
+      const size_t location = std::min<size_t>(stage.location.size(), 30);
+      line.append(stage.location, 0, location).append(30 - location, ' ');
+      line.append(1, ' ').append(stage.date_text).append(1, ' ').append(stage.state);
+      line.append(1, ' ').append(stage.nation).append(1, ' ');
+      line.append(stage.count > 0 ? std::to_string(stage.count) : "X").append(1, ' ');
+      line.append(stage.english_name).append("\r\n");
+      out.Full();
+      meter.Step(++rows_done);
+    }
+    return true;
+  };
+  std::string error;
+  if (!ReplaceFileSafely(state.DataDir / kEBirdStagingFile, staging, &error, work_file) ||
+      !ReplaceFileSafely(state.DataDir / kEBirdCheckListing, listing, &error, work_file)) {
+    ui.WaitOff();
+    ui.ShowMess(error);
+    return false;
   }
-  close_checklist();
 
-  const auto names = EBirdPartNames(options.file, parts.size());
-  ReplaceOptions replace;
-  replace.keep_backup = false;  // the user chose to write over the file
-  for (size_t i = 0; i < parts.size(); ++i) {
+  // The lines, cut into files at checklist boundaries; each file is written
+  // once it is whole.
+  std::string part, checklist;
+  size_t parts_written = 0;
+  auto write_part = [&] {
+    const std::filesystem::path name = EBirdPartNames(options.file, parts_written + 1).back();
+    ReplaceOptions replace;
+    replace.keep_backup = false;  // the user chose to write over the file
     for (;;) {
-      std::string error;
-      if (ReplaceFileSafely(names[i], parts[i], &error, replace)) break;
-      if (!ui.AskRetry(error + "\n\rError writing to eBird export file. Re-try? (Y/N) ")) {
+      std::string why;
+      if (ReplaceFileSafely(name, part, &why, replace)) break;
+      if (!ui.AskRetry(why + "\n\rError writing to eBird export file. Re-try? (Y/N) ")) {
+        ui.WaitOff();
         ui.ShowInfo("Invalid CSV File name, CSV file already open, or missing media");
         return false;
       }
     }
-    result.files.push_back(names[i]);
+    result.files.push_back(name);
+    ++parts_written;
+    part.clear();
+    return true;
+  };
+  auto close_checklist = [&] {
+    if (checklist.empty()) return true;
+    if (!part.empty() && part.size() + checklist.size() > options.file_limit && !write_part())
+      return false;
+    part += checklist;
+    checklist.clear();
+    return true;
+  };
+  for (size_t k = 0; k < order.size(); ++k) {
+    const StagedRow& row = rows[order[k]];
+    if ((k == 0 || !stager.SameChecklist(rows[order[k - 1]], row)) && !close_checklist())
+      return false;
+    stager.Fill(row, rows[leads[k]], stage);
+    std::string line = Cp1252ToUtf8(FormatEBirdLine(stage));
+    line += "\r\n";
+    // A checklist too long for a file of its own is cut where it must be.
+    if (checklist.size() + line.size() > options.file_limit && !close_checklist()) return false;
+    checklist += line;
+    ++result.written;
+    if (stage.nation.empty()) ++result.without_country;
+    meter.Step(++rows_done);
   }
+  if (!close_checklist()) return false;
+  if ((!part.empty() || parts_written == 0) && !write_part()) return false;
+  ui.WaitOff();
   return true;
 }
 

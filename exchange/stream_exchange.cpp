@@ -1,5 +1,6 @@
 #include "exchange/stream_exchange.h"
 
+#include <list>
 #include <system_error>
 
 #include "core/files/master_file.h"
@@ -7,6 +8,7 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/dates.h"
 #include "core/rules/stream_list.h"
+#include "core/ui/wait_meter_pass.h"
 #include "exchange/export_file.h"
 #include "exchange/stream_files.h"
 
@@ -133,11 +135,26 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   }
 
   ui.WaitOn();
-  std::vector<StreamRecType> records;
+  const std::filesystem::path note_path = FindStreamNoteFile(path);
+  std::error_code no_size;
+  uintmax_t note_size = note_path.empty() ? 0 : std::filesystem::file_size(note_path, no_size);
+  if (no_size) note_size = 0;
+  std::list<StreamRecType> records;
   std::vector<std::vector<uint8_t>> notes;
   std::string error;
   bool not_a_stream = false;
-  if (!ReadStreamRecords(path, records, error, &not_a_stream)) {
+  bool records_read = false, notes_read = true;
+  {
+    // One meter over the bytes of both files.
+    WaitMeterPass meter(ui, static_cast<int64_t>(size + note_size));
+    records_read = ReadStreamRecords(path, records, error, &not_a_stream,
+                                     [&meter](uint64_t done) { meter.Step(done); });
+    if (records_read && !note_path.empty())
+      notes_read = ReadStreamNotes(note_path, notes, error, [&meter, size](uint64_t done) {
+        meter.Step(static_cast<int64_t>(size + done));
+      });
+  }
+  if (!records_read) {
     ui.WaitOff();
     if (not_a_stream)
       ui.ShowMess(not_version6 + "\n\r(" + error + ")" + next_step);
@@ -145,8 +162,7 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
       ui.ShowMess("Error reading Stream file\n\r" + error + kNothingAdded);
     return false;
   }
-  const std::filesystem::path note_path = FindStreamNoteFile(path);
-  if (!note_path.empty() && !ReadStreamNotes(note_path, notes, error)) {
+  if (!notes_read) {
     ui.WaitOff();
     ui.ShowMess("Error reading Field Note file\n\r" + error + kNothingAdded);
     return false;

@@ -1,6 +1,7 @@
 #include "exchange/stream_files.h"
 
 #include <cstring>
+#include <system_error>
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
@@ -9,6 +10,10 @@
 
 namespace quillo {
 namespace {
+
+// Records and notes are read in parts of about 1 MB.
+constexpr size_t kStreamReadPartRecords = 5730;
+constexpr size_t kStreamReadPartNotes = 140;
 
 std::string NoteFileName(const std::filesystem::path& stream) {
   return stream.stem().string() + file_names::kStreamNoteExtension;
@@ -43,50 +48,68 @@ std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream) {
   return found ? *found : std::filesystem::path();
 }
 
-bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecType>& records,
-                       std::string& error, bool* not_a_stream) {
+bool ReadStreamRecords(const std::filesystem::path& file, std::list<StreamRecType>& records,
+                       std::string& error, bool* not_a_stream, const StreamReadProgress& progress) {
   if (not_a_stream) *not_a_stream = false;
-  std::string bytes;
-  if (!ReadWholeFile(file, bytes, &error)) return false;
-  if (bytes.size() % kStreamRecSize != 0) {
-    error = file.string() + " ends in a partial record (" + std::to_string(bytes.size()) +
+  // For the message about a record: how many the file holds.
+  std::error_code unknown;
+  const uint64_t in_file = std::filesystem::file_size(file, unknown) / kStreamRecSize;
+  std::list<StreamRecType> read;
+  uint64_t bytes = 0;
+  size_t tail = 0;  // bytes of a partial record at the end
+  auto take = [&](std::string_view part) {
+    // Parts are whole records; only the last part may end in a partial one.
+    const size_t whole = part.size() / kStreamRecSize * kStreamRecSize;
+    tail = part.size() - whole;
+    for (size_t at = 0; at < whole; at += kStreamRecSize) {
+      const auto* packed = reinterpret_cast<const uint8_t*>(part.data() + at);
+      StreamRecType record = UnpackStreamRecord(packed);
+      // Any bytes of the right length pass the size test; each record is
+      // checked as the import checks it before it may join the stream.
+      if (const std::string fault = StreamRecordFault(packed, record); !fault.empty()) {
+        if (not_a_stream) *not_a_stream = true;
+        error = "record " + std::to_string(read.size() + 1) + " of " + std::to_string(in_file) +
+                " is not a sighting record: " + fault;
+        return false;
+      }
+      read.push_back(std::move(record));
+    }
+    bytes += part.size();
+    if (progress) progress(bytes);
+    return true;
+  };
+  if (!ReadFileInParts(file, kStreamReadPartRecords * kStreamRecSize, take, &error)) return false;
+  if (tail != 0) {
+    error = file.string() + " ends in a partial record (" + std::to_string(bytes) +
             " bytes is not a whole number of " + std::to_string(kStreamRecSize) + "-byte records)";
     return false;
-  }
-  std::vector<StreamRecType> read;
-  read.reserve(bytes.size() / kStreamRecSize);
-  for (size_t at = 0; at < bytes.size(); at += kStreamRecSize) {
-    const auto* packed = reinterpret_cast<const uint8_t*>(bytes.data() + at);
-    StreamRecType record = UnpackStreamRecord(packed);
-    // Any bytes of the right length pass the size test; each record is
-    // checked as the import checks it before it may join the stream.
-    if (const std::string fault = StreamRecordFault(packed, record); !fault.empty()) {
-      if (not_a_stream) *not_a_stream = true;
-      error = "record " + std::to_string(at / kStreamRecSize + 1) + " of " +
-              std::to_string(bytes.size() / kStreamRecSize) + " is not a sighting record: " + fault;
-      return false;
-    }
-    read.push_back(std::move(record));
   }
   records = std::move(read);
   return true;
 }
 
 bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& notes,
-                     std::string& error) {
-  std::string bytes;
-  if (!ReadWholeFile(file, bytes, &error)) return false;
-  if (bytes.size() % kStreamNoteRecSize != 0) {
-    error = file.string() + " ends in a partial note (" + std::to_string(bytes.size()) +
+                     std::string& error, const StreamReadProgress& progress) {
+  std::vector<std::vector<uint8_t>> read;
+  uint64_t bytes = 0;
+  size_t tail = 0;
+  auto take = [&](std::string_view part) {
+    const size_t whole = part.size() / kStreamNoteRecSize * kStreamNoteRecSize;
+    tail = part.size() - whole;
+    for (size_t at = 0; at < whole; at += kStreamNoteRecSize) {
+      const auto* begin = reinterpret_cast<const uint8_t*>(part.data() + at);
+      read.emplace_back(begin, begin + kStreamNoteRecSize);
+    }
+    bytes += part.size();
+    if (progress) progress(bytes);
+    return true;
+  };
+  if (!ReadFileInParts(file, kStreamReadPartNotes * kStreamNoteRecSize, take, &error)) return false;
+  if (tail != 0) {
+    error = file.string() + " ends in a partial note (" + std::to_string(bytes) +
             " bytes is not a whole number of " + std::to_string(kStreamNoteRecSize) +
             "-byte notes)";
     return false;
-  }
-  std::vector<std::vector<uint8_t>> read;
-  read.reserve(bytes.size() / kStreamNoteRecSize);
-  for (size_t at = 0; at < bytes.size(); at += kStreamNoteRecSize) {
-    const auto* begin = reinterpret_cast<const uint8_t*>(bytes.data() + at);
-    read.emplace_back(begin, begin + kStreamNoteRecSize);
   }
   notes = std::move(read);
   return true;

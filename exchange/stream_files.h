@@ -18,6 +18,8 @@
 // The note file exists only when a record has a note.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <list>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,10 +50,14 @@ std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream);
 // record is none when a length byte runs past its field or the sighting
 // cannot be (a date outside the calendar or 1930-2029, a country part or
 // regions that do not exist), which the import would refuse.
-bool ReadStreamRecords(const std::filesystem::path& file, std::vector<StreamRecType>& records,
-                       std::string& error, bool* not_a_stream = nullptr);
+// The files are read a part at a time; `progress` (when given) hears the
+// bytes read so far after each part.
+using StreamReadProgress = std::function<void(uint64_t bytes_read)>;
+bool ReadStreamRecords(const std::filesystem::path& file, std::list<StreamRecType>& records,
+                       std::string& error, bool* not_a_stream = nullptr,
+                       const StreamReadProgress& progress = {});
 bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& notes,
-                     std::string& error);
+                     std::string& error, const StreamReadProgress& progress = {});
 
 // The bytes of a stream file and of a note file.
 template <typename Records>

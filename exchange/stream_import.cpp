@@ -1,5 +1,6 @@
 #include "exchange/stream_import.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/rules/new_sighting_marks.h"
 #include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
+#include "core/ui/wait_meter_pass.h"
 #include "entry/field_notes.h"
 #include "entry/record_confirm.h"
 
@@ -70,7 +72,10 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   }
 
   bool stopped = false;
-  if (ValidateStream(state, ui, stopped)) {
+  // The check gives each record's species, so the import does not look the
+  // records up a second time.
+  std::vector<SpeciesNode*> species_nodes;
+  if (ValidateStream(state, ui, stopped, &species_nodes)) {
     ui.ShowMess("All records checked OK - ready to import...");
   } else if (stopped) {
     ui.ShowMess("Aborted. No records imported");
@@ -87,13 +92,13 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
 
   // The records that pass, with their species; the others are counted as
   // skipped and not offered.
-  const StreamNameIndex index = BuildStreamNameIndex(state);
   std::vector<GoodRecord> good;
   good.reserve(stream.records.size());
+  size_t position = 0;
   for (StreamRecType& record : stream.records) {
-    SpeciesNode* node = nullptr;
-    if (ValidateStreamRecord(state, ui, record, false, &index, &node) && node != nullptr)
-      good.push_back({&record, node});
+    SpeciesNode* node = position < species_nodes.size() ? species_nodes[position] : nullptr;
+    ++position;
+    if (node != nullptr) good.push_back({&record, node});
   }
   const int bad = static_cast<int>(stream.records.size() - good.size());
   const int count = static_cast<int>(good.size());
@@ -118,10 +123,10 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   if (!sightings.BeginSightingAdds(count)) return result;
   result.ran = true;
   const bool wait_here = !confirm_each && !ui.BusyShown();
+  std::optional<WaitMeterPass> meter;
   if (wait_here) {
     ui.WaitOn();
-    ui.WaitMeterTotal = count;
-    ui.ShowWaitMeter(true);
+    meter.emplace(ui, count);
   }
 
   // The note file is opened once, and its free numbers found once, when any
@@ -176,8 +181,11 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   int number = 0;
   for (const GoodRecord& item : good) {
     ++number;
-    if (hooks.show_number) hooks.show_number(number);
-    if (wait_here && number % 256 == 0) ui.SetWaitMeter(number);
+    // Under the busy window the panel's number is only seen when the windows
+    // repaint, which is when the meter moves: it is set then, not for every
+    // record.
+    const bool repainted = meter && meter->Step(number);
+    if (hooks.show_number && (!meter || repainted)) hooks.show_number(number);
     SightingRecType record = item.record->sighting;
     record.link = 0;
     state.CurPlace = record.place;
@@ -248,7 +256,7 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   RefreshCounts(state);
   if (hooks.refresh) hooks.refresh();
   if (wait_here) {
-    ui.ShowWaitMeter(false);
+    meter.reset();
     ui.WaitOff();
   }
   ui.ShowMess("Stream import complete:\n\r" + std::to_string(result.added) + " records added, " +

@@ -1,6 +1,7 @@
 #include "reports/listing_selection.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/files/sighting_file.h"
 #include "core/rules/chrono_sort.h"
@@ -8,6 +9,7 @@
 #include "core/rules/place_lists.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_meter_pass.h"
 #include "engine/isam.h"
 
 namespace quillo {
@@ -16,7 +18,7 @@ namespace {
 using engine::IsamError;
 using engine::IsamOK;
 
-// Progress is redrawn every this many keys.
+// The meter is asked whether it moves every this many keys.
 constexpr int64_t kProgressStep = 200;
 constexpr int kSeasonStart = 101, kSeasonEnd = 1231;
 // The region of the region set that each region code of a place name tests.
@@ -43,20 +45,20 @@ enum class Built {
 
 class Walk {
  public:
+  // The meter's total is the file's record count, set before the walk.
   Walk(UiServices& ui, const SightingFile& sightings)
       : ui_(ui), sightings_(sightings), file_(sightings.SightFile()) {
     ui_.WaitOn();
-    ui_.ShowWaitMeter(true);
+    meter_.emplace(ui_, ui_.WaitMeterTotal);
   }
   ~Walk() {
-    ui_.ShowWaitMeter(false);
+    meter_.reset();
     ui_.WaitOff();
   }
+  // The windows repaint when the meter moves, not at every step: a walk of
+  // any length costs about a hundred of them.
   void Count() {
-    if (++count_ % kProgressStep == 0) {
-      ui_.SetWaitMeter(count_);
-      ui_.ProcessPendingEvents();
-    }
+    if (++count_ % kProgressStep == 0) meter_->Step(count_);
   }
   bool Read(int32_t ref, SightingRecType& record) {
     engine::GetRec(file_, ref, bytes_);
@@ -81,6 +83,7 @@ class Walk {
   UiServices& ui_;
   const SightingFile& sightings_;
   engine::IsamFile file_;
+  std::optional<WaitMeterPass> meter_;
   int64_t count_ = 0;
   std::array<uint8_t, kSightingRecSize> bytes_{};
 };

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <list>
 #include <random>
 
 #include "core/files/sighting_file.h"
@@ -104,9 +105,8 @@ void MakeDataSet(AppState& state, UiServices& ui, const fs::path& folder) {
 // file of it reads in.
 void FillStream(AppState& state) {
   std::mt19937 random(42);
-  std::vector<StreamRecType> records;
+  std::list<StreamRecType> records;
   std::vector<std::vector<uint8_t>> notes;
-  records.reserve(kRecords);
   for (int k = 1; k <= kRecords; ++k) {
     SightingRecType record;
     record.species = static_cast<int16_t>(1 + random() % kSpecies);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -255,6 +256,35 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& contents, std
   }
   ::close(fd);
   contents = std::move(bytes);
+  return true;
+}
+
+bool ReadFileInParts(const std::filesystem::path& file, size_t part_size,
+                     const std::function<bool(std::string_view part)>& take, std::string* error) {
+  int fd = OpenRegularFile(file, O_RDONLY, "read", error);
+  if (fd < 0) return false;
+  std::string part(std::max<size_t>(part_size, 1), '\0');
+  size_t filled = 0;
+  for (;;) {
+    ssize_t got = ::read(fd, part.data() + filled, part.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int cause = errno;
+      ::close(fd);
+      SetError(error, "Cannot read", file, cause);
+      return false;
+    }
+    filled += static_cast<size_t>(got);
+    // Only whole parts are handed on, but for the last.
+    if (got > 0 && filled < part.size()) continue;
+    if (filled > 0 && !take(std::string_view(part.data(), filled))) {
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    filled = 0;
+  }
+  ::close(fd);
   return true;
 }
 

@@ -99,6 +99,14 @@ bool ReplaceFileSafely(const std::filesystem::path& target,
 // name is refused at once, never waited on, and `error` says what it is.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& contents,
                    std::string* error = nullptr);
+// The file read from its start in parts of `part_size` bytes (the last one
+// shorter), each handed to `take` as soon as it is read, so a large file
+// needs no more memory than one part. `take` returns false to stop: the read
+// then fails and leaves `error` as `take` set it. The same files are refused
+// as by ReadWholeFile.
+bool ReadFileInParts(const std::filesystem::path& file, size_t part_size,
+                     const std::function<bool(std::string_view part)>& take,
+                     std::string* error = nullptr);
 
 // The files that only grow (the running journal, the certification's
 // account) are appended to, created when missing, under the same rule: a

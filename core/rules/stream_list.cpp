@@ -6,6 +6,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_levels.h"
 #include "core/text/bytes.h"
+#include "core/ui/wait_meter_pass.h"
 
 namespace quillo {
 namespace {
@@ -115,6 +116,12 @@ StreamNoteNode MakeNoteNode(std::span<const uint8_t> note) {
   return node;
 }
 
+// A nation lies above the place in its chain, or the place is a nation.
+bool SlotHasNation(const AppState& state, int slot) {
+  const PlaceChainType chain = MakePlaceChain(state.Places, slot);
+  return chain[5] != 0 || LevelOfSlot(slot) == 6;
+}
+
 // The level of a streamed place number: 1..5 by range, anything else 6.
 int StreamPlaceLevel(int place) {
   if (place >= 1 && place <= LevelLastSlot(5)) return LevelOfSlot(place);
@@ -151,7 +158,7 @@ bool AppendStreamNote(AppState& state, std::span<const uint8_t> note) {
   return true;
 }
 
-void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
+void AppendStreamBatch(AppState& state, std::list<StreamRecType> records,
                        std::vector<std::vector<uint8_t>> notes) {
   FreeNoteNumbers free_numbers(state.Stream);
   std::vector<StreamNoteNode> nodes;
@@ -196,10 +203,8 @@ void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
   for (size_t k = 0; k < nodes.size(); ++k)
     SetNoteNumber(nodes[k], number_for(nodes[k].number, static_cast<long>(k)));
   const bool was_empty = state.Stream.records.empty();
-  for (StreamRecType& record : records) {
-    record.sighting.link = 0;
-    state.Stream.records.push_back(std::move(record));
-  }
+  for (StreamRecType& record : records) record.sighting.link = 0;
+  state.Stream.records.splice(state.Stream.records.end(), records);
   for (StreamNoteNode& node : nodes) state.Stream.notes.push_back(std::move(node));
   if (was_empty && !state.Stream.records.empty()) TellChanged(state);
 }
@@ -258,10 +263,13 @@ StreamNameIndex BuildStreamNameIndex(const AppState& state) {
   StreamNameIndex index;
   for (SpeciesNode* node = state.ListHead; node != nullptr; node = node->next)
     if (!node->record.IsFamily()) index.species.try_emplace(node->record.english_name, node);
+  index.has_nation.assign(static_cast<size_t>(kPlaceSlots) + 1, false);
   for (int level = 1; level <= 6; ++level)
     for (int slot = LevelFirstSlot(level); slot <= LevelLastSlot(level); ++slot) {
       const PlaceRecType& place = state.Places[slot];
-      if (place.place_number != 0) index.place_slots.try_emplace({level, place.name}, slot);
+      if (place.place_number == 0) continue;
+      index.place_slots.try_emplace({level, place.name}, slot);
+      index.has_nation[static_cast<size_t>(slot)] = SlotHasNation(state, slot);
     }
   return index;
 }
@@ -313,8 +321,8 @@ bool ValidateStreamRecord(AppState& state, UiServices& ui, StreamRecType& record
 
   bool nation_found = true;
   if (place_found) {
-    PlaceChainType chain = MakePlaceChain(state.Places, found_slot);
-    nation_found = chain[5] != 0 || LevelOfSlot(found_slot) == 6;
+    nation_found = index != nullptr ? index->has_nation[static_cast<size_t>(found_slot)]
+                                    : SlotHasNation(state, found_slot);
   }
   const bool no_regions = sighting.regions == 0;
   if (no_regions) place_found = false;
@@ -337,8 +345,10 @@ bool ValidateStreamRecord(AppState& state, UiServices& ui, StreamRecType& record
   return valid;
 }
 
-bool ValidateStream(AppState& state, UiServices& ui, bool& stopped) {
+bool ValidateStream(AppState& state, UiServices& ui, bool& stopped,
+                    std::vector<SpeciesNode*>* species_nodes) {
   stopped = false;
+  if (species_nodes) species_nodes->clear();
   if (state.Stream.records.empty()) {
     ui.ShowMess("Sighting Stream Empty");
     return false;
@@ -347,13 +357,22 @@ bool ValidateStream(AppState& state, UiServices& ui, bool& stopped) {
   if (wait_here) ui.WaitOn();
   bool all_valid = true;
   int bad = 0;
-  const StreamNameIndex index = BuildStreamNameIndex(state);
-  for (StreamRecType& record : state.Stream.records) {
-    if (ValidateStreamRecord(state, ui, record, true, &index)) continue;
-    all_valid = false;
-    if (++bad % 10 == 0 && !ui.Confirm("10 bad records. Do you want to continue checking?")) {
-      stopped = true;
-      break;
+  {
+    WaitMeterPass meter(ui, static_cast<int64_t>(state.Stream.records.size()));
+    const StreamNameIndex index = BuildStreamNameIndex(state);
+    if (species_nodes) species_nodes->reserve(state.Stream.records.size());
+    int64_t checked = 0;
+    for (StreamRecType& record : state.Stream.records) {
+      SpeciesNode* node = nullptr;
+      const bool valid = ValidateStreamRecord(state, ui, record, true, &index, &node);
+      if (species_nodes) species_nodes->push_back(valid ? node : nullptr);
+      meter.Step(++checked);
+      if (valid) continue;
+      all_valid = false;
+      if (++bad % 10 == 0 && !ui.Confirm("10 bad records. Do you want to continue checking?")) {
+        stopped = true;
+        break;
+      }
     }
   }
   if (wait_here) ui.WaitOff();

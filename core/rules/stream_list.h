@@ -4,6 +4,7 @@
 // notes that travel with them. Writing, reading and importing streams are
 // the data exchange's; this is the list and the rules on it.
 #include <cstdint>
+#include <list>
 #include <map>
 #include <span>
 #include <string>
@@ -39,7 +40,8 @@ bool AppendStreamNote(AppState& state, std::span<const uint8_t> note);
 // number takes the k-th note of that number (the first when there are fewer),
 // and a number the stream already uses is replaced by a free one in the
 // batch's records and notes alike, so no record ever meets another's note.
-void AppendStreamBatch(AppState& state, std::vector<StreamRecType> records,
+// The records' nodes join the stream as they are, none copied.
+void AppendStreamBatch(AppState& state, std::list<StreamRecType> records,
                        std::vector<std::vector<uint8_t>> notes);
 // The note of that number; null when none.
 const StreamNoteNode* FindStreamNote(const AppState& state, int32_t note_number);
@@ -66,6 +68,7 @@ std::string StreamRecordDamage(const SightingRecType& record);
 struct StreamNameIndex {
   std::unordered_map<std::string, SpeciesNode*> species;
   std::map<std::pair<int, std::string>, int> place_slots;  // (level, name) -> slot
+  std::vector<bool> has_nation;  // by slot: a nation lies above the place, or it is one
 };
 StreamNameIndex BuildStreamNameIndex(const AppState& state);
 
@@ -77,8 +80,11 @@ bool ValidateStreamRecord(AppState& state, UiServices& ui, StreamRecType& record
                           const StreamNameIndex* index = nullptr,
                           SpeciesNode** species_node = nullptr);
 // Every record, with a question after each tenth bad one; `stopped` when the
-// user did not go on.
-bool ValidateStream(AppState& state, UiServices& ui, bool& stopped);
+// user did not go on. The busy window's meter goes over the records.
+// `species_nodes` (when given) gets each record's species node, in stream
+// order, null for a record that failed.
+bool ValidateStream(AppState& state, UiServices& ui, bool& stopped,
+                    std::vector<SpeciesNode*>* species_nodes = nullptr);
 
 // Empties both lists and ends streaming.
 void ClearStream(AppState& state);

@@ -120,5 +120,53 @@ TEST(ReadWholeFile, RefusesFoldersAndPipesWithoutWaiting) {
   EXPECT_EQ(Read(dir / "PLACES.QLO").size(), 100000u);
 }
 
+// A large file read a part at a time: whole parts but for the last, in
+// order, and a stop asked by the reader ends the read as a failure; what
+// ReadWholeFile refuses is refused the same way.
+TEST(ReadFileInParts, HandsOnWholePartsInOrderAndStopsWhenAsked) {
+  test::TempDir dir;
+  std::string bytes(10000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  Write(dir / "STREAM.STR", bytes);
+  struct Case {
+    size_t part;
+    std::vector<size_t> sizes;
+  } cases[] = {{4096, {4096, 4096, 1808}},
+               {10000, {10000}},
+               {20000, {10000}},
+               {2500, {2500, 2500, 2500, 2500}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    std::vector<size_t> sizes;
+    std::string joined;
+    EXPECT_TRUE(ReadFileInParts(dir / "STREAM.STR", c.part, [&](std::string_view part) {
+      sizes.push_back(part.size());
+      joined.append(part);
+      return true;
+    }));
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_EQ(joined, bytes);
+  }
+  int parts = 0;
+  std::string error = "untouched";
+  EXPECT_FALSE(ReadFileInParts(
+      dir / "STREAM.STR", 1000, [&](std::string_view) { return ++parts < 3; }, &error));
+  EXPECT_EQ(parts, 3);
+  EXPECT_EQ(error, "untouched");
+
+  Write(dir / "EMPTY.STR", "");
+  parts = 0;
+  EXPECT_TRUE(ReadFileInParts(dir / "EMPTY.STR", 1000, [&](std::string_view) {
+    ++parts;
+    return true;
+  }));
+  EXPECT_EQ(parts, 0);
+
+  std::filesystem::create_directory(dir / "FOLDER.STR");
+  EXPECT_FALSE(ReadFileInParts(
+      dir / "FOLDER.STR", 1000, [](std::string_view) { return true; }, &error));
+  EXPECT_EQ(error, "Cannot read " + (dir / "FOLDER.STR").string() + ": it is a folder, not a file");
+}
+
 }  // namespace
 }  // namespace quillo

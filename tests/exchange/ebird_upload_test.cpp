@@ -11,6 +11,7 @@
 #include "data/iso_codes.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/exchange/ebird_fixture.h"
+#include "tests/support/meter_log.h"
 
 namespace quillo {
 namespace {
@@ -338,6 +339,47 @@ TEST_F(EBirdExport, OneMegabyteSplitNeverInsideAChecklist) {
   const auto rows = Export(Options());
   EXPECT_EQ(rows.size(), 11000u);
   EXPECT_EQ(last.files.size(), 2u);
+}
+
+// The busy window is up for the whole export with its meter showing: the
+// meter fills once as the listed records are read and once more as the
+// staging file, its check listing and the upload lines are written, and the
+// windows are let repaint as it moves.
+TEST_F(EBirdExport, TheBusyMeterMovesWhileRecordsAreReadAndWhileFilesAreWritten) {
+  ASSERT_TRUE(file->BeginSightingAdds());
+  for (int i = 0; i < 2000; ++i) {
+    SightingRecType record;
+    record.species = static_cast<int16_t>(10 + i % 3);
+    record.place = static_cast<int16_t>(1 + i % 4);
+    record.date = DateCode(1990 + i % 30, 1 + i / 30 % 12, 1 + i / 360 % 28);
+    record.quantity = 1;
+    record.nation = "CA";
+    int32_t ref = 0;
+    ASSERT_TRUE(file->AddOpenSightingRecord(record, ref));
+    listed.push_back(ref);
+  }
+  ASSERT_TRUE(file->CloseSF());
+  test::MeterLog shown;
+  shown.FormsReady = true;
+  shown.busy_history.clear();
+  EBirdExportResult result;
+  ASSERT_TRUE(ExportEBird(state, shown, *file, listed, {}, Options(), result));
+  EXPECT_EQ(result.written, 2000);
+  // Both passes fill the meter from its start: two runs of rising percents.
+  std::vector<std::vector<int>> passes;
+  for (int percent : shown.VisiblePercents()) {
+    if (passes.empty() || percent < passes.back().back()) passes.emplace_back();
+    passes.back().push_back(percent);
+  }
+  ASSERT_EQ(passes.size(), 2u) << ::testing::PrintToString(shown.VisiblePercents());
+  for (const std::vector<int>& pass : passes) {
+    EXPECT_GE(pass.size(), 50u);
+    EXPECT_GE(pass.back(), 100);
+  }
+  EXPECT_GE(shown.pumps, 100);
+  // One stretch of the busy window, taken down at the end.
+  EXPECT_EQ(shown.busy_history, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(shown.meter_visible);
 }
 
 TEST_F(EBirdExport, NothingListedAndADeletedRecord) {

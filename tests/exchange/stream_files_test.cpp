@@ -7,6 +7,7 @@
 
 #include "tests/exchange/stream_fixture.h"
 #include "tests/support/hostile_entries.h"
+#include "tests/support/meter_log.h"
 
 namespace quillo {
 namespace {
@@ -205,6 +206,36 @@ TEST_F(StreamFiles, ReplaceKeepsTheStreamUntilTheNewFileIsReadWhole) {
   EXPECT_TRUE(Read(dir / "BAD.STR", 1));
   ASSERT_EQ(state.Stream.records.size(), 2u);
   EXPECT_EQ(state.Stream.records.front().sighting.comment, "kept");
+}
+
+// A large stream file and its notes are read with the busy window's meter
+// showing and moving over both files, and the windows are let repaint as it
+// moves: the busy window is never an empty box for the length of the read.
+TEST_F(StreamFiles, ReadingALargeFileMovesTheBusyMeterOverBothFiles) {
+  constexpr size_t kRecords = 30000, kNotes = 300;
+  std::string records(kRecords * kStreamRecSize, '\0');
+  std::string notes;
+  for (size_t k = 0; k < kRecords; ++k) {
+    const bool noted = k % (kRecords / kNotes) == 0;
+    const int32_t number = noted ? static_cast<int32_t>(k / (kRecords / kNotes) + 1) : 0;
+    PackStreamRecord(MakeStreamRecord(state, Sighting(10, kBackyard, "seen", number)),
+                     reinterpret_cast<uint8_t*>(records.data() + k * kStreamRecSize));
+    if (noted) AppendStreamNoteBytes(notes, Note(number, "a note"));
+  }
+  WriteBytes(dir / "LARGE.STR", records);
+  WriteBytes(dir / "LARGE.FNR", notes);
+
+  test::MeterLog shown;
+  shown.FormsReady = true;
+  ASSERT_TRUE(ReadStreamFromFile(state, shown, Pick(dir / "LARGE.STR")));
+  EXPECT_EQ(state.Stream.records.size(), kRecords);
+  EXPECT_EQ(state.Stream.notes.size(), kNotes);
+  // 5.5 MB of records and 2.3 MB of notes, read a part of about 1 MB at a
+  // time: the meter fills in steps, the notes' parts included.
+  EXPECT_TRUE(shown.FilledInSteps(8)) << ::testing::PrintToString(shown.VisiblePercents());
+  EXPECT_GE(shown.pumps, 8);
+  EXPECT_FALSE(shown.meter_visible);
+  EXPECT_FALSE(shown.BusyShown());
 }
 
 // The stream file, or the note file found beside it by name, is a folder, a

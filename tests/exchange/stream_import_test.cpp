@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "core/rules/journal.h"
 #include "tests/exchange/stream_fixture.h"
+#include "tests/support/meter_log.h"
 
 namespace quillo {
 namespace {
@@ -199,6 +202,42 @@ TEST_F(StreamImport, RefusingTheGoodRecordsOrTheCountAddsNothing) {
   Import();
   EXPECT_EQ(ui.LastText(), "Canceling import");
   EXPECT_TRUE(Records().empty());
+}
+
+// Without Confirm each, the busy meter goes over the check of the records
+// and again over the import, the windows repaint as it moves, and the info
+// panel's running number is set when they repaint, ending on the last
+// record, rather than for every record.
+TEST_F(StreamImport, TheMeterMovesOverTheCheckAndTheImportAndThePanelFollowsIt) {
+  constexpr int kRecords = 3000;
+  for (int k = 0; k < kRecords; ++k) StreamLive(Sighting(k % 2 ? 10 : 40, kBackyard));
+  FromElsewhere();
+  test::MeterLog shown;
+  shown.FormsReady = true;
+  shown.answers = {true, false};  // OK to add; not each one
+  std::vector<int> numbers;
+  StreamImportHooks hooks;
+  hooks.show_number = [&numbers](int number) { numbers.push_back(number); };
+  const StreamImportResult result = InsertRecordsFromStream(state, shown, hooks);
+  EXPECT_EQ(result.added, kRecords);
+  EXPECT_EQ(shown.unanswered, 0);
+  std::vector<std::vector<int>> passes;
+  for (int percent : shown.VisiblePercents()) {
+    if (passes.empty() || percent < passes.back().back()) passes.emplace_back();
+    passes.back().push_back(percent);
+  }
+  ASSERT_EQ(passes.size(), 2u) << ::testing::PrintToString(shown.VisiblePercents());
+  for (const std::vector<int>& pass : passes) {
+    EXPECT_GE(pass.size(), 50u);
+    EXPECT_GE(pass.back(), 100);
+  }
+  EXPECT_GE(shown.pumps, 100);
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.back(), kRecords);
+  EXPECT_LE(numbers.size(), 110u);
+  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+  EXPECT_FALSE(shown.meter_visible);
+  EXPECT_FALSE(shown.BusyShown());
 }
 
 // Records without confirmation go in blocks: one refused in the middle is

@@ -1,6 +1,7 @@
 #include "reports/listing_selection.h"
 
 #include "tests/reports/listing_fixture.h"
+#include "tests/support/meter_log.h"
 
 namespace quillo::test {
 namespace {
@@ -106,6 +107,41 @@ TEST_F(Selection, NothingSetListsEveryRecordInIndexOrder) {
   EXPECT_EQ(last.title, "Sighting Record Listing");
   EXPECT_TRUE(last.sequence_mark_added);
   EXPECT_EQ(last.file_record_count, 7);
+}
+
+// A walk of many keys, with and without reading the records: the busy
+// meter fills as the keys go by, and the windows are let repaint about a
+// hundred times in all, when the meter moves, however long the walk.
+TEST_F(ListingFixture, ALongWalkMovesTheMeterAndRepaintsOnlyWhenItMoves) {
+  ASSERT_TRUE(sightings.BeginSightingAdds());
+  for (int i = 0; i < 40000; ++i) {
+    SightingRecType r;
+    r.species = static_cast<int16_t>(10 + i % 3 * 10);
+    r.place = kBackyard;
+    r.date = D(1950 + i % 70, 1 + i % 12, 1 + i % 28);
+    r.quantity = 1;
+    PlaceFields(r);
+    int32_t ref = 0;
+    ASSERT_TRUE(sightings.AddOpenSightingRecord(r, ref));
+  }
+  ASSERT_TRUE(sightings.CloseSF());
+  for (bool key_word : {false, true}) {
+    SCOPED_TRACE(key_word);
+    MeterLog shown;
+    shown.FormsReady = true;
+    SightingFile file(shown, (dir / "SIGHTING").string());
+    ListingSelection selection;
+    selection.sequence = kByDate;
+    selection.criteria.key_word_set = key_word;
+    selection.criteria.key_word = "NOWHERE";
+    ListingResult result;
+    BuildListing(state, shown, file, selection, result);
+    file.CloseSF();
+    EXPECT_EQ(result.records.size(), key_word ? 0u : 40000u);
+    EXPECT_TRUE(shown.FilledInSteps(90)) << ::testing::PrintToString(shown.VisiblePercents());
+    EXPECT_LE(shown.pumps, 105);
+    EXPECT_FALSE(shown.meter_visible);
+  }
 }
 
 TEST_F(Selection, SpecialKeyWordsAndPlainText) {

@@ -3,6 +3,7 @@
 #include "exchange/backup_destination.h"
 #include "exchange/zip_archive.h"
 #include "tests/exchange/archive_fixtures.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tools/backup/zipper.h"
@@ -68,6 +69,31 @@ TEST_F(ArchiverLogic, DataFilesWithTheExtraGroup) {
   size_t shown = ui.shown.size();
   EXPECT_TRUE(logic.CloseBtnClick());
   EXPECT_EQ(ui.shown.size(), shown);
+}
+
+// The busy window that covers the archiver's window while it writes shows
+// the backup's progress on its own meter too, and the window's meter still
+// hears every step.
+TEST_F(ArchiverLogic, TheBusyMeterShowsTheBackupsProgress) {
+  std::string records(4 << 20, '\0');
+  uint32_t noise = 12345;
+  for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
+  WriteFile(data_set / "SIGHTING.DAT", records);
+  test::MeterLog shown;
+  shown.FormsReady = true;
+  Zipper zipper(
+      shown, home.path(), [](const fs::path&) { return DriveClass::kHardDrive; },
+      [this] { return user_home; });
+  zipper.FormCreate(data_set.string());
+  zipper.DestinationTreeFolderSelected(home / "usb");
+  std::vector<int> window;
+  ASSERT_TRUE(zipper.BackUpBtnClick([&window](int percent) { window.push_back(percent); }));
+  EXPECT_TRUE(shown.FilledInSteps(10)) << ::testing::PrintToString(shown.VisiblePercents());
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(window.back(), 100);
+  EXPECT_GE(shown.pumps, 10);
+  EXPECT_FALSE(shown.meter_visible);
+  EXPECT_FALSE(shown.BusyShown());
 }
 
 TEST_F(ArchiverLogic, AFloppyTakesDataFilesOnly) {

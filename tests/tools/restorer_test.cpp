@@ -8,6 +8,7 @@
 #include "exchange/archive_restore.h"
 #include "exchange/restorer_report.h"
 #include "tests/exchange/archive_fixtures.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tools/backup/backup_tool_support.h"
@@ -127,6 +128,34 @@ TEST_F(RestorerLogic, RestoresAfterOneQuestionAndRemembersTheSource) {
   IniFile ini;
   ASSERT_TRUE(ini.Load(home / "RESTORER.INI", nullptr));
   EXPECT_EQ(ini.ReadString("Restore Data", "Restore Source", ""), logic.source);
+}
+
+// The busy window that covers the restorer's window while it extracts shows
+// the restore's progress on its own meter too, and the window's meter still
+// hears every step.
+TEST_F(RestorerLogic, TheBusyMeterShowsTheRestoresProgress) {
+  std::string records(4 << 20, '\0');
+  uint32_t noise = 12345;
+  for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
+  ASSERT_TRUE(
+      test::MakeArchive(home / "usb/ZEPHA.QLZ",
+                        {{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}, {"SIGHTING.DAT", records}}));
+  test::MeterLog shown;
+  shown.FormsReady = true;
+  Unzipper unzipper(shown, home.path());
+  unzipper.FormCreate((home / "QLO6/ZEPHA").string());
+  bool again = false;
+  ASSERT_TRUE(unzipper.SourceChosen(home / "usb/ZEPHA.QLZ", again));
+  shown.answers = {true};
+  std::vector<int> window;
+  ASSERT_TRUE(unzipper.RestoreBtnClick([&window](int percent) { window.push_back(percent); }));
+  EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/SIGHTING.DAT"), records);
+  EXPECT_TRUE(shown.FilledInSteps(10)) << ::testing::PrintToString(shown.VisiblePercents());
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(window.back(), 100);
+  EXPECT_GE(shown.pumps, 10);
+  EXPECT_FALSE(shown.meter_visible);
+  EXPECT_FALSE(shown.BusyShown());
 }
 
 TEST_F(RestorerLogic, AnotherNameIsWarnedAbout) {

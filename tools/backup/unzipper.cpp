@@ -7,6 +7,7 @@
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_meter_pass.h"
 #include "exchange/archive_restore.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_dialog.h"
@@ -188,8 +189,16 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   }
   ui_.WaitOn();
   RestoreOptions options = restore_seams;
-  options.progress = progress;
-  RestoreResult result = ExtractArchive(source, to_folder, options);
+  RestoreResult result;
+  {
+    // The busy window over the restorer's window shows the same progress.
+    WaitMeterPass meter(ui_, 100);
+    options.progress = [&meter, &progress](int percent) {
+      meter.Step(percent);
+      if (progress) progress(percent);
+    };
+    result = ExtractArchive(source, to_folder, options);
+  }
   // A restore that left the folder as it was changes nothing quillo holds.
   if (!result.unchanged) NoteChange(to_folder, into_start_folder, result.ok);
   ui_.WaitOff();

@@ -1,9 +1,12 @@
 #include "tools/backup/zipper.h"
 
+#include <optional>
+
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
+#include "core/ui/wait_meter_pass.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_files.h"
 #include "exchange/message_path.h"
@@ -203,7 +206,12 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   // of it to view.
   view_enabled = false;
   last_archive.clear();
-  writer.SetProgress(progress);
+  // The busy window over the archiver's window shows the same progress.
+  std::optional<WaitMeterPass> meter(std::in_place, ui_, 100);
+  writer.SetProgress([&meter, &progress](int percent) {
+    if (meter) meter->Step(percent);
+    if (progress) progress(percent);
+  });
   bool essential_missing = false;
   if (entire) {
     if (!writer.Add(groups.front().files, &why)) {
@@ -221,12 +229,14 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
     // An archive without the data set's own files is no backup: it must not
     // take the place of an older, whole one.
     writer.Discard();
+    meter.reset();
     ui_.WaitOff();
     ui_.ShowMess("Backup failed: files of the data set could not be read." + KeptText(archive));
     return false;
   }
   ArchiveFailure failure;
   bool closed = writer.Close(&why, &failure);
+  meter.reset();
   ui_.WaitOff();
   if (!closed) {
     // Nothing was written: no success message, no backed-up flag.

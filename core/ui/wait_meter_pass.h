@@ -1,0 +1,30 @@
+#pragma once
+// One pass of long work on the busy window's meter: the meter shows with the
+// pass's total and moves with every step, and the windows are let repaint
+// each time the percent it shows changes. However many steps the pass has,
+// it costs about a hundred redraws and event pumps.
+#include <cstdint>
+
+#include "core/ui/ui_services.h"
+
+namespace quillo {
+
+class WaitMeterPass {
+ public:
+  // Shows the meter (the caller has the busy window up) for `total` steps.
+  WaitMeterPass(UiServices& ui, int64_t total);
+  // Hides the meter again.
+  ~WaitMeterPass();
+  WaitMeterPass(const WaitMeterPass&) = delete;
+  WaitMeterPass& operator=(const WaitMeterPass&) = delete;
+
+  // `done` of the total steps are done. True when the meter moved and the
+  // windows were let repaint.
+  bool Step(int64_t done);
+
+ private:
+  UiServices& ui_;
+  int shown_percent_ = 0;
+};
+
+}  // namespace quillo
