@@ -65,15 +65,6 @@ std::string ChecklistKey(const EBirdStageRecType& r) {
          FormatCoordinate(r.longitude) + '\x01' + r.date_text + '\x01' + r.start_time;
 }
 
-// Whether two rows have one ChecklistKey, without making the keys.
-bool SameChecklist(const EBirdStageRecType& a, const EBirdStageRecType& b) {
-  auto same = [](double x, double y) {
-    return x == y || FormatCoordinate(x) == FormatCoordinate(y);
-  };
-  return a.location == b.location && a.date_text == b.date_text && a.start_time == b.start_time &&
-         same(a.latitude, b.latitude) && same(a.longitude, b.longitude);
-}
-
 std::string PlaceName(const AppState& state, int place_number, int& slot) {
   slot = FindPlace(state.Places, place_number);
   return slot ? TrimBlanks(state.Places[static_cast<size_t>(slot)].name) : std::string();

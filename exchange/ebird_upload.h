@@ -138,9 +138,6 @@ std::string EBirdSortKey(const EBirdStageRecType& record);
 // (in the order their first rows come) and makes them agree on state,
 // country and the effort fields of the first.
 void SortEBirdStaging(std::vector<EBirdStageRecType>& records);
-// The same order as positions into `records`, which stay where they are;
-// the rows of a checklist are made to agree as the sort makes them.
-std::vector<size_t> OrderEBirdStaging(std::vector<EBirdStageRecType>& records);
 
 // One line, without its line end, in Windows-1252.
 std::string FormatEBirdLine(const EBirdStageRecType& record);
