@@ -475,7 +475,9 @@ void RenumberBench(benchmark::State& run, int records) {
     form.show();
     if (!form.Plan().allowed) return false;
     form.StartBtnClick();
-    return form.result() == QDialog::Accepted && Ui().last.empty();
+    // The run ends by saying what it renumbered.
+    return form.result() == QDialog::Accepted &&
+           Ui().last.rfind("The master checklist was renumbered", 0) == 0;
   });
 }
 
