@@ -237,24 +237,14 @@ int OpenRegularFile(const std::filesystem::path& file, int flags, const char* ve
 }  // namespace
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& contents, std::string* error) {
-  // A folder would read as empty, a device never end.
-  int fd = OpenRegularFile(file, O_RDONLY, "read", error);
-  if (fd < 0) return false;
+  // A folder would read as empty, a device never end: ReadFileInParts
+  // refuses both.
   std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int cause = errno;
-      ::close(fd);
-      SetError(error, "Cannot read", file, cause);
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<size_t>(got));
-  }
-  ::close(fd);
+  auto take = [&bytes](std::string_view part) {
+    bytes.append(part);
+    return true;
+  };
+  if (!ReadFileInParts(file, 65536, take, error)) return false;
   contents = std::move(bytes);
   return true;
 }
