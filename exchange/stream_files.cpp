@@ -31,6 +31,35 @@ std::string StreamRecordFault(const uint8_t* in, const StreamRecType& unpacked) 
   return StreamRecordDamage(unpacked.sighting);
 }
 
+// Reads `file` in parts of `per_part` records of `size` bytes, handing each
+// record to `take` (false stops the read, `error` as `take` set it) and the
+// bytes read so far to `progress` after each part. A file that is no whole
+// number of records fails, `what` naming its records in the message.
+template <typename Take>
+bool ReadWholeRecords(const std::filesystem::path& file, size_t size, size_t per_part,
+                      const char* what, Take take, const StreamReadProgress& progress,
+                      std::string& error) {
+  uint64_t bytes = 0;
+  size_t tail = 0;  // bytes of a partial record at the end
+  auto take_part = [&](std::string_view part) {
+    // Parts are whole records; only the last part may end in a partial one.
+    const size_t whole = part.size() / size * size;
+    tail = part.size() - whole;
+    for (size_t at = 0; at < whole; at += size)
+      if (!take(reinterpret_cast<const uint8_t*>(part.data() + at))) return false;
+    bytes += part.size();
+    if (progress) progress(bytes);
+    return true;
+  };
+  if (!ReadFileInParts(file, per_part * size, take_part, &error)) return false;
+  if (tail != 0) {
+    error = file.string() + " ends in a partial " + what + " (" + std::to_string(bytes) +
+            " bytes is not a whole number of " + std::to_string(size) + "-byte " + what + "s)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 StreamFileSize ClassifyStreamFileSize(uint64_t size) {
@@ -55,35 +84,22 @@ bool ReadStreamRecords(const std::filesystem::path& file, std::list<StreamRecTyp
   std::error_code unknown;
   const uint64_t in_file = std::filesystem::file_size(file, unknown) / kStreamRecSize;
   std::list<StreamRecType> read;
-  uint64_t bytes = 0;
-  size_t tail = 0;  // bytes of a partial record at the end
-  auto take = [&](std::string_view part) {
-    // Parts are whole records; only the last part may end in a partial one.
-    const size_t whole = part.size() / kStreamRecSize * kStreamRecSize;
-    tail = part.size() - whole;
-    for (size_t at = 0; at < whole; at += kStreamRecSize) {
-      const auto* packed = reinterpret_cast<const uint8_t*>(part.data() + at);
-      StreamRecType record = UnpackStreamRecord(packed);
-      // Any bytes of the right length pass the size test; each record is
-      // checked as the import checks it before it may join the stream.
-      if (const std::string fault = StreamRecordFault(packed, record); !fault.empty()) {
-        if (not_a_stream) *not_a_stream = true;
-        error = "record " + std::to_string(read.size() + 1) + " of " + std::to_string(in_file) +
-                " is not a sighting record: " + fault;
-        return false;
-      }
-      read.push_back(std::move(record));
+  auto take = [&](const uint8_t* packed) {
+    StreamRecType record = UnpackStreamRecord(packed);
+    // Any bytes of the right length pass the size test; each record is
+    // checked as the import checks it before it may join the stream.
+    if (const std::string fault = StreamRecordFault(packed, record); !fault.empty()) {
+      if (not_a_stream) *not_a_stream = true;
+      error = "record " + std::to_string(read.size() + 1) + " of " + std::to_string(in_file) +
+              " is not a sighting record: " + fault;
+      return false;
     }
-    bytes += part.size();
-    if (progress) progress(bytes);
+    read.push_back(std::move(record));
     return true;
   };
-  if (!ReadFileInParts(file, kStreamReadPartRecords * kStreamRecSize, take, &error)) return false;
-  if (tail != 0) {
-    error = file.string() + " ends in a partial record (" + std::to_string(bytes) +
-            " bytes is not a whole number of " + std::to_string(kStreamRecSize) + "-byte records)";
+  if (!ReadWholeRecords(file, kStreamRecSize, kStreamReadPartRecords, "record", take, progress,
+                        error))
     return false;
-  }
   records = std::move(read);
   return true;
 }
@@ -91,26 +107,13 @@ bool ReadStreamRecords(const std::filesystem::path& file, std::list<StreamRecTyp
 bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& notes,
                      std::string& error, const StreamReadProgress& progress) {
   std::vector<std::vector<uint8_t>> read;
-  uint64_t bytes = 0;
-  size_t tail = 0;
-  auto take = [&](std::string_view part) {
-    const size_t whole = part.size() / kStreamNoteRecSize * kStreamNoteRecSize;
-    tail = part.size() - whole;
-    for (size_t at = 0; at < whole; at += kStreamNoteRecSize) {
-      const auto* begin = reinterpret_cast<const uint8_t*>(part.data() + at);
-      read.emplace_back(begin, begin + kStreamNoteRecSize);
-    }
-    bytes += part.size();
-    if (progress) progress(bytes);
+  auto take = [&read](const uint8_t* note) {
+    read.emplace_back(note, note + kStreamNoteRecSize);
     return true;
   };
-  if (!ReadFileInParts(file, kStreamReadPartNotes * kStreamNoteRecSize, take, &error)) return false;
-  if (tail != 0) {
-    error = file.string() + " ends in a partial note (" + std::to_string(bytes) +
-            " bytes is not a whole number of " + std::to_string(kStreamNoteRecSize) +
-            "-byte notes)";
+  if (!ReadWholeRecords(file, kStreamNoteRecSize, kStreamReadPartNotes, "note", take, progress,
+                        error))
     return false;
-  }
   notes = std::move(read);
   return true;
 }
