@@ -199,7 +199,7 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
     Checkpoint(rewrite, "record", done);
     // A redraw of the gauge, and the events let through with it, cost more
     // than a record: they come only when the percent shown changes.
-    const int percent = static_cast<int>(done * 100 / total + 1);
+    const int percent = WaitMeterPercent(done, total);
     if (percent != shown_percent) {
       shown_percent = percent;
       if (rewrite.progress) rewrite.progress(percent);
