@@ -70,10 +70,7 @@ class DataSetLifecycle : public ::testing::Test {
   static void SetUpTestSuite() {
     engine::IsamStop();
     made_ = new test::TempDir;
-    data::HomeSources sources = test::SampleHomeSources(2);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*made_ / "home", test::SampleHomeSources(2));
   }
   static void TearDownTestSuite() { delete made_; }
 

@@ -84,9 +84,7 @@ class MainWindow : public ::testing::Test {
     home_ = new test::TempDir;
     data::HomeSources sources = test::SampleHomeSources(2);
     sources.guide = fs::path(QUILLO_SAMPLE_DIR) / "guide";
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*home_ / "home", sources);
   }
   static void TearDownTestSuite() { delete home_; }
 

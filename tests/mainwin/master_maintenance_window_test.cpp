@@ -70,10 +70,7 @@ void Snapshot(QWidget* window, const char* name) {
 class MasterMaintenanceWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    data::HomeSources sources = test::SampleHomeSources(3);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(home / "home", sources, report, &error)) << error;
+    test::MakeHome(home / "home", test::SampleHomeSources(3));
     state.ProgDir = home / "home";
   }
   void Start() {
