@@ -1649,16 +1649,11 @@ class MainWindowOverRealDialogs : public MainWindow {
  protected:
   void SetUp() override {
     fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
-    state.ProgDir = dir / "home";
-    real.FormsReady = true;
-    test::ModalAnswerer opening(test::AgreeToAll);
     ChecklistServices checklists = MakeChecklistServices();
     InstallChecklistWindows(checklists);
-    window = std::make_unique<TQloMain>(state, real, checklists, real_names);
-    ASSERT_TRUE(window->FormCreate());
-    window->show();
-    ASSERT_TRUE(window->OpenDataSet());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window =
+        test::OpenOverRealDialogs(state, real, real_names, dir / "home", std::move(checklists));
+    ASSERT_NE(window, nullptr);
   }
   void TearDown() override { test::CloseOverRealDialogs(window); }
 
