@@ -84,6 +84,15 @@ class MasterMaintenanceWindows : public ::testing::Test {
     window->OpenDataSet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
+  // The next start: quillo left as the user leaves it, and started again.
+  void StartAgain() {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+    ui.shown.clear();
+    Start();
+  }
   void TearDown() override {
     if (window && window->isVisible()) {
       ui.answers = {true};
@@ -155,13 +164,7 @@ TEST_F(MasterMaintenanceWindows, ARenamedSpeciesKeepsItsSubspeciesAcrossStartsAn
   window->findChild<QAction*>("EditSpecies1")->trigger();
   ASSERT_EQ(goose->record.english_name, "Canada Goose (incl. Giant)");
 
-  // The next start.
-  ui.answers = {true};
-  window->close();
-  window.reset();
-  engine::IsamStop();
-  ui.shown.clear();
-  Start();
+  StartAgain();
   for (const std::string& text : ui.Texts("info"))
     EXPECT_EQ(text.find("build the Subspecies File"), std::string::npos) << text;
   EXPECT_EQ(listed(heading), before);
@@ -272,12 +275,7 @@ TEST_F(MasterMaintenanceWindows, RenumberSaysWhatItRenumbered) {
                 "file's indexes were rebuilt.\n\rThe Subspecies File is made again for the new "
                 "numbers at the next start, or when it is first used."});
 
-  ui.answers = {true};
-  window->close();
-  window.reset();
-  engine::IsamStop();
-  ui.shown.clear();
-  Start();
+  StartAgain();
   for (const std::string& text : ui.Texts("info"))
     EXPECT_EQ(text.find("ebuil"), std::string::npos) << text;
 }
