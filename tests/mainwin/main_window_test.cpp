@@ -66,6 +66,7 @@
 #include "tests/entry/window_steps.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/places_table_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
@@ -1495,12 +1496,7 @@ TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
     EXPECT_EQ(menu->windowTitle(), "Checklists");
     EXPECT_EQ(menu->CLMenuGrid->rowCount(), 15);
     WhenWindowShows<TPlacesTable>([&, menu](TPlacesTable* table) {
-      table->PlacesTabSetChange(3);
-      const int k = massachusetts - table->Editor().PageStart() + 1;
-      const int column = PlacesEditor::ColumnOfPosition(k), row = PlacesEditor::RowOfPosition(k);
-      table->Editor().SelectCell(column, row);
-      table->PlacesGrid->setCurrentIndex(table->PlacesGrid->model()->index(row, column));
-      table->OKBtnClick();
+      test::ChooseState(*table, massachusetts);
       QTimer::singleShot(0, menu, [&, menu] {
         added = menu->CLMenuGrid->item(0, 0)->text() == "Massachusetts";
         if (folder) menu->grab().save(QString(folder) + "/checklist_menu.png");
