@@ -168,16 +168,8 @@ TEST_F(Certification, InvalidRecordsAreCountedLoggedAndDeletedTheFileKept) {
 // deletion are made with it up.
 TEST_F(Certification, TheBusyWindowIsUpWithItsMeterThroughTheLongSteps) {
   Ready();
-  std::vector<SightingRecType> records(400);
-  for (size_t i = 0; i < records.size(); ++i) {
-    records[i].species = static_cast<int16_t>(i % 2 == 0 ? 10 : 9999);
-    records[i].place = kCanadaNation;
-    records[i].date = 760101;
-  }
   std::vector<int32_t> refs;
-  ASSERT_TRUE(sightings->BeginSightingAdds());
-  ASSERT_TRUE(sightings->AddOpenSightingRecords(records, refs));
-  ASSERT_TRUE(sightings->CloseSF());
+  ASSERT_NO_FATAL_FAILURE(AddSightingsInTurn(400, {10, 9999}, refs));
   int meter_before_question = -1;
   ui.on_confirm = [&](const std::string&) { meter_before_question = ui.meter_presented; };
   bool busy_at_copies = false;

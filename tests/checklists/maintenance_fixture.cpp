@@ -18,6 +18,19 @@ void MaintenanceData::WriteMaster() {
   ASSERT_TRUE(WriteMasterFile(state.DataDir, state.WorldList, &error)) << error;
 }
 
+void MaintenanceData::AddSightingsInTurn(size_t count, const std::vector<int>& species,
+                                         std::vector<int32_t>& refs) {
+  std::vector<SightingRecType> records(count);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].species = static_cast<int16_t>(species[i % species.size()]);
+    records[i].place = kCanadaNation;
+    records[i].date = 760101;
+  }
+  ASSERT_TRUE(sightings->BeginSightingAdds());
+  ASSERT_TRUE(sightings->AddOpenSightingRecords(records, refs));
+  ASSERT_TRUE(sightings->CloseSF());
+}
+
 std::string MaintenanceData::ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;

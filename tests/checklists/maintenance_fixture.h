@@ -15,6 +15,11 @@ class MaintenanceData : public ChecklistData {
  protected:
   // Writes the World list as "MASTER.QLO" of the data set.
   void WriteMaster();
+  // `count` sightings in Canada on 1 Jan 1976, of `species` in turn, added
+  // in one block to the open sighting file, which is closed after; `refs`
+  // gets their record numbers.
+  void AddSightingsInTurn(size_t count, const std::vector<int>& species,
+                          std::vector<int32_t>& refs);
   // Species number -> English name of a master checklist file's species.
   static std::map<int, std::string> MasterNames(const std::filesystem::path& file);
   // Every live sighting record by record number, read from the data file.

@@ -120,17 +120,8 @@ TEST_F(Renumber, TheEndSaysWhatWasRenumbered) {
 // The rewrite of a large file moves the gauge, and lets pending events run,
 // only as its percent changes: about a hundred times, however many records.
 TEST_F(Renumber, TheGaugeMovesByThePercentNotEveryHundredRecords) {
-  const int species[] = {1, 3, 5, 10, 12, 25};
-  std::vector<SightingRecType> records(15000);
-  for (size_t i = 0; i < records.size(); ++i) {
-    records[i].species = static_cast<int16_t>(species[i % 6]);
-    records[i].place = kCanadaNation;
-    records[i].date = 760101;
-  }
   std::vector<int32_t> refs;
-  ASSERT_TRUE(sightings->BeginSightingAdds());
-  ASSERT_TRUE(sightings->AddOpenSightingRecords(records, refs));
-  ASSERT_TRUE(sightings->CloseSF());
+  ASSERT_NO_FATAL_FAILURE(AddSightingsInTurn(15000, {1, 3, 5, 10, 12, 25}, refs));
   RenumberPlan plan = PlanRenumber(state, *sightings);
   ASSERT_TRUE(plan.allowed) << plan.refusal;
   std::vector<int> gauge;

@@ -44,10 +44,7 @@ class PlacesWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::EnsureQtApp();
-    data::HomeSources sources = test::SampleHomeSources(0);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(dir / "home", sources, report, &error)) << error;
+    test::MakeHome(dir / "home", test::SampleHomeSources(0));
     state.ProgDir = dir / "home";
     state.DataSetName = "SAMPLE";
     state.DataDir = state.ProgDir / "SAMPLE";

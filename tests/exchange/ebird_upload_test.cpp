@@ -366,11 +366,7 @@ TEST_F(EBirdExport, TheBusyMeterMovesWhileRecordsAreReadAndWhileFilesAreWritten)
   ASSERT_TRUE(ExportEBird(state, shown, *file, listed, {}, Options(), result));
   EXPECT_EQ(result.written, 2000);
   // Both passes fill the meter from its start: two runs of rising percents.
-  std::vector<std::vector<int>> passes;
-  for (int percent : shown.VisiblePercents()) {
-    if (passes.empty() || percent < passes.back().back()) passes.emplace_back();
-    passes.back().push_back(percent);
-  }
+  const std::vector<std::vector<int>> passes = shown.Passes();
   ASSERT_EQ(passes.size(), 2u) << ::testing::PrintToString(shown.VisiblePercents());
   for (const std::vector<int>& pass : passes) {
     EXPECT_GE(pass.size(), 50u);

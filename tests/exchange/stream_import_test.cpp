@@ -221,11 +221,7 @@ TEST_F(StreamImport, TheMeterMovesOverTheCheckAndTheImportAndThePanelFollowsIt) 
   const StreamImportResult result = InsertRecordsFromStream(state, shown, hooks);
   EXPECT_EQ(result.added, kRecords);
   EXPECT_EQ(shown.unanswered, 0);
-  std::vector<std::vector<int>> passes;
-  for (int percent : shown.VisiblePercents()) {
-    if (passes.empty() || percent < passes.back().back()) passes.emplace_back();
-    passes.back().push_back(percent);
-  }
+  const std::vector<std::vector<int>> passes = shown.Passes();
   ASSERT_EQ(passes.size(), 2u) << ::testing::PrintToString(shown.VisiblePercents());
   for (const std::vector<int>& pass : passes) {
     EXPECT_GE(pass.size(), 50u);

@@ -306,26 +306,17 @@ class AltLetters : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources = test::SampleHomeSources(2);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*home_ / "home", test::SampleHomeSources(2));
   }
   static void TearDownTestSuite() { delete home_; }
 
   void SetUp() override {
     fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
-    state.ProgDir = dir / "home";
-    real.FormsReady = true;
-    test::ModalAnswerer opening(test::AgreeToAll);
     ChecklistServices checklists = MakeChecklistServices();
     InstallBirdNameWindow(checklists, real);
     InstallChecklistWindows(checklists);
-    window = std::make_unique<TQloMain>(state, real, checklists, names);
-    ASSERT_TRUE(window->FormCreate());
-    window->show();
-    ASSERT_TRUE(window->OpenDataSet());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window = test::OpenOverRealDialogs(state, real, names, dir / "home", std::move(checklists));
+    ASSERT_NE(window, nullptr);
     // Documents are read in the program's own reader.
     window->OpenLocal = [](const fs::path&) { return false; };
   }

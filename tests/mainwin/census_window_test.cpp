@@ -79,10 +79,7 @@ class CensusEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    const data::HomeSources sources = test::SampleHomeSources(6);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*home_ / "home", test::SampleHomeSources(6));
   }
   static void TearDownTestSuite() { delete home_; }
 

@@ -64,11 +64,9 @@ class ChecklistBackupRoundTrip : public ::testing::Test {
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
     data::HomeSources sources = test::SampleHomeSources(2);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test::MakeHome(*home_ / "home", sources));
     sources.data_set = "OTHER";
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "second", sources, report, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test::MakeHome(*home_ / "second", sources));
     fs::copy(*home_ / "second" / "OTHER", *home_ / "home" / "OTHER", fs::copy_options::recursive);
   }
   static void TearDownTestSuite() { delete home_; }

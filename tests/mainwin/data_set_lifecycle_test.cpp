@@ -70,10 +70,7 @@ class DataSetLifecycle : public ::testing::Test {
   static void SetUpTestSuite() {
     engine::IsamStop();
     made_ = new test::TempDir;
-    data::HomeSources sources = test::SampleHomeSources(2);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*made_ / "home", test::SampleHomeSources(2));
   }
   static void TearDownTestSuite() { delete made_; }
 
@@ -1162,6 +1159,19 @@ TEST_F(DataSetLifecycle, TheOldFieldNotesComeOverAtTheFirstOpening) {
   file.CloseNoteFile();
 }
 
+// A backup holding every file of `folder` (not its subfolders), each under
+// its own name.
+void BackUpFiles(const fs::path& folder, const fs::path& archive) {
+  std::vector<ArchiveSource> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back({entry.path(), entry.path().filename().string()});
+  ArchiveWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Create(archive, 1, &error) && writer.Add(files, &error) &&
+              writer.Close(&error))
+      << error;
+}
+
 // What a restore hands back: every file the launcher saw, and how it
 // offered to go on once the restorer had ended.
 struct LauncherEnd {
@@ -1377,19 +1387,8 @@ TEST_F(DataSetLifecycle, ARestorerClosedWithoutRestoringLeavesQuilloRunning) {
 // "nothing restored", and quillo goes on with its data set byte for byte
 // as it was.
 TEST_F(DataSetLifecycle, ARestoreThatChangedNothingLeavesQuilloRunning) {
-  std::string whole;
-  {
-    std::vector<ArchiveSource> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(data()))
-      if (entry.is_regular_file())
-        files.push_back({entry.path(), entry.path().filename().string()});
-    ArchiveWriter writer;
-    std::string error;
-    const fs::path made = dir / "made.QLZ";
-    ASSERT_TRUE(writer.Create(made, 1, &error) && writer.Add(files, &error) && writer.Close(&error))
-        << error;
-    whole = test::ReadBytes(made);
-  }
+  ASSERT_NO_FATAL_FAILURE(BackUpFiles(data(), dir / "made.QLZ"));
+  const std::string whole = test::ReadBytes(dir / "made.QLZ");
   // The sighting file's stored data, spoiled in its middle.
   std::string damaged = whole;
   {
@@ -1474,17 +1473,7 @@ TEST_F(DataSetLifecycle, AfterARestoreQuilloReopensOnTheDataSetRestored) {
   fs::copy(data(), home() / "ZULU", fs::copy_options::recursive);
   ChangeSettings([](OptionsRecType& options) { options.DirPref = "SAMPLE"; });
   const fs::path backup = dir / "ZULU.QLZ";
-  {
-    std::vector<ArchiveSource> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(home() / "ZULU"))
-      if (entry.is_regular_file())
-        files.push_back({entry.path(), entry.path().filename().string()});
-    ArchiveWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Create(backup, 1, &error) && writer.Add(files, &error) &&
-                writer.Close(&error))
-        << error;
-  }
+  ASSERT_NO_FATAL_FAILURE(BackUpFiles(home() / "ZULU", backup));
   {
     ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
     ASSERT_TRUE(Start());
@@ -1525,17 +1514,7 @@ TEST_F(DataSetLifecycle, ARestoreIntoAnotherDataSetIsToldAndThatDataSetOffered) 
   ChangeSettings([](OptionsRecType& options) { options.DirPref = "OLDSET"; });
   test::WriteBytes(data() / "FIELD NOTES.TXT", "as backed up");
   const fs::path backup = dir / "SAMPLE.QLZ";
-  {
-    std::vector<ArchiveSource> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(data()))
-      if (entry.is_regular_file())
-        files.push_back({entry.path(), entry.path().filename().string()});
-    ArchiveWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Create(backup, 1, &error) && writer.Add(files, &error) &&
-                writer.Close(&error))
-        << error;
-  }
+  ASSERT_NO_FATAL_FAILURE(BackUpFiles(data(), backup));
   const int64_t sightings = SightingsUnderAllKeys();
   engine::IsamStop();
   fs::create_directories(home() / "NEWSET");

@@ -28,7 +28,7 @@
 #include "exchange/zip_archive.h"
 #include "mainwin/main_window.h"
 #include "tests/support/qt_app.h"
-#include "tests/support/sample_home.h"
+#include "tests/support/sample_home_opening.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,61 +47,8 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-class InterruptedWorkOpening : public ::testing::Test {
+class InterruptedWorkOpening : public test::SampleHomeOpening {
  protected:
-  static void SetUpTestSuite() {
-    engine::IsamStop();
-    made_ = new test::TempDir;
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(
-        data::MakeProgramFolder(*made_ / "home", test::SampleHomeSources(3), report, &error))
-        << error;
-  }
-  static void TearDownTestSuite() { delete made_; }
-
-  void SetUp() override {
-    ui.FormsReady = true;
-    FreshHome();
-  }
-  void TearDown() override { Stop(); }
-
-  // The builder's program folder as it was made.
-  void FreshHome() {
-    Stop();
-    fs::remove_all(home());
-    fs::copy(*made_ / "home", home(), fs::copy_options::recursive);
-  }
-  void Stop() {
-    window.reset();
-    engine::IsamStop();
-  }
-  fs::path home() const { return dir / "home"; }
-  fs::path data() const { return home() / "SAMPLE"; }
-
-  void SetProperExit(bool proper) {
-    AppState edit;
-    edit.ProgDir = home();
-    test::ScriptedUi quiet;
-    LoadOptions(edit, quiet);
-    edit.Options.ProperExit = proper;
-    ASSERT_TRUE(SaveOptions(edit, quiet));
-  }
-
-  // Starts quillo's main window and opens the start-up data set, as the
-  // program does; false when the opening ended the program.
-  bool Start() {
-    Stop();
-    ui.shown.clear();
-    state = std::make_unique<AppState>();
-    state->ProgDir = home();
-    window = std::make_unique<TQloMain>(*state, ui, MakeChecklistServices(), names);
-    if (!window->FormCreate()) return false;
-    window->SetStartRequests({}, false);
-    window->show();
-    return window->OpenDataSet();
-  }
-
   // The data set's sighting file passes the whole check (every key of
   // every index names its own record), read after the program is gone.
   void ExpectSightingsSound() {
@@ -116,32 +63,15 @@ class InterruptedWorkOpening : public ::testing::Test {
     EXPECT_GT(checked.records, 0);
   }
 
-  // The one thing the opening said: a single information message, which
-  // also says when the subspecies file is built (it went with the old
-  // species numbers after a renumbering or an update).
-  std::string OnlyMessage() const {
-    EXPECT_EQ(ui.shown.size(), 1u) << ui.LastText();
-    for (const auto& shown : ui.shown) EXPECT_EQ(shown.kind, "info") << shown.text;
-    return ui.shown.empty() ? std::string() : ui.shown.front().text;
-  }
-  // What the message says about the subspecies file, which the opening
-  // builds when it is missing.
+  // What the opening's one message says about the subspecies file, which
+  // the opening builds when it is missing (it went with the old species
+  // numbers after a renumbering or an update).
   std::string SubspeciesLine() const {
     return fs::exists(data() / "SSDATA.DAT")
                ? std::string()
                : "\n\rThe Subspecies File will be built too -- this will take a while.";
   }
-
-  static test::TempDir* made_;
-  QApplication& app_ = test::EnsureQtApp();
-  test::TempDir dir;
-  std::unique_ptr<AppState> state;
-  test::ScriptedUi ui;
-  QtNameEntry names{ui};
-  std::unique_ptr<TQloMain> window;
 };
-
-test::TempDir* InterruptedWorkOpening::made_ = nullptr;
 
 // The data set holds notes; its backup holds every file of it, the notes
 // with other contents, and some notes more.

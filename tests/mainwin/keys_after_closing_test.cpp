@@ -88,10 +88,7 @@ class KeysAfterClosing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources = test::SampleHomeSources(6);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*home_ / "home", test::SampleHomeSources(6));
   }
   static void TearDownTestSuite() { delete home_; }
 

@@ -22,7 +22,7 @@
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
 #include "tests/support/qt_app.h"
-#include "tests/support/sample_home.h"
+#include "tests/support/sample_home_opening.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,65 +83,10 @@ class KillingMeterUi : public test::ScriptedUi {
   }
 };
 
-class LeftOpenFilesOpening : public ::testing::Test {
+class LeftOpenFilesOpening : public test::SampleHomeOpening {
  protected:
-  static void SetUpTestSuite() {
-    engine::IsamStop();
-    made_ = new test::TempDir;
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(
-        data::MakeProgramFolder(*made_ / "home", test::SampleHomeSources(3), report, &error))
-        << error;
-  }
-  static void TearDownTestSuite() { delete made_; }
-
-  void SetUp() override {
-    ui.FormsReady = true;
-    Stop();
-    fs::remove_all(home());
-    fs::copy(*made_ / "home", home(), fs::copy_options::recursive);
-  }
-  void TearDown() override { Stop(); }
-
-  void Stop() {
-    window.reset();
-    engine::IsamStop();
-  }
-  fs::path home() const { return dir / "home"; }
-  fs::path data() const { return home() / "SAMPLE"; }
   std::string NotePath() const { return (data() / "FNOTES.DAT").string(); }
   std::string SubspeciesPath() const { return (data() / "SSDATA.DAT").string(); }
-
-  void SetProperExit(bool proper) {
-    AppState edit;
-    edit.ProgDir = home();
-    test::ScriptedUi quiet;
-    LoadOptions(edit, quiet);
-    edit.Options.ProperExit = proper;
-    ASSERT_TRUE(SaveOptions(edit, quiet));
-  }
-
-  // Starts quillo's main window and opens the start-up data set, as the
-  // program does; false when the opening ended the program.
-  bool Start() {
-    Stop();
-    ui.shown.clear();
-    state = std::make_unique<AppState>();
-    state->ProgDir = home();
-    window = std::make_unique<TQloMain>(*state, ui, MakeChecklistServices(), names);
-    if (!window->FormCreate()) return false;
-    window->SetStartRequests({}, false);
-    window->show();
-    return window->OpenDataSet();
-  }
-
-  // The one thing the opening said: a single information message.
-  std::string OnlyMessage() const {
-    EXPECT_EQ(ui.shown.size(), 1u) << ui.LastText();
-    for (const auto& shown : ui.shown) EXPECT_EQ(shown.kind, "info") << shown.text;
-    return ui.shown.empty() ? std::string() : ui.shown.front().text;
-  }
 
   // The engine's answer to an open of the record file `name`, read apart
   // from the program.
@@ -224,17 +169,7 @@ class LeftOpenFilesOpening : public ::testing::Test {
     EXPECT_EQ(note.lines[0], "second note");
     EXPECT_TRUE(file.CloseNoteFile());
   }
-
-  static test::TempDir* made_;
-  QApplication& app_ = test::EnsureQtApp();
-  test::TempDir dir;
-  std::unique_ptr<AppState> state;
-  test::ScriptedUi ui;
-  QtNameEntry names{ui};
-  std::unique_ptr<TQloMain> window;
 };
-
-test::TempDir* LeftOpenFilesOpening::made_ = nullptr;
 
 // Killed while OK of a new note, or of a note edited, wrote the note file:
 // after a run that ended so (the settings say it did not end properly) and

@@ -66,6 +66,7 @@
 #include "tests/entry/window_steps.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/places_table_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
@@ -84,9 +85,7 @@ class MainWindow : public ::testing::Test {
     home_ = new test::TempDir;
     data::HomeSources sources = test::SampleHomeSources(2);
     sources.guide = fs::path(QUILLO_SAMPLE_DIR) / "guide";
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*home_ / "home", sources);
   }
   static void TearDownTestSuite() { delete home_; }
 
@@ -1497,12 +1496,7 @@ TEST_F(MainWindow, ChecklistMenuAddsInvokesMarksAndRemoves) {
     EXPECT_EQ(menu->windowTitle(), "Checklists");
     EXPECT_EQ(menu->CLMenuGrid->rowCount(), 15);
     WhenWindowShows<TPlacesTable>([&, menu](TPlacesTable* table) {
-      table->PlacesTabSetChange(3);
-      const int k = massachusetts - table->Editor().PageStart() + 1;
-      const int column = PlacesEditor::ColumnOfPosition(k), row = PlacesEditor::RowOfPosition(k);
-      table->Editor().SelectCell(column, row);
-      table->PlacesGrid->setCurrentIndex(table->PlacesGrid->model()->index(row, column));
-      table->OKBtnClick();
+      test::ChooseState(*table, massachusetts);
       QTimer::singleShot(0, menu, [&, menu] {
         added = menu->CLMenuGrid->item(0, 0)->text() == "Massachusetts";
         if (folder) menu->grab().save(QString(folder) + "/checklist_menu.png");
@@ -1651,16 +1645,11 @@ class MainWindowOverRealDialogs : public MainWindow {
  protected:
   void SetUp() override {
     fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
-    state.ProgDir = dir / "home";
-    real.FormsReady = true;
-    test::ModalAnswerer opening(test::AgreeToAll);
     ChecklistServices checklists = MakeChecklistServices();
     InstallChecklistWindows(checklists);
-    window = std::make_unique<TQloMain>(state, real, checklists, real_names);
-    ASSERT_TRUE(window->FormCreate());
-    window->show();
-    ASSERT_TRUE(window->OpenDataSet());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window =
+        test::OpenOverRealDialogs(state, real, real_names, dir / "home", std::move(checklists));
+    ASSERT_NE(window, nullptr);
   }
   void TearDown() override { test::CloseOverRealDialogs(window); }
 

@@ -70,10 +70,7 @@ void Snapshot(QWidget* window, const char* name) {
 class MasterMaintenanceWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    data::HomeSources sources = test::SampleHomeSources(3);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(home / "home", sources, report, &error)) << error;
+    test::MakeHome(home / "home", test::SampleHomeSources(3));
     state.ProgDir = home / "home";
   }
   void Start() {
@@ -86,6 +83,15 @@ class MasterMaintenanceWindows : public ::testing::Test {
     window->show();
     window->OpenDataSet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  // The next start: quillo left as the user leaves it, and started again.
+  void StartAgain() {
+    ui.answers = {true};
+    window->close();
+    window.reset();
+    engine::IsamStop();
+    ui.shown.clear();
+    Start();
   }
   void TearDown() override {
     if (window && window->isVisible()) {
@@ -158,13 +164,7 @@ TEST_F(MasterMaintenanceWindows, ARenamedSpeciesKeepsItsSubspeciesAcrossStartsAn
   window->findChild<QAction*>("EditSpecies1")->trigger();
   ASSERT_EQ(goose->record.english_name, "Canada Goose (incl. Giant)");
 
-  // The next start.
-  ui.answers = {true};
-  window->close();
-  window.reset();
-  engine::IsamStop();
-  ui.shown.clear();
-  Start();
+  StartAgain();
   for (const std::string& text : ui.Texts("info"))
     EXPECT_EQ(text.find("build the Subspecies File"), std::string::npos) << text;
   EXPECT_EQ(listed(heading), before);
@@ -275,12 +275,7 @@ TEST_F(MasterMaintenanceWindows, RenumberSaysWhatItRenumbered) {
                 "file's indexes were rebuilt.\n\rThe Subspecies File is made again for the new "
                 "numbers at the next start, or when it is first used."});
 
-  ui.answers = {true};
-  window->close();
-  window.reset();
-  engine::IsamStop();
-  ui.shown.clear();
-  Start();
+  StartAgain();
   for (const std::string& text : ui.Texts("info"))
     EXPECT_EQ(text.find("ebuil"), std::string::npos) << text;
 }

@@ -62,10 +62,7 @@ class PalmMenu : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    data::HomeSources sources = test::SampleHomeSources(2);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*home_ / "home", test::SampleHomeSources(2));
   }
   static void TearDownTestSuite() { delete home_; }
 

@@ -47,10 +47,7 @@ class RecordThroughWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     // No sightings yet: the species is a lifer.
-    data::HomeSources sources = test::SampleHomeSources(0);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(home / "home", sources, report, &error)) << error;
+    test::MakeHome(home / "home", test::SampleHomeSources(0));
     state.ProgDir = home / "home";
     ui.FormsReady = true;
     window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);

@@ -117,10 +117,7 @@ class ReportMenu : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    const data::HomeSources sources = test::SampleHomeSources(3);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*home_ / "home", test::SampleHomeSources(3));
   }
   static void TearDownTestSuite() { delete home_; }
 

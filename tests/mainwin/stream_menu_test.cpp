@@ -53,13 +53,11 @@ class StreamMenu : public ::testing::Test {
     engine::IsamStop();
     made_ = new test::TempDir;
     data::HomeSources sources = test::SampleHomeSources(2);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test::MakeHome(*made_ / "home", sources));
     // A second data set with the same checklist and places and no sightings.
     sources.outings = 0;
     sources.data_set = "OTHER";
-    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "other", sources, report, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test::MakeHome(*made_ / "other", sources));
     fs::copy(*made_ / "other" / "OTHER", *made_ / "home" / "OTHER", fs::copy_options::recursive);
   }
   static void TearDownTestSuite() { delete made_; }

@@ -32,6 +32,7 @@
 #include "reports/windows/sum_form.h"
 #include "reports/windows/summary_list_forms.h"
 #include "tests/support/mouse_wheel.h"
+#include "tests/support/places_table_steps.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/report_menu_steps.h"
 #include "tests/support/sample_home.h"
@@ -47,10 +48,7 @@ class SummaryReports : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
-    const data::HomeSources sources = test::SampleHomeSources(3);
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*home_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*home_ / "home", test::SampleHomeSources(3));
   }
   static void TearDownTestSuite() { delete home_; }
 
@@ -519,12 +517,7 @@ TEST_F(SummaryReports, CountySummaryFromTheMenuTakesTheStateChosenInThePlacesTab
       criteria = true;
       test::RunCriteriaWindow(form, {}, after_run);
     });
-    table->PlacesTabSetChange(3);
-    const int k = slot - table->Editor().PageStart() + 1;
-    const int column = PlacesEditor::ColumnOfPosition(k), row = PlacesEditor::RowOfPosition(k);
-    table->Editor().SelectCell(column, row);
-    table->PlacesGrid->setCurrentIndex(table->PlacesGrid->model()->index(row, column));
-    table->OKBtnClick();
+    test::ChooseState(*table, slot);
   });
   QAction* item = window->menuBar()->findChild<QAction*>("CountySummary1");
   ASSERT_TRUE(item && item->isEnabled());
@@ -561,15 +554,7 @@ TEST_F(SummaryReports, CountySummaryRefusesAStateWithoutTwoCountiesWhereItIsChos
     EXPECT_EQ(form->Hdr1Label->text(), "County Summary for Massachusetts");
   });
   WhenShown<TPlacesTable>([&](TPlacesTable* table) {
-    auto choose = [&](int slot) {
-      table->PlacesTabSetChange(3);
-      const int k = slot - table->Editor().PageStart() + 1;
-      const int column = PlacesEditor::ColumnOfPosition(k), row = PlacesEditor::RowOfPosition(k);
-      table->Editor().SelectCell(column, row);
-      table->PlacesGrid->setCurrentIndex(table->PlacesGrid->model()->index(row, column));
-      table->OKBtnClick();
-    };
-    choose(few);
+    test::ChooseState(*table, few);
     refused_in_table = table->isVisible();
     EXPECT_EQ(ui.LastText(), "Fewer than two counties for " + few_name +
                                  ".\n\rChoose another state, or use a Species Seen report.");
@@ -582,7 +567,7 @@ TEST_F(SummaryReports, CountySummaryRefusesAStateWithoutTwoCountiesWhereItIsChos
       test::RunCriteriaWindow(form, {}, after_run);
     });
     ui.answers = {false};  // no Z-LIST
-    choose(massachusetts);
+    test::ChooseState(*table, massachusetts);
   });
   QAction* item = window->menuBar()->findChild<QAction*>("CountySummary1");
   ASSERT_TRUE(item && item->isEnabled());

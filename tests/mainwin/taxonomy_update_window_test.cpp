@@ -64,9 +64,7 @@ class TaxonomyUpdateWindow : public ::testing::Test {
     data::HomeSources sources = test::SampleHomeSources(3);
     sources.taxonomy = home / "older.csv";
     sources.north_america = home / "older_na.csv";
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(home / "home", sources, report, &error)) << error;
+    test::MakeHome(home / "home", sources);
     state.ProgDir = home / "home";
     data_set = home / "home" / "SAMPLE";
   }

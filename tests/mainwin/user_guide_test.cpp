@@ -270,9 +270,7 @@ class UserGuide : public ::testing::Test {
     made_ = new test::TempDir;
     data::HomeSources sources = test::SampleHomeSources(0);
     sources.guide = GuideSource();
-    data::HomeReport report;
-    std::string error;
-    ASSERT_TRUE(data::MakeProgramFolder(*made_ / "home", sources, report, &error)) << error;
+    test::MakeHome(*made_ / "home", sources);
   }
   static void TearDownTestSuite() { delete made_; }
 

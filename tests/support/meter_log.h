@@ -34,6 +34,16 @@ class MeterLog : public ScriptedUi {
       if (percents[i] < percents[i - 1]) return false;
     return percents.front() <= 10 && percents.back() >= 100;
   }
+  // The visible percents cut where the meter starts again: one run of
+  // rising percents for each time it filled.
+  std::vector<std::vector<int>> Passes() const {
+    std::vector<std::vector<int>> passes;
+    for (int percent : VisiblePercents()) {
+      if (passes.empty() || percent < passes.back().back()) passes.emplace_back();
+      passes.back().push_back(percent);
+    }
+    return passes;
+  }
 
  protected:
   void PresentMeter(bool visible, int percent) override {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "checklists/checklist_services_impl.h"
 #include "engine/isam.h"
@@ -30,14 +31,15 @@ inline void AgreeToAll(QWidget* modal) {
 }
 
 // The main window on the program folder `home`, shown and opened; null when
-// it did not open.
-inline std::unique_ptr<TQloMain> OpenOverRealDialogs(AppState& state, QtUiServices& real,
-                                                     NameEntryService& names,
-                                                     const std::filesystem::path& home) {
+// it did not open. `checklists` are its checklist services, with whatever
+// windows the test installed in them.
+inline std::unique_ptr<TQloMain> OpenOverRealDialogs(
+    AppState& state, QtUiServices& real, NameEntryService& names, const std::filesystem::path& home,
+    ChecklistServices checklists = MakeChecklistServices()) {
   state.ProgDir = home;
   real.FormsReady = true;
   ModalAnswerer opening(AgreeToAll);
-  auto window = std::make_unique<TQloMain>(state, real, MakeChecklistServices(), names);
+  auto window = std::make_unique<TQloMain>(state, real, std::move(checklists), names);
   if (!window->FormCreate()) return nullptr;
   window->show();
   if (!window->OpenDataSet() || !QTest::qWaitForWindowExposed(window.get())) return nullptr;
