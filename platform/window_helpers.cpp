@@ -120,15 +120,6 @@ bool TakesKeys(const QWidget* widget) {
   return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog);
 }
 
-// A window under a modal window that is not its own takes no keys.
-bool Blocked(const QWidget* window) {
-  const QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || !modal->isVisible()) return false;
-  for (const QWidget* w = window; w; w = w->parentWidget())
-    if (w == modal) return false;
-  return true;
-}
-
 class KeysBackOnClose : public QObject {
  public:
   explicit KeysBackOnClose(QWidget* main_window) : QObject(main_window), main_(main_window) {
@@ -184,7 +175,7 @@ class KeysBackOnClose : public QObject {
 
   bool Candidate(const QWidget* window) const {
     return window && window != closed_ && window->isVisible() && TakesKeys(window) &&
-           !Blocked(window);
+           !BlockedByModal(window);
   }
 
   // The window that had the keys last before it, else its owner (a window
@@ -222,6 +213,14 @@ class KeysBackOnClose : public QObject {
 };
 
 }  // namespace
+
+bool BlockedByModal(const QWidget* window) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return false;
+  for (const QWidget* w = window; w; w = w->parentWidget())
+    if (w == modal) return false;
+  return true;
+}
 
 void SetMainControl(QWidget* window, QWidget* control) {
   window->setProperty(kMainControl, QVariant::fromValue(static_cast<QObject*>(control)));

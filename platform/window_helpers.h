@@ -31,6 +31,8 @@ void InstallFontSubstitutes();
 void KeepDialogsFixedSize();
 // What the filter does for one dialog (tests call it directly).
 void FixDialogSize(QWidget* dialog);
+// A window under a modal window that is not its own takes no keys.
+bool BlockedByModal(const QWidget* window);
 // The control of `window` that takes the keys whenever the window gets them
 // back (the main list, a listing's rows).
 void SetMainControl(QWidget* window, QWidget* control);
