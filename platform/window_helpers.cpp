@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QLayout>
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +44,14 @@ QString WithFreeLetter(const QString& caption, QString& taken) {
   }
   if (chosen >= 0) taken += caption[chosen].toUpper();
   return shown;
+}
+
+QFrame* MakeTextPanel(QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  // An etched box: the style's panel loses its top and left lines when a
+  // screen above 96 dots per inch draws the window at 1.25 times.
+  panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  return panel;
 }
 
 void ApplyLargeFont(QWidget* window) {

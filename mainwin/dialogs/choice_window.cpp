@@ -34,10 +34,7 @@ TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
   CheckBox->setObjectName("CheckBox");
   CheckBox2 = new QCheckBox(this);
   CheckBox2->setObjectName("CheckBox2");
-  auto* hint_panel = new QFrame(this);
-  // An etched box: the style's panel loses its top and left lines when a
-  // screen above 96 dots per inch draws the window at 1.25 times.
-  hint_panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  auto* hint_panel = MakeTextPanel(this);
   PalmLabel = new QLabel(hint_panel);
   PalmLabel->setObjectName("PalmLabel");
   PalmLabel->setTextFormat(Qt::PlainText);
