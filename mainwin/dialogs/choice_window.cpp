@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,7 +66,9 @@ int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
   PalmLabel->setText(DisplayText(setup.hint));
   // The choices and the boxes are the caller's words: each gets a letter
   // that OK, Cancel and the ones before it left free.
-  QString taken = QStringLiteral("OC");
+  QString taken;
+  for (const QPushButton* button : {OKBtn, CancelBtn})
+    taken += QKeySequence::mnemonic(button->text()).toString().right(1).toUpper();
   for (QRadioButton* radio : radios_) delete radio;
   radios_.clear();
   for (size_t i = 0; i < setup.items.size(); ++i) {
