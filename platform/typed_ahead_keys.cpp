@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/window_helpers.h"
+
 namespace quillo {
 namespace {
 
@@ -32,15 +34,6 @@ bool HasField(const QWidget* window) {
   return std::any_of(controls.begin(), controls.end(), [window](const QWidget* control) {
     return control->window() == window && control->testAttribute(Qt::WA_InputMethodEnabled);
   });
-}
-
-// A window under a modal window that is not its own takes no keys.
-bool Blocked(const QWidget* window) {
-  const QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || !modal->isVisible()) return false;
-  for (const QWidget* w = window; w; w = w->parentWidget())
-    if (w == modal) return false;
-  return true;
 }
 
 // What a field takes as typed: letters, digits, the characters typed
@@ -239,7 +232,8 @@ class TypedAheadKeys : public QObject {
   QWidget* Ready() const {
     QWidget* window = for_ ? for_.data() : QApplication::activeWindow();
     if (!window || window == from_ || !window->isVisible() || !window->isEnabled()) return nullptr;
-    if (QGuiApplication::focusWindow() != window->windowHandle() || Blocked(window)) return nullptr;
+    if (QGuiApplication::focusWindow() != window->windowHandle() || BlockedByModal(window))
+      return nullptr;
     // Keys passed on by the busy window wait while a question stands in
     // front of the window they were typed for.
     if (!for_ && window->isModal() && !TakesTyping(QApplication::focusWidget())) return nullptr;

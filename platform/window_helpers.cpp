@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QLayout>
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +44,14 @@ QString WithFreeLetter(const QString& caption, QString& taken) {
   }
   if (chosen >= 0) taken += caption[chosen].toUpper();
   return shown;
+}
+
+QFrame* MakeTextPanel(QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  // An etched box: the style's panel loses its top and left lines when a
+  // screen above 96 dots per inch draws the window at 1.25 times.
+  panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  return panel;
 }
 
 void ApplyLargeFont(QWidget* window) {
@@ -120,15 +129,6 @@ bool TakesKeys(const QWidget* widget) {
   return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog);
 }
 
-// A window under a modal window that is not its own takes no keys.
-bool Blocked(const QWidget* window) {
-  const QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || !modal->isVisible()) return false;
-  for (const QWidget* w = window; w; w = w->parentWidget())
-    if (w == modal) return false;
-  return true;
-}
-
 class KeysBackOnClose : public QObject {
  public:
   explicit KeysBackOnClose(QWidget* main_window) : QObject(main_window), main_(main_window) {
@@ -184,7 +184,7 @@ class KeysBackOnClose : public QObject {
 
   bool Candidate(const QWidget* window) const {
     return window && window != closed_ && window->isVisible() && TakesKeys(window) &&
-           !Blocked(window);
+           !BlockedByModal(window);
   }
 
   // The window that had the keys last before it, else its owner (a window
@@ -222,6 +222,14 @@ class KeysBackOnClose : public QObject {
 };
 
 }  // namespace
+
+bool BlockedByModal(const QWidget* window) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return false;
+  for (const QWidget* w = window; w; w = w->parentWidget())
+    if (w == modal) return false;
+  return true;
+}
 
 void SetMainControl(QWidget* window, QWidget* control) {
   window->setProperty(kMainControl, QVariant::fromValue(static_cast<QObject*>(control)));

@@ -5,6 +5,7 @@
 
 class QWidget;
 class QAbstractButton;
+class QFrame;
 
 namespace quillo {
 
@@ -15,6 +16,8 @@ QString DisplayText(const std::string& text);
 // the first free initial of its words, else its first free letter. Any "&"
 // of its own shows as itself. Without a free letter it gets none.
 QString WithFreeLetter(const QString& caption, QString& taken);
+// The box a shared dialog shows its text in.
+QFrame* MakeTextPanel(QWidget* parent);
 // The fallback font of dialogs on screens that are not at 96 dots per inch.
 void ApplyLargeFont(QWidget* window);
 // The settings and the windows name Windows fonts ("Arial", "MS Sans Serif",
@@ -31,6 +34,8 @@ void InstallFontSubstitutes();
 void KeepDialogsFixedSize();
 // What the filter does for one dialog (tests call it directly).
 void FixDialogSize(QWidget* dialog);
+// A window under a modal window that is not its own takes no keys.
+bool BlockedByModal(const QWidget* window);
 // The control of `window` that takes the keys whenever the window gets them
 // back (the main list, a listing's rows).
 void SetMainControl(QWidget* window, QWidget* control);

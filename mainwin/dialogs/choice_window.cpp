@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,10 +35,7 @@ TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
   CheckBox->setObjectName("CheckBox");
   CheckBox2 = new QCheckBox(this);
   CheckBox2->setObjectName("CheckBox2");
-  auto* hint_panel = new QFrame(this);
-  // An etched box: the style's panel loses its top and left lines when a
-  // screen above 96 dots per inch draws the window at 1.25 times.
-  hint_panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  auto* hint_panel = MakeTextPanel(this);
   PalmLabel = new QLabel(hint_panel);
   PalmLabel->setObjectName("PalmLabel");
   PalmLabel->setTextFormat(Qt::PlainText);
@@ -68,7 +66,9 @@ int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
   PalmLabel->setText(DisplayText(setup.hint));
   // The choices and the boxes are the caller's words: each gets a letter
   // that OK, Cancel and the ones before it left free.
-  QString taken = QStringLiteral("OC");
+  QString taken;
+  for (const QPushButton* button : {OKBtn, CancelBtn})
+    taken += QKeySequence::mnemonic(button->text()).toString().right(1).toUpper();
   for (QRadioButton* radio : radios_) delete radio;
   radios_.clear();
   for (size_t i = 0; i < setup.items.size(); ++i) {

@@ -21,10 +21,7 @@ TConfirmMess::TConfirmMess(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Please Confirm");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setMinimumSize(kSmallest);
-  auto* panel = new QFrame(this);
-  // An etched box: the style's panel loses its top and left lines when a
-  // screen above 96 dots per inch draws the window at 1.25 times.
-  panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  auto* panel = MakeTextPanel(this);
   MessageLabel = new QLabel(panel);
   MessageLabel->setObjectName("MessageLabel");
   MessageLabel->setTextFormat(Qt::PlainText);

@@ -21,11 +21,8 @@ TQloMess::TQloMess(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Message");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setMinimumSize(kSmallest);
-  auto* panel = new QFrame(this);
+  auto* panel = MakeTextPanel(this);
   panel->setObjectName("MessagePanel");
-  // An etched box: the style's panel loses its top and left lines when a
-  // screen above 96 dots per inch draws the window at 1.25 times.
-  panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
   MessageLabel = new QLabel(panel);
   MessageLabel->setObjectName("MessageLabel");
   MessageLabel->setTextFormat(Qt::PlainText);
