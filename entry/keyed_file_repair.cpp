@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "core/app_state.h"
-#include "core/io/file_names.h"
 #include "core/ui/ui_services.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
@@ -18,14 +17,6 @@ using engine::IsamOK;
 namespace {
 
 constexpr char kLeftOpen[] = " was not closed properly when Quillo last ran";
-
-std::string SubspeciesName(const fs::path& data_dir) {
-  return (data_dir / file_names::kSubspecies).string();
-}
-
-std::string SubspeciesDataFile(const fs::path& data_dir) {
-  return SubspeciesName(data_dir) + file_names::kDataExtension;
-}
 
 bool Exists(const fs::path& file) {
   std::error_code code;
@@ -60,8 +51,9 @@ std::string PutNotesRight(const AppState& state, UiServices& ui) {
 }
 
 std::string PutSubspeciesRight(const AppState& state, UiServices& ui) {
-  const std::string name = SubspeciesName(state.DataDir);
-  const std::string said = "The subspecies file " + SubspeciesDataFile(state.DataDir) + kLeftOpen;
+  const std::string name = SubspeciesFileName(state.DataDir);
+  const std::string said =
+      "The subspecies file " + SubspeciesDataFile(state.DataDir).string() + kLeftOpen;
   // A file built from its source is built again whole: a build cut short
   // holds only some of the species.
   if (SubspeciesData::SourceAtHand(state)) {
@@ -84,7 +76,7 @@ std::string PutSubspeciesRight(const AppState& state, UiServices& ui) {
 LeftOpenFiles FindLeftOpenFiles(const fs::path& data_dir) {
   LeftOpenFiles found;
   found.notes = NoteFileExists(data_dir) && engine::IsamFileLeftChanged(NoteFileName(data_dir));
-  found.subspecies = engine::IsamFileLeftChanged(SubspeciesName(data_dir));
+  found.subspecies = engine::IsamFileLeftChanged(SubspeciesFileName(data_dir));
   return found;
 }
 

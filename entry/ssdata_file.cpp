@@ -54,6 +54,14 @@ engine::IsamKeyDescr SubspeciesKeyDescr() {
   return descr;
 }
 
+std::string SubspeciesFileName(const fs::path& data_dir) {
+  return (data_dir / file_names::kSubspecies).string();
+}
+
+fs::path SubspeciesDataFile(const fs::path& data_dir) {
+  return SubspeciesFileName(data_dir) + file_names::kDataExtension;
+}
+
 void MakeSubspeciesKey(std::span<uint8_t> rec, int16_t /*key_nr*/, engine::IsamKeyStr& key) {
   key = SubspeciesKey(rec.size() >= 7 ? GetI16(rec.data() + 5) : int16_t{0});
 }
@@ -71,7 +79,7 @@ std::string ExtinctMarked(const std::string& name) {
 namespace {
 
 fs::path DataFile(const AppState& state) {
-  return state.DataDir / (std::string(file_names::kSubspecies) + file_names::kDataExtension);
+  return SubspeciesDataFile(state.DataDir);
 }
 fs::path IndexFile(const AppState& state) {
   return state.DataDir / (std::string(file_names::kSubspecies) + file_names::kIndexExtension);
@@ -97,7 +105,7 @@ SubspeciesData::~SubspeciesData() {
 }
 
 std::string SubspeciesData::FileName() const {
-  return (state_.DataDir / file_names::kSubspecies).string();
+  return SubspeciesFileName(state_.DataDir);
 }
 
 bool SubspeciesData::OpenSubspeciesFile() {

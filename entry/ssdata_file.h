@@ -18,6 +18,7 @@
 // duplicates allowed. Records are added in source order, so a species'
 // heading comes first under its key, then its subspecies in source order.
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ void PackSubspeciesRec(const SubspeciesRecType& rec, uint8_t* bytes);
 SubspeciesRecType UnpackSubspeciesRec(const uint8_t* bytes);
 std::string SubspeciesKey(int16_t species);
 engine::IsamKeyDescr SubspeciesKeyDescr();
+// The record file of `data_dir` as the engine names it, and its data file.
+std::string SubspeciesFileName(const std::filesystem::path& data_dir);
+std::filesystem::path SubspeciesDataFile(const std::filesystem::path& data_dir);
 // The key callback of the index rebuild: the record's species number.
 void MakeSubspeciesKey(std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key);
 // A name as the list shows it: a dagger taken out and " (extinct)" put at

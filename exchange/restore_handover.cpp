@@ -118,21 +118,17 @@ OtherRestores OtherRestoresOf(const std::optional<RestorerReport>& report, const
   OtherRestores others;
   if (!report) return others;
   others.known = true;
-  auto same = [](const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return a == b || fs::equivalent(a, b, error);
-  };
   for (const ReportedFolder& entry : report->folders) {
     const fs::path folder = FolderText(entry.folder);
     // The exit code speaks of the open data set.
-    if (same(folder, data_dir)) continue;
+    if (SameFolder(folder, data_dir)) continue;
     if (!entry.restored) {
       others.failed.push_back(folder);
       continue;
     }
     others.restored.push_back(folder);
     // Quillo opens the data sets of its program folder only.
-    if (same(folder.parent_path(), prog_dir) && IsDataSetFolder(folder))
+    if (SameFolder(folder.parent_path(), prog_dir) && IsDataSetFolder(folder))
       others.to_open = folder.filename().string();
   }
   return others;

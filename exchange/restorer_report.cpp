@@ -59,13 +59,13 @@ std::optional<std::string> UnescapedFolder(const std::string& text) {
   return folder;
 }
 
+}  // namespace
+
 bool SameFolder(const fs::path& a, const fs::path& b) {
   if (a == b) return true;
   std::error_code error;
   return fs::equivalent(a, b, error);
 }
-
-}  // namespace
 
 std::string NewRestorerRun() {
   std::random_device random;

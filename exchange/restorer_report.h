@@ -51,6 +51,9 @@ struct ReportRequest {
 // by an earlier run or written by anything else never matches it.
 std::string NewRestorerRun();
 
+// Whether `a` and `b` name one folder, however spelled.
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Notes the folder's last change, in place of an earlier one of the same
 // folder (however spelled), at the end of the list.
 void NoteReportedFolder(RestorerReport& report, const std::filesystem::path& folder, bool restored);

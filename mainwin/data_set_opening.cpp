@@ -349,7 +349,9 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   // a killed run left marked as changed.
   bool improper_end = false;
   left_open_notices_.clear();
-  bool one_notice = LookForLeftOpenFiles();
+  // A data set switched to is looked at below, once work left unfinished on
+  // it is put right.
+  bool one_notice = !switching && LookForLeftOpenFiles();
   if (first) {
     improper_end = !state_.Options.ProperExit;
     one_notice = one_notice || !notices_.empty() ||
@@ -378,7 +380,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   if (hooks.EnableWindow) hooks.EnableWindow(false);
   if (switching) {
     if (!LoadSwitchedDataSet(hooks)) return false;
-    // Looked for again once work left unfinished on the data set is put right.
+    // Looked for now that work left unfinished on the data set is put right.
     one_notice = LookForLeftOpenFiles() || !notices_.empty();
   }
   if (!in_use_.AcquireShared(state_.DataDir) && DataSetBeingLifted(state_.DataDir)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/files/place_types.h"
 #include "core/files/sighting_file.h"
 #include "core/rules/place_helpers.h"
 #include "core/ui/ui_services.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kFirstCounty = 901;
 constexpr int kLastCounty = 1350;
-constexpr int kFirstState = 1351;
-constexpr int kLastState = 1800;
 constexpr size_t kCountyNameWidth = 30;
 
 bool IsCountyNumber(int n) {
@@ -38,7 +37,7 @@ bool TooFewCounties(UiServices& ui, const PlaceTableType& places, int state_plac
 }  // namespace
 
 bool CountySummaryStateTaken(const PlaceTableType& places, UiServices& ui, int place_number) {
-  if (place_number < kFirstState || place_number > kLastState) return true;
+  if (LevelOfSlot(place_number) != 4) return true;  // not a state or province
   if (CountCountiesOf(places, place_number) >= 2) return true;
   ui.ShowInfo("Fewer than two counties for " + StateName(places, place_number) +
               ".\n\rChoose another state, or use a Species Seen report.");

@@ -67,15 +67,6 @@ std::string NotAFileText(const std::string& file) {
       return file + " is not a regular file";
   }
 }
-// Byte 20 of a record file's data header: set from its first change after an
-// open until a proper close.
-bool ChangedFlagSet(const std::string& data_file) {
-  constexpr std::streamoff kChangedFlagOffset = 20;
-  std::ifstream in(data_file, std::ios::binary);
-  char flag = 0;
-  return in.seekg(kChangedFlagOffset) && in.get(flag) && flag != 0;
-}
-
 // The progress hook of every pass: drives the meter and keeps the last
 // record read, for the report when the pass fails. It runs for every record
 // of every pass, so the record is kept as its bytes and read only for that
@@ -219,7 +210,7 @@ std::string DamageText(const SightingFile& sightings, int error) {
 std::string RepairQuestion(const SightingFile& sightings, int error) {
   if (error == engine::kErrNotClosedProperly) {
     if (!Exists(IndexFileName(sightings))) return "Missing Sighting File indexes - OK to rebuild?";
-    if (ChangedFlagSet(DataFileName(sightings)))
+    if (engine::IsamFileLeftChanged(sightings.SightFileName()))
       return "Sighting File was not closed properly - OK to rebuild its indexes?";
   }
   if (error == engine::kErrLogReplay)
@@ -336,7 +327,8 @@ std::string OpenFailureText(const SightingFile& sightings, int error, bool& data
   if (!fault.empty()) return fault + " (error " + std::to_string(error) + ")";
   // Left neither open nor without its index file: the open found the first
   // page of an index unreadable or damaged.
-  if (error == engine::kErrNotClosedProperly && Exists(index) && !ChangedFlagSet(data)) {
+  if (error == engine::kErrNotClosedProperly && Exists(index) &&
+      !engine::IsamFileLeftChanged(sightings.SightFileName())) {
     return "The index file " + index +
            " cannot be read, or the first page of one of its indexes is damaged (error 10010).";
   }
