@@ -11,7 +11,6 @@
 
 #include "engine/byte_order.h"
 #include "engine/data_file.h"
-#include "engine/file_names.h"
 
 namespace quillo::engine {
 
@@ -151,9 +150,9 @@ bool Fingerprint(int fd, const Header& then, const std::vector<int32_t>& chain, 
 
 }  // namespace
 
-bool TakeAdditionPoint(const std::string& name, int32_t reuse, AdditionPoint& point,
+bool TakeAdditionPoint(const std::string& data_file, int32_t reuse, AdditionPoint& point,
                        std::string* error) {
-  const std::string file = NamesOf(name).data;
+  const std::string& file = data_file;
   OpenFile in(file, O_RDONLY);
   if (!in.ok()) {
     Fail(error, file, SystemText());
@@ -163,6 +162,11 @@ bool TakeAdditionPoint(const std::string& name, int32_t reuse, AdditionPoint& po
   int64_t size = 0;
   if (!ReadHeader(in.fd(), file, taken.header, size, error)) return false;
   const Header h = Unpack(taken.header);
+  // Its header on disk is only whole while no one is changing it.
+  if (h.changed) {
+    Fail(error, file, "it is marked as being changed (open for changes elsewhere, or left so)");
+    return false;
+  }
   if (h.rec_len < kDataHeaderSize || h.last < 0 || size != PointLength(h)) {
     Fail(error, file, "its header does not describe it (the file needs a rebuild first)");
     return false;
@@ -202,9 +206,9 @@ bool TakeAdditionPoint(const std::string& name, int32_t reuse, AdditionPoint& po
   return true;
 }
 
-bool AdditionsSincePoint(const std::string& name, const AdditionPoint& point, AdditionsSince& since,
-                         std::string* error) {
-  const std::string file = NamesOf(name).data;
+bool AdditionsSincePoint(const std::string& data_file, const AdditionPoint& point,
+                         AdditionsSince& since, std::string* error) {
+  const std::string& file = data_file;
   OpenFile in(file, O_RDONLY);
   if (!in.ok()) {
     Fail(error, file, SystemText());
@@ -223,8 +227,8 @@ bool AdditionsSincePoint(const std::string& name, const AdditionPoint& point, Ad
   return true;
 }
 
-bool PointFitsFile(const std::string& name, const AdditionPoint& point, std::string* error) {
-  const std::string file = NamesOf(name).data;
+bool PointFitsFile(const std::string& data_file, const AdditionPoint& point, std::string* error) {
+  const std::string& file = data_file;
   OpenFile in(file, O_RDONLY);
   if (!in.ok()) {
     Fail(error, file, SystemText());
@@ -258,10 +262,10 @@ bool PointFitsFile(const std::string& name, const AdditionPoint& point, std::str
   return true;
 }
 
-bool UndoAdditions(const std::string& name, const AdditionPoint& point, bool mark_changed,
+bool UndoAdditions(const std::string& data_file, const AdditionPoint& point, bool mark_changed,
                    std::string* error) {
-  if (!PointFitsFile(name, point, error)) return false;
-  const std::string file = NamesOf(name).data;
+  if (!PointFitsFile(data_file, point, error)) return false;
+  const std::string& file = data_file;
   OpenFile out(file, O_RDWR);
   if (!out.ok()) {
     Fail(error, file, SystemText());

@@ -14,8 +14,9 @@
 // The index file is left as it stands: it names records that are gone, and
 // must be built again from the data file.
 //
-// Every call works on the files themselves, whether or not the engine runs,
-// and leaves IsamOK/IsamError as they were; the record file must not be open.
+// Every call takes the data file's path ("<folder>/SIGHTING.DAT"), works on
+// the file itself, whether or not the engine runs, and leaves
+// IsamOK/IsamError as they were; the record file must not be open.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,11 +39,11 @@ struct AdditionPoint {
   bool operator==(const AdditionPoint&) const = default;
 };
 
-// The point of Name's data file with at most `reuse` records of its free
+// The point of the data file with at most `reuse` records of its free
 // chain (the most records the run can take; -1: the whole chain). False
-// with `error` naming the file and the fault: missing, unreadable, a header
-// that does not describe it, a damaged chain.
-bool TakeAdditionPoint(const std::string& name, int32_t reuse, AdditionPoint& point,
+// with `error` naming the file and the fault: missing, unreadable, marked as
+// being changed, a header that does not describe it, a damaged chain.
+bool TakeAdditionPoint(const std::string& data_file, int32_t reuse, AdditionPoint& point,
                        std::string* error);
 
 enum class AdditionsSince {
@@ -50,22 +51,22 @@ enum class AdditionsSince {
   kClosed,    // changed since, and closed properly: the run was over
   kLeftOpen,  // marked changed: its program died with it open
 };
-// What Name's data file shows of additions since `point`. False with
+// What the data file shows of additions since `point`. False with
 // `error` when it cannot be read.
-bool AdditionsSincePoint(const std::string& name, const AdditionPoint& point, AdditionsSince& since,
-                         std::string* error);
+bool AdditionsSincePoint(const std::string& data_file, const AdditionPoint& point,
+                         AdditionsSince& since, std::string* error);
 
-// Whether Name's data file is the one `point` was taken of, and could have
+// Whether the data file is the one `point` was taken of, and could have
 // come from it by additions alone (same record length, not shorter). False
 // with `error` saying why not.
-bool PointFitsFile(const std::string& name, const AdditionPoint& point, std::string* error);
+bool PointFitsFile(const std::string& data_file, const AdditionPoint& point, std::string* error);
 
-// Puts Name's data file back as it was at `point`: the chain's links, then
+// Puts the data file back as it was at `point`: the chain's links, then
 // the length, then the header, each on disk before the next, so a second
 // run after a crash half way does it again whole. With `mark_changed` the
 // header carries the changed flag, so that the next open is refused until
 // the index file is built again. Refuses a file PointFitsFile refuses.
-bool UndoAdditions(const std::string& name, const AdditionPoint& point, bool mark_changed,
+bool UndoAdditions(const std::string& data_file, const AdditionPoint& point, bool mark_changed,
                    std::string* error);
 
 // The point as one line of text, and back; false for a text that is not one.

@@ -115,6 +115,9 @@ inline constexpr char kMaintenanceMarker[] = "MAINTAIN.RUN";
 inline constexpr char kSightingDataCopy[] = "SIGHTING.MDT";
 inline constexpr char kSightingIndexCopy[] = "SIGHTING.MIX";
 inline constexpr char kMasterNew[] = "MASTER.NEW";
+// An import of many sightings under way: what the data set held before it,
+// so that one cut short is undone (import_run.h).
+inline constexpr char kImportMarker[] = "IMPORT.RUN";
 // Certification: the sighting file as it was before its last deletions, the
 // account of every record it deleted (appended, never rewritten) and the
 // listing of the places and place keys it checked.

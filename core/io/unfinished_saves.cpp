@@ -77,6 +77,7 @@ std::vector<std::string> DataSetFilesWrittenWhole() {
           names::kMasterUpdate,
           names::kRebuildNow,
           names::kMaintenanceMarker,
+          names::kImportMarker,
           names::kSightingDataCopy,
           names::kSightingIndexCopy,
           names::kMasterNew,

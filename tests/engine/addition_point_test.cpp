@@ -104,6 +104,7 @@ class AdditionPointTest : public EngineTest {
     }
   }
 
+  std::string Data(const std::string& base = "BIRDS") const { return Name(base) + ".DAT"; }
   std::multiset<int32_t> LiveValues() { return CheckedLiveValues(Name(), kLen, 2, BuildKey); }
 };
 
@@ -119,23 +120,23 @@ TEST_F(AdditionPointTest, AKilledRunIsTakenBackToItsPoint) {
     IsamStop();
     AdditionPoint point;
     std::string error;
-    ASSERT_TRUE(TakeAdditionPoint(Name(), count, point, &error)) << error;
+    ASSERT_TRUE(TakeAdditionPoint(Data(), count, point, &error)) << error;
     EXPECT_EQ(point.chain.size(), static_cast<size_t>(std::min(count, 20)));
     AdditionsSince since = AdditionsSince::kClosed;
-    ASSERT_TRUE(AdditionsSincePoint(Name(), point, since, &error)) << error;
+    ASSERT_TRUE(AdditionsSincePoint(Data(), point, since, &error)) << error;
     EXPECT_EQ(since, AdditionsSince::kNone);
 
     StartEngine(24);
     RunAdditions(count, false);
-    ASSERT_TRUE(AdditionsSincePoint(Name(), point, since, &error)) << error;
+    ASSERT_TRUE(AdditionsSincePoint(Data(), point, since, &error)) << error;
     EXPECT_EQ(since, AdditionsSince::kLeftOpen);
     // Through its text, as the run's record keeps it.
     AdditionPoint kept;
     ASSERT_TRUE(ParseAdditionPoint(AdditionPointText(point), kept));
     ASSERT_EQ(kept, point);
-    ASSERT_TRUE(UndoAdditions(Name(), kept, true, &error)) << error;
+    ASSERT_TRUE(UndoAdditions(Data(), kept, true, &error)) << error;
     // A second time, as after a crash during the first, changes nothing.
-    ASSERT_TRUE(UndoAdditions(Name(), kept, true, &error)) << error;
+    ASSERT_TRUE(UndoAdditions(Data(), kept, true, &error)) << error;
 
     std::vector<uint8_t> bytes_after = ReadWholeFile(File("BIRDS.DAT"));
     ASSERT_EQ(bytes_after.size(), bytes_before.size());
@@ -172,12 +173,12 @@ TEST_F(AdditionPointTest, ARunThatClosedIsOverAndAnotherFileIsLeftAlone) {
   IsamStop();
   AdditionPoint point;
   std::string error;
-  ASSERT_TRUE(TakeAdditionPoint(Name(), -1, point, &error)) << error;
+  ASSERT_TRUE(TakeAdditionPoint(Data(), -1, point, &error)) << error;
   EXPECT_EQ(point.chain.size(), 20u);
   StartEngine(24);
   RunAdditions(5, true);
   AdditionsSince since = AdditionsSince::kNone;
-  ASSERT_TRUE(AdditionsSincePoint(Name(), point, since, &error)) << error;
+  ASSERT_TRUE(AdditionsSincePoint(Data(), point, since, &error)) << error;
   EXPECT_EQ(since, AdditionsSince::kClosed);
 
   // Another file of the same length in its place, as a restore of another
@@ -185,9 +186,9 @@ TEST_F(AdditionPointTest, ARunThatClosedIsOverAndAnotherFileIsLeftAlone) {
   std::vector<uint8_t> bytes = ReadWholeFile(File("BIRDS.DAT"));
   bytes[static_cast<size_t>(kLen) * 59 + 4] ^= 0x55;
   WriteWholeFile(File("BIRDS.DAT"), bytes);
-  EXPECT_FALSE(PointFitsFile(Name(), point, &error));
+  EXPECT_FALSE(PointFitsFile(Data(), point, &error));
   EXPECT_NE(error.find("BIRDS.DAT"), std::string::npos) << error;
-  EXPECT_FALSE(UndoAdditions(Name(), point, true, &error));
+  EXPECT_FALSE(UndoAdditions(Data(), point, true, &error));
   EXPECT_EQ(ReadWholeFile(File("BIRDS.DAT")), bytes);
 }
 
@@ -232,7 +233,7 @@ TEST_F(AdditionPointTest, AKilledRunOfVariableRecordsIsTakenBack) {
   const std::vector<uint8_t> before = ReadWholeFile(File("NOTES.DAT"));
   AdditionPoint point;
   std::string error;
-  ASSERT_TRUE(TakeAdditionPoint(Name("NOTES"), -1, point, &error)) << error;
+  ASSERT_TRUE(TakeAdditionPoint(Data("NOTES"), -1, point, &error)) << error;
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -251,7 +252,7 @@ TEST_F(AdditionPointTest, AKilledRunOfVariableRecordsIsTakenBack) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  ASSERT_TRUE(UndoAdditions(Name("NOTES"), point, true, &error)) << error;
+  ASSERT_TRUE(UndoAdditions(Data("NOTES"), point, true, &error)) << error;
   EXPECT_EQ(ReadWholeFile(File("NOTES.DAT")).size(), before.size());
 
   RebuildVarIsamFile(Name("NOTES"), kSection, 1, Keys({{8, false}}), key_of);
