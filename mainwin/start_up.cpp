@@ -51,9 +51,36 @@ bool OlderInstallation(const std::filesystem::path& prog_dir) {
 
 namespace {
 
+// What the user knows a data-set file by, for the files the user's own
+// work is saved in; empty for the program's work files, markers and report
+// files, whose saves cut short are of no concern to anyone.
+std::string UserFileWords(const std::string& file) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {file_names::kMaster, "the master checklist"},
+      {file_names::kPlaces, "the places table"},
+      {file_names::kChecklists, "the checklists"},
+      {file_names::kPrintPrefs, "the print preferences"},
+      {file_names::kStoredListings, "the stored listings"},
+      {kStoredReportsFileName, "the stored reports"},
+      {file_names::kTrips, "the trip log"},
+      {file_names::kAttributes, "the attributes"},
+      {file_names::kAttributeList, "the attribute list"},
+      {file_names::kKeyWords, "the key words"},
+      {file_names::kKeyWordList, "the key word list"},
+      {kAssociationsFile, "the eBird associations"},
+  };
+  for (const auto& [name, words] : kWords) {
+    if (IsUnfinishedSaveOf(file, {name})) return std::string(words) + " (" + name + ")";
+  }
+  return {};
+}
+
 // What saves cut short left beside the data set's files: once the work under
-// way is put right, nothing can still be writing them.
-void RemoveUnfinishedSavesOf(const std::filesystem::path& data_dir) {
+// way is put right, nothing can still be writing them. Each save of the
+// user's own work that was cut short is told: its file is as it was before
+// that save, so the last change made there before the program stopped is
+// not in it.
+std::vector<std::string> RemoveUnfinishedSavesOf(const std::filesystem::path& data_dir) {
   std::vector<std::string> files = DataSetFilesWrittenWhole();
   for (const char* name :
        {kStoredReportsFileName, kAssociationsFile, kEBirdStagingFile, kEBirdCheckListing})
@@ -63,7 +90,16 @@ void RemoveUnfinishedSavesOf(const std::filesystem::path& data_dir) {
   in_folder.DataDir = data_dir;
   for (int kind : {kCensus12Months, kStateSummary, kWorldSummary, kCountySummary})
     files.push_back(ReportInputFile(in_folder, kind).filename().string());
-  RemoveUnfinishedSaves(data_dir, files);
+  std::set<std::string> told;
+  std::vector<std::string> lines;
+  for (const std::string& removed : RemoveUnfinishedSaves(data_dir, files)) {
+    const std::string words = UserFileWords(removed);
+    if (words.empty() || !told.insert(words).second) continue;
+    lines.push_back("A save of " + words +
+                    " was cut short: the file is as it was before that save, so the last change "
+                    "made there before Quillo stopped is not in it.");
+  }
+  return lines;
 }
 
 }  // namespace
@@ -78,7 +114,9 @@ bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& u
       ResolveMaintenanceMarker(data_dir, ui, &maintenance) != MaintenanceResolution::kFailed;
   for (std::string* notice : {&restore, &maintenance})
     if (!notice->empty()) notices.push_back(std::move(*notice));
-  if (resolved) RemoveUnfinishedSavesOf(data_dir);
+  if (resolved) {
+    for (std::string& line : RemoveUnfinishedSavesOf(data_dir)) notices.push_back(std::move(line));
+  }
   return resolved;
 }
 

@@ -78,6 +78,7 @@ std::vector<std::string> DataSetFilesWrittenWhole() {
           names::kRebuildNow,
           names::kMaintenanceMarker,
           names::kImportMarker,
+          names::kNoteAwaitingSighting,
           names::kSightingDataCopy,
           names::kSightingIndexCopy,
           names::kMasterNew,
