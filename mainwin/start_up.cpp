@@ -1,5 +1,6 @@
 #include "mainwin/start_up.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/files/band_code_files.h"
@@ -51,29 +52,24 @@ bool OlderInstallation(const std::filesystem::path& prog_dir) {
 
 namespace {
 
-// What the user knows a data-set file by, for the files the user's own
-// work is saved in; empty for the program's work files, markers and report
-// files, whose saves cut short are of no concern to anyone.
-std::string UserFileWords(const std::string& file) {
-  static const std::pair<const char*, const char*> kWords[] = {
-      {file_names::kMaster, "the master checklist"},
-      {file_names::kPlaces, "the places table"},
-      {file_names::kChecklists, "the checklists"},
-      {file_names::kPrintPrefs, "the print preferences"},
-      {file_names::kStoredListings, "the stored listings"},
-      {kStoredReportsFileName, "the stored reports"},
-      {file_names::kTrips, "the trip log"},
-      {file_names::kAttributes, "the attributes"},
-      {file_names::kAttributeList, "the attribute list"},
-      {file_names::kKeyWords, "the key words"},
-      {file_names::kKeyWordList, "the key word list"},
-      {kAssociationsFile, "the eBird associations"},
-  };
-  for (const auto& [name, words] : kWords) {
-    if (IsUnfinishedSaveOf(file, {name})) return std::string(words) + " (" + name + ")";
-  }
-  return {};
-}
+// The data-set files the user's own work is saved in, with what the user
+// knows each by, in the order the opening names them. The program's work
+// files, markers and report files are not here: a save of one cut short is
+// of no concern to anyone.
+constexpr std::pair<const char*, const char*> kUserFiles[] = {
+    {file_names::kMaster, "the master checklist"},
+    {file_names::kPlaces, "the places table"},
+    {file_names::kChecklists, "the checklists"},
+    {file_names::kPrintPrefs, "the print preferences"},
+    {file_names::kStoredListings, "the stored listings"},
+    {kStoredReportsFileName, "the stored reports"},
+    {file_names::kTrips, "the trip log"},
+    {file_names::kAttributes, "the attributes"},
+    {file_names::kAttributeList, "the attribute list"},
+    {file_names::kKeyWords, "the key words"},
+    {file_names::kKeyWordList, "the key word list"},
+    {kAssociationsFile, "the eBird associations"},
+};
 
 // What saves cut short left beside the data set's files: once the work under
 // way is put right, nothing can still be writing them. Each save of the
@@ -90,13 +86,15 @@ std::vector<std::string> RemoveUnfinishedSavesOf(const std::filesystem::path& da
   in_folder.DataDir = data_dir;
   for (int kind : {kCensus12Months, kStateSummary, kWorldSummary, kCountySummary})
     files.push_back(ReportInputFile(in_folder, kind).filename().string());
-  std::set<std::string> told;
+  const std::vector<std::string> removed = RemoveUnfinishedSaves(data_dir, files);
   std::vector<std::string> lines;
-  for (const std::string& removed : RemoveUnfinishedSaves(data_dir, files)) {
-    const std::string words = UserFileWords(removed);
-    if (words.empty() || !told.insert(words).second) continue;
-    lines.push_back("A save of " + words +
-                    " was cut short: the file is as it was before that save, so the last change "
+  for (const auto& [name, words] : kUserFiles) {
+    const bool cut = std::any_of(removed.begin(), removed.end(), [name = name](const auto& file) {
+      return IsUnfinishedSaveOf(file, {name});
+    });
+    if (!cut) continue;
+    lines.push_back(std::string("A save of ") + words + " (" + name +
+                    ") was cut short: the file is as it was before that save, so the last change "
                     "made there before Quillo stopped is not in it.");
   }
   return lines;
