@@ -114,6 +114,18 @@ bool ReadHeader(int fd, const std::string& file, std::array<uint8_t, kDataHeader
   return true;
 }
 
+// The file opened for reading with its header and length read; false with
+// `error` when it cannot be.
+bool OpenWithHeader(const std::string& file, OpenFile& in,
+                    std::array<uint8_t, kDataHeaderSize>& header, int64_t& size,
+                    std::string* error) {
+  if (!in.ok()) {
+    Fail(error, file, SystemText());
+    return false;
+  }
+  return ReadHeader(in.fd(), file, header, size, error);
+}
+
 // The header of the point without its changed flag, which the run's own
 // first change sets.
 bool SameHeader(const std::array<uint8_t, kDataHeaderSize>& a,
@@ -154,13 +166,9 @@ bool TakeAdditionPoint(const std::string& data_file, int32_t reuse, AdditionPoin
                        std::string* error) {
   const std::string& file = data_file;
   OpenFile in(file, O_RDONLY);
-  if (!in.ok()) {
-    Fail(error, file, SystemText());
-    return false;
-  }
   AdditionPoint taken;
   int64_t size = 0;
-  if (!ReadHeader(in.fd(), file, taken.header, size, error)) return false;
+  if (!OpenWithHeader(file, in, taken.header, size, error)) return false;
   const Header h = Unpack(taken.header);
   // Its header on disk is only whole while no one is changing it.
   if (h.changed) {
@@ -208,15 +216,10 @@ bool TakeAdditionPoint(const std::string& data_file, int32_t reuse, AdditionPoin
 
 bool AdditionsSincePoint(const std::string& data_file, const AdditionPoint& point,
                          AdditionsSince& since, std::string* error) {
-  const std::string& file = data_file;
-  OpenFile in(file, O_RDONLY);
-  if (!in.ok()) {
-    Fail(error, file, SystemText());
-    return false;
-  }
+  OpenFile in(data_file, O_RDONLY);
   std::array<uint8_t, kDataHeaderSize> now{};
   int64_t size = 0;
-  if (!ReadHeader(in.fd(), file, now, size, error)) return false;
+  if (!OpenWithHeader(data_file, in, now, size, error)) return false;
   if (now[kChangedFlagOffset] != 0) {
     since = AdditionsSince::kLeftOpen;
   } else if (SameHeader(now, point.header) && size == PointLength(Unpack(point.header))) {
@@ -230,13 +233,9 @@ bool AdditionsSincePoint(const std::string& data_file, const AdditionPoint& poin
 bool PointFitsFile(const std::string& data_file, const AdditionPoint& point, std::string* error) {
   const std::string& file = data_file;
   OpenFile in(file, O_RDONLY);
-  if (!in.ok()) {
-    Fail(error, file, SystemText());
-    return false;
-  }
   std::array<uint8_t, kDataHeaderSize> now{};
   int64_t size = 0;
-  if (!ReadHeader(in.fd(), file, now, size, error)) return false;
+  if (!OpenWithHeader(file, in, now, size, error)) return false;
   const Header then = Unpack(point.header);
   const std::string other = "it is not the file the additions were made to (it was replaced since)";
   if (then.rec_len < kDataHeaderSize || Unpack(now).rec_len != then.rec_len ||

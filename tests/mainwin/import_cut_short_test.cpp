@@ -8,6 +8,7 @@
 
 #include <array>
 #include <csignal>
+#include <functional>
 #include <map>
 
 #include "core/files/sighting_file.h"
@@ -135,8 +136,9 @@ class ImportCutShort : public test::SampleHomeOpening {
   }
 
   // Quillo started, then killed during the import at the step `calls` and
-  // `ui` choose.
-  void ImportKilled(KillingEngineCalls calls, bool kill_when_told = false) {
+  // `ui` choose, or that `arm` sets up in the child.
+  void ImportKilled(KillingEngineCalls calls, bool kill_when_told = false,
+                    const std::function<void()>& arm = {}) {
     ASSERT_TRUE(Start()) << ui.LastText();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -145,6 +147,7 @@ class ImportCutShort : public test::SampleHomeOpening {
       dialogs.FormsReady = true;
       dialogs.answers = {true, false};  // add them; do not confirm each
       dialogs.kill_when_told = kill_when_told;
+      if (arm) arm();
       Import(dialogs, &calls);
       ::_exit(3);
     }
@@ -215,24 +218,12 @@ TEST_F(ImportCutShort, TheNextStartUndoesItAndTheImportAgainAddsEachRecordOnce) 
 TEST_F(ImportCutShort, KilledWhileTheIndexesAreWrittenAtTheCloseItIsUndone) {
   ASSERT_NO_FATAL_FAILURE(WriteStreamFile());
   const std::map<std::string, int> before = Comments();
-  ASSERT_TRUE(Start()) << ui.LastText();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ImportUi dialogs;
-    dialogs.answers = {true, false};
+  ASSERT_NO_FATAL_FAILURE(ImportKilled({}, false, [] {
     engine::IsamProgressHook = [](uint16_t key_nr, int32_t placed, int32_t, std::span<uint8_t>,
                                   uint16_t) {
       if (key_nr == 2 && placed >= 200) ::raise(SIGKILL);
     };
-    Import(dialogs, nullptr);
-    ::_exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  Stop();
-  SetProperExit(false);
+  }));
   ASSERT_TRUE(Start()) << ui.LastText();
   EXPECT_NE(OnlyMessage().find("It has been undone"), std::string::npos);
   EXPECT_EQ(Comments(), before);
