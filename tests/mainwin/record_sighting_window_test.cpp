@@ -340,6 +340,47 @@ TEST_F(RecordThroughWindows, ALongParagraphTypedInTheConfirmationsFieldNoteKeeps
   EXPECT_EQ(joined, " " + typed);
 }
 
+// Esc in a Field Note with typed text asks before the text is lost: No
+// keeps the window and every character typed; Yes closes it with nothing
+// stored, and the sighting is written without a note.
+TEST_F(RecordThroughWindows, EscapeInATypedFieldNoteAsksBeforeTheTextIsLost) {
+  int row = 0;
+  ASSERT_NE(FirstSpecies(row), nullptr);
+  const int site = LinkedSite();
+  ASSERT_NE(site, 0);
+  QString typed;
+  while (typed.size() < 1500) typed += "Two adults feeding three young at the marsh edge. ";
+  std::vector<std::string> seen;
+  bool kept = false, closed = false;
+  ui.answers = {false, true};
+  RecordThroughTheWindows(row, site, seen, nullptr, [&](TRecConfirm* confirm) {
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* note = qobject_cast<TFieldNoteForm*>(modal);
+      ASSERT_NE(note, nullptr);
+      note->FieldNote->moveCursor(QTextCursor::End);
+      test::TypeText(note->FieldNote, typed);
+      QTest::keyClick(note->FieldNote, Qt::Key_Escape);
+      kept = note->isVisible() && note->FieldNote->toPlainText().endsWith(typed);
+      QTest::keyClick(note->FieldNote, Qt::Key_Escape);
+      closed = !note->isVisible();
+      if (!closed) note->reject();
+    });
+    QTest::mouseClick(confirm->NoteBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>(2, "Throw away what you typed in this Field Note?"));
+  ASSERT_EQ(state.Journal.size(), 1u);
+  SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(sightings.OpenSF());
+  uint8_t bytes[kSightingRecSize];
+  engine::GetRec(sightings.SightFile(), state.Journal[0].record_number, bytes);
+  ASSERT_TRUE(engine::IsamOK);
+  EXPECT_EQ(UnpackSighting(bytes).note_number, 0);
+  ASSERT_TRUE(sightings.CloseSF());
+}
+
 // The places table reopens on the page used last, here Cities. "Wal" begins
 // no city, so the first city stays highlighted; Enter then records nothing:
 // the table says so and offers the site that does begin with it.
