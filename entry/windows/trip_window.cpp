@@ -95,9 +95,9 @@ TTripForm::TTripForm(TripLog& log, bool large_fonts, QWidget* parent) : QDialog(
     button->setArrowType(Qt::DownArrow);
     const QKeySequence key(Qt::ALT | Qt::Key(Qt::Key_0 + number));
     button->setShortcut(key);
-    button->setToolTip(QStringLiteral("Sort by %1 (%2)")
-                           .arg(QString::fromLatin1(column),
-                                key.toString(QKeySequence::NativeText)));
+    button->setToolTip(
+        QStringLiteral("Sort by %1 (%2)")
+            .arg(QString::fromLatin1(column), key.toString(QKeySequence::NativeText)));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
   };

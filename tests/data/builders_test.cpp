@@ -201,11 +201,12 @@ TEST(NorthAmericanBandCodes, ACodeMadeFromANameNeverTakesTheBandersCodeOfAnother
   auto lines = MakeNorthAmericanBandCodeLines(world, banding);
   test::ScriptedUi ui;
   std::vector<std::pair<std::string, std::string>> given;
-  for (const auto& node : ParseBandCodes(lines.codes, &ui)) given.emplace_back(node.code, node.name);
-  EXPECT_EQ(given, (std::vector<std::pair<std::string, std::string>>{
-                       {"nogo", "Northern Goshawk"},
-                       {"wefl", "Pacific-slope Flycatcher"},
-                       {"amgo", "American Goldfinch"}}));
+  for (const auto& node : ParseBandCodes(lines.codes, &ui))
+    given.emplace_back(node.code, node.name);
+  EXPECT_EQ(given,
+            (std::vector<std::pair<std::string, std::string>>{{"nogo", "Northern Goshawk"},
+                                                              {"wefl", "Pacific-slope Flycatcher"},
+                                                              {"amgo", "American Goldfinch"}}));
   EXPECT_TRUE(ParseBandSelCodes(lines.shared, ui).empty());
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }

@@ -423,9 +423,9 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
   std::vector<BandingCode> banding;
   ASSERT_TRUE(ReadBandingCodes(sources.banding, banding, &error)) << error;
   std::map<std::string, std::vector<std::string>> holders;
-  for (const BandCodeNodeType& entry : state.BandCodeList) holders[entry.code].push_back(entry.name);
-  for (const BandingCode& entry : banding)
-    EXPECT_LE(holders[entry.code].size(), 1u) << entry.code;
+  for (const BandCodeNodeType& entry : state.BandCodeList)
+    holders[entry.code].push_back(entry.name);
+  for (const BandingCode& entry : banding) EXPECT_LE(holders[entry.code].size(), 1u) << entry.code;
   EXPECT_EQ(holders["amgo"], std::vector<std::string>{"American Goldfinch"});
 }
 

@@ -148,7 +148,8 @@ TEST(PlacesChoose, ARefusedChoiceClearsTheTypedName) {
     f.state.EntryBusy = !c.callers_check;
     PlacesEditor& e = f.Editor();
     ASSERT_TRUE(e.ChangeTab(c.level - 1));
-    for (const char* ch = c.typed_first; *ch; ++ch) e.TypeCharacter(static_cast<unsigned char>(*ch));
+    for (const char* ch = c.typed_first; *ch; ++ch)
+      e.TypeCharacter(static_cast<unsigned char>(*ch));
     ASSERT_EQ(e.SelectedSlot(), FindPlace(f.state.Places, refused));
     EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
     EXPECT_EQ(e.SearchText(), "");
@@ -651,8 +652,7 @@ TEST(PlacesLink, LinkingMovesUpRefusesLowerPagesAndCompletes) {
   e.Link();
   EXPECT_TRUE(e.Linking());
   EXPECT_EQ(e.Level(), 4);
-  EXPECT_EQ(e.Caption(),
-            "LINKING  ~  Pima ~ Double-click the target Place or press Enter on it");
+  EXPECT_EQ(e.Caption(), "LINKING  ~  Pima ~ Double-click the target Place or press Enter on it");
   ASSERT_EQ(f.ui.Texts("attention").size(), 1u);
   EXPECT_EQ(f.ui.Texts("attention")[0].rfind("\n\rYou are LINKING Pima", 0), 0u);
   for (int tab : {0, 1, 2}) {

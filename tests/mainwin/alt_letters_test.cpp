@@ -77,12 +77,11 @@ const std::map<std::string, std::set<QString>>& PassedOver() {
       // field, the month and year buttons repeat what is typed, Esc cancels;
       // Ditto is a glyph.
       {"quillo::TDateEntryForm",
-       {"MonthEdit",    "DayEdit",       "YearEdit",
-        "MonthSpin",    "DaySpin",       "YearSpin",      "CMonthSpin",    "CYearSpin",
-        "CancelButton", "DittoBtn",      "SpeedButton1",  "SpeedButton2",  "SpeedButton3",
-        "SpeedButton4", "SpeedButton5",  "SpeedButton6",  "SpeedButton7",  "SpeedButton8",
-        "SpeedButton9", "SpeedButton10", "SpeedButton11", "SpeedButton12", "ThisYrBtn",
-        "LastYrBtn"}},
+       {"MonthEdit",     "DayEdit",       "YearEdit",     "MonthSpin",    "DaySpin",
+        "YearSpin",      "CMonthSpin",    "CYearSpin",    "CancelButton", "DittoBtn",
+        "SpeedButton1",  "SpeedButton2",  "SpeedButton3", "SpeedButton4", "SpeedButton5",
+        "SpeedButton6",  "SpeedButton7",  "SpeedButton8", "SpeedButton9", "SpeedButton10",
+        "SpeedButton11", "SpeedButton12", "ThisYrBtn",    "LastYrBtn"}},
       // Ditto is Ctrl+P or Ctrl+'; the quantity is typed; the characters to
       // put in follow the comment in the tab order.
       {"quillo::TCommentForm", {"SpinButton1", "DittoBtn", "CharBox"}},

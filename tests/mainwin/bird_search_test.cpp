@@ -227,10 +227,11 @@ TEST_F(Search, LettersJumpAndBandCodeOfTheSelection) {
 TEST(BandSearch, TheBandersBirdAloneInNorthAmericaAndFirstInTheWorld) {
   AppState state;
   int16_t line = 1;
-  for (const Row& row : {Row{"Hawks, Eagles, and Kites", "Accipitriformes", "Accipitridae", 0, true},
-                         Row{"American Goshawk", "Astur", "atricapillus", 10, true},
-                         Row{"Finches", "Passeriformes", "Fringillidae", 0, true},
-                         Row{"American Goldfinch", "Spinus", "tristis", 20, true}}) {
+  for (const Row& row :
+       {Row{"Hawks, Eagles, and Kites", "Accipitriformes", "Accipitridae", 0, true},
+        Row{"American Goshawk", "Astur", "atricapillus", 10, true},
+        Row{"Finches", "Passeriformes", "Fringillidae", 0, true},
+        Row{"American Goldfinch", "Spinus", "tristis", 20, true}}) {
     MasterRecType record;
     record.english_name = row.english;
     record.genus = row.genus;
@@ -241,8 +242,8 @@ TEST(BandSearch, TheBandersBirdAloneInNorthAmericaAndFirstInTheWorld) {
     state.NAList.Append(record, line++);
   }
   test::ScriptedUi ui;
-  const BandCodeLines north_american =
-      MakeNorthAmericanBandCodeLines(state.WorldList, {{"amgo", "American Goldfinch", "Spinus tristis"}});
+  const BandCodeLines north_american = MakeNorthAmericanBandCodeLines(
+      state.WorldList, {{"amgo", "American Goldfinch", "Spinus tristis"}});
   state.BandCodeList = ParseBandCodes(north_american.codes, &ui);
   state.BandSelList = ParseBandSelCodes(north_american.shared, ui);
   const BandCodeLines world = MakeWorldBandCodeLines(state.WorldList);

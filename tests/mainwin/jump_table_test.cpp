@@ -7,7 +7,6 @@
 
 #include "mainwin/family_form.h"
 #include "tests/support/qt_app.h"
-
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -100,10 +99,10 @@ TEST(JumpTable, TypedLettersFindTheNextNameThatBeginsWithThem) {
     int start;
     int cell;
   } cases[] = {
-      {"b", 0, 1},   {"B", 2, 2},    // on from the start cell
-      {"b", 5, 1},                   // and round from the first
-      {"bu", 0, 2},  {"blu", 0, 4},  // leading blanks and letter case aside
-      {"z", 0, -1},  {"", 0, -1},
+      {"b", 0, 1},  {"B", 2, 2},    // on from the start cell
+      {"b", 5, 1},                  // and round from the first
+      {"bu", 0, 2}, {"blu", 0, 4},  // leading blanks and letter case aside
+      {"z", 0, -1}, {"", 0, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(JumpCellTyped(grid, c.typed, c.start), c.cell) << c.typed << " from " << c.start;

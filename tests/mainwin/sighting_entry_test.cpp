@@ -218,8 +218,7 @@ TEST_F(Road, ReleasingEveryFixLetsThemGoDownAgain) {
   entry->PlaceButtonClick();
   entry->CommentButtonClick();
   entry->ReleaseFixButtons();
-  EXPECT_FALSE(entry->DateButtonDown() || entry->PlaceButtonDown() ||
-               entry->CommentButtonDown());
+  EXPECT_FALSE(entry->DateButtonDown() || entry->PlaceButtonDown() || entry->CommentButtonDown());
   EXPECT_TRUE(state.FixAllowed);
   entry->PlaceButtonClick();
   EXPECT_TRUE(entry->PlaceButtonDown());

@@ -132,8 +132,9 @@ std::vector<KeyRow> ReadKeyTable(const fs::path& file, std::string* error) {
     }
   }
   if (html.hasError()) *error = html.errorString().toStdString();
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const KeyRow& row) { return row.keys.empty(); }),
-             rows.end());
+  rows.erase(
+      std::remove_if(rows.begin(), rows.end(), [](const KeyRow& row) { return row.keys.empty(); }),
+      rows.end());
   return rows;
 }
 
@@ -624,9 +625,10 @@ class WindowWatch : public QObject {
 
 // The key a row names, as Qt knows it.
 QKeyCombination KeyNamed(const std::string& name) {
-  static const std::map<std::string, QKeyCombination> spoken = {
-      {"Enter", Qt::Key_Return}, {"Page Up", Qt::Key_PageUp}, {"Page Down", Qt::Key_PageDown},
-      {"Esc", Qt::Key_Escape}};
+  static const std::map<std::string, QKeyCombination> spoken = {{"Enter", Qt::Key_Return},
+                                                                {"Page Up", Qt::Key_PageUp},
+                                                                {"Page Down", Qt::Key_PageDown},
+                                                                {"Esc", Qt::Key_Escape}};
   if (auto found = spoken.find(name); found != spoken.end()) return found->second;
   const QKeySequence keys = QKeySequence::fromString(QString::fromStdString(name));
   return keys.isEmpty() ? QKeyCombination() : keys[0];
@@ -701,8 +703,8 @@ TEST_F(GuideKeys, EveryKeyOfTheKeysTableDoesWhatARowSays) {
       if (auto setup = before.find(key); setup != before.end()) setup->second();
       QApplication::processEvents();
       const Seen was = seen();
-      QWidget* target = window->MasterGrid->hasFocus() ? static_cast<QWidget*>(window->MasterGrid)
-                                                       : window.get();
+      QWidget* target =
+          window->MasterGrid->hasFocus() ? static_cast<QWidget*>(window->MasterGrid) : window.get();
       if (key.size() == 1)
         QTest::keyClick(target, key[0]);
       else

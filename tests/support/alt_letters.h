@@ -12,8 +12,8 @@
 // name and caption, so that a failure says what to mend.
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAction>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGroupBox>
