@@ -109,26 +109,31 @@ TEST(JumpTable, TypedLettersFindTheNextNameThatBeginsWithThem) {
 }
 
 // The window: letters typed at a typist's pace (30 ms a key) highlight the
-// family they begin, Enter picks it; "J" still switches the table.
+// family they begin, in whichever column it stands, and Enter picks it; "J"
+// still switches the table.
 TEST(JumpTable, TheWindowTakesTypedLetters) {
   test::EnsureQtApp();
   test::TempDir dir;
   JumpTableModel model = LoadedModel(dir);
+  // Twenty names fill the first column; the rest stand in the next.
+  model.tables.alphabetic.clear();
+  for (int i = 0; i < 20; ++i) model.tables.alphabetic.push_back("Ducks " + std::to_string(i));
+  for (const char* name : {"Quail", "Vireos", "Warblers"})
+    model.tables.alphabetic.push_back(name);
   TFamilyForm form(model, true, false);
   form.show();
-  QTest::keyClicks(form.FamilyGrid, "qu", Qt::NoModifier, 30);
-  EXPECT_EQ(form.FamilyGrid->currentItem()->text().toStdString(), "Quail");
+  QTest::keyClicks(form.FamilyGrid, "vi", Qt::NoModifier, 30);
+  EXPECT_EQ(form.FamilyGrid->currentItem()->text().toStdString(), "Vireos");
   QTest::qWait(QApplication::keyboardInputInterval() + 50);
-  QTest::keyClicks(form.FamilyGrid, "d", Qt::NoModifier, 30);
+  QTest::keyClicks(form.FamilyGrid, "q", Qt::NoModifier, 30);
   QTest::keyClick(form.FamilyGrid, Qt::Key_Return);
-  EXPECT_EQ(form.JumpChoice(), "Ducks");
+  EXPECT_EQ(form.JumpChoice(), "Quail");
   TFamilyForm again(model, true, false);
   again.show();
   QTest::keyClick(again.FamilyGrid, Qt::Key_J);
   EXPECT_EQ(again.FamilyGrid->columnCount(), 2);  // the taxonomic table
   QTest::keyClicks(again.FamilyGrid, "gr", Qt::NoModifier, 30);
   EXPECT_EQ(again.FamilyGrid->currentItem()->text().toStdString(), "Grebes");
-  model.taxonomic = false;
 }
 
 TEST(JumpTable, AMissingFileLeavesTheTableUnavailable) {
