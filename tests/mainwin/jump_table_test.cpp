@@ -118,8 +118,7 @@ TEST(JumpTable, TheWindowTakesTypedLetters) {
   // Twenty names fill the first column; the rest stand in the next.
   model.tables.alphabetic.clear();
   for (int i = 0; i < 20; ++i) model.tables.alphabetic.push_back("Ducks " + std::to_string(i));
-  for (const char* name : {"Quail", "Vireos", "Warblers"})
-    model.tables.alphabetic.push_back(name);
+  for (const char* name : {"Quail", "Vireos", "Warblers"}) model.tables.alphabetic.push_back(name);
   TFamilyForm form(model, true, false);
   form.show();
   QTest::keyClicks(form.FamilyGrid, "vi", Qt::NoModifier, 30);
