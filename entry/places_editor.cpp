@@ -274,6 +274,9 @@ PlacesOutcome PlacesEditor::Choose() {
   }
   const PlaceRecType& place = state_.Places[slot];
   if (hooks_.AcceptChoice && !hooks_.AcceptChoice(place.place_number)) {
+    // The next name typed starts a search of its own, not one behind the
+    // name refused.
+    ClearSearch();
     state_.CurPlace = 0;
     return PlacesOutcome::kStay;
   }
@@ -291,6 +294,7 @@ PlacesOutcome PlacesEditor::Choose() {
   } else {
     return PlacesOutcome::kCloseOk;
   }
+  ClearSearch();
   state_.CurPlace = 0;
   return PlacesOutcome::kStay;
 }

@@ -442,7 +442,9 @@ void TQloMain::BuildWindow() {
                            "Switch between World, NA, and Checklist modes");
   ListButton = MakeButton(central, "ListButton", "List",
                           "Show all sighting records of the highlighted bird - F11");
-  WhereButton = MakeButton(central, "WhereButton", "StateCL", "In checklists of which states?");
+  WhereButton =
+      MakeButton(central, "WhereButton", "StateCL", "In checklists of which states? (Alt+G)");
+  WhereButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
   SubSpeciesBtn = MakeButton(central, "SubSpeciesBtn", "SubSpec", "Subspecies of this bird");
   ScrollUpButton = MakeButton(central, "ScrollUpButton", QString::fromUtf8("\xE2\x96\xB2"),
                               "Scroll up through list");
@@ -571,6 +573,21 @@ void TQloMain::BuildWindow() {
   shortcut(Qt::Key_F10, [this] { NextButtonClick(); });
   shortcut(Qt::Key_F2, [this] { ShowScreenInfo(); });
   shortcut(Qt::Key_F11, [this] { ListButtonClick(); });
+  shortcut(Qt::Key_F7, [this] { SubSpeciesBtnClick(); });
+  shortcut(Qt::SHIFT | Qt::Key_F12, [this] { FontBtnClick(); });
+  shortcut(Qt::CTRL | Qt::Key_F12, [this] { ScaleBtnClick(); });
+  // The buttons without a letter of their own, and the keys that work them:
+  // the list's own keys, the menu item's F12 and the short cuts above.
+  GiveKey(ListButton, Qt::Key_F11);
+  GiveKey(SubSpeciesBtn, Qt::Key_F7);
+  GiveKey(LatinBtn, Qt::Key_F12);
+  GiveKey(FontBtn, Qt::SHIFT | Qt::Key_F12);
+  GiveKey(ScaleBtn, Qt::CTRL | Qt::Key_F12);
+  GiveKey(ScrollUpButton, Qt::Key_Up);
+  GiveKey(ScrollDownButton, Qt::Key_Down);
+  GiveKey(UpButton, Qt::Key_PageUp);
+  GiveKey(DownButton, Qt::Key_PageDown);
+  GiveKey(AbortButton, Qt::Key_Escape);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (letter - 'A'))),
              [this, letter] { search_.LetterJump(letter); });
@@ -875,7 +892,11 @@ void TQloMain::BuildHelpAndPopup() {
   QAction* fix_comment = Item(MainPopup, "PopAltC", "Alt+C", {}, QKeySequence(Qt::ALT | Qt::Key_C));
   QAction* focus_list = Item(
       MainPopup, "AltMPop", "Alt+M", [this] { AltMPopClick(); }, QKeySequence(Qt::ALT | Qt::Key_M));
-  addActions({fix_date, fix_place, fix_comment, focus_list});
+  // One key lets go of every Fix button at once.
+  QAction* release_fixes = Item(
+      MainPopup, "PopAltQ", "Alt+Q", [this] { entry_->ReleaseFixButtons(); },
+      QKeySequence(Qt::ALT | Qt::Key_Q));
+  addActions({fix_date, fix_place, fix_comment, focus_list, release_fixes});
   setContextMenuPolicy(Qt::CustomContextMenu);
   MasterGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this] { MainPopupPopup(); });
@@ -983,10 +1004,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   }
   ShowOptionItems();
   ShowBirdNumberPanel();
-  if (state_.RangeDataLoaded) {
-    WhereButton->setText("Ran&ge");
-    WhereButton->setToolTip("In checklists of which states or nations?");
-  }
+  if (state_.RangeDataLoaded) ShowWhereButton();
   SetListFontSize();
   // The Part's size, never larger than the screen.
   const int width = std::min(area.width(), kColumns * column_width_ + 150);
@@ -1041,18 +1059,24 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
   return hooks;
 }
 
-bool TQloMain::OpenDataSet() {
-  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
-  // The print options follow the data set just opened.
-  report_output_->ApplyPrintPrefs(LoadDataSetPrintPrefs(state_, ui_));
-  LoadEntryTables();
+void TQloMain::ShowWhereButton() {
   if (state_.RangeDataLoaded) {
     WhereButton->setText("Ran&ge");
     WhereButton->setToolTip("In checklists of which states or nations?");
   } else {
     WhereButton->setText("StateCL");
-    WhereButton->setToolTip("In checklists of which states?");
+    // Every letter of "StateCL" is another control's: Alt+G, as Ran&ge.
+    WhereButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    WhereButton->setToolTip("In checklists of which states? (Alt+G)");
   }
+}
+
+bool TQloMain::OpenDataSet() {
+  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  // The print options follow the data set just opened.
+  report_output_->ApplyPrintPrefs(LoadDataSetPrintPrefs(state_, ui_));
+  LoadEntryTables();
+  ShowWhereButton();
   FillDataSetMenu();
   view_.FillMasterGrid();
   ShowModeTitle();
@@ -1612,8 +1636,9 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
 }
 
 bool TQloMain::EscapePick() {
-  // Esc ends a species pick for the listing criteria, as the red X does.
-  if (!state_.ListPickMode) return false;
+  // Esc ends a species pick for the listing criteria, or checklist marking,
+  // as the red X does.
+  if (!state_.ListPickMode && !state_.CLMarking) return false;
   AbortButtonClick();
   return true;
 }

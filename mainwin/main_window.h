@@ -375,8 +375,11 @@ class TQloMain : public QMainWindow {
   void AfterMasterEdit();
   UtilityHooks MakeUtilityHooks();
   void ResetMarkingLabels();
-  // Esc during a species pick for the listing criteria: true when it ended one.
+  // Esc during a species pick for the listing criteria or checklist marking:
+  // true when it ended one.
   bool EscapePick();
+  // Ran&ge with range data, else StateCL; Alt+G either way.
+  void ShowWhereButton();
   // The bird-number panel as the option "Show Bird Numbers" stands.
   void ShowBirdNumberPanel();
   // After the checklist menu or an invoke: the list of the mode it left,

@@ -57,6 +57,11 @@ void SightingEntry::ClearFixButtons() {
   ui_.ProcessPendingEvents();
 }
 
+void SightingEntry::ReleaseFixButtons() {
+  date_down_ = place_down_ = comment_down_ = false;
+  if (hooks_.FixButtonsChanged) hooks_.FixButtonsChanged();
+}
+
 bool SightingEntry::IsAnyFixSet() const {
   return state_.FixDate || state_.FixPlace || state_.FixComment;
 }

@@ -155,7 +155,9 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
   outing->addWidget(MinutesEdit, 0, 3);
   outing->addWidget(new QLabel("Duration (minutes):", this), 1, 0);
   outing->addWidget(DurationEdit, 1, 1);
-  outing->addWidget(new QLabel("Party Size:", this), 1, 2);
+  auto* party_label = new QLabel("Part&y Size:", this);
+  party_label->setBuddy(PartyEdit);
+  outing->addWidget(party_label, 1, 2);
   outing->addWidget(PartyEdit, 1, 3);
   outing->addWidget(new QLabel("Distance (miles):", this), 2, 0);
   outing->addWidget(DistanceEdit, 2, 1);
@@ -170,8 +172,8 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
 
   auto* statements_box = new QGroupBox("Statements", this);
   auto* statements = new QFormLayout(statements_box);
-  statements->addRow("All Species Were Recorded:", SpeciesBox);
-  statements->addRow("All Records Reflect True Counts:", CountBox);
+  statements->addRow("All &Species Were Recorded:", SpeciesBox);
+  statements->addRow("All Records Reflect True &Counts:", CountBox);
 
   auto* file_box = new QGroupBox("Export File", this);
   auto* file_layout = new QVBoxLayout(file_box);

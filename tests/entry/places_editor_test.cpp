@@ -126,6 +126,39 @@ TEST(PlacesChoose, ASightingsPlaceMustBeBelowTheNationsThatTakeStates) {
   }
 }
 
+// A place refused as it is chosen (the caller's check, or a continent for a
+// sighting): the typed name goes with the refusal, so the next name typed is
+// searched for alone.
+TEST(PlacesChoose, ARefusedChoiceClearsTheTypedName) {
+  struct Case {
+    bool callers_check;
+    int level;
+    const char* refused;
+    const char* typed_first;
+    const char* wanted;
+    const char* typed_next;
+  };
+  for (const Case& c : {Case{true, 4, "New Hampshire", "New H", "Massachusetts", "Massa"},
+                        Case{false, 6, "North America", "North", "Oceania", "Oce"}}) {
+    SCOPED_TRACE(c.refused);
+    PlacesFixture f;
+    const int refused = f.Put(c.level, c.refused);
+    const int wanted = f.Put(c.level, c.wanted);
+    if (c.callers_check) f.accept = [refused](int place) { return place != refused; };
+    f.state.EntryBusy = !c.callers_check;
+    PlacesEditor& e = f.Editor();
+    ASSERT_TRUE(e.ChangeTab(c.level - 1));
+    for (const char* ch = c.typed_first; *ch; ++ch)
+      e.TypeCharacter(static_cast<unsigned char>(*ch));
+    ASSERT_EQ(e.SelectedSlot(), FindPlace(f.state.Places, refused));
+    EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
+    EXPECT_EQ(e.SearchText(), "");
+    for (const char* ch = c.typed_next; *ch; ++ch) e.TypeCharacter(static_cast<unsigned char>(*ch));
+    EXPECT_FALSE(e.SearchUnmatched()) << e.NoMatchText();
+    EXPECT_EQ(e.SelectedSlot(), FindPlace(f.state.Places, wanted));
+  }
+}
+
 TEST(PlacesChoose, AnEmptyCellChoosesNothingAndCancelAndEscapeClear) {
   PlacesFixture f;
   f.Put(1, "Pond");
@@ -619,8 +652,7 @@ TEST(PlacesLink, LinkingMovesUpRefusesLowerPagesAndCompletes) {
   e.Link();
   EXPECT_TRUE(e.Linking());
   EXPECT_EQ(e.Level(), 4);
-  EXPECT_EQ(e.Caption(),
-            "LINKING  ~  Pima ~ Double-click the target Place or press Enter on it");
+  EXPECT_EQ(e.Caption(), "LINKING  ~  Pima ~ Double-click the target Place or press Enter on it");
   ASSERT_EQ(f.ui.Texts("attention").size(), 1u);
   EXPECT_EQ(f.ui.Texts("attention")[0].rfind("\n\rYou are LINKING Pima", 0), 0u);
   for (int tab : {0, 1, 2}) {

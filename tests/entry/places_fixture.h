@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // A small places table and a places editor with scripted dialogs.
 #include <deque>
 #include <memory>
@@ -65,6 +66,7 @@ class PlacesFixture {
         if (note == 0) note = next_note;
         deleted = delete_note;
       };
+      hooks.AcceptChoice = accept;
       editor = std::make_unique<PlacesEditor>(state, ui, picker, hooks);
       editor->Open();
     }
@@ -88,6 +90,8 @@ class PlacesFixture {
 
   std::deque<std::string> names;
   std::vector<std::string> asked_names;
+  // The caller's own check of a chosen place (none when empty); set before Editor().
+  std::function<bool(int place_number)> accept;
   std::vector<PlaceChainType> linkage_shown;
   std::set<int> sighted;
   bool sightings_unknown = false;

@@ -19,11 +19,11 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "data/home_builder.h"
+#include "engine/isam.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
-#include "engine/isam.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/rec_confirm.h"
 #include "mainwin/main_window.h"
@@ -338,6 +338,47 @@ TEST_F(RecordThroughWindows, ALongParagraphTypedInTheConfirmationsFieldNoteKeeps
     joined += (i == first ? "" : " ") + note.lines[i];
   }
   EXPECT_EQ(joined, " " + typed);
+}
+
+// Esc in a Field Note with typed text asks before the text is lost: No
+// keeps the window and every character typed; Yes closes it with nothing
+// stored, and the sighting is written without a note.
+TEST_F(RecordThroughWindows, EscapeInATypedFieldNoteAsksBeforeTheTextIsLost) {
+  int row = 0;
+  ASSERT_NE(FirstSpecies(row), nullptr);
+  const int site = LinkedSite();
+  ASSERT_NE(site, 0);
+  QString typed;
+  while (typed.size() < 1500) typed += "Two adults feeding three young at the marsh edge. ";
+  std::vector<std::string> seen;
+  bool kept = false, closed = false;
+  ui.answers = {false, true};
+  RecordThroughTheWindows(row, site, seen, nullptr, [&](TRecConfirm* confirm) {
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* note = qobject_cast<TFieldNoteForm*>(modal);
+      ASSERT_NE(note, nullptr);
+      note->FieldNote->moveCursor(QTextCursor::End);
+      test::TypeText(note->FieldNote, typed);
+      QTest::keyClick(note->FieldNote, Qt::Key_Escape);
+      kept = note->isVisible() && note->FieldNote->toPlainText().endsWith(typed);
+      QTest::keyClick(note->FieldNote, Qt::Key_Escape);
+      closed = !note->isVisible();
+      if (!closed) note->reject();
+    });
+    QTest::mouseClick(confirm->NoteBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>(2, "Throw away what you typed in this Field Note?"));
+  ASSERT_EQ(state.Journal.size(), 1u);
+  SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(sightings.OpenSF());
+  uint8_t bytes[kSightingRecSize];
+  engine::GetRec(sightings.SightFile(), state.Journal[0].record_number, bytes);
+  ASSERT_TRUE(engine::IsamOK);
+  EXPECT_EQ(UnpackSighting(bytes).note_number, 0);
+  ASSERT_TRUE(sightings.CloseSF());
 }
 
 // The places table reopens on the page used last, here Cities. "Wal" begins

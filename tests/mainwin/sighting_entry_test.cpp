@@ -210,6 +210,21 @@ TEST_F(Road, FixButtonsNeedARecordedSightingAndReuseDateAndPlace) {
   EXPECT_FALSE(entry->DateButtonDown() || entry->PlaceButtonDown() || state.FixAllowed);
 }
 
+// The user's one key for every Fix: all three go up, and any may go down
+// again at once, without another sighting first.
+TEST_F(Road, ReleasingEveryFixLetsThemGoDownAgain) {
+  Enter(10, kCancun);
+  entry->DateButtonClick();
+  entry->PlaceButtonClick();
+  entry->CommentButtonClick();
+  entry->ReleaseFixButtons();
+  EXPECT_FALSE(entry->DateButtonDown() || entry->PlaceButtonDown() || entry->CommentButtonDown());
+  EXPECT_TRUE(state.FixAllowed);
+  entry->PlaceButtonClick();
+  EXPECT_TRUE(entry->PlaceButtonDown());
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+}
+
 TEST_F(Road, FirstNorthAmericanSightingCountsOnce) {
   Enter(30, kCancun);  // not in the ABA area
   EXPECT_EQ(Node(30)->record.aba_seen, 0);

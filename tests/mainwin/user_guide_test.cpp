@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,21 +16,26 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 
 #include "checklists/checklist_services_impl.h"
+#include "checklists/windows/checklist_windows.h"
+#include "core/rules/stream_list.h"
 #include "core/text/cp1252.h"
 #include "data/home_builder.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
+#include "platform/window_helpers.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_main_window.h"
@@ -46,10 +52,18 @@ fs::path GuideSource() {
 }
 
 // What the guide names, by its marks: menu paths ("File > Initialize"),
-// keys, buttons of the main window, and its pictures.
+// keys (outside the keys chapter, whose table is pressed key by key),
+// buttons of the main window, and its pictures.
 struct GuideNames {
   std::vector<std::string> menus, keys, buttons, pictures;
   std::string error;  // empty when the file is well formed
+};
+
+// A row of the keys chapter's table of the main window's keys: the keys of
+// its first cell and what the second says they do.
+struct KeyRow {
+  std::vector<std::string> keys;
+  std::string does;
 };
 
 GuideNames ReadGuide(const fs::path& file) {
@@ -60,14 +74,17 @@ GuideNames ReadGuide(const fs::path& file) {
     return names;
   }
   QXmlStreamReader html(&in);
+  bool keys_chapter = false;
   while (!html.atEnd()) {
     if (html.readNext() != QXmlStreamReader::StartElement) continue;
     const QString element = html.name().toString();
     const QString kind = html.attributes().value("class").toString();
+    if (element == "h2") keys_chapter = html.attributes().value("id") == QLatin1String("keys");
     if (element == "img") {
       names.pictures.push_back(html.attributes().value("src").toString().toStdString());
     } else if (element == "kbd") {
-      names.keys.push_back(html.readElementText().simplified().toStdString());
+      const std::string key = html.readElementText().simplified().toStdString();
+      if (!keys_chapter) names.keys.push_back(key);
     } else if (element == "span" && kind == "menu") {
       names.menus.push_back(html.readElementText().simplified().toStdString());
     } else if (element == "span" && kind == "button") {
@@ -78,6 +95,47 @@ GuideNames ReadGuide(const fs::path& file) {
     names.error =
         html.errorString().toStdString() + " at line " + std::to_string(html.lineNumber());
   return names;
+}
+
+// The rows of the first table of the keys chapter.
+std::vector<KeyRow> ReadKeyTable(const fs::path& file, std::string* error) {
+  std::vector<KeyRow> rows;
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) {
+    *error = "cannot read " + file.string();
+    return rows;
+  }
+  QXmlStreamReader html(&in);
+  bool keys_chapter = false;
+  bool in_table = false;
+  int cell = 0;
+  while (!html.atEnd() && !html.hasError()) {
+    const auto token = html.readNext();
+    const QString element = html.name().toString();
+    if (token == QXmlStreamReader::EndElement && element == "table" && in_table) break;
+    if (token == QXmlStreamReader::Characters && in_table && cell == 2 && !rows.empty())
+      rows.back().does += html.text().toString().toStdString();
+    if (token != QXmlStreamReader::StartElement) continue;
+    if (element == "h2") keys_chapter = html.attributes().value("id") == QLatin1String("keys");
+    if (!keys_chapter) continue;
+    if (element == "table") in_table = true;
+    if (!in_table) continue;
+    if (element == "tr") {
+      rows.push_back({});
+      cell = 0;
+    } else if (element == "td") {
+      ++cell;
+    } else if (element == "kbd" && cell == 1) {
+      rows.back().keys.push_back(html.readElementText().simplified().toStdString());
+    } else if (element == "kbd" && cell == 2) {
+      rows.back().does += html.readElementText().toStdString();
+    }
+  }
+  if (html.hasError()) *error = html.errorString().toStdString();
+  rows.erase(
+      std::remove_if(rows.begin(), rows.end(), [](const KeyRow& row) { return row.keys.empty(); }),
+      rows.end());
+  return rows;
 }
 
 // A caption as the guide writes it: no accelerator marks, no trailing dots.
@@ -489,6 +547,194 @@ TEST_F(UserGuide, EveryMenuItemKeyAndButtonItNamesExists) {
   for (QPushButton* button : window->findChildren<QPushButton*>())
     buttons.insert(Plain(button->text()));
   for (const std::string& button : named.buttons) EXPECT_TRUE(buttons.count(button)) << button;
+}
+
+// The keys chapter's table of the main window's keys names only keys that
+// work: each key of each row, pressed on the main list as a user presses
+// it, does something a user can see (a window, a message, the list or the
+// selection moving, a button, font, size or mode changing), a window where
+// the row says it opens one, or nothing at all where the row says "nothing
+// happens". The keys given to the buttons without a letter are all in the
+// table.
+class GuideKeys : public UserGuide {
+ protected:
+  void SetUp() override {
+    ui.FormsReady = true;
+    state.ProgDir = *made_ / "home";
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallChecklistWindows(checklists);
+    window = std::make_unique<TQloMain>(state, ui, std::move(checklists), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    ASSERT_TRUE(window->OpenDataSet());
+    window->OpenLocal = [](const fs::path&) { return false; };
+  }
+};
+
+// What a key may change, as the user sees it.
+struct Seen {
+  const SpeciesNode* top;
+  int selected;
+  size_t said;
+  int windows;
+  bool latin;
+  QString font;
+  bool bold;
+  QSize size;
+  bool streaming;
+  std::array<bool, 3> fixed;
+  bool marking;
+  bool list_has_keys;
+  bool operator==(const Seen&) const = default;
+};
+
+// Counts the windows that come up beside the main window, and closes them:
+// a modal one at once, the others once the key is done.
+class WindowWatch : public QObject {
+ public:
+  explicit WindowWatch(QWidget* main) : main_(main) {
+    qApp->installEventFilter(this);
+    connect(&timer_, &QTimer::timeout, this, [] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
+    });
+    timer_.start(10);
+  }
+  ~WindowWatch() override { qApp->removeEventFilter(this); }
+  int shown = 0;
+  void CloseTheOthers() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != main_ && top->isVisible() && !top->inherits("QMenu")) top->close();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow() && widget != main_ && !widget->inherits("QMenu") &&
+          !widget->inherits("QTipLabel"))
+        ++shown;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* main_;
+  QTimer timer_;
+};
+
+// The key a row names, as Qt knows it.
+QKeyCombination KeyNamed(const std::string& name) {
+  static const std::map<std::string, QKeyCombination> spoken = {{"Enter", Qt::Key_Return},
+                                                                {"Page Up", Qt::Key_PageUp},
+                                                                {"Page Down", Qt::Key_PageDown},
+                                                                {"Esc", Qt::Key_Escape}};
+  if (auto found = spoken.find(name); found != spoken.end()) return found->second;
+  const QKeySequence keys = QKeySequence::fromString(QString::fromStdString(name));
+  return keys.isEmpty() ? QKeyCombination() : keys[0];
+}
+
+TEST_F(GuideKeys, EveryKeyOfTheKeysTableDoesWhatARowSays) {
+  std::string error;
+  const std::vector<KeyRow> rows = ReadKeyTable(state.ProgDir / data::kUserGuideFile, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_GE(rows.size(), 30u);
+
+  // A place in the middle of the list, on a species.
+  SpeciesNode* middle = state.ListHead;
+  for (int i = 0; i < 120 && middle->next; ++i) middle = middle->next;
+  int species_cell = 5;
+  WindowWatch windows(window.get());
+  auto seen = [&] {
+    return Seen{window->View().Top(),
+                window->View().Selected(),
+                ui.shown.size(),
+                windows.shown,
+                state.Options.MainDisplaySci,
+                window->MasterGrid->font().family(),
+                window->MasterGrid->font().bold(),
+                window->size(),
+                state.Stream.Streaming,
+                {window->DateButton->isChecked(), window->PlaceButton->isChecked(),
+                 window->CommentButton->isChecked()},
+                state.CLMarking,
+                window->MasterGrid->hasFocus()};
+  };
+  // What a few keys need first: a Find to go on with, a stream, records in
+  // it, a checklist being marked, a Fix button down, the keys elsewhere.
+  const std::map<std::string, std::function<void()>> before = {
+      {"F3", [&] { window->Search().FindSpecies("a"); }},
+      {"F10", [&] { window->Search().FindSpecies("a"); }},
+      {",", [&] { window->Search().FindSpecies("a"); }},
+      {"F6", [&] { window->StartSightingRecordStream1Click(); }},
+      {"F8",
+       [&] {
+         StreamRecType record;
+         record.sighting.species = middle->record.species_number;
+         AppendStreamRecord(state, record);
+         if (state.Stream.Changed) state.Stream.Changed();
+       }},
+      {"Esc",
+       [&] {
+         state.CLMarking = true;
+         window->ShowMarkingControls();
+       }},
+      {"Alt+Q",
+       [&] {
+         state.FixAllowed = true;
+         window->DateButtonClick();
+       }},
+      {"Alt+M", [&] { window->MasterGrid->clearFocus(); }},
+  };
+
+  std::set<std::string> named;
+  for (const KeyRow& row : rows) {
+    const bool idle = row.does.find("nothing happens") != std::string::npos;
+    for (const std::string& key : row.keys) {
+      SCOPED_TRACE(key + ": " + row.does);
+      const QKeyCombination combination = KeyNamed(key);
+      ASSERT_NE(combination, QKeyCombination()) << "no key of that name";
+      named.insert(QKeySequence(combination).toString(QKeySequence::PortableText).toStdString());
+      window->View().ShowAtTop(middle);
+      while (window->View().Slots()[static_cast<size_t>(species_cell)]->record.IsFamily())
+        ++species_cell;
+      window->View().SelectCell(species_cell);
+      window->MasterGrid->setFocus();
+      if (auto setup = before.find(key); setup != before.end()) setup->second();
+      QApplication::processEvents();
+      const Seen was = seen();
+      QWidget* target =
+          window->MasterGrid->hasFocus() ? static_cast<QWidget*>(window->MasterGrid) : window.get();
+      if (key.size() == 1)
+        QTest::keyClick(target, key[0]);
+      else
+        QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+      // A button's own key clicks it a moment later, as a click shows.
+      QTest::qWait(150);
+      const Seen is = seen();
+      windows.CloseTheOthers();
+      QApplication::processEvents();
+      if (idle)
+        EXPECT_TRUE(is == was) << "the row says nothing happens";
+      else
+        EXPECT_FALSE(is == was) << "the key did nothing";
+      // A row that says the key opens something: a window came up.
+      if (QString::fromStdString(row.does).contains("open", Qt::CaseInsensitive))
+        EXPECT_GT(is.windows, was.windows) << "no window opened";
+    }
+  }
+
+  // The buttons without a letter of their own: each key they are given is
+  // one the table names.
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!QKeySequence::mnemonic(button->text()).isEmpty()) continue;
+    QKeySequence key = GivenKey(button);
+    if (key.isEmpty()) key = button->shortcut();
+    if (key.isEmpty()) continue;
+    EXPECT_TRUE(named.count(key.toString(QKeySequence::PortableText).toStdString()))
+        << button->objectName().toStdString() << " has "
+        << key.toString(QKeySequence::PortableText).toStdString();
+  }
 }
 
 // The reader opens with its whole frame in the screen's free area, so its
