@@ -7,9 +7,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QKeySequence>
-#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -608,8 +608,8 @@ TEST_F(DataSetLifecycle, TheClearPlacesQuestionSaysWhosePlacesTheNewDataSetHolds
     question = shown.text;
     no_default = shown.no_default;
   }
-  EXPECT_TRUE(question.starts_with(
-      "Should I also CLEAR the Sites, Cities, and Counties Places?\n\r"))
+  EXPECT_TRUE(
+      question.starts_with("Should I also CLEAR the Sites, Cities, and Counties Places?\n\r"))
       << question;
   EXPECT_TRUE(no_default);
   EXPECT_NE(question.find("holds " + std::to_string(sites) + " sites"), std::string::npos)
@@ -1007,7 +1007,8 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
   EXPECT_EQ(ui.LastText(),
             "Quillo now closes so that the converter can write the data set SAMPLE.\n\rThe "
             "converter starts: click Start in its window and choose the Version 4 or 5 data set "
-            "to bring in.\n\rStart Quillo again once the converter says \"Conversion done.\"");
+            "to bring in.\n\rStart Quillo again once the converter says \"Conversion done.\": it "
+            "opens SAMPLE then.");
   window.reset();
   engine::IsamStop();
   const std::string converter = WaitForTheConverter(log, data());
