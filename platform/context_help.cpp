@@ -64,6 +64,9 @@ class ContextHelpFilter : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
       return false;
+    // The busy window takes no keys of its own: F1 pressed while it stands
+    // reaches the window beneath once the work is done (typed_ahead_keys.h).
+    if (PlainClassName(widget->window()->metaObject()->className()) == "TXWForm") return false;
     ShowContextHelp(widget);
     return true;
   }
