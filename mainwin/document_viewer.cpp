@@ -555,10 +555,11 @@ bool TDocumentViewer::Find(bool backward, bool from_match_start) {
     return false;
   }
   Browser->setTextCursor(found);
-  // The match a third down the page, unless it is in sight already.
+  // The match a third down the page, unless it is in sight already with a
+  // line of the page around it.
   const QRect match = Browser->cursorRect(found);
   const int height = Browser->viewport()->height();
-  if (match.top() < 0 || match.bottom() > height) {
+  if (match.top() < match.height() || match.bottom() > height - match.height()) {
     QScrollBar* bar = Browser->verticalScrollBar();
     bar->setValue(bar->value() + match.top() - height / 3);
   }

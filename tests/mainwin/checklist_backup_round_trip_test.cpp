@@ -263,8 +263,8 @@ TEST_F(ChecklistBackupRoundTrip, AChecklistShorterThanAPageIsInvokedAndBacksUpAs
   ASSERT_NE(section, std::string::npos);
   const std::string said = html.substr(section, html.find("<h", section) - section);
   EXPECT_NE(said.find(refusal.substr(0, refusal.find("\n\r"))), std::string::npos) << refusal;
-  for (const char* words : {"invoked all the same", "the title bar names it",
-                            "Reports &gt; Checklist", "back it up"})
+  for (const char* words :
+       {"invoked all the same", "the title bar names it", "Reports &gt; Checklist", "back it up"})
     EXPECT_NE(said.find(words), std::string::npos) << words;
 }
 

@@ -692,13 +692,13 @@ TEST_F(DataSetLifecycle, TheStartAfterAConversionOpensTheConvertedDataSetOnce) {
   ASSERT_EQ(state->Options.DirPref, "SAMPLE");
   ui.answers = {true};  // into the current data set
   std::vector<std::string> arguments;
-  ASSERT_TRUE(ImportVersion5Data(
-      *state, ui, home() / "lifton",
-      [&arguments](const fs::path&, const std::vector<std::string>& given) {
-        arguments = given;
-        return std::string();
-      },
-      {}));
+  ASSERT_TRUE(
+      ImportVersion5Data(*state, ui, home() / "lifton",
+                         [&arguments](const fs::path&, const std::vector<std::string>& given) {
+                           arguments = given;
+                           return std::string();
+                         },
+                         {}));
   ASSERT_EQ(arguments.size(), 2u);
   EXPECT_NE(ui.LastText().find("it opens OLDSET then."), std::string::npos) << ui.LastText();
   window.reset();

@@ -21,11 +21,11 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "data/home_builder.h"
+#include "engine/isam.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
-#include "engine/isam.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/rec_confirm.h"
 #include "mainwin/main_window.h"
@@ -264,7 +264,8 @@ TEST_F(RecordThroughWindows, EnterInTheDateWindowDoesWhatTheGuideSays) {
   const std::string simple = std::regex_replace(html, std::regex("\\s+"), " ");
   for (const char* words :
        {"it moves from Month to Day to Year, and Enter in Year accepts the date",
-        "Options &gt; Date Entry OK Button = Default</span> ticked, Enter presses OK from any field",
+        "Options &gt; Date Entry OK Button = Default</span> ticked, Enter presses OK from any "
+        "field",
         "only in the date window Enter moves from field to field"})
     EXPECT_NE(simple.find(words), std::string::npos) << words;
 }
