@@ -67,8 +67,10 @@
 #include "mainwin/dialogs/nation_window.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/family_form.h"
+#include "mainwin/guide_help.h"
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
+#include "platform/context_help.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 #include "reports/census_report.h"
@@ -345,6 +347,8 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
     return listings_->RunListing(request);
   });
   OpenLocal = [this](const std::filesystem::path& path) { return OpenWithDesktop(path); };
+  InstallContextHelp(
+      [this](QWidget* over, const QString& anchor) { ShowGuideChapter(over, anchor); });
   state_.Stream.Changed = [this] { ShowStreamState(); };
   ShowStreamState();
   hints_ = new HintSwitch(this);
@@ -353,6 +357,7 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
 }
 
 TQloMain::~TQloMain() {
+  InstallContextHelp({});
   state_.Stream.Changed = nullptr;
   state_.CloseProgram = nullptr;
   state_.PickPlace = nullptr;
@@ -873,10 +878,14 @@ void TQloMain::BuildHelpAndPopup() {
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("Help1");
   Contents1 = Item(help, "Contents1", "&Contents . . . ", [this] { Contents1Click(); });
-  // The desktop opens the help document; it has no index search of it and
-  // no help on itself to offer.
-  Item(help, "SearchforHelpon1", "&Search for Help on . . . ");
-  Item(help, "HowtoUseHelp1", "&How to Use Help . . . ");
+  // The guide in the program's own reader: searched from its contents, and
+  // its section on finding help.
+  SearchforHelpon1 = Item(help, "SearchforHelpon1", "&Search for Help on . . . ", [this] {
+    ShowGuideChapter(this, kGuideContents);
+    if (reader_ && reader_->isVisible()) reader_->ShowFindBar();
+  });
+  HowtoUseHelp1 = Item(help, "HowtoUseHelp1", "&How to Use Help . . . ",
+                       [this] { ShowGuideChapter(this, "help"); });
   help->addSeparator();
   Item(help, "AboutQuillo61", "&About Quillo 6", [this] { AboutQuillo61Click(); });
   Item(help, "GotoQuilloWebSite2", "&Go to Quillo Web Site");
@@ -1733,6 +1742,8 @@ void TQloMain::RefreshDocumentItems() {
   ViewRTFMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserRtf).empty());
   ViewHTMMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserHtml).empty());
   Contents1->setEnabled(!HelpDocument(state_).empty());
+  SearchforHelpon1->setEnabled(!GuideFile(state_.ProgDir).empty());
+  HowtoUseHelp1->setEnabled(SearchforHelpon1->isEnabled());
   // An update file written while Quillo runs is seen when the menu opens.
   UpdateMaster->setEnabled(checklists_.ShowUpdateMaster &&
                            FindFileNoCase(state_.DataDir, file_names::kMasterUpdate).has_value());
@@ -1916,22 +1927,37 @@ bool TQloMain::OpenDocument(const std::filesystem::path& path, bool* in_reader) 
     ui_.ShowInfo("Could not open " + path.string());
     return false;
   }
-  TDocumentViewer* reader = reader_;
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-    // Asked for from a modal window (Palm Operations): a reader of its own
-    // over it, or the modal window would keep the user out of ours.
-    reader = new TDocumentViewer(modal);
-    reader->setAttribute(Qt::WA_DeleteOnClose);
-  } else if (!reader_) {
-    reader = reader_ = new TDocumentViewer(this);
-  }
+  TDocumentViewer* reader = ReaderFor(nullptr);
   reader->OpenElsewhere = [this](const std::filesystem::path& file) { return OpenLocal(file); };
-  reader->ShowDocument(path);
-  reader->show();
-  reader->raise();
-  reader->activateWindow();
+  ShowGuideIn(reader, path, {});
   if (in_reader) *in_reader = true;
   return true;
+}
+
+TDocumentViewer* TQloMain::ReaderFor(QWidget* over) {
+  if (auto* reader = qobject_cast<TDocumentViewer*>(over)) return reader;
+  // Asked for from a modal window (Palm Operations, a question): a reader of
+  // its own over it, or the modal window would keep the user out of ours.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+    return TDocumentViewer::Over(modal);
+  if (!reader_) reader_ = new TDocumentViewer(this);
+  return reader_;
+}
+
+void TQloMain::ShowGuideChapter(QWidget* over, const QString& anchor) {
+  const std::filesystem::path guide = GuideFile(state_.ProgDir);
+  if (guide.empty()) {
+    // A guide kept only as a PDF opens at its start in the desktop's reader.
+    if (const std::filesystem::path help = HelpDocument(state_); !help.empty()) {
+      OpenDocument(help);
+      return;
+    }
+    ui_.ShowInfo(GuideMissingText(state_.ProgDir));
+    return;
+  }
+  TDocumentViewer* reader = ReaderFor(over);
+  reader->OpenElsewhere = [this](const std::filesystem::path& file) { return OpenLocal(file); };
+  ShowGuideIn(reader, guide, anchor);
 }
 
 void TQloMain::SubSpeciesBtnClick() {
@@ -2366,7 +2392,9 @@ void TQloMain::ViewDocumentsClick(DocumentsItem item) {
 void TQloMain::RunningJournalMenClick() {
   const auto file = FindFileNoCase(state_.DataDir, file_names::kRunningJournal);
   if (!file) {
-    ui_.ShowMess("You have no Running Journal --- see the User's Guide");
+    ui_.ShowMess(
+        "You have no Running Journal --- see the User's Guide, Chapter 7: Trips and the "
+        "Journal");
     return;
   }
   OpenLocal(*file);

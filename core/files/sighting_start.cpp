@@ -112,7 +112,7 @@ void ReportPassFailure(UiServices& ui, const SightingFile& sightings, const std:
   switch (error) {
     case 9900:
     case 9904:
-      reason = "internal error. See manual.";
+      reason = "internal error (see the User's Guide, Chapter 12: When something goes wrong).";
       break;
     case 9901:
       reason = "too many open files.";
@@ -463,8 +463,8 @@ std::string ClearPlacesQuestion(const AppState& state) {
   if (count[1] + count[2] + count[3] == 0)
     return text + "The places table holds no sites, cities or counties.";
   text += "The places table holds " + CountOf(count[1], "site", "sites") + ", " +
-          CountOf(count[2], "city", "cities") + " and " +
-          CountOf(count[3], "county", "counties") + ", such as ";
+          CountOf(count[2], "city", "cities") + " and " + CountOf(count[3], "county", "counties") +
+          ", such as ";
   for (size_t i = 0; i < examples.size(); ++i) {
     if (i > 0) text += i + 1 == examples.size() ? " and " : ", ";
     text += examples[i];

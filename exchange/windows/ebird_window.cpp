@@ -1,7 +1,6 @@
 #include "exchange/windows/ebird_window.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,12 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "exchange/windows/association_windows.h"
+#include "platform/context_help.h"
 
 namespace quillo {
 namespace {
@@ -428,17 +427,11 @@ void TeBirdForm::AssociateBtnClick() {
 }
 
 void TeBirdForm::HelpBtnClick() {
-  const auto guide = state_.ProgDir / "eBird Instructions.pdf";
-  std::error_code ec;
-  if (std::filesystem::exists(guide, ec)) {
-    // Handed to the desktop as a file address: no command line is made.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(guide.string())));
-    return;
-  }
-  ui_.ShowInfo("You have no eBird Instructions.");
-  ui_.ShowInfo(
-      "Find the file -- \"eBird Instructions.pdf\"\n\rYou must have moved or deleted it from " +
-      state_.ProgDir.string());
+  // The guide's chapter on the export, as F1 opens it.
+  if (!ShowContextHelp(this))
+    ui_.ShowInfo(
+        "The eBird export is Chapter 14 of the User's Guide, \"The eBird export\" "
+        "(Help > Contents).");
 }
 
 void TeBirdForm::CancelBtnClick() {

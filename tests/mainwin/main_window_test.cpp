@@ -698,7 +698,9 @@ TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen)
   EXPECT_FALSE(window->ViewRTFMen->isEnabled());
   EXPECT_FALSE(window->Contents1->isEnabled());
   window->RunningJournalMenClick();
-  EXPECT_EQ(ui.LastText(), "You have no Running Journal --- see the User's Guide");
+  EXPECT_EQ(
+      ui.LastText(),
+      "You have no Running Journal --- see the User's Guide, Chapter 7: Trips and the Journal");
 
   std::ofstream(pdf) << "%PDF";
   std::ofstream(journal) << "x";
@@ -1921,7 +1923,8 @@ TEST_F(MainWindow, RangeButtonShowsTheChecklistStatusOfTheSelectedSpecies) {
   SpeciesNode* node = state.WorldList.head();
   int row = 0;
   while (node && row < 40 &&
-         (node->record.IsFamily() || (node->record.state_bits_low | node->record.state_bits_high) == 0)) {
+         (node->record.IsFamily() ||
+          (node->record.state_bits_low | node->record.state_bits_high) == 0)) {
     node = node->next;
     ++row;
   }
