@@ -4,7 +4,6 @@
 #include <array>
 
 #include "checklists/sighting_work_weights.h"
-
 #include "core/rules/dates.h"
 #include "core/rules/geography.h"
 #include "core/rules/journal.h"

@@ -298,10 +298,9 @@ bool CopySightingFileForRun(const fs::path& folder, UiServices& ui, std::string*
   WaitMeterPass meter(ui, static_cast<int64_t>(data_size + index_size));
   return CopyFileDurably(data, folder / file_names::kSightingDataCopy, error,
                          [&](uint64_t copied) { meter.Step(static_cast<int64_t>(copied)); }) &&
-         CopyFileDurably(index, folder / file_names::kSightingIndexCopy, error,
-                         [&](uint64_t copied) {
-                           meter.Step(static_cast<int64_t>(data_size + copied));
-                         });
+         CopyFileDurably(
+             index, folder / file_names::kSightingIndexCopy, error,
+             [&](uint64_t copied) { meter.Step(static_cast<int64_t>(data_size + copied)); });
 }
 
 bool SwapInNewMaster(const fs::path& folder, std::string* error) {

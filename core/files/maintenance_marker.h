@@ -63,8 +63,7 @@ bool WriteMaintenanceMarker(const std::filesystem::path& folder, const Maintenan
 // `error` naming the file. `progress` is told the bytes copied so far after
 // each part.
 bool CopyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to,
-                     std::string* error,
-                     const std::function<void(uint64_t copied)>& progress = {});
+                     std::string* error, const std::function<void(uint64_t copied)>& progress = {});
 // The sighting file's data and index copied to the run's copies
 // ("SIGHTING.MDT", "SIGHTING.MIX") before a run's first write, the busy
 // window naming the stage and its meter moving over the bytes of both.

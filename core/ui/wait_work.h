@@ -19,7 +19,7 @@
 namespace quillo {
 
 struct WaitWorkStage {
-  std::string name;     // as the work names it (wait_stages.h)
+  std::string name;    // as the work names it (wait_stages.h)
   int64_t weight = 1;  // its share of the meter, against the other stages'
 };
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/rules/geography.h"
 #include "core/io/file_names.h"
+#include "core/rules/geography.h"
 #include "core/rules/journal.h"
 #include "core/ui/wait_stages.h"
 #include "tests/checklists/maintenance_fixture.h"
@@ -144,10 +144,9 @@ TEST_F(MassPlace, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
   choice.SwapCurrentPlace = static_cast<int16_t>(test::kCanadaNation);
   choice.SwapNewPlace = static_cast<int16_t>(california);
   std::vector<int> followed;
-  ExecuteMassPlaceChange(state, log, file, picker, choice,
-                         [&followed](int percent, const std::string&) {
-                           followed.push_back(percent);
-                         });
+  ExecuteMassPlaceChange(
+      state, log, file, picker, choice,
+      [&followed](int percent, const std::string&) { followed.push_back(percent); });
   EXPECT_EQ(log.LastText(), "6000 records modified.");
 
   EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
@@ -159,8 +158,8 @@ TEST_F(MassPlace, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
             (std::vector<std::string>{wait_stages::kFindPlaceRecords, wait_stages::kCopySightings,
                                       wait_stages::kMoveRecords, wait_stages::kChecklistMarks,
                                       wait_stages::kSeenMarks}));
-  for (const char* stage : {wait_stages::kCopySightings, wait_stages::kMoveRecords,
-                            wait_stages::kChecklistMarks})
+  for (const char* stage :
+       {wait_stages::kCopySightings, wait_stages::kMoveRecords, wait_stages::kChecklistMarks})
     EXPECT_GE(log.PercentsIn(stage).size(), 2u) << stage;
   ASSERT_FALSE(followed.empty());
   EXPECT_EQ(followed.front(), 0);

@@ -164,8 +164,7 @@ TEST_F(Renumber, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
   EXPECT_TRUE(log.FilledInSteps(50));
   EXPECT_EQ(passes[0].front(), 0);
   EXPECT_EQ(log.NamedStages(),
-            (std::vector<std::string>{wait_stages::kCopySightings,
-                                      wait_stages::kNewSpeciesNumbers,
+            (std::vector<std::string>{wait_stages::kCopySightings, wait_stages::kNewSpeciesNumbers,
                                       wait_stages::kRebuildIndexes, wait_stages::kChecklistMarks,
                                       wait_stages::kSeenMarks}));
   // Every stage moves the meter, the copy too.

@@ -147,8 +147,8 @@ TEST(WaitWork, PassesFillTheirStagesShareOfOneMeter) {
   EXPECT_FALSE(ui.BusyShown());
   EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 6, 12, 18, 25, 43, 62, 81, 100}));
   EXPECT_EQ(ui.busy_history, (std::vector<bool>{true, false, true, false}));
-  EXPECT_EQ(ui.NamedStages(), (std::vector<std::string>{"a", "c", "c1", "c2", "c",
-                                                        "not a stage of the work"}));
+  EXPECT_EQ(ui.NamedStages(),
+            (std::vector<std::string>{"a", "c", "c1", "c2", "c", "not a stage of the work"}));
   EXPECT_EQ(ui.stages.back(), "");
   // Without a work a pass fills the meter alone, as before.
   ui.presented.clear();

@@ -229,7 +229,11 @@ TEST_F(MasterEditCommandsTest, EveryEditIsInTheMasterFileAtOnce) {
       {"a species added", "Wood Duck", &MasterEditCommands::AddSpeciesClick, "Mandarin Duck", {}},
       {"a family added", "Spruce Grouse", &MasterEditCommands::AddFamilyClick, "Eagles", {}},
       {"a species deleted", "Bald Eagle", &MasterEditCommands::DeleteClick, "", {true}},
-      {"a family deleted", "Grouse", &MasterEditCommands::DeleteByKey, "", {true, true, true, true}},
+      {"a family deleted",
+       "Grouse",
+       &MasterEditCommands::DeleteByKey,
+       "",
+       {true, true, true, true}},
   };
   std::string before = MasterFileBytes(state.WorldList);
   for (const Step& step : steps) {
