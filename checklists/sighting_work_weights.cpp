@@ -13,14 +13,18 @@ namespace quillo {
 namespace {
 
 // Nanoseconds a unit, measured through the program's path at 1,000,000
-// sightings (bench/longwork, offscreen, release build).
-constexpr int64_t kCopyPerKilobyte = 6000;
-constexpr int64_t kRewritePerRecord = 4000;
-constexpr int64_t kReindexPerRecord = 1100;
-constexpr int64_t kChecklistMarksPerRecord = 1300;
-constexpr int64_t kSeenMarksPerRecord = 300;
-constexpr int64_t kFindPlacePerRecord = 150;
-constexpr int64_t kMovePerRecord = 20000;
+// sightings (bench/longwork, offscreen, release build, the files in the
+// page cache): the copy of 150 MB in 0.21 s, the rewrite of every record in
+// 2.1 s, the reindex in 1.5 s, the two marks' walks in 0.52 and 0.11 s, and
+// a mass place change finding 100,000 records in 0.085 s and moving them in
+// 0.65 s.
+constexpr int64_t kCopyPerKilobyte = 1400;
+constexpr int64_t kRewritePerRecord = 2100;
+constexpr int64_t kReindexPerRecord = 1550;
+constexpr int64_t kChecklistMarksPerRecord = 520;
+constexpr int64_t kSeenMarksPerRecord = 110;
+constexpr int64_t kFindPlacePerRecord = 85;
+constexpr int64_t kMovePerRecord = 6500;
 
 uint64_t SizeOf(const std::filesystem::path& folder, const char* extension) {
   const auto file = FindFileNoCase(folder, std::string(file_names::kSightings) + extension);

@@ -135,7 +135,7 @@ TEST_F(MassPlace, OnlyRecordsOfThePlaceItselfMoveWithTheNewPlacesRegions) {
 // the sighting file included), and it names each stage as it begins.
 TEST_F(MassPlace, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
   std::vector<int32_t> refs;
-  ASSERT_NO_FATAL_FAILURE(AddSightingsInTurn(6000, {10}, refs));
+  ASSERT_NO_FATAL_FAILURE(AddSightingsInTurn(12000, {10}, refs));
   test::MeterLog log;
   log.FormsReady = true;
   log.answers = {true};
@@ -147,7 +147,7 @@ TEST_F(MassPlace, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
   ExecuteMassPlaceChange(
       state, log, file, picker, choice,
       [&followed](int percent, const std::string&) { followed.push_back(percent); });
-  EXPECT_EQ(log.LastText(), "6000 records modified.");
+  EXPECT_EQ(log.LastText(), "12000 records modified.");
 
   EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
   const std::vector<std::vector<int>> passes = log.Passes();

@@ -218,6 +218,8 @@ TEST_F(MasterMaintenanceWindows, RenumberGreysItsButtonsAtOnceAndItsGaugeFollows
   WhenModalShows<TReNumberForm>([&](TReNumberForm* form) {
     ui.on_meter = [&seen, form](const test::MeterLog::Presented& shown) {
       if (!shown.visible) return;
+      if (shown.percent >= 50 && (seen.empty() || seen.back().percent < 50))
+        Snapshot(form, "renumber_master_at_work.png");
       seen.push_back({form->StartBtn->isEnabled(), form->CancelBtn->isEnabled(),
                       form->ReNumberGauge->value(), shown.percent});
     };
