@@ -1417,7 +1417,7 @@ void TQloMain::WorldButtonClick() {
 }
 
 void TQloMain::LatinBtnClick() {
-  state_.Options.MainDisplaySci = !state_.Options.MainDisplaySci;
+  ToggleOption(state_, ui_, TickedOption::kLatinNames);
   DisplayLatinNames1->setChecked(state_.Options.MainDisplaySci);
   view_.FillMasterGrid();
 }
@@ -1432,6 +1432,8 @@ void TQloMain::FontBtnClick() {
   }
   state_.Options.MasterGridFontName = ToCp1252(font.family());
   state_.Options.UseBoldInMaster = font.bold();
+  // The list's font is a setting like a ticked option: kept at once.
+  SaveOptions(state_, ui_);
   MasterGrid->setFont(font);
 }
 
@@ -1460,7 +1462,7 @@ void TQloMain::ShowBirdNumbersClick() {
     ShowBirdNumbers1->setChecked(show);  // the menu toggled its mark itself
     return;
   }
-  show = !show;
+  ToggleOption(state_, ui_, TickedOption::kShowBirdNumbers);
   ShowBirdNumbers1->setChecked(show);
   ShowBirdNumberPanel();
 }
@@ -2092,25 +2094,23 @@ EBirdExportCall TQloMain::EBirdExport() {
 }
 
 void TQloMain::ASchnurdleClick() {
-  state_.Options.ShowHints = !state_.Options.ShowHints;
+  ToggleOption(state_, ui_, TickedOption::kShowHints);
 }
 
 void TQloMain::UseNumbersforCensusMonths1Click() {
-  state_.Options.UseNums = !state_.Options.UseNums;
+  ToggleOption(state_, ui_, TickedOption::kCensusMonthNumbers);
 }
 
 void TQloMain::ListCommentsinBlack1Click() {
-  state_.Options.CommentBlack = !state_.Options.CommentBlack;
-  state_.Options.CommentNavy = false;
+  ToggleOption(state_, ui_, TickedOption::kCommentsBlack);
 }
 
 void TQloMain::ListCommentsinNavy1Click() {
-  state_.Options.CommentNavy = !state_.Options.CommentNavy;
-  state_.Options.CommentBlack = false;
+  ToggleOption(state_, ui_, TickedOption::kCommentsNavy);
 }
 
 void TQloMain::NAStartMenClick() {
-  state_.Options.UseNA = !state_.Options.UseNA;
+  ToggleOption(state_, ui_, TickedOption::kStartNorthAmerica);
 }
 
 void TQloMain::CLStartMenuClick() {
@@ -2122,18 +2122,20 @@ void TQloMain::BBSOptionClick() {
 }
 
 void TQloMain::DateEntryOKFocus1Click() {
-  state_.Options.DateOKFocus = !state_.Options.DateOKFocus;
+  ToggleOption(state_, ui_, TickedOption::kDateOKFocus);
 }
 
 void TQloMain::JournalLastClick() {
-  state_.Options.JournalToBottom = !state_.Options.JournalToBottom;
+  ToggleOption(state_, ui_, TickedOption::kJournalToBottom);
 }
 
 void TQloMain::WriteRunClick() {
   const bool on = state_.Options.WriteJournalOnClose;
   if (ui_.Confirm(std::string(on ? "STOP" : "START") +
-                  " appending the journal to the Running Journal File?"))
+                  " appending the journal to the Running Journal File?")) {
     state_.Options.WriteJournalOnClose = !on;
+    SaveOptions(state_, ui_);
+  }
 }
 
 void TQloMain::QuantityFocusClick() {
@@ -2143,6 +2145,7 @@ void TQloMain::QuantityFocusClick() {
 
 void TQloMain::EndemicsCharClick(uint8_t endemics_character) {
   state_.Options.EndemicsCharacter = endemics_character;
+  SaveOptions(state_, ui_);
   view_.FillMasterGrid();
 }
 

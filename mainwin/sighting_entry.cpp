@@ -106,8 +106,8 @@ void SightingEntry::ToggleChecklistMark(SpeciesNode* node) {
       copy_to_other_lists(n);
     }
   }
-  state_.MasterChanged = true;
-  state_.MasterDirty = true;
+  // Each mark is kept as it is made: the list shows it at once.
+  SaveMasterEdit(state_, ui_);
   // The caption counts the checklist's species as they are marked.
   RefreshCounts(state_);
   Redraw();

@@ -200,8 +200,24 @@ void TSwapPlaceForm::ExecuteBtnClick() {
     }
     bool OpenNotice(const std::string&) override { return false; }
   } ask_nothing;
+  // From the work's first moment its buttons are greyed: the work lets no
+  // input through until its end.
+  bool greyed = false;
+  auto grey = [this, &greyed](int, const std::string&) {
+    if (greyed) return;
+    greyed = true;
+    EnableButtons(false);
+    repaint();
+  };
   ExecuteMassPlaceChange(state_, ui_, sightings_, hooks_.Nations ? *hooks_.Nations : ask_nothing,
-                         choice_);
+                         choice_, grey);
+  EnableButtons(true);
+}
+
+void TSwapPlaceForm::EnableButtons(bool enabled) {
+  for (QPushButton* button : {ArgPlaceBtn, ArgKeyBtn, NewPlaceBtn, NewKeyWordBtn, ExecuteBtn,
+                              ViewBtn, CancelBtn, HelpBtn})
+    button->setEnabled(enabled);
 }
 
 void TSwapPlaceForm::ViewBtnClick() {

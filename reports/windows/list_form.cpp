@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/files/options.h"
 #include "core/rules/stream_list.h"
 #include "platform/context_help.h"
 #include "platform/window_helpers.h"
@@ -234,7 +235,12 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   connect(PgDnBtn, &QPushButton::clicked, this, [this] { logic_.PageDown(); });
   connect(FontButton, &QPushButton::clicked, this, [this] { FontButtonClick(); });
   connect(QTYBox, &QCheckBox::toggled, this, [this](bool on) {
-    state_.Options.ShowQty = on;
+    // A setting the user ticked is kept at once; the box set to the
+    // setting as the window opens changes nothing.
+    if (state_.Options.ShowQty != on) {
+      state_.Options.ShowQty = on;
+      SaveOptions(state_, ui_);
+    }
     RecGrid->update();
   });
   connect(ListScroll, &QScrollBar::valueChanged, this, [this](int value) {
@@ -404,7 +410,15 @@ void TListForm::FontButtonClick() {
   } else {
     listing_font_.setBold(true);
   }
+  // Kept at once, as every setting the user changes.
+  KeepListingFont();
   RecGrid->update();
+}
+
+void TListForm::KeepListingFont() {
+  state_.Options.ListFontName = listing_font_.family().toStdString().substr(0, 20);
+  state_.Options.ListBold = listing_font_.bold();
+  SaveOptions(state_, ui_);
 }
 
 void TListForm::PrintButtonClick() {

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/files/places_file.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_levels.h"
 #include "entry/places_editor.h"
@@ -45,6 +48,13 @@ class PlacesFixture {
 
   const PlaceRecType& Place(int number) const {
     return state.Places[FindPlace(state.Places, number)];
+  }
+
+  // Whether "PLACES.QLO" holds the table as it stands, byte for byte.
+  bool FileHoldsTable() const {
+    std::string bytes;
+    return ReadWholeFile(dir / file_names::kPlaces, bytes) &&
+           bytes == PlacesFileBytes(state.Places);
   }
 
   PlacesEditor& Editor() {
