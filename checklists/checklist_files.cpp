@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "checklists/checklist_menu.h"
+#include "core/files/master_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -143,8 +144,7 @@ bool MarkFromBackupFile(AppState& state, UiServices& ui, int b, const BackupMark
   ui.WaitOn();
   const std::vector<std::string> unmatched = ApplyBackupNames(state, b, BackupNamesOfLines(lines));
   ui.WaitOff();
-  state.MasterChanged = true;
-  state.MasterDirty = true;
+  SaveMasterEdit(state, ui);
 
   if (unmatched.empty()) {
     ui.ShowMess("Marking done -- no exceptions.");

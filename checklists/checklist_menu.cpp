@@ -368,7 +368,9 @@ bool ChecklistMenu::Add() {
     }
   }
 
-  state_.MasterChanged = true;
+  // The species' marks first: a slot saved without them would list nothing,
+  // while marks of a bit no slot holds are cleared by the next slot given it.
+  SaveMasterEdit(state_, ui_);
   ui_.WaitOn();
   SaveChecklists(state_, ui_);
   SetSubListSighted(state_, ui_, sightings_, 16);
@@ -405,8 +407,10 @@ bool ChecklistMenu::Remove() {
       state_.CheckSlots[static_cast<size_t>(s)] = state_.CheckSlots[static_cast<size_t>(s + 1)];
     state_.CheckSlots[static_cast<size_t>(n)] = {};
     if (bit != 0) ClearChecklistBit(state_, bit);
-    state_.MasterChanged = true;
+    // The slot goes first: the marks its bit leaves behind are cleared by
+    // the next slot given that bit.
     SaveChecklists(state_, ui_);
+    SaveMasterEdit(state_, ui_);
     removed = true;
   }
   RestoreModeIndex(state_);

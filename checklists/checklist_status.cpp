@@ -5,6 +5,7 @@
 
 #include "checklists/checklist_fills.h"
 #include "checklists/range_data.h"
+#include "core/files/master_file.h"
 #include "core/files/sighting_record.h"
 #include "core/files/states.h"
 #include "core/io/file_names.h"
@@ -227,7 +228,9 @@ bool RunStateEntry(AppState& state, UiServices& ui, NameEntryService& entry, Spe
     if (ParseStateCodes(text, states)) break;
     ui.ShowMess("Invalid state abbreviation or format");
   }
-  if (ApplyStateEntry(state, species, mode, states))
+  const bool aba_changed = ApplyStateEntry(state, species, mode, states);
+  SaveMasterEdit(state, ui);
+  if (aba_changed)
     ui.ShowInfo(
         "North America (ABA) list status changed.\n\rRestart Quillo to make change visible on "
         "screen.\n\rDelete and re-add any affected checklists in Checklist Menu.");

@@ -168,8 +168,12 @@ CertifyKeys::CertifyKeys(const AppState& state) {
     if (!state.Places[slot].Empty()) places_.insert(state.Places[slot].place_number);
 }
 
-int CertifyKeys::ValidateSpeciesKey(const std::string& key) const { return Validate(key, species_); }
-int CertifyKeys::ValidatePlaceKey(const std::string& key) const { return Validate(key, places_); }
+int CertifyKeys::ValidateSpeciesKey(const std::string& key) const {
+  return Validate(key, species_);
+}
+int CertifyKeys::ValidatePlaceKey(const std::string& key) const {
+  return Validate(key, places_);
+}
 
 std::string FormatShortDate(DateCodeType code) {
   const int years = code / 10000;
@@ -196,7 +200,8 @@ bool CheckChecklistSequence(AppState& state, UiServices& ui,
       in_sequence = false;
       ui.ShowInfo("Master Checklist Sequence Error");
       ui.ShowInfo("Error at " + node->record.english_name);
-      if (node != state.ListHead && node->prev) ui.ShowInfo("After " + node->prev->record.english_name);
+      if (node != state.ListHead && node->prev)
+        ui.ShowInfo("After " + node->prev->record.english_name);
       if (next) ui.ShowInfo("Before " + next->record.english_name);
       // An entry whose number sightings carry, and no earlier entry repeats,
       // is the only home of those sightings: removing it would make the
@@ -246,8 +251,9 @@ bool CollectInvalidSightings(AppState& state, SightingFile& sightings, const Cer
       if (invalid && taken.insert(ref).second) {
         engine::GetRec(file, ref, buffer);
         if (!IsamOK) {
-          if (error) *error = "Failed reading sighting record " + std::to_string(ref) + " " +
-                              std::to_string(IsamError);
+          if (error)
+            *error = "Failed reading sighting record " + std::to_string(ref) + " " +
+                     std::to_string(IsamError);
           return false;
         }
         const SightingRecType record = UnpackSighting(buffer.data());
@@ -258,19 +264,19 @@ bool CollectInvalidSightings(AppState& state, SightingFile& sightings, const Cer
         if (key_nr == kSpeciesKey) {
           BuildSightingKey(record, kPlaceKey, other);
           entry.kind = keys.ValidatePlaceKey(other) != kKeyValid ? InvalidKind::kBoth
-                                                                  : InvalidKind::kSpecies;
+                                                                 : InvalidKind::kSpecies;
         } else {
           BuildSightingKey(record, kSpeciesKey, other);
           entry.kind = keys.ValidateSpeciesKey(other) != kKeyValid ? InvalidKind::kBoth
-                                                                    : InvalidKind::kPlace;
+                                                                   : InvalidKind::kPlace;
         }
         found.push_back(entry);
       }
       engine::NextKey(file, key_nr, ref, key);
     }
     if (!EndOfIndex()) {
-      if (error) *error = "Failed reading index " + std::to_string(key_nr) + " " +
-                          std::to_string(IsamError);
+      if (error)
+        *error = "Failed reading index " + std::to_string(key_nr) + " " + std::to_string(IsamError);
       return false;
     }
   }
@@ -286,7 +292,9 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
     return false;
   }
   if (!CheckChecklistSequence(state, ui, std::set<int16_t>(carried.begin(), carried.end()))) {
-    ui.ShowInfo("Master Checklist out of sequence. See manual. Aborting.");
+    ui.ShowInfo(
+        "Master Checklist out of sequence. See the User's Guide, Chapter 12: When something "
+        "goes wrong. Aborting.");
     return false;
   }
   ui.ShowInfo("Master Checklist sequence check OK.");
@@ -372,7 +380,8 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
   std::fputs(heading.c_str(), log);
   std::unordered_map<int, std::string> names;
   for (SpeciesNode* node = state.ListHead; node; node = node->next) {
-    if (!node->record.IsFamily()) names.emplace(node->record.species_number, node->record.english_name);
+    if (!node->record.IsFamily())
+      names.emplace(node->record.species_number, node->record.english_name);
     if (node == state.ListTail) break;
   }
   const engine::IsamFile file = sightings.SightFile();

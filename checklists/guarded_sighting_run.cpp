@@ -30,12 +30,8 @@ bool GuardedSightingRun::Begin(const std::string& context) {
   context_ = context;
   if (sightings_.IsOpen() && !sightings_.CloseSF()) return false;
   const fs::path folder = state_.DataDir;
-  const std::string sightings = file_names::kSightings;
   std::string error;
-  if (!CopyFileDurably(FileInFolder(folder, sightings + file_names::kDataExtension),
-                       folder / file_names::kSightingDataCopy, &error) ||
-      !CopyFileDurably(FileInFolder(folder, sightings + file_names::kIndexExtension),
-                       folder / file_names::kSightingIndexCopy, &error)) {
+  if (!CopySightingFileForRun(folder, ui_, &error)) {
     // No marker yet: the opening's step removes stray copies, and so do we.
     ResolveMaintenanceMarkerQuietly(folder, nullptr);
     ui_.ShowInfo("Failed copying the sighting file - " + context + "\n\r" + error +

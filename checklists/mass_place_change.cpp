@@ -1,7 +1,9 @@
 #include "checklists/mass_place_change.h"
 
+#include <algorithm>
 #include <array>
 
+#include "checklists/sighting_work_weights.h"
 #include "core/rules/dates.h"
 #include "core/rules/geography.h"
 #include "core/rules/journal.h"
@@ -9,6 +11,9 @@
 #include "core/rules/seen_marks.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
+#include "core/ui/wait_work.h"
 
 namespace quillo {
 
@@ -91,28 +96,53 @@ std::string NewPlaceRefusal(const AppState& state, int place) {
   return {};
 }
 
-MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sightings,
-                                   NationPicker& picker, const MassPlaceChoice& choice,
-                                   const RunCheckpoint& checkpoint) {
-  MassPlaceResult result;
-  // The new place's nation, part and regions, asked once.
+namespace {
+
+// The new place's nation code, part of nation and region set.
+struct NewPlaceRegions {
   ContSetType regions = 0;
   std::string nation = "..";
   CountryDirType dir = kNoDir;
+};
+
+// Asked once, before any work (the Russia question among them); false
+// after "Operation canceled." when the user gave none.
+bool AskNewPlaceRegions(AppState& state, UiServices& ui, NationPicker& picker, int16_t place,
+                        NewPlaceRegions& to) {
   const bool was_busy = state.EntryBusy;
   state.EntryBusy = false;
-  const bool built = BuildConts(state, ui, picker, regions, choice.SwapNewPlace, nation, dir);
+  const bool built = BuildConts(state, ui, picker, to.regions, place, to.nation, to.dir);
   state.EntryBusy = was_busy;
-  if (!built) {
-    ui.ShowInfo("Operation canceled.");
-    return result;
+  if (!built) ui.ShowInfo("Operation canceled.");
+  return built;
+}
+
+// The stages of the run on the busy window's one meter, the marks after it
+// when `with_marks`. The records to move count once they are found.
+std::vector<WaitWorkStage> MassPlaceStages(const SightingWorkSize& size, bool with_marks) {
+  std::vector<WaitWorkStage> stages = {
+      {wait_stages::kFindPlaceRecords, FindPlaceRecordsWeight(size)},
+      {wait_stages::kCopySightings, CopyWeight(size)},
+      {wait_stages::kMoveRecords, MoveRecordsWeight(size.records)}};
+  if (with_marks) {
+    stages.push_back({wait_stages::kChecklistMarks, ChecklistMarksWeight(size)});
+    stages.push_back({wait_stages::kSeenMarks, SeenMarksWeight(size)});
   }
+  return stages;
+}
+
+// The walk and the writes, under the work's meter.
+MassPlaceResult MoveSightings(AppState& state, UiServices& ui, SightingFile& sightings,
+                              const MassPlaceChoice& choice, const NewPlaceRegions& to,
+                              WaitWork& work, const RunCheckpoint& checkpoint) {
+  MassPlaceResult result;
   if (!sightings.OpenSF()) {
     ui.ShowInfo("Failed open SF - SwapPlaces " + std::to_string(IsamError));
     return result;
   }
-  ui.WaitOn();
-  // The records to move, found before anything is written.
+  // The records to move, found before anything is written: the place's
+  // keys are found at once, and only its records are read.
+  ui.WaitStage(wait_stages::kFindPlaceRecords);
   struct Move {
     int32_t ref;
     SightingRecType stored;
@@ -128,12 +158,13 @@ MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile
   }
   std::array<uint8_t, kSightingRecSize> buffer{};
   int32_t ref = 0;
-  engine::IsamKeyStr key;
+  engine::IsamKeyStr key = target;
   bool read_failed = false;
-  engine::ClearKey(file, kPlaceKey);
-  engine::NextKey(file, kPlaceKey, ref, key);
-  while (IsamOK) {
-    if (key == target) {
+  {
+    WaitMeterPass meter(ui, std::max<int64_t>(engine::UsedRecs(file), 1));
+    engine::FindKey(file, kPlaceKey, ref, target);
+    int64_t read = 0;
+    while (IsamOK && key == target) {
       engine::GetRec(file, ref, buffer);
       if (!IsamOK) {
         read_failed = true;
@@ -144,57 +175,50 @@ MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile
           (choice.SwapCurrentKeyWord.empty() ||
            CommentHasKeyWord(record.comment, choice.SwapCurrentKeyWord)))
         moves.push_back({ref, std::move(record), {}});
-    } else if (key > target) {
-      break;  // keys are in order: the place's records are behind us
+      meter.Step(++read);
+      engine::NextKey(file, kPlaceKey, ref, key);
     }
-    engine::NextKey(file, kPlaceKey, ref, key);
   }
-  if (!IsamOK && IsamError != engine::kErrNoGreaterKey && IsamError != engine::kErrNoNextKey)
+  if (!IsamOK && IsamError != engine::kErrKeyNotFound && IsamError != engine::kErrNoGreaterKey &&
+      IsamError != engine::kErrNoNextKey)
     read_failed = true;
   if (read_failed) {
     const int error = IsamError;
     sightings.CloseSF();
-    ui.WaitOff();
     ui.ShowInfo("Failed Swap Places " + std::to_string(error) + " - read");
     return result;
   }
   if (moves.empty()) {
     sightings.CloseSF();
-    ui.WaitOff();
     result.done = true;
     return result;
   }
+  work.Reweigh(wait_stages::kMoveRecords, MoveRecordsWeight(static_cast<int64_t>(moves.size())));
 
   GuardedSightingRun run(state, ui, sightings, MaintenanceOperation::kMassPlace, checkpoint);
-  if (!run.Begin("Swap Places")) {
-    ui.WaitOff();
-    return result;
-  }
-  ui.WaitMeterTotal = static_cast<int64_t>(moves.size());
-  ui.ShowWaitMeter(true);
+  if (!run.Begin("Swap Places")) return result;
+  ui.WaitStage(wait_stages::kMoveRecords);
+  WaitMeterPass meter(ui, static_cast<int64_t>(moves.size()));
   for (Move& move : moves) {
     SightingRecType& changed = move.changed;
     changed = move.stored;
     changed.place = choice.SwapNewPlace;
-    changed.nation = nation;
-    changed.dir = dir;
-    changed.regions = regions;
+    changed.nation = to.nation;
+    changed.dir = to.dir;
+    changed.regions = to.regions;
     const CommentRebuild comment = RebuildComment(move.stored.comment, choice.SwapCurrentKeyWord,
                                                   choice.delete_current, choice.SwapNewKeyWord);
     changed.comment = comment.comment;
     if (comment.key_word_left_out)
       result.left_out.push_back(TrimBlanks(FormatLongDate(changed.date)) + "  " + changed.comment);
     if (!sightings.ReplaceOpenSightingRecord(move.stored, changed, move.ref)) {
-      ui.ShowWaitMeter(false);
       run.Fail("Failed Swap Places " + std::to_string(IsamError) + " - write");
       result.left_out.clear();
       return result;
     }
     run.RecordWritten();
-    ui.SetWaitMeter(run.Written());
+    meter.Step(run.Written());
   }
-  ui.ShowWaitMeter(false);
-  ui.WaitOff();
   if (!run.Finish(false)) {
     result.left_out.clear();
     return result;
@@ -207,8 +231,20 @@ MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile
   return result;
 }
 
+}  // namespace
+
+MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sightings,
+                                   NationPicker& picker, const MassPlaceChoice& choice,
+                                   const RunCheckpoint& checkpoint) {
+  NewPlaceRegions to;
+  if (!AskNewPlaceRegions(state, ui, picker, choice.SwapNewPlace, to)) return {};
+  WaitWork work(ui, MassPlaceStages(SizeOfSightingWork(state.DataDir), false));
+  return MoveSightings(state, ui, sightings, choice, to, work, checkpoint);
+}
+
 void ExecuteMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sightings,
-                            NationPicker& picker, const MassPlaceChoice& choice) {
+                            NationPicker& picker, const MassPlaceChoice& choice,
+                            const WaitWorkFollower& follow) {
   if (choice.SwapCurrentPlace == 0 || choice.SwapNewPlace == 0) {
     ui.ShowMess("You must have both a Current Place and a New Place");
     return;
@@ -225,13 +261,18 @@ void ExecuteMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sight
     ui.ShowMess("Operation canceled.");
     return;
   }
-  const MassPlaceResult result = RunMassPlaceChange(state, ui, sightings, picker, choice);
-  if (!result.done) return;
-  if (result.modified > 0) {
-    ui.WaitOn();
-    SetSubListSighted(state, ui, sightings, kAllChecklistSlots);
-    SetSighted(state, ui, sightings);
-    ui.WaitOff();
+  NewPlaceRegions to;
+  if (!AskNewPlaceRegions(state, ui, picker, choice.SwapNewPlace, to)) return;
+  MassPlaceResult result;
+  {
+    // One meter from the walk to the marks; down before the count is said.
+    WaitWork work(ui, MassPlaceStages(SizeOfSightingWork(state.DataDir), true), follow);
+    result = MoveSightings(state, ui, sightings, choice, to, work, {});
+    if (!result.done) return;
+    if (result.modified > 0) {
+      SetSubListSighted(state, ui, sightings, kAllChecklistSlots);
+      SetSighted(state, ui, sightings);
+    }
   }
   std::string text = std::to_string(result.modified) + " records modified.";
   if (!result.left_out.empty()) {

@@ -14,6 +14,7 @@
 #include "core/files/sighting_file.h"
 #include "core/ui/nation_selection.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_work.h"
 
 namespace quillo {
 
@@ -63,14 +64,19 @@ struct MassPlaceResult {
 };
 
 // The walk and the writes, after the question: the new place's nation and
-// regions come from BuildConts (the Russia question asked once). No marks,
-// no closing message.
+// regions come from BuildConts (the Russia question asked once), then the
+// place's records are found, the file copied and the records moved under
+// one meter of the busy window, which names each stage. No marks, no
+// closing message.
 MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sightings,
                                    NationPicker& picker, const MassPlaceChoice& choice,
                                    const RunCheckpoint& checkpoint = {});
 
-// Execute: the checks, the question, the run, the marks and the count.
+// Execute: the checks, the question, the run and the marks under one meter,
+// and the count. `follow` is told the meter and the stage from the run's
+// first moment to its end.
 void ExecuteMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sightings,
-                            NationPicker& picker, const MassPlaceChoice& choice);
+                            NationPicker& picker, const MassPlaceChoice& choice,
+                            const WaitWorkFollower& follow = {});
 
 }  // namespace quillo

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "checklists/sighting_work_weights.h"
 #include "core/files/master_record.h"
 #include "core/files/sighting_start.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/seen_marks.h"
+#include "core/ui/wait_stages.h"
+#include "core/ui/wait_work.h"
 
 namespace quillo {
 
@@ -155,25 +158,37 @@ RewriteOutcome RunRenumber(AppState& state, UiServices& ui, SightingFile& sighti
   rewrite.progress = hooks.progress;
   rewrite.checkpoint = hooks.checkpoint;
   int64_t records = 0;
-  const RewriteOutcome outcome = RunSpeciesRewrite(state, ui, sightings, rewrite, &records);
-  if (outcome != RewriteOutcome::kDone) return outcome;
+  RewriteOutcome outcome = RewriteOutcome::kDone;
+  bool rebuilt = false;
+  {
+    // One meter over the whole run, from the copy to the marks; it is down
+    // again before the closing message.
+    const SightingWorkSize size = SizeOfSightingWork(state.DataDir);
+    WaitWork work(ui,
+                  {{wait_stages::kCopySightings, CopyWeight(size)},
+                   {wait_stages::kNewSpeciesNumbers, RewriteWeight(size)},
+                   {wait_stages::kRebuildIndexes, ReindexWeight(size)},
+                   {wait_stages::kChecklistMarks, ChecklistMarksWeight(size)},
+                   {wait_stages::kSeenMarks, SeenMarksWeight(size)}},
+                  hooks.follow);
+    outcome = RunSpeciesRewrite(state, ui, sightings, rewrite, &records);
+    if (outcome != RewriteOutcome::kDone) return outcome;
 
-  // The file holds the new numbers now; so do the lists.
-  ApplyNewNumbers(state, plan.new_numbers);
-  state.MasterChanged = false;
-  state.MasterDirty = false;
-  ui.WaitOn();
-  const bool rebuilt = RebuildSightingIndexes(state, ui, sightings);
-  if (rebuilt) {
-    // The request stays for the next opening until the keys are right.
-    if (auto request = FindFileNoCase(state.DataDir, file_names::kRebuildNow)) {
-      std::error_code code;
-      std::filesystem::remove(*request, code);
+    // The file holds the new numbers now; so do the lists.
+    ApplyNewNumbers(state, plan.new_numbers);
+    state.MasterChanged = false;
+    state.MasterDirty = false;
+    rebuilt = RebuildSightingIndexes(state, ui, sightings);
+    if (rebuilt) {
+      // The request stays for the next opening until the keys are right.
+      if (auto request = FindFileNoCase(state.DataDir, file_names::kRebuildNow)) {
+        std::error_code code;
+        std::filesystem::remove(*request, code);
+      }
+      SetSubListSighted(state, ui, sightings, 16);
+      SetSighted(state, ui, sightings);
     }
-    SetSubListSighted(state, ui, sightings, 16);
-    SetSighted(state, ui, sightings);
   }
-  ui.WaitOff();
   if (hooks.checkpoint) hooks.checkpoint("rebuilt", 0);
   ui.ShowMess(RenumberDoneText(plan, records, rebuilt));
   // Keys that still name the old numbers would list sightings under other

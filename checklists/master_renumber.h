@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "checklists/sighting_number_rewrite.h"
+#include "core/ui/wait_work.h"
 
 namespace quillo {
 
@@ -36,13 +37,17 @@ std::string RenumberedMasterBytes(const AppState& state,
                                   const std::unordered_map<int16_t, int16_t>& new_numbers);
 
 struct RenumberHooks {
+  // The rewrite's own percent of the records done.
   std::function<void(int percent)> progress;
   std::function<void(const std::string& step, int64_t records)> checkpoint;
+  // The whole run's meter and stage, as the busy window shows them.
+  WaitWorkFollower follow;
 };
 
 // Runs a plan that is allowed: the rewrite, then the lists take the new
-// numbers, the indexes are rebuilt and the marks recomputed, and the user is
-// told what was renumbered. Indexes that could not be rebuilt leave the run
+// numbers, the indexes are rebuilt and the marks recomputed, all under one
+// meter of the busy window that names each stage, and the user is told
+// what was renumbered. Indexes that could not be rebuilt leave the run
 // kUnfinished: the program must close, and the next opening rebuilds them.
 RewriteOutcome RunRenumber(AppState& state, UiServices& ui, SightingFile& sightings,
                            const RenumberPlan& plan, const RenumberHooks& hooks = {});

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "checklists/sighting_work_weights.h"
 #include "core/files/maintenance_marker.h"
 #include "core/files/master_file.h"
 #include "core/files/master_record.h"
@@ -10,6 +11,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 
@@ -349,7 +351,17 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
   rewrite.names_changed = marker.names_changed;
   if (hooks.enable_cancel) hooks.enable_cancel(false);
   rewrite_started = true;
-  const RewriteOutcome outcome = RunSpeciesRewrite(state, ui, sightings, rewrite);
+  RewriteOutcome outcome = RewriteOutcome::kDone;
+  {
+    // One meter over the copy and the rewrite, down again before the
+    // closing message.
+    const SightingWorkSize size = SizeOfSightingWork(state.DataDir);
+    WaitWork work(ui,
+                  {{wait_stages::kCopySightings, CopyWeight(size)},
+                   {wait_stages::kNewSpeciesNumbers, RewriteWeight(size)}},
+                  hooks.follow);
+    outcome = RunSpeciesRewrite(state, ui, sightings, rewrite);
+  }
   if (hooks.enable_cancel) hooks.enable_cancel(true);
   if (outcome == RewriteOutcome::kRolledBack) return;
   // The list in memory is the old checklist: it must never be saved again.

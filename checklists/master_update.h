@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "checklists/sighting_number_rewrite.h"
+#include "core/ui/wait_work.h"
 
 namespace quillo {
 
@@ -83,7 +84,11 @@ UpdatePlan PlanUpdate(AppState& state, SightingFile& sightings);
 std::optional<std::vector<SubFileRecType>> SubFileForUpdate(const AppState& state);
 
 struct UpdateHooks {
+  // The rewrite's own percent of the records done.
   std::function<void(int percent)> progress;
+  // The meter of the copy and the rewrite, and the stage, as the busy
+  // window shows them.
+  WaitWorkFollower follow;
   // The update exceptions file is offered to the user; shows it.
   std::function<void(const std::filesystem::path&)> view_text;
   std::function<void(bool)> enable_cancel;

@@ -10,6 +10,7 @@
 #include "core/rules/journal.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 
@@ -121,10 +122,7 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
 
   // 1. The copies, then the marker that names what the run creates.
   std::string error;
-  if (!CopyFileDurably(SightingPart(state, file_names::kDataExtension),
-                       folder / file_names::kSightingDataCopy, &error) ||
-      !CopyFileDurably(SightingPart(state, file_names::kIndexExtension),
-                       folder / file_names::kSightingIndexCopy, &error)) {
+  if (!CopySightingFileForRun(folder, ui, &error)) {
     return RollBackNow(state, ui, sightings,
                        "Failed copying the sighting file - " + word + "\n\r" + error);
   }
@@ -167,6 +165,8 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   const engine::IsamFile file = sightings.SightFile();
   const int32_t last = engine::FileLen(file) - 1;
   const int64_t total = std::max<int32_t>(engine::UsedRecs(file), 1);
+  ui.WaitStage(wait_stages::kNewSpeciesNumbers);
+  ui.WaitMeterTotal = total;
   std::array<uint8_t, kSightingRecSize> buffer{};
   int64_t done = 0;
   int shown_percent = 0;
@@ -203,6 +203,7 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
     if (percent != shown_percent) {
       shown_percent = percent;
       if (rewrite.progress) rewrite.progress(percent);
+      ui.SetWaitMeter(done);
       ui.ProcessPendingEvents();
     }
   }

@@ -60,7 +60,9 @@ enum class RewriteOutcome {
                 // opening finishes it, so the program should close
 };
 
-// Runs the rewrite; the sighting file is closed before and after. The lists
+// Runs the rewrite; the sighting file is closed before and after. The copy
+// and the rewrite name their stages on the busy window and move its meter
+// (within long work in stages, their shares of it: wait_work.h). The lists
 // in memory are not touched; the Journal's entries take the new numbers once
 // every sighting has them. `records_rewritten` (when given) gets the number
 // of live sighting records given their new numbers.

@@ -1,14 +1,18 @@
 #include "data/north_american_band_codes.h"
 
-#include <map>
+#include <QString>
+
+#include "core/text/cp1252.h"
 
 namespace quillo::data {
 
 NorthAmericanBandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
                                                           const std::vector<BandingCode>& banding) {
-  std::map<std::string, std::string> code_of_scientific;
-  for (const auto& entry : banding) code_of_scientific.emplace(entry.scientific, entry.code);
-  return quillo::MakeNorthAmericanBandCodeLines(world, code_of_scientific);
+  std::vector<BandersCode> banders;
+  banders.reserve(banding.size());
+  for (const auto& entry : banding)
+    banders.push_back({entry.code, ToCp1252(QString::fromUtf8(entry.common)), entry.scientific});
+  return quillo::MakeNorthAmericanBandCodeLines(world, banders);
 }
 
 }  // namespace quillo::data

@@ -15,8 +15,8 @@ namespace quillo::data {
 using NorthAmericanBandCodeLines = BandCodeLines;
 
 // The band-code files for `world`, each species with its code from the
-// banding list (joined by scientific name) where it is listed there; the
-// rules are those of quillo::MakeNorthAmericanBandCodeLines.
+// banding list where it is listed there (by scientific name, else by English
+// name); the rules are those of quillo::MakeNorthAmericanBandCodeLines.
 NorthAmericanBandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
                                                           const std::vector<BandingCode>& banding);
 

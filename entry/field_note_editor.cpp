@@ -167,6 +167,16 @@ void FieldNoteEditor::Cancel() {
   NoteIsNew_ = false;
 }
 
+bool FieldNoteEditor::Escape(bool modified) {
+  if (modified) {
+    // Esc comes easily while typing; what was typed is asked for, not lost.
+    ui_.ConfirmNoDefault = true;
+    if (!ui_.Confirm("Throw away what you typed in this Field Note?")) return false;
+  }
+  Cancel();
+  return true;
+}
+
 bool FieldNoteEditor::Delete() {
   if (state_.NoteFromListing) {
     state_.NoteFromListing = false;

@@ -58,6 +58,10 @@ class FieldNoteEditor {
   // the user to shorten it, or to save it again once there is room.
   bool Save(const std::vector<std::string>& memo_lines, bool modified);
   void Cancel();
+  // Esc, or the window closed otherwise than by a button: as Cancel, after
+  // asking (No the default) when the memo was changed. True when the window
+  // closes.
+  bool Escape(bool modified);
   // True when the window closes.
   bool Delete();
   void Print(const std::vector<std::string>& memo_lines);

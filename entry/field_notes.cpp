@@ -335,7 +335,7 @@ std::string RebuildFailureReason(int error) {
   switch (error) {
     case engine::kErrPathNotFound:
     case engine::kErrInvalidHandle:
-      return "internal error. See manual.";
+      return "internal error (see the User's Guide, Chapter 12: When something goes wrong).";
     case engine::kErrTooManyOpenFiles:
       return "too many open files.";
     case engine::kErrFileNotFound:

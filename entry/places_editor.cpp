@@ -96,9 +96,15 @@ void PlacesEditor::OpenAt(int place_number) {
 void PlacesEditor::Close() {
   if (linking_) CancelLink();
   ClearSearch();
-  if (!state_.PlacesChanged) return;
-  // A save that failed stays pending: the table is saved again at the next
-  // close, the data-set switch or the program's end.
+  // Each change was written as it was made; one whose save failed is tried
+  // again now.
+  if (state_.PlacesChanged) SaveTable();
+}
+
+void PlacesEditor::SaveTable() {
+  // A save that failed (the user cancelled its retry) stays pending: the
+  // table is saved again at the close, the data-set switch or the program's
+  // end.
   if (SavePlaces(state_, ui_)) state_.PlacesChanged = false;
   BuildStateIndex(state_);
 }
@@ -213,6 +219,9 @@ void PlacesEditor::TableChanged() {
   // before no longer names it.
   ClearSearch();
   state_.PlacesChanged = true;
+  // Written at once, so that what the table shows is what is stored, even
+  // should the program be killed or the power go while the window is open.
+  SaveTable();
   RebuildSlotIndex();
   FillPlacesPage();
 }
@@ -274,6 +283,9 @@ PlacesOutcome PlacesEditor::Choose() {
   }
   const PlaceRecType& place = state_.Places[slot];
   if (hooks_.AcceptChoice && !hooks_.AcceptChoice(place.place_number)) {
+    // The next name typed starts a search of its own, not one behind the
+    // name refused.
+    ClearSearch();
     state_.CurPlace = 0;
     return PlacesOutcome::kStay;
   }
@@ -291,6 +303,7 @@ PlacesOutcome PlacesEditor::Choose() {
   } else {
     return PlacesOutcome::kCloseOk;
   }
+  ClearSearch();
   state_.CurPlace = 0;
   return PlacesOutcome::kStay;
 }

@@ -75,8 +75,9 @@ class PlacesEditor {
   // An opening on the page and cell of a place chosen before (a criterion
   // being changed); the start page when the place is not in the table.
   void OpenAt(int place_number);
-  // Each closing, whatever closed it: a link in progress ends, and a changed
-  // table is saved.
+  // Each closing, whatever closed it: a link in progress ends, and a change
+  // whose save failed is saved. Every change (an add, a rename, a delete, a
+  // link, a note) is saved to the places file as it is made.
   void Close();
 
   int Level() const { return level_; }
@@ -146,6 +147,7 @@ class PlacesEditor {
   std::string ChainText(int slot) const;
   void SelectSlot(int slot);
   void TableChanged();
+  void SaveTable();
   void Search();
   // Enter or OK while the typed text finds nothing on the page: says so and
   // offers the page where a place does begin with it.

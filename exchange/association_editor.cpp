@@ -38,7 +38,7 @@ int CheckPlaceForAssociation(const AppState& state, UiServices& ui, int place_nu
   if (kind == 2) {
     ui.ShowInfo(
         "Too large an area for an association. The selected Place must be a Site or City "
-        "\n\rAdd canceled.  See Help for details.");
+        "\n\rAdd canceled.  See the User's Guide, Chapter 14: The eBird export.");
     return -1;
   }
   return kind;

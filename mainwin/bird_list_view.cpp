@@ -165,11 +165,13 @@ void SpeciesListView::PageUp() {
 void SpeciesListView::ToHead() {
   ScrollMasterList(kToHead, 0);
   FillMasterGrid();
+  SelectFirst();
 }
 
 void SpeciesListView::ToLastPage() {
   ScrollMasterList(kToLastPage, 0);
   FillMasterGrid();
+  SelectLast();
 }
 
 void SpeciesListView::SelectFirst() {

@@ -62,6 +62,8 @@ class SpeciesListView : public SpeciesListEvents {
   // page and may show a shorter last page.
   void PageDown(bool stop_at_last_page);
   void PageUp();
+  // The top and the bottom of the whole list, not only of the page: the head
+  // with its first cell selected, the last page with its last cell.
   void ToHead();      // Ctrl+Home, Ctrl-click on the page-up button
   void ToLastPage();  // Ctrl+End, Ctrl-click on the page-down button
   void SelectFirst();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -89,6 +90,17 @@ TCopyForm::TCopyForm(std::filesystem::path from, std::filesystem::path to, bool 
   layout->addWidget(Label2, 1);
   layout->addWidget(OKBtn, 0, Qt::AlignHCenter);
   resize(380, 220);
+}
+
+void TCopyForm::keyPressEvent(QKeyEvent* event) {
+  // Like the other questions, the letter alone answers, once there is
+  // something to answer.
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  if (plain && event->key() == Qt::Key_O) {
+    if (OKBtn->isEnabled()) OKBtnClick();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TCopyForm::showEvent(QShowEvent* event) {

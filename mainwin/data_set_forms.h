@@ -54,6 +54,8 @@ class TCopyForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // "O" without Alt is OK, as Y and N answer a question.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::filesystem::path from_, to_;

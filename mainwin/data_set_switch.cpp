@@ -156,11 +156,15 @@ bool ImportVersion5Data(
   state.PlacesChanged = false;
   if (record_window_state) record_window_state(state.Options);
   state.Options.ProperExit = true;
+  // The next start opens the data set being converted, once, whichever data
+  // set starts up as a rule.
+  state.Options.DataSetOnImproperExit = state.DataSetName.substr(0, 24);
   SaveOptions(state, ui);
   const std::string why = start ? start(converter, ConverterArguments(state)) : "cannot start";
   if (!why.empty()) {
     // The run goes on: a crash from here must not pass for a proper exit.
     state.Options.ProperExit = false;
+    state.Options.DataSetOnImproperExit.clear();
     SaveOptions(state, ui);
     ui.ShowMess("Could not start " + converter.string() + ": " + why + "\n\rNothing was imported.");
     return false;
@@ -171,7 +175,8 @@ bool ImportVersion5Data(
               state.DataSetName +
               ".\n\rThe converter starts: click Start in its window and choose the Version 4 "
               "or 5 data set to bring in.\n\rStart Quillo again once the converter says "
-              "\"Conversion done.\"");
+              "\"Conversion done.\": it opens " +
+              state.DataSetName + " then.");
   state.CloseWithoutQuestions = true;
   if (state.CloseProgram) state.CloseProgram();
   return true;

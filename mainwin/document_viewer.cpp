@@ -1,16 +1,31 @@
 #include "mainwin/document_viewer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -134,6 +149,11 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   Browser = new DocumentBrowser(this);
   Browser->setObjectName("Browser");
   Browser->setOpenLinks(false);
+  // A match found from the find bar stands out while the bar has the keys.
+  QPalette palette = Browser->palette();
+  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  Browser->setPalette(palette);
   BackBtn = new QPushButton("&Back", this);
   BackBtn->setObjectName("BackBtn");
   BackBtn->setToolTip("Back to the page shown before (Alt+Left)");
@@ -141,19 +161,57 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   HomeBtn = new QPushButton("&Home", this);
   HomeBtn->setObjectName("HomeBtn");
   HomeBtn->setToolTip("Back to the start of the document");
+  FindBtn = new QPushButton("&Find", this);
+  FindBtn->setObjectName("FindBtn");
+  FindBtn->setToolTip("Find a word in this document (Ctrl+F; then Enter or F3 for the next)");
+  PrintBtn = new QPushButton("&Print", this);
+  PrintBtn->setObjectName("PrintBtn");
+  PrintBtn->setToolTip("Print this document");
+  PdfBtn = new QPushButton("Save as P&DF", this);
+  PdfBtn->setObjectName("PdfBtn");
+  PdfBtn->setToolTip("Save this document as a PDF file, to read or print elsewhere");
   CloseBtn = new QPushButton("&Close", this);
   CloseBtn->setObjectName("CloseBtn");
   CloseBtn->setToolTip("Close this window (Esc)");
+
+  FindBar = new QWidget(this);
+  FindBar->setObjectName("FindBar");
+  FindEdit = new QLineEdit(FindBar);
+  FindEdit->setObjectName("FindEdit");
+  FindEdit->setPlaceholderText("a word or words of the document");
+  FindEdit->setClearButtonEnabled(true);
+  FindNextBtn = new QPushButton("&Next", FindBar);
+  FindNextBtn->setObjectName("FindNextBtn");
+  FindNextBtn->setToolTip("The next match (Enter or F3)");
+  FindPrevBtn = new QPushButton("Pre&vious", FindBar);
+  FindPrevBtn->setObjectName("FindPrevBtn");
+  FindPrevBtn->setToolTip("The match before (Shift+Enter or Shift+F3)");
+  FindStatus = new QLabel(FindBar);
+  FindStatus->setObjectName("FindStatus");
+  auto* find = new QHBoxLayout(FindBar);
+  find->setContentsMargins(0, 0, 0, 0);
+  find->addWidget(new QLabel("Find:", FindBar));
+  find->addWidget(FindEdit, 1);
+  find->addWidget(FindNextBtn);
+  find->addWidget(FindPrevBtn);
+  find->addWidget(FindStatus, 1);
+  FindBar->hide();
   // Enter belongs to the links of the page, never to a button.
-  for (QPushButton* button : {BackBtn, HomeBtn, CloseBtn}) button->setAutoDefault(false);
+  for (QPushButton* button :
+       {BackBtn, HomeBtn, FindBtn, PrintBtn, PdfBtn, CloseBtn, FindNextBtn, FindPrevBtn})
+    button->setAutoDefault(false);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(BackBtn);
   buttons->addWidget(HomeBtn);
+  buttons->addWidget(FindBtn);
   buttons->addStretch();
+  buttons->addWidget(PrintBtn);
+  buttons->addWidget(PdfBtn);
   buttons->addWidget(CloseBtn);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Browser, 1);
+  layout->addWidget(FindBar);
   layout->addLayout(buttons);
 
   connect(Browser, &QTextBrowser::anchorClicked, this, &TDocumentViewer::FollowLink);
@@ -184,6 +242,31 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
     }
   });
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(FindBtn, &QPushButton::clicked, this, &TDocumentViewer::ShowFindBar);
+  connect(FindNextBtn, &QPushButton::clicked, this, &TDocumentViewer::FindNext);
+  connect(FindPrevBtn, &QPushButton::clicked, this, &TDocumentViewer::FindPrevious);
+  // Typing finds at once, from where the match shown starts.
+  connect(FindEdit, &QLineEdit::textEdited, this, [this] { Find(false, true); });
+  connect(PrintBtn, &QPushButton::clicked, this, &TDocumentViewer::PrintBtnClick);
+  connect(PdfBtn, &QPushButton::clicked, this, &TDocumentViewer::PdfBtnClick);
+  FindEdit->installEventFilter(this);
+  auto* find_key = new QShortcut(QKeySequence::Find, this);
+  connect(find_key, &QShortcut::activated, this, &TDocumentViewer::ShowFindBar);
+  auto* next_key = new QShortcut(QKeySequence::FindNext, this);
+  connect(next_key, &QShortcut::activated, this, &TDocumentViewer::FindNext);
+  auto* previous_key = new QShortcut(QKeySequence::FindPrevious, this);
+  connect(previous_key, &QShortcut::activated, this, &TDocumentViewer::FindPrevious);
+
+  HasPrinter = [] { return !QPrinterInfo::availablePrinters().isEmpty(); };
+  AskPrinter = [this](QPrinter& printer) {
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle("Print " + windowTitle());
+    return dialog.exec() == QDialog::Accepted;
+  };
+  AskPdfFile = [this](const QString& suggested) {
+    return QFileDialog::getSaveFileName(this, "Save as a PDF file", suggested, "PDF files (*.pdf)");
+  };
+  Tell = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
 
   // Wide enough for the guide's pictures of whole windows.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -365,6 +448,21 @@ void TDocumentViewer::FitPictures() {
 }
 
 bool TDocumentViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FindEdit && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Esc closes the bar, not the window.
+    if (key->key() == Qt::Key_Escape) {
+      HideFindBar();
+      return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (key->modifiers() & Qt::ShiftModifier)
+        FindPrevious();
+      else
+        FindNext();
+      return true;
+    }
+  }
   // After the browser has set its pages to the new width.
   if (watched == Browser->viewport() && event->type() == QEvent::Resize)
     QTimer::singleShot(0, this, [this] {
@@ -382,6 +480,183 @@ bool TDocumentViewer::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+TDocumentViewer* TDocumentViewer::Over(QWidget* window) {
+  if (auto* reader = qobject_cast<TDocumentViewer*>(window)) return reader;
+  if (window) {
+    for (QObject* child : window->children())
+      if (auto* reader = qobject_cast<TDocumentViewer*>(child)) return reader;
+  }
+  auto* reader = new TDocumentViewer(window);
+  reader->setAttribute(Qt::WA_DeleteOnClose);
+  return reader;
+}
+
+void TDocumentViewer::ShowFindBar() {
+  FindBar->show();
+  FindEdit->setFocus();
+  FindEdit->selectAll();
+}
+
+void TDocumentViewer::HideFindBar() {
+  FindBar->hide();
+  FindStatus->clear();
+  Browser->setFocus();
+}
+
+bool TDocumentViewer::FindNext() {
+  if (!FindBar->isVisible() || FindEdit->text().isEmpty()) {
+    ShowFindBar();
+    if (FindEdit->text().isEmpty()) return false;
+  }
+  return Find(false, false);
+}
+
+bool TDocumentViewer::FindPrevious() {
+  if (!FindBar->isVisible() || FindEdit->text().isEmpty()) {
+    ShowFindBar();
+    if (FindEdit->text().isEmpty()) return false;
+  }
+  return Find(true, false);
+}
+
+bool TDocumentViewer::Find(bool backward, bool from_match_start) {
+  held_anchor_.clear();  // the page goes to the match
+  const QString text = FindEdit->text();
+  FindEdit->setStyleSheet({});
+  FindStatus->clear();
+  QTextCursor cursor = Browser->textCursor();
+  if (text.isEmpty()) {
+    cursor.clearSelection();
+    Browser->setTextCursor(cursor);
+    return false;
+  }
+  if (!cursor.hasSelection()) {
+    // Nothing found yet: from the page the user is reading.
+    cursor = Browser->cursorForPosition(QPoint(0, 0));
+  } else if (from_match_start) {
+    cursor.setPosition(cursor.selectionStart());
+  }
+  QTextDocument& document = *Browser->document();
+  const QTextDocument::FindFlags flags =
+      backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+  QTextCursor found = document.find(text, cursor, flags);
+  if (found.isNull()) {
+    QTextCursor round(&document);
+    round.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+    found = document.find(text, round, flags);
+    if (!found.isNull())
+      FindStatus->setText(backward ? "Went on from the end" : "Went on from the top");
+  }
+  if (found.isNull()) {
+    FindStatus->setText("Not found");
+    FindEdit->setStyleSheet("background: #ffdcdc");
+    return false;
+  }
+  Browser->setTextCursor(found);
+  // The match a third down the page, unless it is in sight already with a
+  // line of the page around it.
+  const QRect match = Browser->cursorRect(found);
+  const int height = Browser->viewport()->height();
+  if (match.top() < match.height() || match.bottom() > height - match.height()) {
+    QScrollBar* bar = Browser->verticalScrollBar();
+    bar->setValue(bar->value() + match.top() - height / 3);
+  }
+  return true;
+}
+
+std::unique_ptr<QTextDocument> TDocumentViewer::PrintableDocument(qreal page_width) const {
+  // Its pictures are loaded through the browser, as the page's are.
+  std::unique_ptr<QTextDocument> copy(Browser->document()->clone(Browser));
+  struct Picture {
+    int position, length;
+    QTextImageFormat image;
+  };
+  std::vector<Picture> pictures;
+  for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.isValid() && fragment.charFormat().isImageFormat())
+        pictures.push_back(
+            {fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+    }
+  }
+  for (Picture& picture : pictures) {
+    // The size the page asks for, not the one fitted to the window.
+    QTextImageFormat asked = picture.image;
+    if (asked.hasProperty(kAskedWidth)) {
+      asked.setWidth(asked.doubleProperty(kAskedWidth));
+      asked.setHeight(asked.doubleProperty(kAskedHeight));
+    }
+    const QSizeF size = PictureSize(*Browser->document(), asked);
+    if (size.isEmpty()) continue;
+    const qreal width = std::min(size.width(), page_width);
+    picture.image.setWidth(width);
+    picture.image.setHeight(size.height() * width / size.width());
+    QTextCursor cursor(copy.get());
+    cursor.setPosition(picture.position);
+    cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(picture.image);
+  }
+  return copy;
+}
+
+void TDocumentViewer::PrintOn(QPagedPaintDevice& device) {
+  // The document keeps margins of 2 cm inside the page's printable part.
+  const qreal inches = device.pageLayout().paintRect(QPageLayout::Inch).width() - 2 * 2 / 2.54;
+  std::unique_ptr<QTextDocument> copy = PrintableDocument(std::max<qreal>(inches * 96, 96));
+  copy->print(&device);
+}
+
+void TDocumentViewer::PrintBtnClick() {
+  if (HasPrinter && !HasPrinter()) {
+    if (Tell)
+      Tell(
+          "No printer is set up on this computer.\nSave as PDF makes a PDF file of this "
+          "document, to print where there is one.");
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(windowTitle());
+  if (!AskPrinter || !AskPrinter(printer)) return;
+  PrintOn(printer);
+}
+
+bool TDocumentViewer::WritePdf(const fs::path& file, std::string* error) {
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&pdf);
+    writer.setTitle(windowTitle());
+    writer.setCreator("Quillo");
+    writer.setResolution(300);
+    writer.setPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem
+                           ? QPageSize(QPageSize::Letter)
+                           : QPageSize(QPageSize::A4));
+    PrintOn(writer);
+  }
+  pdf.close();
+  ReplaceOptions options;
+  options.keep_backup = false;
+  return ReplaceFileSafely(file, std::string_view(pdf.data().constData(), pdf.data().size()), error,
+                           options);
+}
+
+void TDocumentViewer::PdfBtnClick() {
+  QString stem = "Documents";
+  if (Browser->source().isLocalFile())
+    stem = QFileInfo(Browser->source().toLocalFile()).completeBaseName();
+  QString name = AskPdfFile ? AskPdfFile(QDir::home().filePath(stem + ".pdf")) : QString();
+  if (name.isEmpty()) return;
+  if (!name.endsWith(".pdf", Qt::CaseInsensitive)) name += ".pdf";
+  std::string error;
+  const bool written = WritePdf(QFile::encodeName(name).toStdString(), &error);
+  if (!Tell) return;
+  if (written)
+    Tell("Saved as " + name);
+  else
+    Tell("The PDF file was not saved: " + QString::fromStdString(error));
 }
 
 void TDocumentViewer::ShowTitle() {

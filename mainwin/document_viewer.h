@@ -7,10 +7,16 @@
 #include <QUrl>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QLabel;
+class QLineEdit;
+class QPagedPaintDevice;
+class QPrinter;
 class QPushButton;
 class QTextBrowser;
+class QTextDocument;
 
 namespace quillo {
 
@@ -39,12 +45,55 @@ class TDocumentViewer : public QDialog {
   // room again.
   void FitPictures();
 
+  // The reader over `window`: the one already open there, else a new one
+  // that goes when it is closed. Over a modal window a reader of its own is
+  // the only one the user can reach.
+  static TDocumentViewer* Over(QWidget* window);
+
+  // Find (Ctrl+F): the bar under the page, its first match from where the
+  // page is read. FindNext (Enter, F3) and FindPrevious (Shift+Enter,
+  // Shift+F3) go on from the match shown, round the end of the document.
+  void ShowFindBar();
+  bool FindNext();
+  bool FindPrevious();
+
+  // Print: the document as shown, on the printer chosen in the print dialog;
+  // without a printer it says so and offers the PDF instead.
+  void PrintBtnClick();
+  // Save as PDF: the document as a PDF file, under the name asked for.
+  void PdfBtnClick();
+  // Writes the document as a PDF file; false with `error` naming the file.
+  // An existing file of that name is replaced only by a complete one.
+  bool WritePdf(const std::filesystem::path& file, std::string* error);
+  // A copy of the document for pages `page_width` pixels (at 96 per inch)
+  // wide, its pictures no wider than that.
+  std::unique_ptr<QTextDocument> PrintableDocument(qreal page_width) const;
+
+  // The dialogs, which tests answer in their place: the printer (false when
+  // cancelled), the PDF file's name (empty when cancelled), a notice.
+  std::function<bool()> HasPrinter;
+  std::function<bool(QPrinter&)> AskPrinter;
+  std::function<QString(const QString& suggested)> AskPdfFile;
+  std::function<void(const QString&)> Tell;
+
   QTextBrowser* Browser;
   QPushButton* BackBtn;
   QPushButton* HomeBtn;
+  QPushButton* FindBtn;
+  QPushButton* PrintBtn;
+  QPushButton* PdfBtn;
   QPushButton* CloseBtn;
+  QWidget* FindBar;
+  QLineEdit* FindEdit;
+  QPushButton* FindNextBtn;
+  QPushButton* FindPrevBtn;
+  QLabel* FindStatus;
 
  private:
+  bool Find(bool backward, bool from_match_start);
+  void HideFindBar();
+  // Lays the document out on `device`'s pages and draws it there.
+  void PrintOn(QPagedPaintDevice& device);
   void ShowFolder(const std::filesystem::path& folder);
   void ShowTitle();
   // Scrolls to the anchor the page was opened at, until the user moves the

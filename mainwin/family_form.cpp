@@ -1,5 +1,6 @@
 #include "mainwin/family_form.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "core/text/cp1252.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -100,7 +102,26 @@ void TFamilyForm::FamilyGridDblClick() {
   accept();
 }
 
+void TFamilyForm::TypeLetter(QChar letter) {
+  // Typed on soon after the last letter: the name grows; after a pause, or
+  // the same letter again, the next name with that letter.
+  const bool goes_on =
+      typed_clock_.isValid() && typed_clock_.elapsed() <= QApplication::keyboardInputInterval();
+  typed_clock_.start();
+  const int current = FamilyGrid->currentColumn() * grid_.rows + FamilyGrid->currentRow();
+  QString text = goes_on ? typed_ + letter : QString(letter);
+  int start = current;
+  if (text.count(letter) == text.size()) {
+    text = letter;
+    start = current + 1;
+  }
+  typed_ = text;
+  const int cell = JumpCellTyped(grid_, ToCp1252(text), start);
+  if (cell >= 0) FamilyGrid->setCurrentCell(cell % grid_.rows, cell / grid_.rows);
+}
+
 void TFamilyForm::ToggleTable() {
+  typed_.clear();
   if (north_american_) {
     model_.taxonomic = !model_.taxonomic;
   } else {
@@ -130,6 +151,12 @@ bool TFamilyForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       FamilyGridDblClick();
+      return true;
+    }
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const bool plain = !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && press->text().size() == 1 && press->text()[0].isPrint()) {
+      TypeLetter(press->text()[0]);
       return true;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
 #include <string>
 
 #include "mainwin/jump_table.h"
@@ -20,6 +21,9 @@ class TFamilyForm : public QDialog {
   void FillFamilyGrid();
   void FamilyGridDblClick();
   void ToggleTable();  // right button, TaxPanel, "J"
+  // A letter typed in the grid highlights the first family name from the
+  // highlighted one on that begins with the letters typed so far.
+  void TypeLetter(QChar letter);
   std::string JumpChoice() const { return choice_; }
 
   QTableWidget* FamilyGrid;
@@ -38,6 +42,8 @@ class TFamilyForm : public QDialog {
   bool second_half_ = false;
   JumpGrid grid_;
   std::string choice_;
+  QString typed_;
+  QElapsedTimer typed_clock_;
 };
 
 // ShowJumpTable: the text to search, empty when cancelled or unavailable.

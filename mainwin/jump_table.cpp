@@ -2,6 +2,7 @@
 
 #include "core/files/states.h"
 #include "core/rules/place_helpers.h"
+#include "core/text/cp1252.h"
 
 namespace quillo {
 namespace {
@@ -140,6 +141,20 @@ std::string JumpChoiceAt(const JumpGrid& grid, int column, int row) {
   if (column < 0 || row < 0 || column >= grid.columns || row >= grid.rows) return {};
   const std::string& cell = grid.cells[static_cast<size_t>(column * grid.rows + row)];
   return cell.substr(0, std::min<size_t>(cell.find(','), 36));
+}
+
+int JumpCellTyped(const JumpGrid& grid, const std::string& typed, int start) {
+  const int count = static_cast<int>(grid.cells.size());
+  if (typed.empty() || count == 0) return -1;
+  const std::string wanted = UpperCp1252(typed);
+  for (int step = 0; step < count; ++step) {
+    const int cell = ((start % count) + count + step) % count;
+    const std::string& name = grid.cells[static_cast<size_t>(cell)];
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (UpperCp1252(name.substr(first, wanted.size())) == wanted) return cell;
+  }
+  return -1;
 }
 
 std::string TranslateJumpChoice(const JumpTableModel& model, bool north_american,

@@ -45,6 +45,11 @@ JumpGrid FillFamilyGrid(const JumpTableModel& model, bool north_american, bool s
 // most 36 characters; empty past the last entry.
 std::string JumpChoiceAt(const JumpGrid& grid, int column, int row);
 
+// The cell a text typed in the table goes to: the first name, counting
+// column by column from cell `start` and on round from the first cell, that
+// begins with `typed` (leading blanks and letter case aside); -1 when none.
+int JumpCellTyped(const JumpGrid& grid, const std::string& typed, int start);
+
 // The alias tables and the fixed replacements applied to a picked text.
 std::string TranslateJumpChoice(const JumpTableModel& model, bool north_american,
                                 std::string choice);

@@ -67,8 +67,10 @@
 #include "mainwin/dialogs/nation_window.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/family_form.h"
+#include "mainwin/guide_help.h"
 #include "mainwin/list_texts.h"
 #include "mainwin/running_journal.h"
+#include "platform/context_help.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 #include "reports/census_report.h"
@@ -345,6 +347,8 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
     return listings_->RunListing(request);
   });
   OpenLocal = [this](const std::filesystem::path& path) { return OpenWithDesktop(path); };
+  InstallContextHelp(
+      [this](QWidget* over, const QString& anchor) { ShowGuideChapter(over, anchor); });
   state_.Stream.Changed = [this] { ShowStreamState(); };
   ShowStreamState();
   hints_ = new HintSwitch(this);
@@ -353,6 +357,7 @@ TQloMain::TQloMain(AppState& state, UiServices& ui, ChecklistServices checklists
 }
 
 TQloMain::~TQloMain() {
+  InstallContextHelp({});
   state_.Stream.Changed = nullptr;
   state_.CloseProgram = nullptr;
   state_.PickPlace = nullptr;
@@ -442,7 +447,9 @@ void TQloMain::BuildWindow() {
                            "Switch between World, NA, and Checklist modes");
   ListButton = MakeButton(central, "ListButton", "List",
                           "Show all sighting records of the highlighted bird - F11");
-  WhereButton = MakeButton(central, "WhereButton", "StateCL", "In checklists of which states?");
+  WhereButton =
+      MakeButton(central, "WhereButton", "StateCL", "In checklists of which states? (Alt+G)");
+  WhereButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
   SubSpeciesBtn = MakeButton(central, "SubSpeciesBtn", "SubSpec", "Subspecies of this bird");
   ScrollUpButton = MakeButton(central, "ScrollUpButton", QString::fromUtf8("\xE2\x96\xB2"),
                               "Scroll up through list");
@@ -571,6 +578,21 @@ void TQloMain::BuildWindow() {
   shortcut(Qt::Key_F10, [this] { NextButtonClick(); });
   shortcut(Qt::Key_F2, [this] { ShowScreenInfo(); });
   shortcut(Qt::Key_F11, [this] { ListButtonClick(); });
+  shortcut(Qt::Key_F7, [this] { SubSpeciesBtnClick(); });
+  shortcut(Qt::SHIFT | Qt::Key_F12, [this] { FontBtnClick(); });
+  shortcut(Qt::CTRL | Qt::Key_F12, [this] { ScaleBtnClick(); });
+  // The buttons without a letter of their own, and the keys that work them:
+  // the list's own keys, the menu item's F12 and the short cuts above.
+  GiveKey(ListButton, Qt::Key_F11);
+  GiveKey(SubSpeciesBtn, Qt::Key_F7);
+  GiveKey(LatinBtn, Qt::Key_F12);
+  GiveKey(FontBtn, Qt::SHIFT | Qt::Key_F12);
+  GiveKey(ScaleBtn, Qt::CTRL | Qt::Key_F12);
+  GiveKey(ScrollUpButton, Qt::Key_Up);
+  GiveKey(ScrollDownButton, Qt::Key_Down);
+  GiveKey(UpButton, Qt::Key_PageUp);
+  GiveKey(DownButton, Qt::Key_PageDown);
+  GiveKey(AbortButton, Qt::Key_Escape);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (letter - 'A'))),
              [this, letter] { search_.LetterJump(letter); });
@@ -856,10 +878,14 @@ void TQloMain::BuildHelpAndPopup() {
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("Help1");
   Contents1 = Item(help, "Contents1", "&Contents . . . ", [this] { Contents1Click(); });
-  // The desktop opens the help document; it has no index search of it and
-  // no help on itself to offer.
-  Item(help, "SearchforHelpon1", "&Search for Help on . . . ");
-  Item(help, "HowtoUseHelp1", "&How to Use Help . . . ");
+  // The guide in the program's own reader: searched from its contents, and
+  // its section on finding help.
+  SearchforHelpon1 = Item(help, "SearchforHelpon1", "&Search for Help on . . . ", [this] {
+    ShowGuideChapter(this, kGuideContents);
+    if (reader_ && reader_->isVisible()) reader_->ShowFindBar();
+  });
+  HowtoUseHelp1 = Item(help, "HowtoUseHelp1", "&How to Use Help . . . ",
+                       [this] { ShowGuideChapter(this, "help"); });
   help->addSeparator();
   Item(help, "AboutQuillo61", "&About Quillo 6", [this] { AboutQuillo61Click(); });
   Item(help, "GotoQuilloWebSite2", "&Go to Quillo Web Site");
@@ -875,7 +901,11 @@ void TQloMain::BuildHelpAndPopup() {
   QAction* fix_comment = Item(MainPopup, "PopAltC", "Alt+C", {}, QKeySequence(Qt::ALT | Qt::Key_C));
   QAction* focus_list = Item(
       MainPopup, "AltMPop", "Alt+M", [this] { AltMPopClick(); }, QKeySequence(Qt::ALT | Qt::Key_M));
-  addActions({fix_date, fix_place, fix_comment, focus_list});
+  // One key lets go of every Fix button at once.
+  QAction* release_fixes = Item(
+      MainPopup, "PopAltQ", "Alt+Q", [this] { entry_->ReleaseFixButtons(); },
+      QKeySequence(Qt::ALT | Qt::Key_Q));
+  addActions({fix_date, fix_place, fix_comment, focus_list, release_fixes});
   setContextMenuPolicy(Qt::CustomContextMenu);
   MasterGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this] { MainPopupPopup(); });
@@ -983,10 +1013,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   }
   ShowOptionItems();
   ShowBirdNumberPanel();
-  if (state_.RangeDataLoaded) {
-    WhereButton->setText("Ran&ge");
-    WhereButton->setToolTip("In checklists of which states or nations?");
-  }
+  if (state_.RangeDataLoaded) ShowWhereButton();
   SetListFontSize();
   // The Part's size, never larger than the screen.
   const int width = std::min(area.width(), kColumns * column_width_ + 150);
@@ -1041,18 +1068,24 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
   return hooks;
 }
 
-bool TQloMain::OpenDataSet() {
-  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
-  // The print options follow the data set just opened.
-  report_output_->ApplyPrintPrefs(LoadDataSetPrintPrefs(state_, ui_));
-  LoadEntryTables();
+void TQloMain::ShowWhereButton() {
   if (state_.RangeDataLoaded) {
     WhereButton->setText("Ran&ge");
     WhereButton->setToolTip("In checklists of which states or nations?");
   } else {
     WhereButton->setText("StateCL");
-    WhereButton->setToolTip("In checklists of which states?");
+    // Every letter of "StateCL" is another control's: Alt+G, as Ran&ge.
+    WhereButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    WhereButton->setToolTip("In checklists of which states? (Alt+G)");
   }
+}
+
+bool TQloMain::OpenDataSet() {
+  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  // The print options follow the data set just opened.
+  report_output_->ApplyPrintPrefs(LoadDataSetPrintPrefs(state_, ui_));
+  LoadEntryTables();
+  ShowWhereButton();
   FillDataSetMenu();
   view_.FillMasterGrid();
   ShowModeTitle();
@@ -1384,7 +1417,7 @@ void TQloMain::WorldButtonClick() {
 }
 
 void TQloMain::LatinBtnClick() {
-  state_.Options.MainDisplaySci = !state_.Options.MainDisplaySci;
+  ToggleOption(state_, ui_, TickedOption::kLatinNames);
   DisplayLatinNames1->setChecked(state_.Options.MainDisplaySci);
   view_.FillMasterGrid();
 }
@@ -1399,6 +1432,8 @@ void TQloMain::FontBtnClick() {
   }
   state_.Options.MasterGridFontName = ToCp1252(font.family());
   state_.Options.UseBoldInMaster = font.bold();
+  // The list's font is a setting like a ticked option: kept at once.
+  SaveOptions(state_, ui_);
   MasterGrid->setFont(font);
 }
 
@@ -1427,7 +1462,7 @@ void TQloMain::ShowBirdNumbersClick() {
     ShowBirdNumbers1->setChecked(show);  // the menu toggled its mark itself
     return;
   }
-  show = !show;
+  ToggleOption(state_, ui_, TickedOption::kShowBirdNumbers);
   ShowBirdNumbers1->setChecked(show);
   ShowBirdNumberPanel();
 }
@@ -1612,8 +1647,9 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
 }
 
 bool TQloMain::EscapePick() {
-  // Esc ends a species pick for the listing criteria, as the red X does.
-  if (!state_.ListPickMode) return false;
+  // Esc ends a species pick for the listing criteria, or checklist marking,
+  // as the red X does.
+  if (!state_.ListPickMode && !state_.CLMarking) return false;
   AbortButtonClick();
   return true;
 }
@@ -1708,6 +1744,8 @@ void TQloMain::RefreshDocumentItems() {
   ViewRTFMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserRtf).empty());
   ViewHTMMen->setEnabled(!DocumentsFolder(state_, DocumentsItem::kUserHtml).empty());
   Contents1->setEnabled(!HelpDocument(state_).empty());
+  SearchforHelpon1->setEnabled(!GuideFile(state_.ProgDir).empty());
+  HowtoUseHelp1->setEnabled(SearchforHelpon1->isEnabled());
   // An update file written while Quillo runs is seen when the menu opens.
   UpdateMaster->setEnabled(checklists_.ShowUpdateMaster &&
                            FindFileNoCase(state_.DataDir, file_names::kMasterUpdate).has_value());
@@ -1891,22 +1929,37 @@ bool TQloMain::OpenDocument(const std::filesystem::path& path, bool* in_reader) 
     ui_.ShowInfo("Could not open " + path.string());
     return false;
   }
-  TDocumentViewer* reader = reader_;
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-    // Asked for from a modal window (Palm Operations): a reader of its own
-    // over it, or the modal window would keep the user out of ours.
-    reader = new TDocumentViewer(modal);
-    reader->setAttribute(Qt::WA_DeleteOnClose);
-  } else if (!reader_) {
-    reader = reader_ = new TDocumentViewer(this);
-  }
+  TDocumentViewer* reader = ReaderFor(nullptr);
   reader->OpenElsewhere = [this](const std::filesystem::path& file) { return OpenLocal(file); };
-  reader->ShowDocument(path);
-  reader->show();
-  reader->raise();
-  reader->activateWindow();
+  ShowGuideIn(reader, path, {});
   if (in_reader) *in_reader = true;
   return true;
+}
+
+TDocumentViewer* TQloMain::ReaderFor(QWidget* over) {
+  if (auto* reader = qobject_cast<TDocumentViewer*>(over)) return reader;
+  // Asked for from a modal window (Palm Operations, a question): a reader of
+  // its own over it, or the modal window would keep the user out of ours.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+    return TDocumentViewer::Over(modal);
+  if (!reader_) reader_ = new TDocumentViewer(this);
+  return reader_;
+}
+
+void TQloMain::ShowGuideChapter(QWidget* over, const QString& anchor) {
+  const std::filesystem::path guide = GuideFile(state_.ProgDir);
+  if (guide.empty()) {
+    // A guide kept only as a PDF opens at its start in the desktop's reader.
+    if (const std::filesystem::path help = HelpDocument(state_); !help.empty()) {
+      OpenDocument(help);
+      return;
+    }
+    ui_.ShowInfo(GuideMissingText(state_.ProgDir));
+    return;
+  }
+  TDocumentViewer* reader = ReaderFor(over);
+  reader->OpenElsewhere = [this](const std::filesystem::path& file) { return OpenLocal(file); };
+  ShowGuideIn(reader, guide, anchor);
 }
 
 void TQloMain::SubSpeciesBtnClick() {
@@ -2041,25 +2094,23 @@ EBirdExportCall TQloMain::EBirdExport() {
 }
 
 void TQloMain::ASchnurdleClick() {
-  state_.Options.ShowHints = !state_.Options.ShowHints;
+  ToggleOption(state_, ui_, TickedOption::kShowHints);
 }
 
 void TQloMain::UseNumbersforCensusMonths1Click() {
-  state_.Options.UseNums = !state_.Options.UseNums;
+  ToggleOption(state_, ui_, TickedOption::kCensusMonthNumbers);
 }
 
 void TQloMain::ListCommentsinBlack1Click() {
-  state_.Options.CommentBlack = !state_.Options.CommentBlack;
-  state_.Options.CommentNavy = false;
+  ToggleOption(state_, ui_, TickedOption::kCommentsBlack);
 }
 
 void TQloMain::ListCommentsinNavy1Click() {
-  state_.Options.CommentNavy = !state_.Options.CommentNavy;
-  state_.Options.CommentBlack = false;
+  ToggleOption(state_, ui_, TickedOption::kCommentsNavy);
 }
 
 void TQloMain::NAStartMenClick() {
-  state_.Options.UseNA = !state_.Options.UseNA;
+  ToggleOption(state_, ui_, TickedOption::kStartNorthAmerica);
 }
 
 void TQloMain::CLStartMenuClick() {
@@ -2071,18 +2122,20 @@ void TQloMain::BBSOptionClick() {
 }
 
 void TQloMain::DateEntryOKFocus1Click() {
-  state_.Options.DateOKFocus = !state_.Options.DateOKFocus;
+  ToggleOption(state_, ui_, TickedOption::kDateOKFocus);
 }
 
 void TQloMain::JournalLastClick() {
-  state_.Options.JournalToBottom = !state_.Options.JournalToBottom;
+  ToggleOption(state_, ui_, TickedOption::kJournalToBottom);
 }
 
 void TQloMain::WriteRunClick() {
   const bool on = state_.Options.WriteJournalOnClose;
   if (ui_.Confirm(std::string(on ? "STOP" : "START") +
-                  " appending the journal to the Running Journal File?"))
+                  " appending the journal to the Running Journal File?")) {
     state_.Options.WriteJournalOnClose = !on;
+    SaveOptions(state_, ui_);
+  }
 }
 
 void TQloMain::QuantityFocusClick() {
@@ -2092,6 +2145,7 @@ void TQloMain::QuantityFocusClick() {
 
 void TQloMain::EndemicsCharClick(uint8_t endemics_character) {
   state_.Options.EndemicsCharacter = endemics_character;
+  SaveOptions(state_, ui_);
   view_.FillMasterGrid();
 }
 
@@ -2341,7 +2395,9 @@ void TQloMain::ViewDocumentsClick(DocumentsItem item) {
 void TQloMain::RunningJournalMenClick() {
   const auto file = FindFileNoCase(state_.DataDir, file_names::kRunningJournal);
   if (!file) {
-    ui_.ShowMess("You have no Running Journal --- see the User's Guide");
+    ui_.ShowMess(
+        "You have no Running Journal --- see the User's Guide, Chapter 7: Trips and the "
+        "Journal");
     return;
   }
   OpenLocal(*file);

@@ -197,6 +197,9 @@ class TQloMain : public QMainWindow {
   void ViewDocumentsClick(DocumentsItem item);
   void RunningJournalMenClick();
   void Contents1Click();
+  // F1 in any window, and the Help buttons: the guide at `anchor`, in the
+  // program's own reader over `over` (the window F1 was pressed in).
+  void ShowGuideChapter(QWidget* over, const QString& anchor);
   void AboutQuillo61Click();
   void MainPopupPopup();
   void AltMPopClick();
@@ -306,6 +309,8 @@ class TQloMain : public QMainWindow {
   QAction* ViewRTFMen;
   QAction* ViewHTMMen;
   QAction* Contents1;
+  QAction* SearchforHelpon1;
+  QAction* HowtoUseHelp1;
   // Enabled while the data set holds an update file (MASTER.UPD).
   QAction* UpdateMaster = nullptr;
   QMenu* MainPopup;
@@ -355,6 +360,9 @@ class TQloMain : public QMainWindow {
   // program's own reader; false (after a message) when neither can.
   // `in_reader` tells which showed it.
   bool OpenDocument(const std::filesystem::path& path, bool* in_reader = nullptr);
+  // The reader to show a document in for `over`: that reader itself, one of
+  // its own over a modal window, else the main window's.
+  TDocumentViewer* ReaderFor(QWidget* over);
   void FillDataSetMenu();
   void DrawGrid();
   void ShowSelectionInfo();
@@ -375,8 +383,11 @@ class TQloMain : public QMainWindow {
   void AfterMasterEdit();
   UtilityHooks MakeUtilityHooks();
   void ResetMarkingLabels();
-  // Esc during a species pick for the listing criteria: true when it ended one.
+  // Esc during a species pick for the listing criteria or checklist marking:
+  // true when it ended one.
   bool EscapePick();
+  // Ran&ge with range data, else StateCL; Alt+G either way.
+  void ShowWhereButton();
   // The bird-number panel as the option "Show Bird Numbers" stands.
   void ShowBirdNumberPanel();
   // After the checklist menu or an invoke: the list of the mode it left,

@@ -75,9 +75,8 @@ void MasterEditCommands::EditClick() {
   node->record.english_name = english.substr(0, kEnglishNameMax);
   node->record.genus = genus.substr(0, kLatinNameMax);
   node->record.epithet = epithet.substr(0, kLatinNameMax);
-  state_.MasterChanged = true;
-  state_.MasterDirty = true;
   PropagateNameEdit(state_, *node, old_english, is_species);
+  SaveMasterEdit(state_, ui_);
   // The subspecies file names each species it serves; renamed there too, it
   // keeps matching the master checklist and is not built again by name.
   if (is_species && node->record.english_name != old_english)
@@ -88,19 +87,22 @@ void MasterEditCommands::EditClick() {
 void MasterEditCommands::AddSpeciesClick() {
   if (ListBusy()) return;
   if (!WorldModeOnly("Add Species only in World mode, no checklist invoked")) return;
-  AddMasterEntry(state_, ui_, checklists_, view_.Cursor(), kSpeciesEntry);
+  if (AddMasterEntry(state_, ui_, checklists_, view_.Cursor(), kSpeciesEntry))
+    SaveMasterEdit(state_, ui_);
 }
 
 void MasterEditCommands::AddFamilyClick() {
   if (ListBusy()) return;
   if (!WorldModeOnly("Add Family only in World mode, no checklist invoked")) return;
-  AddMasterEntry(state_, ui_, checklists_, view_.Cursor(), kFamilyEntry);
+  if (AddMasterEntry(state_, ui_, checklists_, view_.Cursor(), kFamilyEntry))
+    SaveMasterEdit(state_, ui_);
 }
 
 void MasterEditCommands::DeleteClick() {
   if (ListBusy()) return;
   if (!WorldModeOnly("Delete species in World mode, no checklist selected, only.")) return;
-  DeleteMasterEntry(state_, ui_, view_.Cursor(), false);
+  if (DeleteMasterEntry(state_, ui_, view_.Cursor(), false) == DeleteOutcome::kDeleted)
+    SaveMasterEdit(state_, ui_);
 }
 
 void MasterEditCommands::DeleteByKey() {
@@ -116,7 +118,8 @@ void MasterEditCommands::DeleteByKey() {
     mass_delete_asked_ = true;
   }
   if (!node->record.IsFamily()) {
-    DeleteMasterEntry(state_, ui_, node, false);
+    if (DeleteMasterEntry(state_, ui_, node, false) == DeleteOutcome::kDeleted)
+      SaveMasterEdit(state_, ui_);
     return;
   }
   ui_.ConfirmNoDefault = true;
@@ -139,6 +142,7 @@ void MasterEditCommands::DeleteFamily(SpeciesNode* heading) {
     node = next;
   }
   family_deleting_ = false;
+  SaveMasterEdit(state_, ui_);
 }
 
 void MasterEditCommands::SetMarkersMenClick() {
@@ -172,8 +176,9 @@ void MasterEditCommands::AbortButtonClick() {
   ui_.WaitOff();
   // The checklist's species, seen and endemic counts follow the marks just made.
   RefreshCounts(state_);
-  if (state_.CLPlace >= kFirstStatePlace && state_.CLPlace <= kLastStatePlace)
-    TransferStateMarks(state_, ui_);
+  if (state_.CLPlace >= kFirstStatePlace && state_.CLPlace <= kLastStatePlace &&
+      TransferStateMarks(state_, ui_))
+    SaveMasterEdit(state_, ui_);
 }
 
 }  // namespace quillo

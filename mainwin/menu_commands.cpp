@@ -44,6 +44,42 @@ bool RequireWorldMode(const AppState& state, UiServices& ui, WorldOnlyCommand co
   return false;
 }
 
+namespace {
+
+bool OptionsRecType::*OptionMember(TickedOption option) {
+  switch (option) {
+    case TickedOption::kShowHints:
+      return &OptionsRecType::ShowHints;
+    case TickedOption::kShowBirdNumbers:
+      return &OptionsRecType::ShowBirdNumbers;
+    case TickedOption::kCensusMonthNumbers:
+      return &OptionsRecType::UseNums;
+    case TickedOption::kLatinNames:
+      return &OptionsRecType::MainDisplaySci;
+    case TickedOption::kCommentsBlack:
+      return &OptionsRecType::CommentBlack;
+    case TickedOption::kCommentsNavy:
+      return &OptionsRecType::CommentNavy;
+    case TickedOption::kStartNorthAmerica:
+      return &OptionsRecType::UseNA;
+    case TickedOption::kDateOKFocus:
+      return &OptionsRecType::DateOKFocus;
+    case TickedOption::kJournalToBottom:
+      break;
+  }
+  return &OptionsRecType::JournalToBottom;
+}
+
+}  // namespace
+
+void ToggleOption(AppState& state, UiServices& ui, TickedOption option) {
+  bool& ticked = state.Options.*OptionMember(option);
+  ticked = !ticked;
+  if (option == TickedOption::kCommentsBlack) state.Options.CommentNavy = false;
+  if (option == TickedOption::kCommentsNavy) state.Options.CommentBlack = false;
+  SaveOptions(state, ui);
+}
+
 void ToggleStartChecklist(AppState& state, UiServices& ui, StartChecklistItem& item,
                           const std::function<void()>& save_options) {
   auto save = [&] {
@@ -95,6 +131,7 @@ void ToggleQuantityFocus(AppState& state, UiServices& ui, bool& checked) {
                  "and repeating PART of a comment?")) {
     checked = !checked;
     state.Options.QTYFocus = checked;
+    SaveOptions(state, ui);
   }
   ui.ShowMess("This setting sticks for future sessions.");
 }

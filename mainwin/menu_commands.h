@@ -33,6 +33,24 @@ bool RequireWorldMode(const AppState& state, UiServices& ui, WorldOnlyCommand co
 // The print preference commands read the print options window's controls
 // (PrintPrefControls, PrintPrefsFromControls in core/files/print_prefs.h).
 
+// The settings the Options menu and the main list's L button tick on and
+// off.
+enum class TickedOption {
+  kShowHints,
+  kShowBirdNumbers,
+  kCensusMonthNumbers,
+  kLatinNames,
+  kCommentsBlack,
+  kCommentsNavy,
+  kStartNorthAmerica,
+  kDateOKFocus,
+  kJournalToBottom,
+};
+// Ticks the option on or off (black and navy comments exclude each other)
+// and keeps the settings in QUILLO.INI at once, so that the tick the menu
+// shows holds at the next start however this run ends.
+void ToggleOption(AppState& state, UiServices& ui, TickedOption option);
+
 // "Start with Current Checklist Invoked": the item's check, caption and the
 // "Start in North America Mode" item's enabled state.
 struct StartChecklistItem {
@@ -49,7 +67,8 @@ void ToggleStartChecklist(AppState& state, UiServices& ui, StartChecklistItem& i
 bool CountySummaryStateChosen(UiServices& ui, int place_number);
 
 // "Quantity Focus with Fixed Comment": asks, sets or clears the option on
-// Yes, and always says that the setting sticks. `checked` is the item's mark.
+// Yes (kept in QUILLO.INI at once), and always says that the setting sticks.
+// `checked` is the item's mark.
 void ToggleQuantityFocus(AppState& state, UiServices& ui, bool& checked);
 
 // The endemics mark for its option value 0..3: ".", "!", blank, bullet.

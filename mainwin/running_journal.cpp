@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "core/files/options.h"
 #include "core/files/states.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
@@ -180,8 +181,10 @@ std::string TodayShortDate() {
 void WriteRunClick(AppState& state, UiServices& ui) {
   const bool on = state.Options.WriteJournalOnClose;
   if (ui.Confirm(on ? "STOP appending the journal to the Running Journal File?"
-                    : "START appending the journal to the Running Journal File?"))
+                    : "START appending the journal to the Running Journal File?")) {
     state.Options.WriteJournalOnClose = !on;
+    SaveOptions(state, ui);
+  }
   ui.ShowMess("This setting sticks for future sessions.");
 }
 

@@ -57,6 +57,11 @@ void SightingEntry::ClearFixButtons() {
   ui_.ProcessPendingEvents();
 }
 
+void SightingEntry::ReleaseFixButtons() {
+  date_down_ = place_down_ = comment_down_ = false;
+  if (hooks_.FixButtonsChanged) hooks_.FixButtonsChanged();
+}
+
 bool SightingEntry::IsAnyFixSet() const {
   return state_.FixDate || state_.FixPlace || state_.FixComment;
 }
@@ -101,8 +106,8 @@ void SightingEntry::ToggleChecklistMark(SpeciesNode* node) {
       copy_to_other_lists(n);
     }
   }
-  state_.MasterChanged = true;
-  state_.MasterDirty = true;
+  // Each mark is kept as it is made: the list shows it at once.
+  SaveMasterEdit(state_, ui_);
   // The caption counts the checklist's species as they are marked.
   RefreshCounts(state_);
   Redraw();

@@ -53,6 +53,9 @@ class SightingEntry {
   // Releases all three; every command that changes places, lists or the
   // data set calls it first.
   void ClearFixButtons();
+  // The user's one key for all three: they go up as if each down one were
+  // clicked, and may go down again before the next sighting.
+  void ReleaseFixButtons();
   bool IsAnyFixSet() const;
 
   // The main list's double click (and Enter) on a row.

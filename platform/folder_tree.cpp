@@ -5,7 +5,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
@@ -74,9 +76,16 @@ FolderTree::FolderTree(QWidget* parent) : QWidget(parent) {
   Tree->header()->hide();
   Places->addItem(QStringLiteral("Home folder"), QDir::homePath());
   Places->addItem(QStringLiteral("Computer"), QStringLiteral("/"));
+  PlacesLabel = new QLabel(this);
+  PlacesLabel->setObjectName("PlacesLabel");
+  PlacesLabel->setBuddy(Places);
+  PlacesLabel->hide();
+  auto* places_row = new QHBoxLayout;
+  places_row->addWidget(PlacesLabel);
+  places_row->addWidget(Places, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Places);
+  layout->addLayout(places_row);
   layout->addWidget(Tree, 1);
   connect(Places, &QComboBox::currentIndexChanged, this, [this](int index) {
     pending_.clear();  // the user went elsewhere
@@ -178,6 +187,11 @@ void FolderTree::SelectFolder(const QString& folder) {
   Tree->expand(index);
   Tree->scrollTo(index);
   Tree->setCurrentIndex(index);
+}
+
+void FolderTree::SetPlacesCaption(const QString& caption) {
+  PlacesLabel->setText(caption);
+  PlacesLabel->setVisible(!caption.isEmpty());
 }
 
 QString FolderTree::SelectedFolder() const {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QFileSystemModel;
 class QTreeView;
 
@@ -33,7 +34,11 @@ class FolderTree : public QWidget {
   // what the user selects afterwards stands.
   void SelectFolder(const QString& folder);
   QString SelectedFolder() const;
+  // A caption before the choice of places, with the letter that reaches it
+  // ("Look &in"); none when empty (the default).
+  void SetPlacesCaption(const QString& caption);
 
+  QLabel* PlacesLabel;
   QComboBox* Places;
   QTreeView* Tree;
 

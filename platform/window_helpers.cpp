@@ -108,6 +108,22 @@ void KeepDialogsFixedSize() {
     app->installEventFilter(new FixedDialogSizes(app));
 }
 
+namespace {
+constexpr char kGivenKey[] = "givenKey";
+}  // namespace
+
+void GiveKey(QAbstractButton* button, const QKeySequence& key) {
+  button->setProperty(kGivenKey, QVariant::fromValue(key));
+  // The hint names the key, for whoever finds the button first.
+  const QString name = key.toString(QKeySequence::NativeText);
+  const QString hint = button->toolTip();
+  if (!hint.contains(name)) button->setToolTip(hint.isEmpty() ? name : hint + " (" + name + ")");
+}
+
+QKeySequence GivenKey(const QAbstractButton* button) {
+  return button->property(kGivenKey).value<QKeySequence>();
+}
+
 void PointAt(QAbstractButton* button) {
   // Once the window is laid out and shown, so the button's place is known.
   QTimer::singleShot(0, button,
@@ -235,11 +251,15 @@ void SetMainControl(QWidget* window, QWidget* control) {
   window->setProperty(kMainControl, QVariant::fromValue(static_cast<QObject*>(control)));
 }
 
+QWidget* MainControl(const QWidget* window) {
+  return qobject_cast<QWidget*>(window->property(kMainControl).value<QObject*>());
+}
+
 void BringToFront(QWidget* window) {
   if (!window || !window->isVisible()) return;
   window->raise();
   window->activateWindow();
-  QWidget* control = qobject_cast<QWidget*>(window->property(kMainControl).value<QObject*>());
+  QWidget* control = MainControl(window);
   if (!CanTakeFocus(control)) control = window->focusWidget();
   if (!CanTakeFocus(control)) {
     control = nullptr;

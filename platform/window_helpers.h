@@ -1,5 +1,6 @@
 #pragma once
 // Small pieces every shared dialog uses.
+#include <QKeySequence>
 #include <QString>
 #include <string>
 
@@ -39,6 +40,8 @@ bool BlockedByModal(const QWidget* window);
 // The control of `window` that takes the keys whenever the window gets them
 // back (the main list, a listing's rows).
 void SetMainControl(QWidget* window, QWidget* control);
+// The control SetMainControl gave `window`; null when none.
+QWidget* MainControl(const QWidget* window);
 // Puts `window` in front of the program's other windows, makes it the one
 // that takes the keys and gives the focus to its main control (without one,
 // to the control that had it last, else to its first control).
@@ -54,6 +57,15 @@ void HandKeysBackOnClose(QWidget* main_window);
 // takes the keys before anything else runs. Returns it, or null (none, or
 // no HandKeysBackOnClose in force).
 QWidget* HandKeysBackNow(QWidget* closed);
+// A button whose caption has no letter of its own (a glyph, or a caption
+// whose every letter another control holds) is worked from the keyboard by
+// `key`, which its window carries out itself (a key of its list, a menu
+// item's short cut, a short cut of the window). Recorded on the button, so
+// that the keyboard checks and the guide's key table can find it, and named
+// in its hint. Set the hint first.
+void GiveKey(QAbstractButton* button, const QKeySequence& key);
+// The key given to `button`; empty when none was.
+QKeySequence GivenKey(const QAbstractButton* button);
 // Puts the mouse pointer on the middle of a button, so Enter and a click both
 // land on the answer the window offers first. Call it just before exec().
 void PointAt(QAbstractButton* button);

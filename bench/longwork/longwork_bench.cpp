@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -100,10 +101,40 @@ class BenchUi : public QtUiServices {
   }
   void PresentMeter(bool visible, int percent) override {
     ++meter_presented;
+    // The meter going back while the busy window stays up: a new pass that
+    // starts it again from nothing.
+    if (visible && percent < last_percent_) ++meter_back;
+    if (visible) last_percent_ = percent;
     QtUiServices::PresentMeter(visible, percent);
+  }
+  void PresentBusy(bool shown) override {
+    if (!shown) last_percent_ = 0;
+    QtUiServices::PresentBusy(shown);
+  }
+  // The time each named stage took, in the order they came.
+  void PresentStage(const std::string& name) override {
+    EndStage();
+    stage_ = name;
+    stage_clock_.restart();
+    QtUiServices::PresentStage(name);
+  }
+
+ public:
+  int meter_back = 0;
+  std::vector<std::pair<std::string, double>> stage_ms;
+  void StartStages() {
+    stage_ms.clear();
+    stage_.clear();
+  }
+  void EndStage() {
+    if (!stage_.empty()) stage_ms.emplace_back(stage_, stage_clock_.nsecsElapsed() / 1e6);
+    stage_.clear();
   }
 
  private:
+  int last_percent_ = 0;
+  std::string stage_;
+  QElapsedTimer stage_clock_;
   bool Answer(const std::string& text) {
     return declined.empty() || text.compare(0, declined.size(), declined) != 0;
   }
@@ -426,25 +457,35 @@ void Timed(benchmark::State& run, int records, Work work) {
   }
 }
 
+// Each work's stages, as the busy window named them, and the time each took
+// in the work's last run: "name/records" -> (stage, milliseconds).
+std::map<std::string, std::vector<std::pair<std::string, double>>> g_stages;
+
 // The busy window's counts over the last iteration.
 template <typename Work>
-void TimedInBusyWindow(benchmark::State& run, int records, Work work) {
-  int label = 0, meter = 0, presented = 0, pumps = 0;
+void TimedInBusyWindow(benchmark::State& run, const char* name, int records, Work work) {
+  int label = 0, meter = 0, presented = 0, pumps = 0, back = 0;
   Timed(run, records, [&](SightingSet& set) {
     PaintCounter paints;
     Ui().meter_presented = 0;
     Ui().pumps = 0;
+    Ui().meter_back = 0;
+    Ui().StartStages();
     const bool done = work(set);
+    Ui().EndStage();
     label = paints.label;
     meter = paints.meter;
     presented = Ui().meter_presented;
     pumps = Ui().pumps;
+    back = Ui().meter_back;
     return done;
   });
   run.counters["label_paints"] = label;
   run.counters["meter_paints"] = meter;
   run.counters["meter_set"] = presented;
   run.counters["pumps"] = pumps;
+  run.counters["meter_back"] = back;
+  g_stages[std::string(name) + "/" + std::to_string(records)] = Ui().stage_ms;
 }
 
 void BareReindexBench(benchmark::State& run, int records) {
@@ -452,7 +493,7 @@ void BareReindexBench(benchmark::State& run, int records) {
 }
 
 void OpeningRebuildBench(benchmark::State& run, int records) {
-  TimedInBusyWindow(run, records, [](SightingSet& set) {
+  TimedInBusyWindow(run, "opening_rebuild", records, [](SightingSet& set) {
     Ui().WaitOn();
     const bool rebuilt = RebuildSightingIndexes(set.state, Ui(), *set.sightings);
     Ui().WaitOff();
@@ -467,10 +508,10 @@ void RenumberFileWork(benchmark::State& run, int records) {
   });
 }
 
-// The window's Run: the rewrite under its gauge, then the rebuild and the
-// marks under the busy window.
+// The window's Run: the copies, the rewrite, the rebuild and the marks, all
+// under one meter of the busy window that names each stage.
 void RenumberBench(benchmark::State& run, int records) {
-  TimedInBusyWindow(run, records, [](SightingSet& set) {
+  TimedInBusyWindow(run, "renumber", records, [](SightingSet& set) {
     TReNumberForm form(set.state, Ui(), *set.sightings);
     form.show();
     if (!form.Plan().allowed) return false;
@@ -489,7 +530,7 @@ void UpdateFileWork(benchmark::State& run, int records) {
 
 // Start with every question answered Yes; the rebuild is the next opening's.
 void UpdateBench(benchmark::State& run, int records) {
-  TimedInBusyWindow(run, records, [](SightingSet& set) {
+  TimedInBusyWindow(run, "update", records, [](SightingSet& set) {
     TUpdateForm form(set.state, Ui(), *set.sightings);
     form.show();
     form.StartBtnClick();
@@ -506,7 +547,7 @@ void MassPlaceFileWork(benchmark::State& run, int records) {
 
 // The Swap Place window's OK: the question, the run and the marks.
 void MassPlaceBench(benchmark::State& run, int records) {
-  TimedInBusyWindow(run, records, [records](SightingSet& set) {
+  TimedInBusyWindow(run, "mass_place_change", records, [records](SightingSet& set) {
     NoPicker picker;
     MassPlaceChoice choice;
     choice.SwapCurrentPlace = 1;
@@ -527,7 +568,7 @@ void CertifyFileWork(benchmark::State& run, int records) {
 // "Certify Data Set Quality": the rebuild, the certification and the marks;
 // the continent scan it offers afterwards is declined.
 void CertifyBench(benchmark::State& run, int records) {
-  TimedInBusyWindow(run, records, [](SightingSet& set) {
+  TimedInBusyWindow(run, "certify", records, [](SightingSet& set) {
     Ui().declined = "Would you now like to scan";
     NoPicker picker;
     UtilityHooks hooks;
@@ -698,6 +739,15 @@ void PrintTable(const TableReporter& reporter, const std::vector<int>& sizes) {
   }
 }
 
+// Where each work's time went, stage by stage, in its last run.
+void PrintStages() {
+  if (g_stages.empty()) return;
+  std::printf("\n| work | stage | time |\n|---|---|---|\n");
+  for (const auto& [work, stages] : g_stages)
+    for (const auto& [stage, ms] : stages)
+      std::printf("| %s | %s | %s |\n", work.c_str(), stage.c_str(), Time(ms).c_str());
+}
+
 }  // namespace
 }  // namespace quillo::longwork
 
@@ -768,6 +818,7 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTable(reporter, sizes);
+  PrintStages();
   benchmark::Shutdown();
   std::error_code code;
   fs::remove(screen, code);

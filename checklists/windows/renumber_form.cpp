@@ -74,8 +74,12 @@ void TReNumberForm::StartBtnClick() {
   running_ = true;
   StartBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
+  // Greyed before the work starts: it lets no input through until its end.
+  repaint();
   RenumberHooks hooks;
-  hooks.progress = [this](int percent) {
+  // The gauge keeps step with the busy window's meter over the whole run.
+  hooks.follow = [this](int percent, const std::string&) {
+    if (ReNumberGauge->value() == percent) return;
     ReNumberGauge->setValue(std::min(percent, 100));
     ReNumberGauge->repaint();
   };

@@ -12,6 +12,7 @@
 
 #include "core/files/master_file.h"
 #include "core/rules/place_helpers.h"
+#include "platform/context_help.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -132,11 +133,16 @@ void TSwapPlaceForm::ResetForm() {
 
 bool TSwapPlaceForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
-    if (watched == ArgPlaceEdit) ArgPlaceBtnClick();
-    else if (watched == ArgKeyWordEdit) ArgKeyBtnClick();
-    else if (watched == NewPlaceEdit) NewPlaceBtnClick();
-    else if (watched == NewKeyWordEdit) NewKeyWordBtnClick();
-    else return QDialog::eventFilter(watched, event);
+    if (watched == ArgPlaceEdit)
+      ArgPlaceBtnClick();
+    else if (watched == ArgKeyWordEdit)
+      ArgKeyBtnClick();
+    else if (watched == NewPlaceEdit)
+      NewPlaceBtnClick();
+    else if (watched == NewKeyWordEdit)
+      NewKeyWordBtnClick();
+    else
+      return QDialog::eventFilter(watched, event);
     return true;
   }
   return QDialog::eventFilter(watched, event);
@@ -194,8 +200,24 @@ void TSwapPlaceForm::ExecuteBtnClick() {
     }
     bool OpenNotice(const std::string&) override { return false; }
   } ask_nothing;
+  // From the work's first moment its buttons are greyed: the work lets no
+  // input through until its end.
+  bool greyed = false;
+  auto grey = [this, &greyed](int, const std::string&) {
+    if (greyed) return;
+    greyed = true;
+    EnableButtons(false);
+    repaint();
+  };
   ExecuteMassPlaceChange(state_, ui_, sightings_, hooks_.Nations ? *hooks_.Nations : ask_nothing,
-                         choice_);
+                         choice_, grey);
+  EnableButtons(true);
+}
+
+void TSwapPlaceForm::EnableButtons(bool enabled) {
+  for (QPushButton* button : {ArgPlaceBtn, ArgKeyBtn, NewPlaceBtn, NewKeyWordBtn, ExecuteBtn,
+                              ViewBtn, CancelBtn, HelpBtn})
+    button->setEnabled(enabled);
 }
 
 void TSwapPlaceForm::ViewBtnClick() {
@@ -208,6 +230,9 @@ void TSwapPlaceForm::ViewBtnClick() {
     ui_.ShowMess("PSwap List failed");
 }
 
-void TSwapPlaceForm::HelpBtnClick() { ui_.ShowInfo(kRules); }
+void TSwapPlaceForm::HelpBtnClick() {
+  // The guide's section on the change, as F1 opens it.
+  if (!ShowContextHelp(this)) ui_.ShowInfo(kRules);
+}
 
 }  // namespace quillo

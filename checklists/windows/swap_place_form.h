@@ -64,6 +64,7 @@ class TSwapPlaceForm : public QDialog {
  private:
   int PickPlace(bool current);
   std::string PickKeyWord();
+  void EnableButtons(bool enabled);
 
   AppState& state_;
   UiServices& ui_;

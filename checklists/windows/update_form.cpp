@@ -70,11 +70,18 @@ void TUpdateForm::StartBtnClick() {
   running_ = true;
   StartBtn->setEnabled(false);
   UpdateHooks hooks;
-  hooks.progress = [this](int percent) {
+  // The gauge keeps step with the busy window's meter over the copy and the
+  // rewrite.
+  hooks.follow = [this](int percent, const std::string&) {
+    if (UpdateGauge->value() == percent) return;
     UpdateGauge->setValue(std::min(percent, 100));
     UpdateGauge->repaint();
   };
-  hooks.enable_cancel = [this](bool enabled) { CancelBtn->setEnabled(enabled); };
+  hooks.enable_cancel = [this](bool enabled) {
+    CancelBtn->setEnabled(enabled);
+    // Greyed at once: the work that follows lets no input through.
+    CancelBtn->repaint();
+  };
   hooks.view_text = [this](const std::filesystem::path& file) {
     if (ViewText) ViewText(file);
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
@@ -361,8 +362,27 @@ BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world) {
   return out;
 }
 
-BandCodeLines MakeNorthAmericanBandCodeLines(
-    const SpeciesList& world, const std::map<std::string, std::string>& code_of_scientific) {
+BandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
+                                             const std::vector<BandersCode>& banders) {
+  std::map<std::string, std::string> code_of_scientific;
+  std::map<std::string, std::string> code_of_english;  // by the lower-case name
+  std::set<std::string> banders_codes;
+  for (const BandersCode& entry : banders) {
+    code_of_scientific.emplace(entry.scientific, entry.code);
+    code_of_english.emplace(AsciiLower(entry.english), entry.code);
+    banders_codes.insert(entry.code);
+  }
+  // The codes taken by their scientific name: a bird found only by its
+  // English name does not take a code the list gives a species of the
+  // checklist under its own scientific name.
+  std::set<std::string> taken_by_scientific;
+  for (SpeciesNode* node = world.head(); node; node = node->next) {
+    const MasterRecType& record = node->record;
+    if (record.IsFamily() || !record.aba_species) continue;
+    auto listed = code_of_scientific.find(record.genus + " " + record.epithet);
+    if (listed != code_of_scientific.end()) taken_by_scientific.insert(listed->second);
+  }
+
   BandCodeLines lines;
   lines.codes.push_back("* North American band codes, one code and English name a line");
   lines.shared.push_back("* Band codes that several North American species share");
@@ -371,10 +391,19 @@ BandCodeLines MakeNorthAmericanBandCodeLines(
   for (SpeciesNode* node = world.head(); node; node = node->next) {
     const MasterRecType& record = node->record;
     if (record.IsFamily() || !record.aba_species) continue;
-    auto listed = code_of_scientific.find(record.genus + " " + record.epithet);
-    std::string code = listed != code_of_scientific.end()
-                           ? listed->second
-                           : AsciiLower(MakeBandCode(record.english_name));
+    std::string code;
+    if (auto listed = code_of_scientific.find(record.genus + " " + record.epithet);
+        listed != code_of_scientific.end()) {
+      code = listed->second;
+    } else if (auto named = code_of_english.find(AsciiLower(record.english_name));
+               named != code_of_english.end() && !taken_by_scientific.count(named->second)) {
+      code = named->second;
+    } else {
+      code = AsciiLower(MakeBandCode(record.english_name));
+      // The banders gave this code to another bird: a band search for it
+      // must find theirs, never this one.
+      if (banders_codes.count(code)) continue;
+    }
     if (!IsPlainCode(code)) continue;
     lines.codes.push_back(code + " " + record.english_name);
     auto& names = names_of_code[code];

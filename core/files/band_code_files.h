@@ -2,7 +2,6 @@
 // The four band-code text files: "BANDCODE.QLO" and "BANDSEL.QLO" (the North
 // American codes, delivered with the program) and "WLDCODE.QLO" and
 // "WORLDSEL.QLO" (the world codes, made from the data set's master checklist).
-#include <map>
 #include <string>
 #include <vector>
 
@@ -56,15 +55,26 @@ struct BandCodeLines {
 // names with an apostrophe as their second character are left out).
 BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world);
 
+// One species of the banders' list: its four-letter code (lower case), its
+// English name (Windows-1252) and its scientific name ("Genus epithet").
+struct BandersCode {
+  std::string code;
+  std::string english;
+  std::string scientific;
+};
+
 // The North American files for the species of `world` with the North
-// American flag. A species takes its code from `code_of_scientific` (by
-// "Genus epithet") when listed there, else the code formed from its English
-// name. Codes that are not four plain letters are left out (the reader would
-// report such a line as bad). Codes held by two or three species go to the
-// shared file as well; names longer than that file's 28 characters cannot be
-// found from it and are left out of it.
-BandCodeLines MakeNorthAmericanBandCodeLines(
-    const SpeciesList& world, const std::map<std::string, std::string>& code_of_scientific);
+// American flag. A species takes its code from the banders' list, found by
+// its scientific name, else by its English name (a bird whose genus changed
+// since the list was made); any other species takes the code formed from its
+// English name, unless the banders' list gives that code to another species:
+// then it gets none, so that the code always finds the banders' bird. Codes
+// that are not four plain letters are left out (the reader would report such
+// a line as bad). Codes held by two or three species go to the shared file as
+// well; names longer than that file's 28 characters cannot be found from it
+// and are left out of it.
+BandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
+                                             const std::vector<BandersCode>& banders);
 
 // Write both files of a pair into `folder`. The world writer names the file
 // that failed in `failed_file`; a file written before the failure stays.

@@ -13,6 +13,8 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 
@@ -255,10 +257,50 @@ bool WriteMaintenanceMarker(const fs::path& folder, const MaintenanceMarker& mar
                            error, NoBackup());
 }
 
-bool CopyFileDurably(const fs::path& from, const fs::path& to, std::string* error) {
-  std::string contents;
-  if (!ReadWholeFile(from, contents, error)) return false;
-  return ReplaceFileSafely(to, contents, error, NoBackup());
+bool CopyFileDurably(const fs::path& from, const fs::path& to, std::string* error,
+                     const std::function<void(uint64_t copied)>& progress) {
+  // A megabyte at a time: a sighting file of a million records is copied
+  // without being held whole, and the meter moves as it goes.
+  constexpr size_t kPart = size_t{1} << 20;
+  std::string read_error;
+  uint64_t copied = 0;
+  const ReplaceResult result = ReplaceFile(
+      to,
+      [&](const ByteSink& sink) {
+        return ReadFileInParts(
+            from, kPart,
+            [&](std::string_view part) {
+              sink(part);
+              copied += part.size();
+              if (progress) progress(copied);
+              return true;
+            },
+            &read_error);
+      },
+      NoBackup());
+  if (result.saved) return true;
+  if (error) *error = result.failed_step == ReplaceStep::kAbandoned ? read_error : result.error;
+  return false;
+}
+
+bool CopySightingFileForRun(const fs::path& folder, UiServices& ui, std::string* error) {
+  const std::string sightings = file_names::kSightings;
+  const fs::path data = FileInFolder(folder, sightings + file_names::kDataExtension);
+  const fs::path index = FileInFolder(folder, sightings + file_names::kIndexExtension);
+  auto size_of = [](const fs::path& file) {
+    std::error_code code;
+    const uintmax_t size = fs::file_size(file, code);
+    return code ? uintmax_t{0} : size;
+  };
+  const uintmax_t data_size = size_of(data);
+  const uintmax_t index_size = size_of(index);
+  ui.WaitStage(wait_stages::kCopySightings);
+  WaitMeterPass meter(ui, static_cast<int64_t>(data_size + index_size));
+  return CopyFileDurably(data, folder / file_names::kSightingDataCopy, error,
+                         [&](uint64_t copied) { meter.Step(static_cast<int64_t>(copied)); }) &&
+         CopyFileDurably(
+             index, folder / file_names::kSightingIndexCopy, error,
+             [&](uint64_t copied) { meter.Step(static_cast<int64_t>(data_size + copied)); });
 }
 
 bool SwapInNewMaster(const fs::path& folder, std::string* error) {

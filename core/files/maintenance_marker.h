@@ -23,11 +23,15 @@
 // their marker becomes SIGHTINGS-DONE once the sighting file is written and
 // its indexes rebuilt, and finishing only removes the copies (certification
 // keeps its copy of "SIGHTING.DAT" as "SIGHTING.CRT").
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace quillo {
+
+class UiServices;
 
 class UiServices;
 
@@ -56,9 +60,16 @@ bool WriteMaintenanceMarker(const std::filesystem::path& folder, const Maintenan
                             std::string* error);
 
 // Copies `from` to `to` through a temporary file flushed to disk. False with
-// `error` naming the file.
+// `error` naming the file. `progress` is told the bytes copied so far after
+// each part.
 bool CopyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to,
-                     std::string* error);
+                     std::string* error, const std::function<void(uint64_t copied)>& progress = {});
+// The sighting file's data and index copied to the run's copies
+// ("SIGHTING.MDT", "SIGHTING.MIX") before a run's first write, the busy
+// window naming the stage and its meter moving over the bytes of both.
+// False with `error` naming the file.
+bool CopySightingFileForRun(const std::filesystem::path& folder, UiServices& ui,
+                            std::string* error);
 // "MASTER.NEW" becomes "MASTER.QLO", the previous master "MASTER.BKP". Each
 // step is one rename, so a crash leaves either master in place. True when
 // "MASTER.NEW" no longer exists afterwards.

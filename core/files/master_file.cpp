@@ -177,6 +177,13 @@ bool SaveMasterIfChanged(AppState& state, UiServices& ui) {
   return saved;
 }
 
+bool SaveMasterEdit(AppState& state, UiServices& ui) {
+  state.MasterChanged = state.MasterDirty = true;
+  if (!SaveMaster(state, ui)) return false;
+  state.MasterChanged = state.MasterDirty = false;
+  return true;
+}
+
 namespace {
 
 // Writes the family names of a list as lines and counts families and species.

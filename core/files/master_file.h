@@ -38,6 +38,12 @@ bool SaveMasterOrLeave(AppState& state, UiServices& ui,
 // Saves when MasterChanged and MasterDirty are both set, and clears them
 // only after a successful save.
 bool SaveMasterIfChanged(AppState& state, UiServices& ui);
+// A change the user made to the master checklist (a name, an entry added or
+// deleted, a checklist's marks, a species' state bits) is written at once,
+// so that what the list shows is what is stored however the run ends. No
+// busy window: the save takes milliseconds. A save that fails (the user
+// cancelled its retry) stays pending, MasterChanged and MasterDirty set.
+bool SaveMasterEdit(AppState& state, UiServices& ui);
 
 std::string MasterFileBytes(const SpeciesList& world);
 // Writes `world` as "MASTER.QLO" into `folder` (a new data set).

@@ -119,7 +119,9 @@ void SightingFile::ReportAddFailure(int error) {
           "Too many files open - adding - raise the system's open-file limit (ulimit -n).");
       break;
     case 9903:
-      ui_.ShowMess("Sighting File missing -- see Quillo manual.");
+      ui_.ShowMess(
+          "Sighting File missing -- see the User's Guide, Chapter 12: When something goes "
+          "wrong.");
       break;
     case engine::kErrShortWrite:
       // A sighting entered by hand is the user's to add again; a run of

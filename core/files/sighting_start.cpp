@@ -21,6 +21,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 
@@ -71,12 +72,21 @@ std::string NotAFileText(const std::string& file) {
 // record read, for the report when the pass fails. It runs for every record
 // of every pass, so the record is kept as its bytes and read only for that
 // report.
+//
+// One meter covers the whole of a reindex: its first phase reads every
+// record for its keys (told by the key builder, called for each index of
+// each record), then each index is written with the records walked again
+// (told by the engine's hook, by index). A full rebuild copies every record
+// first (the hook, index 0). Each phase counts as one walk of the records.
 class RebuildProgress {
  public:
-  explicit RebuildProgress(UiServices& ui) : ui_(ui) {
-    engine::IsamProgressHook = [this](uint16_t, int32_t records_read, int32_t,
+  RebuildProgress(UiServices& ui, int64_t records, bool copies_first)
+      : ui_(ui), records_(std::max<int64_t>(records, 1)), sort_phase_(copies_first ? 1 : 0) {
+    ui_.WaitMeterTotal = records_ * (sort_phase_ + 1 + kSightingKeys);
+    engine::IsamProgressHook = [this](uint16_t key_nr, int32_t records_read, int32_t,
                                       std::span<uint8_t> rec, uint16_t len) {
-      ui_.SetWaitMeter(records_read);
+      const int64_t phase = key_nr == 0 ? 0 : sort_phase_ + key_nr;
+      ui_.SetWaitMeter(phase * records_ + std::min<int64_t>(records_read, records_));
       LastRebuildCount = records_read;
       if (len >= kSightingRecSize && rec.size() >= kSightingRecSize) {
         std::copy_n(rec.begin(), kSightingRecSize, last_record_.begin());
@@ -86,6 +96,18 @@ class RebuildProgress {
   }
   ~RebuildProgress() { engine::IsamProgressHook = nullptr; }
 
+  // The sighting file's key builder, which also moves the meter through the
+  // phase that reads the records for their keys.
+  engine::IsamBuildKey KeyBuilder() {
+    return [this](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
+      if (key_nr == 1) {
+        ++keys_read_;
+        ui_.SetWaitMeter(sort_phase_ * records_ + std::min(keys_read_, records_));
+      }
+      BuildSightingKey(UnpackSighting(rec.data()), key_nr, key);
+    };
+  }
+
   SightingRecType LastRebuildRecord() const {
     return have_record_ ? UnpackSighting(last_record_.data()) : SightingRecType{};
   }
@@ -93,16 +115,14 @@ class RebuildProgress {
   int32_t LastRebuildCount = 0;
 
  private:
+  static constexpr int64_t kSightingKeys = 3;
   UiServices& ui_;
+  int64_t records_;
+  int64_t sort_phase_;
+  int64_t keys_read_ = 0;
   std::array<uint8_t, kSightingRecSize> last_record_{};
   bool have_record_ = false;
 };
-
-engine::IsamBuildKey SightingKeyBuilder() {
-  return [](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
-    BuildSightingKey(UnpackSighting(rec.data()), key_nr, key);
-  };
-}
 
 // The report of a pass that failed: one line with the reason, what to do for
 // a full disk, and the closing line.
@@ -112,7 +132,7 @@ void ReportPassFailure(UiServices& ui, const SightingFile& sightings, const std:
   switch (error) {
     case 9900:
     case 9904:
-      reason = "internal error. See manual.";
+      reason = "internal error (see the User's Guide, Chapter 12: When something goes wrong).";
       break;
     case 9901:
       reason = "too many open files.";
@@ -148,11 +168,11 @@ void ReportLastRecord(UiServices& ui, const RebuildProgress& progress) {
 
 bool IndexPass(UiServices& ui, SightingFile& sightings, const std::string& prefix,
                bool last_record_line, int* failed_with = nullptr) {
-  sightings.CountSightingRecords();
+  ui.WaitStage(wait_stages::kRebuildIndexes);
+  RebuildProgress progress(ui, sightings.CountSightingRecords(), false);
   ui.ShowWaitMeter(true);
-  RebuildProgress progress(ui);
   sightings.EngineCalls().Reindex(sightings.SightFileName(), 3, SightKeyDescr(),
-                                  SightingKeyBuilder());
+                                  progress.KeyBuilder());
   const int error = IsamOK ? 0 : IsamError;
   ui.ShowWaitMeter(false);
   if (error == 0) return true;
@@ -463,8 +483,8 @@ std::string ClearPlacesQuestion(const AppState& state) {
   if (count[1] + count[2] + count[3] == 0)
     return text + "The places table holds no sites, cities or counties.";
   text += "The places table holds " + CountOf(count[1], "site", "sites") + ", " +
-          CountOf(count[2], "city", "cities") + " and " +
-          CountOf(count[3], "county", "counties") + ", such as ";
+          CountOf(count[2], "city", "cities") + " and " + CountOf(count[3], "county", "counties") +
+          ", such as ";
   for (size_t i = 0; i < examples.size(); ++i) {
     if (i > 0) text += i + 1 == examples.size() ? " and " : ", ";
     text += examples[i];
@@ -613,11 +633,11 @@ bool BuildNewIndexes(AppState&, UiServices& ui, SightingFile& sightings) {
 }
 
 bool RunFullRebuild(AppState&, UiServices& ui, SightingFile& sightings) {
-  sightings.CountSightingRecords();
+  ui.WaitStage(wait_stages::kRebuildIndexes);
+  RebuildProgress progress(ui, sightings.CountSightingRecords(), true);
   ui.ShowWaitMeter(true);
-  RebuildProgress progress(ui);
   sightings.EngineCalls().Rebuild(sightings.SightFileName(), 3, SightKeyDescr(),
-                                  SightingKeyBuilder());
+                                  progress.KeyBuilder());
   const int error = IsamOK ? 0 : IsamError;
   ui.ShowWaitMeter(false);
   if (error == 0) return true;

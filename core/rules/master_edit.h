@@ -1,8 +1,9 @@
 #pragma once
 // Changes to the master checklist in memory: a species or family heading
 // added after an entry, an entry deleted, names edited, the marks of a
-// checklist copied between the lists. The file is written later by
-// SaveMasterIfChanged; every change here sets MasterChanged and MasterDirty.
+// checklist copied between the lists. Every change here sets MasterChanged
+// and MasterDirty; the commands that make them write the file at once
+// (SaveMasterEdit).
 #include <string>
 
 #include "core/app_state.h"

@@ -10,6 +10,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/flag_words.h"
 #include "core/ui/program_end.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 namespace {
@@ -102,6 +103,7 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
   engine::IsamFile file = sightings.SightFile();
   // The meter counts the species index's entries; the busy window lets
   // pending events run as it moves.
+  ui.WaitStage(wait_stages::kSeenMarks);
   sightings.CountSightingRecords();
   ui.ShowWaitMeter(true);
   engine::ClearKey(file, kSpeciesKey);
@@ -201,6 +203,7 @@ bool SetSubListSighted(AppState& state, UiServices& ui, SightingFile& sightings,
   std::string fault;
   if (opened) {
     engine::IsamFile file = sightings.SightFile();
+    ui.WaitStage(wait_stages::kChecklistMarks);
     sightings.CountSightingRecords();
     ui.ShowWaitMeter(true);
     engine::ClearKey(file, kSpeciesKey);

@@ -1,14 +1,24 @@
 #include "core/ui/ui_services.h"
 
+#include <algorithm>
+
+#include "core/ui/wait_work.h"
+
 namespace quillo {
 
+// Long work in stages keeps the busy window up against WaitOff: a message
+// takes it down all the same, and puts it back as it was.
 class UiServices::BusyPause {
  public:
   explicit BusyPause(UiServices& ui) : ui_(ui), was_busy_(ui.busy_shown_) {
-    if (was_busy_) ui_.WaitOff();
+    if (!was_busy_) return;
+    ui_.busy_shown_ = false;
+    ui_.PresentBusy(false);
   }
   ~BusyPause() {
-    if (was_busy_) ui_.WaitOn();
+    if (!was_busy_) return;
+    ui_.busy_shown_ = true;
+    ui_.PresentBusy(true);
   }
 
  private:
@@ -149,26 +159,72 @@ void UiServices::IOErrorReport(const std::string& file, const std::string& opera
 }
 
 void UiServices::WaitOn() {
+  // Long work in stages has the window up already, with its stage named.
+  if (work_ && busy_shown_) return;
+  // A window put up afresh names no stage of earlier work.
+  if (!work_ && !stage_.empty()) WaitStage(std::string());
   busy_shown_ = true;
   PresentBusy(true);
 }
 
 void UiServices::WaitOff() {
+  // Only the end of long work in stages takes its busy window down.
+  if (work_) return;
   busy_shown_ = false;
   PresentBusy(false);
+  if (!stage_.empty()) WaitStage(std::string());
 }
 
 void UiServices::ShowWaitMeter(bool visible) {
+  if (work_) {
+    // A pass of long work in stages fills its stage's share of the one
+    // meter, which shows from the work's start to its end.
+    if (visible && !meter_visible_) {
+      meter_visible_ = true;
+      PresentMeter(true, meter_percent_);
+    }
+    return;
+  }
   meter_visible_ = visible;
   meter_percent_ = 0;
   PresentMeter(visible, 0);
 }
 
 void UiServices::SetWaitMeter(int64_t count) {
+  if (work_) {
+    PresentWorkMeter(WorkPermille(count, WaitMeterTotal));
+    return;
+  }
   const int percent = WaitMeterPercent(count, WaitMeterTotal);
   if (percent == meter_percent_) return;
   meter_percent_ = percent;
   PresentMeter(meter_visible_, percent);
+}
+
+void UiServices::WaitStage(const std::string& name) {
+  if (work_ && work_->Enter(name)) PresentWorkMeter(work_->stage_from_);
+  if (name == stage_) return;
+  stage_ = name;
+  PresentStage(name);
+  if (work_) work_->Follow(meter_percent_, stage_);
+}
+
+int UiServices::WorkPermille(int64_t count, int64_t total) const {
+  const int from = work_->stage_from_, to = work_->stage_to_;
+  if (total <= 0) return from;
+  const int64_t done = std::clamp<int64_t>(count, 0, total);
+  return from + static_cast<int>(static_cast<int64_t>(to - from) * done / total);
+}
+
+void UiServices::PresentWorkMeter(int permille) {
+  if (permille <= work_permille_) return;
+  work_permille_ = permille;
+  const int percent = permille / 10;
+  if (percent == meter_percent_) return;
+  meter_percent_ = percent;
+  meter_visible_ = true;
+  PresentMeter(true, percent);
+  if (work_) work_->Follow(percent, stage_);
 }
 
 void UiServices::OfferWaitCancel(bool offered) {

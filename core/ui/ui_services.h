@@ -10,6 +10,8 @@
 
 namespace quillo {
 
+class WaitWork;
+
 // What the choice window shows for one call of ShowChoice.
 struct ChoiceSetup {
   std::string caption;
@@ -91,6 +93,11 @@ class UiServices {
   // offer when the work ends.
   void OfferWaitCancel(bool offered);
   bool WaitCancelled();
+  // Names the stage of long work under way on the busy window ("Copying the
+  // sighting file"; wait_stages.h). Within long work in stages (WaitWork)
+  // the meter also moves to that stage's share of the whole work. Empty:
+  // no stage is named. The name goes when the busy window is taken down.
+  void WaitStage(const std::string& name);
 
  protected:
   virtual void PresentMessage(const std::string& text) = 0;
@@ -109,12 +116,20 @@ class UiServices {
   virtual void PresentMeter(bool visible, int percent) = 0;
   virtual void PumpEvents() {}
   virtual void PresentCancel(bool /*offered*/) {}
+  // The stage named under the meter; empty hides it.
+  virtual void PresentStage(const std::string& /*name*/) {}
   // Takes pending input for the busy window; true once its Cancel was pressed.
   virtual bool PollCancel() { return false; }
 
  private:
   // Takes the busy window down for the life of a modal message.
   class BusyPause;
+  friend class WaitWork;
+  // The meter's place for `count` of `total` within the stage under way of
+  // long work in stages, in thousandths of the whole.
+  int WorkPermille(int64_t count, int64_t total) const;
+  // Moves the meter of long work in stages up to `permille`; never down.
+  void PresentWorkMeter(int permille);
 
   bool busy_shown_ = false;
   bool meter_visible_ = false;
@@ -123,6 +138,10 @@ class UiServices {
   int last_choice_ = 0;
   bool check1_checked_ = false;
   bool check2_checked_ = false;
+  std::string stage_;
+  // The long work in stages under way (WaitWork), innermost; null for none.
+  WaitWork* work_ = nullptr;
+  int work_permille_ = 0;  // how far its meter shows, in thousandths
 };
 
 }  // namespace quillo

@@ -66,7 +66,7 @@ TCommentForm::TCommentForm(UiServices& ui, CommentEntry& entry, const CommentEnt
   if (ui.LargeFonts) fixed.setBold(true);
   CommentEdit->setFont(fixed);
   CommentEdit->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(81, 'M')) + 12);
-  auto* comment_label = new QLabel("Comments  ---  80 characters max.", this);
+  auto* comment_label = new QLabel("Co&mments  ---  80 characters max.", this);
   comment_label->setBuddy(CommentEdit);
   CharBox = new QComboBox(this);
   CharBox->setObjectName("CharBox");

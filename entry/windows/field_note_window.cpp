@@ -194,7 +194,7 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
   connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
   connect(SSBtn, &QPushButton::clicked, this, [this] { SSBtnClick(); });
-  connect(FieldNote, &TNoteMemo::EscapePressed, this, [this] { CancelBtnClick(); });
+  connect(FieldNote, &TNoteMemo::EscapePressed, this, [this] { reject(); });
   // Said in the window, not in a message that the next key typed would close.
   connect(FieldNote, &TNoteMemo::Full, this, [this] {
     ShowNotice(
@@ -301,7 +301,16 @@ void TFieldNoteForm::OKBtnClick() {
 
 void TFieldNoteForm::CancelBtnClick() {
   editor_.Cancel();
-  reject();
+  QDialog::reject();
+}
+
+void TFieldNoteForm::reject() {
+  // Esc in the memo or on a button, and the window's close.
+  if (editor_.Escape(FieldNote->document()->isModified())) {
+    QDialog::reject();
+  } else {
+    FieldNote->setFocus();
+  }
 }
 
 void TFieldNoteForm::DeleteBtnClick() {

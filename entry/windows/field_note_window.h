@@ -53,6 +53,8 @@ class TFieldNoteForm : public QDialog {
   void OKBtnClick();
   void Save1Click() { OKBtnClick(); }
   void CancelBtnClick();
+  // Esc and the window's close: Cancel, once a changed note may be dropped.
+  void reject() override;
   void DeleteBtnClick();
   void PrintBtnClick();
   void SSBtnClick();

@@ -88,19 +88,24 @@ TTripForm::TTripForm(TripLog& log, bool large_fonts, QWidget* parent) : QDialog(
 
   ReverseCheck = new QCheckBox("&Reverse Sort", this);
   ReverseCheck->setObjectName("ReverseCheck");
-  auto sort_button = [this](const char* name, const char* column) {
+  // Arrows without a letter: Alt and the column's number, left to right.
+  auto sort_button = [this](const char* name, const char* column, int number) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setArrowType(Qt::DownArrow);
-    button->setToolTip(QStringLiteral("Sort by %1").arg(QString::fromLatin1(column)));
+    const QKeySequence key(Qt::ALT | Qt::Key(Qt::Key_0 + number));
+    button->setShortcut(key);
+    button->setToolTip(
+        QStringLiteral("Sort by %1 (%2)")
+            .arg(QString::fromLatin1(column), key.toString(QKeySequence::NativeText)));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
   };
-  PlaceBtn = sort_button("PlaceBtn", "Place");
-  StDateBtn = sort_button("StDateBtn", "Start Date");
-  EndDateBtn = sort_button("EndDateBtn", "End Date");
-  KeyWordBtn = sort_button("KeyWordBtn", "Key Word");
-  DescBtn = sort_button("DescBtn", "Description");
+  PlaceBtn = sort_button("PlaceBtn", "Place", 1);
+  StDateBtn = sort_button("StDateBtn", "Start Date", 2);
+  EndDateBtn = sort_button("EndDateBtn", "End Date", 3);
+  KeyWordBtn = sort_button("KeyWordBtn", "Key Word", 4);
+  DescBtn = sort_button("DescBtn", "Description", 5);
   SortLabel = new QLabel("<< Sort by column buttons", this);
   SortLabel->setObjectName("SortLabel");
   Label1 = new QLabel(

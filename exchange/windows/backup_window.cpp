@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "exchange/drive_class.h"
@@ -113,16 +114,22 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent,
     label->setToolTip(hint);
     return label;
   };
-  QLabel* heading1 = heading("1. Select the Quillo Data Set to Back Up", "( FROM )",
+  // The headings' numbers reach the folder trees, as "&3." and "&4." the
+  // buttons below them.
+  QLabel* heading1 = heading("&1. Select the Quillo Data Set to Back Up", "( FROM )",
                              "In the folder tree, below, browse to the data set folder you want "
                              "to back up.");
-  QLabel* heading2 = heading("2. Select the Back Up File Destination", "( TO )",
+  QLabel* heading2 = heading("&2. Select the Back Up File Destination", "( TO )",
                              "In the folder tree, below, browse to the folder where you want the "
                              "backup file stored.");
   DataSetTree = new FolderTree(this);
   DataSetTree->setObjectName("DataSetTree");
   DestinationTree = new FolderTree(this);
   DestinationTree->setObjectName("DestinationTree");
+  heading1->setBuddy(DataSetTree->Tree);
+  heading2->setBuddy(DestinationTree->Tree);
+  DataSetTree->SetPlacesCaption("Look &in");
+  DestinationTree->SetPlacesCaption("Sa&ve in");
   DataSetEdit = new QLineEdit(this);
   DataSetEdit->setObjectName("DataSetEdit");
   DataSetEdit->setReadOnly(true);

@@ -1,7 +1,6 @@
 #include "exchange/windows/ebird_window.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,12 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "exchange/windows/association_windows.h"
+#include "platform/context_help.h"
 
 namespace quillo {
 namespace {
@@ -155,7 +154,9 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
   outing->addWidget(MinutesEdit, 0, 3);
   outing->addWidget(new QLabel("Duration (minutes):", this), 1, 0);
   outing->addWidget(DurationEdit, 1, 1);
-  outing->addWidget(new QLabel("Party Size:", this), 1, 2);
+  auto* party_label = new QLabel("Part&y Size:", this);
+  party_label->setBuddy(PartyEdit);
+  outing->addWidget(party_label, 1, 2);
   outing->addWidget(PartyEdit, 1, 3);
   outing->addWidget(new QLabel("Distance (miles):", this), 2, 0);
   outing->addWidget(DistanceEdit, 2, 1);
@@ -170,8 +171,8 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
 
   auto* statements_box = new QGroupBox("Statements", this);
   auto* statements = new QFormLayout(statements_box);
-  statements->addRow("All Species Were Recorded:", SpeciesBox);
-  statements->addRow("All Records Reflect True Counts:", CountBox);
+  statements->addRow("All &Species Were Recorded:", SpeciesBox);
+  statements->addRow("All Records Reflect True &Counts:", CountBox);
 
   auto* file_box = new QGroupBox("Export File", this);
   auto* file_layout = new QVBoxLayout(file_box);
@@ -426,17 +427,11 @@ void TeBirdForm::AssociateBtnClick() {
 }
 
 void TeBirdForm::HelpBtnClick() {
-  const auto guide = state_.ProgDir / "eBird Instructions.pdf";
-  std::error_code ec;
-  if (std::filesystem::exists(guide, ec)) {
-    // Handed to the desktop as a file address: no command line is made.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(guide.string())));
-    return;
-  }
-  ui_.ShowInfo("You have no eBird Instructions.");
-  ui_.ShowInfo(
-      "Find the file -- \"eBird Instructions.pdf\"\n\rYou must have moved or deleted it from " +
-      state_.ProgDir.string());
+  // The guide's chapter on the export, as F1 opens it.
+  if (!ShowContextHelp(this))
+    ui_.ShowInfo(
+        "The eBird export is Chapter 14 of the User's Guide, \"The eBird export\" "
+        "(Help > Contents).");
 }
 
 void TeBirdForm::CancelBtnClick() {

@@ -48,6 +48,10 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
       "QProgressBar { border: 1px solid #8f8f8f; background-color: #f4f4f4; }"
       "QProgressBar::chunk { background-color: red; }");
   WMeter->hide();
+  StageLabel = new QLabel(this);
+  StageLabel->setObjectName("StageLabel");
+  StageLabel->setAlignment(Qt::AlignCenter);
+  StageLabel->hide();
   CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   CancelBtn->setToolTip("Stop the work; what it did so far is undone");
@@ -56,6 +60,7 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(WMeter, 0, Qt::AlignHCenter);
+  layout->addWidget(StageLabel);
   layout->addWidget(CancelBtn, 0, Qt::AlignHCenter);
 }
 
@@ -108,9 +113,25 @@ void TXWForm::SetMeter(bool visible, int percent) {
 void TXWForm::SetCancel(bool offered) {
   cancel_pressed_ = false;
   CancelBtn->setVisible(offered);
-  // Room for the button below the meter only while it shows.
-  setFixedSize(521, offered ? 98 + CancelBtn->sizeHint().height() + 6 : 98);
+  FitHeight();
   if (offered) CancelBtn->setFocus();
+}
+
+void TXWForm::SetStage(const QString& name) {
+  if (name == StageLabel->text() && StageLabel->isHidden() == name.isEmpty()) return;
+  StageLabel->setText(name);
+  StageLabel->setVisible(!name.isEmpty());
+  FitHeight();
+  if (!isVisible()) return;
+  StageLabel->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TXWForm::FitHeight() {
+  int height = 98;
+  if (!StageLabel->isHidden()) height += StageLabel->sizeHint().height() + 6;
+  if (!CancelBtn->isHidden()) height += CancelBtn->sizeHint().height() + 6;
+  setFixedSize(521, height);
 }
 
 // Only the program closes the busy window.

@@ -22,10 +22,13 @@ class TXWForm : public QDialog {
   void SetMeter(bool visible, int percent);
   // Shows or hides Cancel; either way forgets an earlier press.
   void SetCancel(bool offered);
+  // Names the stage of the work under the meter; empty hides the name.
+  void SetStage(const QString& name);
   bool CancelPressed() const { return cancel_pressed_; }
 
   QLabel* Label1;
   QProgressBar* WMeter;
+  QLabel* StageLabel;
   QPushButton* CancelBtn;
 
  protected:
@@ -34,6 +37,9 @@ class TXWForm : public QDialog {
 
  private:
   void WaitUntilExposed();
+  // The fixed size for what shows: the stage's name and Cancel take room
+  // below the meter only while they show.
+  void FitHeight();
 
   bool cancel_pressed_ = false;
 };

@@ -23,15 +23,17 @@ TContSelForm::TContSelForm(UiServices& ui, const std::vector<NationRecType>& nat
   setObjectName("ContSelForm");
   setWindowTitle("Nation Selection");
   setFixedSize(428, 347);
-  Label1 = new QLabel("Select a Continent . . . ", this);
+  Label1 = new QLabel("Select a Con&tinent . . . ", this);
   Label1->setObjectName("Label1");
-  Label2 = new QLabel(". . . then Select a Nation.", this);
+  Label2 = new QLabel(". . . then Select a &Nation.", this);
   Label2->setObjectName("Label2");
   ContBox = new QComboBox(this);
   ContBox->setObjectName("ContBox");
   ContBox->setMaxVisibleItems(10);
   NatBox = new QListWidget(this);
   NatBox->setObjectName("NatBox");
+  Label1->setBuddy(ContBox);
+  Label2->setBuddy(NatBox);
   QFont fixed(large_fonts ? QStringLiteral("Courier New") : QStringLiteral("Monospace"));
   fixed.setStyleHint(QFont::TypeWriter);
   if (large_fonts) {

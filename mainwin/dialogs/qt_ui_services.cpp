@@ -71,6 +71,10 @@ void QtUiServices::PresentMeter(bool visible, int percent) {
   busy_->SetMeter(visible, percent);
 }
 
+void QtUiServices::PresentStage(const std::string& name) {
+  busy_->SetStage(DisplayText(name));
+}
+
 void QtUiServices::PumpEvents() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

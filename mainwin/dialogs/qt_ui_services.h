@@ -33,6 +33,7 @@ class QtUiServices : public UiServices {
   bool PresentRetry(const std::string& text) override;
   void PresentBusy(bool shown) override;
   void PresentMeter(bool visible, int percent) override;
+  void PresentStage(const std::string& name) override;
   void PumpEvents() override;
   void PresentCancel(bool offered) override;
   bool PollCancel() override;

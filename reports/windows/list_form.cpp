@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/files/options.h"
 #include "core/rules/stream_list.h"
+#include "platform/context_help.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -97,7 +99,8 @@ void ListingGrid::wheelEvent(QWheelEvent* event) {
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
+                    const QString& hint) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   button->setToolTip(hint);
@@ -132,11 +135,15 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   PrintButton = Button(this, "PrintButton", "&Print", "Print all the listed records");
   ExportBtn = Button(this, "ExportBtn", "E&xport", "Export all the listed records");
   KillBtn = Button(this, "KillBtn", "&Quit", "Quit this operation");
-  ScrollUpBtn = Button(this, "ScrollUpBtn", QString::fromUtf8("\u25B2"), "Scroll up through the list");
-  ScrollDnBtn = Button(this, "ScrollDnBtn", QString::fromUtf8("\u25BC"), "Scroll down through the list");
+  ScrollUpBtn =
+      Button(this, "ScrollUpBtn", QString::fromUtf8("\u25B2"), "Scroll up through the list");
+  ScrollDnBtn =
+      Button(this, "ScrollDnBtn", QString::fromUtf8("\u25BC"), "Scroll down through the list");
   PgUpBtn = Button(this, "PgUpBtn", QString::fromUtf8("\u25B2\u25B2"), "Page up through the list");
-  PgDnBtn = Button(this, "PgDnBtn", QString::fromUtf8("\u25BC\u25BC"), "Page down through the list");
-  for (QPushButton* repeat : {ScrollUpBtn, ScrollDnBtn, PgUpBtn, PgDnBtn}) repeat->setAutoRepeat(true);
+  PgDnBtn =
+      Button(this, "PgDnBtn", QString::fromUtf8("\u25BC\u25BC"), "Page down through the list");
+  for (QPushButton* repeat : {ScrollUpBtn, ScrollDnBtn, PgUpBtn, PgDnBtn})
+    repeat->setAutoRepeat(true);
   FontButton = Button(this, "FontButton", "&A", "Rotate through font choices");
   FontButton->setFont(QFont("Times New Roman", -1, QFont::Bold));
   {
@@ -228,7 +235,12 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
   connect(PgDnBtn, &QPushButton::clicked, this, [this] { logic_.PageDown(); });
   connect(FontButton, &QPushButton::clicked, this, [this] { FontButtonClick(); });
   connect(QTYBox, &QCheckBox::toggled, this, [this](bool on) {
-    state_.Options.ShowQty = on;
+    // A setting the user ticked is kept at once; the box set to the
+    // setting as the window opens changes nothing.
+    if (state_.Options.ShowQty != on) {
+      state_.Options.ShowQty = on;
+      SaveOptions(state_, ui_);
+    }
     RecGrid->update();
   });
   connect(ListScroll, &QScrollBar::valueChanged, this, [this](int value) {
@@ -264,6 +276,8 @@ void TListForm::ShowStatus() {
 
 void TListForm::ShowListing(ListingResult result) {
   QTYBox->setChecked(state_.Options.ShowQty);
+  // F1 over the Journal opens the guide on the Journal, not on listings.
+  SetGuideChapter(this, result.journal ? "journal" : "");
   logic_.Show(std::move(result));
   if (!logic_.IsOpen()) return;
   show();
@@ -344,7 +358,9 @@ void TListForm::KeepFront() {
   BringToFront(this);
 }
 
-void TListForm::reject() { CloseListing(); }
+void TListForm::reject() {
+  CloseListing();
+}
 
 void TListForm::closeEvent(QCloseEvent* event) {
   CloseListing();
@@ -394,7 +410,15 @@ void TListForm::FontButtonClick() {
   } else {
     listing_font_.setBold(true);
   }
+  // Kept at once, as every setting the user changes.
+  KeepListingFont();
   RecGrid->update();
+}
+
+void TListForm::KeepListingFont() {
+  state_.Options.ListFontName = listing_font_.family().toStdString().substr(0, 20);
+  state_.Options.ListBold = listing_font_.bold();
+  SaveOptions(state_, ui_);
 }
 
 void TListForm::PrintButtonClick() {
@@ -430,7 +454,8 @@ void TListForm::ExportBtnClick() {
     QFileDialog dialog(this, title, QString::fromStdString(state_.DataDir.string()), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return std::string();
     return dialog.selectedFiles().front().toStdString();
   };
   switch (choice) {
@@ -490,18 +515,34 @@ void TListForm::Wheel(QWheelEvent* event) {
   event->accept();
 }
 
-void TListForm::wheelEvent(QWheelEvent* event) { Wheel(event); }
+void TListForm::wheelEvent(QWheelEvent* event) {
+  Wheel(event);
+}
 
 void TListForm::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
-    case Qt::Key_Down: logic_.NextRecord(); break;
-    case Qt::Key_Up: logic_.PreviousRecord(); break;
-    case Qt::Key_PageDown: ctrl ? logic_.EndOfWindow() : logic_.PageDown(); break;
-    case Qt::Key_PageUp: ctrl ? logic_.StartOfWindow() : logic_.PageUp(); break;
-    case Qt::Key_End: ctrl ? logic_.LastPage() : logic_.EndOfWindow(); break;
-    case Qt::Key_Home: ctrl ? logic_.FirstPage() : logic_.StartOfWindow(); break;
-    case Qt::Key_F12: notes_only_ = true; break;
+    case Qt::Key_Down:
+      logic_.NextRecord();
+      break;
+    case Qt::Key_Up:
+      logic_.PreviousRecord();
+      break;
+    case Qt::Key_PageDown:
+      ctrl ? logic_.EndOfWindow() : logic_.PageDown();
+      break;
+    case Qt::Key_PageUp:
+      ctrl ? logic_.StartOfWindow() : logic_.PageUp();
+      break;
+    case Qt::Key_End:
+      ctrl ? logic_.LastPage() : logic_.EndOfWindow();
+      break;
+    case Qt::Key_Home:
+      ctrl ? logic_.FirstPage() : logic_.StartOfWindow();
+      break;
+    case Qt::Key_F12:
+      notes_only_ = true;
+      break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // A button reached by Tab does its own work.
@@ -512,13 +553,17 @@ void TListForm::keyPressEvent(QKeyEvent* event) {
       logic_.Edit(false);
       KeepFront();
       break;
-    case Qt::Key_Escape: CloseListing(); break;
+    case Qt::Key_Escape:
+      CloseListing();
+      break;
     // As the Delete button: the question names the record, No is its default.
     case Qt::Key_Delete:
       logic_.Delete();
       KeepFront();
       break;
-    default: QDialog::keyPressEvent(event); return;
+    default:
+      QDialog::keyPressEvent(event);
+      return;
   }
   event->accept();
 }

@@ -135,6 +135,8 @@ class TListForm : public QDialog {
   void HoldFront(bool hold);
   void SyncScrollBar();
   void ScaleListForm();
+  // The listing's font into the settings, kept in QUILLO.INI.
+  void KeepListingFont();
 
   AppState& state_;
   UiServices& ui_;

@@ -96,10 +96,11 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   FamilyBox = box("FamilyBox", "&Family Names");
   NoCommentBox = box("NoCommentBox", "&No Comments");
 
-  ColLabel = new QLabel("Number of Columns", this);
+  ColLabel = new QLabel("Nu&mber of Columns", this);
   ColLabel->setObjectName("ColLabel");
   ColCountEdit = new QLineEdit(this);
   ColCountEdit->setObjectName("ColCountEdit");
+  ColLabel->setBuddy(ColCountEdit);
   ColUp = Arrow(this, "ColUp", Qt::UpArrow);
   ColDown = Arrow(this, "ColDown", Qt::DownArrow);
   CopiesEdit = new QLineEdit(this);
@@ -131,10 +132,11 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   PrinterPanel = new QLabel(this);
   PrinterPanel->setObjectName("PrinterPanel");
   PrinterPanel->setFrameShape(QFrame::StyledPanel);
-  SelectPrinterBtn = button("SelectPrinterBtn", "&Select Printer");
+  // S is the copies' letter, E the printer's; the legend takes G.
+  SelectPrinterBtn = button("SelectPrinterBtn", "S&elect Printer");
   LegendBox = box("LegendBox", "&Use Legend");
   LegendBox->setToolTip("Add a legend to the bottom of the report");
-  LegendBtn = button("LegendBtn", "L&egend");
+  LegendBtn = button("LegendBtn", "Le&gend");
   LegendBtn->setToolTip("Create a legend");
   LegendPanel = new QLabel(this);
   LegendPanel->setObjectName("LegendPanel");
@@ -162,16 +164,26 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   auto* page_layout = new QGridLayout(page);
   page_layout->addWidget(PortRadio, 0, 0);
   page_layout->addWidget(LandRadio, 0, 1);
-  page_layout->addWidget(new QLabel("Copies", this), 1, 0);
+  auto* copies_label = new QLabel("Copie&s", this);
+  copies_label->setObjectName("CopiesLabel");
+  copies_label->setBuddy(CopiesEdit);
+  page_layout->addWidget(copies_label, 1, 0);
   page_layout->addWidget(SpinRow(this, CopiesEdit, CopiesUp, CopiesDown), 1, 1);
-  page_layout->addWidget(PageSetList, 2, 0);
-  page_layout->addWidget(ComplexEdit, 2, 1);
+  auto* pages_label = new QLabel("&Which pages", this);
+  pages_label->setObjectName("PageSetLabel");
+  pages_label->setBuddy(PageSetList);
+  page_layout->addWidget(pages_label, 2, 0);
+  page_layout->addWidget(PageSetList, 2, 1);
+  page_layout->addWidget(ComplexEdit, 3, 1);
 
   auto* font = new QGroupBox("Font", this);
   auto* font_layout = new QGridLayout(font);
   font_layout->addWidget(FontPanel, 0, 0, 1, 2);
   font_layout->addWidget(FontBtn, 0, 2);
-  font_layout->addWidget(new QLabel("Size", this), 1, 0);
+  auto* size_label = new QLabel("Si&ze", this);
+  size_label->setObjectName("SizeLabel");
+  size_label->setBuddy(SizeEdit);
+  font_layout->addWidget(size_label, 1, 0);
   font_layout->addWidget(SpinRow(this, SizeEdit, SizeUp, SizeDown), 1, 1);
 
   auto* printer = new QGroupBox("Printer", this);

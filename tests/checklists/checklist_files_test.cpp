@@ -146,7 +146,9 @@ TEST_F(BackupMarking, MarksEveryMatchAndPostsTheRest) {
   ASSERT_TRUE(MarkFromBackupFile(state, ui, 3, hooks));
   EXPECT_EQ(Members(3), (std::vector<int>{10, 11, 12, 13}));
   EXPECT_FALSE(BitTest(mallard->record.seen_in_checklist, 3));
-  EXPECT_TRUE(state.MasterChanged && state.MasterDirty);
+  // The marks are kept at once.
+  EXPECT_FALSE(state.MasterChanged || state.MasterDirty);
+  EXPECT_TRUE(MasterFileHoldsList());
 
   const std::filesystem::path exceptions = state.DataDir / "CLEXCEPT.TXT";
   EXPECT_EQ(

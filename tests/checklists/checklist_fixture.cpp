@@ -3,7 +3,10 @@
 #include <filesystem>
 
 #include "checklists/checklist_fills.h"
+#include "core/files/master_file.h"
 #include "core/files/states.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/master_edit.h"
 #include "core/rules/taxon_lists.h"
 #include "tests/core/reference_fixtures.h"
@@ -134,6 +137,12 @@ const MasterRecType& ChecklistData::NorthAmerica(int species) const {
   for (SpeciesNode* node = state.NAList.head(); node; node = node->next)
     if (node->record.species_number == species) return node->record;
   throw std::out_of_range("species");
+}
+
+bool ChecklistData::MasterFileHoldsList() const {
+  std::string bytes;
+  return ReadWholeFile(state.DataDir / file_names::kMaster, bytes) &&
+         bytes == MasterFileBytes(state.WorldList);
 }
 
 }  // namespace quillo::test

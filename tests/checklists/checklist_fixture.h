@@ -54,6 +54,8 @@ class ChecklistData : public ::testing::Test {
 
   const MasterRecType& World(int species) const;
   const MasterRecType& NorthAmerica(int species) const;
+  // Whether "MASTER.QLO" holds the World list as it stands, byte for byte.
+  bool MasterFileHoldsList() const;
 
   AppState state;
   ScriptedUi ui;

@@ -158,7 +158,9 @@ TEST_F(ChecklistStatus, AddingStatesFollowsTheStateChecklists) {
   EXPECT_TRUE(BitTest(NorthAmerica(10).checklist_bits, 3));
   EXPECT_EQ(NorthAmerica(10).state_bits_low, bird->record.state_bits_low);
   EXPECT_TRUE(ui.Texts("info").empty());  // still on the North America list
-  EXPECT_TRUE(state.MasterChanged && state.MasterDirty);
+  // The states are kept at once.
+  EXPECT_FALSE(state.MasterChanged || state.MasterDirty);
+  EXPECT_TRUE(MasterFileHoldsList());
 }
 
 TEST_F(ChecklistStatus, DeletingTheLastMainlandStateLeavesTheNorthAmericaList) {

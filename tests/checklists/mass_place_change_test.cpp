@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/io/file_names.h"
 #include "core/rules/geography.h"
 #include "core/rules/journal.h"
+#include "core/ui/wait_stages.h"
 #include "tests/checklists/maintenance_fixture.h"
 #include "tests/core/reference_fixtures.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/scripted_nation_picker.h"
 
 namespace quillo {
@@ -125,6 +128,42 @@ TEST_F(MassPlace, OnlyRecordsOfThePlaceItselfMoveWithTheNewPlacesRegions) {
   BuildSightingKey(records.at(pond), kPlaceKey, key);
   EXPECT_TRUE(engine::KeyExists(sightings->SightFile(), kPlaceKey, pond, key));
   sightings->CloseSF();
+}
+
+// From the first moment to the marks the busy window is up with one meter
+// that moves up only, from empty to full, over the whole run (the copy of
+// the sighting file included), and it names each stage as it begins.
+TEST_F(MassPlace, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
+  std::vector<int32_t> refs;
+  ASSERT_NO_FATAL_FAILURE(AddSightingsInTurn(12000, {10}, refs));
+  test::MeterLog log;
+  log.FormsReady = true;
+  log.answers = {true};
+  SightingFile file(log, (state.DataDir / file_names::kSightings).string());
+  MassPlaceChoice choice;
+  choice.SwapCurrentPlace = static_cast<int16_t>(test::kCanadaNation);
+  choice.SwapNewPlace = static_cast<int16_t>(california);
+  std::vector<int> followed;
+  ExecuteMassPlaceChange(
+      state, log, file, picker, choice,
+      [&followed](int percent, const std::string&) { followed.push_back(percent); });
+  EXPECT_EQ(log.LastText(), "12000 records modified.");
+
+  EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
+  const std::vector<std::vector<int>> passes = log.Passes();
+  ASSERT_EQ(passes.size(), 1u) << "the meter went back " << passes.size() - 1 << " times";
+  EXPECT_TRUE(log.FilledInSteps(50));
+  EXPECT_EQ(passes[0].front(), 0);
+  EXPECT_EQ(log.NamedStages(),
+            (std::vector<std::string>{wait_stages::kFindPlaceRecords, wait_stages::kCopySightings,
+                                      wait_stages::kMoveRecords, wait_stages::kChecklistMarks,
+                                      wait_stages::kSeenMarks}));
+  for (const char* stage :
+       {wait_stages::kCopySightings, wait_stages::kMoveRecords, wait_stages::kChecklistMarks})
+    EXPECT_GE(log.PercentsIn(stage).size(), 2u) << stage;
+  ASSERT_FALSE(followed.empty());
+  EXPECT_EQ(followed.front(), 0);
+  EXPECT_EQ(followed.back(), 100);
 }
 
 TEST_F(MassPlace, TheCountAndTheRecordsThatLostTheirNewKeyWord) {

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "core/files/maintenance_marker.h"
 #include "core/io/file_names.h"
 #include "core/rules/journal.h"
+#include "core/ui/wait_stages.h"
 #include "tests/checklists/maintenance_fixture.h"
+#include "tests/support/meter_log.h"
 
 namespace quillo {
 namespace {
@@ -137,6 +140,41 @@ TEST_F(Renumber, TheGaugeMovesByThePercentNotEveryHundredRecords) {
   EXPECT_EQ(gauge.back(), 101);
   EXPECT_LE(ui.pumped, 101 + 12);
   EXPECT_EQ(Records().at(refs[14995]).species, 4);  // was 3
+}
+
+// From the first moment to the marks the busy window is up with one meter
+// that moves up only, from empty to full, over the whole run (the copy of
+// the sighting file included), and it names each stage as it begins.
+TEST_F(Renumber, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
+  std::vector<int32_t> refs;
+  ASSERT_NO_FATAL_FAILURE(AddSightingsInTurn(15000, {1, 3, 5, 10, 12, 25}, refs));
+  test::MeterLog log;
+  log.FormsReady = true;
+  SightingFile file(log, (state.DataDir / file_names::kSightings).string());
+  RenumberPlan plan = PlanRenumber(state, file);
+  ASSERT_TRUE(plan.allowed) << plan.refusal;
+  std::vector<int> followed;
+  RenumberHooks hooks;
+  hooks.follow = [&followed](int percent, const std::string&) { followed.push_back(percent); };
+  ASSERT_EQ(RunRenumber(state, log, file, plan, hooks), RewriteOutcome::kDone);
+
+  EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
+  const std::vector<std::vector<int>> passes = log.Passes();
+  ASSERT_EQ(passes.size(), 1u) << "the meter went back " << passes.size() - 1 << " times";
+  EXPECT_TRUE(log.FilledInSteps(50));
+  EXPECT_EQ(passes[0].front(), 0);
+  EXPECT_EQ(log.NamedStages(),
+            (std::vector<std::string>{wait_stages::kCopySightings, wait_stages::kNewSpeciesNumbers,
+                                      wait_stages::kRebuildIndexes, wait_stages::kChecklistMarks,
+                                      wait_stages::kSeenMarks}));
+  // Every stage moves the meter, the copy too.
+  for (const std::string& stage : log.NamedStages())
+    EXPECT_GE(log.PercentsIn(stage).size(), 2u) << stage;
+  // A window's own gauge is told every move.
+  EXPECT_EQ(std::set<int>(followed.begin(), followed.end()),
+            std::set<int>(passes[0].begin(), passes[0].end()));
+  // The closing message comes once the busy window is down.
+  EXPECT_EQ(log.Texts("mess").size(), 1u);
 }
 
 TEST_F(Renumber, RunningTwiceGivesTheNumbersOfOnce) {

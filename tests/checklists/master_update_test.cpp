@@ -11,9 +11,12 @@
 
 #include "core/files/master_file.h"
 #include "core/files/master_record.h"
+#include "core/io/file_names.h"
 #include "core/text/bytes.h"
+#include "core/ui/wait_stages.h"
 #include "tests/checklists/maintenance_fixture.h"
 #include "tests/core/reference_fixtures.h"
+#include "tests/support/meter_log.h"
 
 namespace quillo {
 namespace {
@@ -81,6 +84,32 @@ TEST_F(MasterUpdate, ASuccessfulUpdateRenumbersTheSightingsAndLeavesTheRequests)
   for (const char* name : {"MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW"})
     EXPECT_FALSE(Exists(name)) << name;
   EXPECT_FALSE(state.MasterChanged);
+}
+
+// The copy of the sighting file and the rewrite run under one meter of the
+// busy window, up only from empty to full, each stage named; the window's
+// gauge is told every move.
+TEST_F(MasterUpdate, TheCopyAndTheRewriteRunUnderOneMeter) {
+  std::vector<int32_t> refs;
+  ASSERT_NO_FATAL_FAILURE(AddSightingsInTurn(6000, {30, 200}, refs));
+  WriteUpdate();
+  test::MeterLog log;
+  log.FormsReady = true;
+  log.answers = {true, true};
+  SightingFile file(log, (state.DataDir / file_names::kSightings).string());
+  std::vector<int> followed;
+  UpdateHooks hooks;
+  hooks.follow = [&followed](int percent, const std::string&) { followed.push_back(percent); };
+  RunMasterUpdate(state, log, file, hooks);
+  ASSERT_TRUE(state.MasterUpdated) << log.LastText();
+  const std::vector<std::vector<int>> passes = log.Passes();
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_TRUE(log.FilledInSteps(20));
+  EXPECT_EQ(log.NamedStages(), (std::vector<std::string>{wait_stages::kCopySightings,
+                                                         wait_stages::kNewSpeciesNumbers}));
+  ASSERT_FALSE(followed.empty());
+  EXPECT_EQ(followed.back(), 100);
+  EXPECT_FALSE(log.BusyShown());
 }
 
 TEST_F(MasterUpdate, ChecklistSlotsAreKeptInTheSubFile) {

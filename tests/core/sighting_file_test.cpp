@@ -192,7 +192,8 @@ TEST_F(SightingFileTest, AddFailureMessagesByError) {
   const std::pair<int, const char*> cases[] = {
       {9900, "Internal error adding sighting record."},
       {9901, "Too many files open - adding - raise the system's open-file limit (ulimit -n)."},
-      {9903, "Sighting File missing -- see Quillo manual."},
+      {9903,
+       "Sighting File missing -- see the User's Guide, Chapter 12: When something goes wrong."},
       {10230, "Unknown error adding sighting record. 10230"},
       {10170,
        "Error adding sighting record: the sighting file is damaged (error 10170).\n\r"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_work.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/scripted_ui.h"
 
 namespace quillo {
@@ -109,6 +112,66 @@ TEST(WaitMeter, RedrawsOnlyWhenThePercentChanges) {
   ui.ShowWaitMeter(false);
   EXPECT_FALSE(ui.meter_visible);
   EXPECT_EQ(ui.last_percent, 0);
+}
+
+// Long work in stages: each stage's passes fill only its share of one
+// meter; a stage left out leaves its share to the stages after it; a work
+// begun inside another fills the outer stage under way. A message takes the
+// busy window down for its life, and only the work's end does so for good.
+TEST(WaitWork, PassesFillTheirStagesShareOfOneMeter) {
+  test::MeterLog ui;
+  ui.FormsReady = true;
+  auto pass = [&ui](int64_t steps) {
+    WaitMeterPass meter(ui, steps);
+    for (int64_t step = 1; step <= steps; ++step) meter.Step(step);
+  };
+  {
+    WaitWork work(ui, {{"a", 1}, {"b", 1}, {"c", 2}});
+    EXPECT_TRUE(ui.BusyShown());
+    ui.WaitStage("a");
+    pass(4);
+    ui.ShowMess("half way");
+    ui.WaitOff();  // a call the work makes: the window stays up
+    EXPECT_TRUE(ui.BusyShown());
+    ui.WaitStage("c");  // "b" is left out
+    {
+      WaitWork inner(ui, {{"c1", 1}, {"c2", 1}});
+      ui.WaitStage("c1");
+      pass(2);
+      ui.WaitStage("c2");
+      pass(2);
+    }
+    ui.WaitStage("not a stage of the work");
+    pass(3);  // the stage under way is full: nothing moves
+  }
+  EXPECT_FALSE(ui.BusyShown());
+  EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 6, 12, 18, 25, 43, 62, 81, 100}));
+  EXPECT_EQ(ui.busy_history, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(ui.NamedStages(),
+            (std::vector<std::string>{"a", "c", "c1", "c2", "c", "not a stage of the work"}));
+  EXPECT_EQ(ui.stages.back(), "");
+  // Without a work a pass fills the meter alone, as before.
+  ui.presented.clear();
+  ui.WaitOn();
+  pass(2);
+  ui.WaitOff();
+  EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 51, 101}));
+}
+
+// A work whose later stage is weighed again once it is better known: the
+// meter stands where it stood and the stages still to come share the rest.
+TEST(WaitWork, AStageWeighedAgainTakesItsShareFromWhereTheMeterStands) {
+  test::MeterLog ui;
+  WaitWork work(ui, {{"find", 1}, {"move", 1}, {"marks", 2}});
+  ui.WaitStage("find");
+  ui.WaitMeterTotal = 2;
+  ui.SetWaitMeter(1);  // ended early: 12 %
+  work.Reweigh("move", 6);
+  ui.WaitStage("move");
+  ui.SetWaitMeter(2);  // "move" takes 6 of the 8 left: up to 78 %
+  ui.WaitStage("marks");
+  ui.SetWaitMeter(2);
+  EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 12, 78, 100}));
 }
 
 TEST(IOErrorText, KnownAndUnknownCodes) {

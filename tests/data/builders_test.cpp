@@ -182,6 +182,35 @@ TEST(NorthAmericanBandCodes, ListedCodesFirstThenRuleMadeAndSharedOnes) {
   EXPECT_EQ(shared[0].name3, "");
 }
 
+TEST(NorthAmericanBandCodes, ACodeMadeFromANameNeverTakesTheBandersCodeOfAnotherBird) {
+  SpeciesList world = NorthAmericanWorld({{"American Goshawk", "Astur atricapillus"},
+                                          {"Northern Goshawk", "Astur gentilis"},
+                                          {"Pacific-slope Flycatcher", "Empidonax difficilis"},
+                                          {"Western Flycatcher", "Empidonax occidentalis"},
+                                          {"Snow Goose", "Anser caerulescens"},
+                                          {"American Goldfinch", "Spinus tristis"}});
+  std::vector<BandingCode> banding = {
+      {"amgo", "American Goldfinch", "Spinus tristis"},
+      // The list names the goshawk under its older genus.
+      {"nogo", "Northern Goshawk", "Accipiter gentilis"},
+      // Given by scientific name to the flycatcher the checklist calls
+      // Pacific-slope; the other one that shares the English name gets none.
+      {"wefl", "Western Flycatcher", "Empidonax difficilis"},
+      // A bird the checklist does not hold still keeps its code.
+      {"sngo", "Snow Goshawk", "Nowhere nivalis"}};
+  auto lines = MakeNorthAmericanBandCodeLines(world, banding);
+  test::ScriptedUi ui;
+  std::vector<std::pair<std::string, std::string>> given;
+  for (const auto& node : ParseBandCodes(lines.codes, &ui))
+    given.emplace_back(node.code, node.name);
+  EXPECT_EQ(given,
+            (std::vector<std::pair<std::string, std::string>>{{"nogo", "Northern Goshawk"},
+                                                              {"wefl", "Pacific-slope Flycatcher"},
+                                                              {"amgo", "American Goldfinch"}}));
+  EXPECT_TRUE(ParseBandSelCodes(lines.shared, ui).empty());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
 TEST(JumpTables, EveryEntryFindsItsFamilyAndTheAliasFilesHaveTheirSize) {
   SpeciesList world = NorthAmericanWorld({{"Wood Duck", "Aix sponsa"}});
   world.head()->record.english_name = "Ducks, Geese, and Waterfowl";

@@ -23,6 +23,7 @@
 #include "core/rules/regions.h"
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
+#include "data/banding_codes.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/attribute_table.h"
@@ -417,6 +418,15 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
   ExpectCommonChecks(dir / "home", state);
   ExpectSightingFileOpensClean(dir / "home" / "SAMPLE", 0);
   EXPECT_GT(state.BandCodeList.size(), 1500u);
+  // A code the banders' list gives is one bird's alone: "/AMGO" finds the
+  // goldfinch, never the goshawk whose name would make the same code.
+  std::vector<BandingCode> banding;
+  ASSERT_TRUE(ReadBandingCodes(sources.banding, banding, &error)) << error;
+  std::map<std::string, std::vector<std::string>> holders;
+  for (const BandCodeNodeType& entry : state.BandCodeList)
+    holders[entry.code].push_back(entry.name);
+  for (const BandingCode& entry : banding) EXPECT_LE(holders[entry.code].size(), 1u) << entry.code;
+  EXPECT_EQ(holders["amgo"], std::vector<std::string>{"American Goldfinch"});
 }
 
 // The subspecies file of a made data set opens as the program opens it, with

@@ -97,6 +97,32 @@ TEST_F(NoteEditor, CancelledNewNoteLeavesTheNumber) {
   EXPECT_TRUE(created);
 }
 
+// Esc with typed text asks first (No the default): No keeps the window and
+// the note, Yes drops it as Cancel does; without a change it asks nothing.
+TEST_F(NoteEditor, EscapeAsksBeforeTypedTextIsLost) {
+  MakeNotes({});
+  ui.answers = {false, true};
+  bool kept = false, dropped = false, unchanged = false;
+  view.steps = [&](FieldNoteEditor& editor) {
+    kept = !editor.Escape(true);
+    dropped = editor.Escape(true);
+  };
+  int32_t number = 0;
+  Edit(number);
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(number, 0);
+  ASSERT_EQ(ui.Texts("confirm"),
+            (std::vector<std::string>(2, "Throw away what you typed in this Field Note?")));
+  EXPECT_TRUE(ui.shown[0].no_default);
+
+  ui.shown.clear();
+  view.steps = [&](FieldNoteEditor& editor) { unchanged = editor.Escape(false); };
+  Edit(number);
+  EXPECT_TRUE(unchanged);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
 TEST_F(NoteEditor, ANoteThatCouldNotBeStoredGivesNoNumber) {
   MakeNotes({1});
   {

@@ -176,7 +176,8 @@ TEST_F(NoteWindow, AFullNoteSaysSoWhenItStopsTakingCharacters) {
     QApplication::sendEvent(memo, &repeat);
     said("repeat");
     EXPECT_EQ(memo->toPlainText(), text_when_full);
-    QTest::keyClick(memo, Qt::Key_Escape);
+    // Cancel drops the typed note without a question (Esc would ask first).
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
   });
   int32_t number = 0;
   bool clear = false, created = false;
@@ -258,7 +259,7 @@ TEST_F(NoteWindow, WhatAFullNoteRefusesStaysInSightWhileTypingGoesOn) {
     memo->moveCursor(QTextCursor::Down, QTextCursor::KeepAnchor);
     QTest::keyClick(memo, Qt::Key_Delete);
     lines_after_deleting = seen(window);
-    QTest::keyClick(memo, Qt::Key_Escape);
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
   });
   int32_t number = 0;
   bool clear = false, created = false;

@@ -51,7 +51,10 @@ TEST(PlaceLinkageCheck, NunavutMissingOrTwiceIsTold) {
   EXPECT_EQ(none.ui.LastText(),
             "Please add the state (province) Nunavut\n\r    . . . spelled exactly like that . . "
             ".\n\rto the States page of your Places Tables.\n\r\n\r        Click Places | States "
-            "| Add");
+            "| Add\n\r\n\rNunavut is one of the 64 states and provinces Quillo keeps lists for, "
+            "and your places have none of that name (data sets of older versions lack it). You "
+            "need it only to record birds seen in Nunavut or to keep its checklist; until it is "
+            "added, this reminder comes each time the data set opens.");
 
   PlacesFixture thrice;
   for (int i = 0; i < 3; ++i) thrice.Put(4, "Nunavut", 1801);

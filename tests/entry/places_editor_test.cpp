@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "core/files/places_file.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -126,6 +129,39 @@ TEST(PlacesChoose, ASightingsPlaceMustBeBelowTheNationsThatTakeStates) {
   }
 }
 
+// A place refused as it is chosen (the caller's check, or a continent for a
+// sighting): the typed name goes with the refusal, so the next name typed is
+// searched for alone.
+TEST(PlacesChoose, ARefusedChoiceClearsTheTypedName) {
+  struct Case {
+    bool callers_check;
+    int level;
+    const char* refused;
+    const char* typed_first;
+    const char* wanted;
+    const char* typed_next;
+  };
+  for (const Case& c : {Case{true, 4, "New Hampshire", "New H", "Massachusetts", "Massa"},
+                        Case{false, 6, "North America", "North", "Oceania", "Oce"}}) {
+    SCOPED_TRACE(c.refused);
+    PlacesFixture f;
+    const int refused = f.Put(c.level, c.refused);
+    const int wanted = f.Put(c.level, c.wanted);
+    if (c.callers_check) f.accept = [refused](int place) { return place != refused; };
+    f.state.EntryBusy = !c.callers_check;
+    PlacesEditor& e = f.Editor();
+    ASSERT_TRUE(e.ChangeTab(c.level - 1));
+    for (const char* ch = c.typed_first; *ch; ++ch)
+      e.TypeCharacter(static_cast<unsigned char>(*ch));
+    ASSERT_EQ(e.SelectedSlot(), FindPlace(f.state.Places, refused));
+    EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
+    EXPECT_EQ(e.SearchText(), "");
+    for (const char* ch = c.typed_next; *ch; ++ch) e.TypeCharacter(static_cast<unsigned char>(*ch));
+    EXPECT_FALSE(e.SearchUnmatched()) << e.NoMatchText();
+    EXPECT_EQ(e.SelectedSlot(), FindPlace(f.state.Places, wanted));
+  }
+}
+
 TEST(PlacesChoose, AnEmptyCellChoosesNothingAndCancelAndEscapeClear) {
   PlacesFixture f;
   f.Put(1, "Pond");
@@ -160,7 +196,8 @@ TEST(PlacesAdd, TheLowestFreeNumberIsReusedAfterADelete) {
   f.Editor().Add();
   EXPECT_EQ(f.Place(5).name, "New Site");
   EXPECT_EQ(f.Editor().FilledCount(), 10);
-  EXPECT_TRUE(f.state.PlacesChanged);
+  EXPECT_FALSE(f.state.PlacesChanged);
+  EXPECT_TRUE(f.FileHoldsTable());
 }
 
 TEST(PlacesAdd, LevelsSortWithoutRegardToCaseAndTheNewCellIsSelected) {
@@ -465,7 +502,8 @@ TEST(PlacesNote, TheNoteNumberComesBackAndADeletedNoteClearsIt) {
   EXPECT_EQ(f.note_titles, (std::vector<std::string>{"Bog"}));
   EXPECT_EQ(f.Place(site).note_number, 77);
   EXPECT_EQ(f.Editor().Cell(0, 0).text, "! Bog");
-  EXPECT_TRUE(f.state.PlacesChanged);
+  EXPECT_FALSE(f.state.PlacesChanged);
+  EXPECT_TRUE(f.FileHoldsTable());
   f.delete_note = true;
   f.Editor().Note();
   EXPECT_EQ(f.Place(site).note_number, 0);
@@ -619,8 +657,7 @@ TEST(PlacesLink, LinkingMovesUpRefusesLowerPagesAndCompletes) {
   e.Link();
   EXPECT_TRUE(e.Linking());
   EXPECT_EQ(e.Level(), 4);
-  EXPECT_EQ(e.Caption(),
-            "LINKING  ~  Pima ~ Double-click the target Place or press Enter on it");
+  EXPECT_EQ(e.Caption(), "LINKING  ~  Pima ~ Double-click the target Place or press Enter on it");
   ASSERT_EQ(f.ui.Texts("attention").size(), 1u);
   EXPECT_EQ(f.ui.Texts("attention")[0].rfind("\n\rYou are LINKING Pima", 0), 0u);
   for (int tab : {0, 1, 2}) {
@@ -632,7 +669,8 @@ TEST(PlacesLink, LinkingMovesUpRefusesLowerPagesAndCompletes) {
   EXPECT_EQ(e.Choose(), PlacesOutcome::kStay);
   EXPECT_FALSE(e.Linking());
   EXPECT_EQ(f.Place(county).parent, state);
-  EXPECT_TRUE(f.state.PlacesChanged);
+  EXPECT_FALSE(f.state.PlacesChanged);
+  EXPECT_TRUE(f.FileHoldsTable());
   ASSERT_EQ(f.linkage_shown.size(), 1u);
   EXPECT_EQ(f.linkage_shown[0][3], FindPlace(f.state.Places, county));
   EXPECT_EQ(f.linkage_shown[0][4], FindPlace(f.state.Places, state));
@@ -769,12 +807,12 @@ TEST(PlacesLink, ClosingTheWindowEndsTheLink) {
 TEST(PlacesClose, AChangedTableIsSavedSortedWithItsBackup) {
   PlacesFixture f;
   f.state.StateNames[20] = "Massachusetts";
+  f.Put(4, "Massachusetts");
   ASSERT_TRUE(WritePlacesFile(f.dir.path(), f.state.Places, nullptr));
   PlacesEditor& e = f.Editor();
   f.names = {"Zephyr Cove", "alpine Lake"};
   e.Add();
   e.Add();
-  f.Put(4, "Massachusetts");
   e.Close();
   EXPECT_FALSE(f.state.PlacesChanged);
   EXPECT_TRUE(std::filesystem::exists(f.dir / file_names::kPlacesBackup));
@@ -786,6 +824,86 @@ TEST(PlacesClose, AChangedTableIsSavedSortedWithItsBackup) {
   EXPECT_EQ(saved[1].place_number, 2);
   EXPECT_EQ(saved[2].name, "Zephyr Cove");
   EXPECT_EQ(f.state.StatePlaces[20], 1351);  // the state index follows the table
+}
+
+// What the table shows is what is stored: each change reaches PLACES.QLO as
+// it is made, the window still open, so a kill or a power cut loses none.
+TEST(PlacesSaved, EachChangeReachesThePlacesFileAsItIsMade) {
+  PlacesFixture f;
+  const int bog = f.Put(1, "Bog");
+  const int marsh = f.Put(1, "Marsh");
+  const int concord = f.Put(2, "Concord");
+  PlacesEditor& e = f.Editor();
+  struct Step {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Step steps[] = {
+      {"an add",
+       [&] {
+         f.names = {"Alder Swamp"};
+         e.ChangeTab(0);
+         e.Add();
+       }},
+      {"a rename",
+       [&] {
+         f.Select(bog);
+         f.names = {"Bog Pond"};
+         e.Edit();
+       }},
+      {"a link",
+       [&] {
+         f.Select(marsh);
+         e.Link();
+         f.Select(concord);
+         e.Choose();
+       }},
+      {"a note",
+       [&] {
+         f.Select(marsh);
+         e.Note();
+       }},
+      {"a delete",
+       [&] {
+         f.Select(bog);
+         f.ui.answers = {true};
+         e.Delete();
+       }},
+  };
+  PlaceTableType before = f.state.Places;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.make();
+    EXPECT_NE(PlacesFileBytes(f.state.Places), PlacesFileBytes(before)) << "nothing changed";
+    before = f.state.Places;
+    EXPECT_FALSE(f.state.PlacesChanged);
+    EXPECT_TRUE(f.FileHoldsTable());
+  }
+  EXPECT_EQ(f.Place(marsh).parent, concord);
+  EXPECT_EQ(FindPlace(f.state.Places, bog), 0);
+}
+
+// A change whose save failed (the user gave up its retry) stays pending and
+// is saved when the window closes.
+TEST(PlacesSaved, AChangeWhoseSaveFailedIsSavedAtTheClose) {
+  struct FailingCreate : ReplaceFileCalls {
+    int Create(const std::filesystem::path&) const override {
+      errno = ENOSPC;
+      return -1;
+    }
+  } failing;
+  PlacesFixture f;
+  f.state.SaveFileCalls = &failing;
+  f.ui.answers = {false};
+  f.names = {"Alder Swamp"};
+  f.Editor().Add();
+  EXPECT_EQ(f.ui.Texts("retry").size(), 1u);
+  EXPECT_TRUE(f.state.PlacesChanged);
+  EXPECT_FALSE(std::filesystem::exists(f.dir / file_names::kPlaces));
+  f.state.SaveFileCalls = nullptr;
+  f.Editor().Close();
+  EXPECT_FALSE(f.state.PlacesChanged);
+  EXPECT_TRUE(f.FileHoldsTable());
 }
 
 TEST(PlacesClose, AnUnchangedTableIsNotWritten) {

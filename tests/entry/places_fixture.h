@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // A small places table and a places editor with scripted dialogs.
 #include <deque>
 #include <memory>
@@ -6,6 +7,9 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/files/places_file.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_levels.h"
 #include "entry/places_editor.h"
@@ -46,6 +50,13 @@ class PlacesFixture {
     return state.Places[FindPlace(state.Places, number)];
   }
 
+  // Whether "PLACES.QLO" holds the table as it stands, byte for byte.
+  bool FileHoldsTable() const {
+    std::string bytes;
+    return ReadWholeFile(dir / file_names::kPlaces, bytes) &&
+           bytes == PlacesFileBytes(state.Places);
+  }
+
   PlacesEditor& Editor() {
     if (!editor) {
       PlacesEditorHooks hooks;
@@ -65,6 +76,7 @@ class PlacesFixture {
         if (note == 0) note = next_note;
         deleted = delete_note;
       };
+      hooks.AcceptChoice = accept;
       editor = std::make_unique<PlacesEditor>(state, ui, picker, hooks);
       editor->Open();
     }
@@ -88,6 +100,8 @@ class PlacesFixture {
 
   std::deque<std::string> names;
   std::vector<std::string> asked_names;
+  // The caller's own check of a chosen place (none when empty); set before Editor().
+  std::function<bool(int place_number)> accept;
   std::vector<PlaceChainType> linkage_shown;
   std::set<int> sighted;
   bool sightings_unknown = false;

@@ -13,6 +13,7 @@
 #include "exchange/hot_spots.h"
 #include "exchange/windows/association_windows.h"
 #include "exchange/windows/ebird_window.h"
+#include "platform/context_help.h"
 #include "tests/entry/window_steps.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/exchange/ebird_fixture.h"
@@ -129,6 +130,27 @@ TEST_F(EBirdWindows, ExportOfOneOutingFromTheWindow) {
   EXPECT_EQ(rows[0][12], "Incidental");
   EXPECT_EQ(rows[0][13], "");
   EXPECT_EQ(rows[0][6], "");
+}
+
+// Help opens the user guide's chapter on the export, as F1 in the window
+// does; no file outside the guide is looked for.
+TEST_F(EBirdWindows, HelpOpensTheGuidesChapterOnTheExport) {
+  EBirdListingType listing{listed, 1, 0, 0};
+  TeBirdForm form(state, ui, listing);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  std::vector<std::pair<QWidget*, QString>> opened;
+  InstallContextHelp(
+      [&opened](QWidget* over, const QString& anchor) { opened.emplace_back(over, anchor); });
+  form.HelpBtn->click();
+  QTest::keyClick(form.PartyEdit, Qt::Key_F1);
+  InstallContextHelp({});
+  ASSERT_EQ(opened.size(), 2u);
+  for (const auto& [over, anchor] : opened) {
+    EXPECT_EQ(over, &form);
+    EXPECT_EQ(anchor, "ebird");
+  }
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 
 TEST_F(EBirdWindows, ManyPlacesAndDatesDisableTheEffort) {

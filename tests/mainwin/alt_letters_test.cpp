@@ -61,36 +61,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Controls that cannot carry a letter of their own, by window, with what a
+// Controls that carry no letter or key of their own, by window, with what a
 // keyboard user has instead.
 const std::map<std::string, std::set<QString>>& PassedOver() {
   static const std::map<std::string, std::set<QString>> passed = {
-      {"quillo::TQloMain",
-       {// The popup holds only keys and never opens.
-        "MainPopup",
-        // Arrows and glyphs: the list's own keys scroll and page; the red
-        // X's letter is Next's (Esc ends a species pick).
-        "ScrollUpButton", "ScrollDownButton", "UpButton", "DownButton", "ScaleBtn", "AbortButton",
-        // Every letter of these captions belongs to the menu bar or to
-        // another button: List has F11 and "?", L is the Options item's F12;
-        // "StateCL" is Ran&ge's caption without range data.
-        "FontBtn", "LatinBtn", "ListButton", "SubSpeciesBtn", "WhereButton"}},
+      // The popup holds only keys and never opens.
+      {"quillo::TQloMain", {"MainPopup"}},
       // The value panels repeat their button, which has the letter; "ss"
       // has only the S of Species.
       {"quillo::TListCritform",
        {"SpeciesPanel", "FromPanel", "ToPanel", "PlacePanel", "AttPanel", "KeyPanel", "SSBtn"}},
       {"quillo::TRptCritForm",
        {"FromPanel", "ToPanel", "PlacePanel", "ChecklistPanel", "AttPanel", "KeyPanel"}},
-      // The date is typed: Up and Down step the field, the month and year
-      // buttons repeat what is typed, Esc cancels; Ditto is a glyph.
+      // The date is typed, month, day and year in turn: Up and Down step the
+      // field, the month and year buttons repeat what is typed, Esc cancels;
+      // Ditto is a glyph.
       {"quillo::TDateEntryForm",
-       {"MonthSpin",    "DaySpin",       "YearSpin",      "CMonthSpin",    "CYearSpin",
-        "CancelButton", "DittoBtn",      "SpeedButton1",  "SpeedButton2",  "SpeedButton3",
-        "SpeedButton4", "SpeedButton5",  "SpeedButton6",  "SpeedButton7",  "SpeedButton8",
-        "SpeedButton9", "SpeedButton10", "SpeedButton11", "SpeedButton12", "ThisYrBtn",
-        "LastYrBtn"}},
-      // Ditto is Ctrl+P or Ctrl+'; the quantity is typed.
-      {"quillo::TCommentForm", {"SpinButton1", "DittoBtn"}},
+       {"MonthEdit",     "DayEdit",       "YearEdit",     "MonthSpin",    "DaySpin",
+        "YearSpin",      "CMonthSpin",    "CYearSpin",    "CancelButton", "DittoBtn",
+        "SpeedButton1",  "SpeedButton2",  "SpeedButton3", "SpeedButton4", "SpeedButton5",
+        "SpeedButton6",  "SpeedButton7",  "SpeedButton8", "SpeedButton9", "SpeedButton10",
+        "SpeedButton11", "SpeedButton12", "ThisYrBtn",    "LastYrBtn"}},
+      // Ditto is Ctrl+P or Ctrl+'; the quantity is typed; the characters to
+      // put in follow the comment in the tab order.
+      {"quillo::TCommentForm", {"SpinButton1", "DittoBtn", "CharBox"}},
+      // The buttons beside the names put the keys in them: English Name,
+      // Latin Genus, Latin Species; N's caption is the one character it types.
+      {"quillo::TBNameForm", {"NBtn", "EnglishEdit", "GenusEdit", "SpeciesEdit"}},
+      // Each list sits beside the buttons that work on it and is reached by
+      // Tab (checklists first, then the handheld's databases).
+      {"quillo::TPalmForm", {"PalmImportList", "PalmCLList"}},
       {"quillo::TLegendForm", {"DittoBtn"}},
       // Arrows beside fields that are typed into.
       {"quillo::TSmDateForm", {"SpinUp", "SpinDown"}},
@@ -99,10 +99,7 @@ const std::map<std::string, std::set<QString>>& PassedOver() {
       // The list's own keys scroll and page.
       {"quillo::TListForm", {"ScrollUpBtn", "ScrollDnBtn", "PgUpBtn", "PgDnBtn"}},
       {"quillo::TColumnForm", {"ScrollUpButton", "ScrollDownButton", "UpButton", "DownButton"}},
-      // Glyphs over the columns.
-      {"quillo::TTripForm", {"PlaceBtn", "StDateBtn", "EndDateBtn", "KeyWordBtn", "DescBtn"}},
       // The caption is the one character it types.
-      {"quillo::TBNameForm", {"NBtn"}},
       {"quillo::TNameForm", {"LowNTildeBtn"}},
   };
   return passed;

@@ -132,6 +132,18 @@ TEST_F(ListMoves, WheelAndPageButtonsStopAtTheLastFullPage) {
   EXPECT_EQ(TopNumber(), 570);
 }
 
+TEST_F(ListMoves, CtrlHomeAndCtrlEndSelectTheFirstAndLastBirdOfTheWholeList) {
+  view.SelectCell(5);
+  view.ToLastPage();
+  EXPECT_EQ(TopNumber(), 570);
+  EXPECT_EQ(view.Selected(), 43);
+  EXPECT_EQ(CursorNumber(), 1000);
+  view.ToHead();
+  EXPECT_EQ(TopNumber(), 10);
+  EXPECT_EQ(view.Selected(), 0);
+  EXPECT_EQ(CursorNumber(), 10);
+}
+
 TEST_F(ListMoves, LineMovesCrossColumnsAndScrollAtTheEnds) {
   view.LineUp();  // first cell of the head page: nothing
   EXPECT_EQ(TopNumber(), 10);

@@ -222,5 +222,58 @@ TEST_F(Search, LettersJumpAndBandCodeOfTheSelection) {
   EXPECT_EQ(ui.LastText(), "No band code record for this species");
 }
 
+// "/AMGO" and Enter at once, in both modes, on a checklist where a name-made
+// code would have been the same: the goldfinch the banders gave it to.
+TEST(BandSearch, TheBandersBirdAloneInNorthAmericaAndFirstInTheWorld) {
+  AppState state;
+  int16_t line = 1;
+  for (const Row& row :
+       {Row{"Hawks, Eagles, and Kites", "Accipitriformes", "Accipitridae", 0, true},
+        Row{"American Goshawk", "Astur", "atricapillus", 10, true},
+        Row{"Finches", "Passeriformes", "Fringillidae", 0, true},
+        Row{"American Goldfinch", "Spinus", "tristis", 20, true}}) {
+    MasterRecType record;
+    record.english_name = row.english;
+    record.genus = row.genus;
+    record.epithet = row.epithet;
+    record.species_number = row.number;
+    record.aba_species = 1;
+    state.WorldList.Append(record, line);
+    state.NAList.Append(record, line++);
+  }
+  test::ScriptedUi ui;
+  const BandCodeLines north_american = MakeNorthAmericanBandCodeLines(
+      state.WorldList, {{"amgo", "American Goldfinch", "Spinus tristis"}});
+  state.BandCodeList = ParseBandCodes(north_american.codes, &ui);
+  state.BandSelList = ParseBandSelCodes(north_american.shared, ui);
+  const BandCodeLines world = MakeWorldBandCodeLines(state.WorldList);
+  state.WorldCodeList = ParseWorldBandCodes(world.codes);
+  state.WorldSelList = ParseWorldSelCodes(world.shared);
+  state.WorldSelIndex = BuildWorldSelIndex(state.WorldSelList);
+  state.WorldCodesLoaded = state.WorldSelLoaded = true;
+
+  SpeciesListView view{state, 4};
+  ScriptedNames names;
+  ScriptedPicker picker;  // Enter: the first name offered
+  SpeciesSearch search{state, ui, view, names, picker};
+  SetNorthAmericaMode(state);
+  view.MasterLoaded();
+  view.FillMasterGrid();
+  names.answers = {"AMGO"};
+  search.Band();
+  EXPECT_TRUE(picker.shown.empty()) << "the code is the goldfinch's alone";
+  EXPECT_EQ(view.Top()->record.english_name, "American Goldfinch");
+
+  SetWorldMode(state);
+  view.MasterLoaded();
+  view.FillMasterGrid();
+  names.answers = {"AMGO"};
+  search.Band();
+  ASSERT_EQ(picker.shown.size(), 1u);
+  EXPECT_EQ(picker.shown[0], (std::vector<std::string>{"American Goldfinch", "American Goshawk"}));
+  EXPECT_EQ(view.Top()->record.english_name, "American Goldfinch");
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
 }  // namespace
 }  // namespace quillo

@@ -9,12 +9,16 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/app_state.h"
 #include "core/files/sighting_file.h"
 #include "core/files/sighting_start.h"
+#include "core/ui/wait_stages.h"
+#include "core/ui/wait_work.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
@@ -88,7 +92,9 @@ class BusyWindowAtWork : public ::testing::Test {
 
 // A window system puts a new window up in its own time: an expose that
 // comes once the work is under way is painted then, not after the work; the
-// meter is painted as its percent moves, about a hundred times a pass.
+// meter is painted as its percent moves, about a hundred times over the
+// whole rebuild (the records read for their keys, then each index written),
+// under the name of the stage.
 TEST_F(BusyWindowAtWork, TheRebuildPaintsALateExposeAndTheMeterByItsPercent) {
   TXWForm* busy = ui.BusyWindow();
   Paints label(busy->Label1, reindex.running);
@@ -101,16 +107,68 @@ TEST_F(BusyWindowAtWork, TheRebuildPaintsALateExposeAndTheMeterByItsPercent) {
   // meanwhile for the expose); it does so once the work is under way.
   busy->setAttribute(Qt::WA_Mapped, false);
   busy->update();
-  reindex.started = [busy] {
+  QString stage;
+  reindex.started = [busy, &stage] {
+    if (!busy->StageLabel->isHidden()) stage = busy->StageLabel->text();
+    // The stage's name was drawn as it came; the window is to be drawn
+    // whole again when the window system puts it up.
+    busy->update();
     QCoreApplication::postEvent(busy->windowHandle(), new QExposeEvent(QRegion(busy->rect())));
   };
   ASSERT_TRUE(RebuildSightingIndexes(state, ui, sightings));
   ui.WaitOff();
 
   EXPECT_GE(label.during, 1) << "the text was not painted while the indexes were rebuilt";
-  // One pass an index, the meter from 1 % to full in each.
-  EXPECT_GE(meter.during, 3 * 90);
-  EXPECT_LE(meter.during, 3 * 105);
+  EXPECT_EQ(stage.toStdString(), wait_stages::kRebuildIndexes);
+  EXPECT_TRUE(busy->StageLabel->isHidden()) << "the name stayed after the work";
+  // One meter over the whole rebuild, from 1 % to full once.
+  EXPECT_GE(meter.during, 90);
+  EXPECT_LE(meter.during, 105);
+}
+
+// Long work in stages: the busy window is up from its first moment with the
+// meter at 0, names each stage under the meter, which grows the window to
+// hold the name, and moves the one meter through every stage's share; at
+// the end the window is down, the name gone.
+TEST_F(BusyWindowAtWork, LongWorkInStagesNamesEachStageOverOneMeter) {
+  TXWForm* busy = ui.BusyWindow();
+  struct Seen {
+    std::string stage;
+    int percent;
+    int height;
+  };
+  std::vector<Seen> seen;
+  auto look = [&] {
+    seen.push_back({busy->StageLabel->isHidden() ? "" : busy->StageLabel->text().toStdString(),
+                    busy->WMeter->isHidden() ? -1 : busy->WMeter->value(), busy->height()});
+  };
+  {
+    WaitWork work(ui, {{"First stage", 1}, {"Second stage", 3}});
+    ASSERT_TRUE(busy->isVisible());
+    look();
+    ui.WaitStage("First stage");
+    look();
+    ui.WaitMeterTotal = 10;
+    ui.SetWaitMeter(10);
+    look();
+    ui.WaitOff();  // a call within the work: the window stays up
+    EXPECT_TRUE(busy->isVisible());
+    ui.WaitStage("Second stage");
+    if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+      busy->grab().save(QString(folder) + "/busy_window_stage.png");
+    ui.SetWaitMeter(5);
+    look();
+  }
+  EXPECT_FALSE(busy->isVisible());
+  EXPECT_TRUE(busy->StageLabel->isHidden());
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].stage, "");
+  EXPECT_EQ(seen[0].percent, 0);
+  EXPECT_EQ(seen[1].stage, "First stage");
+  EXPECT_GT(seen[1].height, seen[0].height);
+  EXPECT_EQ(seen[2].percent, 25);
+  EXPECT_EQ(seen[3].stage, "Second stage");
+  EXPECT_EQ(seen[3].percent, 62);
 }
 
 }  // namespace

@@ -228,6 +228,46 @@ TEST_F(ChecklistBackupRoundTrip, ABackupWrittenInOneDataSetMarksTheSameSpeciesIn
   for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find("CLEXCEPT"), std::string::npos);
 }
 
+// A checklist shorter than a page of the main list cannot be shown in the
+// Checklist mode, but it is invoked all the same, as the guide says: the
+// title bar names it and Reports > Checklist backs it up.
+TEST_F(ChecklistBackupRoundTrip, AChecklistShorterThanAPageIsInvokedAndBacksUpAsTheGuideSays) {
+  MassachusettsInSlotOne();
+  int marked = 0;
+  for (SpeciesNode* node = state.WorldList.head(); node && marked < 3; node = node->next) {
+    if (node->record.IsFamily()) continue;
+    node->record.checklist_bits |= 1 << 1;
+    ++marked;
+  }
+  ui.shown.clear();
+  InvokeSlotOne();
+  std::string refusal;
+  for (const std::string& text : ui.Texts("mess"))
+    if (text.rfind("This checklist too short", 0) == 0) refusal = text;
+  ASSERT_FALSE(refusal.empty()) << ui.LastText();
+  EXPECT_NE(state.ListMode, kChecklistMode);
+  EXPECT_TRUE(window->windowTitle().contains("Massachusetts"))
+      << window->windowTitle().toStdString();
+  const fs::path backup = state.DataDir / "SHORT.CLB";
+  window->ReportOutput().ChooseTextFile = [&](const TextFileDialogSetup&) {
+    return backup.string();
+  };
+  BackUpInvokedChecklist();
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(backup, text)) << ui.LastText();
+  EXPECT_EQ(SplitLines(text).size(), 3u + 2u);
+
+  std::string html;
+  ASSERT_TRUE(ReadWholeFile(fs::path(QUILLO_SAMPLE_DIR) / "guide" / "QUILLO6.html", html));
+  const size_t section = html.find("id=\"short-checklist\"");
+  ASSERT_NE(section, std::string::npos);
+  const std::string said = html.substr(section, html.find("<h", section) - section);
+  EXPECT_NE(said.find(refusal.substr(0, refusal.find("\n\r"))), std::string::npos) << refusal;
+  for (const char* words :
+       {"invoked all the same", "the title bar names it", "Reports &gt; Checklist", "back it up"})
+    EXPECT_NE(said.find(words), std::string::npos) << words;
+}
+
 // A backup saved as "MYPATCH" in the real save dialog is written as
 // "MYPATCH.CLB", so Mark, which looks for "*.CLB", finds it and marks from it.
 TEST_F(ChecklistBackupRoundTrip, ABackupNamedWithoutItsExtensionGetsItAndMarkFindsIt) {

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 
 #include "checklists/checklist_services_impl.h"
@@ -52,6 +53,7 @@
 #include "tests/support/counting_engine_calls.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
+#include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/lifton/old_set_fixture.h"
@@ -623,6 +625,93 @@ TEST_F(DataSetLifecycle, TheClearPlacesQuestionSaysWhosePlacesTheNewDataSetHolds
   EXPECT_EQ(kept, sites);
 }
 
+// The guide's text of the section `id`: its words as a reader sees them,
+// without the markup, up to the next heading.
+std::string GuideSection(const std::string& id) {
+  std::string html;
+  EXPECT_TRUE(ReadWholeFile(fs::path(QUILLO_SAMPLE_DIR) / "guide" / "QUILLO6.html", html));
+  const size_t start = html.find(" id=\"" + id + "\"");
+  EXPECT_NE(start, std::string::npos) << id;
+  if (start == std::string::npos) return {};
+  const size_t begin = html.find('>', start) + 1;
+  const size_t end = html.find("<h", begin);
+  std::string text = std::regex_replace(html.substr(begin, end - begin), std::regex("<[^>]*>"), "");
+  text = std::regex_replace(text, std::regex("&gt;"), ">");
+  text = std::regex_replace(text, std::regex("&amp;"), "&");
+  return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The first lines of a question, as one line.
+std::string AsOneLine(std::string text) {
+  for (size_t at; (at = text.find("\n\r")) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
+
+// The guide's steps for a new data set are the ones the program takes: the
+// name, the copy question, the new data set not yet open but in the File
+// menu, and at its first opening the two questions the guide quotes.
+TEST_F(DataSetLifecycle, TheGuidesStepsForANewDataSetAreTheOnesTheProgramTakes) {
+  ASSERT_TRUE(Start());
+  ui.shown.clear();
+  AddDataSet("ZEPHA");
+  const std::vector<std::string> copying = ui.Texts("confirm");
+  EXPECT_EQ(state->DataSetName, "SAMPLE");
+  bool listed = false;
+  for (QAction* item : window->File1->actions()) listed = listed || item->text().contains("ZEPHA");
+  EXPECT_TRUE(listed);
+  window->Session().NoFreshData = [] { return true; };
+  ui.shown.clear();
+  ui.answers = {true, false};  // make the sighting file; keep the places
+  window->MClick("ZEPHA");
+  ASSERT_EQ(state->DataSetName, "ZEPHA");
+  const std::vector<std::string> opening = ui.Texts("confirm");
+  ASSERT_EQ(copying.size(), 1u);
+  ASSERT_EQ(opening.size(), 2u);
+
+  const std::string guide = GuideSection("new-data-set");
+  EXPECT_NE(guide.find("File > Add New Data Set"), std::string::npos) << guide;
+  EXPECT_NE(guide.find("up to 8 letters"), std::string::npos) << guide;
+  EXPECT_NE(guide.find("is not opened yet"), std::string::npos) << guide;
+  EXPECT_NE(guide.find(AsOneLine(copying[0])), std::string::npos) << copying[0];
+  for (const std::string& question : opening) {
+    const std::string first_line = question.substr(0, question.find("\n\r"));
+    EXPECT_NE(guide.find(first_line), std::string::npos) << first_line;
+  }
+}
+
+// The start after a conversion opens the data set that was converted, also
+// when another data set starts up as a rule; the start after that goes by
+// the rule again.
+TEST_F(DataSetLifecycle, TheStartAfterAConversionOpensTheConvertedDataSetOnce) {
+  ASSERT_TRUE(Start());
+  AddDataSet("OLDSET");
+  window->Session().NoFreshData = [] { return true; };
+  ui.answers = {true, false};  // make the sighting file; keep the places
+  window->MClick("OLDSET");
+  ASSERT_EQ(state->DataSetName, "OLDSET");
+  ASSERT_EQ(state->Options.DirPref, "SAMPLE");
+  ui.answers = {true};  // into the current data set
+  std::vector<std::string> arguments;
+  ASSERT_TRUE(
+      ImportVersion5Data(*state, ui, home() / "lifton",
+                         [&arguments](const fs::path&, const std::vector<std::string>& given) {
+                           arguments = given;
+                           return std::string();
+                         },
+                         {}));
+  ASSERT_EQ(arguments.size(), 2u);
+  EXPECT_NE(ui.LastText().find("it opens OLDSET then."), std::string::npos) << ui.LastText();
+  window.reset();
+  engine::IsamStop();
+
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(state->DataSetName, "OLDSET");
+  EXPECT_EQ(state->Options.DirPref, "SAMPLE");
+  test::CloseMainWindow(window, ui);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(state->DataSetName, "SAMPLE");
+}
+
 // A data set without a sighting file, opened after Quillo was ended
 // improperly: the marks are set once for the new, empty sighting file, and
 // that it is empty is told once.
@@ -1011,7 +1100,8 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
   EXPECT_EQ(ui.LastText(),
             "Quillo now closes so that the converter can write the data set SAMPLE.\n\rThe "
             "converter starts: click Start in its window and choose the Version 4 or 5 data set "
-            "to bring in.\n\rStart Quillo again once the converter says \"Conversion done.\"");
+            "to bring in.\n\rStart Quillo again once the converter says \"Conversion done.\": it "
+            "opens SAMPLE then.");
   window.reset();
   engine::IsamStop();
   const std::string converter = WaitForTheConverter(log, data());

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTest>
 #include <deque>
 #include <fstream>
 
 #include "core/io/file_names.h"
+#include "mainwin/data_set_forms.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -181,6 +185,24 @@ TEST(DataSets, ACopyErrorNamesTheFileAndStops) {
   EXPECT_FALSE(copy.complete);
   EXPECT_EQ(copy.copied, std::vector<std::string>{"MASTER.QLO"});
   EXPECT_NE(copy.error.find("PLACES.QLO"), std::string::npos);
+}
+
+// "Copying Data Files" is answered as the questions are, by its letter
+// alone: O is OK, once the copy has ended and there is something to answer.
+TEST(DataSets, TheCopyWindowTakesItsLetterWithoutAlt) {
+  test::EnsureQtApp();
+  test::TempDir dir;
+  MakeDataSet(dir / "FROM");
+  fs::create_directories(dir / "TO");
+  TCopyForm form(dir / "FROM", dir / "TO", false);
+  form.show();
+  QTest::keyClick(form.OKBtn, Qt::Key_O);  // typed before the copy ended
+  EXPECT_TRUE(form.isVisible());
+  form.FormActivate();
+  ASSERT_TRUE(form.Copy().complete) << form.Copy().error;
+  QTest::keyClick(form.OKBtn, Qt::Key_O);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -19,9 +23,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/io/safe_replace.h"
 #include "data/user_guide.h"
 #include "mainwin/document_viewer.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillo {
 namespace {
@@ -141,7 +147,7 @@ class GuideReader : public ::testing::Test {
         EXPECT_FALSE(line.text.isEmpty()) << "a bullet without its text before " << what;
       }
     }
-    EXPECT_EQ(pictures, 9);
+    EXPECT_EQ(pictures, 10);
     // The pictures fit the page: nothing of them to scroll to sideways.
     for (const PaintedLine& line : lines)
       EXPECT_LE(line.picture_right, reader.Browser->viewport()->width());
@@ -190,6 +196,149 @@ TEST_F(GuideReader, EveryChapterReadsWithoutGapsBeforeItsPictures) {
   reader.resize(1200, reader.height());
   QApplication::processEvents();
   ExpectSmallPicturesAtTheirSize(ExpectReadsWithoutGaps("wide"));
+}
+
+// Ctrl+F opens the find bar; typing finds the first match from the page
+// read, Enter the next one, round the end of the guide; Shift+Enter the one
+// before; Esc closes the bar and leaves the reader open.
+TEST_F(GuideReader, CtrlFFindsAWordAndEnterGoesToTheNextMatch) {
+  reader.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
+  EXPECT_FALSE(reader.FindBar->isVisible());
+  QTest::keyClick(reader.Browser, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(reader.FindBar->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), reader.FindEdit);
+
+  const QString word = "Nunavut";
+  const QString text = reader.Browser->toPlainText();
+  const int matches = text.count(word, Qt::CaseInsensitive);
+  ASSERT_GE(matches, 3);
+  auto at = [this] { return reader.Browser->textCursor().selectionStart(); };
+  auto in_sight = [this] {
+    const QRect match = reader.Browser->cursorRect(reader.Browser->textCursor());
+    return match.top() >= 0 && match.bottom() <= reader.Browser->viewport()->height();
+  };
+  QTest::keyClicks(reader.FindEdit, word);
+  EXPECT_EQ(reader.Browser->textCursor().selectedText(), word);
+  EXPECT_EQ(at(), text.indexOf(word, 0, Qt::CaseInsensitive));
+  EXPECT_TRUE(in_sight());
+  std::vector<int> seen = {at()};
+  for (int i = 1; i < matches; ++i) {
+    QTest::keyClick(reader.FindEdit, Qt::Key_Return);
+    EXPECT_GT(at(), seen.back());
+    EXPECT_TRUE(in_sight());
+    EXPECT_TRUE(reader.FindStatus->text().isEmpty()) << reader.FindStatus->text().toStdString();
+    seen.push_back(at());
+  }
+  // Round the end: the first match again, and the bar says so.
+  QTest::keyClick(reader.FindEdit, Qt::Key_Return);
+  EXPECT_EQ(at(), seen.front());
+  EXPECT_EQ(reader.FindStatus->text(), "Went on from the top");
+  QTest::keyClick(reader.FindEdit, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(at(), seen.back());
+  // F3 works from the page as well.
+  reader.Browser->setFocus();
+  QTest::keyClick(reader.Browser, Qt::Key_F3);
+  EXPECT_EQ(at(), seen.front());
+
+  reader.FindEdit->setFocus();
+  reader.FindEdit->selectAll();
+  QTest::keyClicks(reader.FindEdit, "zzqqxx");
+  EXPECT_EQ(reader.FindStatus->text(), "Not found");
+  QTest::keyClick(reader.FindEdit, Qt::Key_Escape);
+  EXPECT_FALSE(reader.FindBar->isVisible());
+  EXPECT_TRUE(reader.isVisible());
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR")) {
+    reader.ShowFindBar();
+    reader.FindEdit->setText(word);
+    reader.FindNext();
+    reader.grab().save(QString(folder) + "/guide_reader_find.png");
+  }
+}
+
+// A search from a chapter the reader opened at starts in that chapter.
+TEST_F(GuideReader, FindStartsOnThePageOpened) {
+  ASSERT_TRUE(
+      reader.ShowDocument(fs::path(QUILLO_SAMPLE_DIR) / "guide" / data::kUserGuideFile, "ebird"));
+  QApplication::processEvents();
+  reader.ShowFindBar();
+  QTest::keyClicks(reader.FindEdit, "Name CSV File");
+  const int chapter = reader.Browser->toPlainText().indexOf("Chapter 14: The eBird export");
+  ASSERT_GT(chapter, 0);
+  EXPECT_GT(reader.Browser->textCursor().selectionStart(), chapter);
+}
+
+// Print goes to the printer chosen; without one it says so and points to
+// the PDF. Save as PDF writes the guide whole, its pictures on the page.
+TEST_F(GuideReader, PrintsTheGuideAndSavesItAsAPdf) {
+  test::TempDir dir;
+  std::vector<QString> told;
+  reader.Tell = [&told](const QString& text) { told.push_back(text); };
+  reader.HasPrinter = [] { return false; };
+  bool asked = false;
+  reader.AskPrinter = [&asked](QPrinter&) { return asked = true; };
+  QTest::mouseClick(reader.PrintBtn, Qt::LeftButton);
+  EXPECT_FALSE(asked);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].contains("No printer")) << told[0].toStdString();
+  EXPECT_TRUE(told[0].contains("Save as PDF")) << told[0].toStdString();
+
+  // A printer: here one that prints into a file.
+  reader.HasPrinter = [] { return true; };
+  const fs::path printed = dir / "printed.pdf";
+  reader.AskPrinter = [&printed](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printed.string()));
+    return true;
+  };
+  QTest::mouseClick(reader.PrintBtn, Qt::LeftButton);
+  std::string pdf;
+  ASSERT_TRUE(ReadWholeFile(printed, pdf));
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+
+  // Save as PDF, under a name typed without its extension.
+  told.clear();
+  QString suggested;
+  reader.AskPdfFile = [&](const QString& offered) {
+    suggested = offered;
+    return QString::fromStdString((dir / "guide").string());
+  };
+  QTest::mouseClick(reader.PdfBtn, Qt::LeftButton);
+  EXPECT_TRUE(suggested.endsWith("/QUILLO6.pdf")) << suggested.toStdString();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].toStdString(), "Saved as " + (dir / "guide.pdf").string());
+  ASSERT_TRUE(ReadWholeFile(dir / "guide.pdf", pdf));
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+  auto count = [&pdf](const std::string& what) {
+    int n = 0;
+    for (size_t at = pdf.find(what); at != std::string::npos; at = pdf.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_GT(count("/Type /Page\n") + count("/Type /Page\r") + count("/Type /Page "), 20);
+  EXPECT_GE(count("/Subtype /Image"), 9);
+  // On paper every picture fits between the margins.
+  const std::unique_ptr<QTextDocument> copy = reader.PrintableDocument(600);
+  int pictures = 0;
+  for (QTextBlock block = copy->begin(); block.isValid(); block = block.next())
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat()) {
+        ++pictures;
+        const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+        EXPECT_GT(image.width(), 0);
+        EXPECT_LE(image.width(), 600.5);
+      }
+  EXPECT_GE(pictures, 9);
+
+  // A folder that is not there: said, nothing written.
+  told.clear();
+  reader.AskPdfFile = [&dir](const QString&) {
+    return QString::fromStdString((dir / "nowhere" / "guide.pdf").string());
+  };
+  QTest::mouseClick(reader.PdfBtn, Qt::LeftButton);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].startsWith("The PDF file was not saved: ")) << told[0].toStdString();
+  EXPECT_TRUE(told[0].contains("nowhere")) << told[0].toStdString();
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
 }  // namespace

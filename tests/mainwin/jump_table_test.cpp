@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTableWidget>
+#include <QTest>
+
+#include "mainwin/family_form.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +87,52 @@ TEST(JumpTable, GridsCellsAndChoices) {
   EXPECT_EQ(JumpChoiceAt(grid, 0, 0), "Tinkerbird");
   grid = FillFamilyGrid(model, false, false);
   EXPECT_EQ(JumpChoiceAt(grid, 0, 0), "Coucal");
+}
+
+TEST(JumpTable, TypedLettersFindTheNextNameThatBeginsWithThem) {
+  JumpGrid grid;
+  grid.cells = {"Auks", " Blackbirds", "Buntings", "Ducks", "Blue Jays, allies", ""};
+  grid.rows = 2;
+  grid.columns = 3;
+  struct Case {
+    const char* typed;
+    int start;
+    int cell;
+  } cases[] = {
+      {"b", 0, 1},  {"B", 2, 2},    // on from the start cell
+      {"b", 5, 1},                  // and round from the first
+      {"bu", 0, 2}, {"blu", 0, 4},  // leading blanks and letter case aside
+      {"z", 0, -1}, {"", 0, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(JumpCellTyped(grid, c.typed, c.start), c.cell) << c.typed << " from " << c.start;
+}
+
+// The window: letters typed at a typist's pace (30 ms a key) highlight the
+// family they begin, in whichever column it stands, and Enter picks it; "J"
+// still switches the table.
+TEST(JumpTable, TheWindowTakesTypedLetters) {
+  test::EnsureQtApp();
+  test::TempDir dir;
+  JumpTableModel model = LoadedModel(dir);
+  // Twenty names fill the first column; the rest stand in the next.
+  model.tables.alphabetic.clear();
+  for (int i = 0; i < 20; ++i) model.tables.alphabetic.push_back("Ducks " + std::to_string(i));
+  for (const char* name : {"Quail", "Vireos", "Warblers"}) model.tables.alphabetic.push_back(name);
+  TFamilyForm form(model, true, false);
+  form.show();
+  QTest::keyClicks(form.FamilyGrid, "vi", Qt::NoModifier, 30);
+  EXPECT_EQ(form.FamilyGrid->currentItem()->text().toStdString(), "Vireos");
+  QTest::qWait(QApplication::keyboardInputInterval() + 50);
+  QTest::keyClicks(form.FamilyGrid, "q", Qt::NoModifier, 30);
+  QTest::keyClick(form.FamilyGrid, Qt::Key_Return);
+  EXPECT_EQ(form.JumpChoice(), "Quail");
+  TFamilyForm again(model, true, false);
+  again.show();
+  QTest::keyClick(again.FamilyGrid, Qt::Key_J);
+  EXPECT_EQ(again.FamilyGrid->columnCount(), 2);  // the taxonomic table
+  QTest::keyClicks(again.FamilyGrid, "gr", Qt::NoModifier, 30);
+  EXPECT_EQ(again.FamilyGrid->currentItem()->text().toStdString(), "Grebes");
 }
 
 TEST(JumpTable, AMissingFileLeavesTheTableUnavailable) {

@@ -36,9 +36,12 @@
 #include "checklists/windows/checklist_status_form.h"
 #include "checklists/windows/checklist_windows.h"
 #include "checklists/windows/match_wm_form.h"
+#include "core/files/master_file.h"
+#include "core/files/options.h"
 #include "core/files/sighting_file.h"
 #include "core/files/states.h"
 #include "core/io/file_lookup.h"
+#include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/dates.h"
@@ -483,6 +486,57 @@ TEST_F(MainWindow, TheSeenCountStaysWhateverTheOptionsItemsAreSetTo) {
   state.Options = options;
 }
 
+// Every setting ticked in the Options menu, and the main list's L and F
+// buttons, is in QUILLO.INI as soon as it is ticked: a run that ends
+// without File > Exit (a kill, a power cut) keeps it for the next start.
+TEST_F(MainWindow, EachSettingIsInTheSettingsFileAsItIsTicked) {
+  auto stored = [this] {
+    AppState read;
+    read.ProgDir = state.ProgDir;
+    test::ScriptedUi quiet;
+    LoadOptions(read, quiet);
+    // The window's place and the end of the run are written at the close.
+    read.Options.MainX = state.Options.MainX;
+    read.Options.MainY = state.Options.MainY;
+    read.Options.WindowMaximized = state.Options.WindowMaximized;
+    return read.Options;
+  };
+  ASSERT_FALSE(state.Options.ProperExit);
+  const OptionsRecType options = state.Options;
+  auto* options_menu = window->menuBar()->findChild<QMenu*>("Options1");
+  ASSERT_NE(options_menu, nullptr);
+  std::vector<std::pair<std::string, std::function<void()>>> ticks;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      if (action->menu()) walk(action->menu());
+      if (action->isCheckable() && action->isEnabled())
+        ticks.emplace_back(action->text().toStdString(), [action] { action->trigger(); });
+    }
+  };
+  walk(options_menu);
+  ASSERT_GE(ticks.size(), 15u);
+  ticks.emplace_back("the L button",
+                     [this] { QTest::mouseClick(window->LatinBtn, Qt::LeftButton); });
+  ticks.emplace_back("the F button",
+                     [this] { QTest::mouseClick(window->FontBtn, Qt::LeftButton); });
+  int changed = 0;
+  for (const auto& [what, tick] : ticks) {
+    SCOPED_TRACE(what);
+    const OptionsRecType before = state.Options;
+    ui.answers = {true};
+    ModalCloser closer;
+    tick();
+    QApplication::processEvents();
+    EXPECT_TRUE(stored() == state.Options);
+    if (!(before == state.Options)) ++changed;
+  }
+  // All but the run's own BBS flag, the start checklist (none is invoked)
+  // and the endemics mark already chosen change a setting.
+  EXPECT_EQ(changed, static_cast<int>(ticks.size()) - 3);
+  state.Options = options;
+  ASSERT_TRUE(SaveOptions(state, ui));
+}
+
 // "Display Latin Names in Main List" (the L button) and "Show Bird Numbers"
 // chosen in one run are in force at the next start, and stay so in
 // QUILLO.INI until they are switched off again.
@@ -698,7 +752,9 @@ TEST_F(MainWindow, DocumentsAndHelpGoToTheDesktopOnlyWhenThereIsSomethingToOpen)
   EXPECT_FALSE(window->ViewRTFMen->isEnabled());
   EXPECT_FALSE(window->Contents1->isEnabled());
   window->RunningJournalMenClick();
-  EXPECT_EQ(ui.LastText(), "You have no Running Journal --- see the User's Guide");
+  EXPECT_EQ(
+      ui.LastText(),
+      "You have no Running Journal --- see the User's Guide, Chapter 7: Trips and the Journal");
 
   std::ofstream(pdf) << "%PDF";
   std::ofstream(journal) << "x";
@@ -1392,7 +1448,11 @@ TEST_F(MainWindow, RenamesASpeciesThroughTheNameWindow) {
   });
   window->EditSpecies1->trigger();
   EXPECT_EQ(Cell(cell % 22, cell / 22).mid(6), "Renamed Duck");
-  EXPECT_TRUE(state.MasterChanged && state.MasterDirty);
+  // Kept at once: the master checklist file holds the new name.
+  EXPECT_FALSE(state.MasterChanged || state.MasterDirty);
+  std::string stored;
+  ASSERT_TRUE(ReadWholeFile(state.DataDir / file_names::kMaster, stored));
+  EXPECT_EQ(stored, MasterFileBytes(state.WorldList));
   // The North America list's copy has the new name too.
   QTest::mouseClick(window->WorldButton, Qt::LeftButton);
   SpeciesNode* copy = nullptr;
@@ -1921,7 +1981,8 @@ TEST_F(MainWindow, RangeButtonShowsTheChecklistStatusOfTheSelectedSpecies) {
   SpeciesNode* node = state.WorldList.head();
   int row = 0;
   while (node && row < 40 &&
-         (node->record.IsFamily() || (node->record.state_bits_low | node->record.state_bits_high) == 0)) {
+         (node->record.IsFamily() ||
+          (node->record.state_bits_low | node->record.state_bits_high) == 0)) {
     node = node->next;
     ++row;
   }

@@ -6,9 +6,11 @@
 
 #include <deque>
 
+#include "core/files/master_file.h"
 #include "core/files/sighting_file.h"
 #include "core/files/states.h"
 #include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/taxon_lists.h"
 #include "engine/isam.h"
 #include "tests/support/scripted_ui.h"
@@ -50,6 +52,13 @@ class MasterEditCommandsTest : public ::testing::Test {
     }
     SetWorldMode(state);
     view.MasterLoaded();
+    state.DataDir = folder.path();
+  }
+  // Whether "MASTER.QLO" holds the World list as it stands, byte for byte.
+  bool FileHoldsList() const {
+    std::string bytes;
+    return ReadWholeFile(state.DataDir / file_names::kMaster, bytes) &&
+           bytes == MasterFileBytes(state.WorldList);
   }
   SpeciesNode* Node(const std::string& name) {
     for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
@@ -63,6 +72,7 @@ class MasterEditCommandsTest : public ::testing::Test {
     return names;
   }
 
+  test::TempDir folder;
   AppState state;
   test::ScriptedUi ui;
   ChecklistServices checklists;
@@ -190,7 +200,8 @@ TEST_F(MasterEditCommandsTest, NamesAreEditedInWorldOrNorthAmericaMode) {
   EXPECT_EQ(state.NAList.head()->next->record.english_name, "Carolina Duck");
   EXPECT_EQ(Node("Carolina Duck")->record.genus, "Newgenus");
   EXPECT_EQ(state.CLList.head()->record.english_name, "Carolina Duck");
-  EXPECT_TRUE(state.MasterChanged && state.MasterDirty);
+  EXPECT_FALSE(state.MasterChanged || state.MasterDirty);
+  EXPECT_TRUE(FileHoldsList());
 
   ui.shown.clear();
   view.SetCursor(state.NAList.head());
@@ -200,6 +211,43 @@ TEST_F(MasterEditCommandsTest, NamesAreEditedInWorldOrNorthAmericaMode) {
   EXPECT_EQ(ui.Texts("mess"),
             std::vector<std::string>{"Caution: changing family names can affect the Jump Tables"});
   EXPECT_EQ(state.WorldList.head()->record.english_name, "Waterfowl");
+}
+
+// What the list shows is what is stored: a rename, an add and a delete each
+// reach MASTER.QLO as they are made, so a kill or a power cut loses none.
+TEST_F(MasterEditCommandsTest, EveryEditIsInTheMasterFileAtOnce) {
+  MasterEditCommands commands(state, ui, checklists, view);
+  struct Step {
+    const char* what;
+    const char* cursor;
+    void (MasterEditCommands::*command)();
+    const char* name;  // what the name window is given back
+    std::deque<bool> answers;
+  };
+  const Step steps[] = {
+      {"a rename", "Teal", &MasterEditCommands::EditClick, "Green-winged Teal", {}},
+      {"a species added", "Wood Duck", &MasterEditCommands::AddSpeciesClick, "Mandarin Duck", {}},
+      {"a family added", "Spruce Grouse", &MasterEditCommands::AddFamilyClick, "Eagles", {}},
+      {"a species deleted", "Bald Eagle", &MasterEditCommands::DeleteClick, "", {true}},
+      {"a family deleted",
+       "Grouse",
+       &MasterEditCommands::DeleteByKey,
+       "",
+       {true, true, true, true}},
+  };
+  std::string before = MasterFileBytes(state.WorldList);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    view.SetCursor(Node(step.cursor));
+    rename = step.name;
+    ui.answers = step.answers;
+    (commands.*step.command)();
+    EXPECT_NE(MasterFileBytes(state.WorldList), before) << "nothing changed";
+    before = MasterFileBytes(state.WorldList);
+    EXPECT_FALSE(state.MasterChanged || state.MasterDirty);
+    EXPECT_TRUE(FileHoldsList());
+  }
+  EXPECT_TRUE(ui.busy_history.empty());
 }
 
 TEST_F(MasterEditCommandsTest, RedXEndsAPickOrAMarking) {
@@ -268,6 +316,8 @@ TEST_F(MarkingWithRecords, AStateChecklistOffersTheTransferACountyNever) {
   const int texas = StateCodeIndex("TX");  // a bit of the high word
   EXPECT_TRUE((Node("Teal")->record.state_bits_high >> (texas - 33)) & 1u);
   EXPECT_FALSE((Node("Wood Duck")->record.state_bits_high >> (texas - 33)) & 1u);
+  // The transferred bits are kept at once.
+  EXPECT_TRUE(FileHoldsList());
 }
 
 }  // namespace

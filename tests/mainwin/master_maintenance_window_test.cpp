@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/master_update.h"
@@ -38,6 +40,7 @@
 #include "entry/windows/ss_select_form.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_form.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
@@ -111,7 +114,7 @@ class MasterMaintenanceWindows : public ::testing::Test {
   test::TempDir home;
   QApplication& app = test::EnsureQtApp();
   AppState state;
-  test::ScriptedUi ui;
+  test::MeterLog ui;
   QtNameEntry names{ui};
   ChecklistServices checklists;
   std::unique_ptr<TQloMain> window;
@@ -201,6 +204,40 @@ TEST_F(MasterMaintenanceWindows, RenumberRunsFromTheMenu) {
     EXPECT_FALSE(fs::exists(state.DataDir / name)) << name;
   for (const auto& shown : ui.shown)
     EXPECT_EQ(shown.text.find("ail"), std::string::npos) << shown.text;
+}
+
+// Run greys the window's buttons at once, before the work shows anything;
+// the window's gauge keeps step with the one meter of the busy window.
+TEST_F(MasterMaintenanceWindows, RenumberGreysItsButtonsAtOnceAndItsGaugeFollowsTheMeter) {
+  Start();
+  struct Seen {
+    bool run_enabled, cancel_enabled;
+    int gauge, percent;
+  };
+  std::vector<Seen> seen;
+  WhenModalShows<TReNumberForm>([&](TReNumberForm* form) {
+    ui.on_meter = [&seen, form](const test::MeterLog::Presented& shown) {
+      if (!shown.visible) return;
+      if (shown.percent >= 50 && (seen.empty() || seen.back().percent < 50))
+        Snapshot(form, "renumber_master_at_work.png");
+      seen.push_back({form->StartBtn->isEnabled(), form->CancelBtn->isEnabled(),
+                      form->ReNumberGauge->value(), shown.percent});
+    };
+    form->StartBtn->click();
+    ui.on_meter = nullptr;
+    Snapshot(form, "renumber_master_done.png");
+  });
+  ui.presented.clear();
+  window->findChild<QAction*>("RenumberMasterChecklist1")->trigger();
+  ASSERT_GE(seen.size(), 20u);
+  EXPECT_EQ(seen.front().percent, 0);
+  EXPECT_EQ(seen.back().percent, 100);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_FALSE(seen[i].run_enabled || seen[i].cancel_enabled) << "at " << seen[i].percent;
+    // The gauge shows the meter's last move before this one.
+    if (i > 0) EXPECT_EQ(seen[i].gauge, seen[i - 1].percent) << i;
+  }
+  EXPECT_EQ(ui.Passes().size(), 1u);
 }
 
 TEST_F(MasterMaintenanceWindows, UpdateRunsFromTheMenuAndClosesTheProgram) {
@@ -515,6 +552,8 @@ TEST_F(MasterMaintenanceWindows, MassPlaceChangeListsThenMovesTheRecordsOfAPlace
   QAction* item = window->findChild<QAction*>("MassPlaceChange1");
   ASSERT_TRUE(item && item->isEnabled());
   bool listed = false;
+  int meter_shown = 0;
+  std::set<std::string> enabled_during;
   WhenModalShows<TSwapPlaceForm>([&](TSwapPlaceForm* form) {
     EXPECT_EQ(form->windowTitle(), "Mass Place Change");
     form->ArgPlaceBtn->click();
@@ -527,7 +566,17 @@ TEST_F(MasterMaintenanceWindows, MassPlaceChangeListsThenMovesTheRecordsOfAPlace
     });
     form->ViewBtn->click();
     ui.answers = {true};
+    // From the work's first moment to its end no button of the window is
+    // enabled; they are again after it.
+    ui.on_meter = [&](const test::MeterLog::Presented& shown) {
+      if (!shown.visible) return;
+      ++meter_shown;
+      for (QPushButton* button : form->findChildren<QPushButton*>())
+        if (button->isEnabled()) enabled_during.insert(button->objectName().toStdString());
+    };
     form->ExecuteBtn->click();
+    ui.on_meter = nullptr;
+    EXPECT_TRUE(form->ExecuteBtn->isEnabled() && form->CancelBtn->isEnabled());
     form->CancelBtn->click();
   });
   ui.shown.clear();
@@ -535,6 +584,8 @@ TEST_F(MasterMaintenanceWindows, MassPlaceChangeListsThenMovesTheRecordsOfAPlace
   QApplication::processEvents();
   EXPECT_TRUE(listed);
   EXPECT_EQ(ui.LastText(), std::to_string(moving) + " records modified.");
+  EXPECT_GE(meter_shown, 2);
+  EXPECT_TRUE(enabled_during.empty()) << *enabled_during.begin();
   const auto after = AllSightings(sightings);
   ASSERT_EQ(after.size(), before.size());
   for (const auto& [ref, record] : after) {

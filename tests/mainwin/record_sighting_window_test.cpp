@@ -4,6 +4,7 @@
 // with keys and clicks.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <regex>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/files/sighting_file.h"
@@ -19,11 +21,11 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "data/home_builder.h"
+#include "engine/isam.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
-#include "engine/isam.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/rec_confirm.h"
 #include "mainwin/main_window.h"
@@ -220,6 +222,54 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
 // message says so and that nothing was stored; once there is room the same
 // entry stores it without a restart, and after File > Exit the next start
 // opens the data set without a word.
+// Enter in the date window moves Month, Day, Year and then accepts the
+// date, as the guide says (chapter 2, and the exception of chapter 11); the
+// option it names makes Enter accept the date from any field.
+TEST_F(RecordThroughWindows, EnterInTheDateWindowDoesWhatTheGuideSays) {
+  int row = 0;
+  ASSERT_NE(FirstSpecies(row), nullptr);
+  for (const bool ok_is_default : {false, true}) {
+    SCOPED_TRACE(ok_is_default ? "OK the default" : "as it comes");
+    if (ok_is_default) window->findChild<QAction*>("DateEntryOKFocus1")->trigger();
+    ASSERT_EQ(state.Options.DateOKFocus, ok_is_default);
+    std::vector<std::string> focus;
+    bool accepted = false;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* date = qobject_cast<TDateEntryForm*>(modal);
+      ASSERT_NE(date, nullptr);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(date));
+      date->MonthEdit->setFocus();
+      // After the date, the place: cancelled there.
+      test::WhenModalShows([&](QWidget* next) {
+        accepted = qobject_cast<TPlacesTable*>(next) != nullptr;
+        static_cast<QDialog*>(next)->reject();
+      });
+      for (int presses = 0; presses < 3 && date->isVisible(); ++presses) {
+        QWidget* in = date->focusWidget();
+        ASSERT_NE(in, nullptr);
+        focus.push_back(in->objectName().toStdString());
+        QTest::keyClick(in, Qt::Key_Return);
+      }
+    });
+    DoubleClickRow(row);
+    EXPECT_TRUE(accepted);
+    if (ok_is_default) {
+      EXPECT_EQ(focus, std::vector<std::string>{"MonthEdit"});
+    } else {
+      EXPECT_EQ(focus, (std::vector<std::string>{"MonthEdit", "DayEdit", "YearEdit"}));
+    }
+  }
+  std::string html;
+  ASSERT_TRUE(ReadWholeFile(fs::path(QUILLO_SAMPLE_DIR) / "guide" / "QUILLO6.html", html));
+  const std::string simple = std::regex_replace(html, std::regex("\\s+"), " ");
+  for (const char* words :
+       {"it moves from Month to Day to Year, and Enter in Year accepts the date",
+        "Options &gt; Date Entry OK Button = Default</span> ticked, Enter presses OK from any "
+        "field",
+        "only in the date window Enter moves from field to field"})
+    EXPECT_NE(simple.find(words), std::string::npos) << words;
+}
+
 TEST_F(RecordThroughWindows, OnAFullDiskOneMessageAndOnceThereIsRoomTheSightingIsStored) {
   int row = 0;
   SpeciesNode* node = FirstSpecies(row);
@@ -338,6 +388,47 @@ TEST_F(RecordThroughWindows, ALongParagraphTypedInTheConfirmationsFieldNoteKeeps
     joined += (i == first ? "" : " ") + note.lines[i];
   }
   EXPECT_EQ(joined, " " + typed);
+}
+
+// Esc in a Field Note with typed text asks before the text is lost: No
+// keeps the window and every character typed; Yes closes it with nothing
+// stored, and the sighting is written without a note.
+TEST_F(RecordThroughWindows, EscapeInATypedFieldNoteAsksBeforeTheTextIsLost) {
+  int row = 0;
+  ASSERT_NE(FirstSpecies(row), nullptr);
+  const int site = LinkedSite();
+  ASSERT_NE(site, 0);
+  QString typed;
+  while (typed.size() < 1500) typed += "Two adults feeding three young at the marsh edge. ";
+  std::vector<std::string> seen;
+  bool kept = false, closed = false;
+  ui.answers = {false, true};
+  RecordThroughTheWindows(row, site, seen, nullptr, [&](TRecConfirm* confirm) {
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* note = qobject_cast<TFieldNoteForm*>(modal);
+      ASSERT_NE(note, nullptr);
+      note->FieldNote->moveCursor(QTextCursor::End);
+      test::TypeText(note->FieldNote, typed);
+      QTest::keyClick(note->FieldNote, Qt::Key_Escape);
+      kept = note->isVisible() && note->FieldNote->toPlainText().endsWith(typed);
+      QTest::keyClick(note->FieldNote, Qt::Key_Escape);
+      closed = !note->isVisible();
+      if (!closed) note->reject();
+    });
+    QTest::mouseClick(confirm->NoteBtn, Qt::LeftButton);
+  });
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>(2, "Throw away what you typed in this Field Note?"));
+  ASSERT_EQ(state.Journal.size(), 1u);
+  SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(sightings.OpenSF());
+  uint8_t bytes[kSightingRecSize];
+  engine::GetRec(sightings.SightFile(), state.Journal[0].record_number, bytes);
+  ASSERT_TRUE(engine::IsamOK);
+  EXPECT_EQ(UnpackSighting(bytes).note_number, 0);
+  ASSERT_TRUE(sightings.CloseSF());
 }
 
 // The places table reopens on the page used last, here Cities. "Wal" begins

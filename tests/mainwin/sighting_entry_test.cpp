@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/master_record.h"
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/geography.h"
 #include "core/rules/journal.h"
 #include "core/rules/stream_list.h"
@@ -210,6 +213,21 @@ TEST_F(Road, FixButtonsNeedARecordedSightingAndReuseDateAndPlace) {
   EXPECT_FALSE(entry->DateButtonDown() || entry->PlaceButtonDown() || state.FixAllowed);
 }
 
+// The user's one key for every Fix: all three go up, and any may go down
+// again at once, without another sighting first.
+TEST_F(Road, ReleasingEveryFixLetsThemGoDownAgain) {
+  Enter(10, kCancun);
+  entry->DateButtonClick();
+  entry->PlaceButtonClick();
+  entry->CommentButtonClick();
+  entry->ReleaseFixButtons();
+  EXPECT_FALSE(entry->DateButtonDown() || entry->PlaceButtonDown() || entry->CommentButtonDown());
+  EXPECT_TRUE(state.FixAllowed);
+  entry->PlaceButtonClick();
+  EXPECT_TRUE(entry->PlaceButtonDown());
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+}
+
 TEST_F(Road, FirstNorthAmericanSightingCountsOnce) {
   Enter(30, kCancun);  // not in the ABA area
   EXPECT_EQ(Node(30)->record.aba_seen, 0);
@@ -317,14 +335,29 @@ TEST_F(Road, FamilyRowsScrollAndMarkingModeTogglesWholeFamilies) {
 
   state.CLMarking = true;
   state.CLBitWord = 1 << 3;
+  // Each mark is in MASTER.QLO as soon as the list shows it.
+  auto stored_bits = [this](int species) {
+    std::string bytes;
+    if (!ReadWholeFile(state.DataDir / file_names::kMaster, bytes)) return -1;
+    for (size_t at = 0; at + kMasterRecSize <= bytes.size(); at += kMasterRecSize) {
+      const MasterRecType record =
+          UnpackMasterRec(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+      if (record.species_number == species) return static_cast<int>(record.checklist_bits);
+    }
+    return -1;
+  };
   entry->MasterGridDblClick(Node(10));
   EXPECT_EQ(Node(10)->record.checklist_bits, 1 << 3);
+  EXPECT_EQ(stored_bits(10), 1 << 3);
   entry->MasterGridDblClick(ducks);  // one unmarked: all marked
   for (int s : {10, 20, 30}) EXPECT_EQ(Node(s)->record.checklist_bits, 1 << 3) << s;
   EXPECT_EQ(WorldNode(30)->record.checklist_bits, 1 << 3);
+  for (int s : {10, 20, 30}) EXPECT_EQ(stored_bits(s), 1 << 3) << s;
   entry->MasterGridDblClick(ducks);  // all marked: all cleared
   for (int s : {10, 20, 30}) EXPECT_EQ(Node(s)->record.checklist_bits, 0) << s;
-  EXPECT_TRUE(state.MarksToggled && state.MasterChanged && state.MasterDirty);
+  for (int s : {10, 20, 30}) EXPECT_EQ(stored_bits(s), 0) << s;
+  EXPECT_TRUE(state.MarksToggled);
+  EXPECT_FALSE(state.MasterChanged || state.MasterDirty);
   EXPECT_EQ(Node(40)->record.checklist_bits, 0);
   EXPECT_TRUE(Records().empty());
 }

@@ -6,30 +6,41 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 
 #include "checklists/checklist_services_impl.h"
+#include "checklists/windows/checklist_windows.h"
+#include "core/rules/stream_list.h"
 #include "core/text/cp1252.h"
 #include "data/home_builder.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
+#include "platform/window_helpers.h"
+#include "platform/context_help.h"
+#include "reports/windows/list_crit_form.h"
+#include "reports/windows/list_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_main_window.h"
@@ -46,10 +57,18 @@ fs::path GuideSource() {
 }
 
 // What the guide names, by its marks: menu paths ("File > Initialize"),
-// keys, buttons of the main window, and its pictures.
+// keys (outside the keys chapter, whose table is pressed key by key),
+// buttons of the main window, and its pictures.
 struct GuideNames {
   std::vector<std::string> menus, keys, buttons, pictures;
   std::string error;  // empty when the file is well formed
+};
+
+// A row of the keys chapter's table of the main window's keys: the keys of
+// its first cell and what the second says they do.
+struct KeyRow {
+  std::vector<std::string> keys;
+  std::string does;
 };
 
 GuideNames ReadGuide(const fs::path& file) {
@@ -60,14 +79,17 @@ GuideNames ReadGuide(const fs::path& file) {
     return names;
   }
   QXmlStreamReader html(&in);
+  bool keys_chapter = false;
   while (!html.atEnd()) {
     if (html.readNext() != QXmlStreamReader::StartElement) continue;
     const QString element = html.name().toString();
     const QString kind = html.attributes().value("class").toString();
+    if (element == "h2") keys_chapter = html.attributes().value("id") == QLatin1String("keys");
     if (element == "img") {
       names.pictures.push_back(html.attributes().value("src").toString().toStdString());
     } else if (element == "kbd") {
-      names.keys.push_back(html.readElementText().simplified().toStdString());
+      const std::string key = html.readElementText().simplified().toStdString();
+      if (!keys_chapter) names.keys.push_back(key);
     } else if (element == "span" && kind == "menu") {
       names.menus.push_back(html.readElementText().simplified().toStdString());
     } else if (element == "span" && kind == "button") {
@@ -78,6 +100,47 @@ GuideNames ReadGuide(const fs::path& file) {
     names.error =
         html.errorString().toStdString() + " at line " + std::to_string(html.lineNumber());
   return names;
+}
+
+// The rows of the first table of the keys chapter.
+std::vector<KeyRow> ReadKeyTable(const fs::path& file, std::string* error) {
+  std::vector<KeyRow> rows;
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) {
+    *error = "cannot read " + file.string();
+    return rows;
+  }
+  QXmlStreamReader html(&in);
+  bool keys_chapter = false;
+  bool in_table = false;
+  int cell = 0;
+  while (!html.atEnd() && !html.hasError()) {
+    const auto token = html.readNext();
+    const QString element = html.name().toString();
+    if (token == QXmlStreamReader::EndElement && element == "table" && in_table) break;
+    if (token == QXmlStreamReader::Characters && in_table && cell == 2 && !rows.empty())
+      rows.back().does += html.text().toString().toStdString();
+    if (token != QXmlStreamReader::StartElement) continue;
+    if (element == "h2") keys_chapter = html.attributes().value("id") == QLatin1String("keys");
+    if (!keys_chapter) continue;
+    if (element == "table") in_table = true;
+    if (!in_table) continue;
+    if (element == "tr") {
+      rows.push_back({});
+      cell = 0;
+    } else if (element == "td") {
+      ++cell;
+    } else if (element == "kbd" && cell == 1) {
+      rows.back().keys.push_back(html.readElementText().simplified().toStdString());
+    } else if (element == "kbd" && cell == 2) {
+      rows.back().does += html.readElementText().toStdString();
+    }
+  }
+  if (html.hasError()) *error = html.errorString().toStdString();
+  rows.erase(
+      std::remove_if(rows.begin(), rows.end(), [](const KeyRow& row) { return row.keys.empty(); }),
+      rows.end());
+  return rows;
 }
 
 // A caption as the guide writes it: no accelerator marks, no trailing dots.
@@ -212,6 +275,25 @@ TEST(UserGuideFile, EveryChapterTheProgramNamesIsTheOneThatAnswersIt) {
        {"Double-click a Data Set Folder to Convert", "Comment Quantity Information",
         "Convert Comment Numbers to Quantities", "Remove Leading Numbers from Comments",
         "Your selected Version 6 folder might have data.", "LIFTON.OLD", "Conversion done."}},
+      // "You have no Running Journal --- see the User's Guide, Chapter 7".
+      {7,
+       "Trips and the Journal",
+       {"The running journal"},
+       {"Write to Running Journal on Close", "View Running Journal File"}},
+      // The faults that send the user to Chapter 12: a sighting file gone,
+      // an internal error, a master checklist out of sequence.
+      {12,
+       "When something goes wrong",
+       {},
+       {"Sighting File missing", "internal error", "Master Checklist out of sequence.",
+        "Renumber Master Checklist"}},
+      // The eBird Export Manager's Help and the association manager's refusal.
+      {14,
+       "The eBird export",
+       {"What the export needs first", "Hot spots and coordinates", "Writing the file",
+        "Uploading it"},
+       {"Name CSV File", "All Species Were Recorded", "All Records Reflect True Counts",
+        "Export to CSV file", "Manage eBird Associations", "Only sites and cities"}},
   };
   const auto named = ChaptersNamedInTheProgram();
   ASSERT_FALSE(named.empty());
@@ -243,6 +325,144 @@ TEST(UserGuideFile, EveryChapterTheProgramNamesIsTheOneThatAnswersIt) {
   ASSERT_NE(journal, chapters.end());
   EXPECT_NE(journal->text.find("Write to Running Journal on Close"), std::string::npos);
   EXPECT_NE(journal->text.find("View Running Journal File"), std::string::npos);
+}
+
+// The ids of the guide's chapters and sections.
+std::set<std::string> GuideAnchors(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string html(std::istreambuf_iterator<char>(in), {});
+  std::set<std::string> ids;
+  const std::regex id(" id=\"([^\"]+)\"");
+  for (std::sregex_iterator it(html.begin(), html.end(), id), end; it != end; ++it)
+    ids.insert((*it)[1]);
+  return ids;
+}
+
+// A link of the guide leads to a place in it: no link goes nowhere.
+TEST(UserGuideFile, EveryLinkOfTheGuideLeadsToAPlaceInIt) {
+  const fs::path guide = GuideSource() / data::kUserGuideFile;
+  const std::set<std::string> ids = GuideAnchors(guide);
+  std::ifstream in(guide, std::ios::binary);
+  const std::string html(std::istreambuf_iterator<char>(in), {});
+  const std::regex link(" href=\"([^\"]*)\"");
+  int links = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) {
+    const std::string target = (*it)[1];
+    ++links;
+    ASSERT_FALSE(target.empty());
+    EXPECT_EQ(target[0], '#') << target << ": the guide links only within itself";
+    EXPECT_TRUE(ids.count(target.substr(1))) << target;
+  }
+  EXPECT_GT(links, 20);
+}
+
+// The window classes of the four programs: each class of ours over QDialog
+// or QMainWindow, and every class name of ours (`all`).
+std::set<std::string> WindowClasses(std::set<std::string>* all) {
+  const fs::path root = fs::path(QUILLO_SAMPLE_DIR).parent_path();
+  const std::regex window("class (\\w+)(?: final)? : public (Q\\w+)");
+  std::set<std::string> windows;
+  for (const char* folder : {"app", "core", "mainwin", "entry", "reports", "checklists", "exchange",
+                             "platform", "tools"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".h") continue;
+      std::ifstream in(entry.path());
+      const std::string text(std::istreambuf_iterator<char>(in), {});
+      for (std::sregex_iterator it(text.begin(), text.end(), window), end; it != end; ++it) {
+        if (all) all->insert((*it)[1]);
+        if ((*it)[2] == "QDialog" || (*it)[2] == "QMainWindow") windows.insert((*it)[1]);
+      }
+    }
+  }
+  return windows;
+}
+
+// F1 in every window of the programs opens the guide at a place that is
+// there: each window class is in the table of chapters, and each chapter
+// the table names is an anchor of the guide.
+TEST(UserGuideFile, F1InEveryWindowLandsOnAPlaceOfTheGuide) {
+  std::set<std::string> classes;
+  const std::set<std::string> windows = WindowClasses(&classes);
+  ASSERT_GT(windows.size(), 60u);
+  const auto& table = GuideChapterTable();
+  for (const std::string& window : windows)
+    EXPECT_TRUE(table.count(window)) << window << " has no chapter: F1 would open the contents";
+  const std::set<std::string> ids = GuideAnchors(GuideSource() / data::kUserGuideFile);
+  EXPECT_TRUE(ids.count(kGuideContents));
+  for (const auto& [window, anchor] : table) {
+    EXPECT_TRUE(classes.count(window)) << window << " is no window of the programs";
+    if (!anchor.empty()) EXPECT_TRUE(ids.count(anchor)) << window << ": #" << anchor;
+  }
+}
+
+// The program's texts, one statement at a time: the string literals of each
+// statement of its sources joined, comments left out.
+std::vector<std::pair<std::string, std::string>> ProgramTexts() {
+  const fs::path root = fs::path(QUILLO_SAMPLE_DIR).parent_path();
+  std::vector<std::pair<std::string, std::string>> statements;
+  for (const char* folder : {"app", "core", "mainwin", "entry", "reports", "checklists", "exchange",
+                             "platform", "tools", "data"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+      std::ifstream in(entry.path());
+      const std::string code(std::istreambuf_iterator<char>(in), {});
+      std::string text;
+      int line = 1, first_line = 1;
+      for (size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '\n') ++line;
+        if (c == '/' && i + 1 < code.size() && code[i + 1] == '/') {
+          while (i < code.size() && code[i] != '\n') ++i;
+          ++line;
+        } else if (c == '/' && i + 1 < code.size() && code[i + 1] == '*') {
+          for (i += 2; i + 1 < code.size() && !(code[i] == '*' && code[i + 1] == '/'); ++i)
+            if (code[i] == '\n') ++line;
+          ++i;
+        } else if (c == '\'') {
+          for (++i; i < code.size() && code[i] != '\''; ++i)
+            if (code[i] == '\\') ++i;
+        } else if (c == '"') {
+          if (text.empty()) first_line = line;
+          for (++i; i < code.size() && code[i] != '"'; ++i) {
+            if (code[i] == '\\' && i + 1 < code.size()) {
+              ++i;
+              text += code[i] == 'n' || code[i] == 'r' ? ' ' : code[i];
+            } else {
+              text += code[i];
+            }
+          }
+        } else if ((c == ';' || c == '{' || c == '}') && !text.empty()) {
+          statements.emplace_back(
+              fs::relative(entry.path(), root).string() + ":" + std::to_string(first_line), text);
+          text.clear();
+        }
+      }
+    }
+  }
+  return statements;
+}
+
+// A text that sends the user to the guide names the chapter to read, and
+// the guide has that chapter.
+TEST(UserGuideFile, EveryProgramTextThatSendsTheUserToTheGuideNamesItsChapter) {
+  std::set<int> numbers;
+  for (const GuideChapter& chapter : ReadChapters(GuideSource() / data::kUserGuideFile))
+    if (chapter.number > 0) numbers.insert(chapter.number);
+  const std::regex sends(
+      "\\b(see|study|consult|open|print)\\b[^.?!]{0,60}\\b(user'?s guide|user guide|manual)\\b|"
+      "\\bsee help\\b",
+      std::regex::icase);
+  const std::regex chapter("chapter ([0-9]+)", std::regex::icase);
+  int sending = 0;
+  for (const auto& [where, text] : ProgramTexts()) {
+    if (!std::regex_search(text, sends)) continue;
+    ++sending;
+    std::smatch named;
+    EXPECT_TRUE(std::regex_search(text, named, chapter)) << where << ": " << text;
+    if (!named.empty()) EXPECT_TRUE(numbers.count(std::stoi(named[1]))) << where << ": " << text;
+  }
+  EXPECT_GE(sending, 8);
 }
 
 TEST(UserGuideFile, TheInstallAddsWhatIsMissingAndKeepsWhatTheUserChanged) {
@@ -482,6 +702,13 @@ TEST_F(UserGuide, EveryMenuItemKeyAndButtonItNamesExists) {
   for (QAction* action : window->menuBar()->actions())
     keys.insert(
         QKeySequence::mnemonic(action->text()).toString(QKeySequence::PortableText).toStdString());
+  // F1 opens the guide from every window (context_help_test.cpp); the
+  // guide's own window has the keys of its find bar.
+  keys.insert("F1");
+  TDocumentViewer reader;
+  for (QShortcut* shortcut : reader.findChildren<QShortcut*>())
+    for (const QKeySequence& sequence : shortcut->keys())
+      keys.insert(sequence.toString(QKeySequence::PortableText).toStdString());
   EXPECT_GE(named.keys.size(), 15u);
   for (const std::string& key : named.keys) EXPECT_TRUE(keys.count(key)) << key;
 
@@ -489,6 +716,265 @@ TEST_F(UserGuide, EveryMenuItemKeyAndButtonItNamesExists) {
   for (QPushButton* button : window->findChildren<QPushButton*>())
     buttons.insert(Plain(button->text()));
   for (const std::string& button : named.buttons) EXPECT_TRUE(buttons.count(button)) << button;
+}
+
+// The keys chapter's table of the main window's keys names only keys that
+// work: each key of each row, pressed on the main list as a user presses
+// it, does something a user can see (a window, a message, the list or the
+// selection moving, a button, font, size or mode changing), a window where
+// the row says it opens one, or nothing at all where the row says "nothing
+// happens". The keys given to the buttons without a letter are all in the
+// table.
+class GuideKeys : public UserGuide {
+ protected:
+  void SetUp() override {
+    ui.FormsReady = true;
+    state.ProgDir = *made_ / "home";
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallChecklistWindows(checklists);
+    window = std::make_unique<TQloMain>(state, ui, std::move(checklists), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    ASSERT_TRUE(window->OpenDataSet());
+    window->OpenLocal = [](const fs::path&) { return false; };
+  }
+};
+
+// What a key may change, as the user sees it.
+struct Seen {
+  const SpeciesNode* top;
+  int selected;
+  size_t said;
+  int windows;
+  bool latin;
+  QString font;
+  bool bold;
+  QSize size;
+  bool streaming;
+  std::array<bool, 3> fixed;
+  bool marking;
+  bool list_has_keys;
+  bool operator==(const Seen&) const = default;
+};
+
+// Counts the windows that come up beside the main window, and closes them:
+// a modal one at once, the others once the key is done.
+class WindowWatch : public QObject {
+ public:
+  explicit WindowWatch(QWidget* main) : main_(main) {
+    qApp->installEventFilter(this);
+    connect(&timer_, &QTimer::timeout, this, [] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
+    });
+    timer_.start(10);
+  }
+  ~WindowWatch() override { qApp->removeEventFilter(this); }
+  int shown = 0;
+  void CloseTheOthers() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != main_ && top->isVisible() && !top->inherits("QMenu")) top->close();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow() && widget != main_ && !widget->inherits("QMenu") &&
+          !widget->inherits("QTipLabel"))
+        ++shown;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* main_;
+  QTimer timer_;
+};
+
+// The key a row names, as Qt knows it.
+QKeyCombination KeyNamed(const std::string& name) {
+  static const std::map<std::string, QKeyCombination> spoken = {{"Enter", Qt::Key_Return},
+                                                                {"Page Up", Qt::Key_PageUp},
+                                                                {"Page Down", Qt::Key_PageDown},
+                                                                {"Esc", Qt::Key_Escape}};
+  if (auto found = spoken.find(name); found != spoken.end()) return found->second;
+  const QKeySequence keys = QKeySequence::fromString(QString::fromStdString(name));
+  return keys.isEmpty() ? QKeyCombination() : keys[0];
+}
+
+TEST_F(GuideKeys, EveryKeyOfTheKeysTableDoesWhatARowSays) {
+  std::string error;
+  const std::vector<KeyRow> rows = ReadKeyTable(state.ProgDir / data::kUserGuideFile, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_GE(rows.size(), 30u);
+
+  // A place in the middle of the list, on a species.
+  SpeciesNode* middle = state.ListHead;
+  for (int i = 0; i < 120 && middle->next; ++i) middle = middle->next;
+  int species_cell = 5;
+  WindowWatch windows(window.get());
+  auto seen = [&] {
+    return Seen{window->View().Top(),
+                window->View().Selected(),
+                ui.shown.size(),
+                windows.shown,
+                state.Options.MainDisplaySci,
+                window->MasterGrid->font().family(),
+                window->MasterGrid->font().bold(),
+                window->size(),
+                state.Stream.Streaming,
+                {window->DateButton->isChecked(), window->PlaceButton->isChecked(),
+                 window->CommentButton->isChecked()},
+                state.CLMarking,
+                window->MasterGrid->hasFocus()};
+  };
+  // What a few keys need first: a Find to go on with, a stream, records in
+  // it, a checklist being marked, a Fix button down, the keys elsewhere.
+  const std::map<std::string, std::function<void()>> before = {
+      {"F3", [&] { window->Search().FindSpecies("a"); }},
+      {"F10", [&] { window->Search().FindSpecies("a"); }},
+      {",", [&] { window->Search().FindSpecies("a"); }},
+      {"F6", [&] { window->StartSightingRecordStream1Click(); }},
+      {"F8",
+       [&] {
+         StreamRecType record;
+         record.sighting.species = middle->record.species_number;
+         AppendStreamRecord(state, record);
+         if (state.Stream.Changed) state.Stream.Changed();
+       }},
+      {"Esc",
+       [&] {
+         state.CLMarking = true;
+         window->ShowMarkingControls();
+       }},
+      {"Alt+Q",
+       [&] {
+         state.FixAllowed = true;
+         window->DateButtonClick();
+       }},
+      {"Alt+M", [&] { window->MasterGrid->clearFocus(); }},
+  };
+
+  std::set<std::string> named;
+  for (const KeyRow& row : rows) {
+    const bool idle = row.does.find("nothing happens") != std::string::npos;
+    for (const std::string& key : row.keys) {
+      SCOPED_TRACE(key + ": " + row.does);
+      const QKeyCombination combination = KeyNamed(key);
+      ASSERT_NE(combination, QKeyCombination()) << "no key of that name";
+      named.insert(QKeySequence(combination).toString(QKeySequence::PortableText).toStdString());
+      window->View().ShowAtTop(middle);
+      while (window->View().Slots()[static_cast<size_t>(species_cell)]->record.IsFamily())
+        ++species_cell;
+      window->View().SelectCell(species_cell);
+      window->MasterGrid->setFocus();
+      if (auto setup = before.find(key); setup != before.end()) setup->second();
+      QApplication::processEvents();
+      const Seen was = seen();
+      QWidget* target =
+          window->MasterGrid->hasFocus() ? static_cast<QWidget*>(window->MasterGrid) : window.get();
+      if (key.size() == 1)
+        QTest::keyClick(target, key[0]);
+      else
+        QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+      // A button's own key clicks it a moment later, as a click shows.
+      QTest::qWait(150);
+      const Seen is = seen();
+      windows.CloseTheOthers();
+      QApplication::processEvents();
+      if (idle)
+        EXPECT_TRUE(is == was) << "the row says nothing happens";
+      else
+        EXPECT_FALSE(is == was) << "the key did nothing";
+      // A row that says the key opens something: a window came up.
+      if (QString::fromStdString(row.does).contains("open", Qt::CaseInsensitive))
+        EXPECT_GT(is.windows, was.windows) << "no window opened";
+    }
+  }
+
+  // The buttons without a letter of their own: each key they are given is
+  // one the table names.
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!QKeySequence::mnemonic(button->text()).isEmpty()) continue;
+    QKeySequence key = GivenKey(button);
+    if (key.isEmpty()) key = button->shortcut();
+    if (key.isEmpty()) continue;
+    EXPECT_TRUE(named.count(key.toString(QKeySequence::PortableText).toStdString()))
+        << button->objectName().toStdString() << " has "
+        << key.toString(QKeySequence::PortableText).toStdString();
+  }
+}
+
+// Each picture of the guide was made from the program as it is, on a program
+// folder made as a user's is (scripts/guide-pictures.sh): the menu items it
+// shows are the program's, it names no temporary folder, and the main list's
+// picture shows seen marks when its status line counts some.
+TEST_F(UserGuide, EachPictureShowsTheProgramAsItIs) {
+  const GuideNames named = ReadGuide(GuideSource() / data::kUserGuideFile);
+  std::set<std::string> paths;
+  CollectMenuPaths(window->menuBar()->actions(), "", paths);
+  const std::string temporary = fs::temp_directory_path().string() + "/";
+  bool main_list = false;
+  for (const std::string& picture : named.pictures) {
+    SCOPED_TRACE(picture);
+    const QImage image(QString::fromStdString((GuideSource() / picture).string()));
+    ASSERT_FALSE(image.isNull());
+    const QString window_class = image.text("Window");
+    EXPECT_FALSE(window_class.isEmpty()) << "not made by scripts/guide-pictures.sh";
+    for (const QString& menu : image.text("Menus").split('\n', Qt::SkipEmptyParts))
+      EXPECT_TRUE(paths.count(menu.toStdString()))
+          << "a menu item the program lacks: " << menu.toStdString();
+    const QStringList texts = image.text("Texts").split('\n', Qt::SkipEmptyParts);
+    EXPECT_FALSE(texts.isEmpty());
+    for (const QString& text : texts) {
+      EXPECT_FALSE(text.contains("quillo-test")) << text.toStdString();
+      EXPECT_FALSE(text.toStdString().find(temporary) != std::string::npos) << text.toStdString();
+    }
+    if (window_class == "TQloMain") {
+      main_list = true;
+      EXPECT_FALSE(image.text("Menus").isEmpty());
+      const QRegularExpression counted("(\\d+) seen");
+      const auto count = counted.match(image.text("Status"));
+      ASSERT_TRUE(count.hasMatch()) << image.text("Status").toStdString();
+      if (count.captured(1).toInt() > 0) EXPECT_GT(image.text("SeenMarks").toInt(), 0);
+    }
+  }
+  EXPECT_TRUE(main_list);
+}
+
+// After List in the listing criteria comes the Sequence window the guide
+// describes, with the three orders it names; Esc there goes back to the
+// criteria.
+TEST_F(UserGuide, AfterListComesTheSequenceWindowTheGuideDescribes) {
+  QString title;
+  QStringList orders;
+  bool back_to_criteria = false;
+  test::WhenModalShows([&](QWidget* modal) {
+    auto* criteria = qobject_cast<TListCritform*>(modal);
+    ASSERT_NE(criteria, nullptr);
+    test::WhenModalShows([&](QWidget* next) {
+      title = next->windowTitle();
+      for (QRadioButton* order : next->findChildren<QRadioButton*>())
+        orders << QString::fromStdString(Plain(order->text()));
+      QTest::keyClick(next, Qt::Key_Escape);
+    });
+    QTest::mouseClick(criteria->OKButton, Qt::LeftButton);
+    back_to_criteria = QApplication::activeModalWidget() == criteria;
+    QTest::keyClick(criteria, Qt::Key_Escape);
+  });
+  window->findChild<QAction*>("Listings1")->trigger();
+  EXPECT_EQ(title, "Sequence");
+  EXPECT_EQ(orders, (QStringList{"Species", "Date", "Place"}));
+  EXPECT_TRUE(back_to_criteria);
+  EXPECT_FALSE(window->ListForm().isVisible());
+  const auto chapters = ReadChapters(GuideSource() / data::kUserGuideFile);
+  const auto listing = std::find_if(chapters.begin(), chapters.end(),
+                                    [](const GuideChapter& c) { return c.number == 4; });
+  ASSERT_NE(listing, chapters.end());
+  for (const char* words : {"Sequence window asks the order of the records", "Species", "Date",
+                            "Place", "Esc goes back to the criteria"})
+    EXPECT_NE(listing->text.find(words), std::string::npos) << words;
 }
 
 // The reader opens with its whole frame in the screen's free area, so its

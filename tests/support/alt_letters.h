@@ -3,23 +3,30 @@
 // enabled, visible button, check box and radio button needs an underlined
 // letter that no other control of its window has (group boxes, labels with
 // a field and page tabs count when they carry one, and so do the window's
-// own Alt keys); every enabled item of a menu needs a letter no other item
-// of that menu has, and the titles of the menu bar count with the buttons.
-// Each fault names the control by its object name and caption, so that a
-// failure says what to mend.
+// own Alt keys); a button whose caption has no letter of its own (a glyph)
+// needs the key it is given instead (GiveKey, or a short cut of its own);
+// every field, list and drop-down needs a label with a letter, unless it is
+// the window's main control or its only one; every enabled item of a menu
+// needs a letter no other item of that menu has, and the titles of the menu
+// bar count with the buttons. Each fault names the control by its object
+// name and caption, so that a failure says what to mend.
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
 #include <algorithm>
@@ -27,6 +34,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/window_helpers.h"
 
 namespace quillo::test {
 
@@ -67,11 +76,22 @@ inline bool PartOfAnotherWidget(const QWidget* widget) {
   for (const QObject* up = widget->parent(); up; up = up->parent()) {
     if (qobject_cast<const QTabBar*>(up) || qobject_cast<const QLineEdit*>(up) ||
         qobject_cast<const QAbstractItemView*>(up) || qobject_cast<const QCalendarWidget*>(up) ||
-        qobject_cast<const QMenuBar*>(up) || qobject_cast<const QToolBar*>(up))
+        qobject_cast<const QMenuBar*>(up) || qobject_cast<const QToolBar*>(up) ||
+        qobject_cast<const QComboBox*>(up) || qobject_cast<const QAbstractSpinBox*>(up))
       return true;
     if (up->isWidgetType() && static_cast<const QWidget*>(up)->isWindow()) break;
   }
   return false;
+}
+
+// A control that takes typing or a choice: a field that can be changed, a
+// list, a tree, a table or a drop-down.
+inline bool IsField(const QWidget* widget) {
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return !edit->isReadOnly();
+  if (auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) return !edit->isReadOnly();
+  if (auto* edit = qobject_cast<const QTextEdit*>(widget)) return !edit->isReadOnly();
+  return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+         qobject_cast<const QAbstractItemView*>(widget);
 }
 
 // `widget` or a widget it sits in (below the window) is named in `names`.
@@ -122,19 +142,32 @@ inline AltLetterFaults CheckAltLetters(QWidget* window, const std::set<QString>&
   AltLetterFaults faults;
   Scope controls;
   std::vector<QMenu*> menus;
+  std::set<const QWidget*> lettered_fields;
+  std::vector<QWidget*> fields;
   for (QWidget* widget : window->findChildren<QWidget*>()) {
     if (widget->window() != window || !widget->isVisibleTo(window)) continue;
     if (PartOfAnotherWidget(widget) || NamedIn(widget, window, pass_over)) continue;
+    if (IsField(widget) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+      fields.push_back(widget);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       QString letter = Letter(button->text());
       if (letter.isEmpty()) letter = AltKey(button->shortcut());
+      // A glyph's key: an Alt key counts with the letters; any other (a
+      // function key, a key of the window's list) only has to be there.
+      const QKeySequence given =
+          !button->shortcut().isEmpty() ? button->shortcut() : quillo::GivenKey(button);
+      if (letter.isEmpty()) letter = AltKey(given);
+      if (letter.isEmpty() && !given.isEmpty()) continue;
       controls.Add(letter, Named(button, button->text()), button->isEnabled());
       if (auto* push = qobject_cast<QPushButton*>(button)) CollectMenus(push->menu(), menus);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
       controls.Add(Letter(group->title()), Named(group, group->title()),
                    group->isCheckable() && group->isEnabled());
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      if (label->buddy()) controls.Add(Letter(label->text()), Named(label, label->text()), false);
+      if (label->buddy()) {
+        controls.Add(Letter(label->text()), Named(label, label->text()), false);
+        if (!Letter(label->text()).isEmpty()) lettered_fields.insert(label->buddy());
+      }
     } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
       for (int i = 0; i < tabs->count(); ++i)
         if (tabs->isTabVisible(i))
@@ -159,6 +192,14 @@ inline AltLetterFaults CheckAltLetters(QWidget* window, const std::set<QString>&
     if (!shortcut->isEnabled()) continue;
     const QString key = AltKey(shortcut->key());
     if (!key.isEmpty()) controls.Add(key, Named(shortcut, "key " + key), false);
+  }
+  // A field is reached by its label's letter; the window's main control
+  // and a window's only field have the keys when it opens.
+  if (fields.size() > 1) {
+    for (QWidget* field : fields) {
+      if (field == quillo::MainControl(window) || lettered_fields.count(field)) continue;
+      faults.unlettered.push_back("field " + Named(field, ""));
+    }
   }
   controls.Into(faults, "");
 

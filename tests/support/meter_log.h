@@ -1,6 +1,8 @@
 #pragma once
 // A ScriptedUi that also keeps every presentation of the busy window's meter
 // and counts the event pumps, for tests of what long work shows while it runs.
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,10 +15,15 @@ class MeterLog : public ScriptedUi {
   struct Presented {
     bool visible;
     int percent;
-    bool busy;  // the busy window was up
+    bool busy;          // the busy window was up
+    std::string stage;  // the stage the busy window named
   };
   std::vector<Presented> presented;
   int pumps = 0;
+  // Every stage the busy window was given to name, in order ("" for none).
+  std::vector<std::string> stages;
+  // Runs at every presentation of the meter: a test looks at the windows.
+  std::function<void(const Presented&)> on_meter;
 
   // The presentations of a visible meter on the busy window.
   std::vector<int> VisiblePercents() const {
@@ -34,6 +41,20 @@ class MeterLog : public ScriptedUi {
       if (percents[i] < percents[i - 1]) return false;
     return percents.front() <= 10 && percents.back() >= 100;
   }
+  // The stages named, without the empty names between them.
+  std::vector<std::string> NamedStages() const {
+    std::vector<std::string> named;
+    for (const std::string& stage : stages)
+      if (!stage.empty()) named.push_back(stage);
+    return named;
+  }
+  // The visible percents the meter showed while the stage was named.
+  std::vector<int> PercentsIn(const std::string& stage) const {
+    std::vector<int> percents;
+    for (const Presented& p : presented)
+      if (p.visible && p.busy && p.stage == stage) percents.push_back(p.percent);
+    return percents;
+  }
   // The visible percents cut where the meter starts again: one run of
   // rising percents for each time it filled.
   std::vector<std::vector<int>> Passes() const {
@@ -47,10 +68,18 @@ class MeterLog : public ScriptedUi {
 
  protected:
   void PresentMeter(bool visible, int percent) override {
-    presented.push_back({visible, percent, BusyShown()});
+    presented.push_back({visible, percent, BusyShown(), stage_});
+    if (on_meter) on_meter(presented.back());
     ScriptedUi::PresentMeter(visible, percent);
   }
+  void PresentStage(const std::string& name) override {
+    stages.push_back(name);
+    stage_ = name;
+  }
   void PumpEvents() override { ++pumps; }
+
+ private:
+  std::string stage_;
 };
 
 }  // namespace quillo::test

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "mainwin/dialogs/qt_ui_services.h"
+#include "mainwin/guide_help.h"
 #include "tools/backup/backup_tool_support.h"
 #include "tools/backup/zipper_window.h"
 
@@ -16,9 +17,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string argument = argc > 1 ? argv[1] : "";
-  quillo::TZipper window(
-      ui, quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString()),
-      argument);
+  const auto program_folder =
+      quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+  quillo::TZipper window(ui, program_folder, argument);
+  quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   window.show();
   return app.exec();
 }

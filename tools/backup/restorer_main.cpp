@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "mainwin/dialogs/qt_ui_services.h"
+#include "mainwin/guide_help.h"
 #include "tools/backup/backup_tool_support.h"
 #include "tools/backup/restorer_script.h"
 #include "tools/backup/unzipper_window.h"
@@ -41,9 +42,10 @@ int main(int argc, char** argv) {
     return quillo::RestorerExitCode(quillo::RestorerEnd::kUnknown);
   }
   std::string argument = argc > 1 ? argv[1] : "";
-  quillo::TUnZipper window(
-      ui, quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString()),
-      argument);
+  const auto program_folder =
+      quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+  quillo::TUnZipper window(ui, program_folder, argument);
+  quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   if (argc > 4 && std::string(argv[2]) == quillo::kReportArgument && *argv[3] && *argv[4])
     window.Logic().AskForReport({argv[3], argv[4]});
   if (scripted) quillo::DriveRestorerWindow(window, script, script_ui);

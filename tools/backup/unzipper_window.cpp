@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "exchange/drive_class.h"
@@ -41,9 +42,13 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(560, 680);
   if (ui.LargeFonts) ApplyLargeFont(this);
-  auto* heading = new QLabel("<b>1. Select the Quillo Data Set to RESTORE  (TO)</b>", this);
+  // The heading's number reaches the folder tree, as "&2." and "&3." the
+  // buttons below it.
+  auto* heading = new QLabel("<b>&1. Select the Quillo Data Set to RESTORE  (TO)</b>", this);
   DataSetTree = new FolderTree(this);
   DataSetTree->setObjectName("DataSetTree");
+  heading->setBuddy(DataSetTree->Tree);
+  DataSetTree->SetPlacesCaption("Look &in");
   DataSetTree->setToolTip("Select the Quillo data set folder to restore (overwrite)");
   RestoreToLabel = new QLabel(this);
   RestoreToLabel->setObjectName("RestoreToLabel");

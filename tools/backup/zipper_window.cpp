@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "exchange/windows/archive_viewer_window.h"
@@ -80,8 +81,16 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
   CloseBtn->setObjectName("CloseBtn");
 
   auto* grid = new QGridLayout;
-  grid->addWidget(heading("1. Select the Quillo Data Set to Back Up", "( FROM )"), 0, 0);
-  grid->addWidget(heading("2. Select the Back Up File Destination", "( TO )"), 0, 1);
+  // The headings' numbers reach the folder trees, as "&3." and "&4." the
+  // buttons below them.
+  QLabel* heading1 = heading("&1. Select the Quillo Data Set to Back Up", "( FROM )");
+  QLabel* heading2 = heading("&2. Select the Back Up File Destination", "( TO )");
+  heading1->setBuddy(DataSetTree->Tree);
+  heading2->setBuddy(DestinationTree->Tree);
+  DataSetTree->SetPlacesCaption("Look &in");
+  DestinationTree->SetPlacesCaption("Sa&ve in");
+  grid->addWidget(heading1, 0, 0);
+  grid->addWidget(heading2, 0, 1);
   grid->addWidget(DataSetTree, 1, 0);
   grid->addWidget(DestinationTree, 1, 1);
   grid->addWidget(new QLabel("Selected Data Set   (FROM)", this), 2, 0);

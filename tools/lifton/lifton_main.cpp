@@ -21,6 +21,7 @@
 #include "core/files/data_set_lift.h"
 #include "engine/isam.h"
 #include "mainwin/dialogs/qt_ui_services.h"
+#include "mainwin/guide_help.h"
 #include "mainwin/start_up.h"
 #include "platform/window_helpers.h"
 #include "tools/lifton/lifton_session.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   lifton::TConvert6Form window(ui, program_folder, data_set_folder);
+  InstallContextHelp(GuideOpenerFor(program_folder, ui));
   window.AfterStep = KillHook();
   if (&ui == &script_ui) lifton::DriveConvertWindow(window, script, script_ui);
   window.show();

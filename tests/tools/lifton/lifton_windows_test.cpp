@@ -23,6 +23,8 @@
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/document_viewer.h"
+#include "mainwin/guide_help.h"
+#include "platform/context_help.h"
 #include "tests/support/escape_key.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
@@ -156,7 +158,8 @@ TEST_F(LiftonWindowsTest, ChoosingTheDataSetItselfAHalfRestoredSetOrCancellingCh
                           " was cut short, so its files are not those of one data set.\n\rChoose "
                           "another folder, or copy the old data set again from where you keep it.");
   EXPECT_EQ(infos.back(), "Folder selection cancelled");
-  EXPECT_FALSE(window.StartBtn->isEnabled());
+  // Nothing was written: Start is there for another try.
+  EXPECT_TRUE(window.StartBtn->isEnabled());
   EXPECT_TRUE(window.QuitBtn->isEnabled());
   EXPECT_FALSE(fs::exists(set_dir / "LIFTON.RUN"));
   EXPECT_EQ(test::FolderSnapshot(half_restored), half_before);
@@ -194,15 +197,65 @@ TEST_F(LiftonWindowsTest, TheFolderHintsGiveFoldersOfThisSystem) {
   }
 }
 
+// Cancel Conversion stops before anything is written, and Start is usable
+// again: the conversion can be run from the same window, as decided then.
 TEST_F(LiftonWindowsTest, CancellingTheDistributionWindowStopsBeforeAnythingIsWritten) {
   TConvert6Form window(ui, dir.path(), set_dir);
+  window.show();
   window.ChooseFolder = [&]() -> std::optional<fs::path> { return old_dir; };
-  window.AskQuantities = [](const QuantityCounts&) { return QuantityChoice{{}, true}; };
+  bool cancel = true;
+  window.AskQuantities = [&cancel](const QuantityCounts&) {
+    return QuantityChoice{{true, false}, cancel};
+  };
   window.StartBtn->click();
   EXPECT_EQ(window.Result(), SessionResult::kCancelled);
   EXPECT_EQ(ui.Texts("info").back(),
             "Canceling conversion while you figure out what to do with quantities in comments.");
   EXPECT_FALSE(fs::exists(set_dir / "SIGHTING.DAT"));
+  EXPECT_TRUE(window.StartBtn->isEnabled());
+  EXPECT_TRUE(window.QuitBtn->isEnabled());
+  EXPECT_EQ(window.QuitBtn->text(), "&Quit");
+
+  cancel = false;
+  QTest::mouseClick(window.StartBtn, Qt::LeftButton);
+  EXPECT_EQ(window.Result(), SessionResult::kDone);
+  EXPECT_EQ(window.Label1->text(), "Conversion done.");
+  EXPECT_FALSE(window.StartBtn->isEnabled());
+  EXPECT_TRUE(window.QuantityLabel->isVisible());
+  SightingFile file(ui, (set_dir / "SIGHTING").string());
+  ASSERT_TRUE(file.OpenSF());
+  EXPECT_EQ(file.CountSightingRecords(), 30);
+  file.CloseSF();
+}
+
+// F1 in the converter's windows opens the guide's chapter on older data
+// sets in a reader over the window, as the program installs it.
+TEST_F(LiftonWindowsTest, F1OpensTheGuidesChapterOnOlderDataSets) {
+  fs::copy_file(fs::path(QUILLO_SAMPLE_DIR) / "guide" / "QUILLO6.html", dir / "QUILLO6.html");
+  InstallContextHelp(GuideOpenerFor(dir.path(), ui, [](const fs::path&) { return true; }));
+  TConvert6Form window(ui, dir.path(), set_dir);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::keyClick(window.StartBtn, Qt::Key_F1);
+  auto* reader = window.findChild<TDocumentViewer*>();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_TRUE(reader->isVisible());
+  EXPECT_EQ(reader->Browser->source().fragment(), "older");
+  EXPECT_TRUE(reader->Browser->toPlainText().contains("Chapter 10: Bringing in older data sets"));
+  reader->close();
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+
+  // Without the guide F1 says which file is missing.
+  const fs::path bare = dir / "BARE";
+  fs::create_directories(bare);
+  InstallContextHelp(GuideOpenerFor(bare, ui));
+  QTest::keyClick(window.StartBtn, Qt::Key_F1);
+  EXPECT_EQ(ui.LastText().rfind("The user guide " + (bare / "QUILLO6.html").string() +
+                                    " is not in the program folder.",
+                                0),
+            0u)
+      << ui.LastText();
+  InstallContextHelp({});
 }
 
 // The instructions button opens the user guide's chapter on older data sets:
@@ -220,11 +273,13 @@ TEST_F(LiftonWindowsTest, TheInstructionsAreTheGuidesChapterOnOlderDataSets) {
   ui.answers = {true};
   QTest::mouseClick(window.InstructionBtn, Qt::LeftButton);
   EXPECT_EQ(ui.Texts("confirm"),
-            std::vector<std::string>{"Do you want to open the conversion user's guide?"});
+            std::vector<std::string>{"Do you want to open the conversion instructions, Chapter 10 "
+                                     "of the User's Guide?"});
   EXPECT_EQ(ui.Texts("info"),
-            std::vector<std::string>{"We recommend that you print the conversion user's guide for "
-                                     "reference.\n\rPlease study it carefully before proceeding "
-                                     "with the conversion."});
+            std::vector<std::string>{
+                "We recommend that you print the conversion instructions, Chapter 10 of the "
+                "User's Guide, for reference (Print in the guide's window).\n\rPlease study it "
+                "carefully before proceeding with the conversion."});
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].toLocalFile().toStdString(), (dir / "QUILLO6.html").string());
   EXPECT_EQ(asked[0].fragment(), "older");
@@ -391,7 +446,8 @@ TEST_F(LiftonWindowsTest, TheOverwriteQuestionShowsItsWholeTextAfterAShortOne) {
     QTest::mouseClick(window.StartBtn, Qt::LeftButton);
     EXPECT_EQ(window.Result(), SessionResult::kCancelled);
     ASSERT_GE(questions.size(), 2u);
-    EXPECT_EQ(questions.front(), "Do you want to open the conversion user's guide?");
+    EXPECT_EQ(questions.front(),
+              "Do you want to open the conversion instructions, Chapter 10 of the User's Guide?");
     EXPECT_EQ(questions.back().rfind("Your selected Version 6 folder might have data.", 0), 0u);
     for (size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(whole[i]) << questions[i];
   }

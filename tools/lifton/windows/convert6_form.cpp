@@ -135,6 +135,14 @@ void TConvert6Form::StartBtnClick() {
   result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
   running_ = false;
   QuitBtn->setEnabled(true);
+  // Stopped before anything was written: Start is there for another try.
+  if (result_ == SessionResult::kCancelled) {
+    StartBtn->setEnabled(true);
+    QuantityLabel->hide();
+    RemoveLabel->hide();
+    ProgressBar->setValue(0);
+    RecordCountEdit->setText("0");
+  }
   if (result_ == SessionResult::kDone) {
     Label1->setText("Conversion done.");
     QuitBtn->setText("&Done");
@@ -153,7 +161,9 @@ void TConvert6Form::reject() {
 }
 
 void TConvert6Form::InstructionBtnClick() {
-  if (!ui_.Confirm("Do you want to open the conversion user's guide?")) return;
+  if (!ui_.Confirm("Do you want to open the conversion instructions, Chapter 10 of the User's "
+                   "Guide?"))
+    return;
   // The instructions are a chapter of the user guide that every program
   // folder holds; the desktop's browser shows it, else our own reader.
   const std::optional<fs::path> guide = FindFileNoCase(program_dir_, kUserGuideFile);
@@ -165,7 +175,8 @@ void TConvert6Form::InstructionBtnClick() {
     return;
   }
   ui_.ShowInfo(
-      "We recommend that you print the conversion user's guide for reference.\n\r"
+      "We recommend that you print the conversion instructions, Chapter 10 of the User's Guide, "
+      "for reference (Print in the guide's window).\n\r"
       "Please study it carefully before proceeding with the conversion.");
   QUrl chapter = QUrl::fromLocalFile(QFile::decodeName(guide->c_str()));
   chapter.setFragment(kConversionChapter);

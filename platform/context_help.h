@@ -1,0 +1,44 @@
+#pragma once
+// Help on the window in front. F1 in any window of the programs, and the
+// Help button of a window that has one, open the user guide at the chapter
+// about that window. Which chapter that is, is kept in one table below, by
+// window class; a window that serves several purposes (the listing window
+// showing the Journal) names its own for the time being.
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
+
+class QWidget;
+
+namespace quillo {
+
+// The guide's anchor that opens it at its contents: the chapter of a window
+// that belongs to none.
+inline constexpr char kGuideContents[] = "contents";
+
+// Opens the guide at `anchor`, usable over `over` (the window F1 was pressed
+// in, which may be modal). Each program installs its own.
+using GuideOpener = std::function<void(QWidget* over, const QString& anchor)>;
+
+// The anchor of the guide each window class is about, by class name (without
+// namespace). An empty anchor: the window shows what another window asked
+// (a message, a name, the busy window), and the window beneath decides.
+const std::map<std::string, std::string>& GuideChapterTable();
+
+// The window's own chapter for now (empty: back to its class's).
+void SetGuideChapter(QWidget* window, const QString& anchor);
+
+// The anchor F1 opens for `window`: its own, else its class's, else that of
+// the window it belongs to, else that of the window the user worked in last;
+// the contents when none has one.
+QString GuideChapterOf(const QWidget* window);
+
+// From now on F1 opens the guide through `opener` (until replaced; an empty
+// opener leaves F1 alone). Installs an application-wide filter once.
+void InstallContextHelp(GuideOpener opener);
+
+// What F1 does for `from`: false when no opener is installed.
+bool ShowContextHelp(QWidget* from);
+
+}  // namespace quillo
