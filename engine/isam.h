@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/addition_point.h"
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
 #include "engine/isam_types.h"

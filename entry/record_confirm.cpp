@@ -1,5 +1,11 @@
 #include "entry/record_confirm.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/geography.h"
 #include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
@@ -77,6 +83,85 @@ bool OfferOrphanNoteDeletion(AppState& state, UiServices& ui, int32_t note_numbe
   const bool deleted = notes.DeleteFieldNote(note_number);
   notes.CloseNoteFile();
   return deleted;
+}
+
+namespace {
+
+std::filesystem::path AwaitingFile(const std::filesystem::path& data_dir) {
+  return data_dir / file_names::kNoteAwaitingSighting;
+}
+
+// Whether a live sighting carries the note; true too when the file cannot
+// be read, so that a note is never deleted on a guess.
+bool SightingCarriesNote(SightingFile& sightings, int32_t note_number) {
+  if (!sightings.OpenSF()) return true;
+  const engine::IsamFile file = sightings.SightFile();
+  std::vector<uint8_t> block(kSightingRecSize * 512);
+  bool carried = false;
+  for (int32_t ref = 1; !carried && ref < engine::FileLen(file);) {
+    const int32_t count = engine::GetRecs(file, ref, block);
+    if (count <= 0) {
+      carried = true;
+      break;
+    }
+    for (int32_t i = 0; i < count && !carried; ++i) {
+      const SightingRecType record =
+          UnpackSighting(block.data() + static_cast<size_t>(i) * kSightingRecSize);
+      carried = record.link == 0 && record.note_number == note_number;
+    }
+    ref += count;
+  }
+  sightings.CloseSF();
+  return carried;
+}
+
+}  // namespace
+
+void MarkNoteAwaitingSighting(const std::filesystem::path& data_dir, int32_t note_number) {
+  ReplaceOptions no_backup;
+  no_backup.keep_backup = false;
+  ReplaceFileSafely(AwaitingFile(data_dir), "NOTE=" + std::to_string(note_number) + "\n", nullptr,
+                    no_backup);
+}
+
+void ClearNoteAwaitingSighting(const std::filesystem::path& data_dir) {
+  std::error_code ignored;
+  std::filesystem::remove(AwaitingFile(data_dir), ignored);
+}
+
+bool NoteAwaitsSighting(const std::filesystem::path& data_dir) {
+  std::error_code ignored;
+  return std::filesystem::exists(AwaitingFile(data_dir), ignored);
+}
+
+std::string SettleNoteAwaitingSighting(AppState& state, UiServices& ui, SightingFile& sightings) {
+  std::string text;
+  if (!ReadWholeFile(AwaitingFile(state.DataDir), text)) return {};
+  int32_t note_number = 0;
+  if (text.rfind("NOTE=", 0) == 0) note_number = std::atoi(text.c_str() + 5);
+  std::string said;
+  if (note_number > 0 && note_number <= kMaxNoteNumber) {
+    const std::string note = "Field Note " + std::to_string(note_number);
+    if (SightingCarriesNote(sightings, note_number)) {
+      said = "The sighting being recorded when Quillo stopped was stored, with its " + note + ".";
+    } else if (NoteFileExists(state.DataDir)) {
+      NoteFile notes(ui, state.DataDir);
+      std::vector<int32_t> numbers;
+      if (notes.OpenNoteFile() && notes.NoteNumbersInUse(numbers) &&
+          std::binary_search(numbers.begin(), numbers.end(), note_number)) {
+        said = notes.DeleteFieldNote(note_number)
+                   ? note +
+                         " was written for a sighting that was not yet stored when Quillo "
+                         "stopped: the sighting was not stored, so the note was deleted."
+                   : note +
+                         " was written for a sighting that was not stored when Quillo "
+                         "stopped; it could not be deleted and stays in the note file.";
+      }
+      if (notes.IsOpen()) notes.CloseNoteFile();
+    }
+  }
+  ClearNoteAwaitingSighting(state.DataDir);
+  return said;
 }
 
 RecordConfirm::RecordConfirm(AppState& state, UiServices& ui, SightingDialogs& dialogs)
@@ -220,11 +305,17 @@ void RecordConfirm::NoteBtnClick() {
   state_.NotePlace = work_.species;
   dialogs_.EditFieldNote(note_, title, subtitle);
   state_.NotePlace = 0;
+  // A note of the stream's is the import's: it goes with the import.
+  if (!state_.StreamConfirm && note_ != 0 && note_ != note_at_begin_)
+    MarkNoteAwaitingSighting(state_.DataDir, note_);
 }
 
 bool RecordConfirm::Finish(SightingRecType& record) {
   if (!ok_) {
-    if (note_ != 0 && note_ != note_at_begin_) OfferOrphanNoteDeletion(state_, ui_, note_);
+    if (note_ != 0 && note_ != note_at_begin_) {
+      OfferOrphanNoteDeletion(state_, ui_, note_);
+      if (!state_.StreamConfirm) ClearNoteAwaitingSighting(state_.DataDir);
+    }
     return false;
   }
   work_.note_number = note_;

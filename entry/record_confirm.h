@@ -8,10 +8,12 @@
 // PlaceChanged is set.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/files/sighting_file.h"
 #include "core/files/sighting_record.h"
 #include "core/ui/ui_services.h"
 #include "entry/sighting_dialogs.h"
@@ -35,6 +37,19 @@ std::string ConfirmDateText(const DateRecType& date);
 // cancelled or refused), so it is not left behind unreachable. True when it
 // was deleted.
 bool OfferOrphanNoteDeletion(AppState& state, UiServices& ui, int32_t note_number);
+
+// "ENTRY.RUN" of the data-set folder, the text "NOTE=<number>" (LF): a note
+// written in the confirmation waits for its sighting to be stored. Marked
+// when the note is written; cleared once the sighting is stored, or once it
+// was not and the user answered the offer above. A program stopped between
+// the two leaves it for the next opening, which then does what the offer
+// would have: SettleNoteAwaitingSighting deletes the note unless a sighting
+// carries it (the program stopped just after storing it), and says what it
+// did in one line (empty when there is nothing to say).
+void MarkNoteAwaitingSighting(const std::filesystem::path& data_dir, int32_t note_number);
+void ClearNoteAwaitingSighting(const std::filesystem::path& data_dir);
+bool NoteAwaitsSighting(const std::filesystem::path& data_dir);
+std::string SettleNoteAwaitingSighting(AppState& state, UiServices& ui, SightingFile& sightings);
 
 class RecordConfirm {
  public:

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "core/files/import_run.h"
 #include "core/files/sighting_block_adder.h"
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
@@ -641,6 +642,9 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
   if (long_comments > 0 && !ui_.Confirm(std::to_string(long_comments) +
                                         " comments longer than 48 - truncated. Continue?"))
     return;
+  // The writing is one unit: cut short, it is undone when the data set is
+  // next opened, so that running the import again adds each record once.
+  ImportRun run(state_.DataDir);
   if (ui_.Confirm("Ready to write sighting records to Quillo. OK?")) {
     // A cancelled import gives the Journal back as it was before.
     const std::vector<JournalNodeType> journal_before = state_.Journal;
@@ -648,6 +652,15 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
                                                kBreak + "so you can see just your Palm records?"))
       state_.Journal.clear();
     SightingFile* file = hooks_.sightings;
+    std::string run_error;
+    if (file && !records.empty() &&
+        !run.Begin(ImportKind::kHandheld, {import_path_.string()}, {},
+                   static_cast<int64_t>(records.size()), false, &run_error)) {
+      state_.Journal = journal_before;
+      ui_.ShowMess(std::string("The import could not begin:") + kBreak + run_error + kBreak +
+                   "No sighting records were written.");
+      return;
+    }
     // Each record stored: its number and its place in `records`.
     std::vector<std::pair<int32_t, size_t>> stored;
     bool cancelled = false;

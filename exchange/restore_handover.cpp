@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/files/options.h"
+#include "core/files/restore_record.h"
 #include "core/io/companion_programs.h"
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
@@ -78,6 +79,12 @@ constexpr int kUnknownExit = 1;
 std::string QuotedFolder(const fs::path& data_dir) {
   return "\"" + MessagePath(FolderText(data_dir)) + "\"";
 }
+
+constexpr char kClosesText[] =
+    "Quillo closes when you close this window, so that it goes on with no file that the "
+    "restore may have replaced.";
+constexpr char kRebuiltNextText[] =
+    " The next time you open the data set, its sighting file indexes are rebuilt.";
 
 }  // namespace
 
@@ -194,9 +201,7 @@ std::string WaitLabelText(LauncherStage stage, RestorerEnd end, bool other_resto
 std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir,
                             const OtherRestores& others) {
   const std::string folder = MessagePath(FolderText(data_dir));
-  const std::string closes =
-      "Quillo closes when you close this window, so that it goes on with no file that the "
-      "restore may have replaced.";
+  const std::string closes = kClosesText;
   // What became of the other folders comes first, one line each.
   std::string elsewhere;
   for (const fs::path& other : others.restored)
@@ -225,7 +230,7 @@ std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir,
              others.to_open + " now? Its sighting file indexes are rebuilt as it opens.";
     case RestorerEnd::kRestored:
       return elsewhere + "The data set " + folder + " was restored from a backup.\n\r" + closes +
-             " The next time you open the data set, its sighting file indexes are rebuilt.";
+             kRebuiltNextText;
     case RestorerEnd::kRestoreFailed:
       return elsewhere + "The restore into " + folder +
              " did not succeed; the restore program said why.\n\r" + closes;
@@ -240,6 +245,48 @@ std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir) {
   OtherRestores none;
   none.known = true;
   return RestorerEndText(end, data_dir, none);
+}
+
+std::optional<fs::file_time_type> RebuildRequestTime(const fs::path& data_dir) {
+  const std::optional<fs::path> request = FindFileNoCase(data_dir, file_names::kRebuildNow);
+  if (!request) return std::nullopt;
+  std::error_code code;
+  const fs::file_time_type changed = fs::last_write_time(*request, code);
+  if (code) return fs::file_time_type::min();  // there, whatever its time
+  return changed;
+}
+
+RestorerEnd SettleUnsaidRestorerEnd(const fs::path& data_dir,
+                                    const std::optional<fs::file_time_type>& request_before,
+                                    std::string& text) {
+  const std::string folder = MessagePath(FolderText(data_dir));
+  const std::string stopped = "The restore program was stopped before it finished.\n\r";
+  const RestoreRecovery recovery = ResolveInterruptedRestoreQuietly(data_dir);
+  if (recovery.result == RestoreResolution::kFailed) {
+    text = stopped + "What it left in " + folder + " could not be put right:\n\r" + recovery.error +
+           "\n\r" + kClosesText + " It is put right when the data set is next opened.";
+    return RestorerEnd::kUnknown;
+  }
+  if (recovery.result == RestoreResolution::kFinished) {
+    text = stopped + recovery.notice + "\n\r" + kClosesText + kRebuiltNextText;
+    return RestorerEnd::kRestored;
+  }
+  // Put back or never begun: the data set is as it was, unless a restore
+  // before this one, in the same run, finished and left its request.
+  const std::optional<fs::file_time_type> request_now = RebuildRequestTime(data_dir);
+  const std::string what = recovery.notice.empty() ? std::string() : recovery.notice + "\n\r";
+  if (request_now && request_now != request_before) {
+    text = stopped + "It had restored the data set " + folder + " from a backup before that.\n\r" +
+           what + kClosesText + kRebuiltNextText;
+    return RestorerEnd::kRestored;
+  }
+  if (recovery.result == RestoreResolution::kNone) {
+    text = stopped + "It had restored nothing into the data set " + folder +
+           ": it is as it was, and Quillo goes on with it.";
+  } else {
+    text = stopped + what + "Quillo goes on with the data set " + folder + ".";
+  }
+  return RestorerEnd::kNothingRestored;
 }
 
 void FinishRestoreHandOver(AppState& state, UiServices& ui,

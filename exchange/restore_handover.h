@@ -92,6 +92,23 @@ std::string RestorerEndText(RestorerEnd end, const std::filesystem::path& data_d
 // Whether the end's message asks to open a data set restored.
 bool OffersToOpen(RestorerEnd end, const OtherRestores& others);
 
+// When "REBUILD.NOW" of the data set was last changed; nothing when it is not
+// there. Taken before the restorer starts: a restore into the data set that
+// finishes leaves a new one.
+std::optional<std::filesystem::file_time_type> RebuildRequestTime(
+    const std::filesystem::path& data_dir);
+// A restorer that ended without saying what it did (killed or crashed in its
+// window): quillo puts right what it left in the data set at once, as the
+// next opening would (a restore cut short is finished, or undone), and
+// learns from that whether the data set changed. The end it gives is
+// kNothingRestored (quillo goes on with the data set), kRestored (a restore
+// was finished, or one before in the same run had changed the data set:
+// quillo closes) or kUnknown (what was left could not be put right: quillo
+// closes, and the next opening tries again); `text` is the one message.
+RestorerEnd SettleUnsaidRestorerEnd(
+    const std::filesystem::path& data_dir,
+    const std::optional<std::filesystem::file_time_type>& request_before, std::string& text);
+
 // After a restorer that may have changed the data set: the settings are
 // written as at a proper exit (with `record_window_state` putting the main
 // window's place and font into the options first), the report page file is

@@ -178,6 +178,7 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   if (replace) ClearStream(state);
   const bool appended = !state.Stream.records.empty();
   state.Stream.StreamSource.clear();
+  state.Stream.SourceFiles.push_back(path.string());
   AppendStreamBatch(state, std::move(records), std::move(notes));
   if (appended)
     read += "\n\rThe stream now holds " +

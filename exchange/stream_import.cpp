@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "core/files/import_run.h"
 #include "core/files/sighting_block_adder.h"
 #include "core/io/file_names.h"
 #include "core/rules/journal.h"
@@ -117,18 +118,6 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     confirm_each = ui.Confirm("That's " + std::to_string(count) +
                               " records!\n\rAre you SURE you want to confirm EACH ONE?");
 
-  SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
-  sightings.SetEngineCalls(hooks.engine_calls);
-  // A large import has the indexes take its keys in one pass at the close.
-  if (!sightings.BeginSightingAdds(count)) return result;
-  result.ran = true;
-  const bool wait_here = !confirm_each && !ui.BusyShown();
-  std::optional<WaitMeterPass> meter;
-  if (wait_here) {
-    ui.WaitOn();
-    meter.emplace(ui, count);
-  }
-
   // The note file is opened once, and its free numbers found once, when any
   // record brings a note.
   NoteFile notes(ui, state.DataDir);
@@ -144,9 +133,33 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     if (item.record->sighting.note_number != 0 &&
         stream_note_of(item.record->sighting.note_number) != nullptr)
       any_note = true;
+  // A data set that never had a note has no note file yet.
+  if (any_note && !NoteFileExists(state.DataDir)) notes.CreateNoteFile();
+
+  // The import is one unit: cut short, it is undone when the data set is
+  // next opened, so that running it again adds each record once.
+  ImportRun run(state.DataDir);
+  std::string run_error;
+  if (!run.Begin(ImportKind::kStream, stream.SourceFiles,
+                 stream.SourceFiles.empty() ? stream.StreamSource : std::string(), count,
+                 NoteFileExists(state.DataDir), &run_error)) {
+    ui.ShowMess("The import could not begin:\n\r" + run_error + "\n\rNothing was imported.");
+    return result;
+  }
+
+  SightingFile sightings(ui, (state.DataDir / file_names::kSightings).string());
+  sightings.SetEngineCalls(hooks.engine_calls);
+  // A large import has the indexes take its keys in one pass at the close.
+  if (!sightings.BeginSightingAdds(count)) return result;
+  result.ran = true;
+  const bool wait_here = !confirm_each && !ui.BusyShown();
+  std::optional<WaitMeterPass> meter;
+  if (wait_here) {
+    ui.WaitOn();
+    meter.emplace(ui, count);
+  }
+
   if (any_note) {
-    // A data set that never had a note has no note file yet.
-    if (!NoteFileExists(state.DataDir)) notes.CreateNoteFile();
     if (!notes.OpenNoteFile())
       ui.ShowMess("Failed Open Note File - Insert Stream");
     else if (!notes.NoteNumbersInUse(in_use))

@@ -22,6 +22,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
 #include "core/rules/one_time_fixes.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_linkage.h"
@@ -31,6 +32,7 @@
 #include "core/ui/program_end.h"
 #include "entry/field_notes.h"
 #include "entry/old_notes.h"
+#include "entry/record_confirm.h"
 #include "entry/ssdata_file.h"
 #include "mainwin/start_up.h"
 
@@ -251,17 +253,28 @@ bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks, bool rebuilt) {
 void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
                                        std::optional<RebuildReason> asked_by) {
   std::vector<std::string> lines;
-  if (improper_end) lines.push_back("Quillo was improperly terminated when last used.");
+  // A user who did use File > Exit is not told to use it.
+  const bool while_closing = improper_end && closing_cut_;
+  if (while_closing) {
+    lines.push_back("Quillo was stopped while it was closing (File > Exit) when last used.");
+    lines.push_back(
+        "What it had finished saving is kept, and the seen marks are set again from your "
+        "sightings.");
+  } else if (improper_end) {
+    lines.push_back("Quillo was improperly terminated when last used.");
+  }
   const bool said_why = !notices_.empty();
   lines.insert(lines.end(), notices_.begin(), notices_.end());
   notices_.clear();
+  lines.insert(lines.end(), sighting_notices_.begin(), sighting_notices_.end());
+  sighting_notices_.clear();
   if (rebuilt) {
     if (asked_by == RebuildReason::kRestore) {
       lines.push_back("The sighting file's indexes were rebuilt after the restore.");
     } else if (asked_by == RebuildReason::kRenumber && !said_why) {
       lines.push_back(
           "The sighting file's indexes were rebuilt after the master checklist was renumbered.");
-    } else if (asked_by && !said_why) {
+    } else if (asked_by && asked_by != RebuildReason::kImport && !said_why) {
       // The request alone says who asked for the rebuild.
       lines.push_back(
           "The sighting file's indexes were rebuilt, as the last master checklist update or "
@@ -270,23 +283,81 @@ void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
       lines.push_back("The sighting file's indexes were rebuilt.");
     }
   }
+  if (!rebuild_log_notice_.empty()) lines.push_back(std::exchange(rebuild_log_notice_, {}));
   lines.insert(lines.end(), left_open_notices_.begin(), left_open_notices_.end());
   left_open_notices_.clear();
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n\r") + line;
   if (!text.empty() && !subspecies_announced_) text += SubspeciesNotice();
-  if (improper_end) text += "\n\rPower off only after exiting Quillo with File/Exit.";
+  if (improper_end && !while_closing)
+    text += "\n\rPower off only after exiting Quillo with File/Exit.";
   if (!text.empty()) ui_.ShowInfo(text);
 }
 
 bool DataSetOpening::LookForLeftOpenFiles() {
   left_open_ = FindLeftOpenFiles(state_.DataDir);
-  return left_open_.Any();
+  sighting_left_open_ =
+      engine::IsamFileLeftChanged((state_.DataDir / file_names::kSightings).string());
+  note_awaits_sighting_ = NoteAwaitsSighting(state_.DataDir);
+  return left_open_.Any() || sighting_left_open_ || note_awaits_sighting_;
 }
 
 void DataSetOpening::PutLeftOpenFilesRight() {
   left_open_notices_ = quillo::PutLeftOpenFilesRight(state_, ui_, left_open_);
   left_open_ = {};
+  // The sighting file itself was repaired by its start: what a program
+  // killed while it changed the file had written stays.
+  if (std::exchange(sighting_left_open_, false)) {
+    sighting_notices_.push_back(
+        "The sighting file " +
+        FileInFolder(state_.DataDir,
+                     std::string(file_names::kSightings) + file_names::kDataExtension)
+            .string() +
+        " was open for changes when Quillo stopped: every change written to it is kept.");
+  }
+  if (std::exchange(note_awaits_sighting_, false)) {
+    const std::string said = SettleNoteAwaitingSighting(state_, ui_, *sightings_);
+    if (!said.empty()) left_open_notices_.push_back(said);
+  }
+}
+
+std::string DataSetOpening::RebuildLogNotice(const std::optional<fs::file_time_type>& before) {
+  const std::string name = std::string(file_names::kSightings) + file_names::kRebuildLogExtension;
+  const std::optional<fs::path> log = FindFileNoCase(state_.DataDir, name);
+  if (!log) return {};
+  std::error_code code;
+  const fs::file_time_type written = fs::last_write_time(*log, code);
+  if (code || (before && *before == written)) return {};
+  std::string text;
+  if (!ReadWholeFile(*log, text)) return {};
+  int dropped = 0, repaired = 0, unindexed = 0;
+  for (const std::string& line : SplitLines(text)) {
+    if (line.find("deleted (on the free chain): dropped") != std::string::npos) {
+      ++dropped;
+    } else if (line.find("is not on the free chain: kept") != std::string::npos) {
+      ++repaired;
+    } else if (line.find(" not added") != std::string::npos) {
+      ++unindexed;
+    }
+  }
+  auto counted = [](int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  std::vector<std::string> parts;
+  if (dropped > 0)
+    parts.push_back(counted(dropped, "record deleted earlier was", "records deleted earlier were") +
+                    " dropped for good");
+  if (repaired > 0)
+    parts.push_back(counted(repaired, "record was", "records were") +
+                    " kept with a damaged first word set right");
+  if (unindexed > 0)
+    parts.push_back(counted(unindexed, "key", "keys") + " could not be added to the indexes");
+  std::string found;
+  for (size_t i = 0; i < parts.size(); ++i)
+    found += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  if (found.empty()) found = "what it could not index";
+  return "The rebuild of the sighting file wrote to " + log->string() + " what it found: " + found +
+         ".";
 }
 
 void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
@@ -354,7 +425,9 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   bool one_notice = !switching && LookForLeftOpenFiles();
   if (first) {
     improper_end = !state_.Options.ProperExit;
-    one_notice = one_notice || !notices_.empty() ||
+    // Taken at the first opening only: it speaks of the last run's end.
+    closing_cut_ = TakeClosingMark(state_.ProgDir) && improper_end;
+    one_notice = one_notice || !notices_.empty() || closing_cut_ ||
                  (improper_end && FindFileNoCase(state_.DataDir, file_names::kRebuildNow));
     if (one_notice) {
       state_.RemarkOnOpen = improper_end;
@@ -437,8 +510,19 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   DataInitRequest start_request;
   start_request.indexes_to_rebuild = request || improper_end || rebuild_requested;
   start_request.rebuild_first = request.has_value();
+  // What the repair finds it logs there; the opening says where.
+  std::optional<fs::file_time_type> log_before;
+  if (auto log = FindFileNoCase(
+          state_.DataDir, std::string(file_names::kSightings) + file_names::kRebuildLogExtension)) {
+    std::error_code code;
+    log_before = fs::last_write_time(*log, code);
+    if (code) log_before.reset();
+  }
   const DataInitResult started = DataInit(state_, ui_, *sightings_, init, &start_request);
   bool rebuilt = start_request.rebuilt;
+  rebuild_log_notice_ = RebuildLogNotice(log_before);
+  if (!one_notice && !rebuild_log_notice_.empty())
+    ui_.ShowInfo(std::exchange(rebuild_log_notice_, {}));
   if (busy) ui_.WaitOn();
   // Ending early, the user still learns what was put right.
   auto end_opening = [&](bool failed) {

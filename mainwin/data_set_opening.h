@@ -5,6 +5,7 @@
 // re-marking, the "R" switch, a master-checklist update's "REBUILD.NOW" and
 // "SUBFILE.UPD"), the start-up mode and checklist, the one-time fixes and
 // the subspecies file. The window supplies what it shows through hooks.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,11 +105,15 @@ class DataSetOpening {
   // was done, and whether the indexes were rebuilt.
   void ShowOpeningNotice(bool improper_end, bool rebuilt, std::optional<RebuildReason> asked_by);
   void RunOneTimeFixes(const OpeningHooks& hooks);
-  // Whether a keyed file of the data set (field notes, subspecies) was left
-  // marked as changed by a run that was killed; the opening then says so in
-  // its one message, after PutLeftOpenFilesRight has put it right.
+  // Whether a run that was killed left work behind in the data set: a keyed
+  // file (sighting file, field notes, subspecies) marked as changed, or a
+  // field note written for a sighting not yet stored. The opening then says
+  // so in its one message, after PutLeftOpenFilesRight has put it right.
   bool LookForLeftOpenFiles();
   void PutLeftOpenFilesRight();
+  // What the sighting file's repair in this opening wrote to its log
+  // ("SIGHTING.MSG"), in words; empty when it wrote none.
+  std::string RebuildLogNotice(const std::optional<std::filesystem::file_time_type>& before);
   // The line an opening's message gets when the subspecies file is built at
   // its end, which then says nothing more; empty when it is not.
   std::string SubspeciesNotice();
@@ -131,7 +136,14 @@ class DataSetOpening {
   std::vector<std::string> arguments_;
   std::vector<std::string> notices_;
   LeftOpenFiles left_open_;
+  bool sighting_left_open_ = false;
+  bool note_awaits_sighting_ = false;
   std::vector<std::string> left_open_notices_;
+  // Said before and after the line about the rebuilt indexes.
+  std::vector<std::string> sighting_notices_;
+  std::string rebuild_log_notice_;
+  // The last run was stopped while it closed (File > Exit).
+  bool closing_cut_ = false;
   bool emergency_ = false;
   bool first_open_done_ = false;
   bool date_form_shown_ = false;

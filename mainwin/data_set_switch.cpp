@@ -90,6 +90,8 @@ bool FormCloseQuery(AppState& state, UiServices& ui, const SessionHooks& hooks,
     return false;
   }
   if (!ui.Confirm(CloseQuestion(JournalIsEmpty(hooks), HasNoFreshData(hooks)))) return false;
+  // Stopped from here on, the next start knows that the user did close.
+  MarkClosing(state.ProgDir);
   if (hooks.ClearStream) hooks.ClearStream();
   if (hooks.WriteRunningJournal) hooks.WriteRunningJournal();
   SaveSessionState(state, ui, record_window_state);
@@ -107,6 +109,7 @@ void SaveSessionState(AppState& state, UiServices& ui,
   // properly, so the next start recomputes what it held.
   state.Options.ProperExit = saved;
   SaveOptions(state, ui);
+  ClosingDone(state.ProgDir);
   if (std::optional<fs::path> page_file =
           FindFileNoCase(state.DataDir, file_names::kReportPageFile)) {
     std::error_code ignored;

@@ -202,7 +202,9 @@ void SightingEntry::RecordSighting(SpeciesNode* node) {
     if (!told) ui_.ShowMess("Add sighting record refused");
     // A note written in the confirmation would belong to no sighting.
     OfferOrphanNoteDeletion(state_, ui_, record.note_number);
+    ClearNoteAwaitingSighting(state_.DataDir);
   } else {
+    ClearNoteAwaitingSighting(state_.DataDir);
     if (state_.Stream.Streaming)
       StreamRecord(record, true, "Failure adding record to Sighting Stream");
     state_.FixAllowed = true;

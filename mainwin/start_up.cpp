@@ -1,5 +1,6 @@
 #include "mainwin/start_up.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/files/band_code_files.h"
@@ -51,9 +52,31 @@ bool OlderInstallation(const std::filesystem::path& prog_dir) {
 
 namespace {
 
+// The data-set files the user's own work is saved in, with what the user
+// knows each by, in the order the opening names them. The program's work
+// files, markers and report files are not here: a save of one cut short is
+// of no concern to anyone.
+constexpr std::pair<const char*, const char*> kUserFiles[] = {
+    {file_names::kMaster, "the master checklist"},
+    {file_names::kPlaces, "the places table"},
+    {file_names::kChecklists, "the checklists"},
+    {file_names::kPrintPrefs, "the print preferences"},
+    {file_names::kStoredListings, "the stored listings"},
+    {kStoredReportsFileName, "the stored reports"},
+    {file_names::kTrips, "the trip log"},
+    {file_names::kAttributes, "the attributes"},
+    {file_names::kAttributeList, "the attribute list"},
+    {file_names::kKeyWords, "the key words"},
+    {file_names::kKeyWordList, "the key word list"},
+    {kAssociationsFile, "the eBird associations"},
+};
+
 // What saves cut short left beside the data set's files: once the work under
-// way is put right, nothing can still be writing them.
-void RemoveUnfinishedSavesOf(const std::filesystem::path& data_dir) {
+// way is put right, nothing can still be writing them. Each save of the
+// user's own work that was cut short is told: its file is as it was before
+// that save, so the last change made there before the program stopped is
+// not in it.
+std::vector<std::string> RemoveUnfinishedSavesOf(const std::filesystem::path& data_dir) {
   std::vector<std::string> files = DataSetFilesWrittenWhole();
   for (const char* name :
        {kStoredReportsFileName, kAssociationsFile, kEBirdStagingFile, kEBirdCheckListing})
@@ -63,7 +86,18 @@ void RemoveUnfinishedSavesOf(const std::filesystem::path& data_dir) {
   in_folder.DataDir = data_dir;
   for (int kind : {kCensus12Months, kStateSummary, kWorldSummary, kCountySummary})
     files.push_back(ReportInputFile(in_folder, kind).filename().string());
-  RemoveUnfinishedSaves(data_dir, files);
+  const std::vector<std::string> removed = RemoveUnfinishedSaves(data_dir, files);
+  std::vector<std::string> lines;
+  for (const auto& [name, words] : kUserFiles) {
+    const bool cut = std::any_of(removed.begin(), removed.end(), [name = name](const auto& file) {
+      return IsUnfinishedSaveOf(file, {name});
+    });
+    if (!cut) continue;
+    lines.push_back(std::string("A save of ") + words + " (" + name +
+                    ") was cut short: the file is as it was before that save, so the last change "
+                    "made there before Quillo stopped is not in it.");
+  }
+  return lines;
 }
 
 }  // namespace
@@ -78,7 +112,9 @@ bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& u
       ResolveMaintenanceMarker(data_dir, ui, &maintenance) != MaintenanceResolution::kFailed;
   for (std::string* notice : {&restore, &maintenance})
     if (!notice->empty()) notices.push_back(std::move(*notice));
-  if (resolved) RemoveUnfinishedSavesOf(data_dir);
+  if (resolved) {
+    for (std::string& line : RemoveUnfinishedSavesOf(data_dir)) notices.push_back(std::move(line));
+  }
   return resolved;
 }
 

@@ -335,6 +335,8 @@ struct Resolved {
   bool unreadable = false;
   // An undone certification whose account could not say so.
   std::string account_error;
+  // No marker, but the copies of a run that was making them.
+  bool copying_cut = false;
 };
 
 Resolved Resolve(const fs::path& data_dir) {
@@ -342,7 +344,12 @@ Resolved Resolve(const fs::path& data_dir) {
   const fs::path marker_file = data_dir / file_names::kMaintenanceMarker;
   std::error_code code;
   if (!fs::exists(marker_file, code)) {
-    // Copies left by a run that died before its marker was written.
+    // Copies left by a run that died before its marker was written: it was
+    // copying the sighting file and had changed nothing.
+    for (const char* name : {file_names::kSightingDataCopy, file_names::kSightingIndexCopy}) {
+      if (fs::exists(data_dir / name, code) || fs::exists(TemporaryFor(data_dir / name), code))
+        resolved.copying_cut = true;
+    }
     RemoveWorkFiles(data_dir, &resolved.error);
     return resolved;
   }
@@ -458,6 +465,15 @@ MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServi
   switch (resolved.result) {
     case MaintenanceResolution::kNone:
       if (!resolved.error.empty()) ui.ShowInfo(resolved.error);
+      // Only the update marks its start before the copies, so the run is
+      // one of the others.
+      if (resolved.copying_cut && resolved.error.empty() && notice) {
+        *notice =
+            "Quillo was stopped while a Renumber Master Checklist, Mass Place Change, Certify "
+            "Data Set Quality or Nation / Continent Scan was copying the sighting file, before "
+            "it changed anything.\n\rNothing was changed, and its copy was removed: run it "
+            "again.";
+      }
       break;
     case MaintenanceResolution::kRolledBack:
     case MaintenanceResolution::kRolledForward:

@@ -91,7 +91,8 @@ enum class MaintenanceResolution {
 // places are loaded. `ui` gets the message that says what happened; with
 // `notice`, a successful resolution's message goes there instead, without
 // the word about the rebuild (the opening rebuilds and says so itself), and
-// only a failure is shown.
+// only a failure is shown. Copies found without a marker are those of a run
+// stopped while it made them: `notice` then says so too.
 MaintenanceResolution ResolveMaintenanceMarker(const std::filesystem::path& data_dir,
                                                UiServices& ui, std::string* notice = nullptr);
 // The same without messages: `error` says why it failed.

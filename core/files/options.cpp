@@ -2,9 +2,17 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/safe_replace.h"
 
 namespace quillo {
 namespace {
+
+void WriteMarkFile(const std::filesystem::path& file) {
+  ReplaceOptions no_backup;
+  no_backup.keep_backup = false;
+  ReplaceFileSafely(file, std::string_view(), nullptr, no_backup);
+  SyncFolder(file.parent_path());
+}
 
 const char kSection[] = "Options";
 
@@ -195,6 +203,25 @@ void LoadOptions(AppState& state, UiServices& ui) {
 
 bool SaveOptions(AppState& state, UiServices& ui) {
   return WriteIniOptions(state, ui);
+}
+
+void MarkClosing(const std::filesystem::path& prog_dir) {
+  // Written and flushed before the closing saves anything; its folder entry
+  // too, so that a power cut does not lose the mark and keep the saves.
+  WriteMarkFile(prog_dir / file_names::kClosingMark);
+}
+
+void ClosingDone(const std::filesystem::path& prog_dir) {
+  std::error_code ignored;
+  std::filesystem::remove(prog_dir / file_names::kClosingMark, ignored);
+  std::filesystem::remove(TemporaryFor(prog_dir / file_names::kClosingMark), ignored);
+}
+
+bool TakeClosingMark(const std::filesystem::path& prog_dir) {
+  std::error_code code;
+  const bool there = std::filesystem::exists(prog_dir / file_names::kClosingMark, code);
+  ClosingDone(prog_dir);
+  return there;
 }
 
 }  // namespace quillo

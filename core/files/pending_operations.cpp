@@ -1,6 +1,7 @@
 #include "core/files/pending_operations.h"
 
 #include "core/files/data_set_lift.h"
+#include "core/files/import_run.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -19,8 +20,11 @@ bool MarkerFound(const std::filesystem::path& folder, const std::string& marker)
 
 std::vector<PendingOperation>& PendingOperations() {
   static std::vector<PendingOperation> operations{
-      {kLiftMarker, [](const std::filesystem::path& data_dir, UiServices& ui, std::string& notice) {
-         return ResolveLiftMarker(data_dir, ui, &notice);
+      {kLiftMarker, [](const std::filesystem::path& data_dir, UiServices& ui,
+                       std::string& notice) { return ResolveLiftMarker(data_dir, ui, &notice); }},
+      {file_names::kImportMarker,
+       [](const std::filesystem::path& data_dir, UiServices& ui, std::string& notice) {
+         return ResolveImportMarker(data_dir, ui, notice);
        }}};
   return operations;
 }

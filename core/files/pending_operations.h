@@ -22,8 +22,8 @@ struct PendingOperation {
       resolve;
 };
 
-// The registered kinds, in the order they are resolved. The converter's is
-// always there.
+// The registered kinds, in the order they are resolved. The converter's and
+// the import's (import_run.h) are always there.
 std::vector<PendingOperation>& PendingOperations();
 void RegisterPendingOperation(PendingOperation operation);
 

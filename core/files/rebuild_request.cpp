@@ -23,6 +23,7 @@ RebuildReason ReadRebuildReason(const std::filesystem::path& request) {
   if (!ReadWholeFile(request, text)) return RebuildReason::kMasterChecklistUpdate;
   if (Says(text, kRebuildAfterRestoreText)) return RebuildReason::kRestore;
   if (Says(text, kRebuildAfterRenumberText)) return RebuildReason::kRenumber;
+  if (Says(text, kRebuildAfterImportText)) return RebuildReason::kImport;
   return RebuildReason::kMasterChecklistUpdate;
 }
 

@@ -6,6 +6,8 @@
 //   text                             left by
 //   "RESTORED FROM A BACKUP"         a restore, which put a backup's files in place
 //   "MASTER CHECKLIST RENUMBERED"    a renumbering of the master checklist
+//   "IMPORT UNDONE"                  the undoing of an import cut short, which
+//                                    took its records out of the data file
 //   anything else (" " CR LF)        a master-checklist update (or an older
 //                                    program's update or renumbering)
 //
@@ -17,8 +19,9 @@ namespace quillo {
 inline constexpr char kRebuildAfterUpdateText[] = " \r\n";
 inline constexpr char kRebuildAfterRestoreText[] = "RESTORED FROM A BACKUP\r\n";
 inline constexpr char kRebuildAfterRenumberText[] = "MASTER CHECKLIST RENUMBERED\r\n";
+inline constexpr char kRebuildAfterImportText[] = "IMPORT UNDONE\r\n";
 
-enum class RebuildReason { kMasterChecklistUpdate, kRestore, kRenumber };
+enum class RebuildReason { kMasterChecklistUpdate, kRestore, kRenumber, kImport };
 
 // Why the request at `request` was left. One that cannot be read (or is no
 // regular file) counts as the update's, the older form of the request.

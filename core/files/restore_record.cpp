@@ -13,6 +13,7 @@
 
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -32,47 +33,6 @@ constexpr PhaseName kPhases[] = {
     {RestorePhase::kMoving, "MOVING"},
     {RestorePhase::kPuttingBack, "PUTTING-BACK"},
 };
-
-std::string Escaped(const std::string& value) {
-  std::string text;
-  for (char c : value) {
-    if (c == '\\') {
-      text += "\\\\";
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-bool Unescaped(const std::string& text, std::string& value) {
-  value.clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      value += text[i];
-      continue;
-    }
-    if (++i == text.size()) return false;
-    switch (text[i]) {
-      case '\\':
-        value += '\\';
-        break;
-      case 'n':
-        value += '\n';
-        break;
-      case 'r':
-        value += '\r';
-        break;
-      default:
-        return false;
-    }
-  }
-  return true;
-}
 
 uint64_t Fnv1a(const std::string& bytes) {
   uint64_t hash = 14695981039346656037ull;
@@ -131,10 +91,11 @@ std::string RestoreRecordText(const RestoreRecord& record) {
   std::string body = std::string(kHeading) + "\n";
   for (const PhaseName& entry : kPhases)
     if (entry.phase == record.phase) body += std::string("PHASE=") + entry.name + "\n";
-  body += "ARCHIVE=" + Escaped(record.archive) + "\n";
-  for (const std::string& folder : record.folders) body += "FOLDER=" + Escaped(folder) + "\n";
+  body += "ARCHIVE=" + EscapedValue(record.archive) + "\n";
+  for (const std::string& folder : record.folders) body += "FOLDER=" + EscapedValue(folder) + "\n";
   for (const RestoreMove& move : record.moves)
-    body += std::string("MOVE=") + (move.had_old ? "1 " : "0 ") + Escaped(move.relative) + "\n";
+    body +=
+        std::string("MOVE=") + (move.had_old ? "1 " : "0 ") + EscapedValue(move.relative) + "\n";
   return body + EndLine(record, body);
 }
 
@@ -162,13 +123,13 @@ bool ParseRestoreRecord(const std::string& text, RestoreRecord& record) {
       }
       if (!has_phase) return false;
     } else if (name == "ARCHIVE") {
-      if (!Unescaped(value, read.archive)) return false;
+      if (!UnescapedValue(value, read.archive)) return false;
     } else if (name == "FOLDER") {
-      if (!Unescaped(value, unescaped) || !InsideFolder(unescaped)) return false;
+      if (!UnescapedValue(value, unescaped) || !InsideFolder(unescaped)) return false;
       read.folders.push_back(unescaped);
     } else if (name == "MOVE") {
       if (value.size() < 3 || (value[0] != '0' && value[0] != '1') || value[1] != ' ' ||
-          !Unescaped(value.substr(2), unescaped) || !InsideFolder(unescaped))
+          !UnescapedValue(value.substr(2), unescaped) || !InsideFolder(unescaped))
         return false;
       read.moves.push_back({value[0] == '1', unescaped});
     } else {

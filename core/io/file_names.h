@@ -23,6 +23,8 @@ inline constexpr char kOlderProgram[] = "QUILLOP.EXE";
 inline constexpr char kOlderHelp[] = "QUILLO.HLP";
 // Held while a copy of quillo runs, so that a second copy is refused.
 inline constexpr char kRunningLock[] = "QUILLO.LCK";
+// Present while quillo closes, after the closing question (options.h).
+inline constexpr char kClosingMark[] = "CLOSING.RUN";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";
@@ -115,6 +117,12 @@ inline constexpr char kMaintenanceMarker[] = "MAINTAIN.RUN";
 inline constexpr char kSightingDataCopy[] = "SIGHTING.MDT";
 inline constexpr char kSightingIndexCopy[] = "SIGHTING.MIX";
 inline constexpr char kMasterNew[] = "MASTER.NEW";
+// An import of many sightings under way: what the data set held before it,
+// so that one cut short is undone (import_run.h).
+inline constexpr char kImportMarker[] = "IMPORT.RUN";
+// A field note written in the record confirmation for a sighting not yet
+// stored (record_confirm.h).
+inline constexpr char kNoteAwaitingSighting[] = "ENTRY.RUN";
 // Certification: the sighting file as it was before its last deletions, the
 // account of every record it deleted (appended, never rewritten) and the
 // listing of the places and place keys it checked.

@@ -33,4 +33,45 @@ bool SaveTextLines(const std::filesystem::path& folder, const std::string& name,
   return ReplaceFileSafely(FileInFolder(folder, name), JoinLinesCrlf(lines), error);
 }
 
+std::string EscapedValue(const std::string& value) {
+  std::string text;
+  for (char c : value) {
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+bool UnescapedValue(const std::string& text, std::string& value) {
+  value.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      value += text[i];
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case '\\':
+        value += '\\';
+        break;
+      case 'n':
+        value += '\n';
+        break;
+      case 'r':
+        value += '\r';
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace quillo

@@ -18,4 +18,10 @@ std::string JoinLinesCrlf(const std::vector<std::string>& lines);
 bool SaveTextLines(const std::filesystem::path& folder, const std::string& name,
                    const std::vector<std::string>& lines, std::string* error);
 
+// A value of the "NAME=value" lines of the work records (the restore's, the
+// import's), kept on one line: "\\", "\n" and "\r" stand for a backslash and
+// the two line-end characters. Unescaped is false for a text no value gives.
+std::string EscapedValue(const std::string& value);
+bool UnescapedValue(const std::string& text, std::string& value);
+
 }  // namespace quillo

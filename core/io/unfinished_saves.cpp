@@ -77,6 +77,8 @@ std::vector<std::string> DataSetFilesWrittenWhole() {
           names::kMasterUpdate,
           names::kRebuildNow,
           names::kMaintenanceMarker,
+          names::kImportMarker,
+          names::kNoteAwaitingSighting,
           names::kSightingDataCopy,
           names::kSightingIndexCopy,
           names::kMasterNew,

@@ -42,6 +42,9 @@ struct RecordStream {
   bool Streaming = false;
   // The data set the stream was recorded in (at most 8 characters).
   std::string StreamSource;
+  // The stream files read into it since it was last cleared, in turn: an
+  // import names them.
+  std::vector<std::string> SourceFiles;
   // Each record's note is the one note of the same number in `notes`. The
   // numbers of the notes recorded in this data set (LiveDataDir) since it
   // was opened keep their value, so a listing of its sightings still finds

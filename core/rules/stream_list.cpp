@@ -383,6 +383,7 @@ void ClearStream(AppState& state) {
   state.Stream.records.clear();
   state.Stream.notes.clear();
   state.Stream.StreamSource.clear();
+  state.Stream.SourceFiles.clear();
   state.Stream.LiveNoteNumbers.clear();
   state.Stream.LiveDataDir.clear();
   state.Stream.Streaming = false;

@@ -121,6 +121,7 @@ void TSpawnForm::StartBtnClick() {
     std::filesystem::remove(report_file_, ignored);
     arguments = RestorerArguments(data_dir_, {report_file_, run_});
   }
+  request_before_ = RebuildRequestTime(data_dir_);
   int child = -1;
   if (int error = StartProgram(program_, arguments, &child)) {
     SpawnerSpawnError(error);
@@ -132,6 +133,11 @@ void TSpawnForm::StartBtnClick() {
 
 void TSpawnForm::SpawnerCompleted(RestorerEnd end, const OtherRestores& others) {
   finished_ = true;
+  // Stopped without a word: what it left is put right now, and that says
+  // whether the data set changed.
+  std::string settled;
+  if (end == RestorerEnd::kUnknown)
+    end = SettleUnsaidRestorerEnd(data_dir_, request_before_, settled);
   may_have_changed_ = DataSetMayHaveChanged(end);
   // Nothing restored: the data set on disk is the one quillo holds, so
   // another start and going back to it are both fine. Otherwise starting
@@ -146,8 +152,8 @@ void TSpawnForm::SpawnerCompleted(RestorerEnd end, const OtherRestores& others) 
   CancelBtn->setFocus();
   ShowStage(LauncherStage::kEnded, end, !others.restored.empty());
   // The window already reads as it will go on, behind the message.
-  const std::string text = RestorerEndText(end, data_dir_, others);
-  if (!OffersToOpen(end, others)) {
+  const std::string text = settled.empty() ? RestorerEndText(end, data_dir_, others) : settled;
+  if (!settled.empty() || !OffersToOpen(end, others)) {
     ui_.ShowMess(text);
     return;
   }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/app_state.h"
@@ -58,6 +59,8 @@ class TSpawnForm : public QDialog {
   QTimer wait_timer_;  // looks now and then whether it has ended
   std::filesystem::path report_file_, prog_dir_;
   std::string run_;  // of the restorer started last
+  // "REBUILD.NOW" of the data set before the restorer started.
+  std::optional<std::filesystem::file_time_type> request_before_;
   void ShowStage(LauncherStage stage, RestorerEnd end = RestorerEnd::kUnknown,
                  bool other_restored = false);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/rules/journal.h"
 #include "tests/support/entry_road_fixture.h"
 
@@ -285,6 +287,62 @@ TEST_F(Confirmation, NoteIsAttachedOnOkAndOfferedForDeletionOnCancel) {
   view.steps.clear();
   EXPECT_FALSE(Run());
   EXPECT_TRUE(ui.shown.empty());
+}
+
+// A note written here waits for its sighting, and says so in the data-set
+// folder until the sighting is stored or the user has answered the offer to
+// delete it; a stream's note is the import's affair.
+TEST_F(Confirmation, ANoteWaitingForItsSightingIsRecordedUntilTheSightingIsDecided) {
+  const std::filesystem::path waiting = state.DataDir / "ENTRY.RUN";
+  view.steps = {[&](RecordConfirm& c) {
+    c.NoteBtnClick();
+    EXPECT_TRUE(std::filesystem::exists(waiting));
+  }};
+  ASSERT_TRUE(Run());
+  // OK: the caller stores the sighting, then clears it.
+  EXPECT_TRUE(std::filesystem::exists(waiting));
+  ClearNoteAwaitingSighting(state.DataDir);
+  EXPECT_FALSE(NoteAwaitsSighting(state.DataDir));
+
+  ui.answers = {false};  // keep the note
+  view.press_ok = false;
+  EXPECT_FALSE(Run());
+  EXPECT_FALSE(std::filesystem::exists(waiting));
+
+  state.StreamConfirm = true;
+  record.note_number = 0;
+  view.steps = {[](RecordConfirm& c) { c.NoteBtnClick(); }};
+  view.press_ok = true;
+  ASSERT_TRUE(Run());
+  EXPECT_NE(record.note_number, 0);
+  EXPECT_FALSE(std::filesystem::exists(waiting));
+}
+
+// What the next opening does with a note left waiting: deleted when no
+// sighting carries it, kept (and the record gone) when one does.
+TEST_F(Confirmation, ANoteLeftWaitingIsDeletedUnlessItsSightingWasStored) {
+  view.steps = {[](RecordConfirm& c) { c.NoteBtnClick(); }};
+  ASSERT_TRUE(Run());
+  const int32_t orphan = record.note_number;
+  ASSERT_TRUE(NoteExists(orphan));
+  EXPECT_EQ(SettleNoteAwaitingSighting(state, ui, sightings),
+            "Field Note " + std::to_string(orphan) +
+                " was written for a sighting that was not yet stored when Quillo stopped: the "
+                "sighting was not stored, so the note was deleted.");
+  EXPECT_FALSE(NoteExists(orphan));
+  EXPECT_FALSE(NoteAwaitsSighting(state.DataDir));
+
+  ASSERT_TRUE(Run());
+  const int32_t kept = record.note_number;
+  int32_t ref = 0;
+  ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+  EXPECT_EQ(SettleNoteAwaitingSighting(state, ui, sightings),
+            "The sighting being recorded when Quillo stopped was stored, with its Field Note " +
+                std::to_string(kept) + ".");
+  EXPECT_TRUE(NoteExists(kept));
+  EXPECT_FALSE(NoteAwaitsSighting(state.DataDir));
+  // Nothing left waiting: nothing to say.
+  EXPECT_EQ(SettleNoteAwaitingSighting(state, ui, sightings), "");
 }
 
 TEST_F(Confirmation, StreamImportKeepsTheRecordsNote) {

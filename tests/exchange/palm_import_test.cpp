@@ -8,6 +8,8 @@
 
 #include <deque>
 
+#include "core/files/import_run.h"
+#include "core/files/sighting_start.h"
 #include "core/rules/dates.h"
 #include "exchange/palm_exchange.h"
 #include "tests/exchange/palm_fixture.h"
@@ -408,7 +410,10 @@ TEST_F(PalmImport, ALongImportCanBeCancelledWithNothingWritten) {
   EXPECT_EQ(state.Journal.size(), 1500u);
 }
 
-TEST_F(PalmImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {
+// The writing is one unit: killed half-way, the import leaves the sighting
+// file marked and its record; the next opening undoes it (the indexes then
+// rebuilt), and the import run again adds each record once.
+TEST_F(PalmImport, AKilledImportIsUndoneAndTheNextImportAddsEachRecordOnce) {
   const Sight seen{"", "", " "};
   std::vector<std::string> rows;
   for (int k = 0; k < 20; ++k) rows.push_back(Species("Mallard", &seen));
@@ -434,15 +439,24 @@ TEST_F(PalmImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_FALSE(sightings.OpenSF());
   EXPECT_EQ(engine::IsamError, 10010);
-  engine::RebuildIsamFile(sightings.SightFileName(), static_cast<int>(kSightingRecSize), 3,
-                          SightKeyDescr(),
-                          [](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
-                            std::string text;
-                            BuildSightingKey(UnpackSighting(rec.data()), key_nr, text);
-                            key = text;
-                          });
-  ASSERT_TRUE(engine::IsamOK) << engine::IsamError;
+
+  std::string notice;
+  ImportResolution outcome = ImportResolution::kNone;
+  ASSERT_TRUE(ResolveImportMarker(state.DataDir, ui, notice, &outcome));
+  EXPECT_EQ(outcome, ImportResolution::kUndone);
+  EXPECT_EQ(notice, "The import of 20 records from the handheld file " + csv.string() +
+                        " was cut short.\n\rIt has been undone: none of its records are in the "
+                        "sighting file.\n\rTo import them, use Import Palm Data to Quillo in "
+                        "Utilities > Palm Operations again.");
+  // What the opening does at the request the undoing left.
+  ASSERT_TRUE(fs::exists(state.DataDir / "REBUILD.NOW"));
+  ASSERT_TRUE(RebuildSightingIndexes(state, ui, sightings));
+  EXPECT_TRUE(Records().empty());
+
+  ui.answers = {true};
+  palm.ImportPalmData(csv);
   EXPECT_EQ(Records().size(), 20u);
+  EXPECT_FALSE(fs::exists(state.DataDir / "IMPORT.RUN"));
 }
 
 }  // namespace

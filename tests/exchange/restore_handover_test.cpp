@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 
 #include "core/io/ini_file.h"
+#include "exchange/archive_restore.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -92,6 +94,80 @@ TEST(RestoreHandOver, AfterTheRestoreTheProgramSavesItsSettingsAndCloses) {
   EXPECT_TRUE(ini.ReadBool("Options", "ProperExit", false));
   EXPECT_EQ(ini.ReadString("Options", "DataSetOnImproperExit", ""), "ZEPHA");
   EXPECT_EQ(ini.ReadInteger("Options", "MainX", 0), 77);
+}
+
+// A restorer stopped in its window says nothing of what it did: quillo puts
+// right what it left and learns from that whether its data set changed.
+TEST(RestoreHandOver, AStoppedRestorerIsSettledFromWhatItLeftInTheDataSet) {
+  test::TempDir dir;
+  const fs::path data = dir / "ZEPHA";
+  const fs::path archive = dir / "ZEPHA.QLZ";
+  ASSERT_TRUE(test::MakeArchive(archive, {{"MASTER.QLO", "backed-up master"},
+                                          {"PLACES.QLO", "backed-up places"},
+                                          {"TRIPS.QLO", "backed-up trips"},
+                                          {"NOTES.TXT", "backed-up notes"}}));
+  const std::map<std::string, std::string> before = {
+      {"MASTER.QLO", "master"}, {"PLACES.QLO", "places"}, {"TRIPS.QLO", "trips"}};
+  auto reset = [&] {
+    fs::remove_all(data);
+    for (const auto& [name, contents] : before) test::WriteFile(data / name, contents);
+  };
+  auto stopped_at = [&](const std::string& step, size_t count) {
+    RestoreOptions options;
+    options.cut = [step, count](const std::string& at, size_t n) {
+      return at == step && n == count;
+    };
+    EXPECT_FALSE(ExtractArchive(archive, data, options).ok);
+  };
+  const std::string stopped = "The restore program was stopped before it finished.\n\r";
+  const std::string closes =
+      "Quillo closes when you close this window, so that it goes on with no file that the "
+      "restore may have replaced. The next time you open the data set, its sighting file "
+      "indexes are rebuilt.";
+  std::string text;
+
+  // Stopped before it touched the data set.
+  reset();
+  EXPECT_EQ(SettleUnsaidRestorerEnd(data, RebuildRequestTime(data), text),
+            RestorerEnd::kNothingRestored);
+  EXPECT_EQ(text, stopped + "It had restored nothing into the data set " + data.string() +
+                      ": it is as it was, and Quillo goes on with it.");
+
+  // Stopped while it read the backup: what it read goes, the data set stays.
+  reset();
+  stopped_at("extracting", 2);
+  EXPECT_EQ(SettleUnsaidRestorerEnd(data, RebuildRequestTime(data), text),
+            RestorerEnd::kNothingRestored);
+  EXPECT_EQ(text, stopped + "The restore of " + data.string() + " from the backup file " +
+                      archive.string() +
+                      " was cut short while the backup was being read.\n\rNothing in the data "
+                      "set was changed; the files read so far were removed.\n\rQuillo goes on "
+                      "with the data set " +
+                      data.string() + ".");
+  EXPECT_EQ(test::Snapshot(data), before);
+
+  // Stopped while it moved the files into place: the restore is finished.
+  reset();
+  stopped_at("moving", 2);
+  EXPECT_EQ(SettleUnsaidRestorerEnd(data, RebuildRequestTime(data), text), RestorerEnd::kRestored);
+  EXPECT_EQ(text, stopped + "The restore of " + data.string() + " from the backup file " +
+                      archive.string() +
+                      " was cut short after every file of the backup had been read.\n\rIt has "
+                      "now been finished: the data set holds the backup's files.\n\r" +
+                      closes);
+  EXPECT_EQ(test::ReadFile(data / "TRIPS.QLO"), "backed-up trips");
+
+  // A restore of this run finished before the one it was stopped in.
+  reset();
+  const auto request_before = RebuildRequestTime(data);
+  ASSERT_TRUE(ExtractArchive(archive, data, {}).ok);
+  stopped_at("extracting", 1);
+  EXPECT_EQ(SettleUnsaidRestorerEnd(data, request_before, text), RestorerEnd::kRestored);
+  EXPECT_EQ(text.rfind(stopped + "It had restored the data set " + data.string() +
+                           " from a backup before that.\n\rThe restore of ",
+                       0),
+            0u)
+      << text;
 }
 
 }  // namespace

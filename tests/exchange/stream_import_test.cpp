@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "core/files/import_run.h"
+#include "core/files/sighting_start.h"
 #include "core/rules/journal.h"
 #include "tests/exchange/stream_fixture.h"
 #include "tests/support/meter_log.h"
@@ -289,10 +291,13 @@ TEST_F(StreamImport, ARefusedRecordAmongManyIsSkippedWithItsNote) {
   EXPECT_NE(Node(30)->record.seen_mark, '*');
 }
 
-// An import killed half-way leaves the sighting file flagged, so its next
-// opening rebuilds it with every record that was added.
-TEST_F(StreamImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {
-  for (int k = 0; k < 12; ++k) StreamLive(Sighting(10, kBackyard, "record " + std::to_string(k)));
+// An import killed half-way leaves the sighting file flagged and its record;
+// the next opening undoes it, notes and all, and the same import then adds
+// each record once.
+TEST_F(StreamImport, AKilledImportIsUndoneAndTheNextImportAddsEachRecordOnce) {
+  for (int k = 0; k < 12; ++k)
+    StreamLive(Sighting(10, kBackyard, "record " + std::to_string(k), k % 4 == 0 ? 40 + k : 0),
+               "note " + std::to_string(k));
   FromElsewhere();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -312,15 +317,38 @@ TEST_F(StreamImport, AKilledImportLeavesAFileTheNextOpeningRebuilds) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_FALSE(sightings.OpenSF());
   EXPECT_EQ(engine::IsamError, 10010);
-  engine::RebuildIsamFile(sightings.SightFileName(), static_cast<int>(kSightingRecSize), 3,
-                          SightKeyDescr(),
-                          [](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
-                            std::string text;
-                            BuildSightingKey(UnpackSighting(rec.data()), key_nr, text);
-                            key = text;
-                          });
-  ASSERT_TRUE(engine::IsamOK) << engine::IsamError;
-  EXPECT_EQ(Records().size(), 5u);
+
+  std::string notice;
+  ImportResolution outcome = ImportResolution::kNone;
+  ASSERT_TRUE(ResolveImportMarker(state.DataDir, ui, notice, &outcome));
+  EXPECT_EQ(outcome, ImportResolution::kUndone);
+  EXPECT_EQ(
+      notice.rfind(
+          "The import of 12 records from the Sighting Record Stream recorded in data "
+          "set ELSE was cut short.\n\rIt has been undone: none of its records are in the sighting "
+          "file, and none of their field notes in the note file.\n\rThe stream "
+          "was in memory only",
+          0),
+      0u)
+      << notice;
+  // What the opening does at the requests the undoing left.
+  ASSERT_TRUE(RebuildSightingIndexes(state, ui, sightings));
+  EXPECT_TRUE(Records().empty());
+  ASSERT_EQ(RebuildNoteFile(state.DataDir), 0);
+  NoteFile notes(ui, state.DataDir);
+  std::vector<int32_t> numbers;
+  ASSERT_TRUE(notes.OpenNoteFile() && notes.NoteNumbersInUse(numbers));
+  notes.CloseNoteFile();
+  EXPECT_TRUE(numbers.empty());
+
+  ui.answers = {true, true};
+  StreamImportHooks hooks;
+  hooks.confirm = [](SightingRecType&, bool) { return true; };
+  InsertRecordsFromStream(state, ui, hooks);
+  EXPECT_EQ(Records().size(), 12u);
+  ASSERT_TRUE(notes.OpenNoteFile() && notes.NoteNumbersInUse(numbers));
+  notes.CloseNoteFile();
+  EXPECT_EQ(numbers.size(), 3u);
 }
 
 }  // namespace

@@ -812,13 +812,17 @@ TEST_F(DataSetLifecycle, AProcessKilledWhileAddingLosesNothingAtTheNextStart) {
   ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
 
   ASSERT_TRUE(Start());
-  // The improper end already says the files are rebuilt: they are, without
-  // a question.
+  // The one message names the work that was under way (the sighting file
+  // open for changes) and what became of it; the indexes are rebuilt
+  // without a question.
   EXPECT_TRUE(ui.Texts("confirm").empty()) << ui.Texts("confirm").front();
   EXPECT_EQ(ui.Texts("info"),
             (std::vector<std::string>{
-                "Quillo was improperly terminated when last used.\n\rFiles will now be "
-                "rebuilt.\n\rPower off only after exiting Quillo with File/Exit."}));
+                "Quillo was improperly terminated when last used.\n\rThe sighting file " +
+                (data() / "SIGHTING.DAT").string() +
+                " was open for changes when Quillo stopped: every change written to it is "
+                "kept.\n\rThe sighting file's indexes were rebuilt.\n\rPower off only after "
+                "exiting Quillo with File/Exit."}));
   EXPECT_EQ(SightingsUnderAllKeys(), before + 2);
 }
 
@@ -1316,17 +1320,19 @@ LauncherEnd RestoreFromTheMenu(TQloMain& window, bool closes = true) {
 // For the life of the object, the restorer that quillo starts works its
 // window by a script: `backup` chosen, `answer` to each question (the first
 // asks whether to restore at all), and, when given, the folder `to` chosen
-// in its tree instead of the one it was started on. It finds the program
+// in its tree instead of the one it was started on, and any `more` lines of
+// its script (a "stop" that kills it part way). It finds the program
 // folder `home` as quillo does, and keeps its one-copy lock in a folder of
 // its own, so that a restorer of another test running meanwhile is no copy
 // of it.
 class ScriptedRestorer {
  public:
   ScriptedRestorer(const fs::path& dir, const fs::path& home, const fs::path& backup,
-                   const char* answer, const fs::path& to = {})
+                   const char* answer, const fs::path& to = {}, const std::string& more = {})
       : script_(dir / "restorer.script"), log_(dir / "restorer.log") {
     std::ofstream script(script_);
     if (!to.empty()) script << "to " << to.string() << "\n";
+    if (!more.empty()) script << more << "\n";
     script << "source " << backup.string() << "\nanswer " << answer << "\nlog " << log_.string()
            << "\n";
     const fs::path runtime = dir / "runtime";
@@ -1353,6 +1359,61 @@ class ScriptedRestorer {
   fs::path script_, log_;
   std::optional<std::string> runtime_before_;
 };
+
+// The restorer killed in its busy window while it reads the backup: quillo
+// puts right what it left (the files read so far), finds its data set as it
+// was, says so in one message, and goes on with it: no closing, no second
+// start needed.
+TEST_F(DataSetLifecycle, ARestorerKilledWhileItReadsTheBackupLeavesQuilloGoingOn) {
+  const fs::path backup = dir / "SAMPLE.QLZ";
+  ASSERT_NO_FATAL_FAILURE(BackUpFiles(data(), backup));
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "changed after the backup");
+  engine::IsamStop();
+  // Each file of the data set, as quillo has it open.
+  auto files = [this] {
+    std::map<std::string, std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data()))
+      if (entry.is_regular_file())
+        found[entry.path().filename().string()] = test::ReadBytes(entry.path());
+    return found;
+  };
+
+  LauncherEnd end;
+  std::string restorer;
+  std::map<std::string, std::string> before;
+  {
+    ScriptedRestorer scripted(dir.path(), home(), backup, "yes", {}, "stop extracting 3");
+    ASSERT_TRUE(Start());
+    state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+    before = files();
+    ui.shown.clear();
+    end = RestoreFromTheMenu(*window, false);
+    restorer = scripted.Log();
+  }
+  EXPECT_EQ(restorer.find("result"), std::string::npos) << restorer;  // it never said
+  EXPECT_TRUE(end.finished);
+  EXPECT_TRUE(end.start_enabled);
+  EXPECT_EQ(end.close_caption, "&Quit");
+  EXPECT_EQ(end.wait_text, "Nothing was restored: the data set is as it was.");
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{
+                "The restore program was stopped before it finished.\n\rThe restore of " +
+                data().string() + " from the backup file " + backup.string() +
+                " was cut short while the backup was being read.\n\rNothing in the data set was "
+                "changed; the files read so far were removed.\n\rQuillo goes on with the data "
+                "set " +
+                data().string() + "."});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(state->CloseWithoutQuestions);
+  EXPECT_FALSE(fs::exists(data() / file_names::kRestoreStaging));
+  const std::map<std::string, std::string> after = files();
+  EXPECT_TRUE(after == before);
+  for (const auto& [name, bytes] : before) {
+    auto found = after.find(name);
+    EXPECT_TRUE(found != after.end() && found->second == bytes) << name;
+  }
+}
 
 // The restore road from the menu, on the programs as the build lays them
 // out: quillo starts the restorer built beside it on the data set and waits

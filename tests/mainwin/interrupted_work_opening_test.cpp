@@ -490,7 +490,8 @@ TEST_F(UpdateCutShort, WhileTheCopiesWereMarkedTheNextStartLeavesNoMarkerBehind)
 
 // Saves killed before their rename leave the writer's temporary file beside
 // the file they saved, or beside its backup copy; the opening deletes those
-// of the data set's own files, and nothing that is the user's.
+// of the data set's own files, and nothing that is the user's, and names the
+// user's files whose save was cut.
 TEST_F(InterruptedWorkOpening, TheOpeningDeletesWhatCutShortSavesLeftAndNothingElse) {
   const std::vector<std::string> leftovers = {
       "MAINTAIN.RUN.new~", "PLACES.QLO.new~", "PLACES.BKP.new~",  "MASTER.BKP.new~",
@@ -508,7 +509,20 @@ TEST_F(InterruptedWorkOpening, TheOpeningDeletesWhatCutShortSavesLeftAndNothingE
   for (const char* kept : {"MY NOTES.TXT.new~", "PLACES.QLO.new", "WORLDSEL.QLO.new~"})
     EXPECT_TRUE(fs::exists(data() / kept)) << kept;
   EXPECT_EQ(ReadBytes(data() / "PLACES.QLO"), places);
-  // Nothing to tell: the files they were saving are as they were.
+  // The files they were saving are as they were: each save of the user's
+  // own work that was cut short is told once, by the file's name, and the
+  // program's work files not at all.
+  auto cut = [](const std::string& words) {
+    return "A save of " + words +
+           " was cut short: the file is as it was before that save, so the last change made "
+           "there before Quillo stopped is not in it.";
+  };
+  EXPECT_EQ(OnlyMessage(), cut("the master checklist (MASTER.QLO)") + "\n\r" +
+                               cut("the places table (PLACES.QLO)") + "\n\r" +
+                               cut("the checklists (CHKLIST.QLO)") + "\n\r" +
+                               cut("the stored reports (REPORTS.STO)") + "\n\r" +
+                               cut("the trip log (TRIPS.QLO)") + "\n\r" +
+                               cut("the eBird associations (ASSOCIAT.QLO)"));
   for (const auto& shown : ui.shown) EXPECT_EQ(shown.text.find(".new~"), std::string::npos);
 }
 

@@ -748,8 +748,9 @@ TEST_F(BackupWindows, TheLauncherWaitsForTheRestorerAndCannotBeLeftMeanwhile) {
 
 // Utilities > Restore Data's launcher: its two lines say what is true at
 // each moment, and the restorer's end is said in one message. Nothing
-// restored lets quillo go on (Start again, or Quit); a restore, a failed one
-// or an end without a word (killed) leave only closing, and quillo closes.
+// restored lets quillo go on (Start again, or Quit); a restore or a failed
+// one leave only closing, and quillo closes. An end without a word (killed)
+// is judged by what it left in the data set.
 TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
   const std::string folder = state.DataDir.string();
   struct Case {
@@ -774,11 +775,13 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
        "The restore into " + folder +
            " did not succeed; the restore program said why.\n\rQuillo closes when you close "
            "this window, so that it goes on with no file that the restore may have replaced."},
-      {"kill -KILL $$", true, "Restore program ended unexpectedly",
-       "Quillo closes when this window is closed.",
-       "The restore program ended without saying whether it restored " + folder +
-           " (it may have been stopped).\n\rQuillo closes when you close this window, so that "
-           "it goes on with no file that the restore may have replaced."},
+      // Stopped without a word and without leaving anything in the data
+      // set: quillo looks, finds it as it was, and goes on with it.
+      {"kill -KILL $$", false, "Ready to Restore",
+       "Nothing was restored: the data set is as it was.",
+       "The restore program was stopped before it finished.\n\rIt had restored nothing into "
+       "the data set " +
+           folder + ": it is as it was, and Quillo goes on with it."},
   };
   state.ProgramFileFolder = home / "bin";  // no restorer there: the program folder's
   fs::create_directories(state.ProgramFileFolder);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
+#include <sstream>
 
 #include "tools/backup/unzipper_window.h"
 
@@ -21,6 +23,9 @@ bool ReadRestorerScript(const fs::path& file, RestorerScript& script, std::strin
           script.to = rest;
         } else if (word == "source") {
           script.source = rest;
+        } else if (word == "stop") {
+          std::istringstream words(rest);
+          if (!(words >> script.stop_step >> script.stop_count)) return false;
         } else {
           return false;
         }
@@ -30,6 +35,12 @@ bool ReadRestorerScript(const fs::path& file, RestorerScript& script, std::strin
 }
 
 void DriveRestorerWindow(TUnZipper& window, RestorerScript& script, ScriptedDialogs& ui) {
+  if (!script.stop_step.empty()) {
+    window.Logic().restore_seams.cut = [&script](const std::string& step, size_t count) {
+      if (step == script.stop_step && count == script.stop_count) ::raise(SIGKILL);
+      return false;
+    };
+  }
   QTimer::singleShot(0, &window, [&window, &script, &ui] {
     if (!script.to.empty())
       window.DataSetTreeFolderSelected(QString::fromStdString(script.to.string()));

@@ -7,6 +7,9 @@
 //   to <folder>      the folder selected in the tree to restore into (without
 //                    it, the folder the program was started on)
 //   source <path>    the backup file chosen with button 2
+//   stop <step> <n>  the restorer dies, as a kill would, when its restore
+//                    reaches count <n> of <step> (the steps of
+//                    RestoreOptions::cut: extracting, recorded, moving)
 //   answer ..., log ...
 //                    the answers and the log of core/ui/scripted_dialogs.h;
 //                    the log ends in "result restored" or "result not
@@ -28,6 +31,8 @@ inline constexpr char kRestorerScriptVariable[] = "QUILLO_RESTORER_SCRIPT";
 struct RestorerScript : DialogScript {
   std::filesystem::path to;
   std::filesystem::path source;
+  std::string stop_step;
+  size_t stop_count = 0;
 };
 
 // Reads the script; false with `error` naming the file and line at fault.

@@ -1,0 +1,238 @@
+// The start after quillo was stopped during ordinary work: the one message
+// names the work that was under way and says what became of it. Killed
+// while closing after File > Exit, it does not tell the user to use File >
+// Exit; a maintenance run stopped while it copied the sighting file, a save
+// of the user's files cut short, a sighting file left open by a listing's
+// Delete, a note written in the confirmation for a sighting never stored:
+// each is named with what was done about it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <fstream>
+
+#include "core/files/sighting_file.h"
+#include "core/io/safe_replace.h"
+#include "entry/field_notes.h"
+#include "entry/record_confirm.h"
+#include "mainwin/data_set_switch.h"
+#include "tests/support/sample_home_opening.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kImproper = "Quillo was improperly terminated when last used.";
+const std::string kPowerOff = "\n\rPower off only after exiting Quillo with File/Exit.";
+
+std::string ReadBytes(const fs::path& file) {
+  std::string bytes;
+  ReadWholeFile(file, bytes);
+  return bytes;
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The dialogs of a child that dies, as a kill would, when the busy window
+// goes up once it is armed.
+class DyingUi : public test::ScriptedUi {
+ public:
+  bool armed = false;
+
+ protected:
+  void PresentBusy(bool shown) override {
+    if (shown && armed) ::raise(SIGKILL);
+    ScriptedUi::PresentBusy(shown);
+  }
+};
+
+class CutWorkOpening : public test::SampleHomeOpening {
+ protected:
+  // Runs `work` in a child of the started program that must die by SIGKILL.
+  template <typename Work>
+  void KilledDuring(Work work) {
+    ASSERT_TRUE(Start()) << ui.LastText();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      work();
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    Stop();
+  }
+
+  // The next start after a first one, with the subspecies file built.
+  void StartedOnce() {
+    ASSERT_TRUE(Start()) << ui.LastText();
+    Stop();
+  }
+};
+
+// Yes to File > Exit's question, then stopped while the closing saves.
+TEST_F(CutWorkOpening, StoppedWhileClosingTheStartDoesNotSayToUseFileExit) {
+  ASSERT_NO_FATAL_FAILURE(StartedOnce());
+  KilledDuring([this] {
+    DyingUi dying;
+    dying.FormsReady = true;
+    dying.answers = {true};  // OK to quit
+    dying.armed = true;
+    FormCloseQuery(*state, dying, SessionHooks{}, nullptr);
+  });
+  EXPECT_TRUE(fs::exists(home() / "CLOSING.RUN"));
+  ASSERT_TRUE(Start()) << ui.LastText();
+  EXPECT_EQ(OnlyMessage(),
+            "Quillo was stopped while it was closing (File > Exit) when last used.\n\rWhat it "
+            "had finished saving is kept, and the seen marks are set again from your "
+            "sightings.");
+  EXPECT_FALSE(fs::exists(home() / "CLOSING.RUN"));
+
+  // A closing that ran to its end leaves no mark, and the start says
+  // nothing; one that finds a stray mark after a proper end says nothing.
+  test::ScriptedUi closing;
+  closing.FormsReady = true;
+  closing.answers = {true};
+  ASSERT_TRUE(FormCloseQuery(*state, closing, SessionHooks{}, nullptr));
+  EXPECT_FALSE(fs::exists(home() / "CLOSING.RUN"));
+  Stop();
+  WriteBytes(home() / "CLOSING.RUN", "");
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  EXPECT_FALSE(fs::exists(home() / "CLOSING.RUN"));
+}
+
+// A renumbering (or a mass place change, a certification, a scan) stopped
+// while it copied the sighting file, before its marker was written: only
+// its copies tell, and the start names the work and says nothing changed.
+TEST_F(CutWorkOpening, AMaintenanceRunStoppedWhileItCopiedIsNamed) {
+  ASSERT_NO_FATAL_FAILURE(StartedOnce());
+  const std::string data_file = ReadBytes(data() / "SIGHTING.DAT");
+  const std::string index = ReadBytes(data() / "SIGHTING.IX");
+  WriteBytes(data() / "SIGHTING.MDT", data_file);
+  WriteBytes(data() / "SIGHTING.MIX.new~", index.substr(0, index.size() / 3));
+  SetProperExit(false);
+  ASSERT_TRUE(Start()) << ui.LastText();
+  EXPECT_EQ(OnlyMessage(),
+            kImproper +
+                "\n\rQuillo was stopped while a Renumber Master Checklist, Mass Place Change, "
+                "Certify Data Set Quality or Nation / Continent Scan was copying the sighting "
+                "file, before it changed anything.\n\rNothing was changed, and its copy was "
+                "removed: run it again." +
+                kPowerOff);
+  for (const char* gone : {"SIGHTING.MDT", "SIGHTING.MIX.new~"})
+    EXPECT_FALSE(fs::exists(data() / gone)) << gone;
+  EXPECT_EQ(ReadBytes(data() / "SIGHTING.DAT"), data_file);
+}
+
+// A place added, its save of the places file cut short before the new file
+// was renamed into place: the start says which file and what it lacks.
+TEST_F(CutWorkOpening, ASaveOfThePlacesCutShortIsNamed) {
+  ASSERT_NO_FATAL_FAILURE(StartedOnce());
+  const std::string places = ReadBytes(data() / "PLACES.QLO");
+  WriteBytes(data() / "PLACES.QLO.new~", places.substr(0, places.size() / 2));
+  SetProperExit(false);
+  ASSERT_TRUE(Start()) << ui.LastText();
+  EXPECT_EQ(OnlyMessage(), kImproper +
+                               "\n\rA save of the places table (PLACES.QLO) was cut short: the "
+                               "file is as it was before that save, so the last change made "
+                               "there before Quillo stopped is not in it." +
+                               kPowerOff);
+  EXPECT_EQ(ReadBytes(data() / "PLACES.QLO"), places);
+  EXPECT_FALSE(fs::exists(data() / "PLACES.QLO.new~"));
+}
+
+// A listing's Delete done, and the next one's question up, when quillo was
+// killed: the sighting file was open with its header not yet written. The
+// rebuild drops the deleted record and logs it; the one message says so.
+TEST_F(CutWorkOpening, ASightingFileLeftOpenByADeleteIsNamedAndItsLogTold) {
+  ASSERT_NO_FATAL_FAILURE(StartedOnce());
+  KilledDuring([this] {
+    test::ScriptedUi quiet;
+    SightingFile file(quiet, (data() / "SIGHTING").string());
+    if (!file.OpenSF()) ::_exit(4);
+    std::array<uint8_t, kSightingRecSize> bytes{};
+    engine::GetRec(file.SightFile(), 5, bytes);
+    if (!file.DeleteSightingRecord(UnpackSighting(bytes.data()), 5)) ::_exit(5);
+    ::raise(SIGKILL);
+  });
+  SetProperExit(false);
+  ASSERT_TRUE(Start()) << ui.LastText();
+  EXPECT_EQ(OnlyMessage(),
+            kImproper + "\n\rThe sighting file " + (data() / "SIGHTING.DAT").string() +
+                " was open for changes when Quillo stopped: every change written "
+                "to it is kept.\n\rThe sighting file's indexes were rebuilt.\n\rThe "
+                "rebuild of the sighting file wrote to " +
+                (data() / "SIGHTING.MSG").string() +
+                " what it found: 1 record deleted earlier was dropped for good." + kPowerOff);
+  // A later start has nothing to say of the log.
+  SetProperExit(true);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+// A note written in the record confirmation, then quillo killed before the
+// sighting's OK: the start deletes the note no sighting carries, as Cancel
+// would have offered to.
+TEST_F(CutWorkOpening, ANoteWrittenForASightingNeverStoredIsDeleted) {
+  ASSERT_NO_FATAL_FAILURE(StartedOnce());
+  int32_t written = 0;
+  auto note_numbers = [this] {
+    engine::IsamStart(0, 24);
+    test::ScriptedUi quiet;
+    NoteFile notes(quiet, data());
+    std::vector<int32_t> numbers;
+    if (NoteFileExists(data()) && notes.OpenNoteFile()) {
+      notes.NoteNumbersInUse(numbers);
+      notes.CloseNoteFile();
+    }
+    engine::IsamStop();
+    return numbers;
+  };
+  const std::vector<int32_t> before = note_numbers();
+  KilledDuring([this] {
+    test::ScriptedUi quiet;
+    SightingDialogs dialogs;
+    dialogs.EditFieldNote = [&](int32_t& number, const std::string&, const std::string&) {
+      if (!NoteFileExists(data())) NoteFile(quiet, data()).CreateNoteFile();
+      NoteFile notes(quiet, data());
+      NoteRecType note;
+      note.lines[0] = "Seen from the hide";
+      if (notes.OpenNoteFile() && notes.WriteFieldNote(note)) number = note.number;
+      notes.CloseNoteFile();
+    };
+    SightingRecType record;
+    for (SpeciesNode* node = state->WorldList.head(); node && record.species == 0;
+         node = node->next)
+      if (!node->record.IsFamily()) record.species = node->record.species_number;
+    record.place = 1;
+    record.date = 950312;
+    RecordConfirm confirm(*state, quiet, dialogs);
+    confirm.Begin(record, false);
+    confirm.NoteBtnClick();
+    ::raise(SIGKILL);  // before OK
+  });
+  std::vector<int32_t> after = note_numbers();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  for (int32_t number : after)
+    if (std::find(before.begin(), before.end(), number) == before.end()) written = number;
+  SetProperExit(false);
+  ASSERT_TRUE(Start()) << ui.LastText();
+  EXPECT_EQ(OnlyMessage(), kImproper + "\n\rField Note " + std::to_string(written) +
+                               " was written for a sighting that was not yet stored when Quillo "
+                               "stopped: the sighting was not stored, so the note was deleted." +
+                               kPowerOff);
+  Stop();
+  EXPECT_EQ(note_numbers(), before);
+  EXPECT_FALSE(fs::exists(data() / "ENTRY.RUN"));
+}
+
+}  // namespace
+}  // namespace quillo
