@@ -31,8 +31,20 @@ bool GuardedSightingRun::Begin(const std::string& context) {
   if (sightings_.IsOpen() && !sightings_.CloseSF()) return false;
   const fs::path folder = state_.DataDir;
   std::string error;
+  // The run is marked before the copies are made, so a stop while they are
+  // made is named at the next start as this run, with nothing changed.
+  MaintenanceMarker started;
+  started.operation = operation_;
+  started.phase = MaintenancePhase::kStarted;
+  if (!WriteMaintenanceMarker(folder, started, &error)) {
+    ResolveMaintenanceMarkerQuietly(folder, nullptr);
+    ui_.ShowInfo("Failed writing MAINTAIN.RUN - " + context + "\n\r" + error +
+                 "\n\rNothing was changed.");
+    return false;
+  }
+  Checkpoint("started");
   if (!CopySightingFileForRun(folder, ui_, &error)) {
-    // No marker yet: the opening's step removes stray copies, and so do we.
+    // Only copies were made: they go with the marker, and this message is the one said.
     ResolveMaintenanceMarkerQuietly(folder, nullptr);
     ui_.ShowInfo("Failed copying the sighting file - " + context + "\n\r" + error +
                  "\n\rNothing was changed.");

@@ -120,16 +120,31 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   const std::string word = OperationWord(rewrite.operation);
   if (sightings.IsOpen() && !sightings.CloseSF()) return RewriteOutcome::kRolledBack;
 
-  // 1. The copies, then the marker that names what the run creates.
+  // 1. The run marked as started (a stop while the copies are made is named
+  // at the next start), the copies, then the marker that names what the run
+  // creates.
   std::string error;
+  MaintenanceMarker marker;
+  marker.operation = rewrite.operation;
+  marker.phase = MaintenancePhase::kStarted;
+  marker.names_changed = rewrite.names_changed;
+  if (!WriteMaintenanceMarker(folder, marker, &error)) {
+    return RollBackNow(state, ui, sightings,
+                       "Failed writing MAINTAIN.RUN - " + word + "\n\r" + error);
+  }
   if (!CopySightingFileForRun(folder, ui, &error)) {
+    if (rewrite.operation != MaintenanceOperation::kUpdate) {
+      // Only copies were made: this message is the one said.
+      ResolveMaintenanceMarkerQuietly(folder, nullptr);
+      ui.ShowInfo("Failed copying the sighting file - " + word + "\n\r" + error +
+                  "\n\rNothing was changed.");
+      return RewriteOutcome::kRolledBack;
+    }
     return RollBackNow(state, ui, sightings,
                        "Failed copying the sighting file - " + word + "\n\r" + error);
   }
-  MaintenanceMarker marker;
-  marker.operation = rewrite.operation;
+  Checkpoint(rewrite, "copy-made");
   marker.phase = MaintenancePhase::kCopied;
-  marker.names_changed = rewrite.names_changed;
   marker.created.push_back(file_names::kMasterNew);
   const bool rebuild_requested = FindFileNoCase(folder, file_names::kRebuildNow).has_value();
   if (!rebuild_requested) marker.created.push_back(file_names::kRebuildNow);

@@ -434,7 +434,8 @@ std::string ResolutionNotice(const Resolved& resolved, bool then_rebuilt) {
           (ChangesMaster(resolved.operation)
                ? "the sightings and the master checklist are as they were before it."
                : "the sighting file (SIGHTING.DAT and its indexes, SIGHTING.IX) is as it was "
-                 "before it.");
+                 "before it.") +
+          "\n\rRun it again to make its changes.";
       if (!resolved.account_error.empty())
         text += "\n\r" + resolved.account_error +
                 "\n\rThe note that the certification was undone could not be added to its "

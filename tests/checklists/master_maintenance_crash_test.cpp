@@ -173,6 +173,14 @@ class KilledMaintenance : public test::MaintenanceData {
       RunKilledAt(step, records);
       OpenAndCheck();
       if (HasFatalFailure()) return;
+      // Stopped with its copies made but not yet marked as made: the next
+      // start names the run and says nothing changed.
+      if (step == "copy-made") {
+        const std::string said = update_ ? "The last Update Master Checklist was cut short."
+                                         : "The last Renumber Master Checklist did not finish."
+                                           "\n\rNothing was changed";
+        EXPECT_EQ(ui.LastText().rfind(said, 0), 0u) << ui.LastText();
+      }
     }
   }
 
@@ -189,7 +197,8 @@ class KilledMaintenance : public test::MaintenanceData {
 };
 
 TEST_F(KilledMaintenance, RenumberingKilledAfterEachStepNeverMisattributesASighting) {
-  RunAll({{"copied", 0},
+  RunAll({{"copy-made", 0},
+          {"copied", 0},
           {"master-new", 0},
           {"record", 1},
           {"sightings", 0},
@@ -216,7 +225,7 @@ TEST_F(KilledMaintenance, RenumberingKilledLastInTheRewriteNeverMisattributesASi
 
 TEST_F(KilledMaintenance, AnUpdateKilledAfterEachStepNeverMisattributesASighting) {
   update_ = true;
-  RunAll({{"copied", 0}, {"master-new", 0}, {"record", 1}, {"sightings", 0},
+  RunAll({{"copy-made", 0}, {"copied", 0}, {"master-new", 0}, {"record", 1}, {"sightings", 0},
           {"sightings-done", 0}, {"done", 0}});
 }
 

@@ -151,7 +151,8 @@ class KilledSightingRun : public test::MaintenanceData {
     RunWhole();
     if (HasFatalFailure()) return;
     std::vector<std::pair<std::string, int64_t>> points = {
-        {"copied", 0}, {"record", 1}, {"record", written_}, {"written", 0}, {"rebuilt", 0}};
+        {"started", 0}, {"copied", 0},  {"record", 1},
+        {"record", written_}, {"written", 0}, {"rebuilt", 0}};
     std::mt19937 random(2026 + static_cast<int>(operation));
     for (int i = 0; i < 8; ++i) points.emplace_back("record", 1 + random() % written_);
     points.emplace_back("done", 0);
@@ -161,6 +162,18 @@ class KilledSightingRun : public test::MaintenanceData {
       RunKilledAt(step, records);
       OpenAndCheck(step == "done");
       if (HasFatalFailure()) return;
+      // Stopped before its copies were whole: the next start names the run
+      // and says nothing changed.
+      if (step == "started") {
+        static const char* const kTitles[] = {"Certify Data Set Quality", "Mass Place Change",
+                                              "Nation / Continent Scan"};
+        EXPECT_EQ(ui.LastText().rfind(std::string("The last ") +
+                                          kTitles[static_cast<int>(operation)] +
+                                          " did not finish.\n\rNothing was changed",
+                                      0),
+                  0u)
+            << ui.LastText();
+      }
     }
   }
 
