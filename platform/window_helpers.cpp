@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/text/cp1252.h"
+#include "platform/typed_ahead_keys.h"
 
 namespace quillo {
 
@@ -237,6 +238,7 @@ void SetMainControl(QWidget* window, QWidget* control) {
 
 void BringToFront(QWidget* window) {
   if (!window || !window->isVisible()) return;
+  KeysFollowWindow(window);
   window->raise();
   window->activateWindow();
   QWidget* control = qobject_cast<QWidget*>(window->property(kMainControl).value<QObject*>());

@@ -17,23 +17,29 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "core/text/cp1252.h"
 #include "entry/windows/date_entry_form.h"
+#include "entry/windows/edit_form.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/bird_select_form.h"
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/message_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
+#include "reports/windows/list_crit_form.h"
+#include "reports/windows/list_form.h"
+#include "reports/windows/sequence_form.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typist.h"
 
 namespace quillo {
 namespace {
@@ -346,6 +352,253 @@ TEST_F(TypedAheadKeys, TheChoiceForASharedBandCodeNamesTheBandersBirdFirst) {
   EXPECT_EQ(offered, (std::vector<std::string>{"Northern Cardinal", "Northern Cassowary"}));
   EXPECT_EQ(chosen_row, 0);
   EXPECT_EQ(TopName().toStdString(), "Northern Cardinal");
+}
+
+// What a user does who waits for each window before typing on: the steps
+// run in turn from the event loop, each once its window is up.
+class Steps : public QObject {
+ public:
+  Steps() {
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
+    poll_.start(5);
+  }
+  void Then(std::function<bool()> ready, std::function<void()> act) {
+    steps_.push_back({std::move(ready), std::move(act)});
+  }
+  bool Done() const { return next_ == steps_.size(); }
+  size_t Reached() const { return next_; }
+
+ private:
+  void Poll() {
+    if (Done() || acting_ || !steps_[next_].first()) return;
+    acting_ = true;
+    // The step may open a window of its own and wait in it.
+    std::function<void()> act = steps_[next_++].second;
+    QTimer::singleShot(0, this, [this, act] {
+      act();
+      acting_ = false;
+    });
+  }
+  QTimer poll_;
+  std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps_;
+  size_t next_ = 0;
+  bool acting_ = false;
+};
+
+template <typename T>
+T* ModalUp() {
+  auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+  return window && window->isVisible() ? window : nullptr;
+}
+
+// A user who types at a typist's pace while the program works: enough
+// sightings that the work takes a while, and two data sets.
+class KeysAtATypistsPace : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    test::MakeHome(*home_ / "home", test::SampleHomeSources(300));
+    fs::copy(*home_ / "home" / "SAMPLE", *home_ / "home" / "ZEPHA", fs::copy_options::recursive);
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  void SetUp() override {
+    fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
+    window = test::OpenOverRealDialogs(state, real, names, dir / "home");
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override { test::CloseOverRealDialogs(window); }
+
+  ::testing::AssertionResult MainListHasTheKeys() {
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          return QGuiApplication::focusWindow() == window->windowHandle() &&
+                 QApplication::focusWidget() == window->MasterGrid;
+        },
+        2000));
+    if (QGuiApplication::focusWindow() != window->windowHandle())
+      return ::testing::AssertionFailure()
+             << "the keys go to " << WindowName(QGuiApplication::focusWindow());
+    if (QApplication::focusWidget() != window->MasterGrid)
+      return ::testing::AssertionFailure() << "the focus is elsewhere in the main window";
+    return ::testing::AssertionSuccess();
+  }
+
+  std::string TopName() const {
+    return FromCp1252(window->View().Top()->record.english_name).toStdString();
+  }
+
+  static test::TempDir* home_;
+  QApplication& app_ = test::EnsureQtApp();
+  test::TempDir dir;
+  AppState state;
+  QtUiServices real;
+  QtNameEntry names{real};
+  std::unique_ptr<TQloMain> window;
+};
+
+test::TempDir* KeysAtATypistsPace::home_ = nullptr;
+
+// Alt+F, the data set's number, and at once the keys for the main list:
+// every one of them works there, in the order typed, whether the number is
+// another data set or the one open.
+TEST_F(KeysAtATypistsPace, EveryKeyTypedThroughADataSetSwitchReachesTheMainList) {
+  using test::Keys;
+  using test::Text;
+  struct Case {
+    const char* name;
+    const char* item;  // the data set's key in the File menu
+    std::vector<test::Keystroke> keys;
+    int selected;     // the highlighted cell afterwards, or -1
+    const char* top;  // the bird at the top afterwards, or null
+  } cases[] = {
+      {"Down Down Down, to another data set", "2", Keys({"Down", "Down", "Down"}), 3, nullptr},
+      {"Down Down Down, to the data set open", "2", Keys({"Down", "Down", "Down"}), 3, nullptr},
+      {"a band code", "1", Keys({"/"}) + Text("NOCA") + Keys({"Return"}), -1, "Northern Cardinal"},
+      {"a Latin name to find", "1", Keys({"."}) + Text("/turdus mig") + Keys({"Return"}), -1,
+       "American Robin"},
+      {"a name to find", "2", Keys({"F9"}) + Text("robin") + Keys({"Return"}), -1,
+       "American Robin"},
+  };
+  TXWForm* busy = real.BusyWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int busy_shown = 0;
+    struct CountShows : QObject {
+      int* shown;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++*shown;
+        return false;
+      }
+    } counter;
+    counter.shown = &busy_shown;
+    busy->installEventFilter(&counter);
+    std::string said;
+    test::ModalAnswerer messages([&said](QWidget* modal) {
+      if (auto* message = qobject_cast<TQloMess*>(modal)) {
+        said = message->MessageLabel->text().toStdString();
+        message->MessOKBtn->click();
+      }
+    });
+    test::Typist typist;
+    typist.Type(Keys({"Alt+F", c.item}) + c.keys);
+    const bool done = QTest::qWaitFor(
+        [&] {
+          if (!typist.Typed() || busy->isVisible()) return false;
+          if (c.selected >= 0) return window->View().Selected() == c.selected;
+          return TopName() == c.top;
+        },
+        10000);
+    busy->removeEventFilter(&counter);
+    EXPECT_TRUE(done) << "highlight on cell " << window->View().Selected() << ", top bird "
+                      << TopName();
+    EXPECT_GT(busy_shown, 0) << "no busy window: no switch";
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(MainListHasTheKeys());
+    // Nothing typed went anywhere else meanwhile.
+    QTest::qWait(100);
+    if (c.selected >= 0) {
+      EXPECT_EQ(window->View().Selected(), c.selected);
+    }
+  }
+}
+
+// In the Sequence window, Enter and at once Down Down Alt+E: the listing
+// that comes up takes the Downs and edits the third record; the criteria
+// behind it take none of the keys.
+TEST_F(KeysAtATypistsPace, KeysTypedWhileAListingIsBuiltGoToTheListing) {
+  using test::Keys;
+  test::Typist typist;
+  TListCritform* criteria = nullptr;
+  QStringList criteria_before;
+  std::string edited_at;
+  bool listing_in_front = false;
+  Steps user;
+  user.Then([&] { return (criteria = ModalUp<TListCritform>()) != nullptr && typist.Typed(); },
+            [&] {
+              criteria_before = {criteria->SeasonBtn->isChecked() ? "seasonal" : "not seasonal"};
+              typist.Type(Keys({"Alt+L"}));
+            });
+  user.Then([&] { return ModalUp<TSequenceForm>() != nullptr && typist.Typed(); },
+            [&] {
+              typist.Type(Keys({"Return", "Down", "Down", "Alt+E"}));
+            });
+  user.Then([&] { return ModalUp<TEditForm>() != nullptr; },
+            [&] {
+              TListForm& listing = window->ListForm();
+              edited_at = listing.RecNumPanel->text().toStdString();
+              listing_in_front = listing.isVisible();
+              QTest::keyClick(ModalUp<TEditForm>(), Qt::Key_Escape);
+            });
+  user.Then([&] { return !ModalUp<TEditForm>() && window->ListForm().isVisible(); },
+            [&] { window->ListForm().close(); });
+  user.Then([&] { return ModalUp<TListCritform>() != nullptr; },
+            [&] {
+              EXPECT_EQ(QStringList{criteria->SeasonBtn->isChecked() ? "seasonal" : "not seasonal"},
+                        criteria_before);
+              QTest::keyClick(criteria, Qt::Key_Escape);
+            });
+  typist.Type(Keys({"Alt+L"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
+      << "stopped before step " << user.Reached() + 1;
+  EXPECT_TRUE(listing_in_front);
+  EXPECT_EQ(edited_at, "3");
+  EXPECT_TRUE(MainListHasTheKeys());
+}
+
+// "/ZZZZ Enter" and on at once while the program works, as if the band code
+// would be found: the message that it was not comes up when the typing is
+// done. The keys typed before it was up neither close it nor reach the main
+// list behind it (where Enter would record a sighting for the bird
+// highlighted); the first key typed once it is up closes it.
+TEST_F(KeysAtATypistsPace, AMessageIsClosedOnlyByAKeyTypedOnceItIsUp) {
+  using test::Keys;
+  using test::Text;
+  std::vector<std::string> opened;
+  struct Opened : QObject {
+    std::vector<std::string>* opened;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && watched->isWidgetType() &&
+          static_cast<QWidget*>(watched)->isWindow())
+        opened->push_back(watched->metaObject()->className());
+      return false;
+    }
+  } watch;
+  watch.opened = &opened;
+  qApp->installEventFilter(&watch);
+  window->View().SelectCell(2);  // a bird below the family heading
+  const int selected = window->View().Selected();
+  test::Typist typist;
+  std::string said;
+  bool up_after_the_typing = false;
+  Steps user;
+  user.Then([&] { return ModalUp<TQloMess>() != nullptr; },
+            [&] {
+              said = ModalUp<TQloMess>()->MessageLabel->text().toStdString();
+              // Whatever the window system still held has come in.
+              QTest::qWait(200);
+              up_after_the_typing = ModalUp<TQloMess>() != nullptr;
+              typist.Type(Keys({"Return"}));
+            });
+  typist.Type(Keys({"/"}) + Text("ZZZZ") + Keys({"Return", "Return"}) + Text("05") + Keys({"Tab"}) +
+              Text("19") + Keys({"Tab"}) + Text("25") + Keys({"Return"}) + Text("Plum") +
+              Keys({"Return"}));
+  // The program works meanwhile, letting only paints and timers run.
+  real.WaitOn();
+  while (!typist.Typed()) real.ProcessPendingEvents();
+  real.WaitOff();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return user.Done() && typist.Typed() && !ModalUp<QWidget>(); }, 20000));
+  QTest::qWait(100);
+  qApp->removeEventFilter(&watch);
+  EXPECT_TRUE(up_after_the_typing);
+  EXPECT_NE(said.find("No such band code"), std::string::npos) << said;
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "quillo::TDateEntryForm"), 0);
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "quillo::TQloMess"), 1);
+  EXPECT_EQ(window->View().Selected(), selected);
+  EXPECT_TRUE(MainListHasTheKeys());
 }
 
 }  // namespace
