@@ -1,5 +1,6 @@
 #include "platform/typed_ahead_keys.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -67,6 +68,13 @@ bool HoldsKeys(const QWidget* window) {
   return window && window->property(kHoldsKeys).toBool();
 }
 
+bool ButtonGoingDown(const QWidget* window) {
+  const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+  return std::any_of(buttons.begin(), buttons.end(), [window](const QAbstractButton* button) {
+    return button->isDown() && button->window() == window;
+  });
+}
+
 QWidget* WidgetOf(const QWindow* window) {
   const QWidgetList windows = QApplication::topLevelWidgets();
   const auto it = std::find_if(windows.begin(), windows.end(), [window](const QWidget* widget) {
@@ -75,13 +83,19 @@ QWidget* WidgetOf(const QWindow* window) {
   return it == windows.end() ? nullptr : *it;
 }
 
+// Besides the characters, the keys a field or a list takes.
+constexpr Qt::Key kEditingKeys[] = {
+    Qt::Key_Backspace, Qt::Key_Return,   Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Up,
+    Qt::Key_Down,      Qt::Key_Left,     Qt::Key_Right, Qt::Key_Home,   Qt::Key_End,
+    Qt::Key_PageUp,    Qt::Key_PageDown, Qt::Key_Tab,   Qt::Key_Delete};
+
 // The keys a window that opens in front of the one that had the keys may be
 // sent before the window system gives it the keys: what a field takes as
-// typed (letters, digits, the characters typed without Shift, Space,
-// Backspace, Enter, Esc) and the keys that move in a list. The window
-// beneath has shortcuts of its own on Alt, Ctrl and the function keys, so
-// those are left to the window system. (Characters typed with Shift other
-// than capitals can't be told apart here from the key beneath them.)
+// typed (letters, digits, the characters typed without Shift, Space) and
+// the editing keys. The window beneath has shortcuts of its own on Alt,
+// Ctrl and the function keys, so those are left to the window system.
+// (Characters typed with Shift other than capitals can't be told apart here
+// from the key beneath them.)
 QList<QKeySequence> CaughtKeys() {
   QList<QKeySequence> keys;
   for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
@@ -93,10 +107,7 @@ QList<QKeySequence> CaughtKeys() {
                   int(Qt::Key_5), int(Qt::Key_6), int(Qt::Key_7), int(Qt::Key_8), int(Qt::Key_9),
                   int(Qt::Key_Period), int(Qt::Key_Slash), int(Qt::Key_Minus), int(Qt::Key_Enter)})
     keys << QKeySequence(Qt::KeypadModifier | Qt::Key(key));
-  for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Up,
-                      Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
-                      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Tab, Qt::Key_Delete})
-    keys << QKeySequence(key);
+  for (Qt::Key key : kEditingKeys) keys << QKeySequence(key);
   keys << QKeySequence(Qt::SHIFT | Qt::Key_Backtab);
   return keys;
 }
@@ -107,25 +118,7 @@ bool IsCaughtKey(int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Backtab) return true;
   if (modifiers & Qt::ShiftModifier) return false;
   if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) return true;
-  switch (key) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Tab:
-    case Qt::Key_Delete:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kEditingKeys), std::end(kEditingKeys), key) != std::end(kEditingKeys);
 }
 
 // The character a caught key types.
@@ -332,8 +325,9 @@ class KeyKeeper : public QObject {
     if (!catching_ || sequence.isEmpty() || draining_) return;
     // Typed for its field. A window without one to type into (a list of
     // choices) takes nothing typed before it had the keys; the key is gone,
-    // as the window system would have it.
-    if (!TakesTyping(catching_->focusWidget())) return;
+    // as the window system would have it. Behind keys kept, it keeps its
+    // place among them.
+    if (keys_.empty() && !TakesTyping(catching_->focusWidget())) return;
     const int key = sequence[0].key();
     const Qt::KeyboardModifiers modifiers =
         sequence[0].keyboardModifiers() & (Qt::ShiftModifier | Qt::KeypadModifier);
@@ -390,7 +384,9 @@ class KeyKeeper : public QObject {
       } else {
         QWidget* front = Front();
         if (!front) return;
-        if (!front->isEnabled()) {
+        // A button its letter pressed clicks a moment later: what it opens
+        // takes the keys that follow.
+        if (!front->isEnabled() || ButtonGoingDown(front)) {
           retry_.start(kRetryMs);
           return;
         }
@@ -408,7 +404,15 @@ class KeyKeeper : public QObject {
       }
       const TypedKey typed = keys_.front();
       keys_.pop_front();
+      QPointer<QWindow> receiver(to);
       HandOn(to, typed);
+      if (!receiver || !receiver->isVisible()) {
+        // The key closed its window. The program carries on from there (a
+        // dialog's caller, work that opens the next window) once this
+        // returns: the next key waits for it.
+        retry_.start(0);
+        return;
+      }
     }
     asked_ = nullptr;
     waited_out_ = false;

@@ -507,45 +507,55 @@ TEST_F(KeysAtATypistsPace, EveryKeyTypedThroughADataSetSwitchReachesTheMainList)
 
 // In the Sequence window, Enter and at once Down Down Alt+E: the listing
 // that comes up takes the Downs and edits the third record; the criteria
-// behind it take none of the keys.
+// behind it take none of the keys (their Alt+E is Seasonal). The same when
+// all of it, from List Records on, is typed while a data-set switch runs.
 TEST_F(KeysAtATypistsPace, KeysTypedWhileAListingIsBuiltGoToTheListing) {
   using test::Keys;
-  test::Typist typist;
-  TListCritform* criteria = nullptr;
-  QStringList criteria_before;
-  std::string edited_at;
-  bool listing_in_front = false;
-  Steps user;
-  user.Then([&] { return (criteria = ModalUp<TListCritform>()) != nullptr && typist.Typed(); },
-            [&] {
-              criteria_before = {criteria->SeasonBtn->isChecked() ? "seasonal" : "not seasonal"};
-              typist.Type(Keys({"Alt+L"}));
-            });
-  user.Then([&] { return ModalUp<TSequenceForm>() != nullptr && typist.Typed(); },
-            [&] {
-              typist.Type(Keys({"Return", "Down", "Down", "Alt+E"}));
-            });
-  user.Then([&] { return ModalUp<TEditForm>() != nullptr; },
-            [&] {
-              TListForm& listing = window->ListForm();
-              edited_at = listing.RecNumPanel->text().toStdString();
-              listing_in_front = listing.isVisible();
-              QTest::keyClick(ModalUp<TEditForm>(), Qt::Key_Escape);
-            });
-  user.Then([&] { return !ModalUp<TEditForm>() && window->ListForm().isVisible(); },
-            [&] { window->ListForm().close(); });
-  user.Then([&] { return ModalUp<TListCritform>() != nullptr; },
-            [&] {
-              EXPECT_EQ(QStringList{criteria->SeasonBtn->isChecked() ? "seasonal" : "not seasonal"},
-                        criteria_before);
-              QTest::keyClick(criteria, Qt::Key_Escape);
-            });
-  typist.Type(Keys({"Alt+L"}));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
-      << "stopped before step " << user.Reached() + 1;
-  EXPECT_TRUE(listing_in_front);
-  EXPECT_EQ(edited_at, "3");
-  EXPECT_TRUE(MainListHasTheKeys());
+  struct Case {
+    const char* name;
+    std::vector<test::Keystroke> at_once;
+    bool waits_for_each_window;
+  } cases[] = {
+      {"in the Sequence window once it is up", Keys({"Alt+L"}), true},
+      {"all of it while a data-set switch runs",
+       Keys({"Alt+F", "2", "Alt+L", "Alt+L", "Return", "Down", "Down", "Alt+E"}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Typist typist;
+    std::string edited_at;
+    bool listing_in_front = false;
+    bool seasonal = true;
+    Steps user;
+    if (c.waits_for_each_window) {
+      user.Then([&] { return ModalUp<TListCritform>() != nullptr && typist.Typed(); },
+                [&] { typist.Type(Keys({"Alt+L"})); });
+      user.Then([&] { return ModalUp<TSequenceForm>() != nullptr && typist.Typed(); },
+                [&] { typist.Type(Keys({"Return", "Down", "Down", "Alt+E"})); });
+    }
+    user.Then([&] { return ModalUp<TEditForm>() != nullptr; },
+              [&] {
+                TListForm& listing = window->ListForm();
+                edited_at = listing.RecNumPanel->text().toStdString();
+                listing_in_front = listing.isVisible();
+                QTest::keyClick(ModalUp<TEditForm>(), Qt::Key_Escape);
+              });
+    user.Then([&] { return !ModalUp<TEditForm>() && window->ListForm().isVisible(); },
+              [&] { window->ListForm().close(); });
+    user.Then([&] { return ModalUp<TListCritform>() != nullptr; },
+              [&] {
+                TListCritform* criteria = ModalUp<TListCritform>();
+                seasonal = criteria->SeasonBtn->isChecked();
+                QTest::keyClick(criteria, Qt::Key_Escape);
+              });
+    typist.Type(c.at_once);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
+        << "stopped before step " << user.Reached() + 1;
+    EXPECT_TRUE(listing_in_front);
+    EXPECT_EQ(edited_at, "3");
+    EXPECT_FALSE(seasonal);
+    EXPECT_TRUE(MainListHasTheKeys());
+  }
 }
 
 // "/ZZZZ Enter" and on at once while the program works, as if the band code
