@@ -59,11 +59,6 @@ bool TakesKeys(const QWidget* widget) {
   return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog);
 }
 
-bool TakesTyping(const QWidget* control) {
-  return control && control->isVisible() && control->isEnabled() &&
-         control->testAttribute(Qt::WA_InputMethodEnabled);
-}
-
 bool HoldsKeys(const QWidget* window) {
   return window && window->property(kHoldsKeys).toBool();
 }
@@ -323,11 +318,6 @@ class KeyKeeper : public QObject {
 
   void Caught(const QKeySequence& sequence) {
     if (!catching_ || sequence.isEmpty() || draining_) return;
-    // Typed for its field. A window without one to type into (a list of
-    // choices) takes nothing typed before it had the keys; the key is gone,
-    // as the window system would have it. Behind keys kept, it keeps its
-    // place among them.
-    if (keys_.empty() && !TakesTyping(catching_->focusWidget())) return;
     const int key = sequence[0].key();
     const Qt::KeyboardModifiers modifiers =
         sequence[0].keyboardModifiers() & (Qt::ShiftModifier | Qt::KeypadModifier);

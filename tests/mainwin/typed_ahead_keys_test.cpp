@@ -31,8 +31,11 @@
 #include "mainwin/dialogs/message_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
+#include "reports/windows/column_form.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/rpt_crit_form.h"
 #include "reports/windows/sequence_form.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
@@ -531,7 +534,9 @@ TEST_F(KeysAtATypistsPace, KeysTypedWhileAListingIsBuiltGoToTheListing) {
       user.Then([&] { return ModalUp<TListCritform>() != nullptr && typist.Typed(); },
                 [&] { typist.Type(Keys({"Alt+L"})); });
       user.Then([&] { return ModalUp<TSequenceForm>() != nullptr && typist.Typed(); },
-                [&] { typist.Type(Keys({"Return", "Down", "Down", "Alt+E"})); });
+                [&] {
+                  typist.Type(Keys({"Return", "Down", "Down", "Alt+E"}));
+                });
     }
     user.Then([&] { return ModalUp<TEditForm>() != nullptr; },
               [&] {
@@ -548,9 +553,20 @@ TEST_F(KeysAtATypistsPace, KeysTypedWhileAListingIsBuiltGoToTheListing) {
                 seasonal = criteria->SeasonBtn->isChecked();
                 QTest::keyClick(criteria, Qt::Key_Escape);
               });
+    // Keys that went astray leave some window open: after a while each is
+    // left, so the test ends and says so.
+    QTimer deadline;
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+      deadline.setInterval(100);
+      if (QWidget* stuck = ModalUp<QWidget>(); stuck && !qobject_cast<TEditForm*>(stuck))
+        QTest::keyClick(stuck, Qt::Key_Escape);
+      if (window->ListForm().isVisible() && !ModalUp<TEditForm>()) window->ListForm().close();
+    });
+    deadline.start(10000);
     typist.Type(c.at_once);
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
         << "stopped before step " << user.Reached() + 1;
+    deadline.stop();
     EXPECT_TRUE(listing_in_front);
     EXPECT_EQ(edited_at, "3");
     EXPECT_FALSE(seasonal);
@@ -608,6 +624,65 @@ TEST_F(KeysAtATypistsPace, AMessageIsClosedOnlyByAKeyTypedOnceItIsUp) {
   EXPECT_EQ(std::count(opened.begin(), opened.end(), "quillo::TDateEntryForm"), 0);
   EXPECT_EQ(std::count(opened.begin(), opened.end(), "quillo::TQloMess"), 1);
   EXPECT_EQ(window->View().Selected(), selected);
+  EXPECT_TRUE(MainListHasTheKeys());
+}
+
+// A report for the viewer (Alt+R in the criteria, Alt+V in the print
+// options), and Esc typed while it is made: the viewer that comes up when
+// it is done takes the Esc; the windows behind it take none of it.
+TEST_F(KeysAtATypistsPace, KeysTypedWhileAReportIsMadeGoToItsViewer) {
+  using test::Keys;
+  test::Typist typist;
+  int viewers_shown = 0;
+  bool waiting_for_the_work = false;
+  struct Watch : QObject {
+    std::function<void(QObject*)> shown;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show) shown(watched);
+      return false;
+    }
+  } watch;
+  watch.shown = [&](QObject* shown) {
+    if (qobject_cast<TColumnForm*>(shown)) ++viewers_shown;
+    // The report is being made: Esc now.
+    if (waiting_for_the_work && shown == real.BusyWindow()) {
+      waiting_for_the_work = false;
+      typist.Type(Keys({"Escape"}));
+    }
+  };
+  qApp->installEventFilter(&watch);
+  bool criteria_back = false;
+  Steps user;
+  user.Then([&] { return ModalUp<TRptCritForm>() != nullptr && typist.Typed(); },
+            [&] { typist.Type(Keys({"Alt+R"})); });
+  user.Then([&] { return ModalUp<TPrintOptForm>() != nullptr && typist.Typed(); },
+            [&] {
+              waiting_for_the_work = true;
+              typist.Type(Keys({"Alt+V"}));
+            });
+  user.Then(
+      [&] { return viewers_shown > 0 && typist.Typed() && ModalUp<TRptCritForm>() != nullptr; },
+      [&] {
+        criteria_back = true;
+        QTest::keyClick(ModalUp<TRptCritForm>(), Qt::Key_Escape);
+      });
+  // A viewer the Esc did not reach is left after a while, so a failure ends.
+  bool left_by_the_test = false;
+  test::ModalAnswerer stuck([&](QWidget* modal) {
+    if (qobject_cast<TColumnForm*>(modal))
+      QTimer::singleShot(3000, modal, [modal, &left_by_the_test] {
+        left_by_the_test = true;
+        static_cast<QDialog*>(modal)->reject();
+      });
+  });
+  window->findChild<QAction*>("SpeciesSeen")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
+      << "stopped before step " << user.Reached() + 1;
+  qApp->removeEventFilter(&watch);
+  EXPECT_FALSE(waiting_for_the_work) << "no busy window while the report was made";
+  EXPECT_EQ(viewers_shown, 1);
+  EXPECT_FALSE(left_by_the_test) << "the Esc typed did not close the viewer";
+  EXPECT_TRUE(criteria_back);
   EXPECT_TRUE(MainListHasTheKeys());
 }
 
