@@ -155,13 +155,15 @@ class TypedAheadKeys : public ::testing::Test {
   static void TearDownTestSuite() { delete home_; }
 
   void SetUp() override {
-    fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
+    fs::copy(Home(), dir / "home", fs::copy_options::recursive);
     window = test::OpenOverRealDialogs(state, real, names, dir / "home");
     ASSERT_NE(window, nullptr);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
   void TearDown() override { test::CloseOverRealDialogs(window); }
+  // The program folder each test opens a copy of.
+  virtual fs::path Home() const { return *home_ / "home"; }
 
   // The main list has the keys: its window is the one the window system
   // sends them to, and the list is where they go.
@@ -396,7 +398,7 @@ T* ModalUp() {
 
 // A user who types at a typist's pace while the program works: enough
 // sightings that the work takes a while, and two data sets.
-class KeysAtATypistsPace : public ::testing::Test {
+class KeysAtATypistsPace : public TypedAheadKeys {
  protected:
   static void SetUpTestSuite() {
     home_ = new test::TempDir;
@@ -404,42 +406,9 @@ class KeysAtATypistsPace : public ::testing::Test {
     fs::copy(*home_ / "home" / "SAMPLE", *home_ / "home" / "ZEPHA", fs::copy_options::recursive);
   }
   static void TearDownTestSuite() { delete home_; }
-
-  void SetUp() override {
-    fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
-    window = test::OpenOverRealDialogs(state, real, names, dir / "home");
-    ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override { test::CloseOverRealDialogs(window); }
-
-  ::testing::AssertionResult MainListHasTheKeys() {
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-          return QGuiApplication::focusWindow() == window->windowHandle() &&
-                 QApplication::focusWidget() == window->MasterGrid;
-        },
-        2000));
-    if (QGuiApplication::focusWindow() != window->windowHandle())
-      return ::testing::AssertionFailure()
-             << "the keys go to " << WindowName(QGuiApplication::focusWindow());
-    if (QApplication::focusWidget() != window->MasterGrid)
-      return ::testing::AssertionFailure() << "the focus is elsewhere in the main window";
-    return ::testing::AssertionSuccess();
-  }
-
-  std::string TopName() const {
-    return FromCp1252(window->View().Top()->record.english_name).toStdString();
-  }
+  fs::path Home() const override { return *home_ / "home"; }
 
   static test::TempDir* home_;
-  QApplication& app_ = test::EnsureQtApp();
-  test::TempDir dir;
-  AppState state;
-  QtUiServices real;
-  QtNameEntry names{real};
-  std::unique_ptr<TQloMain> window;
 };
 
 test::TempDir* KeysAtATypistsPace::home_ = nullptr;
@@ -496,7 +465,7 @@ TEST_F(KeysAtATypistsPace, EveryKeyTypedThroughADataSetSwitchReachesTheMainList)
         10000);
     busy->removeEventFilter(&counter);
     EXPECT_TRUE(done) << "highlight on cell " << window->View().Selected() << ", top bird "
-                      << TopName();
+                      << TopName().toStdString();
     EXPECT_GT(busy_shown, 0) << "no busy window: no switch";
     EXPECT_EQ(said, "");
     EXPECT_TRUE(MainListHasTheKeys());
