@@ -1044,7 +1044,10 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
   hooks.ShowList = [this] { ShowOpenedList(); };
   hooks.EnableWindow = [this](bool enabled) {
     setEnabled(enabled);
-    QCoreApplication::processEvents();
+    // Drawn as it now is. Keys typed meanwhile wait for the data set to be
+    // open: taken now, they would reach a window that takes none, or work
+    // on the list that the opening is about to fill again.
+    LetPendingEventsRun();
   };
   hooks.ShowModeTitle = [this] {
     SetScrollRange();

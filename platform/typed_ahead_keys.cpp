@@ -1,6 +1,10 @@
 #include "platform/typed_ahead_keys.h"
 
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -11,11 +15,37 @@
 #include <QWindow>
 #include <algorithm>
 #include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/window_helpers.h"
 
+// Qt's own entry for a key the window system hands to a window (its test
+// library types through it too): the key goes through the shortcuts, the
+// open menu and the modal windows exactly as a typed one does.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
+                                    Qt::KeyboardModifiers modifiers,
+                                    const QString& text = QString(), bool autorepeat = false,
+                                    ushort count = 1);
+
 namespace quillo {
 namespace {
+
+constexpr char kHoldsKeys[] = "quilloHoldsKeysWhileUp";
+
+// How long kept keys wait for the window system to give the keys to the
+// window in front before they are handed to it all the same.
+constexpr int kFocusWaitMs = 300;
+
+// How soon kept keys are tried again while the program still works.
+constexpr int kRetryMs = 10;
+
+// A window the window system makes active within this long of the program
+// putting another in front is handing the keys back where they were (a
+// desktop does so when a dialog closes just before a window opens); later,
+// it is the user's own choice of window.
+constexpr qint64 kSettleMs = 500;
 
 struct TypedKey {
   int key;
@@ -23,34 +53,45 @@ struct TypedKey {
   QString text;
 };
 
-bool TakesTyping(const QWidget* control) {
-  return control && control->isVisible() && control->isEnabled() &&
-         control->testAttribute(Qt::WA_InputMethodEnabled);
+// Windows and dialogs; menus, tips and the like come and go without the keys.
+bool TakesKeys(const QWidget* widget) {
+  const Qt::WindowType type = widget->windowType();
+  return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog);
 }
 
-// A control of `window` itself (not of a window it owns) takes typing.
-bool HasField(const QWidget* window) {
-  const QList<QWidget*> controls = window->findChildren<QWidget*>();
-  return std::any_of(controls.begin(), controls.end(), [window](const QWidget* control) {
-    return control->window() == window && control->testAttribute(Qt::WA_InputMethodEnabled);
+bool HoldsKeys(const QWidget* window) {
+  return window && window->property(kHoldsKeys).toBool();
+}
+
+bool ButtonGoingDown(const QWidget* window) {
+  const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+  return std::any_of(buttons.begin(), buttons.end(), [window](const QAbstractButton* button) {
+    return button->isDown() && button->window() == window;
   });
 }
 
-// What a field takes as typed: letters, digits, the characters typed
-// without Shift, Space, Backspace, Enter and Esc. (Characters typed with
-// Shift other than capitals can't be told apart here from the key beneath
-// them, so they are left to the window system.)
-bool IsTyping(int key, Qt::KeyboardModifiers modifiers) {
-  if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-  if (letter) return true;
-  if (modifiers & Qt::ShiftModifier) return false;
-  if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) return true;
-  return key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter ||
-         key == Qt::Key_Escape;
+QWidget* WidgetOf(const QWindow* window) {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const auto it = std::find_if(windows.begin(), windows.end(), [window](const QWidget* widget) {
+    return widget->windowHandle() == window;
+  });
+  return it == windows.end() ? nullptr : *it;
 }
 
-QList<QKeySequence> TypingKeys() {
+// Besides the characters, the keys a field or a list takes.
+constexpr Qt::Key kEditingKeys[] = {
+    Qt::Key_Backspace, Qt::Key_Return,   Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Up,
+    Qt::Key_Down,      Qt::Key_Left,     Qt::Key_Right, Qt::Key_Home,   Qt::Key_End,
+    Qt::Key_PageUp,    Qt::Key_PageDown, Qt::Key_Tab,   Qt::Key_Delete};
+
+// The keys a window that opens in front of the one that had the keys may be
+// sent before the window system gives it the keys: what a field takes as
+// typed (letters, digits, the characters typed without Shift, Space) and
+// the editing keys. The window beneath has shortcuts of its own on Alt,
+// Ctrl and the function keys, so those are left to the window system.
+// (Characters typed with Shift other than capitals can't be told apart here
+// from the key beneath them.)
+QList<QKeySequence> CaughtKeys() {
   QList<QKeySequence> keys;
   for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
     if (key >= 'a' && key <= 'z') continue;  // no key codes of their own
@@ -61,12 +102,21 @@ QList<QKeySequence> TypingKeys() {
                   int(Qt::Key_5), int(Qt::Key_6), int(Qt::Key_7), int(Qt::Key_8), int(Qt::Key_9),
                   int(Qt::Key_Period), int(Qt::Key_Slash), int(Qt::Key_Minus), int(Qt::Key_Enter)})
     keys << QKeySequence(Qt::KeypadModifier | Qt::Key(key));
-  keys << QKeySequence(Qt::Key_Backspace) << QKeySequence(Qt::Key_Return)
-       << QKeySequence(Qt::Key_Enter) << QKeySequence(Qt::Key_Escape);
+  for (Qt::Key key : kEditingKeys) keys << QKeySequence(key);
+  keys << QKeySequence(Qt::SHIFT | Qt::Key_Backtab);
   return keys;
 }
 
-// The character a key of TypingKeys() types.
+bool IsCaughtKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return true;
+  if (key == Qt::Key_Backtab) return true;
+  if (modifiers & Qt::ShiftModifier) return false;
+  if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) return true;
+  return std::find(std::begin(kEditingKeys), std::end(kEditingKeys), key) != std::end(kEditingKeys);
+}
+
+// The character a caught key types.
 QString TextOf(int key, Qt::KeyboardModifiers modifiers) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z)
     return QString(QChar(modifiers & Qt::ShiftModifier ? key : key - Qt::Key_A + 'a'));
@@ -79,223 +129,345 @@ QString TextOf(int key, Qt::KeyboardModifiers modifiers) {
       return QStringLiteral("\r");
     case Qt::Key_Escape:
       return QString(QChar(0x1b));
+    case Qt::Key_Tab:
+      return QStringLiteral("\t");
     default:
       return {};
   }
 }
 
-class TypedAheadKeys : public QObject {
+class KeyKeeper : public QObject {
  public:
-  static TypedAheadKeys& Instance() {
-    static QPointer<TypedAheadKeys> instance;
-    if (!instance) instance = new TypedAheadKeys;
-    return *instance;
+  static KeyKeeper* Current() { return instance_; }
+
+  static KeyKeeper& Instance() {
+    if (!instance_) instance_ = new KeyKeeper;
+    return *instance_;
   }
 
-  void PassOn(const QKeyEvent& event, QWidget* from) {
-    if (keys_.empty()) {
-      for_ = nullptr;
-      for_needs_field_ = false;
-      only_for_ = false;
-    }
-    from_ = from;
-    keys_.push_back({event.key(), event.modifiers(), event.text()});
+  void Keep(const TypedKey& key) {
+    keys_.push_back(key);
     Deliver();
   }
 
+  void Follow(QWidget* window) {
+    if (!window || !TakesKeys(window) || HoldsKeys(window)) return;
+    Remember(window);
+    changed_front_.start();
+  }
+
+  void DropPending() {
+    keys_.clear();
+    if (draining_) return;
+    draining_ = true;
+    // The window system hands over what it holds (the input typed while
+    // the work ran, and what it has not yet passed on), and it is dropped.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+      dispatcher->wakeUp();
+    QGuiApplication::sync();
+    draining_ = false;
+    keys_.clear();
+  }
+
+  // Work lets events run: nothing kept is handed on meanwhile.
+  void Pump(QEventLoop::ProcessEventsFlags more) {
+    ++pumping_;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | more);
+    --pumping_;
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == catcher_ && event->type() == QEvent::Shortcut) {
-      Caught(static_cast<QShortcutEvent*>(event)->key());
-      return true;
-    }
-    if (!watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
-      case QEvent::Show:
-        if (widget->isWindow()) Shown(widget);
-        break;
-      case QEvent::Hide:
-        if (widget->isWindow() && !event->spontaneous()) Hidden(widget);
-        break;
-      case QEvent::ShortcutOverride: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // While a window opens, typing that reaches any window as it
-        // should is that window's, not the catcher's: the catcher only
-        // takes what the window system sends to a blocked window.
-        const bool typing_while_opening = catcher_ && IsTyping(key->key(), key->modifiers());
-        // Behind kept keys, a key may work no shortcut before they are in.
-        const bool behind_kept =
-            !keys_.empty() && event->spontaneous() && widget->window() == Ready();
-        if (typing_while_opening || behind_kept) {
-          event->accept();
+      case QEvent::Shortcut:
+        if (watched == catcher_) {
+          Caught(static_cast<QShortcutEvent*>(event)->key());
           return true;
         }
-        break;
-      }
+        // A key handed on here worked a shortcut: the keys that come
+        // from now on are the window system's.
+        injecting_.reset();
+        return false;
+      case QEvent::Show:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+          Shown(static_cast<QWidget*>(watched));
+        return false;
+      case QEvent::Hide:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            !event->spontaneous())
+          Hidden(static_cast<QWidget*>(watched));
+        return false;
+      case QEvent::WindowActivate:
+        if (watched->isWidgetType() && event->spontaneous())
+          Activated(static_cast<QWidget*>(watched));
+        return false;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        if (!watched->isWindowType() || !event->spontaneous()) return false;
+        // A click made before a message came up is as stale as a key.
+        if (draining_) return true;
+        // The window the user clicks is the one the keys are for.
+        if (event->type() == QEvent::MouseButtonPress)
+          if (QWidget* window = WidgetOf(static_cast<QWindow*>(watched)); Candidate(window))
+            Follow(window);
+        return false;
+      case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        // A key the window system brings while kept keys wait for the same
-        // window goes in behind them.
-        if (!keys_.empty() && event->spontaneous() && widget->window() == Ready()) {
-          if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            keys_.push_back({key->key(), key->modifiers(), key->text()});
-            // Typed once the window had the keys: what follows an Enter that
-            // closes it is for the window beneath.
-            only_for_ = false;
-            Deliver();
+        if (watched->isWindowType() && event->spontaneous())
+          return KeyAtWindow(static_cast<QWindow*>(watched), static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::ShortcutOverride && catcher_) {
+          // A key sent straight to a control of a window that is not
+          // blocked is that control's: the catcher takes only what the
+          // window system sends to a blocked window.
+          auto* key = static_cast<QKeyEvent*>(event);
+          if (IsCaughtKey(key->key(), key->modifiers())) {
+            key->accept();
+            return true;
           }
-          return true;
         }
-        break;
+        return false;
       default:
-        break;
+        return false;
     }
-    return false;
   }
 
  private:
-  TypedAheadKeys() : QObject(qApp) {
+  enum class Route { kPass, kKeep, kDrop };
+
+  KeyKeeper() : QObject(qApp) {
     qApp->installEventFilter(this);
+    changed_front_.start();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-      if (opening_ && focus && focus == opening_->windowHandle()) StopCatching();
-      // After the window's own work on getting the keys (a field that selects
-      // its text), so the kept keys come after it.
-      if (!keys_.empty()) QTimer::singleShot(0, this, [this] { Deliver(); });
+      if (catching_ && focus && focus == catching_->windowHandle()) StopCatching();
+      if (!keys_.empty()) retry_.start(0);
     });
+    focus_wait_.setSingleShot(true);
+    connect(&focus_wait_, &QTimer::timeout, this, [this] {
+      waited_out_ = true;
+      retry_.start(0);
+    });
+    // Kept keys go when the program is back waiting for the user; a timer
+    // that fires while work lets events run tries again a moment later.
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, [this] { Deliver(); });
   }
 
-  // A window shows in front of the others: until it has the keys, what is
-  // typed for the window beneath is caught for it.
+  // The window the keys are for: the one put in front last that is still
+  // up and not blocked by a modal window.
+  QWidget* Front() const {
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+      if (*it && (*it)->isVisible() && !BlockedByModal(*it)) return *it;
+    return nullptr;
+  }
+
+  bool Candidate(const QWidget* window) const {
+    return window && window->isVisible() && TakesKeys(window) && !HoldsKeys(window) &&
+           !BlockedByModal(window);
+  }
+
+  // The program is at work: the busy window is up, or work lets events
+  // run.
+  bool Working() const { return (busy_ && busy_->isVisible()) || pumping_ > 0; }
+
+  void Remember(QWidget* window) {
+    std::erase_if(history_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    history_.push_back(window);
+  }
+
   void Shown(QWidget* window) {
-    const Qt::WindowType type = window->windowType();
-    if (type != Qt::Window && type != Qt::Dialog) return;
-    if (window->testAttribute(Qt::WA_ShowWithoutActivating) || !window->isModal()) return;
-    // Questions, messages and the busy window take no typing ahead.
-    if (!HasField(window)) return;
-    // Kept keys that opened it (Enter, "/") are typed for its field.
-    if (!keys_.empty() && delivering_ > 0) {
-      for_ = window;
-      for_needs_field_ = true;
-      only_for_ = false;
+    if (HoldsKeys(window)) {
+      busy_ = window;
+      return;
     }
+    if (!TakesKeys(window) || window->testAttribute(Qt::WA_ShowWithoutActivating)) return;
+    Follow(window);
     StopCatching();
-    opening_ = window;
-    // A shortcut of the opening window that holds for the whole program is
-    // the one thing Qt still consults for a key sent to a window it blocks.
-    catcher_ = new QShortcut(window);
-    catcher_->setContext(Qt::ApplicationShortcut);
-    catcher_->setKeys(TypingKeys());
+    if (window->isModal()) StartCatching(window);
   }
 
   void Hidden(QWidget* window) {
-    if (window == opening_) StopCatching();
-    if (window != for_) return;
-    if (only_for_) {
-      // Closed before its field had what was typed for it: those keys
-      // mean nothing to any other window.
-      keys_.clear();
-    }
-    // Else its field took what was typed for it (an Enter among the keys
-    // closed it): the rest goes to the window that has the keys next.
-    for_ = nullptr;
-    for_needs_field_ = false;
-    only_for_ = false;
+    if (window == catching_) StopCatching();
+    // Nothing left up to take them.
+    if (!Front() && !(busy_ && busy_->isVisible())) keys_.clear();
+  }
+
+  void Activated(QWidget* window) {
+    if (window == Front() || !Candidate(window)) return;
+    if (changed_front_.elapsed() < kSettleMs) return;
+    Follow(window);
+  }
+
+  // Keys typed before a modal window opening in front has the keys go to
+  // the window that had them, which the modal window blocks: the window
+  // system then drops them. A shortcut of the opening window that holds
+  // for the whole program is the one thing that still sees them.
+  void StartCatching(QWidget* window) {
+    catching_ = window;
+    catcher_ = new QShortcut(window);
+    catcher_->setContext(Qt::ApplicationShortcut);
+    catcher_->setKeys(CaughtKeys());
   }
 
   void StopCatching() {
     delete catcher_;
     catcher_ = nullptr;
-    opening_ = nullptr;
+    catching_ = nullptr;
   }
 
-  // A key the window system sent to a window blocked by `opening_`.
   void Caught(const QKeySequence& sequence) {
-    if (!opening_ || sequence.isEmpty()) return;
-    // A question or a list takes no typing ahead; the key is gone, as it
-    // would be without this.
-    if (!TakesTyping(opening_->focusWidget())) return;
-    if (for_ != opening_) {
-      only_for_ = keys_.empty();
-      for_ = opening_;
-      for_needs_field_ = true;
-    }
+    if (!catching_ || sequence.isEmpty() || draining_) return;
     const int key = sequence[0].key();
-    // The key event's own modifiers (Shift for a capital) are the
-    // application's while the key is handled.
     const Qt::KeyboardModifiers modifiers =
-        QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::KeypadModifier);
-    keys_.push_back({key, modifiers, TextOf(key, modifiers)});
+        sequence[0].keyboardModifiers() & (Qt::ShiftModifier | Qt::KeypadModifier);
+    Keep({key, modifiers, TextOf(key, modifiers)});
   }
 
-  // The window to take the kept keys now, or null.
-  QWidget* Ready() const {
-    QWidget* window = for_ ? for_.data() : QApplication::activeWindow();
-    if (!window || window == from_ || !window->isVisible() || !window->isEnabled()) return nullptr;
-    if (QGuiApplication::focusWindow() != window->windowHandle() || BlockedByModal(window))
-      return nullptr;
-    // Keys passed on by the busy window wait while a question stands in
-    // front of the window they were typed for.
-    if (!for_ && window->isModal() && !TakesTyping(QApplication::focusWidget())) return nullptr;
-    return window;
+  Route RouteOf(QWidget* target) const {
+    if (draining_) return Route::kDrop;
+    // An open menu takes the keys itself, after those kept.
+    if (QApplication::activePopupWidget()) return keys_.empty() ? Route::kPass : Route::kKeep;
+    if (busy_ && busy_->isVisible()) return target == busy_ ? Route::kPass : Route::kKeep;
+    if (!keys_.empty()) return Route::kKeep;
+    QWidget* front = Front();
+    // A window the program has turned off while it works on it takes its
+    // keys once it is on again.
+    return front && (target != front || !front->isEnabled()) ? Route::kKeep : Route::kPass;
+  }
+
+  bool KeyAtWindow(QWindow* window, QKeyEvent* key) {
+    if (injecting_ && key->key() == injecting_->second) {
+      // A key handed on here.
+      if (key->type() == injecting_->first) injecting_.reset();
+      return false;
+    }
+    const Route route = RouteOf(WidgetOf(window));
+    switch (key->type()) {
+      case QEvent::ShortcutOverride:
+        // A key kept works no shortcut now; nor does one that the catcher
+        // would take from the window it was sent to.
+        if (route != Route::kPass || (catcher_ && IsCaughtKey(key->key(), key->modifiers()))) {
+          key->accept();
+          return true;
+        }
+        return false;
+      case QEvent::KeyPress:
+        if (route == Route::kKeep) Keep({key->key(), key->modifiers(), key->text()});
+        return route != Route::kPass;
+      default:
+        // Releases are sent with the keys handed on.
+        return route != Route::kPass;
+    }
   }
 
   void Deliver() {
     while (!keys_.empty()) {
-      QWidget* window = Ready();
-      if (!window) return;
-      QWidget* receiver = QApplication::focusWidget();
-      if (!receiver || receiver->window() != window)
-        receiver = window->focusWidget() ? window->focusWidget() : window;
-      if (for_needs_field_ && !TakesTyping(receiver)) {
-        // A window a kept key opened that has no field to type into (the
-        // busy window, a question): the keys wait for the next window.
-        if (only_for_) keys_.clear();
-        for_ = nullptr;
-        for_needs_field_ = false;
-        only_for_ = false;
-        continue;
+      if (draining_) return;
+      if (Working()) {
+        retry_.start(kRetryMs);
+        return;
+      }
+      QWindow* to = nullptr;
+      if (QWidget* menu = QApplication::activePopupWidget()) {
+        to = menu->windowHandle();
+      } else {
+        QWidget* front = Front();
+        if (!front) return;
+        // A button its letter pressed clicks a moment later: what it opens
+        // takes the keys that follow.
+        if (!front->isEnabled() || ButtonGoingDown(front)) {
+          retry_.start(kRetryMs);
+          return;
+        }
+        // After the window's own work on getting the keys (a field that
+        // selects its text), so the kept keys come after it.
+        if (QGuiApplication::focusWindow() != front->windowHandle() && !waited_out_) {
+          if (asked_ != front) {
+            asked_ = front;
+            focus_wait_.start(kFocusWaitMs);
+            BringToFront(front);
+          }
+          return;
+        }
+        to = front->windowHandle();
       }
       const TypedKey typed = keys_.front();
       keys_.pop_front();
-      QPointer<QWidget> alive(receiver);
-      ++delivering_;
-      QKeyEvent press(QEvent::KeyPress, typed.key, typed.modifiers, typed.text);
-      QCoreApplication::sendEvent(receiver, &press);
-      if (alive) {
-        QKeyEvent release(QEvent::KeyRelease, typed.key, typed.modifiers, typed.text);
-        QCoreApplication::sendEvent(alive, &release);
+      QPointer<QWindow> receiver(to);
+      HandOn(to, typed);
+      if (!receiver || !receiver->isVisible()) {
+        // The key closed its window. The program carries on from there (a
+        // dialog's caller, work that opens the next window) once this
+        // returns: the next key waits for it.
+        retry_.start(0);
+        return;
       }
-      --delivering_;
     }
-    for_ = nullptr;
-    from_ = nullptr;
-    for_needs_field_ = false;
-    only_for_ = false;
+    asked_ = nullptr;
+    waited_out_ = false;
+    focus_wait_.stop();
   }
 
+  void HandOn(QWindow* to, const TypedKey& typed) {
+    QPointer<QWindow> window(to);
+    injecting_ = std::pair{QEvent::KeyPress, typed.key};
+    qt_handleKeyEvent(window, QEvent::KeyPress, typed.key, typed.modifiers, typed.text);
+    injecting_.reset();
+    if (!window) return;
+    injecting_ = std::pair{QEvent::KeyRelease, typed.key};
+    qt_handleKeyEvent(window, QEvent::KeyRelease, typed.key, typed.modifiers, typed.text);
+    injecting_.reset();
+  }
+
+  static inline QPointer<KeyKeeper> instance_;
+
   std::deque<TypedKey> keys_;
-  // The window the kept keys are for; null: the next window to have the
-  // keys that is not `from_`.
-  QPointer<QWidget> for_;
-  // They go only into a field of `for_`.
-  bool for_needs_field_ = false;
-  // They were all typed while `for_` opened, so they are for it alone.
-  bool only_for_ = false;
-  QPointer<QWidget> from_;
-  QPointer<QWidget> opening_;
+  // Windows in the order the program (or the user's click) put them in
+  // front; the last one still up takes the keys.
+  std::vector<QPointer<QWidget>> history_;
+  QElapsedTimer changed_front_;
+  QPointer<QWidget> busy_;
+  int pumping_ = 0;
+  // A message or question is about to open: what comes is dropped.
+  bool draining_ = false;
+  QPointer<QWidget> catching_;
   QPointer<QShortcut> catcher_;
-  int delivering_ = 0;
+  // The key being handed on, so it is not kept again.
+  std::optional<std::pair<QEvent::Type, int>> injecting_;
+  QPointer<QWidget> asked_;
+  QTimer focus_wait_;
+  QTimer retry_;
+  bool waited_out_ = false;
 };
 
 }  // namespace
 
 void KeepKeysTypedAhead() {
-  TypedAheadKeys::Instance();
+  KeyKeeper::Instance();
 }
 
-void PassOnTypedKey(const QKeyEvent& event, QWidget* from) {
-  TypedAheadKeys::Instance().PassOn(event, from);
+void HoldKeysWhileUp(QWidget* window) {
+  window->setProperty(kHoldsKeys, true);
+}
+
+void DropKeysTypedSoFar() {
+  if (KeyKeeper* keeper = KeyKeeper::Current()) keeper->DropPending();
+}
+
+void LetPendingEventsRun(QEventLoop::ProcessEventsFlags more) {
+  if (KeyKeeper* keeper = KeyKeeper::Current())
+    keeper->Pump(more);
+  else
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | more);
+}
+
+void PassOnTypedKey(const QKeyEvent& event) {
+  KeyKeeper::Instance().Keep({event.key(), event.modifiers(), event.text()});
+}
+
+void KeysFollowWindow(QWidget* window) {
+  if (KeyKeeper* keeper = KeyKeeper::Current()) keeper->Follow(window);
 }
 
 }  // namespace quillo

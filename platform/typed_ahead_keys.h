@@ -1,25 +1,54 @@
 #pragma once
-// Keys typed ahead. A user who knows the program types on while a window
-// opens ("/" and the band code at once) or while the busy window stands in
-// front. The window system hands those keys to the window that had them
-// before, which takes no keys while the new window blocks it, or to the busy
-// window, which has no use for them. They are kept here and reach the window
-// they were typed for, in the order typed, once it has the keys.
+// Keys typed ahead. A user who knows the program types on while it works
+// (a listing built, a data set opened) and while a window opens ("/" and
+// the band code at once). The window system hands each key to the window it
+// last gave the keys to, which may be a window behind the one the program
+// has just put in front, the busy window that stood there during the work,
+// or a window that takes no keys while another blocks it; and it hands them
+// over only once the work is done. Here every key the window system brings
+// is kept while the work runs, and goes, in the order typed, to the window
+// in front once the work is over and that window has the keys.
+//
+// The window in front is the one the program showed or brought forward
+// last, or the one the user clicked, that is still up and not blocked by a
+// modal window. A message or a question never takes a key typed before it
+// was up: those keys are dropped, since the message broke what they were
+// typed for.
+
+#include <QEventLoop>
 
 class QKeyEvent;
 class QWidget;
 
 namespace quillo {
 
-// From now on, characters, Backspace, Enter and Esc typed while a window
-// opens over the others go to the field of that window once it has the keys
-// (a window whose control with the keys takes no typing, a question, gets
-// none). Installs an application-wide filter once; later calls do nothing.
+// Installs the keeper once (an application-wide filter); later calls do
+// nothing.
 void KeepKeysTypedAhead();
 
-// A key that reached `from`, a window that takes none of its own (the busy
-// window): it goes, after the keys kept before it, to the window that has
-// the keys once `from` is gone and no question stands in front.
-void PassOnTypedKey(const QKeyEvent& event, QWidget* from);
+// `window` (the busy window) stands in front while the program works: while
+// it is up, every key typed goes after the work to the window in front.
+// Keys that reach `window` itself go to its own handler, which passes on
+// with PassOnTypedKey what it does not take.
+void HoldKeysWhileUp(QWidget* window);
+
+// Called just before a message or a question opens: the keys typed until
+// now, kept here or still with the window system, were meant for what it
+// broke off. They are dropped, so that only keys typed once it is up close
+// or answer it, and none reach the window behind it.
+void DropKeysTypedSoFar();
+
+// Lets the paints, exposes and timers that wait run in the middle of work
+// on this thread (with `more`, e.g. to wait for the next of them). The
+// user's input waits until the work is done, and so do the keys kept here.
+void LetPendingEventsRun(QEventLoop::ProcessEventsFlags more = QEventLoop::AllEvents);
+
+// A key that reached the busy window and is not for it: it goes, after the
+// keys kept before it, to the window in front once the work is over.
+void PassOnTypedKey(const QKeyEvent& event);
+
+// The program brings `window` forward (BringToFront): the keys kept and
+// those typed from now on are for it.
+void KeysFollowWindow(QWidget* window);
 
 }  // namespace quillo

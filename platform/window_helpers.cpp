@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/text/cp1252.h"
+#include "platform/typed_ahead_keys.h"
 
 namespace quillo {
 
@@ -257,6 +258,7 @@ QWidget* MainControl(const QWidget* window) {
 
 void BringToFront(QWidget* window) {
   if (!window || !window->isVisible()) return;
+  KeysFollowWindow(window);
   window->raise();
   window->activateWindow();
   QWidget* control = MainControl(window);

@@ -17,6 +17,7 @@
 #include "exchange/message_path.h"
 #include "exchange/windows/archive_viewer_window.h"
 #include "platform/folder_tree.h"
+#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -294,7 +295,7 @@ void TBackupForm::DestinationTreeChange(const QString& folder) {
 void TBackupForm::SetBackupProgress(int value) {
   ArchiveProgress->setValue(value);
   ArchiveProgress->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  LetPendingEventsRun();
 }
 
 void TBackupForm::BackUpButtonClick() {

@@ -29,6 +29,7 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowStaysOnTopHint);
   setWindowModality(Qt::ApplicationModal);
+  HoldKeysWhileUp(this);
   setFixedSize(521, 98);
   Label1 = new QLabel("Working for you  ::::  Please stand by...", this);
   Label1->setObjectName("Label1");
@@ -71,7 +72,7 @@ void TXWForm::ShowBusy() {
   raise();
   WaitUntilExposed();
   repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  LetPendingEventsRun();
 }
 
 // A window system maps a new window in its own time, and what is drawn
@@ -87,8 +88,7 @@ void TXWForm::WaitUntilExposed() {
   wake.setSingleShot(true);
   wake.start(kExposeWaitMs);
   while (!window->isExposed() && !waited.hasExpired(kExposeWaitMs)) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                    QEventLoop::WaitForMoreEvents);
+    LetPendingEventsRun(QEventLoop::WaitForMoreEvents);
   }
 }
 
@@ -107,7 +107,7 @@ void TXWForm::SetMeter(bool visible, int percent) {
   // The work runs on this thread: an expose or paint the window system asked
   // for meanwhile (the window put up late, uncovered) is done now, at most
   // once for every percent the meter moves. Input waits for the work's end.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  LetPendingEventsRun();
 }
 
 void TXWForm::SetCancel(bool offered) {
@@ -140,14 +140,13 @@ void TXWForm::closeEvent(QCloseEvent* event) {
 }
 
 // Esc is Cancel while the work offers it. Other keys were typed for the
-// window beneath, during the work or after it (when the desktop still sends
-// them here): they reach it once it has the keys again.
+// window that comes up once the work is done: they reach it then.
 void TXWForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && CancelBtn->isVisible()) {
     cancel_pressed_ = true;
     return;
   }
-  PassOnTypedKey(*event, this);
+  PassOnTypedKey(*event);
 }
 
 }  // namespace quillo

@@ -15,6 +15,7 @@
 
 #include "core/ui/ui_services.h"
 #include "mainwin/dialogs/fit_to_content.h"
+#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -61,6 +62,8 @@ TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
 }
 
 int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
+  // Only keys typed once the choice is up choose.
+  DropKeysTypedSoFar();
   if (large_fonts) ApplyLargeFont(this);
   setWindowTitle(DisplayText(setup.caption));
   PalmLabel->setText(DisplayText(setup.hint));

@@ -8,6 +8,7 @@
 #include "mainwin/dialogs/choice_window.h"
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/message_window.h"
+#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -28,8 +29,10 @@ void QtUiServices::PresentMessage(const std::string& text) {
 }
 
 void QtUiServices::PresentInfo(const std::string& text) {
-  QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Quillo"),
-                           DisplayText(text));
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Quillo"), DisplayText(text),
+                  QMessageBox::Ok, QApplication::activeWindow());
+  DropKeysTypedSoFar();
+  box.exec();
 }
 
 bool QtUiServices::PresentConfirm(const std::string& text, bool no_is_default) {
@@ -50,9 +53,11 @@ int QtUiServices::PresentChoice(ChoiceSetup& setup) {
 }
 
 bool QtUiServices::PresentRetry(const std::string& text) {
-  return QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Quillo"),
-                              DisplayText(text), QMessageBox::Retry | QMessageBox::Cancel,
-                              QMessageBox::Retry) == QMessageBox::Retry;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillo"), DisplayText(text),
+                  QMessageBox::Retry | QMessageBox::Cancel, QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::Retry);
+  DropKeysTypedSoFar();
+  return box.exec() == QMessageBox::Retry;
 }
 
 void QtUiServices::PresentBusy(bool shown) {
@@ -76,7 +81,7 @@ void QtUiServices::PresentStage(const std::string& name) {
 }
 
 void QtUiServices::PumpEvents() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  LetPendingEventsRun();
 }
 
 void QtUiServices::PresentCancel(bool offered) {
@@ -86,8 +91,10 @@ void QtUiServices::PresentCancel(bool offered) {
 // The busy window is modal: while it shows, the input taken here can reach
 // only its Cancel button. Hidden (a message is up), no input is taken.
 bool QtUiServices::PollCancel() {
-  QCoreApplication::processEvents(busy_->isVisible() ? QEventLoop::AllEvents
-                                                     : QEventLoop::ExcludeUserInputEvents);
+  if (busy_->isVisible())
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  else
+    LetPendingEventsRun();
   return busy_->CancelPressed();
 }
 

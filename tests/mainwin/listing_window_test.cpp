@@ -115,7 +115,10 @@ class ListingWindowEndToEnd : public ::testing::Test {
   static void TearDownTestSuite() { delete home_; }
 
   void SetUp() override {
-    state.ProgDir = *home_ / "home";
+    // A program folder of its own: the notes, listings and edits one test
+    // writes are no concern of the next.
+    fs::copy(*home_ / "home", test_home / "home", fs::copy_options::recursive);
+    state.ProgDir = test_home / "home";
     ui.FormsReady = true;
     window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
     ASSERT_TRUE(window->FormCreate());
@@ -160,6 +163,7 @@ class ListingWindowEndToEnd : public ::testing::Test {
 
   static test::TempDir* home_;
   QApplication& app_ = test::EnsureQtApp();
+  test::TempDir test_home;
   AppState state;
   test::ScriptedUi ui;
   QtNameEntry names{ui};

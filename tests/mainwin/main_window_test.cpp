@@ -93,7 +93,10 @@ class MainWindow : public ::testing::Test {
   static void TearDownTestSuite() { delete home_; }
 
   void SetUp() override {
-    state.ProgDir = *home_ / "home";
+    // A program folder of its own: what one test changed on the disk (a
+    // species deleted, a PDF printed, a note written) is no concern of the next.
+    fs::copy(*home_ / "home", test_home / "home", fs::copy_options::recursive);
+    state.ProgDir = test_home / "home";
     ui.FormsReady = true;
     ChecklistServices checklists = MakeChecklistServices();
     InstallBirdNameWindow(checklists, ui);
@@ -139,6 +142,7 @@ class MainWindow : public ::testing::Test {
 
   static test::TempDir* home_;
   QApplication& app_ = test::EnsureQtApp();
+  test::TempDir test_home;
   AppState state;
   test::ScriptedUi ui;
   QtNameEntry names{ui};
@@ -551,11 +555,11 @@ TEST_F(MainWindow, LatinNamesAndBirdNumbersAreKeptForTheNextStart) {
   ASSERT_EQ(Cell(1, 0).mid(6), latin);
   test::CloseMainWindow(window, ui);
   std::string ini;
-  ASSERT_TRUE(ReadWholeFile(*home_ / "home" / "QUILLO.INI", ini));
+  ASSERT_TRUE(ReadWholeFile(test_home / "home" / "QUILLO.INI", ini));
 
   // The next start, as the user finds it.
   AppState next_state;
-  next_state.ProgDir = *home_ / "home";
+  next_state.ProgDir = test_home / "home";
   test::ScriptedUi next_ui;
   next_ui.FormsReady = true;
   QtNameEntry next_names{next_ui};
@@ -584,7 +588,7 @@ TEST_F(MainWindow, LatinNamesAndBirdNumbersAreKeptForTheNextStart) {
   EXPECT_TRUE(numbers_checked);
   EXPECT_TRUE(numbers_shown);
   EXPECT_EQ(number_text.toStdString(), numbers);
-  ASSERT_TRUE(ReadWholeFile(*home_ / "home" / "QUILLO.INI", ini));
+  ASSERT_TRUE(ReadWholeFile(test_home / "home" / "QUILLO.INI", ini));
   EXPECT_NE(ini.find("\r\nMainDisplaySci=0\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("\r\nShowBirdNumbers=0\r\n"), std::string::npos) << ini;
 }

@@ -67,7 +67,10 @@ class PalmMenu : public ::testing::Test {
   static void TearDownTestSuite() { delete home_; }
 
   void SetUp() override {
-    state.ProgDir = *home_ / "home";
+    // A program folder of its own: the handheld's settings one test writes
+    // are no concern of the next.
+    fs::copy(*home_ / "home", test_home / "home", fs::copy_options::recursive);
+    state.ProgDir = test_home / "home";
     ui.FormsReady = true;
     window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
     ASSERT_TRUE(window->FormCreate());
@@ -81,14 +84,15 @@ class PalmMenu : public ::testing::Test {
   // database a sync brought into the user folder.
   void SetUpHandheld() {
     const fs::path palm = state.ProgDir / "PALM";
-    user = *home_ / "user";
-    for (const fs::path& folder : {palm, user, *home_ / "desk", *home_ / "jfile", *home_ / "keep"})
+    user = test_home / "user";
+    for (const fs::path& folder :
+         {palm, user, test_home / "desk", test_home / "jfile", test_home / "keep"})
       fs::create_directories(folder);
     std::ofstream(palm / "PALMDAT.QLO") << "Your Palm and Quillo.\r\nSync, then import.\r\n";
     std::ofstream(palm / "QLOPALM.INI")
-        << "[Palm Stuff]\r\nPalmPath=" << (*home_ / "desk").string()
-        << "\r\nJFilePath=" << (*home_ / "jfile").string() << "\r\nBackupPath=" << user.string()
-        << "\r\nArchivePath=" << (*home_ / "keep").string() << "\r\n";
+        << "[Palm Stuff]\r\nPalmPath=" << (test_home / "desk").string()
+        << "\r\nJFilePath=" << (test_home / "jfile").string() << "\r\nBackupPath=" << user.string()
+        << "\r\nArchivePath=" << (test_home / "keep").string() << "\r\n";
     std::ofstream(palm / "BIRDS.CSV") << "blank checklist";
     std::ofstream(palm / "BIRDS.IFO") << "JFile5";
     std::ofstream(palm / "TRIP.CSV") << "another";
@@ -101,6 +105,7 @@ class PalmMenu : public ::testing::Test {
 
   static test::TempDir* home_;
   QApplication& app_ = test::EnsureQtApp();
+  test::TempDir test_home;
   AppState state;
   test::ScriptedUi ui;
   QtNameEntry names{ui};
@@ -253,10 +258,10 @@ TEST_F(PalmMenu, AFailingOutsideProgramIsNamedAsItIsSetUp) {
     std::ifstream in(palm / "QLOPALM.INI", std::ios::binary);
     ini.assign(std::istreambuf_iterator<char>(in), {});
   }
-  const fs::path named_converter = *home_ / "bin" / "jfile-convert";
-  const fs::path named_installer = *home_ / "bin" / "palm-install";
-  const fs::path found_converter = *home_ / "jfile" / "jconv5";
-  const fs::path found_installer = *home_ / "desk" / "instapp";
+  const fs::path named_converter = test_home / "bin" / "jfile-convert";
+  const fs::path named_installer = test_home / "bin" / "palm-install";
+  const fs::path found_converter = test_home / "jfile" / "jconv5";
+  const fs::path found_installer = test_home / "desk" / "instapp";
   struct Case {
     const char* what;
     bool import;           // Import, else Install

@@ -17,23 +17,32 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "core/text/cp1252.h"
 #include "entry/windows/date_entry_form.h"
+#include "entry/windows/edit_form.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/bird_select_form.h"
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/message_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
+#include "reports/windows/column_form.h"
+#include "reports/windows/list_crit_form.h"
+#include "reports/windows/list_form.h"
+#include "reports/windows/print_options_form.h"
+#include "reports/windows/rpt_crit_form.h"
+#include "reports/windows/sequence_form.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typist.h"
 
 namespace quillo {
 namespace {
@@ -146,13 +155,15 @@ class TypedAheadKeys : public ::testing::Test {
   static void TearDownTestSuite() { delete home_; }
 
   void SetUp() override {
-    fs::copy(*home_ / "home", dir / "home", fs::copy_options::recursive);
+    fs::copy(Home(), dir / "home", fs::copy_options::recursive);
     window = test::OpenOverRealDialogs(state, real, names, dir / "home");
     ASSERT_NE(window, nullptr);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
   void TearDown() override { test::CloseOverRealDialogs(window); }
+  // The program folder each test opens a copy of.
+  virtual fs::path Home() const { return *home_ / "home"; }
 
   // The main list has the keys: its window is the one the window system
   // sends them to, and the list is where they go.
@@ -346,6 +357,302 @@ TEST_F(TypedAheadKeys, TheChoiceForASharedBandCodeNamesTheBandersBirdFirst) {
   EXPECT_EQ(offered, (std::vector<std::string>{"Northern Cardinal", "Northern Cassowary"}));
   EXPECT_EQ(chosen_row, 0);
   EXPECT_EQ(TopName().toStdString(), "Northern Cardinal");
+}
+
+// What a user does who waits for each window before typing on: the steps
+// run in turn from the event loop, each once its window is up.
+class Steps : public QObject {
+ public:
+  Steps() {
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
+    poll_.start(5);
+  }
+  void Then(std::function<bool()> ready, std::function<void()> act) {
+    steps_.push_back({std::move(ready), std::move(act)});
+  }
+  bool Done() const { return next_ == steps_.size(); }
+  size_t Reached() const { return next_; }
+
+ private:
+  void Poll() {
+    if (Done() || acting_ || !steps_[next_].first()) return;
+    acting_ = true;
+    // The step may open a window of its own and wait in it.
+    std::function<void()> act = steps_[next_++].second;
+    QTimer::singleShot(0, this, [this, act] {
+      act();
+      acting_ = false;
+    });
+  }
+  QTimer poll_;
+  std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps_;
+  size_t next_ = 0;
+  bool acting_ = false;
+};
+
+template <typename T>
+T* ModalUp() {
+  auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+  return window && window->isVisible() ? window : nullptr;
+}
+
+// A user who types at a typist's pace while the program works: enough
+// sightings that the work takes a while, and two data sets.
+class KeysAtATypistsPace : public TypedAheadKeys {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempDir;
+    test::MakeHome(*home_ / "home", test::SampleHomeSources(300));
+    fs::copy(*home_ / "home" / "SAMPLE", *home_ / "home" / "ZEPHA", fs::copy_options::recursive);
+  }
+  static void TearDownTestSuite() { delete home_; }
+  fs::path Home() const override { return *home_ / "home"; }
+
+  static test::TempDir* home_;
+};
+
+test::TempDir* KeysAtATypistsPace::home_ = nullptr;
+
+// Alt+F, the data set's number, and at once the keys for the main list:
+// every one of them works there, in the order typed, whether the number is
+// another data set or the one open.
+TEST_F(KeysAtATypistsPace, EveryKeyTypedThroughADataSetSwitchReachesTheMainList) {
+  using test::Keys;
+  using test::Text;
+  struct Case {
+    const char* name;
+    const char* item;  // the data set's key in the File menu
+    std::vector<test::Keystroke> keys;
+    int selected;     // the highlighted cell afterwards, or -1
+    const char* top;  // the bird at the top afterwards, or null
+  } cases[] = {
+      {"Down Down Down, to another data set", "2", Keys({"Down", "Down", "Down"}), 3, nullptr},
+      {"Down Down Down, to the data set open", "2", Keys({"Down", "Down", "Down"}), 3, nullptr},
+      {"a band code", "1", Keys({"/"}) + Text("NOCA") + Keys({"Return"}), -1, "Northern Cardinal"},
+      {"a Latin name to find", "1", Keys({"."}) + Text("/turdus mig") + Keys({"Return"}), -1,
+       "American Robin"},
+      {"a name to find", "2", Keys({"F9"}) + Text("robin") + Keys({"Return"}), -1,
+       "American Robin"},
+  };
+  TXWForm* busy = real.BusyWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int busy_shown = 0;
+    struct CountShows : QObject {
+      int* shown;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++*shown;
+        return false;
+      }
+    } counter;
+    counter.shown = &busy_shown;
+    busy->installEventFilter(&counter);
+    std::string said;
+    test::ModalAnswerer messages([&said](QWidget* modal) {
+      if (auto* message = qobject_cast<TQloMess*>(modal)) {
+        said = message->MessageLabel->text().toStdString();
+        message->MessOKBtn->click();
+      }
+    });
+    test::Typist typist;
+    typist.Type(Keys({"Alt+F", c.item}) + c.keys);
+    const bool done = QTest::qWaitFor(
+        [&] {
+          if (!typist.Typed() || busy->isVisible()) return false;
+          if (c.selected >= 0) return window->View().Selected() == c.selected;
+          return TopName() == c.top;
+        },
+        10000);
+    busy->removeEventFilter(&counter);
+    EXPECT_TRUE(done) << "highlight on cell " << window->View().Selected() << ", top bird "
+                      << TopName().toStdString();
+    EXPECT_GT(busy_shown, 0) << "no busy window: no switch";
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(MainListHasTheKeys());
+    // Nothing typed went anywhere else meanwhile.
+    QTest::qWait(100);
+    if (c.selected >= 0) {
+      EXPECT_EQ(window->View().Selected(), c.selected);
+    }
+  }
+}
+
+// In the Sequence window, Enter and at once Down Down Alt+E: the listing
+// that comes up takes the Downs and edits the third record; the criteria
+// behind it take none of the keys (their Alt+E is Seasonal). The same when
+// all of it, from List Records on, is typed while a data-set switch runs.
+TEST_F(KeysAtATypistsPace, KeysTypedWhileAListingIsBuiltGoToTheListing) {
+  using test::Keys;
+  struct Case {
+    const char* name;
+    std::vector<test::Keystroke> at_once;
+    bool waits_for_each_window;
+  } cases[] = {
+      {"in the Sequence window once it is up", Keys({"Alt+L"}), true},
+      {"all of it while a data-set switch runs",
+       Keys({"Alt+F", "2", "Alt+L", "Alt+L", "Return", "Down", "Down", "Alt+E"}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Typist typist;
+    std::string edited_at;
+    bool listing_in_front = false;
+    bool seasonal = true;
+    Steps user;
+    if (c.waits_for_each_window) {
+      user.Then([&] { return ModalUp<TListCritform>() != nullptr && typist.Typed(); },
+                [&] { typist.Type(Keys({"Alt+L"})); });
+      user.Then([&] { return ModalUp<TSequenceForm>() != nullptr && typist.Typed(); },
+                [&] {
+                  typist.Type(Keys({"Return", "Down", "Down", "Alt+E"}));
+                });
+    }
+    user.Then([&] { return ModalUp<TEditForm>() != nullptr; },
+              [&] {
+                TListForm& listing = window->ListForm();
+                edited_at = listing.RecNumPanel->text().toStdString();
+                listing_in_front = listing.isVisible();
+                QTest::keyClick(ModalUp<TEditForm>(), Qt::Key_Escape);
+              });
+    user.Then([&] { return !ModalUp<TEditForm>() && window->ListForm().isVisible(); },
+              [&] { window->ListForm().close(); });
+    user.Then([&] { return ModalUp<TListCritform>() != nullptr; },
+              [&] {
+                TListCritform* criteria = ModalUp<TListCritform>();
+                seasonal = criteria->SeasonBtn->isChecked();
+                QTest::keyClick(criteria, Qt::Key_Escape);
+              });
+    // Keys that went astray leave some window open: after a while each is
+    // left, so the test ends and says so.
+    QTimer deadline;
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+      deadline.setInterval(100);
+      if (QWidget* stuck = ModalUp<QWidget>(); stuck && !qobject_cast<TEditForm*>(stuck))
+        QTest::keyClick(stuck, Qt::Key_Escape);
+      if (window->ListForm().isVisible() && !ModalUp<TEditForm>()) window->ListForm().close();
+    });
+    deadline.start(10000);
+    typist.Type(c.at_once);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
+        << "stopped before step " << user.Reached() + 1;
+    deadline.stop();
+    EXPECT_TRUE(listing_in_front);
+    EXPECT_EQ(edited_at, "3");
+    EXPECT_FALSE(seasonal);
+    EXPECT_TRUE(MainListHasTheKeys());
+  }
+}
+
+// "/ZZZZ Enter" and on at once while the program works, as if the band code
+// would be found: the message that it was not comes up when the typing is
+// done. The keys typed before it was up neither close it nor reach the main
+// list behind it (where Enter would record a sighting for the bird
+// highlighted); the first key typed once it is up closes it.
+TEST_F(KeysAtATypistsPace, AMessageIsClosedOnlyByAKeyTypedOnceItIsUp) {
+  using test::Keys;
+  using test::Text;
+  std::vector<std::string> opened;
+  struct Opened : QObject {
+    std::vector<std::string>* opened;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && watched->isWidgetType() &&
+          static_cast<QWidget*>(watched)->isWindow())
+        opened->push_back(watched->metaObject()->className());
+      return false;
+    }
+  } watch;
+  watch.opened = &opened;
+  qApp->installEventFilter(&watch);
+  window->View().SelectCell(2);  // a bird below the family heading
+  const int selected = window->View().Selected();
+  test::Typist typist;
+  std::string said;
+  bool up_after_the_typing = false;
+  Steps user;
+  user.Then([&] { return ModalUp<TQloMess>() != nullptr; },
+            [&] {
+              said = ModalUp<TQloMess>()->MessageLabel->text().toStdString();
+              // Whatever the window system still held has come in.
+              QTest::qWait(200);
+              up_after_the_typing = ModalUp<TQloMess>() != nullptr;
+              typist.Type(Keys({"Return"}));
+            });
+  typist.Type(Keys({"/"}) + Text("ZZZZ") + Keys({"Return", "Return"}) + Text("05") + Keys({"Tab"}) +
+              Text("19") + Keys({"Tab"}) + Text("25") + Keys({"Return"}) + Text("Plum") +
+              Keys({"Return"}));
+  // The program works meanwhile, letting only paints and timers run.
+  real.WaitOn();
+  while (!typist.Typed()) real.ProcessPendingEvents();
+  real.WaitOff();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return user.Done() && typist.Typed() && !ModalUp<QWidget>(); }, 20000));
+  QTest::qWait(100);
+  qApp->removeEventFilter(&watch);
+  EXPECT_TRUE(up_after_the_typing);
+  EXPECT_NE(said.find("No such band code"), std::string::npos) << said;
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "quillo::TDateEntryForm"), 0);
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "quillo::TQloMess"), 1);
+  EXPECT_EQ(window->View().Selected(), selected);
+  EXPECT_TRUE(MainListHasTheKeys());
+}
+
+// A report for the viewer (Alt+R in the criteria, Alt+V in the print
+// options), and Esc typed while it is made: the viewer that comes up when
+// it is done takes the Esc; the windows behind it take none of it.
+TEST_F(KeysAtATypistsPace, KeysTypedWhileAReportIsMadeGoToItsViewer) {
+  using test::Keys;
+  test::Typist typist;
+  int viewers_shown = 0;
+  bool waiting_for_the_work = false;
+  struct Watch : QObject {
+    std::function<void(QObject*)> shown;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show) shown(watched);
+      return false;
+    }
+  } watch;
+  watch.shown = [&](QObject* shown) {
+    if (qobject_cast<TColumnForm*>(shown)) ++viewers_shown;
+    // The report is being made: Esc now.
+    if (waiting_for_the_work && shown == real.BusyWindow()) {
+      waiting_for_the_work = false;
+      typist.Type(Keys({"Escape"}));
+    }
+  };
+  qApp->installEventFilter(&watch);
+  bool criteria_back = false;
+  Steps user;
+  user.Then([&] { return ModalUp<TRptCritForm>() != nullptr && typist.Typed(); },
+            [&] { typist.Type(Keys({"Alt+R"})); });
+  user.Then([&] { return ModalUp<TPrintOptForm>() != nullptr && typist.Typed(); },
+            [&] {
+              waiting_for_the_work = true;
+              typist.Type(Keys({"Alt+V"}));
+            });
+  user.Then(
+      [&] { return viewers_shown > 0 && typist.Typed() && ModalUp<TRptCritForm>() != nullptr; },
+      [&] {
+        criteria_back = true;
+        QTest::keyClick(ModalUp<TRptCritForm>(), Qt::Key_Escape);
+      });
+  // A viewer the Esc did not reach is left after a while, so a failure ends.
+  bool left_by_the_test = false;
+  test::ModalAnswerer stuck([&](QWidget* modal) {
+    if (qobject_cast<TColumnForm*>(modal))
+      QTimer::singleShot(3000, modal, [modal, &left_by_the_test] {
+        left_by_the_test = true;
+        static_cast<QDialog*>(modal)->reject();
+      });
+  });
+  window->findChild<QAction*>("SpeciesSeen")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
+      << "stopped before step " << user.Reached() + 1;
+  qApp->removeEventFilter(&watch);
+  EXPECT_FALSE(waiting_for_the_work) << "no busy window while the report was made";
+  EXPECT_EQ(viewers_shown, 1);
+  EXPECT_FALSE(left_by_the_test) << "the Esc typed did not close the viewer";
+  EXPECT_TRUE(criteria_back);
+  EXPECT_TRUE(MainListHasTheKeys());
 }
 
 }  // namespace
