@@ -28,15 +28,21 @@ class FolderFilter : public QSortFilterProxyModel {
     invalidateFilter();
   }
 
+  // The model has finished reading `path`: from now on its rows say what
+  // the folder holds.
+  void Loaded(const QString& path) { loaded_.insert(QDir::cleanPath(path)); }
+
   bool hasChildren(const QModelIndex& parent) const override {
     if (!parent.isValid()) return QSortFilterProxyModel::hasChildren(parent);
     auto* files = static_cast<QFileSystemModel*>(sourceModel());
     const QModelIndex source = mapToSource(parent);
     const QString path = QDir::cleanPath(files->filePath(source));
     if (Offered(path)) return false;  // offered without what they hold
-    // A folder already read shows what it holds; the model claims children
-    // for every folder it has not read, so those are looked at on disk.
-    if (!files->canFetchMore(source)) return rowCount(parent) > 0;
+    // A folder already read shows what it holds. The model claims children
+    // for every folder it has not read, and none for one it is still
+    // reading, so until it has finished the folder is looked at on disk.
+    if (rowCount(parent) > 0) return true;
+    if (!files->canFetchMore(source) && loaded_.contains(path)) return false;
     QDirIterator folders(path, QDir::AllDirs | QDir::NoDotAndDotDot);
     return folders.hasNext();
   }
@@ -58,6 +64,7 @@ class FolderFilter : public QSortFilterProxyModel {
 
   QString parent_;
   QSet<QString> offered_;
+  QSet<QString> loaded_;
 };
 
 FolderTree::FolderTree(QWidget* parent) : QWidget(parent) {
@@ -71,6 +78,8 @@ FolderTree::FolderTree(QWidget* parent) : QWidget(parent) {
   model_->setRootPath(QStringLiteral("/"));
   filter_ = new FolderFilter(this);
   filter_->setSourceModel(model_);
+  connect(model_, &QFileSystemModel::directoryLoaded, this,
+          [this](const QString& path) { filter_->Loaded(path); });
   Tree->setModel(filter_);
   for (int column = 1; column < model_->columnCount(); ++column) Tree->hideColumn(column);
   Tree->header()->hide();
