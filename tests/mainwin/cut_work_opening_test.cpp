@@ -19,6 +19,7 @@
 #include "entry/field_notes.h"
 #include "entry/record_confirm.h"
 #include "mainwin/data_set_switch.h"
+#include "tests/exchange/archive_fixtures.h"
 #include "tests/support/sample_home_opening.h"
 
 namespace quillo {
@@ -29,15 +30,6 @@ namespace fs = std::filesystem;
 const std::string kImproper = "Quillo was improperly terminated when last used.";
 const std::string kPowerOff = "\n\rPower off only after exiting Quillo with File/Exit.";
 
-std::string ReadBytes(const fs::path& file) {
-  std::string bytes;
-  ReadWholeFile(file, bytes);
-  return bytes;
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The dialogs of a child that dies, as a kill would, when the busy window
 // goes up once it is armed.
@@ -103,7 +95,7 @@ TEST_F(CutWorkOpening, StoppedWhileClosingTheStartDoesNotSayToUseFileExit) {
   ASSERT_TRUE(FormCloseQuery(*state, closing, SessionHooks{}, nullptr));
   EXPECT_FALSE(fs::exists(home() / "CLOSING.RUN"));
   Stop();
-  WriteBytes(home() / "CLOSING.RUN", "");
+  test::WriteFile(home() / "CLOSING.RUN", "");
   ASSERT_TRUE(Start());
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
   EXPECT_FALSE(fs::exists(home() / "CLOSING.RUN"));
@@ -114,10 +106,10 @@ TEST_F(CutWorkOpening, StoppedWhileClosingTheStartDoesNotSayToUseFileExit) {
 // its copies tell, and the start names the work and says nothing changed.
 TEST_F(CutWorkOpening, AMaintenanceRunStoppedWhileItCopiedIsNamed) {
   ASSERT_NO_FATAL_FAILURE(StartedOnce());
-  const std::string data_file = ReadBytes(data() / "SIGHTING.DAT");
-  const std::string index = ReadBytes(data() / "SIGHTING.IX");
-  WriteBytes(data() / "SIGHTING.MDT", data_file);
-  WriteBytes(data() / "SIGHTING.MIX.new~", index.substr(0, index.size() / 3));
+  const std::string data_file = test::ReadFile(data() / "SIGHTING.DAT");
+  const std::string index = test::ReadFile(data() / "SIGHTING.IX");
+  test::WriteFile(data() / "SIGHTING.MDT", data_file);
+  test::WriteFile(data() / "SIGHTING.MIX.new~", index.substr(0, index.size() / 3));
   SetProperExit(false);
   ASSERT_TRUE(Start()) << ui.LastText();
   EXPECT_EQ(OnlyMessage(),
@@ -129,15 +121,15 @@ TEST_F(CutWorkOpening, AMaintenanceRunStoppedWhileItCopiedIsNamed) {
                 kPowerOff);
   for (const char* gone : {"SIGHTING.MDT", "SIGHTING.MIX.new~"})
     EXPECT_FALSE(fs::exists(data() / gone)) << gone;
-  EXPECT_EQ(ReadBytes(data() / "SIGHTING.DAT"), data_file);
+  EXPECT_EQ(test::ReadFile(data() / "SIGHTING.DAT"), data_file);
 }
 
 // A place added, its save of the places file cut short before the new file
 // was renamed into place: the start says which file and what it lacks.
 TEST_F(CutWorkOpening, ASaveOfThePlacesCutShortIsNamed) {
   ASSERT_NO_FATAL_FAILURE(StartedOnce());
-  const std::string places = ReadBytes(data() / "PLACES.QLO");
-  WriteBytes(data() / "PLACES.QLO.new~", places.substr(0, places.size() / 2));
+  const std::string places = test::ReadFile(data() / "PLACES.QLO");
+  test::WriteFile(data() / "PLACES.QLO.new~", places.substr(0, places.size() / 2));
   SetProperExit(false);
   ASSERT_TRUE(Start()) << ui.LastText();
   EXPECT_EQ(OnlyMessage(), kImproper +
@@ -145,7 +137,7 @@ TEST_F(CutWorkOpening, ASaveOfThePlacesCutShortIsNamed) {
                                "file is as it was before that save, so the last change made "
                                "there before Quillo stopped is not in it." +
                                kPowerOff);
-  EXPECT_EQ(ReadBytes(data() / "PLACES.QLO"), places);
+  EXPECT_EQ(test::ReadFile(data() / "PLACES.QLO"), places);
   EXPECT_FALSE(fs::exists(data() / "PLACES.QLO.new~"));
 }
 

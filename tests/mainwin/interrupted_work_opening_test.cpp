@@ -27,6 +27,7 @@
 #include "exchange/archive_restore.h"
 #include "exchange/zip_archive.h"
 #include "mainwin/main_window.h"
+#include "tests/exchange/archive_fixtures.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home_opening.h"
 #include "tests/support/scripted_ui.h"
@@ -37,15 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& file) {
-  std::string bytes;
-  ReadWholeFile(file, bytes);
-  return bytes;
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 class InterruptedWorkOpening : public test::SampleHomeOpening {
  protected:
@@ -86,7 +78,7 @@ class RestoreCutShort : public InterruptedWorkOpening {
     fs::create_directories(dir / "backup/NOTES");
     for (int i = 0; i < kNotes + 3; ++i) {
       const std::string name = "NOTES/N" + std::to_string(i) + ".TXT";
-      WriteBytes(dir / "backup" / name, "as backed up " + std::to_string(i));
+      test::WriteFile(dir / "backup" / name, "as backed up " + std::to_string(i));
       files.push_back({dir / "backup" / name, name});
     }
     ArchiveWriter writer;
@@ -97,7 +89,7 @@ class RestoreCutShort : public InterruptedWorkOpening {
     moves = files.size() + 1;  // and the rebuild request
     fs::create_directories(data() / "NOTES");
     for (int i = 0; i < kNotes; ++i)
-      WriteBytes(data() / ("NOTES/N" + std::to_string(i) + ".TXT"), "old");
+      test::WriteFile(data() / ("NOTES/N" + std::to_string(i) + ".TXT"), "old");
     fs::copy(home(), dir / "pristine", fs::copy_options::recursive);
   }
   void ResetHome() {
@@ -110,9 +102,9 @@ class RestoreCutShort : public InterruptedWorkOpening {
     for (int i = 0; i < kNotes + 3; ++i) {
       const fs::path note = data() / ("NOTES/N" + std::to_string(i) + ".TXT");
       if (restored) {
-        EXPECT_EQ(ReadBytes(note), "as backed up " + std::to_string(i)) << note;
+        EXPECT_EQ(test::ReadFile(note), "as backed up " + std::to_string(i)) << note;
       } else if (i < kNotes) {
-        EXPECT_EQ(ReadBytes(note), "old") << note;
+        EXPECT_EQ(test::ReadFile(note), "old") << note;
       } else {
         EXPECT_FALSE(fs::exists(note)) << note;
       }
@@ -201,7 +193,7 @@ class MaintenanceKilled : public InterruptedWorkOpening {
       for (SpeciesNode* node = copy.WorldList.head(); node; node = node->next)
         if (!node->record.IsFamily())
           node->record.species_number = static_cast<int16_t>(node->record.species_number * 2);
-      WriteBytes(data() / "MASTER.UPD", MasterFileBytes(copy.WorldList));
+      test::WriteFile(data() / "MASTER.UPD", MasterFileBytes(copy.WorldList));
     }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -325,8 +317,8 @@ class UpdateCutShort : public MaintenanceKilled {
     }
     ASSERT_EQ(changes.size(), 3u);
     renames = changes;
-    WriteBytes(data() / "MASTER.UPD", MasterFileBytes(copy.WorldList));
-    WriteBytes(data() / "NEWNAMES11.QLO", NameTableBytes(changes));
+    test::WriteFile(data() / "MASTER.UPD", MasterFileBytes(copy.WorldList));
+    test::WriteFile(data() / "NEWNAMES11.QLO", NameTableBytes(changes));
   }
 
   // The species number of every live sighting by record number, read with
@@ -422,7 +414,7 @@ TEST_F(UpdateCutShort, AtEveryStepBeforeTheSightingsAreDoneTheNextStartSaysSoOnc
     FreshHome();
     ASSERT_NO_FATAL_FAILURE(WriteUpdateWithNewNames());
     const std::map<int32_t, int16_t> before = SpeciesOfEveryRecord();
-    const std::string update = ReadBytes(data() / "MASTER.UPD");
+    const std::string update = test::ReadFile(data() / "MASTER.UPD");
     ASSERT_NO_FATAL_FAILURE(RunUpdateKilledAt(c.step, c.records));
     SetProperExit(false);
     const std::string subspecies = SubspeciesLine();
@@ -441,7 +433,7 @@ TEST_F(UpdateCutShort, AtEveryStepBeforeTheSightingsAreDoneTheNextStartSaysSoOnc
       EXPECT_EQ(names.contains(old_name), !c.names_in) << old_name;
     }
     EXPECT_EQ(SpeciesOfEveryRecord(), before);
-    EXPECT_EQ(ReadBytes(data() / "MASTER.UPD"), update);
+    EXPECT_EQ(test::ReadFile(data() / "MASTER.UPD"), update);
     for (const char* gone : {"MAINTAIN.RUN", "SIGHTING.MDT", "SIGHTING.MIX", "MASTER.NEW"})
       EXPECT_FALSE(fs::exists(data() / gone)) << gone;
     ExpectSightingsSound();
@@ -473,7 +465,7 @@ TEST_F(UpdateCutShort, WhileTheCopiesWereMarkedTheNextStartLeavesNoMarkerBehind)
                              {"MASTER.NEW", "REBUILD.NOW"},
                              true};
     const std::string text = MaintenanceMarkerText(copied);
-    WriteBytes(data() / "MAINTAIN.RUN.new~", whole ? text : text.substr(0, text.size() / 2));
+    test::WriteFile(data() / "MAINTAIN.RUN.new~", whole ? text : text.substr(0, text.size() / 2));
     SetProperExit(false);
     ASSERT_TRUE(Start()) << ui.LastText();
     EXPECT_EQ(OnlyMessage().rfind(head, 0), 0u) << ui.LastText();
@@ -497,18 +489,18 @@ TEST_F(InterruptedWorkOpening, TheOpeningDeletesWhatCutShortSavesLeftAndNothingE
       "MAINTAIN.RUN.new~", "PLACES.QLO.new~", "PLACES.BKP.new~",  "MASTER.BKP.new~",
       "CHKLIST.QLO.new~",  "trips.qlo.new~",  "REPORTS.STO.new~", "ASSOCIAT.QLO.new~",
       "COUNTY.TMP.new~",   "REBUILD.NOW.new~"};
-  for (const std::string& name : leftovers) WriteBytes(data() / name, "half a save");
-  const std::string places = ReadBytes(data() / "PLACES.QLO");
+  for (const std::string& name : leftovers) test::WriteFile(data() / name, "half a save");
+  const std::string places = test::ReadFile(data() / "PLACES.QLO");
   // The user's own files, and a folder where a leftover could be.
-  WriteBytes(data() / "MY NOTES.TXT.new~", "mine");
-  WriteBytes(data() / "PLACES.QLO.new", "mine too");
+  test::WriteFile(data() / "MY NOTES.TXT.new~", "mine");
+  test::WriteFile(data() / "PLACES.QLO.new", "mine too");
   fs::create_directories(data() / "WORLDSEL.QLO.new~");
   SetProperExit(true);
   ASSERT_TRUE(Start()) << ui.LastText();
   for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(data() / name)) << name;
   for (const char* kept : {"MY NOTES.TXT.new~", "PLACES.QLO.new", "WORLDSEL.QLO.new~"})
     EXPECT_TRUE(fs::exists(data() / kept)) << kept;
-  EXPECT_EQ(ReadBytes(data() / "PLACES.QLO"), places);
+  EXPECT_EQ(test::ReadFile(data() / "PLACES.QLO"), places);
   // The files they were saving are as they were: each save of the user's
   // own work that was cut short is told once, by the file's name, and the
   // program's work files not at all.
