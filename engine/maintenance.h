@@ -29,6 +29,12 @@
 
 namespace quillo::engine {
 
+// The words a pass writes to Name.MSG for each kind of finding, one line
+// each; the opening counts its findings by them.
+inline constexpr char kLogDeletedDropped[] = "deleted (on the free chain): dropped";
+inline constexpr char kLogDamagedWordKept[] = "is not on the free chain: kept";
+inline constexpr char kLogKeyNotAdded[] = " not added";
+
 // True = write new_rec. len comes in as the old record's length and, for
 // variable records, goes out as the new one's. Clearing IsamOK stops the pass.
 using IsamChangeRec =

@@ -116,12 +116,12 @@ class LiveRecordFilter {
     const int64_t nr = ++read_;
     const int32_t first_word = LoadI32(old_rec.data());
     if (nr < static_cast<int64_t>(state_.size()) && state_[static_cast<size_t>(nr)] == kDeleted) {
-      notes_ += "Record " + std::to_string(nr) + ": deleted (on the free chain): dropped\r\n";
+      notes_ += "Record " + std::to_string(nr) + ": " + kLogDeletedDropped + "\r\n";
       return false;
     }
     if (first_word != 0) {
       notes_ += "Record " + std::to_string(nr) + ": first word was " + std::to_string(first_word) +
-                ", but the record is not on the free chain: kept, with the word set to 0\r\n";
+                ", but the record " + kLogDamagedWordKept + ", with the word set to 0\r\n";
       StoreI32(old_rec.data(), 0);
     }
     return DropDeletedRec(old_rec, new_rec, len);

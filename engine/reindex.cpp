@@ -43,7 +43,7 @@ class DuplicateLog {
   int Write(int key_nr, int32_t ref_nr, const std::string& key, bool dumped,
             std::span<const uint8_t> record, bool& log_written) {
     std::string text = "Key:<" + key + "> KeyNr: " + std::to_string(key_nr) +
-                       " Ref: " + std::to_string(ref_nr) + " not added\r\n";
+                       " Ref: " + std::to_string(ref_nr) + kLogKeyNotAdded + "\r\n";
     if (dumped) {
       text += "Data record deleted - Dump follows\r\n";
       text.append(reinterpret_cast<const char*>(record.data()), record.size());

@@ -332,29 +332,24 @@ std::string DataSetOpening::RebuildLogNotice(const std::optional<fs::file_time_t
   if (!ReadWholeFile(*log, text)) return {};
   int dropped = 0, repaired = 0, unindexed = 0;
   for (const std::string& line : SplitLines(text)) {
-    if (line.find("deleted (on the free chain): dropped") != std::string::npos) {
+    if (line.find(engine::kLogDeletedDropped) != std::string::npos) {
       ++dropped;
-    } else if (line.find("is not on the free chain: kept") != std::string::npos) {
+    } else if (line.find(engine::kLogDamagedWordKept) != std::string::npos) {
       ++repaired;
-    } else if (line.find(" not added") != std::string::npos) {
+    } else if (line.find(engine::kLogKeyNotAdded) != std::string::npos) {
       ++unindexed;
     }
   }
-  auto counted = [](int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-  };
   std::vector<std::string> parts;
   if (dropped > 0)
-    parts.push_back(counted(dropped, "record deleted earlier was", "records deleted earlier were") +
+    parts.push_back(CountedText(dropped, "record deleted earlier was", "records deleted earlier were") +
                     " dropped for good");
   if (repaired > 0)
-    parts.push_back(counted(repaired, "record was", "records were") +
+    parts.push_back(CountedText(repaired, "record was", "records were") +
                     " kept with a damaged first word set right");
   if (unindexed > 0)
-    parts.push_back(counted(unindexed, "key", "keys") + " could not be added to the indexes");
-  std::string found;
-  for (size_t i = 0; i < parts.size(); ++i)
-    found += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    parts.push_back(CountedText(unindexed, "key", "keys") + " could not be added to the indexes");
+  std::string found = JoinedWithAnd(parts);
   if (found.empty()) found = "what it could not index";
   return "The rebuild of the sighting file wrote to " + log->string() + " what it found: " + found +
          ".";

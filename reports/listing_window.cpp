@@ -467,12 +467,7 @@ std::string ListingWindowLogic::MassModifyCarries() const {
                         : "the comment " + QuotedStart(model_.comment) +
                               " (after the number its own comment starts with, if any)");
   }
-  std::string carried;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) carried += i + 1 == parts.size() ? " and " : ", ";
-    carried += parts[i];
-  }
-  return "Yes gives this record at once, without the edit window, " + carried +
+  return "Yes gives this record at once, without the edit window, " + JoinedWithAnd(parts) +
          " from the last edit.\n\rIts quantity is not carried: the record keeps its own.";
 }
 

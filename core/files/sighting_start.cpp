@@ -460,11 +460,6 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
   }
 }
 
-// "12 sites", "1 city".
-std::string CountOf(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // The question before the sites, cities and counties are cleared says what
 // they are: in a data set just added, those of the data set it was copied
 // from (for a first one, the sample's made-up places), not the user's own.
@@ -482,13 +477,9 @@ std::string ClearPlacesQuestion(const AppState& state) {
   std::string text = "Should I also CLEAR the Sites, Cities, and Counties Places?\n\r\n\r";
   if (count[1] + count[2] + count[3] == 0)
     return text + "The places table holds no sites, cities or counties.";
-  text += "The places table holds " + CountOf(count[1], "site", "sites") + ", " +
-          CountOf(count[2], "city", "cities") + " and " + CountOf(count[3], "county", "counties") +
-          ", such as ";
-  for (size_t i = 0; i < examples.size(); ++i) {
-    if (i > 0) text += i + 1 == examples.size() ? " and " : ", ";
-    text += examples[i];
-  }
+  text += "The places table holds " + CountedText(count[1], "site", "sites") + ", " +
+          CountedText(count[2], "city", "cities") + " and " + CountedText(count[3], "county", "counties") +
+          ", such as " + JoinedWithAnd(examples);
   return text +
          ".\n\rIn a data set just added they are the places of the data set it was copied "
          "from, not yet your own.\n\rYes clears them and the checklist slots; No keeps them. "

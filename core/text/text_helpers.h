@@ -2,6 +2,7 @@
 // Trimming of short strings (blanks and tab characters) and ASCII case.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillo {
 
@@ -21,5 +22,9 @@ std::string RightAligned(long value, int width);
 bool ParseWholeNumber(const std::string& text, int32_t& value);
 // A number with a comma every three digits: 65535 -> "65,535", -5 -> "-5".
 std::string WithThousands(long value);
+// "1 city", "12 cities": the count and the word that goes with it.
+std::string CountedText(int64_t count, const char* one, const char* many);
+// "a", "a and b", "a, b and c".
+std::string JoinedWithAnd(const std::vector<std::string>& parts);
 
 }  // namespace quillo
