@@ -31,34 +31,24 @@ bool GuardedSightingRun::Begin(const std::string& context) {
   if (sightings_.IsOpen() && !sightings_.CloseSF()) return false;
   const fs::path folder = state_.DataDir;
   std::string error;
+  // A step that fails before the first record is written takes back what
+  // the run made (the marker, the copies) and is the one message said.
+  auto refuse = [&](const std::string& what) {
+    ResolveMaintenanceMarkerQuietly(folder, nullptr);
+    ui_.ShowInfo(what + " - " + context + "\n\r" + error + "\n\rNothing was changed.");
+    return false;
+  };
   // The run is marked before the copies are made, so a stop while they are
   // made is named at the next start as this run, with nothing changed.
-  MaintenanceMarker started;
-  started.operation = operation_;
-  started.phase = MaintenancePhase::kStarted;
-  if (!WriteMaintenanceMarker(folder, started, &error)) {
-    ResolveMaintenanceMarkerQuietly(folder, nullptr);
-    ui_.ShowInfo("Failed writing MAINTAIN.RUN - " + context + "\n\r" + error +
-                 "\n\rNothing was changed.");
-    return false;
-  }
-  Checkpoint("started");
-  if (!CopySightingFileForRun(folder, ui_, &error)) {
-    // Only copies were made: they go with the marker, and this message is the one said.
-    ResolveMaintenanceMarkerQuietly(folder, nullptr);
-    ui_.ShowInfo("Failed copying the sighting file - " + context + "\n\r" + error +
-                 "\n\rNothing was changed.");
-    return false;
-  }
   MaintenanceMarker marker;
   marker.operation = operation_;
+  marker.phase = MaintenancePhase::kStarted;
+  if (!WriteMaintenanceMarker(folder, marker, &error)) return refuse("Failed writing MAINTAIN.RUN");
+  Checkpoint("started");
+  if (!CopySightingFileForRun(folder, ui_, &error))
+    return refuse("Failed copying the sighting file");
   marker.phase = MaintenancePhase::kCopied;
-  if (!WriteMaintenanceMarker(folder, marker, &error)) {
-    ResolveMaintenanceMarkerQuietly(folder, nullptr);
-    ui_.ShowInfo("Failed writing MAINTAIN.RUN - " + context + "\n\r" + error +
-                 "\n\rNothing was changed.");
-    return false;
-  }
+  if (!WriteMaintenanceMarker(folder, marker, &error)) return refuse("Failed writing MAINTAIN.RUN");
   Checkpoint("copied");
   if (!sightings_.OpenSF()) {
     return Fail("Failed open SF - " + context + " " + std::to_string(engine::IsamError));

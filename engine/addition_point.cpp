@@ -294,6 +294,11 @@ bool UndoAdditions(const std::string& data_file, const AdditionPoint& point, boo
   return true;
 }
 
+int64_t LiveRecords(const AdditionPoint& point) {
+  const Header h = Unpack(point.header);
+  return int64_t{h.last} - h.free_count;
+}
+
 std::string AdditionPointText(const AdditionPoint& point) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text = std::string(kTextTag) + " " + std::to_string(point.fingerprint) + " ";

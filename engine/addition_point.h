@@ -69,6 +69,9 @@ bool PointFitsFile(const std::string& data_file, const AdditionPoint& point, std
 bool UndoAdditions(const std::string& data_file, const AdditionPoint& point, bool mark_changed,
                    std::string* error);
 
+// The live records the header of the point counts (deleted ones left out).
+int64_t LiveRecords(const AdditionPoint& point);
+
 // The point as one line of text, and back; false for a text that is not one.
 std::string AdditionPointText(const AdditionPoint& point);
 bool ParseAdditionPoint(const std::string& text, AdditionPoint& point);

@@ -506,19 +506,20 @@ void TDocumentViewer::HideFindBar() {
 }
 
 bool TDocumentViewer::FindNext() {
-  if (!FindBar->isVisible() || FindEdit->text().isEmpty()) {
-    ShowFindBar();
-    if (FindEdit->text().isEmpty()) return false;
-  }
-  return Find(false, false);
+  return FindAgain(false);
 }
 
 bool TDocumentViewer::FindPrevious() {
+  return FindAgain(true);
+}
+
+bool TDocumentViewer::FindAgain(bool backward) {
+  // With nothing to find yet, the bar is where the user types it.
   if (!FindBar->isVisible() || FindEdit->text().isEmpty()) {
     ShowFindBar();
     if (FindEdit->text().isEmpty()) return false;
   }
-  return Find(true, false);
+  return Find(backward, false);
 }
 
 bool TDocumentViewer::Find(bool backward, bool from_match_start) {

@@ -91,6 +91,7 @@ class TDocumentViewer : public QDialog {
 
  private:
   bool Find(bool backward, bool from_match_start);
+  bool FindAgain(bool backward);
   void HideFindBar();
   // Lays the document out on `device`'s pages and draws it there.
   void PrintOn(QPagedPaintDevice& device);

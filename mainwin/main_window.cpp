@@ -447,9 +447,8 @@ void TQloMain::BuildWindow() {
                            "Switch between World, NA, and Checklist modes");
   ListButton = MakeButton(central, "ListButton", "List",
                           "Show all sighting records of the highlighted bird - F11");
-  WhereButton =
-      MakeButton(central, "WhereButton", "StateCL", "In checklists of which states? (Alt+G)");
-  WhereButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+  WhereButton = MakeButton(central, "WhereButton", "StateCL", "");
+  ShowWhereButton();
   SubSpeciesBtn = MakeButton(central, "SubSpeciesBtn", "SubSpec", "Subspecies of this bird");
   ScrollUpButton = MakeButton(central, "ScrollUpButton", QString::fromUtf8("\xE2\x96\xB2"),
                               "Scroll up through list");
@@ -1013,7 +1012,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   }
   ShowOptionItems();
   ShowBirdNumberPanel();
-  if (state_.RangeDataLoaded) ShowWhereButton();
+  ShowWhereButton();
   SetListFontSize();
   // The Part's size, never larger than the screen.
   const int width = std::min(area.width(), kColumns * column_width_ + 150);

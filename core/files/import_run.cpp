@@ -9,7 +9,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
-#include "core/ui/ui_services.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 
@@ -49,21 +49,6 @@ bool RemoveRecord(const fs::path& data_dir, std::string* error) {
   }
   SyncFolder(data_dir);
   return true;
-}
-
-// The live records a data file's header counts.
-int64_t LiveRecords(const std::array<uint8_t, 21>& header) {
-  auto i32 = [&](size_t at) {
-    return static_cast<int32_t>(static_cast<uint32_t>(header[at]) |
-                                (static_cast<uint32_t>(header[at + 1]) << 8) |
-                                (static_cast<uint32_t>(header[at + 2]) << 16) |
-                                (static_cast<uint32_t>(header[at + 3]) << 24));
-  };
-  return int64_t{i32(8)} - i32(4);
-}
-
-std::string Counted(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // How the user runs the import again.
@@ -176,11 +161,7 @@ void ImportRun::End() {
 }
 
 std::string ImportSourceText(const ImportRecord& record) {
-  std::string files;
-  for (size_t i = 0; i < record.sources.size(); ++i) {
-    if (i > 0) files += i + 1 == record.sources.size() ? " and " : ", ";
-    files += record.sources[i];
-  }
+  const std::string files = JoinedWithAnd(record.sources);
   if (record.kind == ImportKind::kHandheld)
     return files.empty() ? "the handheld" : "the handheld file " + files;
   if (record.sources.size() == 1) return "the stream file " + files;
@@ -190,7 +171,7 @@ std::string ImportSourceText(const ImportRecord& record) {
   return "the Sighting Record Stream";
 }
 
-bool ResolveImportMarker(const fs::path& data_dir, UiServices& /*ui*/, std::string& notice,
+bool ResolveImportMarker(const fs::path& data_dir, std::string& notice,
                          ImportResolution* outcome) {
   if (outcome) *outcome = ImportResolution::kNone;
   const fs::path marker = data_dir / file_names::kImportMarker;
@@ -219,7 +200,7 @@ bool ResolveImportMarker(const fs::path& data_dir, UiServices& /*ui*/, std::stri
 
   const std::string what = ImportSourceText(record);
   const std::string head =
-      "The import of " + Counted(record.records, "record", "records") + " from " + what;
+      "The import of " + CountedText(record.records, "record", "records") + " from " + what;
   const std::string sightings = DataFileOf(data_dir, file_names::kSightings);
   const std::string notes = DataFileOf(data_dir, file_names::kFieldNotes);
   engine::AdditionsSince since = engine::AdditionsSince::kNone;
@@ -277,9 +258,9 @@ bool ResolveImportMarker(const fs::path& data_dir, UiServices& /*ui*/, std::stri
       engine::AdditionPoint current;
       int64_t added = -1;
       if (engine::TakeAdditionPoint(sightings, 0, current, nullptr))
-        added = LiveRecords(current.header) - LiveRecords(record.sightings.header);
+        added = engine::LiveRecords(current) - engine::LiveRecords(record.sightings);
       notice = head + " was cut short after it had written every record.\n\rIt is finished: " +
-               (added >= 0 ? "the " + Counted(added, "record", "records") + " it added are"
+               (added >= 0 ? "the " + CountedText(added, "record", "records") + " it added are"
                            : "the records it added are") +
                " in the sighting file. Do not import " + what +
                " again, or its records will be there twice.";

@@ -32,8 +32,6 @@
 
 namespace quillo {
 
-class UiServices;
-
 enum class ImportKind { kStream, kHandheld };
 
 struct ImportRecord {
@@ -94,7 +92,7 @@ enum class ImportResolution {
 // record. `notice` says in words what was cut short and what became of it.
 // False only when the record itself cannot be removed (the data set must
 // not be opened then, or the next import would be undone with it).
-bool ResolveImportMarker(const std::filesystem::path& data_dir, UiServices& ui, std::string& notice,
+bool ResolveImportMarker(const std::filesystem::path& data_dir, std::string& notice,
                          ImportResolution* outcome = nullptr);
 
 }  // namespace quillo

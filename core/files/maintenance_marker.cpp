@@ -466,8 +466,9 @@ MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServi
   switch (resolved.result) {
     case MaintenanceResolution::kNone:
       if (!resolved.error.empty()) ui.ShowInfo(resolved.error);
-      // Only the update marks its start before the copies, so the run is
-      // one of the others.
+      // Every run marks its start before it copies, so copies with no marker
+      // were left by a run of an earlier Quillo, which was not an update (an
+      // update always marked its start).
       if (resolved.copying_cut && resolved.error.empty() && notice) {
         *notice =
             "Quillo was stopped while a Renumber Master Checklist, Mass Place Change, Certify "

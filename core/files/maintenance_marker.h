@@ -33,8 +33,6 @@ namespace quillo {
 
 class UiServices;
 
-class UiServices;
-
 enum class MaintenanceOperation { kRenumber, kUpdate, kCertify, kMassPlace, kScan };
 enum class MaintenancePhase { kStarted, kCopied, kSightingsDone };
 

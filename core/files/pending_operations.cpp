@@ -23,8 +23,8 @@ std::vector<PendingOperation>& PendingOperations() {
       {kLiftMarker, [](const std::filesystem::path& data_dir, UiServices& ui,
                        std::string& notice) { return ResolveLiftMarker(data_dir, ui, &notice); }},
       {file_names::kImportMarker,
-       [](const std::filesystem::path& data_dir, UiServices& ui, std::string& notice) {
-         return ResolveImportMarker(data_dir, ui, notice);
+       [](const std::filesystem::path& data_dir, UiServices&, std::string& notice) {
+         return ResolveImportMarker(data_dir, notice);
        }}};
   return operations;
 }

@@ -124,7 +124,7 @@ void TXWForm::SetStage(const QString& name) {
   FitHeight();
   if (!isVisible()) return;
   StageLabel->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  LetPendingEventsRun();
 }
 
 void TXWForm::FitHeight() {

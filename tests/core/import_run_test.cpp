@@ -48,7 +48,7 @@ class ImportRunTest : public ::testing::Test {
   std::string Resolve(ImportResolution expected) {
     std::string notice;
     ImportResolution outcome = ImportResolution::kNone;
-    EXPECT_TRUE(ResolveImportMarker(dir.path(), ui, notice, &outcome));
+    EXPECT_TRUE(ResolveImportMarker(dir.path(), notice, &outcome));
     EXPECT_EQ(outcome, expected);
     EXPECT_FALSE(fs::exists(dir / "IMPORT.RUN"));
     return notice;

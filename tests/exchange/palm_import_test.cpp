@@ -442,7 +442,7 @@ TEST_F(PalmImport, AKilledImportIsUndoneAndTheNextImportAddsEachRecordOnce) {
 
   std::string notice;
   ImportResolution outcome = ImportResolution::kNone;
-  ASSERT_TRUE(ResolveImportMarker(state.DataDir, ui, notice, &outcome));
+  ASSERT_TRUE(ResolveImportMarker(state.DataDir, notice, &outcome));
   EXPECT_EQ(outcome, ImportResolution::kUndone);
   EXPECT_EQ(notice, "The import of 20 records from the handheld file " + csv.string() +
                         " was cut short.\n\rIt has been undone: none of its records are in the "

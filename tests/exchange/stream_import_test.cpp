@@ -320,7 +320,7 @@ TEST_F(StreamImport, AKilledImportIsUndoneAndTheNextImportAddsEachRecordOnce) {
 
   std::string notice;
   ImportResolution outcome = ImportResolution::kNone;
-  ASSERT_TRUE(ResolveImportMarker(state.DataDir, ui, notice, &outcome));
+  ASSERT_TRUE(ResolveImportMarker(state.DataDir, notice, &outcome));
   EXPECT_EQ(outcome, ImportResolution::kUndone);
   EXPECT_EQ(
       notice.rfind(
