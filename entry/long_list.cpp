@@ -6,6 +6,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/text/text_helpers.h"
+#include "core/text/typed_text.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -63,7 +64,8 @@ void LongList::Load() {
 }
 
 int LongList::Add(const std::string& line) {
-  size_t at = InsertSorted(lines_, line);
+  // One line of the file, whoever hands the text over.
+  size_t at = InsertSorted(lines_, OneLineCp1252(line));
   SaveLongList(ui_, folder_, name_, lines_);
   return static_cast<int>(at);
 }

@@ -2,6 +2,7 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
+#include "core/text/typed_text.h"
 
 namespace quillo {
 
@@ -30,7 +31,11 @@ std::string JoinLinesCrlf(const std::vector<std::string>& lines) {
 
 bool SaveTextLines(const std::filesystem::path& folder, const std::string& name,
                    const std::vector<std::string>& lines, std::string* error) {
-  return ReplaceFileSafely(FileInFolder(folder, name), JoinLinesCrlf(lines), error);
+  // A line that holds a line break would come back as two.
+  std::vector<std::string> whole;
+  whole.reserve(lines.size());
+  for (const std::string& line : lines) whole.push_back(LineBreaksAsBlanks(line));
+  return ReplaceFileSafely(FileInFolder(folder, name), JoinLinesCrlf(whole), error);
 }
 
 std::string EscapedValue(const std::string& value) {

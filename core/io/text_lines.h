@@ -15,6 +15,8 @@ std::vector<std::string> SplitLines(const std::string& contents);
 std::string JoinLinesCrlf(const std::vector<std::string>& lines);
 // Writes `lines` as CR LF text to `name` in `folder` (found whatever its
 // case), through ReplaceFileSafely; false with `error` set when it failed.
+// A line break within a line is written as a blank, so every line reads
+// back as one.
 bool SaveTextLines(const std::filesystem::path& folder, const std::string& name,
                    const std::vector<std::string>& lines, std::string* error);
 
