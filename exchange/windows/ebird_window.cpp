@@ -16,6 +16,7 @@
 #include "core/text/cp1252.h"
 #include "exchange/windows/association_windows.h"
 #include "platform/context_help.h"
+#include "platform/text_gate.h"
 
 namespace quillo {
 namespace {
@@ -33,6 +34,8 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, const QS
   edit->setObjectName(name);
   edit->setToolTip(hint);
   edit->setMaximumWidth(90);
+  // Numbers: a letter the files cannot hold is not taken.
+  SetTextGateRule(edit, LetterRule::kRefused);
   return edit;
 }
 

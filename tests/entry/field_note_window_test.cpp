@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <cstdlib>
 
+#include "core/text/cp1252.h"
 #include "entry/ssdata_source.h"
 #include "entry/windows/ss_select_form.h"
 #include "tests/entry/entry_fixture.h"
@@ -75,6 +76,43 @@ TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
   EXPECT_EQ(lines, 60);
   EXPECT_EQ(note.lines[2], " Seen at dawnline 1");
   EXPECT_EQ(note.lines[59], "line 58");
+}
+
+// A note pasted with tabs, a control character and letters the note file
+// cannot hold keeps its lines; the tabs are blanks to the next tab stop and
+// the letters the nearest ones, as the memo shows them when OK stores it.
+TEST_F(NoteWindow, APastedNoteIsStoredAsTheMemoShowsIt) {
+  QtFieldNoteView view(state, ui, nullptr);
+  QStringList shown;
+  test::WhenModalShows([&](QWidget* window) {
+    TNoteMemo* memo = Memo(window);
+    memo->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(
+        QString::fromUtf8("\u0141\u00f3d\u017a\tduck\x1B\r\n\tthen \u014csaka"));
+    memo->paste();
+    shown = memo->toPlainText().split('\n');
+    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "Title", "Sub");
+  ASSERT_EQ(number, 2);
+  NoteFile file(ui, state.DataDir);
+  ASSERT_TRUE(file.OpenNoteFile());
+  NoteRecType note;
+  uint16_t lines = 0;
+  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  ASSERT_GE(shown.size(), 2);
+  EXPECT_EQ(shown.back(), "        then Osaka");
+  ASSERT_GE(lines, 2);
+  EXPECT_EQ(note.lines[lines - 2], ToCp1252(shown[shown.size() - 2]));
+  EXPECT_EQ(note.lines[lines - 1], "        then Osaka");
+  EXPECT_NE(note.lines[lines - 2].find("L\xF3"
+                                       "dz"),
+            std::string::npos)
+      << note.lines[lines - 2];
+  EXPECT_EQ(note.lines[lines - 2].find('\t'), std::string::npos);
+  EXPECT_EQ(note.lines[lines - 2].find('\x1B'), std::string::npos);
 }
 
 // A paragraph pasted without a line break that would take more lines than a
