@@ -102,7 +102,7 @@ bool SaveAttributes(UiServices& ui, const std::filesystem::path& data_dir,
   std::vector<std::string> lines;
   for (const std::string& entry : table.entries) lines.push_back(AttributeEntryToLine(entry));
   std::string error;
-  if (!SaveTextLines(data_dir, file_names::kAttributes, lines, &error)) {
+  if (!SaveEntryLines(data_dir, file_names::kAttributes, lines, &error)) {
     ui.ShowMess("Failed writing Attribute file\n\r" + error);
     return false;
   }

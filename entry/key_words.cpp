@@ -28,7 +28,7 @@ bool LoadKeyWords(const std::filesystem::path& data_dir, KeyWordTableType& table
 bool SaveKeyWords(UiServices& ui, const std::filesystem::path& data_dir,
                   const KeyWordTableType& table) {
   std::string error;
-  if (!SaveTextLines(data_dir, file_names::kKeyWords, table.entries, &error)) {
+  if (!SaveEntryLines(data_dir, file_names::kKeyWords, table.entries, &error)) {
     ui.ShowMess("Failed writing Keyword file\n\r" + error);
     return false;
   }

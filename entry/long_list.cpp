@@ -53,7 +53,7 @@ int SelectionAfterDelete(int deleted, size_t count) {
 bool SaveLongList(UiServices& ui, const std::filesystem::path& folder, const std::string& name,
                   const std::vector<std::string>& lines) {
   std::string error;
-  if (SaveTextLines(folder, name, lines, &error)) return true;
+  if (SaveEntryLines(folder, name, lines, &error)) return true;
   ui.ShowMess("Failed writing " + name + "\n\r" + error);
   return false;
 }

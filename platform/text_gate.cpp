@@ -108,9 +108,10 @@ class LineGate : public QValidator {
 
 // The gate of a field of lines: the document says what changed once the
 // change is made, and the gate takes the changed stretch by the rule in
-// its place. An undo that brings back what the gate changed goes on to undo
-// the edit it came with, and a redo of that edit redoes the gate's change
-// too, so the two are one step for the user.
+// its place. An undo that brings back what the gate changed goes straight
+// on to undo the edit it came with, and a redo of that edit redoes the
+// gate's change too, so the two are one step for the user (the second step
+// waits until the first has placed the caret).
 class DocumentGate : public QObject {
  public:
   DocumentGate(QWidget* field, QTextDocument* document)

@@ -31,11 +31,16 @@ std::string JoinLinesCrlf(const std::vector<std::string>& lines) {
 
 bool SaveTextLines(const std::filesystem::path& folder, const std::string& name,
                    const std::vector<std::string>& lines, std::string* error) {
-  // A line that holds a line break would come back as two.
-  std::vector<std::string> whole;
-  whole.reserve(lines.size());
-  for (const std::string& line : lines) whole.push_back(LineBreaksAsBlanks(line));
-  return ReplaceFileSafely(FileInFolder(folder, name), JoinLinesCrlf(whole), error);
+  return ReplaceFileSafely(FileInFolder(folder, name), JoinLinesCrlf(lines), error);
+}
+
+bool SaveEntryLines(const std::filesystem::path& folder, const std::string& name,
+                    const std::vector<std::string>& entries, std::string* error) {
+  // An entry that held a line break would come back as two.
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const std::string& entry : entries) lines.push_back(LineBreaksAsBlanks(entry));
+  return SaveTextLines(folder, name, lines, error);
 }
 
 std::string EscapedValue(const std::string& value) {

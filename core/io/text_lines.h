@@ -15,10 +15,13 @@ std::vector<std::string> SplitLines(const std::string& contents);
 std::string JoinLinesCrlf(const std::vector<std::string>& lines);
 // Writes `lines` as CR LF text to `name` in `folder` (found whatever its
 // case), through ReplaceFileSafely; false with `error` set when it failed.
-// A line break within a line is written as a blank, so every line reads
-// back as one.
 bool SaveTextLines(const std::filesystem::path& folder, const std::string& name,
                    const std::vector<std::string>& lines, std::string* error);
+// The same for a file of entries the user typed, one a line (the key words,
+// the attributes, the long lists): a line break within an entry is written
+// as a blank, so that each entry reads back as one.
+bool SaveEntryLines(const std::filesystem::path& folder, const std::string& name,
+                    const std::vector<std::string>& entries, std::string* error);
 
 // A value of the "NAME=value" lines of the work records (the restore's, the
 // import's), kept on one line: "\\", "\n" and "\r" stand for a backslash and

@@ -37,6 +37,12 @@ class NoteWindow : public EntryFixture {
     MakeNotes({1});
   }
   TNoteMemo* Memo(QWidget* window) { return window->findChild<TNoteMemo*>("FieldNote"); }
+  // The note stored under `number` and its line count, read from the file.
+  void ReadStored(int32_t number, NoteRecType& note, uint16_t& lines) {
+    NoteFile file(ui, state.DataDir);
+    ASSERT_TRUE(file.OpenNoteFile());
+    ASSERT_TRUE(file.ReadFieldNote(note, number, lines));
+  }
 };
 
 TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
@@ -68,11 +74,9 @@ TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
   EXPECT_EQ(blocks_after_timer, kNoteLines);
   EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Too many lines - deleted some lines"}));
   EXPECT_EQ(number, 2);
-  NoteFile file(ui, state.DataDir);
-  ASSERT_TRUE(file.OpenNoteFile());
   NoteRecType note;
   uint16_t lines = 0;
-  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  ASSERT_NO_FATAL_FAILURE(ReadStored(2, note, lines));
   EXPECT_EQ(lines, 60);
   EXPECT_EQ(note.lines[2], " Seen at dawnline 1");
   EXPECT_EQ(note.lines[59], "line 58");
@@ -97,11 +101,9 @@ TEST_F(NoteWindow, APastedNoteIsStoredAsTheMemoShowsIt) {
   bool clear = false, created = false;
   EditFieldNote(state, ui, view, number, clear, created, "Title", "Sub");
   ASSERT_EQ(number, 2);
-  NoteFile file(ui, state.DataDir);
-  ASSERT_TRUE(file.OpenNoteFile());
   NoteRecType note;
   uint16_t lines = 0;
-  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  ASSERT_NO_FATAL_FAILURE(ReadStored(2, note, lines));
   ASSERT_GE(shown.size(), 2);
   EXPECT_EQ(shown.back(), "        then Osaka");
   ASSERT_GE(lines, 2);
@@ -157,11 +159,9 @@ TEST_F(NoteWindow, ANoteTooLongToStoreIsRefusedAndKeptForShortening) {
   EXPECT_EQ(messages[0].rfind("This Field Note needs ", 0), 0u) << messages[0];
   EXPECT_NE(messages[0].find("a note holds 60"), std::string::npos) << messages[0];
   ASSERT_EQ(number, 2);
-  NoteFile file(ui, state.DataDir);
-  ASSERT_TRUE(file.OpenNoteFile());
   NoteRecType note;
   uint16_t lines = 0;
-  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  ASSERT_NO_FATAL_FAILURE(ReadStored(2, note, lines));
   std::string joined;
   for (size_t i = 2; i < lines; ++i) {
     EXPECT_LE(note.lines[i].size(), 124u) << i;

@@ -286,8 +286,8 @@ TEST_F(KeyWordWindows, APastedKeyWordIsStoredAsTheEntryShowsIt) {
 }
 
 // The table and the long list take a text handed to them with a line break
-// (by a caller without the entry) as one line, and the writer of every
-// line file keeps each line one line.
+// (by a caller without the entry) as one line, and the writer of their
+// files keeps each entry one line.
 TEST_F(KeyWords, TablesAndLineFilesKeepEachEntryOneLine) {
   KeyWordTableEditor editor(ui, dir.path(), table);
   EXPECT_EQ(editor.Add("Pelagic\nBoat"), 0);
@@ -296,7 +296,7 @@ TEST_F(KeyWords, TablesAndLineFilesKeepEachEntryOneLine) {
   list.Add("Big\r\nDay\t\x07");
   EXPECT_EQ(list.lines(), (std::vector<std::string>{"Big Day "}));
   std::string error;
-  ASSERT_TRUE(SaveTextLines(dir.path(), "LINES.TXT", {"one\ntwo", "three\r\n", "four\r"}, &error));
+  ASSERT_TRUE(SaveEntryLines(dir.path(), "LINES.TXT", {"one\ntwo", "three\r\n", "four\r"}, &error));
   EXPECT_EQ(FileText("LINES.TXT"), "one two\r\nthree \r\nfour \r\n");
 }
 
