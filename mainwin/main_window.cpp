@@ -999,6 +999,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
     return false;
   }
   opening_->SetStartNotices(std::move(result.notices));
+  opening_->SetStartUpDataSet(std::move(result.start_up_data_set));
   data_sets_ = std::move(result.data_sets);
   FillDataSetMenu();
   state_.BBSMode = state_.Options.BBSModeOptionEntry;
@@ -1053,6 +1054,11 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
     ShowModeTitle();
   };
   hooks.RefreshList = [this] { view_.FillMasterGrid(); };
+  hooks.HoldList = [this](bool held) {
+    list_held_ = held;
+    DrawGrid();
+    ShowModeTitle();
+  };
   hooks.SwitchToNorthAmerica = [this] {
     if (state_.ListMode == kWorldMode) WorldButtonClick();
   };
@@ -1083,6 +1089,9 @@ void TQloMain::ShowWhereButton() {
 }
 
 bool TQloMain::OpenDataSet() {
+  // The window just shown is on the screen before the opening's work, which
+  // may take a while, begins.
+  if (!opening_->FirstOpenDone() && isVisible()) PaintNow(this);
   if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
   // The print options follow the data set just opened.
   report_output_->ApplyPrintPrefs(LoadDataSetPrintPrefs(state_, ui_));
@@ -1293,7 +1302,7 @@ void TQloMain::DrawGrid() {
   const auto& cells = view_.Slots();
   for (int i = 0; i < kRows * kColumns; ++i) {
     QTableWidgetItem* item = MasterGrid->item(i % kRows, i / kRows);
-    if (i >= static_cast<int>(cells.size())) {
+    if (list_held_ || i >= static_cast<int>(cells.size())) {
       item->setText(QString());
       continue;
     }
@@ -1338,7 +1347,7 @@ void TQloMain::ShowModeTitle() {
   }
   const ModeTitle title = MakeModeTitle(state_, suffix);
   setWindowTitle(DisplayText(title.caption));
-  InfoPanel->setText(DisplayText(title.info));
+  InfoPanel->setText(list_held_ ? QString() : DisplayText(title.info));
 }
 
 void TQloMain::SetScrollRange() {

@@ -440,6 +440,9 @@ class TQloMain : public QMainWindow {
   QPointer<TDocumentViewer> reader_;
   std::function<bool()> species_listing_;
   bool drawing_ = false;
+  // The opening is setting the marks again: the list shows no species and
+  // no count of seen ones until it is done.
+  bool list_held_ = false;
   int column_width_ = 434;
   int row_height_ = 26;
   QTimer* repeat_timer_;

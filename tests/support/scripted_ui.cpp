@@ -21,9 +21,11 @@ bool ScriptedUi::NextAnswer() {
 
 void ScriptedUi::PresentMessage(const std::string& text) {
   shown.push_back({"mess", text});
+  if (on_shown) on_shown(text);
 }
 void ScriptedUi::PresentInfo(const std::string& text) {
   shown.push_back({"info", text});
+  if (on_shown) on_shown(text);
 }
 void ScriptedUi::PresentAttention(const std::string& text) {
   shown.push_back({"attention", text});

@@ -41,6 +41,8 @@ class ScriptedUi : public UiServices {
   // Runs as each question is asked, before it is answered: a test looks at
   // what the program has (or has not yet) done at that moment.
   std::function<void(const std::string& text)> on_confirm;
+  // Runs as each message or information is shown.
+  std::function<void(const std::string& text)> on_shown;
 
   // Texts of one kind, in order.
   std::vector<std::string> Texts(const std::string& kind) const;
