@@ -21,6 +21,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/ui_services.h"
 #include "core/ui/wait_stages.h"
 
 namespace quillo {
@@ -478,8 +479,8 @@ std::string ClearPlacesQuestion(const AppState& state) {
   if (count[1] + count[2] + count[3] == 0)
     return text + "The places table holds no sites, cities or counties.";
   text += "The places table holds " + CountedText(count[1], "site", "sites") + ", " +
-          CountedText(count[2], "city", "cities") + " and " + CountedText(count[3], "county", "counties") +
-          ", such as " + JoinedWithAnd(examples);
+          CountedText(count[2], "city", "cities") + " and " +
+          CountedText(count[3], "county", "counties") + ", such as " + JoinedWithAnd(examples);
   return text +
          ".\n\rIn a data set just added they are the places of the data set it was copied "
          "from, not yet your own.\n\rYes clears them and the checklist slots; No keeps them. "
@@ -569,6 +570,8 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     // set's is a copy of another's) belong to none.
     ClearSeenMarks(state);
     if (hooks.MarksCleared) hooks.MarksCleared();
+    // The questions of a new data set's first opening.
+    GuideWorkScope work(ui, "new-data-set");
     if (state.SwitchingDataSet) {
       ui.ShowMess(
           "If this is a new data set, you need to\r\ncreate a new Sighting File at the next "
