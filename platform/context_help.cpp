@@ -76,7 +76,10 @@ class ContextHelpFilter : public QObject {
       return false;
     }
     if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
-      if (!ChapterUpward(widget).isEmpty()) worked_in = widget;
+      // Every window that shares the activation hears of it, the main window
+      // as well as the dialog over it: the one activated is the one in front.
+      QWidget* active = QApplication::activeWindow();
+      if (active && !ChapterUpward(active).isEmpty()) worked_in = active;
       return false;
     }
     if (event->type() != QEvent::KeyPress || !opener) return false;

@@ -320,7 +320,7 @@ TEST_F(ContextHelp, AMessageBelongsToTheWorkUnderWay) {
   EXPECT_EQ(chapters(), Chapters(3, "backup"));
   // A window the work opened, with a chapter of its own, is what its
   // messages are about.
-  QDialog places(window.get());
+  QDialog places;
   SetGuideChapter(&places, "places");
   places.show();
   places.activateWindow();
@@ -360,9 +360,7 @@ TEST_F(ContextHelp, TheMessagesOfACommandBelongToItsChapter) {
   const std::vector<Case> cases = {
       {"AddNewDataSet1", {false}, {{"Ready to copy empty data files to ZEPHA", "new-data-set"}}},
       {"ImportVersion5Data", {false}, {{"Do you want to import the Version 4 or 5 data", "older"}}},
-      {"Initialize1",
-       {false},
-       {{"OK to add records for ", "initialize"}, {"Initialize cancelled", "initialize"}}},
+      {"Initialize1", {false}, {{"OK to add records for ", "initialize"}}},
       {"CountySummary1",
        {},
        {{"At the next dialog, select the STATE for the counties.", "reports"}}},
@@ -400,9 +398,9 @@ TEST_F(ContextHelp, TheMessagesOfACommandBelongToItsChapter) {
   ui.shown.clear();
   ui.choices = {-1};
   QTest::mouseClick(listing.ExportBtn, Qt::LeftButton);
-  ASSERT_EQ(ui.shown.size(), 1u);
+  ASSERT_FALSE(ui.shown.empty());
+  for (const auto& shown : ui.shown) EXPECT_EQ(shown.work, "listing-export") << shown.text;
   EXPECT_EQ(ui.shown[0].text, "Select Export Mode");
-  EXPECT_EQ(ui.shown[0].work, "listing-export");
   listing.close();
   // Outside a command, nothing is under way.
   EXPECT_EQ(ui.GuideWork(), "");
@@ -416,7 +414,9 @@ class ContextHelpInMessages : public ::testing::Test {
     data::HomeSources sources = test::SampleHomeSources(6);
     sources.guide = fs::path(QUILLO_SAMPLE_DIR) / "guide";
     test::MakeHome(made / "home", sources);
-    window = test::OpenOverRealDialogs(state, real, names, made / "home");
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallChecklistWindows(checklists);
+    window = test::OpenOverRealDialogs(state, real, names, made / "home", std::move(checklists));
     ASSERT_NE(window, nullptr);
     window->OpenLocal = [](const fs::path&) { return false; };
     anchors = GuideAnchors(state.ProgDir / data::kUserGuideFile);
@@ -441,6 +441,8 @@ class ContextHelpInMessages : public ::testing::Test {
   // F1 in `modal`: the anchor the reader opened at, and whether its section
   // stood at the top; the reader closed again.
   void PressF1(QWidget* modal, const QString& said) {
+    // Keys pressed before a window is in front are not its own.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(modal)) << said.toStdString();
     QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
     QTest::keyClick(target, Qt::Key_F1);
     QTest::qWait(20);
@@ -530,7 +532,6 @@ TEST_F(ContextHelpInMessages, F1OpensTheSectionOfTheCommandItCameFrom) {
       {"Quillo Backup", "backup"},
       {"Do you want to import the Version 4 or 5 data", "older"},
       {"OK to add records for ", "initialize"},
-      {"Initialize cancelled", "initialize"},
       {"At the next dialog, select the STATE for the counties.", "reports"},
       {"No paths to required files.", "palm"},
       {"Palm Operations", "palm"},

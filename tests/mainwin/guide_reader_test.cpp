@@ -148,7 +148,14 @@ class GuideReader : public ::testing::Test {
         EXPECT_FALSE(line.text.isEmpty()) << "a bullet without its text before " << what;
       }
     }
-    EXPECT_EQ(pictures, 10);
+    // Every picture the page shows, each on its own line.
+    std::string html;
+    EXPECT_TRUE(ReadWholeFile(fs::path(QUILLO_SAMPLE_DIR) / "guide" / data::kUserGuideFile, html));
+    int shown = 0;
+    for (size_t at = html.find("<img "); at != std::string::npos; at = html.find("<img ", at + 1))
+      ++shown;
+    EXPECT_GE(shown, 13);
+    EXPECT_EQ(pictures, shown);
     // The pictures fit the page: nothing of them to scroll to sideways.
     for (const PaintedLine& line : lines)
       EXPECT_LE(line.picture_right, reader.Browser->viewport()->width());
