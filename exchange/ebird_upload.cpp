@@ -172,6 +172,16 @@ EBirdStageRecType UnpackEBirdStage(const uint8_t* in) {
   return r;
 }
 
+int CountAssociatedPlaces(const AppState& state, const std::vector<int16_t>& places,
+                          const std::vector<AssocRecType>& associations) {
+  int associated = 0;
+  for (int16_t place : places) {
+    int slot = 0;
+    if (FindAssociation(associations, place, PlaceName(state, place, slot))) ++associated;
+  }
+  return associated;
+}
+
 bool AnalyseEBirdListing(SightingFile& file, UiServices& ui, const std::vector<int32_t>& records,
                          const std::vector<AssocRecType>& associations, const AppState& state,
                          EBirdListingFacts& facts) {
@@ -197,15 +207,13 @@ bool AnalyseEBirdListing(SightingFile& file, UiServices& ui, const std::vector<i
     if (facts.places.size() <= 50 &&
         std::find(facts.places.begin(), facts.places.end(), record.place) == facts.places.end()) {
       facts.places.push_back(record.place);
-      int slot = 0;
-      const std::string name = PlaceName(state, record.place, slot);
-      if (FindAssociation(associations, record.place, name)) ++facts.associated_places;
     }
     if (facts.dates.size() <= 50 &&
         std::find(facts.dates.begin(), facts.dates.end(), record.date) == facts.dates.end()) {
       facts.dates.push_back(record.date);
     }
   }
+  facts.associated_places = CountAssociatedPlaces(state, facts.places, associations);
   if (!file.CloseSF()) {
     ui.ShowMess("Failed Close SightingFile - eBird - get char");
     return false;

@@ -340,6 +340,9 @@ class TQloMain : public QMainWindow {
                 std::function<void()> handler = {}, const QKeySequence& keys = {});
   QAction* Toggle(QMenu* menu, const char* name, const QString& caption,
                   std::function<void()> handler);
+  // `handler` as the command `name` of the menu runs: its messages belong to
+  // the guide's chapter about it (GuideCommandTable), if it has one.
+  std::function<void()> AsGuideWork(const char* name, std::function<void()> handler);
   // The check marks and captions of the Options menu from the settings.
   void ShowOptionItems();
   // Items enabled by what there is to open.

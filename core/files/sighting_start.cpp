@@ -21,6 +21,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
 
@@ -598,6 +599,8 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     // set's is a copy of another's) belong to none.
     ClearSeenMarks(state);
     if (hooks.MarksCleared) hooks.MarksCleared();
+    // The questions of a new data set's first opening.
+    GuideWorkScope work(ui, "new-data-set");
     if (state.SwitchingDataSet) {
       ui.ShowMess(
           "If this is a new data set, you need to\r\ncreate a new Sighting File at the next "

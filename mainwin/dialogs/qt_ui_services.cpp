@@ -8,6 +8,7 @@
 #include "mainwin/dialogs/choice_window.h"
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/message_window.h"
+#include "platform/context_help.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
@@ -58,6 +59,13 @@ bool QtUiServices::PresentRetry(const std::string& text) {
   box.setDefaultButton(QMessageBox::Retry);
   DropKeysTypedSoFar();
   return box.exec() == QMessageBox::Retry;
+}
+
+void QtUiServices::PresentGuideWork(const std::string& anchor, bool begins) {
+  if (begins)
+    BeginGuideWork(QString::fromStdString(anchor));
+  else
+    EndGuideWork();
 }
 
 void QtUiServices::PresentBusy(bool shown) {

@@ -37,6 +37,7 @@ class QtUiServices : public UiServices {
   void PumpEvents() override;
   void PresentCancel(bool offered) override;
   bool PollCancel() override;
+  void PresentGuideWork(const std::string& anchor, bool begins) override;
 
  private:
   std::unique_ptr<TXWForm> busy_;

@@ -18,6 +18,7 @@ class ScriptedUi : public UiServices {
     std::string kind;
     std::string text;
     bool no_default = false;  // confirm: opened with No as the default
+    std::string work;         // the guide's chapter of the work it belongs to
   };
 
   std::vector<Shown> shown;
@@ -64,6 +65,8 @@ class ScriptedUi : public UiServices {
 
  private:
   bool NextAnswer();
+  // Records what is shown, with the work it belongs to.
+  void Record(const std::string& kind, const std::string& text, bool no_default = false);
 };
 
 }  // namespace quillo::test

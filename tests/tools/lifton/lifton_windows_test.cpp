@@ -410,6 +410,9 @@ TEST_F(LiftonWindowsTest, TheQuestionsSayWhatTheyAreAbout) {
               "replaced by those of " +
               old_dir.string() + ".\n\rThe files replaced are kept in " +
               (set_dir / "LIFTON.OLD").string() + ".\n\rAre you sure you want to overwrite it?"}));
+  // Asked between the converter's windows, each is about the chapter on
+  // converting: F1 in it opens that chapter.
+  for (const auto& shown : ui.shown) EXPECT_EQ(shown.work, "older") << shown.text;
   EXPECT_FALSE(fs::exists(set_dir / "LIFTON.OLD"));
   EXPECT_EQ(fs::file_size(set_dir / "SIGHTING.DAT"), 222u);
 }

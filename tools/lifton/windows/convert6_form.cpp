@@ -132,7 +132,12 @@ void TConvert6Form::StartBtnClick() {
     QCoreApplication::processEvents();
   };
   hooks.after_step = AfterStep;
-  result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
+  {
+    // Its questions come between windows of its own (the folder dialog, the
+    // comment quantities): they belong to the chapter on converting all the same.
+    GuideWorkScope work(ui_, "older");
+    result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
+  }
   running_ = false;
   QuitBtn->setEnabled(true);
   // Stopped before anything was written: Start is there for another try.
