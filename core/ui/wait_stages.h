@@ -10,5 +10,9 @@ inline constexpr char kMoveRecords[] = "Moving the sightings to the New Place";
 inline constexpr char kRebuildIndexes[] = "Rebuilding the sighting file's indexes";
 inline constexpr char kChecklistMarks[] = "Setting the checklist marks";
 inline constexpr char kSeenMarks[] = "Setting the seen marks";
+inline constexpr char kExtractBackup[] = "Extracting the files of the backup";
+inline constexpr char kPlaceRestoredFiles[] = "Putting the restored files in place";
+inline constexpr char kRemoveReplacedFiles[] = "Removing the files the restore replaced";
+inline constexpr char kSettleStoppedRestore[] = "Putting right what the stopped restore left";
 
 }  // namespace quillo::wait_stages
