@@ -59,10 +59,9 @@ std::string StreamImportQuestionText(int count, int left_out) {
   if (count <= kStreamImportAlwaysConfirmed)
     return text + "\n\rEach record is shown for you to add or cancel, one after another.";
   return text +
-         "\n\rImport all: the records are added one after another without a question. The "
-         "import cannot be stopped once under way.\n\rConfirm each: each record is shown for "
-         "you to add or cancel, one after another (" +
-         records + " of them).";
+         "\n\rImport all: every record is added without a question; the import cannot be "
+         "stopped once under way.\n\rConfirm each: each of the " +
+         records + " records is shown for you to add or cancel.";
 }
 
 StreamImportQuestion AskStreamImport(UiServices& ui, int count, int left_out) {

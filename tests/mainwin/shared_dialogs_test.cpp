@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/stream_import.h"
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
@@ -192,6 +194,8 @@ TEST_F(SharedWindows, TheNamedButtonsQuestionStartsNothingByAStrayKey) {
       for (int i = 1; i <= 3; ++i)
         captions << window->findChild<QPushButton*>(QString("ActionButton%1").arg(i))->text();
       first_focus = window->focusWidget() ? window->focusWidget()->objectName() : QString();
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+        window->grab().save(QString(folder) + "/stream_import_question.png");
       window->activateWindow();
       EXPECT_TRUE(QTest::qWaitForWindowActive(window));
       if (*c.focus) window->findChild<QPushButton*>(c.focus)->setFocus();
@@ -202,8 +206,7 @@ TEST_F(SharedWindows, TheNamedButtonsQuestionStartsNothingByAStrayKey) {
       open_after_typing = window->isVisible();
       QTest::keyClick(window->windowHandle(), c.key, c.modifiers);
     });
-    EXPECT_EQ(ui.AskAction("OK to add 100000 sighting records\n\rto your sighting file?", buttons),
-              c.expected);
+    EXPECT_EQ(ui.AskAction(StreamImportQuestionText(100000, 3), buttons), c.expected);
     EXPECT_TRUE(open_after_typing);
     EXPECT_EQ(first_focus, "ActionButton3");
     EXPECT_EQ(captions, (QStringList{"&Import all 100000", "Confirm &each", "&Cancel"}));
@@ -370,7 +373,14 @@ TEST_F(SharedWindows, TheTextFrameKeepsItsFourBorders) {
         QApplication::processEvents();
         QLabel* text = shown->findChild<QLabel*>("MessageLabel");
         if (!text) text = shown->findChild<QLabel*>("PalmLabel");
-        missing = text ? MissingBorders(shown, text->parentWidget()) : "no text";
+        // The panel drawn around the text: its nearest framed container
+        // (the text scrolls inside a frameless area of its own).
+        QWidget* panel = text ? text->parentWidget() : nullptr;
+        for (auto* frame = qobject_cast<QFrame*>(panel);
+             panel && (!frame || frame->frameShape() == QFrame::NoFrame);
+             frame = qobject_cast<QFrame*>(panel))
+          panel = panel->parentWidget();
+        missing = panel ? MissingBorders(shown, panel) : "no text";
         if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
           shown->grab().save(QString("%1/%2.png").arg(folder, shown->objectName()));
         QTest::keyClick(shown, Qt::Key_Escape);

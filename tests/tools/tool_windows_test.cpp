@@ -846,10 +846,12 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
     // Putting right what a restorer stopped without a word left is named
     // while it runs, under the busy window, and is over before the message.
     const bool settled = std::string(c.ending).rfind("kill", 0) == 0;
-    EXPECT_EQ(ui.NamedStages(), settled
-                                    ? std::vector<std::string>{wait_stages::kSettleStoppedRestore}
-                                    : std::vector<std::string>{});
-    EXPECT_EQ(ui.busy_history, settled ? std::vector<bool>{true, false} : std::vector<bool>{});
+    const std::vector<std::string> stages =
+        settled ? std::vector<std::string>{wait_stages::kSettleStoppedRestore}
+                : std::vector<std::string>();
+    const std::vector<bool> busy = settled ? std::vector<bool>{true, false} : std::vector<bool>();
+    EXPECT_EQ(ui.NamedStages(), stages);
+    EXPECT_EQ(ui.busy_history, busy);
     EXPECT_EQ(start_enabled, !c.changed);
     EXPECT_EQ(close_caption, c.changed ? "&Close" : "&Quit");
     EXPECT_TRUE(close_default);
