@@ -800,8 +800,18 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
 }
 
 std::string EBirdExportMessage(const EBirdExportResult& result) {
-  std::string text = "eBird Export complete - file at:";
-  for (const auto& file : result.files) text += "\n\r" + file.string();
+  std::string text;
+  if (result.files.size() <= kEBirdFilesNamedWhole) {
+    text = "eBird Export complete - file at:";
+    for (const auto& file : result.files) text += "\n\r" + file.string();
+  } else {
+    // One line a file would run past the screen's edge: the folder once,
+    // and the names, which count up from the first, by the first and last.
+    const auto& first = result.files.front();
+    text = "eBird Export complete - " + std::to_string(result.files.size()) + " files at:\n\r" +
+           first.parent_path().string() + "\n\r" + first.filename().string() + ", " +
+           result.files[1].filename().string() + " ... " + result.files.back().filename().string();
+  }
   text += "\n\r" + std::to_string(result.written) + " records written.";
   if (result.without_country > 0) {
     text += "\n\r" + std::to_string(result.without_country) +

@@ -173,7 +173,11 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
                  const std::vector<int32_t>& records, const std::vector<AssocRecType>& associations,
                  const EBirdExportOptions& options, EBirdExportResult& result);
 
-// The closing message of an export.
+// Up to this many files, the closing message names each one whole.
+constexpr size_t kEBirdFilesNamedWhole = 5;
+// The closing message of an export: the files written (past
+// kEBirdFilesNamedWhole, their count, their folder and the first and last
+// names), the records written and those left out.
 std::string EBirdExportMessage(const EBirdExportResult& result);
 
 }  // namespace quillo

@@ -121,6 +121,7 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       // Windows that show what another window asked for.
       {"TQloMess", ""},
       {"TConfirmMess", ""},
+      {"TActionMess", ""},
       {"TChoiceForm", ""},
       {"TAttention", ""},
       {"TXWForm", ""},

@@ -142,6 +142,13 @@ YesNoCancel UiServices::ConfirmOrCancel(const std::string& text) {
   return PresentConfirmCancel(text);
 }
 
+int UiServices::AskAction(const std::string& text, const std::vector<std::string>& buttons) {
+  BusyPause pause(*this);
+  const int last = static_cast<int>(buttons.size()) - 1;
+  const int pressed = PresentAction(text, buttons);
+  return pressed < 0 || pressed > last ? last : pressed;
+}
+
 void UiServices::ShowAttention(const std::string& text) {
   PresentAttention(text);
 }

@@ -64,6 +64,11 @@ class UiServices {
   // A Yes/No question before work that the user may still decline
   // altogether: Cancel (and Esc) answer kCancel, neither Yes nor No.
   YesNoCancel ConfirmOrCancel(const std::string& text);
+  // A question before work that a stray key must not start, its answers
+  // buttons named for what each does (two or three). The last one starts
+  // nothing ("Cancel"): it has the focus, Enter and Esc press it. The index
+  // of the button pressed, from 0.
+  int AskAction(const std::string& text, const std::vector<std::string>& buttons);
   void ShowAttention(const std::string& text);
   // 1..3, the position of the chosen item among those shown; 0 when cancelled. The check boxes'
   // states are read afterwards with ChoiceCheck1/ChoiceCheck2.
@@ -113,6 +118,11 @@ class UiServices {
   // Yes is the default. A layer without a Cancel button answers Yes or No.
   virtual YesNoCancel PresentConfirmCancel(const std::string& text) {
     return PresentConfirm(text, false) ? YesNoCancel::kYes : YesNoCancel::kNo;
+  }
+  // The index of the button pressed. A layer without this window answers
+  // with the last button, which starts nothing.
+  virtual int PresentAction(const std::string& /*text*/, const std::vector<std::string>& buttons) {
+    return static_cast<int>(buttons.size()) - 1;
   }
   virtual void PresentAttention(const std::string& text) = 0;
   // Returns the 0-based item chosen, or -1 when cancelled; updates the check

@@ -24,5 +24,9 @@ inline constexpr char kRebuildDateIndex[] =
 inline constexpr char kCheckSightings[] = "Checking the sighting file";
 inline constexpr char kChecklistMarks[] = "Setting the checklist marks";
 inline constexpr char kSeenMarks[] = "Setting the seen marks";
+inline constexpr char kExtractBackup[] = "Extracting the files of the backup";
+inline constexpr char kPlaceRestoredFiles[] = "Putting the restored files in place";
+inline constexpr char kRemoveReplacedFiles[] = "Removing the files the restore replaced";
+inline constexpr char kSettleStoppedRestore[] = "Putting right what the stopped restore left";
 
 }  // namespace quillo::wait_stages

@@ -1138,8 +1138,11 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
             std::string::npos)
       << converter;
   EXPECT_EQ(converter.find("Version 4 data set.") != std::string::npos, version4) << converter;
-  // The distribution window's box was ticked: "0 seen" is reported as it converts.
-  EXPECT_NE(converter.find("Converting quantity to 1"), std::string::npos) << converter;
+  // The distribution window's box was ticked. "0 seen", whose number cannot
+  // be a quantity, is listed once in that window: the conversion neither
+  // reports it again nor asks about it.
+  EXPECT_EQ(converter.find("invalid quantity"), std::string::npos) << converter;
+  EXPECT_EQ(converter.find("Converting quantity to 1"), std::string::npos) << converter;
 
   ui.shown.clear();
   ASSERT_TRUE(Start());

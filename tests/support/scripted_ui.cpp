@@ -50,6 +50,19 @@ YesNoCancel ScriptedUi::PresentConfirmCancel(const std::string& text) {
   return answer;
 }
 
+int ScriptedUi::PresentAction(const std::string& text, const std::vector<std::string>& buttons) {
+  shown.push_back({"action", text});
+  action_buttons.push_back(buttons);
+  if (on_confirm) on_confirm(text);
+  if (actions.empty()) {
+    ++unanswered;
+    return static_cast<int>(buttons.size()) - 1;
+  }
+  const int answer = actions.front();
+  actions.pop_front();
+  return answer;
+}
+
 bool ScriptedUi::PresentRetry(const std::string& text) {
   Record("retry", text);
   return NextAnswer();

@@ -14,7 +14,8 @@ namespace quillo::test {
 class ScriptedUi : public UiServices {
  public:
   struct Shown {
-    // "mess", "info", "confirm" (ConfirmOrCancel too), "attention", "choice", "retry"
+    // "mess", "info", "confirm" (ConfirmOrCancel too), "action", "attention", "choice",
+    // "retry"
     std::string kind;
     std::string text;
     bool no_default = false;  // confirm: opened with No as the default
@@ -25,7 +26,12 @@ class ScriptedUi : public UiServices {
   std::deque<bool> answers;  // Confirm and AskRetry
   // ConfirmOrCancel; when empty, the next of `answers` (Yes or No).
   std::deque<YesNoCancel> yes_no_cancel;
-  std::deque<int> choices;         // ShowChoice: 0-based item, -1 cancels
+  std::deque<int> choices;  // ShowChoice: 0-based item, -1 cancels
+  // AskAction: the index of the button pressed; when empty, the last
+  // button (which starts nothing), counted as unanswered.
+  std::deque<int> actions;
+  // The buttons of every AskAction, in order.
+  std::vector<std::vector<std::string>> action_buttons;
   std::vector<bool> busy_history;  // every PresentBusy call
   int last_percent = -1;
   int meter_presented = 0;  // every PresentMeter call
@@ -54,6 +60,7 @@ class ScriptedUi : public UiServices {
   void PresentInfo(const std::string& text) override;
   bool PresentConfirm(const std::string& text, bool no_is_default) override;
   YesNoCancel PresentConfirmCancel(const std::string& text) override;
+  int PresentAction(const std::string& text, const std::vector<std::string>& buttons) override;
   void PresentAttention(const std::string& text) override;
   int PresentChoice(ChoiceSetup& setup) override;
   bool PresentRetry(const std::string& text) override;

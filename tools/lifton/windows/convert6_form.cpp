@@ -151,8 +151,9 @@ void TConvert6Form::StartBtnClick() {
   if (result_ == SessionResult::kDone) {
     Label1->setText("Conversion done.");
     QuitBtn->setText("&Done");
-    ProgressBar->setValue(0);
-    ProgressBar->setEnabled(false);
+    // The meter is full once the work is: every record converted and the
+    // files swapped in.
+    ProgressBar->setValue(ProgressBar->maximum());
   }
 }
 
