@@ -17,6 +17,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
@@ -793,7 +794,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
 
 std::string EBirdExportMessage(const EBirdExportResult& result) {
   std::string text = "eBird Export complete - file at:";
-  for (const auto& file : result.files) text += "\n\r" + file.string();
+  for (const auto& file : result.files) text += "\n\r" + PathText(file);
   text += "\n\r" + std::to_string(result.written) + " records written.";
   if (result.without_country > 0) {
     text += "\n\r" + std::to_string(result.without_country) +
