@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/text/cp1252.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -84,9 +85,10 @@ void SummaryListForm::Fill(const std::vector<std::string>& lines, const std::str
   print_chosen_ = false;
   List->clear();
   for (const std::string& line : lines) List->addItem(ShownField(line));
-  CountLabel->setText(ShownField(count_text));
-  Hdr1Label->setText(ShownField(title1));
-  Hdr2Label->setText(ShownField(title2));
+  // The count's words stand one to a line.
+  CountLabel->setText(FromCp1252(count_text));
+  Hdr1Label->setText(FromCp1252(title1));
+  Hdr2Label->setText(FromCp1252(title2));
 }
 
 bool SummaryListForm::ShowSummary(const std::vector<std::string>& lines,
