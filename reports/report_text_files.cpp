@@ -572,7 +572,7 @@ bool WriteReportCopy(UiServices& ui, const ReportRun& run, const fs::path& input
 
 bool WriteNoteFile(UiServices& ui, const std::vector<std::string>& lines, const fs::path& file) {
   const bool written = WriteText(ui, file, "NoteList", [&](LineOut& out, std::string&) {
-    for (const std::string& line : lines) out.Line(line);
+    for (const std::string& line : lines) out.Line(StripLineBreaks(line));
     return true;
   });
   if (written) FileWritten(ui, file);
