@@ -30,13 +30,23 @@ bool TextLineReader::Next(std::string& line) {
   return true;
 }
 
+// A note line's own line end (older notes carry one) is not a character of
+// the line; a break or control byte inside it prints as a blank.
+namespace {
+std::string WithoutTrailingLineEnds(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
+}
+}  // namespace
+
 std::vector<std::string> PrintedNoteLines(const ReportCanvas& canvas,
                                           const std::vector<std::string>& lines, double left) {
   const double room = canvas.SectionRight() - left;
   auto fits = [&](const std::string& text) { return canvas.TextWidth(text) <= room + 1e-9; };
   std::vector<std::string> printed;
   for (const std::string& line : lines)
-    for (std::string& part : WrapAtBlanks(OneLineText(ExpandTabs(line)), fits))
+    for (std::string& part :
+         WrapAtBlanks(OneLineText(ExpandTabs(WithoutTrailingLineEnds(line))), fits))
       printed.push_back(std::move(part));
   return printed;
 }
