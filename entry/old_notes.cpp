@@ -6,6 +6,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "engine/isam.h"
@@ -54,7 +55,7 @@ bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui, NoteEngineCalls* 
   std::string contents, error;
   std::error_code ec;
   if (!fs::is_regular_file(old_file, ec)) {
-    ui.ShowMess("Failed Read Old Note File: " + old_file.string() + " is not a readable file.");
+    ui.ShowMess("Failed Read Old Note File: " + PathText(old_file) + " is not a readable file.");
     return false;
   }
   if (!ReadWholeFile(old_file, contents, &error)) {
@@ -109,7 +110,7 @@ bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui, NoteEngineCalls* 
     fs::remove(*other, ec);
   fs::rename(old_file, kept, ec);
   if (ec) {
-    ui.ShowMess("Failed Rename Old Note File " + old_file.string() + ": " + ec.message());
+    ui.ShowMess("Failed Rename Old Note File " + PathText(old_file) + ": " + ec.message());
     return false;
   }
   ui.ShowMess("Old Note file saved as OLDNOTES.QLO");

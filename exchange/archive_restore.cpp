@@ -19,6 +19,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_stages.h"
 #include "exchange/zip_archive.h"
@@ -259,7 +260,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   std::error_code error;
   fs::path target = fs::canonical(target_in, error);
   if (error || !fs::is_directory(target)) {
-    return Failed("The folder " + target_in.string() + " does not exist.");
+    return Failed("The folder " + PathText(target_in) + " does not exist.");
   }
 
   std::vector<ArchiveEntry> entries;
@@ -345,7 +346,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
     space.available = options.free_space(target);
   }
   if (!error && space.available < total + kSpareBytes) {
-    return Failed("There is not enough free space in " + target.string() + ": the archive needs " +
+    return Failed("There is not enough free space in " + PathText(target) + ": the archive needs " +
                   std::to_string(total) + " bytes, " + std::to_string(space.available) +
                   " are free.");
   }
@@ -373,7 +374,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   // with a record that names the archive from the start.
   fs::path staging = target / file_names::kRestoreStaging;
   if (!fs::create_directory(staging, error) || error) {
-    return failed("Cannot make the folder " + staging.string() + ": " + error.message());
+    return failed("Cannot make the folder " + PathText(staging) + ": " + error.message());
   }
   RestoreRecord record;
   record.archive = archive.string();

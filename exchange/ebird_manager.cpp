@@ -7,6 +7,7 @@
 #include "core/files/states.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 

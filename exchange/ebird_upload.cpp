@@ -17,6 +17,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
@@ -803,14 +804,14 @@ std::string EBirdExportMessage(const EBirdExportResult& result) {
   std::string text;
   if (result.files.size() <= kEBirdFilesNamedWhole) {
     text = "eBird Export complete - file at:";
-    for (const auto& file : result.files) text += "\n\r" + file.string();
+    for (const auto& file : result.files) text += "\n\r" + PathText(file);
   } else {
     // One line a file would run past the screen's edge: the folder once,
     // and the names, which count up from the first, by the first and last.
     const auto& first = result.files.front();
     text = "eBird Export complete - " + std::to_string(result.files.size()) + " files at:\n\r" +
-           first.parent_path().string() + "\n\r" + first.filename().string() + ", " +
-           result.files[1].filename().string() + " ... " + result.files.back().filename().string();
+           PathText(first.parent_path()) + "\n\r" + PathText(first.filename()) + ", " +
+           PathText(result.files[1].filename()) + " ... " + PathText(result.files.back().filename());
   }
   text += "\n\r" + std::to_string(result.written) + " records written.";
   if (result.without_country > 0) {

@@ -28,6 +28,7 @@
 #include "core/rules/place_linkage.h"
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/program_end.h"
 #include "core/ui/wait_stages.h"
@@ -347,9 +348,8 @@ void DataSetOpening::PutLeftOpenFilesRight() {
   if (std::exchange(sighting_left_open_, false)) {
     sighting_notices_.push_back(
         "The sighting file " +
-        FileInFolder(state_.DataDir,
-                     std::string(file_names::kSightings) + file_names::kDataExtension)
-            .string() +
+        PathText(FileInFolder(state_.DataDir,
+                              std::string(file_names::kSightings) + file_names::kDataExtension)) +
         " was open for changes when Quillo stopped: every change written to it is kept.");
   }
   if (std::exchange(note_awaits_sighting_, false)) {
@@ -389,8 +389,8 @@ std::string DataSetOpening::RebuildLogNotice(const std::optional<fs::file_time_t
     parts.push_back(CountedText(unindexed, "key", "keys") + " could not be added to the indexes");
   std::string found = JoinedWithAnd(parts);
   if (found.empty()) found = "what it could not index";
-  return "The rebuild of the sighting file wrote to " + log->string() + " what it found: " + found +
-         ".";
+  return "The rebuild of the sighting file wrote to " + PathText(*log) +
+         " what it found: " + found + ".";
 }
 
 void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
@@ -497,7 +497,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   }
   if (!in_use_.AcquireShared(state_.DataDir) && DataSetBeingLifted(state_.DataDir)) {
     // The converter took the data set after it was checked.
-    ui_.ShowMess("The data set " + state_.DataDir.string() +
+    ui_.ShowMess("The data set " + PathText(state_.DataDir) +
                  " is being converted by lifton.\n\rOpen it again once the conversion has "
                  "finished.");
     state_.CloseWithoutQuestions = true;
@@ -513,7 +513,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   const std::string sighting_name = (state_.DataDir / file_names::kSightings).string();
   if (!SightingNameFits(sighting_name)) {
     ui_.ShowInfo("The data set's folder path is too long to name its files:\n\r" +
-                 state_.DataDir.string() + "\n\rMove the data set to a shorter path.");
+                 PathText(state_.DataDir) + "\n\rMove the data set to a shorter path.");
     return EndOpening(false);
   }
   sightings_ = std::make_unique<SightingFile>(ui_, sighting_name);

@@ -10,6 +10,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/seen_marks.h"
+#include "core/text/path_text.h"
 #include "core/ui/program_end.h"
 #include "exchange/message_path.h"
 
@@ -168,7 +169,8 @@ bool ImportVersion5Data(
     state.Options.ProperExit = false;
     state.Options.DataSetOnImproperExit.clear();
     SaveOptions(state, ui);
-    ui.ShowMess("Could not start " + converter.string() + ": " + why + "\n\rNothing was imported.");
+    ui.ShowMess("Could not start " + PathText(converter) + ": " + why +
+                "\n\rNothing was imported.");
     return false;
   }
   // Nothing is converted yet: the converter may write the data set only once

@@ -40,6 +40,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
@@ -1176,7 +1177,7 @@ void TQloMain::ImportVersion5DataClick() {
     QStringList list;
     for (const std::string& argument : arguments) list << QString::fromStdString(argument);
     // An argument list, never a command line: folder names stay whole.
-    return QProcess::startDetached(QString::fromStdString(program.string()), list)
+    return QProcess::startDetached(PathQString(program), list)
                ? std::string()
                : std::string("the system refused to start it");
   };
@@ -1937,9 +1938,9 @@ int TQloMain::ShowPlacesTable(int start_place, std::function<bool(int place_numb
 
 bool TQloMain::OpenWithDesktop(const std::filesystem::path& path) {
   // Handed to the desktop as a file address: no command line is made from it.
-  const QUrl url = QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
+  const QUrl url = QUrl::fromLocalFile(PathQString(path));
   if (QDesktopServices::openUrl(url)) return true;
-  if (!quiet_desktop_failure_) ui_.ShowInfo("Could not open " + path.string());
+  if (!quiet_desktop_failure_) ui_.ShowInfo("Could not open " + PathText(path));
   return false;
 }
 
@@ -1953,7 +1954,7 @@ bool TQloMain::OpenDocument(const std::filesystem::path& path, bool* in_reader) 
   // No program of the desktop for it (a plain X session, a server): the
   // guide and the text documents are read in the program's own window.
   if (!TDocumentViewer::CanShow(path)) {
-    ui_.ShowInfo("Could not open " + path.string());
+    ui_.ShowInfo("Could not open " + PathText(path));
     return false;
   }
   TDocumentViewer* reader = ReaderFor(nullptr);
@@ -2216,7 +2217,7 @@ void TQloMain::ShowStreamState() {
 std::filesystem::path TQloMain::AskStreamFile(bool save) {
   if (PickStreamFile) return PickStreamFile(save);
   QFileDialog dialog(this, save ? "Save Stream to File" : "Read Record Stream from File",
-                     QString::fromStdString(state_.DataDir.string()),
+                     PathQString(state_.DataDir),
                      save ? "Stream Files (*.STR *.str)" : "Stream files (*.STR *.str)");
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -19,6 +19,7 @@
 #include "core/io/file_names.h"
 #include "core/io/unfinished_saves.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "exchange/associations.h"
 #include "exchange/ebird_upload.h"
 #include "mainwin/data_sets.h"
@@ -85,7 +86,7 @@ std::vector<std::string> RemoveUnfinishedSavesOf(const std::filesystem::path& da
   AppState in_folder;
   in_folder.DataDir = data_dir;
   for (int kind : {kCensus12Months, kStateSummary, kWorldSummary, kCountySummary})
-    files.push_back(ReportInputFile(in_folder, kind).filename().string());
+    files.push_back((ReportInputFile(in_folder, kind).filename()).string());
   const std::vector<std::string> removed = RemoveUnfinishedSaves(data_dir, files);
   std::vector<std::string> lines;
   for (const auto& [name, words] : kUserFiles) {

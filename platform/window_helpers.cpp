@@ -18,15 +18,21 @@
 #include <vector>
 
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "platform/typed_ahead_keys.h"
 
 namespace quillo {
 
 QString DisplayText(const std::string& text) {
-  QString shown = FromCp1252(text);
+  QString shown = MessageQString(text);
   shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return shown;
+}
+
+QString ShownField(const std::string& stored) {
+  return FromCp1252(OneLineText(stored));
 }
 
 QString WithFreeLetter(const QString& caption, QString& taken) {

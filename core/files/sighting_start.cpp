@@ -20,6 +20,7 @@
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
@@ -59,15 +60,15 @@ std::string NotAFileText(const std::string& file) {
   const fs::file_status entry = fs::symlink_status(file, code);
   if (code || entry.type() == fs::file_type::not_found) return {};
   const fs::file_status target = fs::status(file, code);
-  if (code) return file + " cannot be opened (" + code.message() + ")";
+  if (code) return PathText(file) + " cannot be opened (" + code.message() + ")";
   switch (target.type()) {
     case fs::file_type::regular:
     case fs::file_type::not_found:
       return {};
     case fs::file_type::directory:
-      return file + " is a folder, not a file";
+      return PathText(file) + " is a folder, not a file";
     default:
-      return file + " is not a regular file";
+      return PathText(file) + " is not a regular file";
   }
 }
 // The progress hook of every pass: drives the meter and keeps the last
@@ -215,7 +216,8 @@ bool UseExactName(UiServices& ui, const fs::path& folder, const std::string& nam
   std::error_code code;
   fs::rename(*found, folder / name, code);
   if (!code) return true;
-  ui.ShowInfo("Could not rename " + found->string() + " to " + name + ": " + code.message());
+  ui.ShowInfo("Could not rename " + PathText(*found) + " to " + PathText(name) + ": " +
+              code.message());
   return false;
 }
 
@@ -392,7 +394,7 @@ bool CanRebuildData(AppState& state, UiServices& ui, const SightingFile& sightin
   if (SightingDataRebuildable(DataFileName(sightings), why)) return true;
   ui.ShowInfo("The sighting file cannot be rebuilt: " + why +
               "\n\rNothing was changed. Copy SIGHTING.DAT and SIGHTING.IX from a backup into " +
-              state.DataDir.string() + ".");
+              PathText(state.DataDir) + ".");
   return false;
 }
 
@@ -454,7 +456,7 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
       ui.ShowInfo(
           "The sighting file could not be repaired.\n\rCopy SIGHTING.DAT and SIGHTING.IX "
           "from a backup into " +
-          state.DataDir.string() + ".");
+          PathText(state.DataDir) + ".");
       return DataInitResult::kFailed;
     }
     if (!fault.empty() && (!agreed || done != kNothing)) ui.ShowInfo(fault);
@@ -807,12 +809,12 @@ DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFil
   ui.ShowMess(std::to_string(result.checked) + " records checked");
   ui.ShowMess(std::to_string(result.pairs) + " duplicate record pairs found");
   if (result.pairs == 0) return result;
-  ui.ShowMess("Duplicates are listed in " + report.string());
+  ui.ShowMess("Duplicates are listed in " + PathText(report));
   if (ui.Confirm("Do you wish to view the duplicates now?")) {
     const std::string why =
         hooks.ViewTextFile ? hooks.ViewTextFile(report.string()) : "no text viewer is set up";
     if (why.empty()) return result;
-    ui.ShowMess("The text viewer failed to open " + report.string() + ": " + why);
+    ui.ShowMess("The text viewer failed to open " + PathText(report) + ": " + why);
   }
   if (ui.Confirm("Do you want to print the duplicates now?")) {
     if (hooks.PrintTextFile) {
@@ -821,7 +823,7 @@ DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFil
     }
     ui.ShowMess("Printing is not available yet.");
   }
-  ui.ShowMess("Load " + report.string() + " into a text editor");
+  ui.ShowMess("Load " + PathText(report) + " into a text editor");
   return result;
 }
 

@@ -9,7 +9,7 @@
 //                    with it; without: the next other question's answer, in
 //                    order; questions left over are answered No
 //   log <path>       every message and question, then the program's result,
-//                    are appended to this file, one line each
+//                    are appended to this file, one line each, in UTF-8
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -39,7 +39,8 @@ bool ReadDialogScript(
 class ScriptedDialogs : public UiServices {
  public:
   explicit ScriptedDialogs(DialogScript& script) : script_(script) {}
-  // One line "<kind> <text>" in the log, the text's line breaks as blanks.
+  // One line "<kind> <text>" in the log, the text's line breaks as blanks
+  // and its letters in UTF-8.
   void Log(const std::string& kind, const std::string& text);
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/path_text.h"
 #include "core/ui/wait_work.h"
 
 namespace quillo {
@@ -70,7 +71,7 @@ int WaitMeterPercent(int64_t count, int64_t total) {
   return static_cast<int>(count * 100 / total + 1);
 }
 
-std::string IOErrorText(const std::string& file, const std::string& operation, int code) {
+std::string IOErrorText(const std::filesystem::path& file, const std::string& operation, int code) {
   std::string description;
   switch (code) {
     case 100:
@@ -111,7 +112,8 @@ std::string IOErrorText(const std::string& file, const std::string& operation, i
     default:
       description = std::to_string(code) + " Undefined I/O Error returned.";
   }
-  return "I/O Error: " + std::to_string(code) + " on " + file + " " + operation + " " + description;
+  return "I/O Error: " + std::to_string(code) + " on " + PathText(file) + " " + operation + " " +
+         description;
 }
 
 // Before the windows exist a message is still shown (as an information box)
@@ -171,7 +173,8 @@ bool UiServices::AskRetry(const std::string& text) {
   return PresentRetry(text);
 }
 
-void UiServices::IOErrorReport(const std::string& file, const std::string& operation, int code) {
+void UiServices::IOErrorReport(const std::filesystem::path& file, const std::string& operation,
+                               int code) {
   ShowInfo(IOErrorText(file, operation, code));
 }
 

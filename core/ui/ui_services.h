@@ -5,6 +5,7 @@
 // message shows, the one-shot No default, the choice window's memory) live
 // here; a window layer or a test script supplies the Present* primitives.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ ChoiceSetup MakeChoiceSetup(const std::string& title, const std::string& item1,
 int WaitMeterPercent(int64_t count, int64_t total);
 
 // "I/O Error: <code> on <file> <operation> <description>".
-std::string IOErrorText(const std::string& file, const std::string& operation, int code);
+std::string IOErrorText(const std::filesystem::path& file, const std::string& operation, int code);
 
 // The answer to a Yes/No question that may also be left with Cancel.
 enum class YesNoCancel { kNo, kYes, kCancel };
@@ -79,7 +80,7 @@ class UiServices {
   // A failed step that may succeed when tried again: true to retry, false to
   // cancel. Takes the busy window down like ShowMess.
   bool AskRetry(const std::string& text);
-  void IOErrorReport(const std::string& file, const std::string& operation, int code);
+  void IOErrorReport(const std::filesystem::path& file, const std::string& operation, int code);
 
   void WaitOn();
   void WaitOff();

@@ -37,6 +37,7 @@
 #include "core/files/subfile_update.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "entry/field_notes.h"
@@ -1292,6 +1293,7 @@ void BackUpFiles(const fs::path& folder, const fs::path& archive) {
 // What a restore hands back: every file the launcher saw, and how it
 // offered to go on once the restorer had ended.
 struct LauncherEnd {
+  std::string ready_text;  // the launcher's first line as it came up, in UTF-8
   bool finished = false;
   bool start_enabled = true;
   std::string close_caption;
@@ -1312,6 +1314,7 @@ LauncherEnd RestoreFromTheMenu(TQloMain& window, bool closes = true) {
     if (!form) return;
     if (!started) {
       started = true;
+      end.ready_text = form->SpawnLabel->text().toStdString();
       QTest::mouseClick(form->StartBtn, Qt::LeftButton);
       return;
     }
@@ -1505,6 +1508,49 @@ TEST_F(DataSetLifecycle, RestoreFromTheMenuRunsTheRestorerBesideQuillo) {
   window.reset();
   engine::IsamStop();
   EXPECT_EQ(SightingsUnderAllKeys(), sightings);
+}
+
+// The program folder under "Dossier é Łódź" and the backup in "Sortie é
+// Ł": quillo hands the restorer its data set's folder as it is on disk,
+// and the launcher, the restorer's closing message and quillo's message
+// once it has ended name every folder as it is.
+TEST_F(DataSetLifecycle, ARestoreUnderAnAccentedFolderNamesEveryFolderAsOnDisk) {
+  home_ = dir / "Dossier \xC3\xA9 \xC5\x81\xC3\xB3\x64\xC5\xBA" / "home";
+  fs::create_directories(home_.parent_path());
+  fs::copy(*made_ / "home", home_, fs::copy_options::recursive);
+  const fs::path backup = dir / "Sortie \xC3\xA9 \xC5\x81" / "SAMPLE.QLZ";
+  fs::create_directories(backup.parent_path());
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "as backed up");
+  ASSERT_NO_FATAL_FAILURE(BackUpFiles(data(), backup));
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "changed after the backup");
+  engine::IsamStop();
+  LauncherEnd end;
+  std::string restorer;
+  {
+    ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
+    ASSERT_TRUE(Start());
+    state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+    ui.shown.clear();
+    end = RestoreFromTheMenu(*window);
+    restorer = scripted.Log();
+  }
+  const std::string folder = data().native();  // the bytes on disk: UTF-8
+  EXPECT_EQ(end.ready_text,
+            "Quillo Data RESTORE Facility -- Ready to Restore - \"" + folder + "\"");
+  EXPECT_NE(restorer.find("mess Data set " + folder + " restored from the backup file " +
+                          backup.native()),
+            std::string::npos)
+      << restorer;
+  EXPECT_NE(restorer.find("result restored"), std::string::npos) << restorer;
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(MessageUtf8(ui.LastText())
+                .rfind("The data set " + folder +
+                           " was restored from a "
+                           "backup.\n\rQuillo closes",
+                       0),
+            0u)
+      << MessageUtf8(ui.LastText());
+  EXPECT_EQ(test::ReadBytes(data() / "FIELD NOTES.TXT"), "as backed up");
 }
 
 // The restorer, started from the menu, closed without restoring (No to its

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <cerrno>
 #include <deque>
 
 #include "core/io/ini_file.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/ui/wait_stages.h"
 #include "exchange/archive_restore.h"
 #include "exchange/restorer_report.h"
@@ -129,6 +131,43 @@ TEST_F(RestorerLogic, RestoresAfterOneQuestionAndRemembersTheSource) {
   IniFile ini;
   ASSERT_TRUE(ini.Load(home / "RESTORER.INI", nullptr));
   EXPECT_EQ(ini.ReadString("Restore Data", "Restore Source", ""), logic.source);
+}
+
+// A program folder under "Dossier é Łódź" and a backup in "Sortie é Ł":
+// the closing message names both as they are on disk, and the backup file
+// remembered in the settings is found again at the next start.
+TEST_F(RestorerLogic, AccentedFoldersAreNamedAsOnDiskAndRemembered) {
+  const fs::path program = home / "Dossier \xC3\xA9 \xC5\x81\xC3\xB3\x64\xC5\xBA";
+  const fs::path data_set = program / "ZEPHA";
+  const fs::path backup = home / "Sortie \xC3\xA9 \xC5\x81" / "ZEPHA.QLZ";
+  WriteFile(data_set / "MASTER.QLO", "old");
+  WriteFile(data_set / "PLACES.QLO", "old");
+  fs::create_directories(backup.parent_path());
+  ASSERT_TRUE(test::MakeArchive(backup, {{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}}));
+  Unzipper restorer(ui, program);
+  restorer.FormCreate(data_set.string());
+  bool again = false;
+  ASSERT_TRUE(restorer.SourceChosen(backup, again));
+  ui.answers = {true};
+  ASSERT_TRUE(restorer.RestoreBtnClick({}));
+  EXPECT_EQ(test::ReadFile(data_set / "MASTER.QLO"), "new");
+  EXPECT_EQ(MessageQString(ui.LastText()), "Data set " + QString::fromUtf8(data_set.native()) +
+                                               " restored from the backup file " +
+                                               QString::fromUtf8(backup.native()));
+  // Also when a name does not match: both names as they are.
+  const fs::path other = backup.parent_path() / "\xC5\x81\xC3\xB3\x64\xC5\xBA.QLZ";
+  ASSERT_TRUE(test::MakeArchive(other, {{"MASTER.QLO", "x"}, {"PLACES.QLO", "x"}}));
+  ASSERT_TRUE(restorer.SourceChosen(other, again));
+  ui.answers = {true, false};
+  EXPECT_FALSE(restorer.RestoreBtnClick({}));
+  EXPECT_EQ(MessageQString(ui.Texts("confirm").back()),
+            QString::fromUtf8("WARNING -- you are about to restore the Quillo data set ZEPHA\n\r"
+                              "from a backup file named \xC5\x81\xC3\xB3\x44\xC5\xBA.\n\r"
+                              "The names don't match. Is that what you intend to do?"));
+  // The last backup file chosen is remembered, byte for byte.
+  Unzipper next(ui, program);
+  next.FormCreate(data_set.string());
+  EXPECT_EQ(next.default_source, other.string());
 }
 
 // The busy window that covers the restorer's window while it restores, and

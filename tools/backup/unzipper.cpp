@@ -8,6 +8,7 @@
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
@@ -117,16 +118,16 @@ bool Unzipper::TargetAcceptable() {
   fs::path target = to_folder;
   std::error_code error;
   if (target == target.root_path() || fs::canonical(target, error) == "/") {
-    ui_.ShowMess("You can't restore into an entire drive.  ( " + MessagePath(target) +
+    ui_.ShowMess("You can't restore into an entire drive.  ( " + PathText(target) +
                  " )  Please select a folder.");
     return false;
   }
   if (!fs::is_directory(target, error)) {
-    ui_.ShowMess("The folder " + MessagePath(target) + " does not exist.");
+    ui_.ShowMess("The folder " + PathText(target) + " does not exist.");
     return false;
   }
   if (IsDataSetFolder(target) || EmptyForRestore(target)) return true;
-  ui_.ShowMess(MessagePath(target) +
+  ui_.ShowMess(PathText(target) +
                " is neither a Quillo data set folder nor an empty folder.\n\rPlease select the "
                "data set folder to restore, or an empty folder for a new one.");
   return false;
@@ -142,7 +143,7 @@ std::vector<WaitWorkStage> RestoreStages() {
 }
 
 bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
-  if (!ui_.Confirm("You are about to restore (overwrite) the " + data_set_name +
+  if (!ui_.Confirm("You are about to restore (overwrite) the " + PathText(data_set_name) +
                    " data set with data from a backup file.\n\rIs that what you want to do?")) {
     ui_.ShowMess("Quitting restore operation.");
     return false;
@@ -180,7 +181,7 @@ bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
       unremembered =
           "\n\rThe backup file is not remembered as the default source: there was no "
           "room left to write " +
-          MessagePath(FileInFolder(program_folder_, file_names::kRestorerSettings)) + ".";
+          PathText(FileInFolder(program_folder_, file_names::kRestorerSettings)) + ".";
     } else if (!written.saved) {
       ui_.ShowMess(written.error);
     }
@@ -188,13 +189,14 @@ bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
   }
   std::error_code error;
   if (!fs::is_regular_file(source, error)) {
-    ui_.ShowMess("No such source for restore: " + MessagePath(source) + " Canceling restore.");
+    ui_.ShowMess("No such source for restore: " + PathText(source) + " Canceling restore.");
     return false;
   }
   std::string archive_name = AsciiUpper(fs::path(source).stem().string());
   if (archive_name != data_set_name &&
-      !ui_.Confirm("WARNING -- you are about to restore the Quillo data set " + data_set_name +
-                   "\n\rfrom a backup file named " + archive_name +
+      !ui_.Confirm("WARNING -- you are about to restore the Quillo data set " +
+                   PathText(data_set_name) + "\n\rfrom a backup file named " +
+                   PathText(archive_name) +
                    ".\n\rThe names don't match. Is that what you intend to do?")) {
     ui_.ShowMess("Quitting restore operation.");
     return false;
@@ -224,12 +226,12 @@ bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
   if (!result.earlier.empty()) ui_.ShowInfo(result.earlier);
   if (!result.ok) {
     ui_.ShowMess("RESTORE FAILED!\n\rERROR " + result.error + "\n\rusing " +
-                 MessagePath(result.file.empty() ? source : result.file) + "\n\r" +
+                 PathText(result.file.empty() ? source : result.file) + "\n\r" +
                  (result.unchanged ? kNothingRestoredText : "Quitting restore"));
     return false;
   }
-  ui_.ShowMess("Data set " + MessagePath(to_folder) + " restored from the backup file " +
-               MessagePath(source) + unremembered);
+  ui_.ShowMess("Data set " + PathText(to_folder) + " restored from the backup file " +
+               PathText(source) + unremembered);
   return true;
 }
 
