@@ -36,12 +36,6 @@ QString InvalidCharacters(const char* what, const std::vector<char32_t>& charact
   return QString::fromLatin1(what) + (several ? "s: " : ": ") + NamedCharacters(characters);
 }
 
-// A control character is no part of any name.
-bool IsControlByte(unsigned char ch) {
-  const char32_t character = Cp1252ToUnicode(ch);
-  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
-}
-
 bool AttributeCharacterOk(unsigned char ch) {
   if (ch == ' ' || IsNTilde(ch)) return true;
   return ch >= '*' && ch <= 'z' && ch != '[' && ch != ']';
