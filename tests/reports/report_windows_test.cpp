@@ -169,8 +169,10 @@ TEST_F(ReportWindows, TheLegendAndAListingsNameKeepWhatTheFieldShows) {
     legend.LegendEdit->clear();
     legend.LegendEdit->paste();
     EXPECT_EQ(legend.LegendEdit->text(), QString::fromUtf8(c.shown));
-    if (std::string(c.pasted).find("\xC5\x81") != std::string::npos)
+    if (std::string(c.pasted).find("\xC5\x81") != std::string::npos) {
       EXPECT_NE(TextGateNotice(legend.LegendEdit), "");
+      Render(legend, "legend_gate_notice");
+    }
     QTest::mouseClick(legend.OKBtn, Qt::LeftButton);
     EXPECT_EQ(legend.Result(), LegendResult(c.kept, false));
 
