@@ -47,6 +47,8 @@ void RemoveNewNoteFiles(const fs::path& data_dir) {
 }  // namespace
 
 bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui, NoteEngineCalls* calls) {
+  // The last step of bringing in an older data set.
+  GuideWorkScope work(ui, "older");
   ui.ShowMess("It's time to convert your old Field Note file");
   const fs::path old_file = FileInFolder(data_dir, file_names::kOldFieldNotes);
   std::string contents, error;

@@ -129,6 +129,8 @@ bool EBirdExportManager::ReloadAssociations() {
     ui_.ShowMess(error);
     return false;
   }
+  // An association just stored counts for the listing's places at once.
+  facts_.associated_places = CountAssociatedPlaces(state_, facts_.places, associations_);
   return true;
 }
 

@@ -154,6 +154,38 @@ class ImportBusy {
 
 }  // namespace
 
+std::string PalmWriteQuestionText(size_t records, int long_comments, bool journal_in_use) {
+  std::string text = "Ready to write " + std::to_string(records) + " sighting records to Quillo.";
+  if (long_comments > 0)
+    text += kBreak + std::to_string(long_comments) + " comments longer than 48 - truncated.";
+  text +=
+      std::string(kBreak) + "Cancel on the busy window stops the writing; nothing is then written.";
+  if (journal_in_use) {
+    text += std::string(kBreak) +
+            "The Journal holds sightings already: clearing it lets it list just your Palm "
+            "records.";
+  }
+  return text;
+}
+
+PalmWriteAnswer AskPalmWrite(UiServices& ui, size_t records, int long_comments,
+                             bool journal_in_use) {
+  const std::string text = PalmWriteQuestionText(records, long_comments, journal_in_use);
+  if (!journal_in_use) {
+    return ui.AskAction(text, {"Write", "Cancel"}) == 0 ? PalmWriteAnswer::kWriteKeepingJournal
+                                                        : PalmWriteAnswer::kCancel;
+  }
+  switch (
+      ui.AskAction(text, {"Write, clearing the Journal", "Write, keeping the Journal", "Cancel"})) {
+    case 0:
+      return PalmWriteAnswer::kWriteClearingJournal;
+    case 1:
+      return PalmWriteAnswer::kWriteKeepingJournal;
+    default:
+      return PalmWriteAnswer::kCancel;
+  }
+}
+
 PalmOuting ParseOutingInfo(UiServices& ui, const PalmHalves& halves, int row, bool day_first,
                            int this_year) {
   PalmOuting outing;
@@ -639,18 +671,17 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
   }
 
   checking.reset();
-  if (long_comments > 0 && !ui_.Confirm(std::to_string(long_comments) +
-                                        " comments longer than 48 - truncated. Continue?"))
-    return;
   // The writing is one unit: cut short, it is undone when the data set is
   // next opened, so that running the import again adds each record once.
   ImportRun run(state_.DataDir);
-  if (ui_.Confirm("Ready to write sighting records to Quillo. OK?")) {
+  // With no records ticked there is nothing to ask about.
+  const PalmWriteAnswer answer =
+      records.empty() ? PalmWriteAnswer::kCancel
+                      : AskPalmWrite(ui_, records.size(), long_comments, !state_.Journal.empty());
+  if (answer != PalmWriteAnswer::kCancel) {
     // A cancelled import gives the Journal back as it was before.
     const std::vector<JournalNodeType> journal_before = state_.Journal;
-    if (!state_.Journal.empty() && ui_.Confirm(std::string("Would you like to clear the Journal") +
-                                               kBreak + "so you can see just your Palm records?"))
-      state_.Journal.clear();
+    if (answer == PalmWriteAnswer::kWriteClearingJournal) state_.Journal.clear();
     SightingFile* file = hooks_.sightings;
     std::string run_error;
     if (file && !records.empty() &&

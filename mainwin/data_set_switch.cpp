@@ -106,8 +106,10 @@ void SaveSessionState(AppState& state, UiServices& ui,
   if (state.PlacesChanged) saved = SavePlaces(state, ui) && saved;
   if (record_window_state) record_window_state(state.Options);
   // A file that could not be saved leaves the run marked as not ended
-  // properly, so the next start recomputes what it held.
+  // properly, so the next start opens this data set again and recomputes
+  // what it held; else the next start goes by the preference.
   state.Options.ProperExit = saved;
+  if (saved) state.Options.DataSetOnImproperExit.clear();
   SaveOptions(state, ui);
   ClosingDone(state.ProgDir);
   if (std::optional<fs::path> page_file =

@@ -29,15 +29,15 @@ std::vector<std::string> FindDataSets(const fs::path& prog_dir, UiServices& ui) 
 }
 
 StartUpChoice ChooseStartUpDataSet(const std::vector<std::string>& data_sets,
-                                   const std::string& dir_pref, const std::string& restored) {
+                                   const std::string& dir_pref, const std::string& reopened) {
   StartUpChoice choice{data_sets.front(), data_sets.front().substr(0, kDataSetNameMax)};
   if (data_sets.size() > 1 &&
       std::find(data_sets.begin(), data_sets.end(), dir_pref) != data_sets.end()) {
     choice = {dir_pref, dir_pref};
   }
-  if (!restored.empty() &&
-      std::find(data_sets.begin(), data_sets.end(), restored) != data_sets.end())
-    choice.data_set = restored;
+  if (!reopened.empty() &&
+      std::find(data_sets.begin(), data_sets.end(), reopened) != data_sets.end())
+    choice.data_set = reopened;
   return choice;
 }
 

@@ -600,6 +600,15 @@ std::unique_ptr<QTextDocument> TDocumentViewer::PrintableDocument(qreal page_wid
     cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
     cursor.setCharFormat(picture.image);
   }
+  // No ligatures: a PDF's text would hold one "fi" character where the page
+  // says "file", and a search for the word fail. Text shaped with a letter
+  // spacing is not joined, and a spacing of a fiftieth of a pixel shows nowhere.
+  QTextCursor all(copy.get());
+  all.select(QTextCursor::Document);
+  QTextCharFormat unjoined;
+  unjoined.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+  unjoined.setFontLetterSpacing(0.02);
+  all.mergeCharFormat(unjoined);
   return copy;
 }
 

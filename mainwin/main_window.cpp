@@ -604,10 +604,19 @@ QAction* TQloMain::Item(QMenu* menu, const char* name, const QString& caption,
   action->setObjectName(name);
   if (!keys.isEmpty()) action->setShortcut(keys);
   if (handler)
-    connect(action, &QAction::triggered, this, std::move(handler));
+    connect(action, &QAction::triggered, this, AsGuideWork(name, std::move(handler)));
   else
     action->setEnabled(false);
   return action;
+}
+
+std::function<void()> TQloMain::AsGuideWork(const char* name, std::function<void()> handler) {
+  const auto listed = GuideCommandTable().find(name);
+  if (listed == GuideCommandTable().end()) return handler;
+  return [this, anchor = listed->second, handler = std::move(handler)] {
+    GuideWorkScope work(ui_, anchor);
+    handler();
+  };
 }
 
 QAction* TQloMain::Toggle(QMenu* menu, const char* name, const QString& caption,
@@ -639,7 +648,7 @@ void TQloMain::BuildMenus() {
     QAction* action = menuBar()->addAction(caption);
     action->setObjectName(name);
     if (handler)
-      connect(action, &QAction::triggered, this, std::move(handler));
+      connect(action, &QAction::triggered, this, AsGuideWork(name, std::move(handler)));
     else
       action->setEnabled(false);
     return action;
@@ -861,15 +870,17 @@ void TQloMain::BuildUtilitiesMenu() {
                           Qt::SHIFT | Qt::CTRL | Qt::Key_F5, Qt::SHIFT | Qt::ALT | Qt::Key_F5,
                           Qt::CTRL | Qt::ALT | Qt::Key_F5,
                           Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_F5});
-  connect(lat_long, &QAction::triggered, this, [this] { LatLongKeyPress(); });
+  connect(lat_long, &QAction::triggered, this,
+          AsGuideWork("LatLongKey", [this] { LatLongKeyPress(); }));
   auto* export_key = new QAction(this);
   export_key->setObjectName("EBirdExportKey");
   export_key->setShortcut(Qt::CTRL | Qt::Key_F7);
-  connect(export_key, &QAction::triggered, this, [this] { EBirdExportKeyPress(); });
+  connect(export_key, &QAction::triggered, this,
+          AsGuideWork("EBirdExportKey", [this] { EBirdExportKeyPress(); }));
   addActions({lat_long, export_key});
   // The list's own key table reaches the same commands when it sees the keys.
-  ShowHotSpots = [this] { LatLongKeyPress(); };
-  ShowEBirdManager = [this] { EBirdExportKeyPress(); };
+  ShowHotSpots = AsGuideWork("LatLongKey", [this] { LatLongKeyPress(); });
+  ShowEBirdManager = AsGuideWork("EBirdExportKey", [this] { EBirdExportKeyPress(); });
   connect(utilities, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
 }
 
@@ -999,6 +1010,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
     return false;
   }
   opening_->SetStartNotices(std::move(result.notices));
+  opening_->SetStartUpDataSet(std::move(result.start_up_data_set));
   data_sets_ = std::move(result.data_sets);
   FillDataSetMenu();
   state_.BBSMode = state_.Options.BBSModeOptionEntry;
@@ -1053,6 +1065,11 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
     ShowModeTitle();
   };
   hooks.RefreshList = [this] { view_.FillMasterGrid(); };
+  hooks.HoldList = [this](bool held) {
+    list_held_ = held;
+    DrawGrid();
+    ShowModeTitle();
+  };
   hooks.SwitchToNorthAmerica = [this] {
     if (state_.ListMode == kWorldMode) WorldButtonClick();
   };
@@ -1083,7 +1100,15 @@ void TQloMain::ShowWhereButton() {
 }
 
 bool TQloMain::OpenDataSet() {
-  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  // The window just shown is on the screen before the opening's work, which
+  // may take a while, begins.
+  if (!opening_->FirstOpenDone() && isVisible()) PaintNow(this);
+  {
+    // What an opening says is what the guide's chapter on trouble explains,
+    // but where a step names its own chapter.
+    GuideWorkScope work(ui_, "trouble");
+    if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  }
   // The print options follow the data set just opened.
   report_output_->ApplyPrintPrefs(LoadDataSetPrintPrefs(state_, ui_));
   LoadEntryTables();
@@ -1293,7 +1318,7 @@ void TQloMain::DrawGrid() {
   const auto& cells = view_.Slots();
   for (int i = 0; i < kRows * kColumns; ++i) {
     QTableWidgetItem* item = MasterGrid->item(i % kRows, i / kRows);
-    if (i >= static_cast<int>(cells.size())) {
+    if (list_held_ || i >= static_cast<int>(cells.size())) {
       item->setText(QString());
       continue;
     }
@@ -1338,7 +1363,7 @@ void TQloMain::ShowModeTitle() {
   }
   const ModeTitle title = MakeModeTitle(state_, suffix);
   setWindowTitle(DisplayText(title.caption));
-  InfoPanel->setText(DisplayText(title.info));
+  InfoPanel->setText(list_held_ ? QString() : DisplayText(title.info));
 }
 
 void TQloMain::SetScrollRange() {

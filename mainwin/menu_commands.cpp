@@ -242,6 +242,8 @@ void CloseAfterMasterReplaced(AppState& state, UiServices& ui, SightingFile& sig
   state.MasterChanged = false;
   state.MasterDirty = false;
   state.Options.ProperExit = true;
+  // A proper end: the next start goes by the preference.
+  state.Options.DataSetOnImproperExit.clear();
   SaveOptions(state, ui);
   state.CloseWithoutQuestions = true;
   if (state.CloseProgram) state.CloseProgram();

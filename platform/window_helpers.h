@@ -66,6 +66,11 @@ QWidget* HandKeysBackNow(QWidget* closed);
 void GiveKey(QAbstractButton* button, const QKeySequence& key);
 // The key given to `button`; empty when none was.
 QKeySequence GivenKey(const QAbstractButton* button);
+// Draws a window just shown before work that lets no events run for a
+// while: waits (a moment at most) for the window system to put the window
+// up, since what is drawn before then is lost, then paints it whole. No
+// input gets through meanwhile.
+void PaintNow(QWidget* window);
 // Puts the mouse pointer on the middle of a button, so Enter and a click both
 // land on the answer the window offers first. Call it just before exec().
 void PointAt(QAbstractButton* button);

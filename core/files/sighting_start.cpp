@@ -21,6 +21,8 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/ui_services.h"
+#include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
 
 namespace quillo {
@@ -77,15 +79,18 @@ std::string NotAFileText(const std::string& file) {
 // record for its keys (told by the key builder, called for each index of
 // each record), then each index is written with the records walked again
 // (told by the engine's hook, by index). A full rebuild copies every record
-// first (the hook, index 0). Each phase counts as one walk of the records.
+// first (the hook, index 0). Each phase counts as one walk of the records,
+// and the busy window names each as it comes.
 class RebuildProgress {
  public:
   RebuildProgress(UiServices& ui, int64_t records, bool copies_first)
       : ui_(ui), records_(std::max<int64_t>(records, 1)), sort_phase_(copies_first ? 1 : 0) {
     ui_.WaitMeterTotal = records_ * (sort_phase_ + 1 + kSightingKeys);
+    NamePhase(0);
     engine::IsamProgressHook = [this](uint16_t key_nr, int32_t records_read, int32_t,
                                       std::span<uint8_t> rec, uint16_t len) {
       const int64_t phase = key_nr == 0 ? 0 : sort_phase_ + key_nr;
+      NamePhase(phase);
       ui_.SetWaitMeter(phase * records_ + std::min<int64_t>(records_read, records_));
       LastRebuildCount = records_read;
       if (len >= kSightingRecSize && rec.size() >= kSightingRecSize) {
@@ -101,6 +106,7 @@ class RebuildProgress {
   engine::IsamBuildKey KeyBuilder() {
     return [this](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
       if (key_nr == 1) {
+        if (keys_read_ == 0) NamePhase(sort_phase_);
         ++keys_read_;
         ui_.SetWaitMeter(sort_phase_ * records_ + std::min(keys_read_, records_));
       }
@@ -116,6 +122,24 @@ class RebuildProgress {
 
  private:
   static constexpr int64_t kSightingKeys = 3;
+
+  // The phases in order: the copy (a full rebuild only), the read for the
+  // keys, then one an index.
+  void NamePhase(int64_t phase) {
+    if (phase == named_phase_) return;
+    named_phase_ = phase;
+    static constexpr const char* kIndexes[] = {wait_stages::kRebuildSpeciesIndex,
+                                               wait_stages::kRebuildPlaceIndex,
+                                               wait_stages::kRebuildDateIndex};
+    if (phase < sort_phase_) {
+      ui_.WaitStage(wait_stages::kRebuildCopyRecords);
+    } else if (phase == sort_phase_) {
+      ui_.WaitStage(wait_stages::kRebuildReadKeys);
+    } else if (phase - sort_phase_ <= kSightingKeys) {
+      ui_.WaitStage(kIndexes[phase - sort_phase_ - 1]);
+    }
+  }
+  int64_t named_phase_ = -1;
   UiServices& ui_;
   int64_t records_;
   int64_t sort_phase_;
@@ -168,7 +192,6 @@ void ReportLastRecord(UiServices& ui, const RebuildProgress& progress) {
 
 bool IndexPass(UiServices& ui, SightingFile& sightings, const std::string& prefix,
                bool last_record_line, int* failed_with = nullptr) {
-  ui.WaitStage(wait_stages::kRebuildIndexes);
   RebuildProgress progress(ui, sightings.CountSightingRecords(), false);
   ui.ShowWaitMeter(true);
   sightings.EngineCalls().Reindex(sightings.SightFileName(), 3, SightKeyDescr(),
@@ -404,7 +427,14 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
       fault = OpenFailureText(sightings, error, data_at_fault);
     } else {
       ui.WaitOn();
-      const SightingCheckResult checked = CheckSightingFileWhole(sightings);
+      ui.WaitStage(wait_stages::kCheckSightings);
+      std::optional<WaitMeterPass> pass;
+      const SightingCheckResult checked =
+          CheckSightingFileWhole(sightings, [&ui, &pass](int64_t done, int64_t total) {
+            if (!pass) pass.emplace(ui, total);
+            pass->Step(done);
+          });
+      pass.reset();
       ui.WaitOff();
       if (!sightings.CloseSF()) {
         ui.ShowInfo("Unable to Close sighting file - DataInit");
@@ -478,8 +508,8 @@ std::string ClearPlacesQuestion(const AppState& state) {
   if (count[1] + count[2] + count[3] == 0)
     return text + "The places table holds no sites, cities or counties.";
   text += "The places table holds " + CountedText(count[1], "site", "sites") + ", " +
-          CountedText(count[2], "city", "cities") + " and " + CountedText(count[3], "county", "counties") +
-          ", such as " + JoinedWithAnd(examples);
+          CountedText(count[2], "city", "cities") + " and " +
+          CountedText(count[3], "county", "counties") + ", such as " + JoinedWithAnd(examples);
   return text +
          ".\n\rIn a data set just added they are the places of the data set it was copied "
          "from, not yet your own.\n\rYes clears them and the checklist slots; No keeps them. "
@@ -569,6 +599,8 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     // set's is a copy of another's) belong to none.
     ClearSeenMarks(state);
     if (hooks.MarksCleared) hooks.MarksCleared();
+    // The questions of a new data set's first opening.
+    GuideWorkScope work(ui, "new-data-set");
     if (state.SwitchingDataSet) {
       ui.ShowMess(
           "If this is a new data set, you need to\r\ncreate a new Sighting File at the next "
@@ -624,7 +656,6 @@ bool BuildNewIndexes(AppState&, UiServices& ui, SightingFile& sightings) {
 }
 
 bool RunFullRebuild(AppState&, UiServices& ui, SightingFile& sightings) {
-  ui.WaitStage(wait_stages::kRebuildIndexes);
   RebuildProgress progress(ui, sightings.CountSightingRecords(), true);
   ui.ShowWaitMeter(true);
   sightings.EngineCalls().Rebuild(sightings.SightFileName(), 3, SightKeyDescr(),
@@ -659,6 +690,8 @@ bool RebuildSightingFile(AppState& state, UiServices& ui, SightingFile& sighting
   if (succeeded) *succeeded = true;
   ui.ShowInfo("Quillo MUST now terminate.");
   state.Options.ProperExit = true;
+  // A proper end: the next start goes by the preference.
+  state.Options.DataSetOnImproperExit.clear();
   SaveOptions(state, ui);
   return true;
 }

@@ -46,6 +46,11 @@ class ScriptedDialogs : public UiServices {
   void PresentMessage(const std::string& text) override { Log("mess", text); }
   void PresentInfo(const std::string& text) override { Log("info", text); }
   bool PresentConfirm(const std::string& text, bool) override;
+  // Logged; answered with the last button, which starts nothing.
+  int PresentAction(const std::string& text, const std::vector<std::string>& buttons) override {
+    Log("action", text);
+    return static_cast<int>(buttons.size()) - 1;
+  }
   void PresentAttention(const std::string& text) override { Log("attention", text); }
   int PresentChoice(ChoiceSetup& setup) override;
   bool PresentRetry(const std::string& text) override;

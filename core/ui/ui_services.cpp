@@ -26,6 +26,16 @@ class UiServices::BusyPause {
   bool was_busy_;
 };
 
+GuideWorkScope::GuideWorkScope(UiServices& ui, std::string anchor) : ui_(ui) {
+  ui_.guide_work_.push_back(std::move(anchor));
+  ui_.PresentGuideWork(ui_.guide_work_.back(), true);
+}
+
+GuideWorkScope::~GuideWorkScope() {
+  ui_.guide_work_.pop_back();
+  ui_.PresentGuideWork(ui_.GuideWork(), false);
+}
+
 ChoiceSetup MakeChoiceSetup(const std::string& title, const std::string& item1,
                             const std::string& item2, const std::string& item3,
                             const std::string& check1, const std::string& check2,
@@ -130,6 +140,13 @@ bool UiServices::Confirm(const std::string& text) {
 YesNoCancel UiServices::ConfirmOrCancel(const std::string& text) {
   BusyPause pause(*this);
   return PresentConfirmCancel(text);
+}
+
+int UiServices::AskAction(const std::string& text, const std::vector<std::string>& buttons) {
+  BusyPause pause(*this);
+  const int last = static_cast<int>(buttons.size()) - 1;
+  const int pressed = PresentAction(text, buttons);
+  return pressed < 0 || pressed > last ? last : pressed;
 }
 
 void UiServices::ShowAttention(const std::string& text) {

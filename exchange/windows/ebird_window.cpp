@@ -353,7 +353,8 @@ void TeBirdForm::RefreshEBirdForm() {
   const int protocol = m.Protocol(Texts());
   if (protocol == 0 && !raw_notice_shown_ && isVisible()) {
     raw_notice_shown_ = true;
-    ui_.ShowInfo("This will be an unstructured upload to eBird -- RAW data.");
+    // Not the RAW export: each record goes at its place's association, if any.
+    ui_.ShowInfo(kNoPlaceNotice);
     ui_.ShowInfo("You will be prompted on-line by eBird for required information.");
   }
   ProtocolLabel->setText(EBirdExportManager::ProtocolCaption(protocol));

@@ -214,11 +214,24 @@ TEST_F(DataSetLifecycle, ADataSetInADeepFolderOpensItsOwnSightingFile) {
 
 TEST_F(DataSetLifecycle, ImproperExitIsReportedAtTheFirstOpeningOnly) {
   ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
+  // Nothing waits for the user before the opening's work: its one message
+  // comes once the marks are set again and the busy window is down.
+  int meters_before = -1;
+  bool busy_at_message = true;
+  ui.on_shown = [&](const std::string&) {
+    meters_before = ui.meter_presented;
+    busy_at_message = ui.BusyShown();
+  };
   ASSERT_TRUE(Start());
+  ui.on_shown = nullptr;
   EXPECT_EQ(ui.Texts("info"),
             (std::vector<std::string>{
-                "Quillo was improperly terminated when last used.\n\rFiles will now be "
-                "rebuilt.\n\rPower off only after exiting Quillo with File/Exit."}));
+                "Quillo was improperly terminated when last used.\n\rThe sighting file was "
+                "checked, and the seen and checklist marks were set again from your "
+                "sightings.\n\rPower off only after exiting Quillo with File/Exit."}));
+  EXPECT_TRUE(ui.Texts("confirm").empty());
+  EXPECT_GT(meters_before, 0);
+  EXPECT_FALSE(busy_at_message);
   EXPECT_TRUE(state->RemarkOnOpen);
   // The switch (here back into the same data set) never shows them.
   ui.shown.clear();
@@ -720,10 +733,15 @@ TEST_F(DataSetLifecycle, AnEmptySightingFileIsToldOnceAfterAnImproperEnd) {
   ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
   ui.answers = {true, false};  // make the sighting file; keep the places
   ASSERT_TRUE(Start());
+  // Told in the opening's one message.
   const auto infos = ui.Texts("info");
-  EXPECT_EQ(
-      std::count(infos.begin(), infos.end(), "Sighting File empty - Setting Checklist Markers "),
-      1);
+  EXPECT_EQ(std::count_if(infos.begin(), infos.end(),
+                          [](const std::string& text) {
+                            return text.find("Sighting File empty - Setting Checklist Markers") !=
+                                   std::string::npos;
+                          }),
+            1);
+  EXPECT_NE(infos.back().find("improperly terminated"), std::string::npos) << infos.back();
   EXPECT_TRUE(fs::exists(data() / "SIGHTING.DAT"));
 }
 
@@ -887,9 +905,11 @@ TEST_F(DataSetLifecycle, AfterAnImproperExitTheSightingFileIsCheckedWholeAndRepa
   EXPECT_TRUE(ui.Texts("confirm").empty()) << ui.Texts("confirm").front();
   const std::vector<std::string> info = ui.Texts("info");
   ASSERT_GE(info.size(), 1u);
-  EXPECT_EQ(info[0],
-            "Quillo was improperly terminated when last used.\n\rFiles will now be "
-            "rebuilt.\n\rPower off only after exiting Quillo with File/Exit.");
+  EXPECT_EQ(info.back(),
+            "Quillo was improperly terminated when last used.\n\rThe sighting file's indexes "
+            "were rebuilt.\n\rThe sighting file was checked, and the seen and checklist marks "
+            "were set again from your sightings.\n\rPower off only after exiting Quillo with "
+            "File/Exit.");
   for (const std::string& text : info)
     EXPECT_EQ(text.find("does not pass its check"), std::string::npos) << text;
   EXPECT_EQ(calls.reindexes, 1);
@@ -1118,8 +1138,11 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
             std::string::npos)
       << converter;
   EXPECT_EQ(converter.find("Version 4 data set.") != std::string::npos, version4) << converter;
-  // The distribution window's box was ticked: "0 seen" is reported as it converts.
-  EXPECT_NE(converter.find("Converting quantity to 1"), std::string::npos) << converter;
+  // The distribution window's box was ticked. "0 seen", whose number cannot
+  // be a quantity, is listed once in that window: the conversion neither
+  // reports it again nor asks about it.
+  EXPECT_EQ(converter.find("invalid quantity"), std::string::npos) << converter;
+  EXPECT_EQ(converter.find("Converting quantity to 1"), std::string::npos) << converter;
 
   ui.shown.clear();
   ASSERT_TRUE(Start());

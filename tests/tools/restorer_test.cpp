@@ -5,6 +5,7 @@
 
 #include "core/io/ini_file.h"
 #include "core/io/safe_replace.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/archive_restore.h"
 #include "exchange/restorer_report.h"
 #include "tests/exchange/archive_fixtures.h"
@@ -130,10 +131,11 @@ TEST_F(RestorerLogic, RestoresAfterOneQuestionAndRemembersTheSource) {
   EXPECT_EQ(ini.ReadString("Restore Data", "Restore Source", ""), logic.source);
 }
 
-// The busy window that covers the restorer's window while it extracts shows
-// the restore's progress on its own meter too, and the window's meter still
-// hears every step.
-TEST_F(RestorerLogic, TheBusyMeterShowsTheRestoresProgress) {
+// The busy window that covers the restorer's window while it restores, and
+// the window's own meter, show one meter over the whole restore: each stage
+// named as it runs, the extraction moving it by steps, and full only when
+// the last stage is done, not while the files are still put in place.
+TEST_F(RestorerLogic, TheMeterNamesEachStageAndIsFullOnlyAtTheEnd) {
   std::string records(4 << 20, '\0');
   uint32_t noise = 12345;
   for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
@@ -146,13 +148,40 @@ TEST_F(RestorerLogic, TheBusyMeterShowsTheRestoresProgress) {
   unzipper.FormCreate((home / "QLO6/ZEPHA").string());
   bool again = false;
   ASSERT_TRUE(unzipper.SourceChosen(home / "usb/ZEPHA.QLZ", again));
+  // What the meter showed, and the stage the busy window named, as each
+  // file was about to be put in place.
+  std::vector<std::pair<int, std::string>> while_moving;
+  unzipper.restore_seams.fail_move = [&](size_t) {
+    while_moving.emplace_back(shown.last_percent,
+                              shown.stages.empty() ? std::string() : shown.stages.back());
+    return false;
+  };
   shown.answers = {true};
-  std::vector<int> window;
-  ASSERT_TRUE(unzipper.RestoreBtnClick([&window](int percent) { window.push_back(percent); }));
+  std::vector<std::pair<int, std::string>> window;
+  ASSERT_TRUE(unzipper.RestoreBtnClick(
+      [&window](int percent, const std::string& stage) { window.emplace_back(percent, stage); }));
   EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/SIGHTING.DAT"), records);
+  EXPECT_EQ(shown.LastText().rfind("Data set ", 0), 0u) << shown.LastText();
+
+  EXPECT_EQ(shown.NamedStages(),
+            (std::vector<std::string>{wait_stages::kExtractBackup, wait_stages::kPlaceRestoredFiles,
+                                      wait_stages::kRemoveReplacedFiles}));
   EXPECT_TRUE(shown.FilledInSteps(10)) << ::testing::PrintToString(shown.VisiblePercents());
+  const std::vector<int> extracting = shown.PercentsIn(wait_stages::kExtractBackup);
+  ASSERT_GE(extracting.size(), 10u);
+  EXPECT_LT(extracting.back(), 100);
+  ASSERT_EQ(while_moving.size(), 4u);  // REBUILD.NOW and the three files
+  for (const auto& [percent, stage] : while_moving) {
+    EXPECT_LT(percent, 100);
+    EXPECT_EQ(stage, wait_stages::kPlaceRestoredFiles);
+  }
+  const std::vector<int> removing = shown.PercentsIn(wait_stages::kRemoveReplacedFiles);
+  ASSERT_FALSE(removing.empty());
+  EXPECT_EQ(removing.back(), 100);
+  // The window's meter follows the same, stage by stage.
   ASSERT_FALSE(window.empty());
-  EXPECT_EQ(window.back(), 100);
+  EXPECT_EQ(window.back(), std::make_pair(100, std::string(wait_stages::kRemoveReplacedFiles)));
+  for (size_t i = 1; i < window.size(); ++i) EXPECT_GE(window[i].first, window[i - 1].first);
   EXPECT_GE(shown.pumps, 10);
   EXPECT_FALSE(shown.meter_visible);
   EXPECT_FALSE(shown.BusyShown());

@@ -1,5 +1,7 @@
 #include "tools/backup/unzipper.h"
 
+#include <optional>
+
 #include "core/files/restore_record.h"
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
@@ -8,6 +10,7 @@
 #include "core/io/text_lines.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/archive_restore.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_dialog.h"
@@ -129,7 +132,16 @@ bool Unzipper::TargetAcceptable() {
   return false;
 }
 
-bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
+std::vector<WaitWorkStage> RestoreStages() {
+  // Extracting is nearly all of the work: reading and writing every byte.
+  // Putting the files in place renames them; removing the ones replaced
+  // gives their space back.
+  return {{wait_stages::kExtractBackup, 90},
+          {wait_stages::kPlaceRestoredFiles, 5},
+          {wait_stages::kRemoveReplacedFiles, 5}};
+}
+
+bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
   if (!ui_.Confirm("You are about to restore (overwrite) the " + data_set_name +
                    " data set with data from a backup file.\n\rIs that what you want to do?")) {
     ui_.ShowMess("Quitting restore operation.");
@@ -191,11 +203,18 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   RestoreOptions options = restore_seams;
   RestoreResult result;
   {
-    // The busy window over the restorer's window shows the same progress.
-    WaitMeterPass meter(ui_, 100);
-    options.progress = [&meter, &progress](int percent) {
-      meter.Step(percent);
-      if (progress) progress(percent);
+    // One meter over the whole restore, which names each stage and is full
+    // only once the last is done; the busy window over the restorer's window
+    // and the window's own meter show the same.
+    WaitWork work(ui_, RestoreStages(), progress);
+    std::optional<WaitMeterPass> stage;
+    options.stage = [this, &stage](const std::string& name) {
+      stage.reset();
+      ui_.WaitStage(name);
+      stage.emplace(ui_, 100);
+    };
+    options.progress = [&stage](int percent) {
+      if (stage) stage->Step(percent);
     };
     result = ExtractArchive(source, to_folder, options);
   }

@@ -163,10 +163,14 @@ bool TUnZipper::RestoreBtnClick() {
   OvcMeter1->setValue(0);
   RestoreBtn->setEnabled(false);
   CloseBtn->setEnabled(false);
-  const bool restored = logic_.RestoreBtnClick([this](int percent) {
+  const bool restored = logic_.RestoreBtnClick([this](int percent, const std::string& stage) {
     OvcMeter1->setValue(percent);
+    // The stage under way is named on the meter as well as on the busy window.
+    OvcMeter1->setFormat(stage.empty() ? QStringLiteral("%p%")
+                                       : DisplayText(stage) + QStringLiteral(":  %p%"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
+  OvcMeter1->setFormat(QStringLiteral("%p%"));
   RestoreBtn->setEnabled(true);
   CloseBtn->setEnabled(true);
   return restored;

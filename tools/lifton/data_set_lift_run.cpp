@@ -98,26 +98,18 @@ bool DataSetLiftRun::ReadOldSet() {
   return true;
 }
 
-QuantityCounts DataSetLiftRun::ScanCommentQuantities(QuantityRule& rule,
-                                                     const LiftProgress& progress) {
+QuantityCounts DataSetLiftRun::ScanCommentQuantities(const LiftProgress& progress) {
   QuantityCounts counts;
-  bool asked = false;
-  bool review = false;
   const int64_t total = LiveCount();
   for (int32_t number : sightings_.live) {
     const std::string comment = GetShortString(sightings_.Record(number) + 27, kOldCommentMax);
-    const uint16_t quantity = rule.QuantityFromComment(comment, false);
-    ++counts.buckets[QuantityBucket(quantity)];
-    if (quantity > 1000) {
-      if (!asked) {
-        asked = true;
-        review = ui_.Confirm(
-            "I have encountered a record with a quantity in comments > 1,000\n\r"
-            "Would you like to review all records with a quantity in comments > 1,000?");
-      }
-      if (review)
-        ui_.ShowInfo("Record with quantity in comments > 1,000\n\rComment = \"" + comment + "\"");
-    }
+    const CommentQuantity quantity = ReadCommentQuantity(comment);
+    ++counts.buckets[QuantityBucket(quantity.quantity)];
+    if (quantity.reading == QuantityReading::kTooLong ||
+        quantity.reading == QuantityReading::kInvalid)
+      counts.invalid.Add(comment);
+    else if (quantity.quantity > 1000)
+      counts.large.Add(comment);
     ++counts.live;
     if (progress) progress(counts.live, total);
   }
@@ -155,7 +147,7 @@ bool DataSetLiftRun::CopyOtherFiles() {
   return true;
 }
 
-bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityRule* rule,
+bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options,
                                        const LiftProgress& progress) {
   SightingFile file(ui_, (staged_ / "SIGHTING").string());
   const int64_t total = LiveCount();
@@ -180,7 +172,7 @@ bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityR
   };
   SightingBlockAdder adder(file, std::move(hooks));
   for (int32_t number : sightings_.live) {
-    SightingRecType record = ConvertSightingRecord(sightings_.Record(number), options, rule);
+    SightingRecType record = ConvertSightingRecord(sightings_.Record(number), options);
     if (version_ == DataSetVersion::kVersion4) {
       const int mapped = FixlinkNumber(record.place);
       if (mapped == 0) unmapped.insert(record.place);
@@ -236,8 +228,7 @@ bool DataSetLiftRun::CheckStaged() {
   return true;
 }
 
-bool DataSetLiftRun::Stage(const QuantityOptions& options, QuantityRule* rule,
-                           const LiftProgress& progress) {
+bool DataSetLiftRun::Stage(const QuantityOptions& options, const LiftProgress& progress) {
   if (!WriteLiftStagingMarker(data_dir_, error_)) return false;
   std::error_code ec;
   fs::remove_all(staged_, ec);
@@ -268,7 +259,7 @@ bool DataSetLiftRun::Stage(const QuantityOptions& options, QuantityRule* rule,
     if (converted.empty() && std::string(conversion.name) == "TRIPS.QLO") continue;
     if (!StageFile(conversion.name, converted)) return false;
   }
-  if (!BuildSightingFile(options, rule, progress)) return false;
+  if (!BuildSightingFile(options, progress)) return false;
   return CheckStaged();
 }
 

@@ -150,13 +150,15 @@ int main(int argc, char** argv) {
     log_end("refused");
     return 2;
   }
+  // F1 from the first message on, which is about the conversion.
+  InstallContextHelp(GuideOpenerFor(program_folder, ui));
+  GuideWorkScope work(ui, "older");
   DataSetLock lock;
   if (!Prepare(ui, data_set_folder, lock)) {
     log_end("refused");
     return 1;
   }
   lifton::TConvert6Form window(ui, program_folder, data_set_folder);
-  InstallContextHelp(GuideOpenerFor(program_folder, ui));
   window.AfterStep = KillHook();
   if (&ui == &script_ui) lifton::DriveConvertWindow(window, script, script_ui);
   window.show();

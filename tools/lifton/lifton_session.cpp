@@ -128,8 +128,7 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
   }
   if (run.Version() == DataSetVersion::kVersion4) ui.ShowInfo("Version 4 data set.");
 
-  QuantityRule rule(ui);
-  const QuantityCounts counts = run.ScanCommentQuantities(rule);
+  const QuantityCounts counts = run.ScanCommentQuantities();
   const QuantityChoice choice =
       hooks.ask_quantities ? hooks.ask_quantities(counts) : QuantityChoice{};
   if (choice.cancelled) {
@@ -142,8 +141,7 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
   if (run.DataSetHasSightings() && !ui.Confirm(OverwriteQuestion(data_dir, old_dir))) {
     return SessionResult::kCancelled;
   }
-  rule.SetReports(true);
-  if (!run.Stage(choice.options, &rule, hooks.progress)) {
+  if (!run.Stage(choice.options, hooks.progress)) {
     const std::string error = run.Error();
     run.AbandonStaging();
     ui.ShowMess(error + "\n\rThe data set " + data_dir.string() + " was not changed.");

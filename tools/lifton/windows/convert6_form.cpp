@@ -132,7 +132,12 @@ void TConvert6Form::StartBtnClick() {
     QCoreApplication::processEvents();
   };
   hooks.after_step = AfterStep;
-  result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
+  {
+    // Its questions come between windows of its own (the folder dialog, the
+    // comment quantities): they belong to the chapter on converting all the same.
+    GuideWorkScope work(ui_, "older");
+    result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
+  }
   running_ = false;
   QuitBtn->setEnabled(true);
   // Stopped before anything was written: Start is there for another try.
@@ -146,8 +151,9 @@ void TConvert6Form::StartBtnClick() {
   if (result_ == SessionResult::kDone) {
     Label1->setText("Conversion done.");
     QuitBtn->setText("&Done");
-    ProgressBar->setValue(0);
-    ProgressBar->setEnabled(false);
+    // The meter is full once the work is: every record converted and the
+    // files swapped in.
+    ProgressBar->setValue(ProgressBar->maximum());
   }
 }
 
