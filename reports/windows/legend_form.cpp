@@ -43,6 +43,9 @@ TLegendForm::TLegendForm(const std::string& legend, QWidget* parent)
   buttons->addWidget(CancelBtn);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
+  // Room under the edit for the note that names a letter it put in or left
+  // out, so that the note never covers the legend being typed.
+  layout->addSpacing(fontMetrics().lineSpacing() * 3);
   layout->addLayout(buttons);
   connect(DittoBtn, &QPushButton::clicked, this, [this] { DittoBtnClick(); });
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);

@@ -171,6 +171,11 @@ TEST_F(ReportWindows, TheLegendAndAListingsNameKeepWhatTheFieldShows) {
     EXPECT_EQ(legend.LegendEdit->text(), QString::fromUtf8(c.shown));
     if (std::string(c.pasted).find("\xC5\x81") != std::string::npos) {
       EXPECT_NE(TextGateNotice(legend.LegendEdit), "");
+      // The note stands clear of the legend being typed and of the buttons.
+      const auto* note = legend.findChild<QWidget*>("TextGateNotice");
+      ASSERT_NE(note, nullptr);
+      EXPECT_FALSE(note->geometry().intersects(legend.LegendEdit->geometry()));
+      EXPECT_FALSE(note->geometry().intersects(legend.OKBtn->geometry()));
       Render(legend, "legend_gate_notice");
     }
     QTest::mouseClick(legend.OKBtn, Qt::LeftButton);
