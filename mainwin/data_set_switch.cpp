@@ -11,6 +11,7 @@
 #include "core/io/file_names.h"
 #include "core/rules/seen_marks.h"
 #include "core/ui/program_end.h"
+#include "core/ui/wait_stop.h"
 #include "exchange/message_path.h"
 
 namespace quillo {
@@ -196,6 +197,7 @@ bool RestructureSightingFile(AppState& state, UiServices& ui, SightingFile& sigh
     if (hooks.WriteRunningJournal) hooks.WriteRunningJournal();
     if (hooks.FreeJournal) hooks.FreeJournal();
   };
+  UnstoppableWork unstoppable(ui);
   ui.WaitOn();
   bool succeeded = false;
   const bool ends =

@@ -36,6 +36,7 @@ class QtUiServices : public UiServices {
   void PresentStage(const std::string& name) override;
   void PumpEvents() override;
   void PresentCancel(bool offered) override;
+  void PresentCannotStop(bool said) override;
   bool PollCancel() override;
 
  private:
