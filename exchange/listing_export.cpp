@@ -9,6 +9,7 @@
 #include "core/rules/attributes.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/stream_list.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stop.h"
@@ -195,12 +196,12 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
     case ExportWrite::kCannotCreate:
       return true;
     case ExportWrite::kStopped:
-      ui.ShowMess("Export stopped - " + path.string() + " was not written.");
+      ui.ShowMess("Export stopped - " + PathText(path) + " was not written.");
       return true;
     case ExportWrite::kWritten:
       break;
   }
-  ui.ShowMess("Export complete - " + path.string() + "\n\r" + RecordsWritten(lines) + "." +
+  ui.ShowMess("Export complete - " + PathText(path) + "\n\r" + RecordsWritten(lines) + "." +
               LeftOut(unreadable));
   return true;
 }
@@ -259,7 +260,7 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
   }
   switch (written.status) {
     case ExportWrite::kStopped:
-      ui.ShowMess("Stream Export stopped - " + path.string() + " was not written.");
+      ui.ShowMess("Stream Export stopped - " + PathText(path) + " was not written.");
       return true;
     case ExportWrite::kCannotCreate:
       ui.ShowInfo((written.note_file_failed ? "Invalid Note Export File name or missing media"
@@ -280,10 +281,10 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
       std::filesystem::remove(stale, ignored);
   }
   std::string said =
-      "Stream Export Complete - " + path.string() + "\n\r" + RecordsWritten(tally.records);
+      "Stream Export Complete - " + PathText(path) + "\n\r" + RecordsWritten(tally.records);
   if (tally.notes > 0)
     said += ", with " + WithThousands(static_cast<long>(tally.notes)) +
-            (tally.notes == 1 ? " field note in " : " field notes in ") + note_path.string();
+            (tally.notes == 1 ? " field note in " : " field notes in ") + PathText(note_path);
   ui.ShowMess(said + "." + LeftOut(tally.unreadable));
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 #include "core/ui/wait_stop.h"
 #include "reports/page_file.h"
 #include "reports/page_listing.h"
@@ -391,7 +392,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     if (!devices.ChoosePrintFile) return false;
     const fs::path out = devices.ChoosePrintFile(state.DataDir);
     if (out.empty()) return false;
-    stopped_text = "Report stopped - " + out.string() + " was not written.";
+    stopped_text = "Report stopped - " + PathText(out) + " was not written.";
     sink = std::make_unique<PdfPageSink>(
         out, kind == kSightingRecords ? "Quillo Listing" : "Quillo Report");
   } else {
