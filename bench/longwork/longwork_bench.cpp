@@ -38,6 +38,7 @@
 #include "checklists/checklist_services_impl.h"
 #include "checklists/data_set_certify.h"
 #include "checklists/mass_place_change.h"
+#include "checklists/windows/checklist_windows.h"
 #include "checklists/windows/renumber_form.h"
 #include "checklists/windows/update_form.h"
 #include "core/files/maintenance_marker.h"
@@ -793,7 +794,10 @@ void RenumberOnHomeBench(benchmark::State& run, int records, bool through_window
       test::ModalAnswerer answerer([](QWidget* modal) {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->accept();
       });
-      window = std::make_unique<TQloMain>(state, Ui(), MakeChecklistServices(), names);
+      // The checklist services with their windows, as the program has them.
+      ChecklistServices checklists = MakeChecklistServices();
+      InstallChecklistWindows(checklists);
+      window = std::make_unique<TQloMain>(state, Ui(), std::move(checklists), names);
       if (!window->FormCreate()) {
         Fail(run, "the main window was not made");
         return;
@@ -809,12 +813,24 @@ void RenumberOnHomeBench(benchmark::State& run, int records, bool through_window
     run.ResumeTiming();
     if (through_window) {
       // The user's click on Run once the window is up.
-      test::ModalAnswerer user([](QWidget* modal) {
-        if (auto* form = qobject_cast<TReNumberForm*>(modal))
+      bool shown = false;
+      test::ModalAnswerer user([&shown](QWidget* modal) {
+        if (auto* form = qobject_cast<TReNumberForm*>(modal)) {
+          shown = true;
           QTest::mouseClick(form->StartBtn, Qt::LeftButton);
+        }
       });
-      window->findChild<QAction*>("RenumberMasterChecklist1")->trigger();
+      QAction* renumber = window->findChild<QAction*>("RenumberMasterChecklist1");
+      if (!renumber->isEnabled()) {
+        Fail(run, "Renumber Master Checklist is greyed");
+        return;
+      }
+      renumber->trigger();
       done = Ui().last.rfind("The master checklist was renumbered", 0) == 0;
+      if (!done && !shown) {
+        Fail(run, "the Renumber window did not show, list mode " + std::to_string(state.ListMode));
+        return;
+      }
     } else {
       SightingFile sightings(Ui(), (state.DataDir / "SIGHTING").string());
       TReNumberForm form(state, Ui(), sightings);
