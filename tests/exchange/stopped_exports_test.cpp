@@ -8,6 +8,7 @@
 
 #include "exchange/listing_export.h"
 #include "tests/exchange/stream_fixture.h"
+#include "tests/support/meter_log.h"
 
 namespace quillo {
 namespace {
@@ -129,6 +130,21 @@ TEST_F(StoppedExports, UnstoppedTheExportsSayWhatTheyWrote) {
   ui.answers = {false, false, false};
   ASSERT_TRUE(ExportSightingsText(state, ui, sightings, listed, csv));
   EXPECT_EQ(ui.LastText(), "Export complete - " + csv.string() + "\n\r300 records written.");
+}
+
+// The stream export runs under one meter of the busy window, which fills
+// once, up only, as the records go out, and is down before the count is
+// said.
+TEST_F(StoppedExports, TheStreamExportFillsOneMeterAsTheRecordsGoOut) {
+  test::MeterLog log;
+  log.FormsReady = true;
+  ASSERT_TRUE(ExportSightingsStream(state, log, sightings, listed, out / "LIST.STR"));
+  EXPECT_TRUE(log.LastText().starts_with("Stream Export Complete - ")) << log.LastText();
+  const std::vector<std::vector<int>> passes = log.Passes();
+  ASSERT_EQ(passes.size(), 1u) << "the meter went back " << passes.size() - 1 << " times";
+  EXPECT_TRUE(log.FilledInSteps(50));
+  EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(log.BusyShown());
 }
 
 // Read Stream from File stopped: the stream in memory is the one there was.
