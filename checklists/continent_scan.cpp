@@ -9,6 +9,7 @@
 #include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/seen_marks.h"
+#include "core/ui/wait_stop.h"
 
 namespace quillo {
 
@@ -100,6 +101,7 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
     return result;
   }
   ScanFlag running(state);
+  UnstoppableWork unstoppable(ui);
   ui.WaitOn();
   auto stop = [&](const std::string& text) {
     if (sightings.IsOpen()) sightings.CloseSF();
@@ -118,13 +120,12 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
   std::array<uint8_t, kSightingRecSize> buffer{};
   for (int32_t ref = 1; ref <= last; ++ref) {
     engine::GetRec(file, ref, buffer);
-    if (!IsamOK)
-      return stop("Failed record read - ScanForConts " + std::to_string(IsamError));
+    if (!IsamOK) return stop("Failed record read - ScanForConts " + std::to_string(IsamError));
     SightingRecType record = UnpackSighting(buffer.data());
     if (record.link != 0) continue;
     if (record.place > kLastPlace) {
-      return stop("Place " + std::to_string(record.place) + " found in Sighting File" +
-                  kLineBreak + "Do Utilities | Certify Data Set Quality again.");
+      return stop("Place " + std::to_string(record.place) + " found in Sighting File" + kLineBreak +
+                  "Do Utilities | Certify Data Set Quality again.");
     }
     if (record.place >= kFirstContinentPlace) {
       const std::string code = record.nation.substr(0, 2);
@@ -181,8 +182,8 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
       why += " -- then repeat this utility.";
       why += kLineBreak;
       for (const ScanNation& nation : missing)
-        why += "  " + nation.code + " " + (nation.name.empty() ? "(not in the nation table)"
-                                                               : nation.name) + kLineBreak;
+        why += "  " + nation.code + " " +
+               (nation.name.empty() ? "(not in the nation table)" : nation.name) + kLineBreak;
       why += "Scan terminating until you add the required nations to Places";
       return stop(why);
     }
@@ -221,8 +222,8 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
     size_t shown = 0;
     for (const std::string& name : failing) {
       if (++shown > 30) {
-        text += std::string(kLineBreak) + " . . . and " + std::to_string(failing.size() - 30) +
-                " more";
+        text +=
+            std::string(kLineBreak) + " . . . and " + std::to_string(failing.size() - 30) + " more";
         break;
       }
       text += std::string(kLineBreak) + "  " + name;

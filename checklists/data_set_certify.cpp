@@ -21,6 +21,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/bird_list_events.h"
+#include "core/ui/wait_stop.h"
 
 namespace quillo {
 
@@ -349,7 +350,7 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
       "WARNING, Certify will delete defective records.\n\r" + std::to_string(invalid.size()) +
       " record(s) to delete: " + std::to_string(species_count) + " with an invalid species, " +
       std::to_string(place_count) + " with an invalid Place, " + std::to_string(both_count) +
-      " with both.\n\rDo you wish to continue Certify?");
+      " with both.\n\rDo you wish to continue Certify?\n\r" + kCannotBeStopped);
   if (!go_on) {
     if (!sightings.CloseSF()) ui.ShowInfo("Failed CloseSF - Certify - Warning S.");
     return true;

@@ -13,6 +13,7 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "core/ui/wait_work.h"
 
 namespace quillo {
@@ -25,7 +26,9 @@ namespace {
 constexpr int kAllChecklistSlots = 16;
 
 // The listing finds key words in any letter case, accented ones included.
-std::string UpperCase(std::string text) { return UpperCp1252(std::move(text)); }
+std::string UpperCase(std::string text) {
+  return UpperCp1252(std::move(text));
+}
 
 std::string PlaceName(const AppState& state, int place) {
   const int slot = FindPlace(state.Places, place);
@@ -238,6 +241,7 @@ MassPlaceResult RunMassPlaceChange(AppState& state, UiServices& ui, SightingFile
                                    const RunCheckpoint& checkpoint) {
   NewPlaceRegions to;
   if (!AskNewPlaceRegions(state, ui, picker, choice.SwapNewPlace, to)) return {};
+  UnstoppableWork unstoppable(ui);
   WaitWork work(ui, MassPlaceStages(SizeOfSightingWork(state.DataDir), false));
   return MoveSightings(state, ui, sightings, choice, to, work, checkpoint);
 }
@@ -257,7 +261,8 @@ void ExecuteMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sight
     ui.ShowMess(why);
     return;
   }
-  if (!ui.Confirm("OK to modify ALL records that match the Current criteria?")) {
+  if (!ui.Confirm("OK to modify ALL records that match the Current criteria?\n\r" +
+                  std::string(kCannotBeStopped))) {
     ui.ShowMess("Operation canceled.");
     return;
   }
@@ -266,6 +271,7 @@ void ExecuteMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sight
   MassPlaceResult result;
   {
     // One meter from the walk to the marks; down before the count is said.
+    UnstoppableWork unstoppable(ui);
     WaitWork work(ui, MassPlaceStages(SizeOfSightingWork(state.DataDir), true), follow);
     result = MoveSightings(state, ui, sightings, choice, to, work, {});
     if (!result.done) return;
@@ -277,8 +283,7 @@ void ExecuteMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sight
   std::string text = std::to_string(result.modified) + " records modified.";
   if (!result.left_out.empty()) {
     text += "\n\rThe New Key Word did not fit in the comment of " +
-            std::to_string(result.left_out.size()) +
-            " record(s); they were moved without it:";
+            std::to_string(result.left_out.size()) + " record(s); they were moved without it:";
     size_t shown = 0;
     for (const std::string& line : result.left_out) {
       if (++shown > 20) {

@@ -10,6 +10,7 @@
 #include "core/io/file_names.h"
 #include "core/rules/seen_marks.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "core/ui/wait_work.h"
 
 namespace quillo {
@@ -164,6 +165,7 @@ RewriteOutcome RunRenumber(AppState& state, UiServices& ui, SightingFile& sighti
     // One meter over the whole run, from the copy to the marks; it is down
     // again before the closing message.
     const SightingWorkSize size = SizeOfSightingWork(state.DataDir);
+    UnstoppableWork unstoppable(ui);
     WaitWork work(ui,
                   {{wait_stages::kCopySightings, CopyWeight(size)},
                    {wait_stages::kNewSpeciesNumbers, RewriteWeight(size)},

@@ -13,6 +13,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 
 namespace quillo {
 
@@ -339,7 +340,9 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
   }
   ui.ShowInfo("There were no exceptions --- update continuing");
   checkpoint("matched");
-  if (!ui.Confirm("Are you ready to update your data?")) return;
+  if (!ui.Confirm("Are you ready to update your data?" + kBreak +
+                  "The update rewrites every sighting. " + kCannotBeStopped))
+    return;
   checkpoint("ready");
 
   SpeciesRewrite rewrite;
@@ -357,6 +360,7 @@ void RunMasterUpdate(AppState& state, UiServices& ui, SightingFile& sightings,
     // One meter over the copy and the rewrite, down again before the
     // closing message.
     const SightingWorkSize size = SizeOfSightingWork(state.DataDir);
+    UnstoppableWork unstoppable(ui);
     WaitWork work(ui,
                   {{wait_stages::kCopySightings, CopyWeight(size)},
                    {wait_stages::kNewSpeciesNumbers, RewriteWeight(size)}},

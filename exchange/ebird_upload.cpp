@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -21,7 +22,9 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stop.h"
 #include "exchange/export_field.h"
+#include "exchange/export_file.h"
 
 namespace quillo {
 namespace {
@@ -629,26 +632,6 @@ class EBirdStager {
   std::unordered_map<DateCodeType, std::string> date_texts_;
 };
 
-// Bytes handed on to a file in blocks of about 1 MB.
-class BlockWriter {
- public:
-  explicit BlockWriter(const ByteSink& sink) : sink_(sink) { block_.reserve(kBlock + 512); }
-  ~BlockWriter() { Flush(); }
-  std::string& Text() { return block_; }
-  void Full() {
-    if (block_.size() >= kBlock) Flush();
-  }
-  void Flush() {
-    if (!block_.empty()) sink_(block_);
-    block_.clear();
-  }
-
- private:
-  static constexpr size_t kBlock = 1 << 20;
-  const ByteSink& sink_;
-  std::string block_;
-};
-
 }  // namespace
 
 bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
@@ -663,24 +646,36 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     ui.ShowMess("Failed Open SightingFile - eBird");
     return false;
   }
-  // The busy window stays up for the whole export; its meter goes once over
-  // the listed records as they are read, then once over the files written.
-  ui.WaitOn();
+  // The busy window stays up for the whole export, with Cancel; its meter
+  // goes once over the listed records as they are read, then once over the
+  // files written.
+  std::optional<StoppableWork> work(std::in_place, ui);
+  auto stopped_here = [&] {
+    work.reset();
+    result.stopped = true;
+    ui.ShowMess("eBird Export stopped - no file was written.");
+    return false;
+  };
   EBirdStager stager(state, associations, options);
   std::vector<StagedRow> rows;
   rows.reserve(records.size());
   int read_error = 0;
+  bool stopped = false;
   {
     WaitMeterPass meter(ui, static_cast<int64_t>(records.size()));
     int64_t done = 0;
     StagedRow row;
     for (int32_t ref : records) {
+      if (meter.Step(done) && work->Stopped()) {
+        stopped = true;
+        break;
+      }
       SightingRecType record;
       if (!ReadListedRecord(file, ref, record)) {
         read_error = IsamError;
         break;
       }
-      meter.Step(++done);
+      ++done;
       if (record.link != 0) continue;
       if (stager.Build(record, row))
         rows.push_back(std::move(row));
@@ -688,15 +683,19 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
         ++result.left_out;
     }
   }
+  if (stopped) {
+    file.CloseSF();
+    return stopped_here();
+  }
   if (read_error != 0) {
-    ui.WaitOff();
+    work.reset();
     file.CloseSF();
     ui.ShowInfo("Failed Read ISAM eBird export " + std::to_string(read_error) +
                 "\n\rTerminating export.");
     return false;
   }
   if (!file.CloseSF()) {
-    ui.WaitOff();
+    work.reset();
     ui.ShowMess("Failed Close SightingFile - eBird");
     return false;
   }
@@ -707,68 +706,56 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   for (size_t k = 0; k < order.size(); ++k)
     leads[k] = k > 0 && groups[order[k]] == groups[order[k - 1]] ? leads[k - 1] : order[k];
 
-  // Three passes over the rows: the staging file, its check listing, the
-  // upload lines.
+  // Three passes over the rows: the upload lines, the staging file, its
+  // check listing. The upload files wait whole under names of their own
+  // until every file is written; a stop then leaves none of them, and the
+  // files of an earlier export under those names stay as they were.
   WaitMeterPass meter(ui, 3 * static_cast<int64_t>(rows.size()));
   int64_t rows_done = 0;
+  auto step = [&] { return !(meter.Step(rows_done++) && work->Stopped()); };
   EBirdStageRecType stage;
-  ReplaceOptions work_file;
-  work_file.keep_backup = false;  // work files, rewritten by every export
-  auto staging = [&](const ByteSink& sink) {
-    BlockWriter out(sink);
-    uint8_t packed[kEBirdStageRecSize];
-    for (size_t k = 0; k < order.size(); ++k) {
-      stager.Fill(rows[order[k]], rows[leads[k]], stage);
-      PackEBirdStage(stage, packed);
-      out.Text().append(reinterpret_cast<const char*>(packed), kEBirdStageRecSize);
-      out.Full();
-      meter.Step(++rows_done);
-    }
-    return true;
+  std::vector<std::filesystem::path> waiting;  // the upload files written, in order
+  auto waiting_name = [](const std::filesystem::path& name) {
+    std::filesystem::path whole = name;
+    whole += ".whole~";
+    return whole;
   };
-  auto listing = [&](const ByteSink& sink) {
-    BlockWriter out(sink);
-    for (size_t k = 0; k < order.size(); ++k) {
-      stager.Fill(rows[order[k]], rows[leads[k]], stage);
-      std::string& line = out.Text();
-      const size_t location = std::min<size_t>(stage.location.size(), 30);
-      line.append(stage.location, 0, location).append(30 - location, ' ');
-      line.append(1, ' ').append(stage.date_text).append(1, ' ').append(stage.state);
-      line.append(1, ' ').append(stage.nation).append(1, ' ');
-      line.append(stage.count > 0 ? std::to_string(stage.count) : "X").append(1, ' ');
-      line.append(stage.english_name).append("\r\n");
-      out.Full();
-      meter.Step(++rows_done);
+  // Puts the upload files written so far in place: at the end, and after a
+  // failure, whose message names what was written before it.
+  auto put_in_place = [&] {
+    for (const std::filesystem::path& name : waiting) {
+      std::error_code code;
+      std::filesystem::rename(waiting_name(name), name, code);
+      if (!code) result.files.push_back(name);
     }
-    return true;
+    if (!waiting.empty()) SyncFolder(waiting.front().parent_path());
+    waiting.clear();
   };
-  std::string error;
-  if (!ReplaceFileSafely(state.DataDir / kEBirdStagingFile, staging, &error, work_file) ||
-      !ReplaceFileSafely(state.DataDir / kEBirdCheckListing, listing, &error, work_file)) {
-    ui.WaitOff();
-    ui.ShowMess(error);
-    return false;
-  }
+  auto drop_waiting = [&] {
+    std::error_code ignored;
+    for (const std::filesystem::path& name : waiting)
+      std::filesystem::remove(waiting_name(name), ignored);
+    waiting.clear();
+  };
 
   // The lines, cut into files at checklist boundaries; each file is written
   // once it is whole.
   std::string part, checklist;
-  size_t parts_written = 0;
   auto write_part = [&] {
-    const std::filesystem::path name = EBirdPartNames(options.file, parts_written + 1).back();
+    const std::filesystem::path name = EBirdPartNames(options.file, waiting.size() + 1).back();
     ReplaceOptions replace;
     replace.keep_backup = false;  // the user chose to write over the file
     for (;;) {
       std::string why;
-      if (ReplaceFileSafely(name, part, &why, replace)) break;
+      if (ReplaceFileSafely(waiting_name(name), part, &why, replace)) break;
       if (!ui.AskRetry(why + "\n\rError writing to eBird export file. Re-try? (Y/N) ")) {
-        ui.WaitOff();
+        put_in_place();
+        work.reset();
         ui.ShowInfo("Invalid CSV File name, CSV file already open, or missing media");
         return false;
       }
     }
-    result.files.push_back(name);
-    ++parts_written;
+    waiting.push_back(name);
     part.clear();
     return true;
   };
@@ -781,6 +768,10 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     return true;
   };
   for (size_t k = 0; k < order.size(); ++k) {
+    if (!step()) {
+      drop_waiting();
+      return stopped_here();
+    }
     const StagedRow& row = rows[order[k]];
     if ((k == 0 || !stager.SameChecklist(rows[order[k - 1]], row)) && !close_checklist())
       return false;
@@ -792,11 +783,64 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     checklist += line;
     ++result.written;
     if (stage.nation.empty()) ++result.without_country;
-    meter.Step(++rows_done);
   }
   if (!close_checklist()) return false;
-  if ((!part.empty() || parts_written == 0) && !write_part()) return false;
-  ui.WaitOff();
+  if ((!part.empty() || waiting.empty()) && !write_part()) return false;
+
+  ReplaceOptions work_file;
+  work_file.keep_backup = false;  // work files, rewritten by every export
+  auto staging = [&](const ByteSink& sink) {
+    BlockWriter out(sink);
+    uint8_t packed[kEBirdStageRecSize];
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (!step()) return false;
+      stager.Fill(rows[order[k]], rows[leads[k]], stage);
+      PackEBirdStage(stage, packed);
+      out.Text().append(reinterpret_cast<const char*>(packed), kEBirdStageRecSize);
+      out.Full();
+    }
+    return true;
+  };
+  auto listing = [&](const ByteSink& sink) {
+    BlockWriter out(sink);
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (!step()) return false;
+      stager.Fill(rows[order[k]], rows[leads[k]], stage);
+      std::string& line = out.Text();
+      const size_t location = std::min<size_t>(stage.location.size(), 30);
+      line.append(stage.location, 0, location).append(30 - location, ' ');
+      line.append(1, ' ').append(stage.date_text).append(1, ' ').append(stage.state);
+      line.append(1, ' ').append(stage.nation).append(1, ' ');
+      line.append(stage.count > 0 ? std::to_string(stage.count) : "X").append(1, ' ');
+      line.append(stage.english_name).append("\r\n");
+      out.Full();
+    }
+    return true;
+  };
+  // The work files of this export are in place only when its upload files
+  // are: a stop while they are written leaves the last export's.
+  std::string error;
+  const std::filesystem::path staging_file = state.DataDir / kEBirdStagingFile;
+  const std::filesystem::path listing_file = state.DataDir / kEBirdCheckListing;
+  const std::filesystem::path listing_waiting = waiting_name(listing_file);
+  if (!ReplaceFileSafely(listing_waiting, listing, &error, work_file) ||
+      !ReplaceFileSafely(staging_file, staging, &error, work_file)) {
+    std::error_code ignored;
+    std::filesystem::remove(listing_waiting, ignored);
+    drop_waiting();
+    if (work->WasStopped()) return stopped_here();
+    work.reset();
+    ui.ShowMess(error);
+    return false;
+  }
+  std::error_code moved;
+  std::filesystem::rename(listing_waiting, listing_file, moved);
+  put_in_place();
+  work.reset();
+  if (moved) {
+    ui.ShowMess("Cannot replace " + PathText(listing_file) + ": " + moved.message());
+    return false;
+  }
   return true;
 }
 

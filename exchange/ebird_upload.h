@@ -164,11 +164,14 @@ struct EBirdExportResult {
   int written = 0;          // lines written
   int without_country = 0;  // of them, lines with an empty country
   int left_out = 0;         // live records without a species name or a real date
+  bool stopped = false;     // the user stopped the export: no file was written
 };
 
 // Builds the staging records of the listed records and writes the upload
-// files. False after a message when a step fails; files written before a
-// failure stay, and the message says which.
+// files. False after a message when a step fails, or when the user stopped
+// it (Cancel on the busy window): then no file is written, and the files of
+// an earlier export stay as they were. Upload files written before a
+// failure stay.
 bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
                  const std::vector<int32_t>& records, const std::vector<AssocRecType>& associations,
                  const EBirdExportOptions& options, EBirdExportResult& result);

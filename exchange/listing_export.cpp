@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 
 #include "core/files/states.h"
@@ -9,6 +10,9 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/stream_list.h"
 #include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
+#include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stop.h"
 #include "entry/field_notes.h"
 #include "exchange/export_field.h"
 #include "exchange/export_file.h"
@@ -105,22 +109,51 @@ std::string FormatExportLine(const AppState& state, ExportPlaceFields& places,
   return line;
 }
 
-std::string BuildExportText(const AppState& state, SightingFile& file,
-                            const std::vector<int32_t>& record_numbers,
-                            const TextExportOptions& options, int& unreadable) {
+namespace {
+
+// The line of each listed record, with its line end, handed to `line` in
+// list order; `step` hears how many records are done and answers false to
+// stop. False when stopped.
+bool ForEachExportLine(const AppState& state, SightingFile& file,
+                       const std::vector<int32_t>& record_numbers, const TextExportOptions& options,
+                       int& unreadable, const std::function<void(const std::string&)>& line,
+                       const std::function<bool(size_t done)>& step) {
   unreadable = 0;
   ExportPlaceFields places(state);
-  std::string text;
-  text.reserve(record_numbers.size() * 160);
   SightingRecType record;
-  for (int32_t ref_nr : record_numbers) {
-    if (!ReadSighting(file, ref_nr, record)) {
+  for (size_t done = 0; done < record_numbers.size(); ++done) {
+    if (step && !step(done)) return false;
+    if (!ReadSighting(file, record_numbers[done], record)) {
       ++unreadable;
       continue;
     }
     // Read by spreadsheets on any system: CRLF line ends.
-    text += FormatExportLine(state, places, record, options) + "\r\n";
+    line(FormatExportLine(state, places, record, options) + "\r\n");
   }
+  return !step || step(record_numbers.size());
+}
+
+std::string RecordsWritten(size_t records) {
+  return WithThousands(static_cast<long>(records)) + (records == 1 ? " record" : " records") +
+         " written";
+}
+
+// What the listed records make of a stream file and its notes.
+struct StreamExportTally {
+  size_t records = 0;
+  size_t notes = 0;
+  int unreadable = 0;
+};
+
+}  // namespace
+
+std::string BuildExportText(const AppState& state, SightingFile& file,
+                            const std::vector<int32_t>& record_numbers,
+                            const TextExportOptions& options, int& unreadable) {
+  std::string text;
+  text.reserve(record_numbers.size() * 160);
+  ForEachExportLine(state, file, record_numbers, options, unreadable,
+                    [&text](const std::string& line) { text += line; }, {});
   return text;
 }
 
@@ -131,79 +164,128 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
   options.with_attributes = ui.Confirm("Include sighting Attributes in export file? (Y/N) ");
   options.linked_places = ui.Confirm("Expand sighting Places to all linked Places? (Y/N) ");
   options.two_digit_years = ui.Confirm("Export dates as MM/DD/YY (not MM/DD/YYYY)? (Y/N) ");
-  ui.WaitOn();
   int unreadable = 0;
-  const std::string text = BuildExportText(state, file, record_numbers, options, unreadable);
-  const ExportWrite written = WriteExportFile(ui, path, text, "Invalid File name or missing media",
-                                              "Error writing to export file. Re-try? (Y/N) ", true);
-  ui.WaitOff();
-  if (written == ExportWrite::kGivenUp) return false;
-  if (written == ExportWrite::kCannotCreate) return true;
-  ui.ShowMess("Export complete - " + PathText(path) + LeftOut(unreadable));
+  size_t lines = 0;
+  ExportWrite written;
+  {
+    // One meter over the records as their lines go out, a block at a time;
+    // the file is put in place only once it is whole.
+    StoppableWork work(ui);
+    WaitMeterPass meter(ui, static_cast<int64_t>(record_numbers.size()));
+    written = WriteExportFile(
+        ui, path,
+        [&](const ByteSink& sink) {
+          BlockWriter out(sink);
+          lines = 0;
+          return ForEachExportLine(
+              state, file, record_numbers, options, unreadable,
+              [&](const std::string& line) {
+                out.Text() += line;
+                out.Full();
+                ++lines;
+              },
+              [&](size_t done) {
+                return !(meter.Step(static_cast<int64_t>(done)) && work.Stopped());
+              });
+        },
+        "Invalid File name or missing media", "Error writing to export file. Re-try? (Y/N) ", true);
+  }
+  switch (written) {
+    case ExportWrite::kGivenUp:
+      return false;
+    case ExportWrite::kCannotCreate:
+      return true;
+    case ExportWrite::kStopped:
+      ui.ShowMess("Export stopped - " + PathText(path) + " was not written.");
+      return true;
+    case ExportWrite::kWritten:
+      break;
+  }
+  ui.ShowMess("Export complete - " + PathText(path) + "\n\r" + RecordsWritten(lines) + "." +
+              LeftOut(unreadable));
   return true;
 }
 
 bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
                            const std::vector<int32_t>& record_numbers,
                            const std::filesystem::path& path) {
-  ui.WaitOn();
-  std::vector<StreamRecType> records;
-  std::vector<std::vector<uint8_t>> notes;
-  records.reserve(record_numbers.size());
-  int unreadable = 0;
-  NoteFile note_file(ui, state.DataDir);
-  SightingRecType sighting;
-  for (int32_t ref_nr : record_numbers) {
-    if (!ReadSighting(file, ref_nr, sighting)) {
-      ++unreadable;
-      continue;
-    }
-    records.push_back(MakeStreamRecord(state, sighting));
-    if (sighting.note_number == 0) continue;
-    if (!note_file.IsOpen() && !note_file.OpenNoteFile()) {
-      ui.ShowMess("Failed reading Field Note - Export");
-      continue;
-    }
-    NoteRecType note;
-    uint16_t lines = 0;
-    if (!note_file.ReadFieldNote(note, sighting.note_number, lines)) {
-      ui.ShowMess("Failed reading Field Note - Export");
-      continue;
-    }
-    std::vector<uint8_t> bytes = PackNote(note);
-    bytes.resize(kStreamNoteRecSize, 0);
-    notes.push_back(std::move(bytes));
-  }
-  if (note_file.IsOpen()) note_file.CloseNoteFile();
-
   const std::filesystem::path note_path = StreamNoteFileFor(path);
-  if (!notes.empty()) {
-    const ExportWrite written = WriteExportFile(
-        ui, note_path, PackStreamNotes(notes), "Invalid Note Export File name or missing media",
-        "Error writing Field Note - Export. Re-try? (Y/N) ", true);
-    if (written != ExportWrite::kWritten) {
-      ui.WaitOff();
-      return written == ExportWrite::kCannotCreate;
-    }
+  StreamExportTally tally;
+  StreamFilesWritten written;
+  {
+    // One meter over the listed records as they go out. Each record goes to
+    // the stream file as it is read, and its note to the note file beside
+    // it: a block of each in memory, whatever the length of the listing.
+    StoppableWork work(ui);
+    WaitMeterPass meter(ui, static_cast<int64_t>(record_numbers.size()));
+    NoteFile note_file(ui, state.DataDir);
+    written = WriteStreamFiles(
+        ui, path, note_path,
+        [&](const ByteSink& record_sink, const ByteSink& note_sink, size_t& notes_written) {
+          tally = {};
+          BlockWriter records(record_sink);
+          BlockWriter notes(note_sink);
+          uint8_t packed[kStreamRecSize];
+          SightingRecType sighting;
+          for (size_t done = 0; done < record_numbers.size(); ++done) {
+            if (meter.Step(static_cast<int64_t>(done)) && work.Stopped()) return false;
+            if (!ReadSighting(file, record_numbers[done], sighting)) {
+              ++tally.unreadable;
+              continue;
+            }
+            PackStreamRecord(MakeStreamRecord(state, sighting), packed);
+            records.Text().append(reinterpret_cast<const char*>(packed), kStreamRecSize);
+            records.Full();
+            ++tally.records;
+            if (sighting.note_number == 0) continue;
+            if (!note_file.IsOpen() && !note_file.OpenNoteFile()) {
+              ui.ShowMess("Failed reading Field Note - Export");
+              continue;
+            }
+            NoteRecType note;
+            uint16_t lines = 0;
+            if (!note_file.ReadFieldNote(note, sighting.note_number, lines)) {
+              ui.ShowMess("Failed reading Field Note - Export");
+              continue;
+            }
+            AppendStreamNoteBytes(notes.Text(), PackNote(note));
+            notes.Full();
+            tally.notes = ++notes_written;
+          }
+          return !(meter.Step(static_cast<int64_t>(record_numbers.size())) && work.Stopped());
+        },
+        "Error writing to stream export file. Re-try? (Y/N) ",
+        "Error writing Field Note - Export. Re-try? (Y/N) ");
+    if (note_file.IsOpen()) note_file.CloseNoteFile();
   }
-  const ExportWrite written = WriteExportFile(
-      ui, path, PackStreamRecords(records), "Invalid Export File name or missing media",
-      "Error writing to stream export file. Re-try? (Y/N) ", true);
-  std::error_code ignored;
-  if (written != ExportWrite::kWritten) {
-    // A note file without its stream would hand its notes to whatever
-    // stream of that name is there.
-    if (!notes.empty()) std::filesystem::remove(note_path, ignored);
-    ui.WaitOff();
-    if (written == ExportWrite::kGivenUp) ui.ShowMess("Error writing to stream export file.");
-    return written == ExportWrite::kCannotCreate;
+  switch (written.status) {
+    case ExportWrite::kStopped:
+      ui.ShowMess("Stream Export stopped - " + PathText(path) + " was not written.");
+      return true;
+    case ExportWrite::kCannotCreate:
+      ui.ShowInfo((written.note_file_failed ? "Invalid Note Export File name or missing media"
+                                            : "Invalid Export File name or missing media") +
+                  std::string("\n\r") + written.error);
+      return true;
+    case ExportWrite::kGivenUp:
+      ui.ShowMess("Error writing to stream export file.");
+      return false;
+    case ExportWrite::kWritten:
+      break;
   }
-  if (notes.empty()) {
+  if (tally.notes == 0) {
+    // A note file left by an earlier stream of this name belongs to none of
+    // these records.
+    std::error_code ignored;
     if (std::filesystem::path stale = FindStreamNoteFile(path); !stale.empty())
       std::filesystem::remove(stale, ignored);
   }
-  ui.WaitOff();
-  ui.ShowMess("Stream Export Complete - " + PathText(path) + LeftOut(unreadable));
+  std::string said =
+      "Stream Export Complete - " + PathText(path) + "\n\r" + RecordsWritten(tally.records);
+  if (tally.notes > 0)
+    said += ", with " + WithThousands(static_cast<long>(tally.notes)) +
+            (tally.notes == 1 ? " field note in " : " field notes in ") + PathText(note_path);
+  ui.ShowMess(said + "." + LeftOut(tally.unreadable));
   return true;
 }
 

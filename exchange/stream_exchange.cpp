@@ -11,6 +11,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stop.h"
 #include "exchange/export_file.h"
 #include "exchange/stream_files.h"
 
@@ -48,46 +49,61 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
     return;
   }
 
-  ui.WaitOn();
-  // Each record with a note takes its note along, in stream order.
-  std::string notes;
-  const auto notes_by_number = IndexStreamNotes(state);
-  size_t with_notes = 0;
-  for (const StreamRecType& record : stream.records)
-    with_notes += record.sighting.note_number != 0 ? 1 : 0;
-  notes.reserve(with_notes * kStreamNoteRecSize);
-  for (const StreamRecType& record : stream.records) {
-    if (record.sighting.note_number == 0) continue;
-    auto found = notes_by_number.find(record.sighting.note_number);
-    if (found != notes_by_number.end()) AppendStreamNoteBytes(notes, found->second->note);
-  }
   const std::filesystem::path note_path = StreamNoteFileFor(path);
-  if (!notes.empty()) {
-    if (WriteExportFile(ui, note_path, notes, "Invalid note file name or bad media",
-                        "Error writing Stream file. Re-try? (Y/N) ",
-                        false) != ExportWrite::kWritten) {
-      ui.WaitOff();
+  const auto notes_by_number = IndexStreamNotes(state);
+  size_t notes_written = 0;
+  StreamFilesWritten written;
+  {
+    // One meter over the records as they go out, each with its note; the
+    // files are put in place only once they are whole.
+    StoppableWork work(ui);
+    WaitMeterPass meter(ui, static_cast<int64_t>(stream.records.size()));
+    written = WriteStreamFiles(
+        ui, path, note_path,
+        [&](const ByteSink& record_sink, const ByteSink& note_sink, size_t& notes_count) {
+          BlockWriter records(record_sink);
+          BlockWriter notes(note_sink);
+          uint8_t packed[kStreamRecSize];
+          int64_t done = 0;
+          for (const StreamRecType& record : stream.records) {
+            if (meter.Step(done++) && work.Stopped()) return false;
+            PackStreamRecord(record, packed);
+            records.Text().append(reinterpret_cast<const char*>(packed), kStreamRecSize);
+            records.Full();
+            // Each record with a note takes its note along, in stream order.
+            if (record.sighting.note_number == 0) continue;
+            auto found = notes_by_number.find(record.sighting.note_number);
+            if (found == notes_by_number.end()) continue;
+            AppendStreamNoteBytes(notes.Text(), found->second->note);
+            notes.Full();
+            ++notes_count;
+          }
+          notes_written = notes_count;
+          return !(meter.Step(done) && work.Stopped());
+        },
+        "Error writing Stream file. Re-try? (Y/N) ", "Error writing Stream file. Re-try? (Y/N) ");
+  }
+  switch (written.status) {
+    case ExportWrite::kStopped:
+      ui.ShowMess("Stream write stopped - " + PathText(path) + " was not written.");
       return;
-    }
+    case ExportWrite::kCannotCreate:
+      ui.ShowMess((written.note_file_failed ? "Invalid note file name or bad media"
+                                            : "Invalid file name or bad media") +
+                  std::string("\n\r") + written.error);
+      return;
+    case ExportWrite::kGivenUp:
+      return;
+    case ExportWrite::kWritten:
+      break;
   }
-  if (WriteExportFile(ui, path, PackStreamRecords(stream.records), "Invalid file name or bad media",
-                      "Error writing Stream file. Re-try? (Y/N) ",
-                      false) != ExportWrite::kWritten) {
-    // A note file without its stream would hand its notes to whatever
-    // stream of that name is there.
-    std::error_code ignored;
-    if (!notes.empty()) std::filesystem::remove(note_path, ignored);
-    ui.WaitOff();
-    return;
-  }
-  if (notes.empty()) {
+  if (notes_written == 0) {
     // A note file left by an earlier stream of this name belongs to none of
     // these records.
     std::error_code ignored;
     if (std::filesystem::path stale = FindStreamNoteFile(path); !stale.empty())
       std::filesystem::remove(stale, ignored);
   }
-  ui.WaitOff();
   ui.ShowMess("Stream saved");
 }
 
@@ -136,7 +152,6 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
       return false;
   }
 
-  ui.WaitOn();
   const std::filesystem::path note_path = FindStreamNoteFile(path);
   std::error_code no_size;
   uintmax_t note_size = note_path.empty() ? 0 : std::filesystem::file_size(note_path, no_size);
@@ -145,19 +160,27 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   std::vector<std::vector<uint8_t>> notes;
   std::string error;
   bool not_a_stream = false;
-  bool records_read = false, notes_read = true;
+  bool records_read = false, notes_read = true, stopped = false;
   {
-    // One meter over the bytes of both files.
+    // One meter over the bytes of both files. Nothing joins the stream
+    // until both are read whole, so a stop leaves it as it was.
+    StoppableWork work(ui);
     WaitMeterPass meter(ui, static_cast<int64_t>(size + note_size));
-    records_read = ReadStreamRecords(path, records, error, &not_a_stream,
-                                     [&meter](uint64_t done) { meter.Step(done); });
+    records_read =
+        ReadStreamRecords(path, records, error, &not_a_stream, [&meter, &work](uint64_t done) {
+          return !(meter.Step(static_cast<int64_t>(done)) && work.Stopped());
+        });
     if (records_read && !note_path.empty())
-      notes_read = ReadStreamNotes(note_path, notes, error, [&meter, size](uint64_t done) {
-        meter.Step(static_cast<int64_t>(size + done));
+      notes_read = ReadStreamNotes(note_path, notes, error, [&meter, &work, size](uint64_t done) {
+        return !(meter.Step(static_cast<int64_t>(size + done)) && work.Stopped());
       });
+    stopped = work.WasStopped();
+  }
+  if (stopped) {
+    ui.ShowMess("Stream Read stopped - " + PathText(path) + " was not read." + kNothingAdded);
+    return false;
   }
   if (!records_read) {
-    ui.WaitOff();
     if (not_a_stream)
       ui.ShowMess(not_version6 + "\n\r(" + error + ")" + next_step);
     else
@@ -165,7 +188,6 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
     return false;
   }
   if (!notes_read) {
-    ui.WaitOff();
     ui.ShowMess("Error reading Field Note file\n\r" + error + kNothingAdded);
     return false;
   }
@@ -177,6 +199,7 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   if (!notes.empty()) read += ", with " + counted(notes.size(), "field note", "field notes");
   read += ".";
   // Everything is in hand: only now does the old stream go.
+  ui.WaitOn();
   if (replace) ClearStream(state);
   const bool appended = !state.Stream.records.empty();
   state.Stream.StreamSource.clear();

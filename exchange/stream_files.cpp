@@ -34,7 +34,8 @@ std::string StreamRecordFault(const uint8_t* in, const StreamRecType& unpacked) 
 
 // Reads `file` in parts of `per_part` records of `size` bytes, handing each
 // record to `take` (false stops the read, `error` as `take` set it) and the
-// bytes read so far to `progress` after each part. A file that is no whole
+// bytes read so far to `progress` after each part (false stops the read,
+// `error` empty). A file that is no whole
 // number of records fails, `what` naming its records in the message.
 template <typename Take>
 bool ReadWholeRecords(const std::filesystem::path& file, size_t size, size_t per_part,
@@ -42,6 +43,7 @@ bool ReadWholeRecords(const std::filesystem::path& file, size_t size, size_t per
                       std::string& error) {
   uint64_t bytes = 0;
   size_t tail = 0;  // bytes of a partial record at the end
+  bool stopped = false;
   auto take_part = [&](std::string_view part) {
     // Parts are whole records; only the last part may end in a partial one.
     const size_t whole = part.size() / size * size;
@@ -49,10 +51,16 @@ bool ReadWholeRecords(const std::filesystem::path& file, size_t size, size_t per
     for (size_t at = 0; at < whole; at += size)
       if (!take(reinterpret_cast<const uint8_t*>(part.data() + at))) return false;
     bytes += part.size();
-    if (progress) progress(bytes);
+    if (progress && !progress(bytes)) {
+      stopped = true;
+      return false;
+    }
     return true;
   };
-  if (!ReadFileInParts(file, per_part * size, take_part, &error)) return false;
+  if (!ReadFileInParts(file, per_part * size, take_part, &error)) {
+    if (stopped) error.clear();
+    return false;
+  }
   if (tail != 0) {
     error = PathText(file) + " ends in a partial " + what + " (" + std::to_string(bytes) +
             " bytes is not a whole number of " + std::to_string(size) + "-byte " + what + "s)";

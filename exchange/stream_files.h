@@ -51,8 +51,9 @@ std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream);
 // cannot be (a date outside the calendar or 1930-2029, a country part or
 // regions that do not exist), which the import would refuse.
 // The files are read a part at a time; `progress` (when given) hears the
-// bytes read so far after each part.
-using StreamReadProgress = std::function<void(uint64_t bytes_read)>;
+// bytes read so far after each part, and answers false to stop the read,
+// which then fails with `error` empty.
+using StreamReadProgress = std::function<bool(uint64_t bytes_read)>;
 bool ReadStreamRecords(const std::filesystem::path& file, std::list<StreamRecType>& records,
                        std::string& error, bool* not_a_stream = nullptr,
                        const StreamReadProgress& progress = {});

@@ -12,6 +12,7 @@
 #include "core/rules/seen_marks.h"
 #include "core/text/path_text.h"
 #include "core/ui/program_end.h"
+#include "core/ui/wait_stop.h"
 #include "exchange/message_path.h"
 
 namespace quillo {
@@ -200,6 +201,7 @@ bool RestructureSightingFile(AppState& state, UiServices& ui, SightingFile& sigh
     if (hooks.WriteRunningJournal) hooks.WriteRunningJournal();
     if (hooks.FreeJournal) hooks.FreeJournal();
   };
+  UnstoppableWork unstoppable(ui);
   ui.WaitOn();
   bool succeeded = false;
   const bool ends =

@@ -7,6 +7,7 @@
 #include "core/rules/one_time_fixes.h"
 #include "core/rules/seen_marks.h"
 #include "core/ui/program_end.h"
+#include "core/ui/wait_stop.h"
 #include "engine/isam.h"
 #include "mainwin/menu_commands.h"
 
@@ -52,6 +53,7 @@ void RebuildIndexesCommand(AppState& state, UiServices& ui, SightingFile& sighti
   Call(hooks.ReleaseFixes);
   if (state.ListPickMode || state.CLMarking) return;
   SaveMasterIfChanged(state, ui);
+  UnstoppableWork unstoppable(ui);
   if (!Rebuild(state, ui, sightings)) return;
   Remark(state, ui, sightings);
   if (!hooks.Nations || !ScanConts(state, ui, sightings, *hooks.Nations))
@@ -81,12 +83,15 @@ void CertifyDataSetCommand(AppState& state, UiServices& ui, SightingFile& sighti
   if (!RequireWorldMode(state, ui, WorldOnlyCommand::kCertifyDataSet)) return;
   if (!checklists.CertifyDataSet) return;
   SaveMasterIfChanged(state, ui);
-  if (!Rebuild(state, ui, sightings)) return;
-  if (checklists.CertifyDataSet(state, ui)) {
-    Remark(state, ui, sightings);
-    Call(hooks.RedrawList);
-  } else {
-    ui.ShowMess("Certify had exceptions");
+  {
+    UnstoppableWork unstoppable(ui);
+    if (!Rebuild(state, ui, sightings)) return;
+    if (checklists.CertifyDataSet(state, ui)) {
+      Remark(state, ui, sightings);
+      Call(hooks.RedrawList);
+    } else {
+      ui.ShowMess("Certify had exceptions");
+    }
   }
   if (!ui.Confirm(
           "Would you now like to scan your sightings\n\rfor proper Nation/Continent codes?"))

@@ -10,6 +10,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stop.h"
 #include "engine/isam.h"
 
 namespace quillo {
@@ -20,6 +21,7 @@ using engine::IsamOK;
 
 // The meter is asked whether it moves every this many keys.
 constexpr int64_t kProgressStep = 200;
+constexpr char kListingStopped[] = "Listing stopped - no records were listed.";
 constexpr int kSeasonStart = 101, kSeasonEnd = 1231;
 // The region of the region set that each region code of a place name tests.
 constexpr int kRegionOfCode[11] = {kAbaArea,  kAsia,       kCanada, kCentralAmerica,
@@ -43,22 +45,30 @@ enum class Built {
   kReported,  // stopped with its own message
 };
 
+// A walk of an index under the busy window's meter, which the user may stop
+// (Cancel or Esc): the listing then shows nothing.
 class Walk {
  public:
   // The meter's total is the file's record count, set before the walk.
   Walk(UiServices& ui, const SightingFile& sightings)
       : ui_(ui), sightings_(sightings), file_(sightings.SightFile()) {
-    ui_.WaitOn();
+    work_.emplace(ui_);
     meter_.emplace(ui_, ui_.WaitMeterTotal);
   }
   ~Walk() {
     meter_.reset();
-    ui_.WaitOff();
+    work_.reset();
   }
   // The windows repaint when the meter moves, not at every step: a walk of
-  // any length costs about a hundred of them.
-  void Count() {
-    if (++count_ % kProgressStep == 0) meter_->Step(count_);
+  // any length costs about a hundred of them. False once the user stopped
+  // the walk, which then says so once the busy window is down.
+  bool Count() {
+    if (++count_ % kProgressStep != 1) return true;
+    if (!meter_->Step(count_) || !work_->Stopped()) return true;
+    meter_.reset();
+    work_.reset();
+    ui_.ShowMess(kListingStopped);
+    return false;
   }
   bool Read(int32_t ref, SightingRecType& record) {
     engine::GetRec(file_, ref, bytes_);
@@ -83,6 +93,7 @@ class Walk {
   UiServices& ui_;
   const SightingFile& sightings_;
   engine::IsamFile file_;
+  std::optional<StoppableWork> work_;
   std::optional<WaitMeterPass> meter_;
   int64_t count_ = 0;
   std::array<uint8_t, kSightingRecSize> bytes_{};
@@ -117,7 +128,10 @@ Built BuildSelectedList(UiServices& ui, const SightingFile& sightings, const Lis
   }
   SightingRecType record;
   for (; IsamOK; engine::NextKey(file, index, ref, key)) {
-    walk.Count();
+    if (!walk.Count()) {
+      out.clear();
+      return Built::kReported;
+    }
     if (key_test) {
       if (filter.PastLastKey(index, key)) break;
       if (!filter.KeyWithinListCrit(index, key)) continue;
@@ -147,7 +161,10 @@ Built ListAllRecords(UiServices& ui, const SightingFile& sightings, int index,
   int32_t ref = 0;
   std::string key;
   for (engine::NextKey(file, index, ref, key); IsamOK; engine::NextKey(file, index, ref, key)) {
-    walk.Count();
+    if (!walk.Count()) {
+      out.clear();
+      return Built::kReported;
+    }
     out.push_back(ref);
   }
   if (!walk.ReachedEnd(index)) {
@@ -208,7 +225,10 @@ Built BuildFirstsList(UiServices& ui, const SightingFile& sightings, const Listi
     SightingRecType record;
     for (engine::NextKey(file, kSpeciesKey, ref, key); IsamOK;
          engine::NextKey(file, kSpeciesKey, ref, key)) {
-      walk.Count();
+      if (!walk.Count()) {
+        out.clear();
+        return Built::kReported;
+      }
       if (!walk.Read(ref, record)) {
         ui.ShowMess(chrono ? "Failed Read - BuildChronoList" : "Failed Read - BuildFirstList");
         out.clear();

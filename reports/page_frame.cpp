@@ -90,7 +90,7 @@ void PrintFooter(ReportCanvas& canvas, const ReportRun& run) {
 }
 
 RunOutcome RunReport(const ReportRun& run, PageBody& body, const PageSelection& selection,
-                     PageSink& sink) {
+                     PageSink& sink, const std::function<bool()>& stop) {
   RunOutcome outcome;
   ReportCanvas canvas;
   SetUpCanvas(canvas, run);
@@ -100,6 +100,10 @@ RunOutcome RunReport(const ReportRun& run, PageBody& body, const PageSelection& 
   }
   bool more = true;
   for (int number = 1; more; ++number) {
+    if (stop && stop()) {
+      outcome.stopped = true;
+      break;
+    }
     if (number > kPageLimit) {
       outcome.error = "The report stopped after " + std::to_string(kPageLimit) + " pages.";
       break;
@@ -120,7 +124,7 @@ RunOutcome RunReport(const ReportRun& run, PageBody& body, const PageSelection& 
     if (!sink.Page(canvas.TakePage(), outcome.error)) break;
     ++outcome.pages_sent;
   }
-  if (outcome.error.empty() && sink.Finish(outcome.error)) return outcome;
+  if (outcome.error.empty() && !outcome.stopped && sink.Finish(outcome.error)) return outcome;
   sink.Abandon();
   outcome.ok = false;
   return outcome;

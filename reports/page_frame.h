@@ -2,6 +2,7 @@
 // The frame every printed page shares (margins, the header with the two
 // title lines, the footer with the date, data set, count, legend and page
 // number, the rules) and the loop that makes a run's pages one at a time.
+#include <functional>
 #include <string>
 
 #include "core/files/print_prefs.h"
@@ -58,14 +59,16 @@ std::string FooterText(const ReportRun& run);
 
 struct RunOutcome {
   bool ok = true;
+  bool stopped = false;  // `stop` said so: the sink was abandoned
   int pages_made = 0;
   int pages_sent = 0;
   std::string error;
 };
 
 // Makes every page of the run and hands those selected to `sink`. A page
-// limit stops a body that never ends.
+// limit stops a body that never ends; so does `stop` (the user's Cancel),
+// asked before each page: the sink then drops what it was given.
 RunOutcome RunReport(const ReportRun& run, PageBody& body, const PageSelection& selection,
-                     PageSink& sink);
+                     PageSink& sink, const std::function<bool()>& stop = {});
 
 }  // namespace quillo

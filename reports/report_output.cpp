@@ -2,6 +2,8 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
+#include "core/ui/wait_stop.h"
 #include "reports/page_file.h"
 #include "reports/page_listing.h"
 #include "reports/page_painter.h"
@@ -226,8 +228,8 @@ std::unique_ptr<PageBody> MakePageBody(AppState& state, UiServices&, const Repor
       return std::make_unique<TextFilePages>(file, true);
     case kStateChecklist:
     case kStateSummary:
-      return std::make_unique<StateSummaryPages>(
-          file, run.count == 9999, input.state_sum_print && *input.state_sum_print);
+      return std::make_unique<StateSummaryPages>(file, run.count == 9999,
+                                                 input.state_sum_print && *input.state_sum_print);
     case kWorldSummary:
       return std::make_unique<WorldSummaryPages>(file);
     case kCountySummary:
@@ -242,7 +244,7 @@ std::unique_ptr<PageBody> MakePageBody(AppState& state, UiServices&, const Repor
 }
 
 bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
-               const std::string& selection, PageSink& sink) {
+               const std::string& selection, PageSink& sink, const std::string& stopped_text) {
   // A listing with notes reads them from the note file around the run; the
   // sighting file is opened for the run when the caller has not.
   std::unique_ptr<NoteFile> notes;
@@ -261,9 +263,19 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
   std::unique_ptr<PageBody> body = MakePageBody(state, ui, run, input, notes.get());
   bool ok = false;
   if (body) {
-    const RunOutcome outcome = RunReport(run, *body, PageSelection(selection), sink);
+    RunOutcome outcome;
+    {
+      // The user may stop the run between pages (Cancel or Esc on the busy
+      // window): the sink drops what it was given.
+      StoppableWork work(ui);
+      outcome =
+          RunReport(run, *body, PageSelection(selection), sink, [&work] { return work.Stopped(); });
+    }
     ok = outcome.ok;
-    if (!ok) ui.ShowMess(outcome.error);
+    if (outcome.stopped)
+      ui.ShowMess(stopped_text);
+    else if (!ok)
+      ui.ShowMess(outcome.error);
   } else {
     ui.ShowMess("This report has no pages to print.");
   }
@@ -312,7 +324,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     AdviseFont(run, ui, rs);
     auto sink = devices.PrinterSink(run, run.opts.copies);
     rs.SkipNextActivate = true;
-    RunToSink(state, ui, run, input, "", *sink);
+    RunToSink(state, ui, run, input, "", *sink, kNothingPrinted);
     rs.SkipNextActivate = false;
     return true;
   }
@@ -343,7 +355,8 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     rs.SkipNextActivate = true;
     ui.WaitOn();
     PageFileSink sink(page_file);
-    const bool made = RunToSink(state, ui, run, input, selection, sink);
+    const bool made =
+        RunToSink(state, ui, run, input, selection, sink, "Report stopped - nothing is shown.");
     ui.WaitOff();
     rs.PrintFromPreview = false;
     if (!made) {
@@ -374,10 +387,12 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
 
   // The printer, or a PDF print file.
   std::unique_ptr<PageSink> sink;
+  std::string stopped_text = kNothingPrinted;
   if (destination == kToPrintFile) {
     if (!devices.ChoosePrintFile) return false;
     const fs::path out = devices.ChoosePrintFile(state.DataDir);
     if (out.empty()) return false;
+    stopped_text = "Report stopped - " + PathText(out) + " was not written.";
     sink = std::make_unique<PdfPageSink>(
         out, kind == kSightingRecords ? "Quillo Listing" : "Quillo Report");
   } else {
@@ -391,7 +406,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
   const std::string selection = PageSetSelection(run.opts, false, ui);
   rs.SkipNextActivate = true;
   ui.WaitOn();
-  RunToSink(state, ui, run, input, selection, *sink);
+  RunToSink(state, ui, run, input, selection, *sink, stopped_text);
   ui.WaitOff();
   rs.SkipNextActivate = false;
   ui.ProcessPendingEvents();

@@ -127,8 +127,12 @@ std::unique_ptr<PageBody> MakePageBody(AppState& state, UiServices& ui, const Re
 std::filesystem::path ReportInputFile(const AppState& state, int kind);
 
 // The run's pages to `sink`; false after a message when the run stopped.
+// The user may stop it between pages (Cancel or Esc on the busy window):
+// the sink drops what it was given, and `stopped_text` says so.
+inline constexpr char kNothingPrinted[] = "Report stopped - nothing was printed.";
 bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
-               const std::string& selection, PageSink& sink);
+               const std::string& selection, PageSink& sink,
+               const std::string& stopped_text = kNothingPrinted);
 
 // The engine. False when the print-file dialog was cancelled, which the
 // caller tells; true otherwise: also when the user cancelled a choice (its

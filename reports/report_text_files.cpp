@@ -13,6 +13,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stop.h"
 #include "reports/page_texts.h"
 
 namespace quillo {
@@ -32,10 +33,11 @@ std::string PadTo(std::string text, size_t width) {
 
 // Lines to a save's byte sink, in blocks, so memory stays flat. A stored
 // text's own tabs, line breaks and other control characters go out as
-// blanks, so that every line of the file is one line as written.
+// blanks, so that every line of the file is one line as written. Each
+// block handed on asks whether the user stopped the work.
 class LineOut {
  public:
-  explicit LineOut(const ByteSink& sink) : sink_(sink) {}
+  LineOut(const ByteSink& sink, StoppableWork& work) : sink_(sink), work_(work) {}
   ~LineOut() { Flush(); }
   void Line(const std::string& text) {
     buffer_ += OneLineText(text);
@@ -45,30 +47,45 @@ class LineOut {
   void Flush() {
     if (!buffer_.empty()) sink_(buffer_);
     buffer_.clear();
+    work_.Stopped();
   }
+  // The writer ends its loop once the user stopped it: the file is dropped.
+  bool Stopped() const { return work_.WasStopped(); }
 
  private:
   const ByteSink& sink_;
+  StoppableWork& work_;
   std::string buffer_;
 };
 
 // Writes `file` through `write`; false after the writer's message when the
-// file could not be written whole. `what` names the writer in the message.
+// file could not be written whole, or after saying it was not written when
+// the user stopped it. `what` names the writer in the message.
 bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
                const std::function<bool(LineOut&, std::string&)>& write) {
   std::string failure;
   ReplaceOptions options;
   options.keep_backup = false;
-  const ReplaceResult result = ReplaceFile(
-      file,
-      [&](const ByteSink& sink) {
-        LineOut out(sink);
-        const bool ok = write(out, failure);
-        out.Flush();
-        return ok;
-      },
-      options);
+  ReplaceResult result;
+  bool stopped = false;
+  {
+    StoppableWork work(ui);
+    result = ReplaceFile(
+        file,
+        [&](const ByteSink& sink) {
+          LineOut out(sink, work);
+          const bool ok = write(out, failure);
+          out.Flush();
+          return ok && !out.Stopped();
+        },
+        options);
+    stopped = !result.saved && work.WasStopped();
+  }
   if (result.saved) return true;
+  if (stopped) {
+    ui.ShowMess("File writing stopped - " + PathText(file) + " was not written.");
+    return false;
+  }
   std::string text = "Failed to open text file, " + what + " -- ";
   text += failure.empty() ? result.error : failure;
   text += "\nFile = " + PathText(file);
@@ -135,6 +152,7 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
     std::string line;
     std::unordered_map<DateCodeType, std::string> dates;
     for (int32_t ref : records) {
+      if (out.Stopped()) return false;
       if (!sightings.IsOpen()) {
         failure = "the sighting file is not open";
         return false;

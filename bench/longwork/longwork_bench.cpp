@@ -10,6 +10,7 @@
 // The windows use Qt's offscreen platform unless QT_QPA_PLATFORM says
 // otherwise (bench/longwork/run.sh --x11 runs them under Xvfb).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -31,20 +34,27 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/engine/process_memory.h"
 #include "checklists/checklist_services_impl.h"
 #include "checklists/data_set_certify.h"
 #include "checklists/mass_place_change.h"
+#include "checklists/windows/checklist_windows.h"
 #include "checklists/windows/renumber_form.h"
 #include "checklists/windows/update_form.h"
 #include "core/files/maintenance_marker.h"
 #include "core/files/master_file.h"
 #include "core/files/rebuild_request.h"
 #include "core/files/sighting_start.h"
+#include "core/files/stream_record.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/regions.h"
+#include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
 #include "data/home_builder.h"
 #include "data/iso_codes.h"
 #include "entry/windows/name_form.h"
+#include "exchange/listing_export.h"
+#include "exchange/stream_files.h"
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
@@ -578,6 +588,91 @@ void CertifyBench(benchmark::State& run, int records) {
   });
 }
 
+// --- The listing's stream export: every sighting, in date order as a
+// listing of all records lists them.
+
+// The record numbers of the date index, walked once per size.
+const std::vector<int32_t>& ListedByDate(SightingSet& set) {
+  static std::map<int, std::vector<int32_t>> listed;
+  std::vector<int32_t>& records = listed[set.records];
+  if (!records.empty()) return records;
+  WithFile(set.Name(), [&records](engine::IsamFile file) {
+    int32_t ref = 0;
+    engine::IsamKeyStr key;
+    engine::ClearKey(file, kDateKey);
+    for (engine::NextKey(file, kDateKey, ref, key); engine::IsamOK;
+         engine::NextKey(file, kDateKey, ref, key))
+      records.push_back(ref);
+    return true;
+  });
+  return records;
+}
+
+// The resident memory a work took at its peak above what the process held
+// as it began, freed memory handed back first.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    malloc_trim(0);
+    bench::ResetPeakResident();
+    start_kb_ = bench::ResidentKb();
+  }
+  double PeakMb() const { return (bench::PeakResidentKb() - start_kb_) / 1024.0; }
+
+ private:
+  int64_t start_kb_ = 0;
+};
+
+// The file work alone: each listed record read and written, with its names,
+// as a stream record, a block at a time, into a file put in place whole.
+void StreamExportFileWork(benchmark::State& run, int records) {
+  double peak = 0;
+  Timed(run, records, [&peak](SightingSet& set) {
+    const std::vector<int32_t>& listed = ListedByDate(set);
+    PeakMemory memory;
+    const bool done = WithFile(set.Name(), [&](engine::IsamFile file) {
+      std::array<uint8_t, kSightingRecSize> buffer{};
+      uint8_t packed[kStreamRecSize];
+      std::string block;
+      return ReplaceFileSafely(set.folder / "EXPORT.STR", [&](const ByteSink& sink) {
+        for (int32_t ref : listed) {
+          engine::GetRec(file, ref, buffer);
+          if (!engine::IsamOK) return false;
+          PackStreamRecord(MakeStreamRecord(set.state, UnpackSighting(buffer.data())), packed);
+          block.append(reinterpret_cast<const char*>(packed), kStreamRecSize);
+          if (block.size() >= (1 << 20)) {
+            sink(block);
+            block.clear();
+          }
+        }
+        sink(block);
+        return true;
+      });
+    });
+    peak = memory.PeakMb();
+    return done;
+  });
+  run.counters["peak_rss_mb"] = peak;
+}
+
+// The listing window's Export, "Sighting Record Stream File": the stream
+// file of every listed sighting under the busy window.
+void StreamExportBench(benchmark::State& run, int records) {
+  double peak = 0;
+  TimedInBusyWindow(run, "stream_export", records, [&peak](SightingSet& set) {
+    const std::vector<int32_t>& listed = ListedByDate(set);
+    PeakMemory memory;
+    if (!set.sightings->OpenSF()) return false;
+    const bool exported =
+        ExportSightingsStream(set.state, Ui(), *set.sightings, listed, set.folder / "EXPORT.STR");
+    set.sightings->CloseSF();
+    peak = memory.PeakMb();
+    return exported && Ui().last.rfind("Stream Export Complete", 0) == 0 &&
+           fs::file_size(set.folder / "EXPORT.STR") == listed.size() * kStreamRecSize;
+  });
+  run.counters["peak_rss_mb"] = peak;
+}
+
 // --- The data set's opening in the main window, on a program folder made
 // by the builder from the bundled sample checklist.
 
@@ -665,6 +760,103 @@ void OpeningBench(benchmark::State& run, int records, bool rebuilding) {
   run.counters["pumps"] = Ui().pumps;
 }
 
+// --- The renumbering on the program folder's data set (the sample
+// checklist's 612 species), both ways in the same run: through the main
+// window's command and the Renumber window it opens, its Run clicked, to the
+// main list drawn again; and the bench's own path above, the window made
+// and its Run called, on the same data set in the same opened program.
+
+// The data set as the builder made it, kept aside once per size.
+fs::path KeptSample(Home& home) {
+  const fs::path kept = home.folder / "kept_sample";
+  if (!fs::exists(kept)) fs::copy(home.folder / "SAMPLE", kept, fs::copy_options::recursive);
+  return kept;
+}
+
+void RestoreSample(Home& home) {
+  const fs::path kept = KeptSample(home);
+  fs::remove_all(home.folder / "SAMPLE");
+  fs::copy(kept, home.folder / "SAMPLE", fs::copy_options::recursive);
+}
+
+void RenumberOnHomeBench(benchmark::State& run, int records, bool through_window) {
+  Home& home = HomeOf(records);
+  KeptSample(home);
+  for (auto _ : run) {
+    run.PauseTiming();
+    RestoreSample(home);
+    Ui().last.clear();
+    AppState state;
+    state.ProgDir = home.folder;
+    QtNameEntry names(Ui());
+    std::unique_ptr<TQloMain> window;
+    {
+      test::ModalAnswerer answerer([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->accept();
+      });
+      // The checklist services with their windows, as the program has them.
+      ChecklistServices checklists = MakeChecklistServices();
+      InstallChecklistWindows(checklists);
+      window = std::make_unique<TQloMain>(state, Ui(), std::move(checklists), names);
+      if (!window->FormCreate()) {
+        Fail(run, "the main window was not made");
+        return;
+      }
+      window->show();
+      if (!window->OpenDataSet()) {
+        Fail(run, "the data set did not open");
+        return;
+      }
+      QCoreApplication::processEvents();
+    }
+    bool done = false;
+    run.ResumeTiming();
+    if (through_window) {
+      // The user's click on Run once the window is up.
+      bool shown = false;
+      test::ModalAnswerer user([&shown](QWidget* modal) {
+        if (auto* form = qobject_cast<TReNumberForm*>(modal)) {
+          shown = true;
+          QTest::mouseClick(form->StartBtn, Qt::LeftButton);
+        }
+      });
+      QAction* renumber = window->findChild<QAction*>("RenumberMasterChecklist1");
+      if (!renumber->isEnabled()) {
+        Fail(run, "Renumber Master Checklist is greyed");
+        return;
+      }
+      renumber->trigger();
+      done = Ui().last.rfind("The master checklist was renumbered", 0) == 0;
+      if (!done && !shown) {
+        Fail(run, "the Renumber window did not show, list mode " + std::to_string(state.ListMode));
+        return;
+      }
+    } else {
+      SightingFile sightings(Ui(), (state.DataDir / "SIGHTING").string());
+      TReNumberForm form(state, Ui(), sightings);
+      form.show();
+      form.StartBtnClick();
+      done = form.result() == QDialog::Accepted &&
+             Ui().last.rfind("The master checklist was renumbered", 0) == 0;
+    }
+    run.PauseTiming();
+    {
+      test::ModalAnswerer answerer([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->accept();
+      });
+      window->close();
+      window.reset();
+    }
+    engine::IsamStop();
+    run.ResumeTiming();
+    if (!done) {
+      Fail(run, "the renumbering did not say it was done");
+      return;
+    }
+  }
+  run.counters["sightings"] = home.sightings;
+}
+
 // --- The table.
 
 struct Row {
@@ -680,15 +872,26 @@ constexpr Row kRows[] = {
     {"master update: Start to its closing message", "update", "update_file_work"},
     {"mass place change, 10 % moved, with the marks", "mass_place_change", "mass_place_file_work"},
     {"certification, 1 % invalid: rebuild, deletes, marks", "certify", "certify_file_work"},
+    {"stream export of every sighting (the listing's Export)", "stream_export",
+     "stream_export_file_work"},
+    {"renumbering on the builder's data set: through the main window's command and its "
+     "window, against the window's Run called as above",
+     "renumber_through_window", "renumber_run_called"},
 };
 
 class TableReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ms;  // "name/records" -> median milliseconds
+  std::map<std::string, double> ms;       // "name/records" -> median milliseconds
+  std::map<std::string, double> peak_mb;  // "name/records" -> the highest peak of the rounds
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
+      if (auto peak = run.counters.find("peak_rss_mb"); peak != run.counters.end()) {
+        double& kept = peak_mb[run.run_name.function_name];
+        if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "max")
+          kept = std::max(kept, static_cast<double>(peak->second));
+      }
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       ms[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
@@ -737,6 +940,14 @@ void PrintTable(const TableReporter& reporter, const std::vector<int>& sizes) {
     }
     if (any) std::printf("%s %s | %s |\n", line.c_str(), against.c_str(), factor.c_str());
   }
+}
+
+// The resident memory at the peak of the works that measure it.
+void PrintPeaks(const TableReporter& reporter) {
+  if (reporter.peak_mb.empty()) return;
+  std::printf("\n| work | peak resident memory above its start |\n|---|---|\n");
+  for (const auto& [work, mb] : reporter.peak_mb)
+    std::printf("| %s | %.1f MB |\n", work.c_str(), mb);
 }
 
 // Where each work's time went, stage by stage, in its last run.
@@ -802,6 +1013,12 @@ int main(int argc, char** argv) {
       {"certify", CertifyBench},
       {"plain_opening", [](benchmark::State& run, int n) { OpeningBench(run, n, false); }},
       {"rebuilding_opening", [](benchmark::State& run, int n) { OpeningBench(run, n, true); }},
+      {"stream_export_file_work", StreamExportFileWork},
+      {"stream_export", StreamExportBench},
+      {"renumber_run_called",
+       [](benchmark::State& run, int n) { RenumberOnHomeBench(run, n, false); }},
+      {"renumber_through_window",
+       [](benchmark::State& run, int n) { RenumberOnHomeBench(run, n, true); }},
   };
   for (int size : sizes) {
     for (const auto& [name, bench] : works) {
@@ -812,12 +1029,17 @@ int main(int argc, char** argv) {
           ->UseRealTime()
           ->Iterations(1)
           ->Repetitions(repetitions)
+          ->ComputeStatistics("max",
+                              [](const std::vector<double>& values) {
+                                return *std::max_element(values.begin(), values.end());
+                              })
           ->ReportAggregatesOnly(repetitions > 1);
     }
   }
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTable(reporter, sizes);
+  PrintPeaks(reporter);
   PrintStages();
   benchmark::Shutdown();
   std::error_code code;

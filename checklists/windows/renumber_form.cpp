@@ -25,6 +25,11 @@ TReNumberForm::TReNumberForm(AppState& state, UiServices& ui, SightingFile& sigh
       this);
   Label2->setObjectName("Label2");
   Label2->setWordWrap(true);
+  NoStopLabel = new QLabel(
+      "Run rewrites every sighting record. Once under way the renumbering cannot be stopped.",
+      this);
+  NoStopLabel->setObjectName("NoStopLabel");
+  NoStopLabel->setWordWrap(true);
   NoticeLabel = new QLabel(this);
   NoticeLabel->setObjectName("NoticeLabel");
   NoticeLabel->setWordWrap(true);
@@ -43,6 +48,7 @@ TReNumberForm::TReNumberForm(AppState& state, UiServices& ui, SightingFile& sigh
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(Label2);
+  layout->addWidget(NoStopLabel);
   layout->addWidget(NoticeLabel);
   layout->addWidget(ReNumberGauge);
   auto* buttons = new QHBoxLayout;

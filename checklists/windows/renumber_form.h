@@ -25,6 +25,8 @@ class TReNumberForm : public QDialog {
   QLabel* Label1;
   QLabel* Label2;
   QLabel* NoticeLabel;
+  // That the run cannot be stopped once under way.
+  QLabel* NoStopLabel;
   QProgressBar* ReNumberGauge;
   QPushButton* StartBtn;
   QPushButton* CancelBtn;

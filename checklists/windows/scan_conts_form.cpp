@@ -19,7 +19,8 @@ constexpr char kExplanation[] =
     "you have been asked to: a data set in good order does not need it.\n\n"
     "Make a separate backup of your data set first (Utilities | Back Up Data). Quillo also "
     "keeps a copy of the sighting file while the scan runs and puts it back if the scan "
-    "cannot finish.";
+    "cannot finish.\n\n"
+    "Once Start is pressed the scan cannot be stopped: it rewrites your sighting records.";
 
 }  // namespace
 

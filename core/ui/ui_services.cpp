@@ -256,4 +256,9 @@ bool UiServices::WaitCancelled() {
   return cancel_offered_ && PollCancel();
 }
 
+void UiServices::SayWaitCannotStop(bool said) {
+  cannot_stop_said_ = said;
+  PresentCannotStop(said);
+}
+
 }  // namespace quillo

@@ -100,6 +100,11 @@ class UiServices {
   // offer when the work ends.
   void OfferWaitCancel(bool offered);
   bool WaitCancelled();
+  bool WaitCancelOffered() const { return cancel_offered_; }
+  // Long work that changes the data set and cannot be stopped once under
+  // way: while said, the busy window says so where Cancel would stand.
+  void SayWaitCannotStop(bool said);
+  bool WaitCannotStopSaid() const { return cannot_stop_said_; }
   // Names the stage of long work under way on the busy window ("Copying the
   // sighting file"; wait_stages.h). Within long work in stages (WaitWork)
   // the meter also moves to that stage's share of the whole work. Empty:
@@ -134,6 +139,7 @@ class UiServices {
   virtual void PresentMeter(bool visible, int percent) = 0;
   virtual void PumpEvents() {}
   virtual void PresentCancel(bool /*offered*/) {}
+  virtual void PresentCannotStop(bool /*said*/) {}
   // The stage named under the meter; empty hides it.
   virtual void PresentStage(const std::string& /*name*/) {}
   // Takes pending input for the busy window; true once its Cancel was pressed.
@@ -156,6 +162,7 @@ class UiServices {
   bool meter_visible_ = false;
   int meter_percent_ = 0;  // what the window shows now
   bool cancel_offered_ = false;
+  bool cannot_stop_said_ = false;
   int last_choice_ = 0;
   bool check1_checked_ = false;
   bool check2_checked_ = false;

@@ -386,7 +386,8 @@ bool TeBirdForm::RunExport(bool raw) {
   if (!manager_->CollectEBirdOuting(Texts(), raw)) return false;
   EBirdExportResult result;
   if (!manager_->Export(state_.EBirdFileName, raw, result)) {
-    ui_.ShowInfo("eBird Export failed");
+    // A stop has said what it left.
+    if (!result.stopped) ui_.ShowInfo("eBird Export failed");
     return false;
   }
   CancelBtn->setText("&Done");

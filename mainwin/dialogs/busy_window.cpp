@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
@@ -45,14 +47,37 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   StageLabel->hide();
   CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
-  CancelBtn->setToolTip("Stop the work; what it did so far is undone");
+  CancelBtn->setToolTip("Stop the work (Esc); what it did so far is undone");
+  // Keys typed while the work runs are for the window that comes after it:
+  // a Space or an Enter among them must not press Cancel. Esc, Alt+C and
+  // the mouse do.
+  CancelBtn->setFocusPolicy(Qt::NoFocus);
   CancelBtn->hide();
   connect(CancelBtn, &QPushButton::clicked, this, [this] { cancel_pressed_ = true; });
+  // Esc and Alt+C stop the work whichever window has the keys. The window
+  // system may leave them with a window that this one blocks, which takes
+  // no key; a shortcut of the whole program still sees them. Alt+C is this
+  // shortcut's, not the button's: its click would come a moment later,
+  // perhaps once the work is done.
+  CancelBtn->setShortcut(QKeySequence());
+  StopKeys = new QShortcut(this);
+  StopKeys->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_C)});
+  StopKeys->setContext(Qt::ApplicationShortcut);
+  StopKeys->setEnabled(false);
+  connect(StopKeys, &QShortcut::activated, this, [this] {
+    if (CancelBtn->isVisible()) cancel_pressed_ = true;
+  });
+  NoStopLabel =
+      new QLabel("This changes your data set: once under way it cannot be stopped.", this);
+  NoStopLabel->setObjectName("NoStopLabel");
+  NoStopLabel->setAlignment(Qt::AlignCenter);
+  NoStopLabel->hide();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(WMeter, 0, Qt::AlignHCenter);
   layout->addWidget(StageLabel);
   layout->addWidget(CancelBtn, 0, Qt::AlignHCenter);
+  layout->addWidget(NoStopLabel);
 }
 
 void TXWForm::ShowBusy() {
@@ -86,8 +111,24 @@ void TXWForm::SetMeter(bool visible, int percent) {
 void TXWForm::SetCancel(bool offered) {
   cancel_pressed_ = false;
   CancelBtn->setVisible(offered);
+  StopKeys->setEnabled(offered);
   FitHeight();
-  if (offered) CancelBtn->setFocus();
+  ShowNow();
+}
+
+void TXWForm::SetCannotStop(bool said) {
+  if (NoStopLabel->isHidden() != said) return;
+  NoStopLabel->setVisible(said);
+  FitHeight();
+  ShowNow();
+}
+
+// What changed below the meter shows before the work goes on.
+void TXWForm::ShowNow() {
+  if (!isVisible()) return;
+  if (layout()) layout()->activate();
+  repaint();
+  LetPendingEventsRun();
 }
 
 void TXWForm::SetStage(const QString& name) {
@@ -104,6 +145,7 @@ void TXWForm::FitHeight() {
   int height = 98;
   if (!StageLabel->isHidden()) height += StageLabel->sizeHint().height() + 6;
   if (!CancelBtn->isHidden()) height += CancelBtn->sizeHint().height() + 6;
+  if (!NoStopLabel->isHidden()) height += NoStopLabel->sizeHint().height() + 6;
   setFixedSize(521, height);
 }
 

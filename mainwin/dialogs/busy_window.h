@@ -4,12 +4,14 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 
 namespace quillo {
 
 // The busy window: stays on top, and while it shows the other windows take
 // no input, so no command starts inside another one. Its only button,
-// Cancel, shows while the work offers to stop.
+// Cancel, shows while the work offers to stop; work that cannot be stopped
+// says so in its place.
 class TXWForm : public QDialog {
   Q_OBJECT
  public:
@@ -22,6 +24,8 @@ class TXWForm : public QDialog {
   void SetMeter(bool visible, int percent);
   // Shows or hides Cancel; either way forgets an earlier press.
   void SetCancel(bool offered);
+  // Shows or hides the notice that the work under way cannot be stopped.
+  void SetCannotStop(bool said);
   // Names the stage of the work under the meter; empty hides the name.
   void SetStage(const QString& name);
   bool CancelPressed() const { return cancel_pressed_; }
@@ -30,15 +34,19 @@ class TXWForm : public QDialog {
   QProgressBar* WMeter;
   QLabel* StageLabel;
   QPushButton* CancelBtn;
+  QLabel* NoStopLabel;
+  // Esc and Alt+C, while Cancel shows.
+  QShortcut* StopKeys;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // The fixed size for what shows: the stage's name and Cancel take room
-  // below the meter only while they show.
+  // The fixed size for what shows: the stage's name, Cancel and the notice
+  // take room below the meter only while they show.
   void FitHeight();
+  void ShowNow();
 
   bool cancel_pressed_ = false;
 };

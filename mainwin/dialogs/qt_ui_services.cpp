@@ -107,6 +107,10 @@ void QtUiServices::PresentCancel(bool offered) {
   busy_->SetCancel(offered);
 }
 
+void QtUiServices::PresentCannotStop(bool said) {
+  busy_->SetCannotStop(said);
+}
+
 // The busy window is modal: while it shows, the input taken here can reach
 // only its Cancel button. Hidden (a message is up), no input is taken.
 bool QtUiServices::PollCancel() {

@@ -39,6 +39,7 @@ class QtUiServices : public UiServices {
   void PresentStage(const std::string& name) override;
   void PumpEvents() override;
   void PresentCancel(bool offered) override;
+  void PresentCannotStop(bool said) override;
   bool PollCancel() override;
   void PresentGuideWork(const std::string& anchor, bool begins) override;
 

@@ -21,8 +21,10 @@ using test::kCanadaNation;
 using test::kKenyaNation;
 
 TEST(FormatShortDate, MonthRightAlignedDayAndYearFromTheCode) {
-  const std::pair<DateCodeType, const char*> cases[] = {
-      {730507, " 5/07/2003"}, {10101, " 1/01/1931"}, {691231, "12/31/1999"}, {991231, "12/31/2029"}};
+  const std::pair<DateCodeType, const char*> cases[] = {{730507, " 5/07/2003"},
+                                                        {10101, " 1/01/1931"},
+                                                        {691231, "12/31/1999"},
+                                                        {991231, "12/31/2029"}};
   for (const auto& [code, text] : cases) EXPECT_EQ(FormatShortDate(code), text) << code;
 }
 
@@ -56,9 +58,10 @@ TEST_F(Certification, ValidatorsSayWhyAKeyIsBad) {
   Ready();
   CertifyKeys keys(state);
   const std::pair<const char*, int> species[] = {
-      {"   10", kKeyValid}, {"   11", kKeyUnknown}, {"99999", kKeyUnknown},
+      {"   10", kKeyValid}, {"   11", kKeyUnknown},   {"99999", kKeyUnknown},
       {"    0", kKeyZero},  {"  1x2", kKeyNotNumber}, {"     ", kKeyNotNumber}};
-  for (const auto& [key, expected] : species) EXPECT_EQ(keys.ValidateSpeciesKey(key), expected) << key;
+  for (const auto& [key, expected] : species)
+    EXPECT_EQ(keys.ValidateSpeciesKey(key), expected) << key;
   const std::pair<const char*, int> places[] = {
       {"1801", kKeyValid}, {"2400", kKeyUnknown}, {"   0", kKeyZero}, {"abcd", kKeyNotNumber}};
   for (const auto& [key, expected] : places) EXPECT_EQ(keys.ValidatePlaceKey(key), expected) << key;
@@ -144,8 +147,9 @@ TEST_F(Certification, InvalidRecordsAreCountedLoggedAndDeletedTheFileKept) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_TRUE(records.contains(good));
   const std::string account = Account();
-  EXPECT_NE(account.find("*** Bad Species ***  Kenya  5/07/2003 Indx =  9999\r\n  unknown bird\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      account.find("*** Bad Species ***  Kenya  5/07/2003 Indx =  9999\r\n  unknown bird\r\n"),
+      std::string::npos)
       << account;
   EXPECT_NE(account.find("*** Bad Species ***  *** Bad Place ***  1/01/1931 Indx =  9998"),
             std::string::npos);
@@ -161,6 +165,21 @@ TEST_F(Certification, InvalidRecordsAreCountedLoggedAndDeletedTheFileKept) {
         "Sighting file certification and cleanup complete."})
     EXPECT_NE(std::find(info.begin(), info.end(), text), info.end()) << text;
   EXPECT_TRUE(Exists("PFILE.TXT"));
+}
+
+// The question before the deletions says that once under way they cannot be
+// stopped, and no Cancel is offered while they run.
+TEST_F(Certification, TheDeleteQuestionSaysItCannotBeStopped) {
+  Ready();
+  Add(9999, kKenyaNation, 730507, "unknown bird");
+  ui.answers = {true};
+  ASSERT_TRUE(CertifyDataSet(state, ui, *sightings));
+  const auto questions = ui.Texts("confirm");
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].ends_with(
+      "Do you wish to continue Certify?\n\rOnce under way it cannot be stopped."))
+      << questions[0];
+  EXPECT_TRUE(ui.cancel_offers.empty());
 }
 
 // The long steps run under the busy window: the two index walks that find

@@ -130,6 +130,21 @@ TEST_F(MassPlace, OnlyRecordsOfThePlaceItselfMoveWithTheNewPlacesRegions) {
   sightings->CloseSF();
 }
 
+// The change rewrites the data set: its question says that once under way it
+// cannot be stopped, the busy window says so for the whole run, and no
+// Cancel is offered.
+TEST_F(MassPlace, SaysBeforeItStartsThatItCannotBeStopped) {
+  Add(texas, "at the pond");
+  ui.answers = {true};
+  ExecuteMassPlaceChange(state, ui, *sightings, picker, Choice());
+  EXPECT_EQ(ui.LastText(), "1 records modified.");
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"OK to modify ALL records that match the Current criteria?"
+                                     "\n\rOnce under way it cannot be stopped."});
+  EXPECT_EQ(ui.cannot_stop_notices, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(ui.cancel_offers.empty());
+}
+
 // From the first moment to the marks the busy window is up with one meter
 // that moves up only, from empty to full, over the whole run (the copy of
 // the sighting file included), and it names each stage as it begins.

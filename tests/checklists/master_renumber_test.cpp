@@ -120,6 +120,15 @@ TEST_F(Renumber, TheEndSaysWhatWasRenumbered) {
   }
 }
 
+// The run rewrites every sighting: for its whole length the busy window says
+// that it cannot be stopped, and offers no Cancel.
+TEST_F(Renumber, TheBusyWindowSaysTheRunCannotBeStopped) {
+  AddSighting(3, kCanadaNation);
+  ASSERT_EQ(RunPlanned(), RewriteOutcome::kDone) << ui.LastText();
+  EXPECT_EQ(ui.cannot_stop_notices, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(ui.cancel_offers.empty());
+}
+
 // The rewrite of a large file moves the gauge, and lets pending events run,
 // only as its percent changes: about a hundred times, however many records.
 TEST_F(Renumber, TheGaugeMovesByThePercentNotEveryHundredRecords) {

@@ -86,6 +86,24 @@ TEST_F(MasterUpdate, ASuccessfulUpdateRenumbersTheSightingsAndLeavesTheRequests)
   EXPECT_FALSE(state.MasterChanged);
 }
 
+// The update rewrites every sighting: its last question says that once under
+// way it cannot be stopped, the busy window says so for the whole run, and
+// no Cancel is offered.
+TEST_F(MasterUpdate, SaysBeforeItStartsThatItCannotBeStopped) {
+  AddSighting(30, kCanadaNation);
+  WriteUpdate();
+  ui.answers = {true, true};
+  RunUpdate();
+  ASSERT_TRUE(state.MasterUpdated) << ui.LastText();
+  const auto questions = ui.Texts("confirm");
+  ASSERT_FALSE(questions.empty());
+  EXPECT_EQ(questions.back(),
+            "Are you ready to update your data?\n\rThe update rewrites every sighting. "
+            "Once under way it cannot be stopped.");
+  EXPECT_EQ(ui.cannot_stop_notices, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(ui.cancel_offers.empty());
+}
+
 // The copy of the sighting file and the rewrite run under one meter of the
 // busy window, up only from empty to full, each stage named; the window's
 // gauge is told every move.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "core/files/nation_codes.h"
@@ -415,6 +416,63 @@ TEST_F(EBirdExport, TheBusyMeterMovesWhileRecordsAreReadAndWhileFilesAreWritten)
   // One stretch of the busy window, taken down at the end.
   EXPECT_EQ(shown.busy_history, (std::vector<bool>{true, false}));
   EXPECT_FALSE(shown.meter_visible);
+}
+
+// Cancel on the busy window while the records are read, while the upload
+// lines are cut into files (some already whole), while the check listing
+// and while the staging file are written: no file of the export is in
+// place, the files of an earlier export stay as they were, and one message
+// says so.
+TEST_F(EBirdExport, AStoppedExportLeavesTheEarlierExportsFiles) {
+  // 30 checklists of 5 rows each, files of about 2,000 bytes: several files.
+  for (int day = 1; day <= 30; ++day)
+    for (int i = 0; i < 5; ++i) Sight(10 + i % 3, 1 + day % 4, DateCode(2020, 6, day), i + 1);
+  auto options = Options();
+  options.file_limit = 2000;
+  struct Stop {
+    const char* when;
+    bool writing;  // in the second pass of the meter, over the files
+    int percent;   // once the meter has come this far
+  } stops[] = {{"reading the records", false, 1},
+               {"reading, half-way", false, 50},
+               {"cutting the upload files", true, 25},
+               {"writing the check listing", true, 50},
+               {"writing the staging file", true, 90}};
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.when);
+    const std::vector<std::string> earlier = {"upload.csv", "upload-2.csv", kEBirdStagingFile,
+                                              kEBirdCheckListing};
+    for (const std::string& name : earlier) std::ofstream(dir / name) << "earlier " << name;
+    auto folder = [&] {
+      std::map<std::string, std::string> files;
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename().string().rfind("SIGHTING", 0) != 0)
+          files[entry.path().filename().string()] = Slurp(entry.path());
+      return files;
+    };
+    const auto before = folder();
+    test::MeterLog shown;
+    shown.FormsReady = true;
+    bool second_pass = false;
+    int last = 0;
+    shown.cancel = [&](int, int) {
+      if (shown.last_percent < last) second_pass = true;
+      last = shown.last_percent;
+      return second_pass == stop.writing && last >= stop.percent;
+    };
+    EBirdExportResult result;
+    EXPECT_FALSE(ExportEBird(state, shown, *file, listed, {}, options, result));
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(result.files.empty());
+    EXPECT_EQ(folder(), before);
+    EXPECT_EQ(shown.Texts("mess"),
+              std::vector<std::string>{"eBird Export stopped - no file was written."});
+    EXPECT_FALSE(shown.BusyShown());
+  }
+  // Not stopped, the same export writes its files.
+  const auto rows = Export(options);
+  EXPECT_EQ(rows.size(), 150u);
+  EXPECT_GT(last.files.size(), 3u);
 }
 
 TEST_F(EBirdExport, NothingListedAndADeletedRecord) {

@@ -247,6 +247,7 @@ TEST_F(ListingExport, TheTextExportAsksItsOptionsAndLeavesOutUnreadableRecords) 
   EXPECT_EQ(ParseCsvLine(lines[0]).size(), 17u);
   EXPECT_EQ(ParseCsvLine(lines[1])[0], "Gadwall");
   EXPECT_EQ(ui.LastText(), "Export complete - " + file.string() +
+                               "\n\r2 records written."
                                "\n\r1 listed records could not be read from the sighting file "
                                "and were left out.");
 
@@ -267,7 +268,9 @@ TEST_F(ListingExport, AListingExportedAsAStreamReadsBackWithItsNotes) {
                                  Add(Sighting(20, kCancun, "b"))};
   ASSERT_TRUE(sightings.OpenSF());
   EXPECT_TRUE(ExportSightingsStream(state, ui, sightings, listed, dir / "LIST.STR"));
-  EXPECT_EQ(ui.LastText(), "Stream Export Complete - " + (dir / "LIST.STR").string());
+  EXPECT_EQ(ui.LastText(), "Stream Export Complete - " + (dir / "LIST.STR").string() +
+                               "\n\r2 records written, with 1 field note in " +
+                               (dir / "LIST.FNR").string() + ".");
   EXPECT_EQ(ReadBytes(dir / "LIST.STR").size(), 2 * kStreamRecSize);
   EXPECT_EQ(ReadBytes(dir / "LIST.FNR").size(), kStreamNoteRecSize);
   sightings.CloseSF();

@@ -388,7 +388,7 @@ TEST_F(StreamFiles, DamagedDatesAndPartsAreToldApart) {
 TEST_F(StreamFiles, AStreamThatCannotBeWrittenLeavesNoNoteFileBehind) {
   StreamLive(Sighting(10, kBackyard, "x", 3), "three");
   Write(dir / "missing folder" / "TRIP.STR");
-  EXPECT_NE(ui.LastText().find("Invalid note file name or bad media"), std::string::npos);
+  EXPECT_NE(ui.LastText().find("Invalid file name or bad media"), std::string::npos);
   EXPECT_NE(ui.LastText().find("missing folder"), std::string::npos);
 
   // A folder where the stream should go: the write is offered again, then

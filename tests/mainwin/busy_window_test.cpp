@@ -6,8 +6,12 @@
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QWindow>
 #include <cstdlib>
 #include <functional>
@@ -18,8 +22,10 @@
 #include "core/files/sighting_file.h"
 #include "core/files/sighting_start.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "core/ui/wait_work.h"
 #include "mainwin/dialogs/qt_ui_services.h"
+#include "platform/typed_ahead_keys.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
@@ -169,6 +175,110 @@ TEST_F(BusyWindowAtWork, LongWorkInStagesNamesEachStageOverOneMeter) {
   EXPECT_EQ(seen[2].percent, 25);
   EXPECT_EQ(seen[3].stage, "Second stage");
   EXPECT_EQ(seen[3].percent, 62);
+}
+
+// Work the user may stop, with the keys keeper at work as in the program:
+// Esc and Alt+C stop it whichever window the window system hands them to
+// (the busy window, or the window it blocks, which takes no key), and so
+// does a click on Cancel; every other key typed meanwhile, Space and Enter
+// too, waits for the window in front once the work is done and never
+// presses Cancel.
+class StopLongWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.FormsReady = true;
+    KeepKeysTypedAhead();
+    edit = new QLineEdit(&front);
+    front.resize(300, 80);
+    front.show();
+    front.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
+    KeysFollowWindow(&front);
+    edit->setFocus();
+  }
+
+  QApplication& app_ = test::EnsureQtApp();
+  QtUiServices ui;
+  QWidget front;
+  QLineEdit* edit = nullptr;
+};
+
+TEST_F(StopLongWork, EscAltCAndAClickStopItAndOtherKeysWaitForTheWindowInFront) {
+  TXWForm* busy = ui.BusyWindow();
+  QWindow* front_window = front.windowHandle();
+  struct Case {
+    const char* name;
+    std::function<void()> stop;
+  } cases[] = {
+      {"Esc sent to the window that had the keys",
+       [&] { QTest::keyClick(front_window, Qt::Key_Escape); }},
+      {"Esc sent to the busy window",
+       [&] { QTest::keyClick(busy->windowHandle(), Qt::Key_Escape); }},
+      {"Alt+C sent to the busy window",
+       [&] { QTest::keyClick(busy->windowHandle(), Qt::Key_C, Qt::AltModifier); }},
+      {"Alt+C sent to the window that had the keys",
+       [&] { QTest::keyClick(front_window, Qt::Key_C, Qt::AltModifier); }},
+      {"a click on Cancel",
+       [&] {
+         QTest::mouseClick(busy->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           busy->CancelBtn->mapTo(busy, busy->CancelBtn->rect().center()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->clear();
+    {
+      StoppableWork work(ui);
+      ASSERT_TRUE(busy->isVisible());
+      ASSERT_TRUE(busy->CancelBtn->isVisible());
+      EXPECT_EQ(busy->CancelBtn->focusPolicy(), Qt::NoFocus);
+      EXPECT_GE(busy->height(), busy->CancelBtn->geometry().bottom());
+      if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+        busy->grab().save(QString(folder) + "/busy_window_cancel.png");
+      // Typed for what comes next.
+      for (Qt::Key key : {Qt::Key_X, Qt::Key_Space, Qt::Key_Return, Qt::Key_Y, Qt::Key_Enter})
+        QTest::keyClick(busy->windowHandle(), key);
+      EXPECT_FALSE(work.Stopped());
+      c.stop();
+      EXPECT_TRUE(work.Stopped());
+    }
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == "x y"; }, 2000))
+        << edit->text().toStdString();
+  }
+}
+
+// Work that rewrites the data set says so where Cancel would stand, and
+// nothing typed stops it: Esc waits for the window in front like any key.
+TEST_F(StopLongWork, UnstoppableWorkSaysSoAndEscWaitsForTheWindowInFront) {
+  TXWForm* busy = ui.BusyWindow();
+  int escapes = 0;
+  struct CountEsc : QObject {
+    int* count;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        ++*count;
+      return false;
+    }
+  } count_esc;
+  count_esc.count = &escapes;
+  edit->installEventFilter(&count_esc);
+  {
+    UnstoppableWork unstoppable(ui);
+    ui.WaitOn();
+    EXPECT_FALSE(busy->NoStopLabel->isHidden());
+    EXPECT_TRUE(busy->CancelBtn->isHidden());
+    EXPECT_GE(busy->height(), busy->NoStopLabel->geometry().bottom());
+    if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+      busy->grab().save(QString(folder) + "/busy_window_cannot_stop.png");
+    QTest::keyClick(busy->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(ui.WaitCancelled());
+    ui.WaitOff();
+  }
+  EXPECT_TRUE(busy->NoStopLabel->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return escapes == 1; }, 2000)) << escapes;
+  edit->removeEventFilter(&count_esc);
 }
 
 }  // namespace

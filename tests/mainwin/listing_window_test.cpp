@@ -24,6 +24,7 @@
 #include <deque>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/files/sighting_file.h"
@@ -38,6 +39,7 @@
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
 #include "exchange/windows/ebird_window.h"
+#include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/choice_window.h"
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/message_window.h"
@@ -901,8 +903,7 @@ TEST_F(ListingWindowEndToEnd, TheMassModifyQuestionSaysWhatIsCarried) {
   ASSERT_EQ(ui.Texts("confirm").size(), 1u) << ui.LastText();
   const std::string question = ui.Texts("confirm")[0];
   EXPECT_TRUE(question.starts_with("Do you want to do mass modifications?\n\r")) << question;
-  EXPECT_NE(question.find("the comment \"flushed from the reeds\""), std::string::npos)
-      << question;
+  EXPECT_NE(question.find("the comment \"flushed from the reeds\""), std::string::npos) << question;
   EXPECT_NE(question.find("Its quantity is not carried"), std::string::npos) << question;
   for (const char* not_carried : {"the species", "the place", "the date", "as the last one"})
     EXPECT_EQ(question.find(not_carried), std::string::npos) << not_carried << ": " << question;
@@ -1175,6 +1176,90 @@ TEST_F(ListingInFrontOfItsDialogs, AfterExportAndMassModifyTheListingKeepsTheFro
         << listing.Logic().Slot(1).comment;
     EXPECT_TRUE(InFront(listing)) << "after Yes to mass modify: " << Active();
 
+    SystemClick(listing.KillBtn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == criteria; }, 2000));
+    SystemClick(criteria->CancelButton);
+    done = true;
+  });
+  QAction* list_records = window->findChild<QAction*>("Listings1");
+  ASSERT_TRUE(list_records && list_records->isEnabled());
+  list_records->trigger();
+  EXPECT_TRUE(done);
+}
+
+// A listing's exports stopped on the busy window as a user stops them:
+// Esc, Alt+C, or a click on its Cancel, as soon as it shows. No file is
+// written, one message says so, and the listing is in front again.
+TEST_F(ListingInFrontOfItsDialogs, AnExportStoppedOnTheBusyWindowWritesNoFile) {
+  TListForm& listing = window->ListForm();
+  TXWForm* busy = real.BusyWindow();
+  struct Case {
+    const char* name;
+    int kind;  // the export choice: 0 text, 1 stream
+    const char* file;
+    const char* stopped;  // the message's start
+    std::function<void()> stop;
+  } cases[] = {
+      {"Esc on the stream export", 1, "listing.STR", "Stream Export stopped - ",
+       [busy] { QTest::keyClick(busy->windowHandle(), Qt::Key_Escape); }},
+      {"Alt+C on the text export", 0, "listing.CSV", "Export stopped - ",
+       [busy] { QTest::keyClick(busy->windowHandle(), Qt::Key_C, Qt::AltModifier); }},
+      {"a click on Cancel on the text export", 0, "clicked.CSV", "Export stopped - ",
+       [busy] { SystemClick(busy->CancelBtn); }},
+  };
+  bool done = false;
+  WhenShown<TListCritform>([&](TListCritform* criteria) {
+    WhenShown<TSequenceForm>([](TSequenceForm* sequence) { sequence->OKBtn->click(); });
+    SystemClick(criteria->OKButton);
+    ASSERT_TRUE(InFront(listing)) << Active();
+    // The user: the export's choice, No to its questions, OK to the message.
+    std::vector<std::string> said;
+    int questions = 0;
+    int kind = 0;
+    test::ModalAnswerer answerer([&](QWidget* modal) {
+      if (auto* message = qobject_cast<TQloMess*>(modal)) {
+        said.push_back(message->MessageLabel->text().toStdString());
+        message->MessOKBtn->click();
+      } else if (auto* choice = qobject_cast<TChoiceForm*>(modal)) {
+        choice->ChoiceRadio->findChildren<QRadioButton*>()[kind]->setChecked(true);
+        choice->OKBtn->click();
+      } else if (auto* confirm = qobject_cast<TConfirmMess*>(modal)) {
+        ++questions;
+        confirm->NoButton->click();
+      }
+    });
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const fs::path file = dir / c.file;
+      listing.Hooks().SaveName = [&file](const QString&, const QString&, const QString&) {
+        return file.string();
+      };
+      said.clear();
+      questions = 0;
+      kind = c.kind;
+      // The user acts once Cancel shows, at the next moment the work lets
+      // the windows take input.
+      struct WhenCancelShows : QObject {
+        std::function<void()> act;
+        bool eventFilter(QObject*, QEvent* event) override {
+          if (event->type() == QEvent::Show && act)
+            QTimer::singleShot(0, this, std::exchange(act, {}));
+          return false;
+        }
+      } watch;
+      watch.act = c.stop;
+      busy->CancelBtn->installEventFilter(&watch);
+      SystemClick(listing.ExportBtn);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !said.empty(); }, 5000));
+      busy->CancelBtn->removeEventFilter(&watch);
+      EXPECT_EQ(questions, c.kind == 0 ? 3 : 0);
+      EXPECT_FALSE(watch.act) << "Cancel never showed";
+      EXPECT_FALSE(fs::exists(file));
+      ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+      EXPECT_EQ(said[0], c.stopped + file.string() + " was not written.");
+      EXPECT_FALSE(busy->isVisible());
+      EXPECT_TRUE(InFront(listing)) << Active();
+    }
     SystemClick(listing.KillBtn);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == criteria; }, 2000));
     SystemClick(criteria->CancelButton);

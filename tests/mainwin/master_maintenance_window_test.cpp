@@ -190,6 +190,9 @@ TEST_F(MasterMaintenanceWindows, RenumberRunsFromTheMenu) {
   WhenModalShows<TReNumberForm>([](TReNumberForm* form) {
     EXPECT_EQ(form->windowTitle(), "Re-number Master Checklist");
     EXPECT_TRUE(form->StartBtn->isEnabled());
+    // Before Run the window says that the run cannot be stopped.
+    EXPECT_TRUE(form->NoStopLabel->isVisible());
+    EXPECT_TRUE(form->NoStopLabel->text().contains("cannot be stopped"));
     Snapshot(form, "renumber_master.png");
     form->StartBtn->click();
   });

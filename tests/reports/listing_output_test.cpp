@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "reports/page_documents.h"
 #include "reports/page_file.h"
@@ -300,6 +302,7 @@ struct ScriptedDevices {
         bool Begin(double w, double h, std::string& e) override { return to->Begin(w, h, e); }
         bool Page(const PageImage& p, std::string& e) override { return to->Page(p, e); }
         bool Finish(std::string& e) override { return to->Finish(e); }
+        void Abandon() override { to->Abandon(); }
       };
       auto sink = std::make_unique<Forward>();
       sink->to = printed;
@@ -408,6 +411,51 @@ TEST_F(ListingOutput, PageSetsFollowThePrinterAndPreviewRules) {
   EXPECT_EQ(PageSetSelection(opts, false, ui), "o");
   opts.page_set = 4;
   EXPECT_EQ(PageSetSelection(opts, false, ui), "");
+}
+
+// Cancel (or Esc) on the busy window while the pages are made: the preview
+// is not shown and its page file is gone, the PDF file is not made (an
+// earlier one of that name stays), the printer is told to drop the job;
+// one message says so, and the engine answers true (the caller adds none).
+TEST_F(ListingOutput, AStoppedRunLeavesNothingMadeAndSaysSo) {
+  const int per_page = LinesPerPage();
+  for (int i = 0; i < 3 * per_page; ++i) Add(10, kBackyard, "row " + std::to_string(i));
+  ReportInput input;
+  input.sightings = &sightings;
+  input.records = &records;
+  const std::filesystem::path pdf = dir / "listing.pdf";
+  struct Case {
+    uint8_t destination;
+    std::string said;
+  } cases[] = {{kToPreview, "Report stopped - nothing is shown."},
+               {kToPrintFile, "Report stopped - " + pdf.string() + " was not written."},
+               {kToPrinter, "Report stopped - nothing was printed."}};
+  for (const Case& c : cases) {
+    for (int poll : {1, 2}) {
+      SCOPED_TRACE(std::to_string(c.destination) + ", stopped before page " + std::to_string(poll));
+      std::ofstream(pdf) << "an earlier report";
+      ScriptedDevices devices;
+      devices.has_printer = true;
+      devices.print_file = pdf;
+      PrintOptType options;
+      options.destination = c.destination;
+      ui.shown.clear();
+      ui.cancel = [poll](int, int at) { return at >= poll; };
+      EXPECT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options,
+                              static_cast<int32_t>(records.size()), "T", ""));
+      EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.said});
+      EXPECT_EQ(std::count(devices.calls.begin(), devices.calls.end(), "preview"), 0);
+      EXPECT_FALSE(std::filesystem::exists(state.DataDir / "RPTFILE.TMP"));
+      std::ifstream earlier(pdf);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier report");
+      EXPECT_FALSE(devices.printed->finished);
+      EXPECT_EQ(devices.printed->abandoned, c.destination == kToPrinter);
+      EXPECT_EQ(devices.printed->pages.size(),
+                c.destination == kToPrinter ? static_cast<size_t>(poll - 1) : 0u);
+      EXPECT_FALSE(ui.BusyShown());
+    }
+  }
+  ui.cancel = {};
 }
 
 TEST_F(ListingOutput, PrintFileCancelledAnswersFalse) {

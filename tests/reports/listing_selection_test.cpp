@@ -1,5 +1,7 @@
 #include "reports/listing_selection.h"
 
+#include <functional>
+
 #include "tests/reports/listing_fixture.h"
 #include "tests/support/meter_log.h"
 
@@ -141,6 +143,60 @@ TEST_F(ListingFixture, ALongWalkMovesTheMeterAndRepaintsOnlyWhenItMoves) {
     EXPECT_TRUE(shown.FilledInSteps(90)) << ::testing::PrintToString(shown.VisiblePercents());
     EXPECT_LE(shown.pumps, 105);
     EXPECT_FALSE(shown.meter_visible);
+  }
+}
+
+// Cancel (or Esc) on the busy window during each kind of walk, as the walk
+// starts or later on: no listing, one message, the busy window down.
+TEST_F(ListingFixture, AStoppedWalkListsNothingAndSaysSo) {
+  ASSERT_TRUE(sightings.BeginSightingAdds());
+  for (int i = 0; i < 2000; ++i) {
+    SightingRecType r;
+    r.species = static_cast<int16_t>(10 + i % 3 * 10);
+    r.place = kBackyard;
+    r.date = D(1950 + i % 70, 1 + i % 12, 1 + i % 28);
+    r.quantity = 1;
+    PlaceFields(r);
+    int32_t ref = 0;
+    ASSERT_TRUE(sightings.AddOpenSightingRecord(r, ref));
+  }
+  ASSERT_TRUE(sightings.CloseSF());
+  struct Walk {
+    const char* name;
+    std::function<void(ListingSelection&)> set;
+  } walks[] = {
+      {"every record", [](ListingSelection&) {}},
+      {"a key word",
+       [](ListingSelection& s) {
+         s.criteria.key_word_set = true;
+         s.criteria.key_word = "NOWHERE";
+       }},
+      {"first sightings", [](ListingSelection& s) { s.criteria.first = true; }},
+  };
+  for (const Walk& walk : walks) {
+    for (int poll : {1, 3}) {
+      SCOPED_TRACE(std::string(walk.name) + ", stopped at question " + std::to_string(poll));
+      ScriptedUi shown;
+      shown.FormsReady = true;
+      int asked = 0;
+      shown.cancel = [&](int, int at) {
+        asked = at;
+        return at >= poll;
+      };
+      SightingFile file(shown, (dir / "SIGHTING").string());
+      ListingSelection selection;
+      selection.sequence = kByDate;
+      walk.set(selection);
+      ListingResult result;
+      EXPECT_FALSE(BuildListing(state, shown, file, selection, result));
+      file.CloseSF();
+      EXPECT_EQ(asked, poll);
+      EXPECT_TRUE(result.records.empty());
+      EXPECT_EQ(shown.Texts("mess"),
+                std::vector<std::string>{"Listing stopped - no records were listed."});
+      EXPECT_FALSE(shown.BusyShown());
+      EXPECT_EQ(shown.cancel_offers, (std::vector<bool>{true, false}));
+    }
   }
 }
 

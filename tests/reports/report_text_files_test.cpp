@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/text/text_helpers.h"
 #include "platform/window_helpers.h"
@@ -801,6 +802,42 @@ TEST_F(ListingFile, RecordsCommentsLatinAndNotes) {
   EXPECT_EQ(Write(true),
             (std::vector<std::string>{"MY LISTING", "Spring", "2 records", "", "    a windy day",
                                       "    two drakes", std::string(14, '-')}));
+}
+
+// Cancel (or Esc) on the busy window while a long listing is written: the
+// file written before under that name stays as it was; one message.
+TEST_F(ListingFile, AStoppedWriteLeavesTheEarlierFile) {
+  ASSERT_TRUE(sightings.BeginSightingAdds());
+  for (int i = 0; i < 3000; ++i) {
+    SightingRecType record;
+    record.species = 10;
+    record.place = kBackyard;
+    record.date = MakeDateRec(2025, 3, 12).date_code;
+    record.comment = "a comment long enough to fill the lines of the file " + std::to_string(i);
+    int32_t ref = 0;
+    ASSERT_TRUE(sightings.AddOpenSightingRecord(record, ref));
+    records.push_back(ref);
+  }
+  const fs::path file = dir / "list.txt";
+  for (int poll : {1, 3}) {
+    SCOPED_TRACE(poll);
+    std::ofstream(file, std::ios::binary) << "an earlier listing\r\n";
+    ui.shown.clear();
+    int asked = 0;
+    ui.cancel = [&](int, int at) {
+      asked = at;
+      return at >= poll;
+    };
+    EXPECT_FALSE(WriteListingFile(state, ui, run, sightings, records, nullptr, false, file));
+    EXPECT_EQ(asked, poll);
+    EXPECT_EQ(Bytes(file), "an earlier listing\r\n");
+    EXPECT_FALSE(fs::exists(TemporaryFor(file)));
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"File writing stopped - " + file.string() +
+                                                         " was not written."});
+    EXPECT_FALSE(ui.BusyShown());
+  }
+  ui.cancel = {};
+  sightings.CloseSF();
 }
 
 TEST_F(ListingFile, UnwritableFolderSaysSo) {

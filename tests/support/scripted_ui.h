@@ -44,6 +44,9 @@ class ScriptedUi : public UiServices {
   int cancel_offer_count = 0;
   int cancel_polls = 0;
   std::vector<bool> cancel_offers;
+  // Every time the busy window was told to say, or no longer say, that the
+  // work cannot be stopped.
+  std::vector<bool> cannot_stop_notices;
   int unanswered = 0;
   // Runs as each question is asked, before it is answered: a test looks at
   // what the program has (or has not yet) done at that moment.
@@ -69,6 +72,7 @@ class ScriptedUi : public UiServices {
   void PumpEvents() override { ++pumped; }
   void PresentCancel(bool offered) override;
   bool PollCancel() override;
+  void PresentCannotStop(bool said) override { cannot_stop_notices.push_back(said); }
 
  private:
   bool NextAnswer();

@@ -1,0 +1,166 @@
+// Exports and stream files the user stops with Cancel or Esc on the busy
+// window: the file being written is not made, what stood under its name
+// before stays as it was, and one message says so.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "exchange/listing_export.h"
+#include "tests/exchange/stream_fixture.h"
+#include "tests/support/meter_log.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoppedExports : public test::StreamFixture {
+ protected:
+  static constexpr int kRecords = 300;
+
+  void SetUp() override {
+    StreamFixture::SetUp();
+    fs::create_directories(out);
+    // Every tenth sighting has a note; the stream in memory holds the same.
+    NoteFile notes(ui, state.DataDir);
+    ASSERT_TRUE(notes.CreateNoteFile());
+    ASSERT_TRUE(notes.OpenNoteFile());
+    for (int i = 0; i < kRecords; ++i) {
+      NoteRecType note;
+      if (i % 10 == 0) {
+        note.lines[0] = "note " + std::to_string(i);
+        ASSERT_TRUE(notes.WriteFieldNote(note));
+      }
+      const SightingRecType record = Sighting(i % 2 ? 10 : 20, i % 3 ? kBackyard : kCancun,
+                                              "seen " + std::to_string(i), note.number);
+      int32_t ref = 0;
+      ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+      listed.push_back(ref);
+      StreamLive(record, note.lines[0]);
+    }
+    notes.CloseNoteFile();
+    ASSERT_TRUE(sightings.OpenSF());
+  }
+
+  // Every file of the export folder with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out))
+      files[entry.path().filename().string()] = ReadBytes(entry.path());
+    return files;
+  }
+
+  const fs::path out = dir / "out";
+  std::vector<int32_t> listed;
+};
+
+// Each work stopped as it starts and half-way: the folder holds what it
+// held before, byte for byte (no new file, no work file left), the one
+// message says what was not written, and the busy window and its Cancel
+// are gone.
+TEST_F(StoppedExports, AStoppedExportLeavesTheFolderAsItWasAndSaysSo) {
+  struct Work {
+    const char* name;
+    std::function<void()> run;
+    std::string said;
+  };
+  const fs::path csv = out / "LIST.CSV", str = out / "LIST.STR";
+  const Work works[] = {
+      {"text export",
+       [&] {
+         ui.answers = {true, true, false};
+         EXPECT_TRUE(ExportSightingsText(state, ui, sightings, listed, csv));
+       },
+       "Export stopped - " + csv.string() + " was not written."},
+      {"stream export of the listing",
+       [&] { EXPECT_TRUE(ExportSightingsStream(state, ui, sightings, listed, str)); },
+       "Stream Export stopped - " + str.string() + " was not written."},
+      {"Write Stream to File", [&] { WriteStreamToFile(state, ui, Pick(str)); },
+       "Stream write stopped - " + str.string() + " was not written."},
+  };
+  struct Stop {
+    const char* when;
+    int poll;  // the question to Cancel, from the first
+  } stops[] = {{"as it starts", 1}, {"half-way", 50}};
+  for (const Work& work : works) {
+    for (const Stop& stop : stops) {
+      SCOPED_TRACE(std::string(work.name) + ", stopped " + stop.when);
+      WriteBytes(csv, "an earlier export\r\n");
+      WriteBytes(str, std::string(kStreamRecSize, 'S'));
+      WriteBytes(out / "LIST.FNR", std::string(kStreamNoteRecSize, 'N'));
+      const std::map<std::string, std::string> before = Files();
+      ui.shown.clear();
+      ui.busy_history.clear();
+      ui.cancel_offers.clear();
+      int asked = 0;
+      ui.cancel = [&](int, int poll) {
+        asked = poll;
+        return poll >= stop.poll;
+      };
+      work.run();
+      EXPECT_EQ(asked, stop.poll) << "the work did not stop when Cancel was pressed";
+      EXPECT_EQ(Files(), before);
+      EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{work.said});
+      EXPECT_EQ(ui.cancel_offers, (std::vector<bool>{true, false}));
+      EXPECT_FALSE(ui.BusyShown());
+      EXPECT_FALSE(ui.meter_visible);
+    }
+  }
+}
+
+// Not stopped, the same works write their files whole; the stream export
+// says how many records and notes went out.
+TEST_F(StoppedExports, UnstoppedTheExportsSayWhatTheyWrote) {
+  const fs::path str = out / "LIST.STR";
+  ASSERT_TRUE(ExportSightingsStream(state, ui, sightings, listed, str));
+  EXPECT_EQ(ui.LastText(), "Stream Export Complete - " + str.string() +
+                               "\n\r300 records written, with 30 field notes in " +
+                               (out / "LIST.FNR").string() + ".");
+  EXPECT_EQ(fs::file_size(str), kRecords * kStreamRecSize);
+  EXPECT_EQ(fs::file_size(out / "LIST.FNR"), 30 * kStreamNoteRecSize);
+  // What Write Stream to File makes of the same records is the same file.
+  const std::string exported = ReadBytes(str), exported_notes = ReadBytes(out / "LIST.FNR");
+  WriteStreamToFile(state, ui, Pick(out / "MEMORY.STR"));
+  EXPECT_EQ(ui.LastText(), "Stream saved");
+  EXPECT_EQ(ReadBytes(out / "MEMORY.STR").size(), exported.size());
+  EXPECT_EQ(ReadBytes(out / "MEMORY.FNR").size(), exported_notes.size());
+
+  const fs::path csv = out / "LIST.CSV";
+  ui.answers = {false, false, false};
+  ASSERT_TRUE(ExportSightingsText(state, ui, sightings, listed, csv));
+  EXPECT_EQ(ui.LastText(), "Export complete - " + csv.string() + "\n\r300 records written.");
+}
+
+// The stream export runs under one meter of the busy window, which fills
+// once, up only, as the records go out, and is down before the count is
+// said.
+TEST_F(StoppedExports, TheStreamExportFillsOneMeterAsTheRecordsGoOut) {
+  test::MeterLog log;
+  log.FormsReady = true;
+  ASSERT_TRUE(ExportSightingsStream(state, log, sightings, listed, out / "LIST.STR"));
+  EXPECT_TRUE(log.LastText().starts_with("Stream Export Complete - ")) << log.LastText();
+  const std::vector<std::vector<int>> passes = log.Passes();
+  ASSERT_EQ(passes.size(), 1u) << "the meter went back " << passes.size() - 1 << " times";
+  EXPECT_TRUE(log.FilledInSteps(50));
+  EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(log.BusyShown());
+}
+
+// Read Stream from File stopped: the stream in memory is the one there was.
+TEST_F(StoppedExports, AStoppedStreamReadLeavesTheStreamAsItWas) {
+  const fs::path str = out / "LIST.STR";
+  ASSERT_TRUE(ExportSightingsStream(state, ui, sightings, listed, str));
+  ui.shown.clear();
+  ui.choices = {0};  // append
+  ui.cancel = [](int, int) { return true; };
+  EXPECT_FALSE(ReadStreamFromFile(state, ui, Pick(str)));
+  EXPECT_EQ(state.Stream.records.size(), static_cast<size_t>(kRecords));
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{"Stream Read stopped - " + str.string() +
+                                     " was not read.\n\rNothing was added to the stream."});
+  EXPECT_FALSE(ui.BusyShown());
+}
+
+}  // namespace
+}  // namespace quillo
