@@ -110,13 +110,21 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     ui.ShowMess("Canceling import");
     return result;
   }
+  // Yes and No both go on with the import; Esc (Cancel) imports nothing.
   bool confirm_each = true;
-  if (count > 10)
-    confirm_each =
-        ui.Confirm("Confirm each of " + std::to_string(count) + " records before importing?");
-  if (count > 100 && confirm_each)
-    confirm_each = ui.Confirm("That's " + std::to_string(count) +
-                              " records!\n\rAre you SURE you want to confirm EACH ONE?");
+  auto ask_each = [&](const std::string& question) {
+    const YesNoCancel answer = ui.ConfirmOrCancel(question);
+    if (answer == YesNoCancel::kCancel) ui.ShowMess("Canceling import");
+    confirm_each = answer == YesNoCancel::kYes;
+    return answer != YesNoCancel::kCancel;
+  };
+  if (count > 10 &&
+      !ask_each("Confirm each of " + std::to_string(count) + " records before importing?"))
+    return result;
+  if (count > 100 && confirm_each &&
+      !ask_each("That's " + std::to_string(count) +
+                " records!\n\rAre you SURE you want to confirm EACH ONE?"))
+    return result;
 
   // The note file is opened once, and its free numbers found once, when any
   // record brings a note.
