@@ -8,6 +8,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -45,7 +46,7 @@ bool BuildBandCodeFiles(AppState& state, UiServices& ui) {
   std::string error;
   std::string failed_file;
   bool written = SaveWorldBandCodeFiles(state.DataDir, lines, &error, &failed_file);
-  if (!written) ui.ShowInfo("Failed writing " + failed_file + "\n\r" + error);
+  if (!written) ui.ShowInfo("Failed writing " + PathText(failed_file) + "\n\r" + error);
   // An older build's work file is of no further use.
   if (auto work = FindFileNoCase(state.DataDir, file_names::kWorldCodesWork)) {
     std::error_code ignored;

@@ -11,6 +11,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/text/flag_words.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -136,7 +137,7 @@ bool MarkFromBackupFile(AppState& state, UiServices& ui, int b, const BackupMark
   ui.WaitOff();
   if (!read) {
     if (why.empty())
-      why = "Could not read the checklist backup file " + file.string() + ": " + error;
+      why = "Could not read the checklist backup file " + PathText(file) + ": " + error;
     ui.ShowMess(why + ".\n\rThe checklist is unchanged.");
     return false;
   }
@@ -153,14 +154,14 @@ bool MarkFromBackupFile(AppState& state, UiServices& ui, int b, const BackupMark
   const std::filesystem::path exceptions =
       FileInFolder(state.DataDir, file_names::kChecklistExceptions);
   if (!WriteBackupExceptions(state.DataDir, unmatched, error)) {
-    ui.ShowMess("Marking done, but " + exceptions.string() + " could not be written: " + error);
+    ui.ShowMess("Marking done, but " + PathText(exceptions) + " could not be written: " + error);
     return true;
   }
   ui.ShowMess("Done -- Exception records posted in CLEXCEPT.TXT");
   if (ui.Confirm("Do you want to View/Print the CLEXCEPT.TXT mismatch file?")) {
     const auto& open = hooks.OpenLocal ? hooks.OpenLocal : state.OpenLocal;
     if (!open || !open(exceptions))
-      ui.ShowInfo("The text viewer failed to open " + exceptions.string() + ".");
+      ui.ShowInfo("The text viewer failed to open " + PathText(exceptions) + ".");
     ui.ShowInfo("If CLEXCEPT.TXT was not presented for you, if it is on the task bar, click it.");
   }
   return true;
@@ -195,7 +196,7 @@ void LoadAbaAreaList(AppState& state, UiServices& ui) {
   state.AbaAreaList.clear();
   const auto file = FindFileNoCase(state.ProgDir, file_names::kAbaAreaEndemics);
   if (!file) {
-    ui.ShowMess("The endemic list " + (state.ProgDir / file_names::kAbaAreaEndemics).string() +
+    ui.ShowMess("The endemic list " + PathText(state.ProgDir / file_names::kAbaAreaEndemics) +
                 " was not found: no species are marked endemic to the ABA area.");
     return;
   }

@@ -18,6 +18,7 @@
 #include "core/rules/master_edit.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/bird_list_events.h"
 
@@ -370,10 +371,10 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
   std::FILE* log = account_fd < 0 ? nullptr : ::fdopen(account_fd, "ab");
   if (!log) {
     if (account_fd >= 0) {
-      error = "Cannot open " + account.string() + ": " + std::strerror(errno);
+      error = "Cannot open " + PathText(account) + ": " + std::strerror(errno);
       ::close(account_fd);
     }
-    return run.Fail("Failed opening " + account.filename().string() + " - Certify\n\r" + error);
+    return run.Fail("Failed opening " + PathText(account.filename()) + " - Certify\n\r" + error);
   }
   const std::string heading = "=== Certify Data Set Quality " + NowText() + " - " +
                               std::to_string(invalid.size()) + " record(s) deleted ===\r\n";
@@ -399,7 +400,7 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
     const std::string lines = ExceptionLines(record, entry.kind, entry.key, names, state);
     if (std::fputs(lines.c_str(), log) < 0 || std::fflush(log) != 0) {
       std::fclose(log);
-      return run.Fail("Failed writing " + account.string() + " - Certify");
+      return run.Fail("Failed writing " + PathText(account) + " - Certify");
     }
     if (!sightings.DeleteSightingRecord(record, entry.ref)) {
       std::fclose(log);

@@ -10,6 +10,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_stages.h"
 
@@ -142,7 +143,7 @@ bool ApplyNameChanges(AppState& state, UiServices& ui) {
       ui.ShowInfo("Error -- NewNameArray Size exceeded");
       return false;
     case NameTableStatus::kDamaged:
-      ui.ShowInfo(table_file->filename().string() + " cannot be used: " + error +
+      ui.ShowInfo(PathText(table_file->filename()) + " cannot be used: " + error +
                   ". No names were changed.");
       return false;
     case NameTableStatus::kOk:
@@ -221,7 +222,7 @@ UpdatePlan PlanUpdate(AppState& state, SightingFile& sightings) {
   UpdatePlan plan;
   std::optional<fs::path> update = FindFileNoCase(state.DataDir, file_names::kMasterUpdate);
   if (!update) {
-    plan.refusal = "MASTER.UPD is not in " + state.DataDir.string() + ".";
+    plan.refusal = "MASTER.UPD is not in " + PathText(state.DataDir) + ".";
     return plan;
   }
   std::string error;

@@ -59,7 +59,7 @@ CertifyOutcome CertifyNationChecklists(AppState& state, UiServices& ui,
   MismatchFile in_master(master_path, "Species in Quillo Master Checklist not in Range file");
   MismatchFile in_ranges(ranges_path, "Species in Range File not in Quillo Master Checklist.");
   if (!in_master.good() || !in_ranges.good()) {
-    ui.ShowMess(IOErrorText((in_master.good() ? ranges_path : master_path).string(), "rewrite", 0));
+    ui.ShowMess(IOErrorText(in_master.good() ? ranges_path : master_path, "rewrite", 0));
     outcome.failed = true;
     return outcome;
   }

@@ -10,6 +10,7 @@
 #include "core/rules/geography.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace {
@@ -146,7 +147,7 @@ bool LoadRangeList(AppState& state, UiServices& ui) {
   std::string bytes;
   std::string error;
   if (!ReadWholeFile(*file, bytes, &error)) {
-    ui.ShowInfo(IOErrorText(file->string(), "read", 0) + " " + error);
+    ui.ShowInfo(IOErrorText(*file, "read", 0) + " " + error);
     return false;
   }
   // An empty file is an add-on without data: no range data.
@@ -154,13 +155,13 @@ bool LoadRangeList(AppState& state, UiServices& ui) {
   std::vector<RangeNodeType> nodes;
   int clamped = 0;
   if (!ParseRangeRecords(bytes, nodes, clamped)) {
-    ui.ShowInfo(file->filename().string() + " is damaged: its size (" +
+    ui.ShowInfo(PathText(file->filename()) + " is damaged: its size (" +
                 std::to_string(bytes.size()) + " bytes) is not a whole number of " +
                 std::to_string(kRangeRecSize) + "-byte records. Range data not loaded.");
     return false;
   }
   if (clamped > 0)
-    ui.ShowInfo(file->filename().string() + ": " + std::to_string(clamped) +
+    ui.ShowInfo(PathText(file->filename()) + ": " + std::to_string(clamped) +
                 " record(s) had a name longer than its field; the names were cut.");
 
   bool little_grebe_rule = false;
@@ -183,13 +184,13 @@ bool LoadRangeList(AppState& state, UiServices& ui) {
   if (!renames_file) {
     ui.WaitOff();
     ui.ShowInfo("You should have the file RANGESUB.DAT in your base Quillo directory " +
-                state.ProgDir.string());
+                PathText(state.ProgDir));
     return true;
   }
   std::string text;
   if (!ReadWholeFile(*renames_file, text, &error)) {
     ui.WaitOff();
-    ui.ShowInfo(IOErrorText(renames_file->string(), "read", 0) + " " + error);
+    ui.ShowInfo(IOErrorText(*renames_file, "read", 0) + " " + error);
     return true;
   }
   std::vector<RangeRename> renames;

@@ -9,6 +9,7 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/journal.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_stages.h"
 
@@ -107,7 +108,7 @@ bool EnoughRoomForCopies(const AppState& state, uintmax_t extra, std::string* er
   const fs::space_info space = fs::space(state.DataDir, code);
   if (code || space.available >= needed) return true;
   if (error) {
-    *error = "Not enough free disk space in " + state.DataDir.string() + ": " +
+    *error = "Not enough free disk space in " + PathText(state.DataDir) + ": " +
              std::to_string(needed / 1024) + " KB are needed for the copies, " +
              std::to_string(space.available / 1024) + " KB are free.";
   }

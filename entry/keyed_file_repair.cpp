@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/app_state.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
@@ -39,7 +40,8 @@ class BusyWhile {
 };
 
 std::string PutNotesRight(const AppState& state, UiServices& ui) {
-  const std::string said = "The field note file " + NoteDataFile(state.DataDir).string() + kLeftOpen;
+  const std::string said =
+      "The field note file " + PathText(NoteDataFile(state.DataDir)) + kLeftOpen;
   int error = 0;
   {
     BusyWhile busy(ui);
@@ -53,7 +55,7 @@ std::string PutNotesRight(const AppState& state, UiServices& ui) {
 std::string PutSubspeciesRight(const AppState& state, UiServices& ui) {
   const std::string name = SubspeciesFileName(state.DataDir);
   const std::string said =
-      "The subspecies file " + SubspeciesDataFile(state.DataDir).string() + kLeftOpen;
+      "The subspecies file " + PathText(SubspeciesDataFile(state.DataDir)) + kLeftOpen;
   // A file built from its source is built again whole: a build cut short
   // holds only some of the species.
   if (SubspeciesData::SourceAtHand(state)) {

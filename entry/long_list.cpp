@@ -5,6 +5,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 
@@ -53,7 +54,7 @@ bool SaveLongList(UiServices& ui, const std::filesystem::path& folder, const std
                   const std::vector<std::string>& lines) {
   std::string error;
   if (SaveTextLines(folder, name, lines, &error)) return true;
-  ui.ShowMess("Failed writing " + name + "\n\r" + error);
+  ui.ShowMess("Failed writing " + PathText(folder / name) + "\n\r" + error);
   return false;
 }
 

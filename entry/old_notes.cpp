@@ -6,6 +6,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "engine/isam.h"
@@ -47,12 +48,14 @@ void RemoveNewNoteFiles(const fs::path& data_dir) {
 }  // namespace
 
 bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui, NoteEngineCalls* calls) {
+  // The last step of bringing in an older data set.
+  GuideWorkScope work(ui, "older");
   ui.ShowMess("It's time to convert your old Field Note file");
   const fs::path old_file = FileInFolder(data_dir, file_names::kOldFieldNotes);
   std::string contents, error;
   std::error_code ec;
   if (!fs::is_regular_file(old_file, ec)) {
-    ui.ShowMess("Failed Read Old Note File: " + old_file.string() + " is not a readable file.");
+    ui.ShowMess("Failed Read Old Note File: " + PathText(old_file) + " is not a readable file.");
     return false;
   }
   if (!ReadWholeFile(old_file, contents, &error)) {
@@ -107,7 +110,7 @@ bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui, NoteEngineCalls* 
     fs::remove(*other, ec);
   fs::rename(old_file, kept, ec);
   if (ec) {
-    ui.ShowMess("Failed Rename Old Note File " + old_file.string() + ": " + ec.message());
+    ui.ShowMess("Failed Rename Old Note File " + PathText(old_file) + ": " + ec.message());
     return false;
   }
   ui.ShowMess("Old Note file saved as OLDNOTES.QLO");

@@ -12,6 +12,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "entry/keyed_file_repair.h"
@@ -115,9 +116,9 @@ bool SubspeciesData::OpenSubspeciesFile() {
   if (IsamError != 0 && IsamError != engine::kErrNotInOpenList) {
     const int error = IsamError;
     state_.SubspeciesFailed = true;
-    ui_.ShowInfo("Subspecies file open error " + std::to_string(error) +
-                 OpenRefusalText(DataFile(state_), IndexFile(state_), error,
-                                 "Reindex Subspecies Data"));
+    ui_.ShowInfo(
+        "Subspecies file open error " + std::to_string(error) +
+        OpenRefusalText(DataFile(state_), IndexFile(state_), error, "Reindex Subspecies Data"));
     IsamError = error;
     return false;
   }
@@ -317,7 +318,7 @@ bool SubspeciesData::PrepareSubspeciesData() {
       if (state_.SubspeciesFailed)
         ui_.ShowInfo("Error creating subspecies data -- subspecies support not available");
       state_.SubspeciesFailed = true;
-      ui_.ShowInfo("Subspecies data file " + state_.ProgDir.string() + "/" +
+      ui_.ShowInfo("Subspecies data file " + PathText(state_.ProgDir) + "/" +
                    file_names::kSubspeciesSource + " missing " +
                    "-- subspecies support not available");
       ok = false;

@@ -9,6 +9,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/record_image.h"
 #include "core/text/text_helpers.h"
 
@@ -86,7 +87,7 @@ TripFileContents ReadTripFile(const std::filesystem::path& data_dir) {
   std::string bytes, error;
   if (code || !ReadWholeFile(file, bytes, &error)) {
     contents.state = TripFileState::kUnusable;
-    contents.error = code ? "Cannot read " + file.string() + ": " + code.message() : error;
+    contents.error = code ? "Cannot read " + PathText(file) + ": " + code.message() : error;
     return contents;
   }
   const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -95,7 +96,7 @@ TripFileContents ReadTripFile(const std::filesystem::path& data_dir) {
   for (size_t i = 0; i < whole; ++i) contents.trips.push_back(UnpackTrip(in + i * kTripRecSize));
   if (bytes.size() % kTripRecSize != 0) {
     contents.state = TripFileState::kUnusable;
-    contents.error = file.string() + " is " + std::to_string(bytes.size()) +
+    contents.error = PathText(file) + " is " + std::to_string(bytes.size()) +
                      " bytes long, not a whole number of " + std::to_string(kTripRecSize) +
                      "-byte trip records";
     return contents;
@@ -117,7 +118,7 @@ bool WriteTripFile(const std::filesystem::path& data_dir, const std::vector<Trip
     if (use.Rename(file, keep) != 0) {
       int cause = errno ? errno : EIO;
       if (error)
-        *error = "Cannot rename " + file.string() + " to " + keep.filename().string() + ": " +
+        *error = "Cannot rename " + PathText(file) + " to " + PathText(keep.filename()) + ": " +
                  std::strerror(cause);
       return false;
     }

@@ -7,6 +7,7 @@
 #include "core/io/text_lines.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "entry/field_notes.h"
 
@@ -76,6 +77,8 @@ std::vector<std::string> TripLogText(
         if (!TrimBlanks(line).empty()) lines.push_back("   ----  " + line);
     lines.push_back(std::string(39, '-'));
   }
+  // One line of the file each, whatever a description or note line holds.
+  for (std::string& line : lines) line = OneLineText(line);
   return lines;
 }
 
@@ -242,7 +245,7 @@ bool TripLog::Rewrite(const std::vector<TripRecType>& trips, const std::filesyst
 
 bool TripLog::RefuseReadOnly() {
   if (!read_only_) return false;
-  ui_.ShowMess(TripFilePath(state_.DataDir).string() +
+  ui_.ShowMess(PathText(TripFilePath(state_.DataDir)) +
                " could not be read whole, so the trip log cannot be changed.");
   return true;
 }
@@ -412,7 +415,7 @@ void TripLog::Print() {
     hooks_.PrintTripLog(TripSortText(column));
     return;
   }
-  ui_.ShowInfo("The trip log (" + TripSortText(column) + ") was written to " + file.string());
+  ui_.ShowInfo("The trip log (" + TripSortText(column) + ") was written to " + PathText(file));
 }
 
 bool TripLog::Chosen(TripRecType& trip) const {

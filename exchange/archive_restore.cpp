@@ -19,7 +19,9 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/zip_archive.h"
 
 namespace quillo {
@@ -258,7 +260,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   std::error_code error;
   fs::path target = fs::canonical(target_in, error);
   if (error || !fs::is_directory(target)) {
-    return Failed("The folder " + target_in.string() + " does not exist.");
+    return Failed("The folder " + PathText(target_in) + " does not exist.");
   }
 
   std::vector<ArchiveEntry> entries;
@@ -344,7 +346,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
     space.available = options.free_space(target);
   }
   if (!error && space.available < total + kSpareBytes) {
-    return Failed("There is not enough free space in " + target.string() + ": the archive needs " +
+    return Failed("There is not enough free space in " + PathText(target) + ": the archive needs " +
                   std::to_string(total) + " bytes, " + std::to_string(space.available) +
                   " are free.");
   }
@@ -372,7 +374,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   // with a record that names the archive from the start.
   fs::path staging = target / file_names::kRestoreStaging;
   if (!fs::create_directory(staging, error) || error) {
-    return failed("Cannot make the folder " + staging.string() + ": " + error.message());
+    return failed("Cannot make the folder " + PathText(staging) + ": " + error.message());
   }
   RestoreRecord record;
   record.archive = archive.string();
@@ -389,6 +391,11 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   };
   auto cut_short = [&] { return failed("The restore was cut short.", {}, false); };
 
+  auto begin_stage = [&options](const char* name) {
+    if (options.stage) options.stage(name);
+    if (options.progress) options.progress(0);
+  };
+  begin_stage(wait_stages::kExtractBackup);
   int code = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!zip) return fail_staged("The archive cannot be read.", archive.string());
@@ -417,6 +424,7 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   }
   zip_discard(zip);
   if (options.progress) options.progress(100);
+  begin_stage(wait_stages::kPlaceRestoredFiles);
 
   // The record of every move, whole on disk before the first one: from here
   // on a restore cut short is finished by the next start.
@@ -436,6 +444,8 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   bool stopped = false;
   std::string move_error;
   const MoveHook hook = [&](size_t moved) {
+    if (options.progress && !plan.empty())
+      options.progress(static_cast<int>(moved * 100 / plan.size()));
     if (cut_at("moving", moved)) return MoveCheck::kStop;
     if (moved < plan.size() && options.fail_move && options.fail_move(moved))
       return MoveCheck::kFail;
@@ -460,7 +470,9 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   std::string cleanup_error;
   // Every file is in place; what is left is the old copies. A crash now
   // finishes with nothing to move.
+  begin_stage(wait_stages::kRemoveReplacedFiles);
   RemoveRestoreStaging(staging, &cleanup_error);
+  if (options.progress) options.progress(100);
   result.ok = true;
   result.files = archive_files;
   return result;

@@ -16,6 +16,10 @@
 namespace quillo {
 
 struct RestoreOptions {
+  // Each stage as it begins (core/ui/wait_stages.h: the extraction, putting
+  // the files in place, removing the files they replaced), and how far the
+  // stage under way is, in percent of it.
+  std::function<void(const std::string& stage)> stage;
   std::function<void(int percent)> progress;
   // Test seams: true from `interrupt` after n files were extracted abandons
   // the restore as an interrupted one would; true from `fail_move` makes the

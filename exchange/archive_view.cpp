@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "exchange/zip_archive.h"
 
@@ -84,7 +85,7 @@ std::optional<fs::path> ViewableFile(const std::string& name, const fs::path& fo
 bool ArchiveToView(const fs::path& archive, UiServices& ui) {
   std::error_code error;
   if (fs::exists(archive, error)) return true;
-  ui.ShowInfo("That archive " + archive.string() + " does not exist");
+  ui.ShowInfo("That archive " + PathText(archive) + " does not exist");
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace {
@@ -80,7 +81,7 @@ bool LoadAssociations(const std::filesystem::path& data_dir, std::vector<AssocRe
   if (!ReadWholeFile(file, bytes, error)) return false;
   if (bytes.size() % kAssocRecSize != 0) {
     if (error) {
-      *error = file.string() + " is damaged: its size " + std::to_string(bytes.size()) +
+      *error = PathText(file) + " is damaged: its size " + std::to_string(bytes.size()) +
                " is not a whole number of " + std::to_string(kAssocRecSize) + "-byte records.";
     }
     return false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/text/path_text.h"
 #include "exchange/message_path.h"
 
 namespace quillo {
@@ -49,8 +50,8 @@ fs::path DefaultDestinationOutside(const fs::path& data_set, const fs::path& hom
 }
 
 std::string InsideDataSetText(const fs::path& destination, const fs::path& data_set) {
-  return "The backup file cannot be stored in " + MessagePath(FolderText(destination)) +
-         ": that folder is inside the data set " + MessagePath(FolderText(data_set)) +
+  return "The backup file cannot be stored in " + PathText(FolderText(destination)) +
+         ": that folder is inside the data set " + PathText(FolderText(data_set)) +
          " being backed up, and a backup kept there is lost with the data set.\n\rPlease "
          "choose a destination folder outside the data set.";
 }

@@ -11,6 +11,7 @@
 #include "core/io/ini_file.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "exchange/archive_view.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_files.h"
@@ -46,7 +47,7 @@ const GroupFailure kGroupFailures[] = {
 std::string NoRoomText(const std::vector<UnwrittenFile>& files) {
   std::string text = "THE DISK IS FULL: there was no room left to write";
   for (const UnwrittenFile& file : files)
-    text += "\n\r  " + MessagePath(file.file) + " (" + file.what + ")";
+    text += "\n\r  " + PathText(file.file) + " (" + file.what + ")";
   return text +
          ".\n\rThe Backup window can be used all the same: choose a destination folder on a "
          "drive with room for the backup file.";
@@ -54,7 +55,7 @@ std::string NoRoomText(const std::vector<UnwrittenFile>& files) {
 
 std::string NothingToBackUpText(const fs::path& folder, bool entire, const fs::path& archive) {
   std::error_code error;
-  return "Nothing to back up: " + MessagePath(folder) +
+  return "Nothing to back up: " + PathText(folder) +
          (entire ? " holds no files." : " holds none of the Quillo data files.") +
          "\n\rNo backup was written" +
          (fs::exists(archive, error) ? "; the older backup file is kept as it was." : ".");
@@ -137,8 +138,8 @@ void BackupDialog::FormCreate() {
     if (value != "None") {
       std::error_code error;
       if (!fs::is_directory(value, error)) {
-        ui_.ShowInfo("Default Backup Destination, " + value +
-                     " does not exist\n\rYour home folder " + MessagePath(fallback) +
+        ui_.ShowInfo("Default Backup Destination, " + PathText(value) +
+                     " does not exist\n\rYour home folder " + PathText(fallback) +
                      " will be used when you do a backup, unless you change it.");
       } else if (!InsideDataSet(value, FolderText(state_.DataDir))) {
         destination = FolderText(value);
@@ -247,13 +248,13 @@ bool BackupDialog::BackUpButtonClick() {
   }
   std::error_code error;
   if (!fs::is_directory(to_folder, error)) {
-    ui_.ShowMess("Destination folder " + MessagePath(to_folder) +
+    ui_.ShowMess("Destination folder " + PathText(to_folder) +
                  " not found or not readable. Backup failed.");
     return false;
   }
   const fs::path archive = ArchivePath();
   if (!fs::is_directory(base_folder, error)) {
-    ui_.ShowMess("Data set folder " + MessagePath(base_folder) + " not found. Backup failed.");
+    ui_.ShowMess("Data set folder " + PathText(base_folder) + " not found. Backup failed.");
     return false;
   }
   std::vector<BackupGroup> groups = ListBackupGroups(
@@ -270,7 +271,7 @@ bool BackupDialog::BackUpButtonClick() {
     std::string date;
     if (::stat(archive.c_str(), &info) == 0) date = ShortDate(info.st_mtime);
     if (!ui_.Confirm("OK to overwrite existing backup file dated " + date + "\n\r" +
-                     MessagePath(archive) + "?")) {
+                     PathText(archive) + "?")) {
       ui_.ShowMess("Backup operation canceled");
       return false;
     }
@@ -281,7 +282,7 @@ bool BackupDialog::BackUpButtonClick() {
   ArchiveWriter writer;
   std::string why;
   if (!writer.Create(archive, kFastestLevel, &why)) {
-    ui_.ShowMess("The backup file " + MessagePath(archive) + " cannot be made: " + why +
+    ui_.ShowMess("The backup file " + PathText(archive) + " cannot be made: " + why +
                  "\n\rBackup failed.");
     return false;
   }
@@ -324,7 +325,7 @@ bool BackupDialog::BackUpButtonClick() {
   // The open data set is safe now: leaving it does not ask for a backup
   // again until a sighting is recorded.
   if (fs::equivalent(base_folder, state_.DataDir, error)) state_.NoFreshData = true;
-  written_text = archive.filename().string() + " written in " + FolderText(to_folder);
+  written_text = PathText(archive.filename()) + " written in " + PathText(FolderText(to_folder));
   return true;
 }
 
@@ -365,10 +366,10 @@ void BackupDialog::ViewArchiveBtnClick() {
       if (++attempt > 3) {
         view_enabled = false;
         ui_.ProcessPendingEvents();
-        ui_.ShowMess(MessagePath(archive) + " apparently dismounted\n\rCan't view it now.");
+        ui_.ShowMess(PathText(archive) + " apparently dismounted\n\rCan't view it now.");
         return;
       }
-      ui_.ShowMess(MessagePath(archive) + " not ready to view.");
+      ui_.ShowMess(PathText(archive) + " not ready to view.");
     }
   }
   if (hooks_.show_archive) hooks_.show_archive(archive, viewed_folder);

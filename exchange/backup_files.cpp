@@ -5,6 +5,7 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "exchange/message_path.h"
 
@@ -56,7 +57,7 @@ std::vector<FoundFile> WalkTree(const fs::path& from, const fs::path& archive) {
 
 std::string ReadFailureText(const ArchiveWriter& writer, const std::string& why) {
   if (writer.UnreadableFile().empty()) return why;
-  return "Cannot read " + MessagePath(writer.UnreadableFile()) + ": " + writer.UnreadableReason() +
+  return "Cannot read " + PathText(writer.UnreadableFile()) + ": " + writer.UnreadableReason() +
          ".";
 }
 

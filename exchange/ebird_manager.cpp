@@ -7,6 +7,7 @@
 #include "core/files/states.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 
@@ -129,6 +130,8 @@ bool EBirdExportManager::ReloadAssociations() {
     ui_.ShowMess(error);
     return false;
   }
+  // An association just stored counts for the listing's places at once.
+  facts_.associated_places = CountAssociatedPlaces(state_, facts_.places, associations_);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
@@ -172,6 +173,16 @@ EBirdStageRecType UnpackEBirdStage(const uint8_t* in) {
   return r;
 }
 
+int CountAssociatedPlaces(const AppState& state, const std::vector<int16_t>& places,
+                          const std::vector<AssocRecType>& associations) {
+  int associated = 0;
+  for (int16_t place : places) {
+    int slot = 0;
+    if (FindAssociation(associations, place, PlaceName(state, place, slot))) ++associated;
+  }
+  return associated;
+}
+
 bool AnalyseEBirdListing(SightingFile& file, UiServices& ui, const std::vector<int32_t>& records,
                          const std::vector<AssocRecType>& associations, const AppState& state,
                          EBirdListingFacts& facts) {
@@ -197,15 +208,13 @@ bool AnalyseEBirdListing(SightingFile& file, UiServices& ui, const std::vector<i
     if (facts.places.size() <= 50 &&
         std::find(facts.places.begin(), facts.places.end(), record.place) == facts.places.end()) {
       facts.places.push_back(record.place);
-      int slot = 0;
-      const std::string name = PlaceName(state, record.place, slot);
-      if (FindAssociation(associations, record.place, name)) ++facts.associated_places;
     }
     if (facts.dates.size() <= 50 &&
         std::find(facts.dates.begin(), facts.dates.end(), record.date) == facts.dates.end()) {
       facts.dates.push_back(record.date);
     }
   }
+  facts.associated_places = CountAssociatedPlaces(state, facts.places, associations);
   if (!file.CloseSF()) {
     ui.ShowMess("Failed Close SightingFile - eBird - get char");
     return false;
@@ -792,8 +801,18 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
 }
 
 std::string EBirdExportMessage(const EBirdExportResult& result) {
-  std::string text = "eBird Export complete - file at:";
-  for (const auto& file : result.files) text += "\n\r" + file.string();
+  std::string text;
+  if (result.files.size() <= kEBirdFilesNamedWhole) {
+    text = "eBird Export complete - file at:";
+    for (const auto& file : result.files) text += "\n\r" + PathText(file);
+  } else {
+    // One line a file would run past the screen's edge: the folder once,
+    // and the names, which count up from the first, by the first and last.
+    const auto& first = result.files.front();
+    text = "eBird Export complete - " + std::to_string(result.files.size()) + " files at:\n\r" +
+           PathText(first.parent_path()) + "\n\r" + PathText(first.filename()) + ", " +
+           PathText(result.files[1].filename()) + " ... " + PathText(result.files.back().filename());
+  }
   text += "\n\r" + std::to_string(result.written) + " records written.";
   if (result.without_country > 0) {
     text += "\n\r" + std::to_string(result.without_country) +

@@ -97,10 +97,14 @@ struct EBirdListingFacts {
   int live_records = 0;
   std::vector<int16_t> places;      // distinct, at most 51
   std::vector<DateCodeType> dates;  // distinct, at most 51
-  int associated_places = 0;
+  int associated_places = 0;        // of `places`, those with an association
   int largest_quantity = 0;
   int multiples = 0;  // records of a quantity of 2 or more
 };
+
+// How many of `places` have an association in `associations`.
+int CountAssociatedPlaces(const AppState& state, const std::vector<int16_t>& places,
+                          const std::vector<AssocRecType>& associations);
 
 // Reads every listed record; false after the Part's messages when the
 // sighting file cannot be opened or a record cannot be read.
@@ -169,7 +173,11 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
                  const std::vector<int32_t>& records, const std::vector<AssocRecType>& associations,
                  const EBirdExportOptions& options, EBirdExportResult& result);
 
-// The closing message of an export.
+// Up to this many files, the closing message names each one whole.
+constexpr size_t kEBirdFilesNamedWhole = 5;
+// The closing message of an export: the files written (past
+// kEBirdFilesNamedWhole, their count, their folder and the first and last
+// names), the records written and those left out.
 std::string EBirdExportMessage(const EBirdExportResult& result);
 
 }  // namespace quillo

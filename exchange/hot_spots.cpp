@@ -4,6 +4,7 @@
 
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace {
@@ -58,14 +59,14 @@ bool ReadHotSpots(const std::filesystem::path& prog_dir, std::vector<HotSpotRecT
   const auto file = prog_dir / kHotSpotsFile;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    if (error) *error = "The hot-spot file " + file.string() + " is missing.";
+    if (error) *error = "The hot-spot file " + PathText(file) + " is missing.";
     return false;
   }
   std::string bytes;
   if (!ReadWholeFile(file, bytes, error)) return false;
   if (bytes.size() % kHotSpotRecSize != 0) {
     if (error) {
-      *error = file.string() + " is damaged: its size " + std::to_string(bytes.size()) +
+      *error = PathText(file) + " is damaged: its size " + std::to_string(bytes.size()) +
                " is not a whole number of " + std::to_string(kHotSpotRecSize) + "-byte records.";
     }
     return false;

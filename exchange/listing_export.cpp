@@ -8,6 +8,7 @@
 #include "core/rules/attributes.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/stream_list.h"
+#include "core/text/path_text.h"
 #include "entry/field_notes.h"
 #include "exchange/export_field.h"
 #include "exchange/export_file.h"
@@ -138,7 +139,7 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
   ui.WaitOff();
   if (written == ExportWrite::kGivenUp) return false;
   if (written == ExportWrite::kCannotCreate) return true;
-  ui.ShowMess("Export complete - " + path.string() + LeftOut(unreadable));
+  ui.ShowMess("Export complete - " + PathText(path) + LeftOut(unreadable));
   return true;
 }
 
@@ -202,7 +203,7 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
       std::filesystem::remove(stale, ignored);
   }
   ui.WaitOff();
-  ui.ShowMess("Stream Export Complete - " + path.string() + LeftOut(unreadable));
+  ui.ShowMess("Stream Export Complete - " + PathText(path) + LeftOut(unreadable));
   return true;
 }
 

@@ -1,14 +1,6 @@
 #include "exchange/message_path.h"
 
-#include <QString>
-
-#include "core/text/cp1252.h"
-
 namespace quillo {
-
-std::string MessagePath(const std::filesystem::path& path) {
-  return ToCp1252(QString::fromStdString(path.string()));
-}
 
 std::string FolderText(const std::filesystem::path& path) {
   std::string text = path.string();

@@ -1,13 +1,12 @@
 #pragma once
-// Paths go into messages, which hold Windows-1252 text; file names here are
-// UTF-8.
+// Folder paths as the backup and restore windows keep them. A path goes into
+// a message or a window through core/text/path_text.h.
 #include <filesystem>
 #include <string>
 
 namespace quillo {
 
-std::string MessagePath(const std::filesystem::path& path);
-// A path as the folder boxes show it: no trailing "/" (except the root).
+// A path as the folder boxes keep it: no trailing "/" (except the root).
 std::string FolderText(const std::filesystem::path& path);
 // The last folder name of a path: one trailing "/" dropped, then what
 // follows the last "/" ("/home/ann/ZEPHA/" -> "ZEPHA"); a path without "/"

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/io/file_lookup.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ PalmBridgeResult Missing(const std::string& what, const std::string& key, const 
   PalmBridgeResult result;
   result.message = "The " + what + " was not found.\n\rName it with " + key +
                    "= in QLOPALM.INI, or put " + stem + " in the folder " +
-                   (folder.empty() ? std::string("(not set)") : folder.string()) + ".";
+                   (folder.empty() ? std::string("(not set)") : PathText(folder)) + ".";
   return result;
 }
 
@@ -46,18 +47,18 @@ PalmBridgeResult RunPalmProgram(const fs::path& program, const std::vector<std::
   PalmBridgeResult result;
   std::error_code error;
   if (!fs::is_regular_file(program, error)) {
-    result.message = "The " + what + " " + program.string() + " is not there.";
+    result.message = "The " + what + " " + PathText(program) + " is not there.";
     return result;
   }
   QStringList list;
   for (const std::string& argument : arguments) list << QString::fromStdString(argument);
   QProcess process;
-  process.setProgram(QString::fromStdString(program.string()));
+  process.setProgram(PathQString(program));
   process.setArguments(list);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start();
   if (!process.waitForStarted(10000)) {
-    result.message = "The " + what + " " + program.string() +
+    result.message = "The " + what + " " + PathText(program) +
                      " did not start: " + process.errorString().toStdString();
     return result;
   }
@@ -81,16 +82,16 @@ PalmBridgeResult RunPalmProgram(const fs::path& program, const std::vector<std::
   if (!finished) {
     process.kill();
     process.waitForFinished(5000);
-    result.message = "The " + what + " " + program.string() + " did not finish within " +
+    result.message = "The " + what + " " + PathText(program) + " did not finish within " +
                      std::to_string(limit.count() / 1000) + " seconds and was stopped.";
     return result;
   }
   if (process.exitStatus() != QProcess::NormalExit) {
-    result.message = "The " + what + " " + program.string() + " crashed.";
+    result.message = "The " + what + " " + PathText(program) + " crashed.";
     return result;
   }
   if (process.exitCode() != 0) {
-    result.message = "The " + what + " " + program.string() + " failed with exit status " +
+    result.message = "The " + what + " " + PathText(program) + " failed with exit status " +
                      std::to_string(process.exitCode()) + ".";
     return result;
   }

@@ -13,6 +13,7 @@
 #include "core/io/text_lines.h"
 #include "core/rules/geography.h"
 #include "core/rules/place_helpers.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -49,7 +50,7 @@ bool FreshOutput(const fs::path& output, const fs::path& source,
 // The outside program as this system knows it: the one QLOPALM.INI names
 // or the one found in its folder; when there is none, the name looked for.
 std::string ProgramName(const fs::path& program, const char* looked_for) {
-  return program.empty() ? std::string(looked_for) : program.filename().string();
+  return program.empty() ? std::string(looked_for) : PathText(program.filename());
 }
 
 // The species of the World list by English name (the first entry of a name
@@ -153,6 +154,38 @@ class ImportBusy {
 };
 
 }  // namespace
+
+std::string PalmWriteQuestionText(size_t records, int long_comments, bool journal_in_use) {
+  std::string text = "Ready to write " + std::to_string(records) + " sighting records to Quillo.";
+  if (long_comments > 0)
+    text += kBreak + std::to_string(long_comments) + " comments longer than 48 - truncated.";
+  text +=
+      std::string(kBreak) + "Cancel on the busy window stops the writing; nothing is then written.";
+  if (journal_in_use) {
+    text += std::string(kBreak) +
+            "The Journal holds sightings already: clearing it lets it list just your Palm "
+            "records.";
+  }
+  return text;
+}
+
+PalmWriteAnswer AskPalmWrite(UiServices& ui, size_t records, int long_comments,
+                             bool journal_in_use) {
+  const std::string text = PalmWriteQuestionText(records, long_comments, journal_in_use);
+  if (!journal_in_use) {
+    return ui.AskAction(text, {"Write", "Cancel"}) == 0 ? PalmWriteAnswer::kWriteKeepingJournal
+                                                        : PalmWriteAnswer::kCancel;
+  }
+  switch (
+      ui.AskAction(text, {"Write, clearing the Journal", "Write, keeping the Journal", "Cancel"})) {
+    case 0:
+      return PalmWriteAnswer::kWriteClearingJournal;
+    case 1:
+      return PalmWriteAnswer::kWriteKeepingJournal;
+    default:
+      return PalmWriteAnswer::kCancel;
+  }
+}
 
 PalmOuting ParseOutingInfo(UiServices& ui, const PalmHalves& halves, int row, bool day_first,
                            int this_year) {
@@ -285,7 +318,7 @@ bool PalmExchange::InstallPalmChecklist(const fs::path& csv) {
   }
   // The installer is given only a database the converter has just written.
   if (!FreshOutput(pdb, csv, before)) {
-    ui_.ShowInfo("The converter did not write a new " + pdb.string() + kBreak +
+    ui_.ShowInfo("The converter did not write a new " + PathText(pdb) + kBreak +
                  "Nothing was sent to the Palm.");
     return false;
   }
@@ -307,7 +340,7 @@ bool PalmExchange::InstallPalmChecklist(const fs::path& csv) {
   error.clear();
   fs::copy_file(info, marker, fs::copy_options::overwrite_existing, error);
   if (error) {
-    ui_.ShowMess("Failed to copy " + info.string() + " to " + marker.string() + " -- " +
+    ui_.ShowMess("Failed to copy " + PathText(info) + " to " + PathText(marker) + " -- " +
                  error.message() + kBreak +
                  "The database will not show in the import list until it is there.");
   } else {
@@ -355,7 +388,7 @@ bool PalmExchange::ImportCommand(const std::string& selected) {
   }
   // A file of an earlier run would import old ticks again.
   if (!FreshOutput(csv, pdb, before)) {
-    ui_.ShowInfo("The converter did not write a new " + csv.string() + kBreak +
+    ui_.ShowInfo("The converter did not write a new " + PathText(csv) + kBreak +
                  "Nothing was imported.");
     return false;
   }
@@ -375,7 +408,7 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
   }
   std::string contents, why;
   if (!ReadWholeFile(csv, contents, &why)) {
-    ui_.ShowMess("Cannot read " + csv.string() + " -- " + why);
+    ui_.ShowMess("Cannot read " + PathText(csv) + " -- " + why);
     return;
   }
   std::vector<std::string> lines = SplitLines(contents);
@@ -401,7 +434,7 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
     ReplaceOptions options;
     options.keep_backup = false;
     if (!ReplaceFileSafely(csv, text, &why, options)) {
-      ui_.ShowMess("Failed to rewrite " + csv.string() + " in order -- " + why);
+      ui_.ShowMess("Failed to rewrite " + PathText(csv) + " in order -- " + why);
       return;
     }
     lines = std::move(rebuilt);
@@ -532,7 +565,7 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
     }
     if (!failed.empty()) {
       ui_.ShowInfo(failed + failed_half);
-      ui_.ShowMess("The " + row_name + " of " + csv.filename().string() +
+      ui_.ShowMess("The " + row_name + " of " + PathText(csv.filename()) +
                    (species_text.empty() ? std::string() : " (" + species_text + ")") +
                    " cannot be read." + kBreak +
                    "Nothing was imported. Correct, then HotSync again.");
@@ -639,18 +672,17 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
   }
 
   checking.reset();
-  if (long_comments > 0 && !ui_.Confirm(std::to_string(long_comments) +
-                                        " comments longer than 48 - truncated. Continue?"))
-    return;
   // The writing is one unit: cut short, it is undone when the data set is
   // next opened, so that running the import again adds each record once.
   ImportRun run(state_.DataDir);
-  if (ui_.Confirm("Ready to write sighting records to Quillo. OK?")) {
+  // With no records ticked there is nothing to ask about.
+  const PalmWriteAnswer answer =
+      records.empty() ? PalmWriteAnswer::kCancel
+                      : AskPalmWrite(ui_, records.size(), long_comments, !state_.Journal.empty());
+  if (answer != PalmWriteAnswer::kCancel) {
     // A cancelled import gives the Journal back as it was before.
     const std::vector<JournalNodeType> journal_before = state_.Journal;
-    if (!state_.Journal.empty() && ui_.Confirm(std::string("Would you like to clear the Journal") +
-                                               kBreak + "so you can see just your Palm records?"))
-      state_.Journal.clear();
+    if (answer == PalmWriteAnswer::kWriteClearingJournal) state_.Journal.clear();
     SightingFile* file = hooks_.sightings;
     std::string run_error;
     if (file && !records.empty() &&
@@ -754,7 +786,7 @@ void PalmExchange::FinishPalmImport() {
   staging.replace_extension(".IMP");
   std::error_code error;
   if (!import_path_.empty() && fs::exists(staging, error) && !fs::remove(staging, error))
-    ui_.ShowMess("Failed to delete " + staging.string());
+    ui_.ShowMess("Failed to delete " + PathText(staging));
   if (!records_written_) return;
   const std::string name = import_path_.stem().string();
   if (!ui_.Confirm(std::string("OK to refresh (delete sightings) of database") + kBreak + name +
@@ -769,7 +801,7 @@ void PalmExchange::FinishPalmImport() {
   }
   const fs::path csv = FileInFolder(PalmFolder(), name + ".CSV");
   if (!fs::exists(csv, error)) {
-    ui_.ShowMess(csv.string() + " missing. Aborting refresh.");
+    ui_.ShowMess(PathText(csv) + " missing. Aborting refresh.");
     return;
   }
   if (!InstallPalmChecklist(csv)) ui_.ShowInfo("Install aborted");

@@ -56,6 +56,15 @@ bool MatchPlaceName(const AppState& state, const std::string& text, int& place_n
 bool PalmPlaceNation(AppState& state, int place_number);
 bool PlaceNumberInUse(const AppState& state, int place_number);
 
+enum class PalmWriteAnswer { kWriteClearingJournal, kWriteKeepingJournal, kCancel };
+// The one question before the records are written: how many, how many
+// comments were cut, and whether to write them (clearing the Journal first,
+// when it holds records, so that it lists just these) or cancel. Cancel is
+// its default and its Esc.
+std::string PalmWriteQuestionText(size_t records, int long_comments, bool journal_in_use);
+PalmWriteAnswer AskPalmWrite(UiServices& ui, size_t records, int long_comments,
+                             bool journal_in_use);
+
 class PalmExchange {
  public:
   PalmExchange(AppState& state, UiServices& ui, PalmHooks hooks);

@@ -6,6 +6,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/ini_file.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 
@@ -77,7 +78,7 @@ bool KeepCopies(UiServices& ui, const fs::path& archive, const std::vector<Archi
         !error && fs::file_size(copy.from, size_error) == fs::file_size(copy.to, size_error) &&
         !size_error;
     if (!same_size) {
-      ui.ShowMess("Failed to keep a copy of " + copy.from.string() + " in " + copy.to.string() +
+      ui.ShowMess("Failed to keep a copy of " + PathText(copy.from) + " in " + PathText(copy.to) +
                   (error ? " -- " + error.message() : std::string()) + "\n\rNothing was deleted.");
       return false;
     }
@@ -91,7 +92,7 @@ bool DeleteEach(UiServices& ui, const std::vector<fs::path>& files) {
     std::error_code error;
     if (!fs::exists(file, error)) continue;
     if (!fs::remove(file, error) || error) {
-      ui.ShowMess("Failed to delete " + file.string());
+      ui.ShowMess("Failed to delete " + PathText(file));
       all = false;
     }
   }
@@ -101,7 +102,7 @@ bool DeleteEach(UiServices& ui, const std::vector<fs::path>& files) {
 bool LoadIni(UiServices& ui, const fs::path& file, IniFile& ini) {
   std::string error;
   if (ini.Load(file, &error)) return true;
-  ui.ShowMess("Cannot read " + file.string() + " -- " + error);
+  ui.ShowMess("Cannot read " + PathText(file) + " -- " + error);
   return false;
 }
 
@@ -124,7 +125,7 @@ PalmSettings ReadPalmSettings(UiServices& ui, const fs::path& prog_dir) {
     if (auto sample = FindFileNoCase(folder, kPalmIniTemplate)) {
       std::string text, why;
       if (!ReadWholeFile(*sample, text, &why) || !ReplaceFileSafely(ini_file, text, &why))
-        ui.ShowMess("Failed to make " + ini_file.string() + " from " + sample->string() + " -- " +
+        ui.ShowMess("Failed to make " + PathText(ini_file) + " from " + PathText(*sample) + " -- " +
                     why);
     }
   }
@@ -147,7 +148,7 @@ bool WritePalmDayFirst(UiServices& ui, const fs::path& prog_dir, bool day_first)
   ini.WriteBool(kPalmSection, "DDMMYY", day_first);
   std::string error;
   if (ini.Save(file, &error)) return true;
-  ui.ShowMess("Failed to write " + file.string() + " -- " + error);
+  ui.ShowMess("Failed to write " + PathText(file) + " -- " + error);
   return false;
 }
 
@@ -163,7 +164,7 @@ bool WritePalmFolders(UiServices& ui, const fs::path& prog_dir, const PalmSettin
     if (!value->empty()) ini.WriteString(kPalmSection, key, value->string());
   std::string error;
   if (ini.Save(file, &error)) return true;
-  ui.ShowMess("Failed to write " + file.string() + " -- " + error);
+  ui.ShowMess("Failed to write " + PathText(file) + " -- " + error);
   return false;
 }
 
@@ -210,7 +211,7 @@ bool ReplicateChecklist(UiServices& ui, const fs::path& palm_folder, const std::
     if (!fs::exists(from, error)) continue;
     const fs::path to = palm_folder / (new_name + ext);
     if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) || error) {
-      ui.ShowMess("Failed to copy " + from.string() + " to " + to.string() + " -- " +
+      ui.ShowMess("Failed to copy " + PathText(from) + " to " + PathText(to) + " -- " +
                   error.message());
       return false;
     }

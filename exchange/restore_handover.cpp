@@ -13,6 +13,7 @@
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 #include "exchange/message_path.h"
 
 namespace quillo {
@@ -77,7 +78,7 @@ constexpr int kRestoreFailedExit = 4;
 constexpr int kUnknownExit = 1;
 
 std::string QuotedFolder(const fs::path& data_dir) {
-  return "\"" + MessagePath(FolderText(data_dir)) + "\"";
+  return "\"" + PathText(FolderText(data_dir)) + "\"";
 }
 
 constexpr char kClosesText[] =
@@ -200,15 +201,14 @@ std::string WaitLabelText(LauncherStage stage, RestorerEnd end, bool other_resto
 
 std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir,
                             const OtherRestores& others) {
-  const std::string folder = MessagePath(FolderText(data_dir));
+  const std::string folder = PathText(FolderText(data_dir));
   const std::string closes = kClosesText;
   // What became of the other folders comes first, one line each.
   std::string elsewhere;
   for (const fs::path& other : others.restored)
-    elsewhere +=
-        "The data set " + MessagePath(FolderText(other)) + " was restored from a backup.\n\r";
+    elsewhere += "The data set " + PathText(FolderText(other)) + " was restored from a backup.\n\r";
   for (const fs::path& other : others.failed) {
-    elsewhere += "The restore into " + MessagePath(FolderText(other)) +
+    elsewhere += "The restore into " + PathText(FolderText(other)) +
                  " did not succeed; the restore program said why.\n\r";
   }
   switch (end) {
@@ -227,7 +227,7 @@ std::string RestorerEndText(RestorerEnd end, const fs::path& data_dir,
         return elsewhere + "The data set " + folder +
                ", open here, is as it was, and Quillo goes on with it.";
       return elsewhere + "The data set " + folder + ", open here, is as it was.\n\rOpen " +
-             others.to_open + " now? Its sighting file indexes are rebuilt as it opens.";
+             PathText(others.to_open) + " now? Its sighting file indexes are rebuilt as it opens.";
     case RestorerEnd::kRestored:
       return elsewhere + "The data set " + folder + " was restored from a backup.\n\r" + closes +
              kRebuiltNextText;
@@ -259,7 +259,7 @@ std::optional<fs::file_time_type> RebuildRequestTime(const fs::path& data_dir) {
 RestorerEnd SettleUnsaidRestorerEnd(const fs::path& data_dir,
                                     const std::optional<fs::file_time_type>& request_before,
                                     std::string& text) {
-  const std::string folder = MessagePath(FolderText(data_dir));
+  const std::string folder = PathText(FolderText(data_dir));
   const std::string stopped = "The restore program was stopped before it finished.\n\r";
   const RestoreRecovery recovery = ResolveInterruptedRestoreQuietly(data_dir);
   if (recovery.result == RestoreResolution::kFailed) {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 

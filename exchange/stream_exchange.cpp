@@ -8,6 +8,8 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/dates.h"
 #include "core/rules/stream_list.h"
+#include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
 #include "exchange/export_file.h"
 #include "exchange/stream_files.h"
@@ -109,12 +111,12 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   std::error_code size_error;
   const uintmax_t size = std::filesystem::file_size(path, size_error);
   if (size_error) {
-    ui.ShowMess("Cannot read " + path.string() + ": " + size_error.message() + kNothingAdded);
+    ui.ShowMess("Cannot read " + PathText(path) + ": " + size_error.message() + kNothingAdded);
     return false;
   }
   // A file that fails the size test is told in one message: what it is not,
   // what was found, and what to do instead.
-  const std::string not_version6 = "This is not a Version 6 Stream File.\n\r" + path.string();
+  const std::string not_version6 = "This is not a Version 6 Stream File.\n\r" + PathText(path);
   const std::string refused =
       not_version6 + "\n\r(" + std::to_string(size) + " bytes: not whole 183-byte stream records)";
   const std::string next_step = "\n\rTerminating Stream File Read operation." +
@@ -171,7 +173,7 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   auto counted = [](size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
   };
-  std::string read = counted(records.size(), "record", "records") + " read from " + path.string();
+  std::string read = counted(records.size(), "record", "records") + " read from " + PathText(path);
   if (!notes.empty()) read += ", with " + counted(notes.size(), "field note", "field notes");
   read += ".";
   // Everything is in hand: only now does the old stream go.
@@ -205,7 +207,7 @@ std::string FormatStreamLine(const StreamRecType& record) {
   std::string line = padded(record.species_name, 37) + padded(record.place_name, 20) +
                      FormatLongDate(record.sighting.date);
   if (line.size() > 80) line.resize(80);
-  return line;
+  return OneLineText(line);
 }
 
 bool WriteStreamListing(const AppState& state, std::filesystem::path& written, std::string& error) {
@@ -217,7 +219,7 @@ bool WriteStreamListing(const AppState& state, std::filesystem::path& written, s
           std::to_string(state.Stream.records.size()) + " records.\r\n\r\n";
   for (const StreamRecType& record : state.Stream.records) {
     text += FormatStreamLine(record) + "\r\n";
-    text += "---- " + record.sighting.comment + "\r\n";
+    text += "---- " + OneLineText(record.sighting.comment) + "\r\n";
   }
   ReplaceOptions options;
   options.keep_backup = false;
@@ -240,7 +242,7 @@ void ShowStreamListing(const AppState& state, UiServices& ui, const StreamListin
   const size_t count = state.Stream.records.size();
   if (count >= kStreamListingEditorRecords) {
     if (!views.open_in_editor || !views.open_in_editor(file))
-      ui.ShowInfo("No text editor could open " + file.string());
+      ui.ShowInfo("No text editor could open " + PathText(file));
     return;
   }
   if (views.show_window) views.show_window(file, count);

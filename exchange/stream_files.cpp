@@ -7,6 +7,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/stream_list.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace {
@@ -53,7 +54,7 @@ bool ReadWholeRecords(const std::filesystem::path& file, size_t size, size_t per
   };
   if (!ReadFileInParts(file, per_part * size, take_part, &error)) return false;
   if (tail != 0) {
-    error = file.string() + " ends in a partial " + what + " (" + std::to_string(bytes) +
+    error = PathText(file) + " ends in a partial " + what + " (" + std::to_string(bytes) +
             " bytes is not a whole number of " + std::to_string(size) + "-byte " + what + "s)";
     return false;
   }

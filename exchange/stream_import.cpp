@@ -51,6 +51,35 @@ struct GoodRecord {
 
 }  // namespace
 
+std::string StreamImportQuestionText(int count, int left_out) {
+  const std::string records = std::to_string(count);
+  std::string text = "OK to add " + records + " sighting records\n\rto your sighting file?";
+  if (left_out > 0)
+    text += "\n\r(" + std::to_string(left_out) + " records with problems are left out.)";
+  if (count <= kStreamImportAlwaysConfirmed)
+    return text + "\n\rEach record is shown for you to add or cancel, one after another.";
+  return text +
+         "\n\rImport all: every record is added without a question; the import cannot be "
+         "stopped once under way.\n\rConfirm each: each of the " +
+         records + " records is shown for you to add or cancel.";
+}
+
+StreamImportQuestion AskStreamImport(UiServices& ui, int count, int left_out) {
+  const std::string text = StreamImportQuestionText(count, left_out);
+  if (count <= kStreamImportAlwaysConfirmed) {
+    return ui.AskAction(text, {"Confirm each", "Cancel"}) == 0 ? StreamImportQuestion::kConfirmEach
+                                                               : StreamImportQuestion::kCancel;
+  }
+  switch (ui.AskAction(text, {"Import all " + std::to_string(count), "Confirm each", "Cancel"})) {
+    case 0:
+      return StreamImportQuestion::kImportAll;
+    case 1:
+      return StreamImportQuestion::kConfirmEach;
+    default:
+      return StreamImportQuestion::kCancel;
+  }
+}
+
 StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
                                            const StreamImportHooks& hooks) {
   StreamImportResult result;
@@ -103,28 +132,18 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   }
   const int bad = static_cast<int>(stream.records.size() - good.size());
   const int count = static_cast<int>(good.size());
-  std::string question =
-      "OK to add " + std::to_string(count) + " sighting records\n\rto your " + "sighting file?";
-  if (bad > 0) question += "\n\r(" + std::to_string(bad) + " records with problems are left out.)";
-  if (count == 0 || !ui.Confirm(question)) {
+  if (count == 0) {
     ui.ShowMess("Canceling import");
     return result;
   }
-  // Yes and No both go on with the import; Esc (Cancel) imports nothing.
-  bool confirm_each = true;
-  auto ask_each = [&](const std::string& question) {
-    const YesNoCancel answer = ui.ConfirmOrCancel(question);
-    if (answer == YesNoCancel::kCancel) ui.ShowMess("Canceling import");
-    confirm_each = answer == YesNoCancel::kYes;
-    return answer != YesNoCancel::kCancel;
-  };
-  if (count > 10 &&
-      !ask_each("Confirm each of " + std::to_string(count) + " records before importing?"))
+  // One question with the count and the choice; neither its default nor Esc
+  // starts the import.
+  const StreamImportQuestion asked = AskStreamImport(ui, count, bad);
+  if (asked == StreamImportQuestion::kCancel) {
+    ui.ShowMess("Canceling import");
     return result;
-  if (count > 100 && confirm_each &&
-      !ask_each("That's " + std::to_string(count) +
-                " records!\n\rAre you SURE you want to confirm EACH ONE?"))
-    return result;
+  }
+  const bool confirm_each = asked == StreamImportQuestion::kConfirmEach;
 
   // The note file is opened once, and its free numbers found once, when any
   // record brings a note.

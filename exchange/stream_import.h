@@ -6,6 +6,7 @@
 // the whole import; the grid and the counts are brought up to date at its
 // end (and after each record shown for confirmation).
 #include <functional>
+#include <string>
 
 #include "core/app_state.h"
 #include "core/files/sighting_file.h"
@@ -35,6 +36,17 @@ struct StreamImportResult {
   int added = 0;
   int skipped = 0;  // failed the check, cancelled or refused
 };
+
+// Up to this many records are always shown one by one for confirmation.
+constexpr int kStreamImportAlwaysConfirmed = 10;
+
+enum class StreamImportQuestion { kImportAll, kConfirmEach, kCancel };
+// The one question before the import: the count of records it adds (and of
+// those left out for their problems), and whether to import them all at
+// once, confirm each, or cancel. Cancel is its default and its Esc; with
+// few records the choice is between confirming each and cancelling.
+std::string StreamImportQuestionText(int count, int left_out);
+StreamImportQuestion AskStreamImport(UiServices& ui, int count, int left_out);
 
 StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
                                            const StreamImportHooks& hooks);

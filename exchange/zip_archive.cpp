@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+#include "core/text/path_text.h"
+
 namespace quillo {
 
 namespace fs = std::filesystem;
@@ -55,7 +57,7 @@ std::string ReadFailure(const fs::path& file) {
 }
 
 std::string CannotRead(const fs::path& file, const std::string& reason) {
-  return "Cannot read " + file.string() + ": " + reason + ".";
+  return "Cannot read " + PathText(file) + ": " + reason + ".";
 }
 
 // Flushes a file or folder to the disk; false when the system says it failed.
@@ -115,8 +117,8 @@ void RemovePartialArchives(const fs::path& archive) {
 }
 
 std::string ArchiveWriter::FolderRefusedText(int system_error) const {
-  return "The folder " + path_.parent_path().string() + " refused the backup file " +
-         path_.filename().string() + " (" + std::strerror(system_error) +
+  return "The folder " + PathText(path_.parent_path()) + " refused the backup file " +
+         PathText(path_.filename()) + " (" + std::strerror(system_error) +
          "): choose a folder you may write in.";
 }
 
@@ -134,7 +136,7 @@ bool ArchiveWriter::Create(const fs::path& archive, int level, std::string* erro
   if (!archive_) {
     zip_error_t zerror;
     zip_error_init_with_code(&zerror, code);
-    if (error) *error = work.string() + ": " + ZipErrorText(&zerror);
+    if (error) *error = PathText(work) + ": " + ZipErrorText(&zerror);
     zip_error_fini(&zerror);
     return false;
   }
@@ -167,7 +169,7 @@ bool ArchiveWriter::Add(const std::vector<ArchiveSource>& files, std::string* er
         data ? zip_file_add(archive_, source.name.c_str(), data, ZIP_FL_ENC_GUESS) : -1;
     if (index < 0) {
       if (data) zip_source_free(data);
-      if (error) *error = source.file.string() + ": " + ArchiveErrorText(archive_);
+      if (error) *error = PathText(source.file) + ": " + ArchiveErrorText(archive_);
       for (zip_int64_t undo : added) zip_delete(archive_, static_cast<zip_uint64_t>(undo));
       return false;
     }
@@ -197,7 +199,7 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   if (zip_close(archive_) != 0) {
     zip_error_t* zerror = zip_get_error(archive_);
     int system = zip_error_code_system(zerror);
-    std::string text = path_.string() + ": " + ZipErrorText(zerror);
+    std::string text = PathText(path_) + ": " + ZipErrorText(zerror);
     if (system == ENOSPC || system == EDQUOT) return fail(ArchiveFailure::kDiskFull, text);
     if (FolderRefuses(system))
       return fail(ArchiveFailure::kFolderRefused, FolderRefusedText(system));
@@ -209,13 +211,13 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   std::string why;
   if (!ReadBack(&why)) return fail(ArchiveFailure::kOther, why);
   if (!SyncPath(work_path_, O_RDONLY)) {
-    return fail(ArchiveFailure::kOther, work_path_.string() + ": " + std::strerror(errno));
+    return fail(ArchiveFailure::kOther, PathText(work_path_) + ": " + std::strerror(errno));
   }
   std::error_code renamed;
   fs::rename(work_path_, path_, renamed);
   if (renamed && FolderRefuses(renamed.value()))
     return fail(ArchiveFailure::kFolderRefused, FolderRefusedText(renamed.value()));
-  if (renamed) return fail(ArchiveFailure::kOther, path_.string() + ": " + renamed.message());
+  if (renamed) return fail(ArchiveFailure::kOther, PathText(path_) + ": " + renamed.message());
   SyncPath(path_.parent_path(), O_RDONLY | O_DIRECTORY);
   return true;
 }
@@ -226,7 +228,7 @@ bool ArchiveWriter::ReadBack(std::string* error) {
   if (!check) {
     zip_error_t zerror;
     zip_error_init_with_code(&zerror, code);
-    *error = work_path_.string() + " does not read back: " + ZipErrorText(&zerror);
+    *error = PathText(work_path_) + " does not read back: " + ZipErrorText(&zerror);
     zip_error_fini(&zerror);
     return false;
   }
@@ -262,7 +264,7 @@ bool ArchiveWriter::ReadBack(std::string* error) {
     zip_fclose(file);
   }
   zip_discard(check);
-  if (!failure.empty()) *error = work_path_.string() + " does not read back: " + failure;
+  if (!failure.empty()) *error = PathText(work_path_) + " does not read back: " + failure;
   return failure.empty();
 }
 
@@ -308,7 +310,7 @@ bool ReadArchiveEntries(const fs::path& archive, std::vector<ArchiveEntry>& entr
   if (!zip && code == ZIP_ER_EXISTS) {
     std::string name = DuplicateName(archive);
     if (!name.empty()) {
-      if (error) *error = archive.string() + " names the file " + name + " twice";
+      if (error) *error = PathText(archive) + " names the file " + name + " twice";
       if (duplicate) *duplicate = name;
       return false;
     }
@@ -316,7 +318,7 @@ bool ReadArchiveEntries(const fs::path& archive, std::vector<ArchiveEntry>& entr
   if (!zip) {
     zip_error_t zerror;
     zip_error_init_with_code(&zerror, code);
-    if (error) *error = archive.string() + ": " + ZipErrorText(&zerror);
+    if (error) *error = PathText(archive) + ": " + ZipErrorText(&zerror);
     zip_error_fini(&zerror);
     return false;
   }
@@ -328,7 +330,7 @@ bool ReadArchiveEntries(const fs::path& archive, std::vector<ArchiveEntry>& entr
     // Strict: UTF-8 when the entry's flag says so, else code page 437, both
     // handed back as UTF-8.
     if (zip_stat_index(zip, index, ZIP_FL_ENC_STRICT, &stat) != 0) {
-      if (error) *error = archive.string() + ": " + ArchiveErrorText(zip);
+      if (error) *error = PathText(archive) + ": " + ArchiveErrorText(zip);
       zip_discard(zip);
       entries.clear();
       return false;

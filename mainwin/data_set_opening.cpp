@@ -28,8 +28,11 @@
 #include "core/rules/place_linkage.h"
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/program_end.h"
+#include "core/ui/wait_stages.h"
+#include "core/ui/wait_work.h"
 #include "entry/field_notes.h"
 #include "entry/old_notes.h"
 #include "entry/record_confirm.h"
@@ -57,6 +60,17 @@ bool SightingNameFits(const std::string& name) {
     extension = std::max(extension, std::string(added).size());
   const size_t longest = name.size() + extension;
   return name.find('\0') == std::string::npos && longest < static_cast<size_t>(most);
+}
+
+// The stages of an opening that sets the marks again, each weighed by the
+// walks of the sighting file it makes. A rebuild of the indexes comes first
+// when asked for; else the check comes first, and the rebuild only when the
+// check finds the indexes out of step.
+std::vector<WaitWorkStage> OpeningStages() {
+  return {{wait_stages::kRebuildIndexes, 4},
+          {wait_stages::kCheckSightings, 2},
+          {wait_stages::kChecklistMarks, 1},
+          {wait_stages::kSeenMarks, 1}};
 }
 
 // What the opening says before it rebuilds the indexes on a request.
@@ -98,22 +112,11 @@ std::string DataSetOpening::SubspeciesNotice() {
   return "\n\rThe Subspecies File will be built too -- this will take a while.";
 }
 
-void DataSetOpening::CheckProperExit() {
-  if (!state_.Options.ProperExit) {
-    // One message says all that the opening will do.
-    ui_.ShowInfo("Quillo was improperly terminated when last used.\n\rFiles will now be rebuilt." +
-                 SubspeciesNotice() + "\n\rPower off only after exiting Quillo with File/Exit.");
-    state_.RemarkOnOpen = true;
-  } else {
-    state_.RemarkOnOpen = false;
-  }
-}
-
 void DataSetOpening::Remark(const OpeningHooks& hooks) {
   if (hooks.EnableWindow) hooks.EnableWindow(false);
   ui_.WaitOn();
   SetSubListSighted(state_, ui_, *sightings_, 16);
-  SetSighted(state_, ui_, *sightings_);
+  SetSighted(state_, ui_, *sightings_, marks_notice_wanted_ ? &marks_notice_ : nullptr);
   ui_.WaitOff();
   if (hooks.EnableWindow) hooks.EnableWindow(true);
   Call(hooks.RefreshList);
@@ -181,6 +184,11 @@ void DataSetOpening::ApplySubFileUpdate(const std::vector<SubFileRecType>& recor
 
 bool DataSetOpening::EndOpening(bool failed) {
   state_.Options.ProperExit = failed ? false : proper_exit_before_;
+  // The next start opens this data set again only to finish what failed
+  // here, and only once: a data set whose opening the user declined, or
+  // that failed again when opened for that, leaves the start to the
+  // preference, so no start is stuck on it.
+  if (!failed || reopened_after_stop_) state_.Options.DataSetOnImproperExit.clear();
   SaveOptions(state_, ui_);
   state_.StartingUp = false;
   EndProgram(state_);
@@ -228,8 +236,10 @@ bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks, bool rebuilt) {
   }
   DeleteFileReported(ui_, *rebuild_now,
                      "Failed to delete REBUILD.NOW -- please delete using your file manager");
+  bool bits_given = false;
   if (std::optional<fs::path> subfile =
           FindFileNoCase(state_.DataDir, file_names::kSubFileUpdate)) {
+    bits_given = true;
     std::string bytes;
     std::string error;
     if (!ReadWholeFile(*subfile, bytes, &error)) {
@@ -246,7 +256,9 @@ bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks, bool rebuilt) {
       }
     }
   }
-  Remark(hooks);
+  // Marks set already in this opening, from the rebuilt indexes, are not
+  // set a second time.
+  if (bits_given || !marks_current_) Remark(hooks);
   return true;
 }
 
@@ -255,15 +267,33 @@ void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
   std::vector<std::string> lines;
   // A user who did use File > Exit is not told to use it.
   const bool while_closing = improper_end && closing_cut_;
+  // Opened in place of the start-up data set, the data set the stop was in
+  // is named, and the start-up one too, so neither is taken for the other.
+  const bool reopened = improper_end && reopened_after_stop_;
+  const std::string with_open =
+      reopened ? ", with the data set " + state_.DataSetName + " open" : std::string();
   if (while_closing) {
-    lines.push_back("Quillo was stopped while it was closing (File > Exit) when last used.");
+    lines.push_back("Quillo was stopped while it was closing (File > Exit) when last used" +
+                    with_open + ".");
+  } else if (improper_end) {
+    lines.push_back("Quillo was improperly terminated when last used" + with_open + ".");
+  }
+  if (reopened) {
+    lines.push_back("Quillo has opened " + state_.DataSetName +
+                    " again, in place of the start-up data set " + start_up_data_set_ +
+                    ", to put right what the stop left in it. " + start_up_data_set_ +
+                    " opens at the next start, as usual.");
+  }
+  if (while_closing) {
     lines.push_back(
         "What it had finished saving is kept, and the seen marks are set again from your "
         "sightings.");
-  } else if (improper_end) {
-    lines.push_back("Quillo was improperly terminated when last used.");
   }
   const bool said_why = !notices_.empty();
+  // Nothing was under way: the message says what the opening did all the
+  // same, once it has done it.
+  const bool plain = improper_end && !while_closing && !said_why && sighting_notices_.empty() &&
+                     left_open_notices_.empty() && !asked_by && rebuild_log_notice_.empty();
   lines.insert(lines.end(), notices_.begin(), notices_.end());
   notices_.clear();
   lines.insert(lines.end(), sighting_notices_.begin(), sighting_notices_.end());
@@ -286,6 +316,14 @@ void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
   if (!rebuild_log_notice_.empty()) lines.push_back(std::exchange(rebuild_log_notice_, {}));
   lines.insert(lines.end(), left_open_notices_.begin(), left_open_notices_.end());
   left_open_notices_.clear();
+  const std::string marks = TrimBlanks(std::exchange(marks_notice_, {}));
+  if (!marks.empty()) {
+    lines.push_back(marks);
+  } else if (plain) {
+    lines.push_back(
+        "The sighting file was checked, and the seen and checklist marks were set again from "
+        "your sightings.");
+  }
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n\r") + line;
   if (!text.empty() && !subspecies_announced_) text += SubspeciesNotice();
@@ -310,9 +348,8 @@ void DataSetOpening::PutLeftOpenFilesRight() {
   if (std::exchange(sighting_left_open_, false)) {
     sighting_notices_.push_back(
         "The sighting file " +
-        FileInFolder(state_.DataDir,
-                     std::string(file_names::kSightings) + file_names::kDataExtension)
-            .string() +
+        PathText(FileInFolder(state_.DataDir,
+                              std::string(file_names::kSightings) + file_names::kDataExtension)) +
         " was open for changes when Quillo stopped: every change written to it is kept.");
   }
   if (std::exchange(note_awaits_sighting_, false)) {
@@ -342,8 +379,9 @@ std::string DataSetOpening::RebuildLogNotice(const std::optional<fs::file_time_t
   }
   std::vector<std::string> parts;
   if (dropped > 0)
-    parts.push_back(CountedText(dropped, "record deleted earlier was", "records deleted earlier were") +
-                    " dropped for good");
+    parts.push_back(
+        CountedText(dropped, "record deleted earlier was", "records deleted earlier were") +
+        " dropped for good");
   if (repaired > 0)
     parts.push_back(CountedText(repaired, "record was", "records were") +
                     " kept with a damaged first word set right");
@@ -351,8 +389,8 @@ std::string DataSetOpening::RebuildLogNotice(const std::optional<fs::file_time_t
     parts.push_back(CountedText(unindexed, "key", "keys") + " could not be added to the indexes");
   std::string found = JoinedWithAnd(parts);
   if (found.empty()) found = "what it could not index";
-  return "The rebuild of the sighting file wrote to " + log->string() + " what it found: " + found +
-         ".";
+  return "The rebuild of the sighting file wrote to " + PathText(*log) +
+         " what it found: " + found + ".";
 }
 
 void DataSetOpening::RunOneTimeFixes(const OpeningHooks& hooks) {
@@ -415,20 +453,22 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   // a killed run left marked as changed.
   bool improper_end = false;
   left_open_notices_.clear();
+  marks_notice_.clear();
   // A data set switched to is looked at below, once work left unfinished on
   // it is put right.
   bool one_notice = !switching && LookForLeftOpenFiles();
+  reopened_after_stop_ = false;
   if (first) {
     improper_end = !state_.Options.ProperExit;
     // Taken at the first opening only: it speaks of the last run's end.
     closing_cut_ = TakeClosingMark(state_.ProgDir) && improper_end;
-    one_notice = one_notice || !notices_.empty() || closing_cut_ ||
-                 (improper_end && FindFileNoCase(state_.DataDir, file_names::kRebuildNow));
-    if (one_notice) {
-      state_.RemarkOnOpen = improper_end;
-    } else {
-      CheckProperExit();
-    }
+    reopened_after_stop_ =
+        improper_end && !start_up_data_set_.empty() && start_up_data_set_ != state_.DataSetName;
+    // After an improper end the opening asks nothing and says nothing before
+    // its work: its one message, once the work is done, says what it found
+    // and what it did. The seen and checklist marks are set again.
+    one_notice = one_notice || !notices_.empty() || improper_end;
+    state_.RemarkOnOpen = improper_end;
   } else {
     notices_.clear();
   }
@@ -443,6 +483,10 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   }
   proper_exit_before_ = state_.Options.ProperExit;
   state_.Options.ProperExit = false;
+  // Should the run stop before its proper end, the next start opens this
+  // data set again, whichever is the start-up one: what the stop cut short
+  // in it is put right there, and named with it.
+  state_.Options.DataSetOnImproperExit = state_.DataSetName.substr(0, 24);
   SaveOptions(state_, ui_);
 
   if (hooks.EnableWindow) hooks.EnableWindow(false);
@@ -453,7 +497,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   }
   if (!in_use_.AcquireShared(state_.DataDir) && DataSetBeingLifted(state_.DataDir)) {
     // The converter took the data set after it was checked.
-    ui_.ShowMess("The data set " + state_.DataDir.string() +
+    ui_.ShowMess("The data set " + PathText(state_.DataDir) +
                  " is being converted by lifton.\n\rOpen it again once the conversion has "
                  "finished.");
     state_.CloseWithoutQuestions = true;
@@ -469,13 +513,29 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   const std::string sighting_name = (state_.DataDir / file_names::kSightings).string();
   if (!SightingNameFits(sighting_name)) {
     ui_.ShowInfo("The data set's folder path is too long to name its files:\n\r" +
-                 state_.DataDir.string() + "\n\rMove the data set to a shorter path.");
+                 PathText(state_.DataDir) + "\n\rMove the data set to a shorter path.");
     return EndOpening(false);
   }
   sightings_ = std::make_unique<SightingFile>(ui_, sighting_name);
   sightings_->SetEngineCalls(engine_calls_);
   SetWorldMode(state_);
   BuildStateIndex(state_);
+  bool rebuild_requested = first && (emergency_ || state_.RebuildOnOpen);
+  if (first && !rebuild_requested) {
+    for (const std::string& argument : arguments_) {
+      if (argument == "R" || argument == "r") rebuild_requested = true;
+    }
+  }
+  const std::optional<fs::path> request = FindFileNoCase(state_.DataDir, file_names::kRebuildNow);
+  // The marks are set again in this opening. Until they are, the list shows
+  // none of those it holds: they may be another data set's (this one's
+  // master checklist was copied from it) or out of step with the sightings.
+  const bool marks_to_set = state_.RemarkOnOpen || rebuild_requested || request.has_value();
+  bool list_held = marks_to_set && static_cast<bool>(hooks.HoldList);
+  if (list_held) hooks.HoldList(true);
+  auto let_list_show = [&] {
+    if (std::exchange(list_held, false)) hooks.HoldList(false);
+  };
   Call(hooks.ShowList);
 
   const bool busy = ui_.BusyShown();
@@ -490,18 +550,17 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
     Call(hooks.RefreshList);
     Call(hooks.ShowModeTitle);
   };
-  bool rebuild_requested = first && (emergency_ || state_.RebuildOnOpen);
-  if (first && !rebuild_requested) {
-    for (const std::string& argument : arguments_) {
-      if (argument == "R" || argument == "r") rebuild_requested = true;
-    }
-  }
-  const std::optional<fs::path> request = FindFileNoCase(state_.DataDir, file_names::kRebuildNow);
   // The request says who left it: a restore rebuilds the indexes of the
   // sighting file it put in place, an update those of the records it changed.
   std::optional<RebuildReason> asked_by;
   if (request) asked_by = ReadRebuildReason(*request);
   if (request && !one_notice) ui_.ShowInfo(RebuildingNotice(*asked_by) + SubspeciesNotice());
+  // An opening that sets the marks again is long work in stages on one
+  // meter, up from its first moment, each stage named; its message comes
+  // once the work is done.
+  std::optional<WaitWork> work;
+  if (marks_to_set && !busy) work.emplace(ui_, OpeningStages());
+  marks_notice_wanted_ = one_notice;
   DataInitRequest start_request;
   start_request.indexes_to_rebuild = request || improper_end || rebuild_requested;
   start_request.rebuild_first = request.has_value();
@@ -521,6 +580,8 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   if (busy) ui_.WaitOn();
   // Ending early, the user still learns what was put right.
   auto end_opening = [&](bool failed) {
+    work.reset();
+    let_list_show();
     if (one_notice) ShowOpeningNotice(improper_end, rebuilt, asked_by);
     return EndOpening(failed);
   };
@@ -558,7 +619,11 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   // build carry the updated bit words.
   if (!RunStartUpdates(hooks, rebuilt)) return end_opening(true);
   rebuilt = rebuilt || request.has_value();
+  if (work) work->Finish();
+  work.reset();
+  let_list_show();
   if (one_notice) ShowOpeningNotice(improper_end, rebuilt, asked_by);
+  marks_notice_wanted_ = false;
 
   if (state_.Options.UseNA) Call(hooks.SwitchToNorthAmerica);
   if (first) ApplyStartChecklist();

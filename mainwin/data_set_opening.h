@@ -38,6 +38,10 @@ struct OpeningHooks {
   std::function<void()> ShowModeTitle;
   // The list is drawn again where it stands (after marks changed).
   std::function<void()> RefreshList;
+  // Held, the list shows no species and no count of seen ones: the marks it
+  // holds are not yet the data set's own (they are about to be set again).
+  // Let go, it shows them.
+  std::function<void(bool)> HoldList;
   // "Start in North America Mode": the list switches as the Switch button does.
   std::function<void()> SwitchToNorthAmerica;
   // The places were loaded again or saved: the places table shows them.
@@ -65,6 +69,10 @@ class DataSetOpening {
   // What putting right the work left unfinished on the start-up data set
   // did; the first opening says it in its one message.
   void SetStartNotices(std::vector<std::string> notices) { notices_ = std::move(notices); }
+  // The data set the start-up preference names. After an improper end the
+  // first opening may be of another, the one the last run had open: its
+  // message then names both.
+  void SetStartUpDataSet(std::string name) { start_up_data_set_ = std::move(name); }
   // The screen's dots per inch, for the dialogs' larger font.
   void SetScreenDotsPerInch(int dots_per_inch) { dots_per_inch_ = dots_per_inch; }
   int ScreenDotsPerInch() const { return dots_per_inch_; }
@@ -85,7 +93,6 @@ class DataSetOpening {
   const StartChecklistItem& StartChecklist() const { return start_checklist_; }
 
   // The parts of the opening, for the menu commands that run them too.
-  void CheckProperExit();
   // Rebuilds the indexes, certifies the data set and recomputes the marks;
   // false when the program must end.
   bool RebuildAndRemark(const OpeningHooks& hooks);
@@ -100,8 +107,8 @@ class DataSetOpening {
   // The rebuild request's work; `rebuilt` when the indexes were rebuilt
   // already in this opening.
   bool RunStartUpdates(const OpeningHooks& hooks, bool rebuilt);
-  // The one message of an opening that put right unfinished work, or
-  // found a rebuild request after an improper end: what was found, what
+  // The one message of an opening after an improper end or one that put
+  // right unfinished work, shown once the work is done: what was found, what
   // was done, and whether the indexes were rebuilt.
   void ShowOpeningNotice(bool improper_end, bool rebuilt, std::optional<RebuildReason> asked_by);
   void RunOneTimeFixes(const OpeningHooks& hooks);
@@ -135,6 +142,14 @@ class DataSetOpening {
   StartChecklistItem start_checklist_;
   std::vector<std::string> arguments_;
   std::vector<std::string> notices_;
+  std::string start_up_data_set_;
+  // The first opening is of the data set the last run had open when it
+  // stopped, not of the start-up one.
+  bool reopened_after_stop_ = false;
+  // What the marks' recomputation in this opening found to say (an empty
+  // sighting file), for the opening's one message.
+  std::string marks_notice_;
+  bool marks_notice_wanted_ = false;
   LeftOpenFiles left_open_;
   bool sighting_left_open_ = false;
   bool note_awaits_sighting_ = false;

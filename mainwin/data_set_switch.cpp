@@ -10,6 +10,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/rules/seen_marks.h"
+#include "core/text/path_text.h"
 #include "core/ui/program_end.h"
 #include "exchange/message_path.h"
 
@@ -107,8 +108,10 @@ void SaveSessionState(AppState& state, UiServices& ui,
   if (state.PlacesChanged) saved = SavePlaces(state, ui) && saved;
   if (record_window_state) record_window_state(state.Options);
   // A file that could not be saved leaves the run marked as not ended
-  // properly, so the next start recomputes what it held.
+  // properly, so the next start opens this data set again and recomputes
+  // what it held; else the next start goes by the preference.
   state.Options.ProperExit = saved;
+  if (saved) state.Options.DataSetOnImproperExit.clear();
   SaveOptions(state, ui);
   ClosingDone(state.ProgDir);
   if (std::optional<fs::path> page_file =
@@ -167,7 +170,8 @@ bool ImportVersion5Data(
     state.Options.ProperExit = false;
     state.Options.DataSetOnImproperExit.clear();
     SaveOptions(state, ui);
-    ui.ShowMess("Could not start " + converter.string() + ": " + why + "\n\rNothing was imported.");
+    ui.ShowMess("Could not start " + PathText(converter) + ": " + why +
+                "\n\rNothing was imported.");
     return false;
   }
   // Nothing is converted yet: the converter may write the data set only once

@@ -8,6 +8,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -21,7 +22,7 @@ std::vector<std::string> FindDataSets(const fs::path& prog_dir, UiServices& ui) 
   if (found.size() > kMaxDataSets) {
     std::string left_out;
     for (size_t i = kMaxDataSets; i < found.size(); ++i) left_out += "\n\r  " + found[i];
-    ui.ShowInfo("More than 16 data sets in " + prog_dir.string() +
+    ui.ShowInfo("More than 16 data sets in " + PathText(prog_dir) +
                 "; Quillo holds 16. These are not offered:" + left_out);
     found.resize(kMaxDataSets);
   }
@@ -29,15 +30,15 @@ std::vector<std::string> FindDataSets(const fs::path& prog_dir, UiServices& ui) 
 }
 
 StartUpChoice ChooseStartUpDataSet(const std::vector<std::string>& data_sets,
-                                   const std::string& dir_pref, const std::string& restored) {
+                                   const std::string& dir_pref, const std::string& reopened) {
   StartUpChoice choice{data_sets.front(), data_sets.front().substr(0, kDataSetNameMax)};
   if (data_sets.size() > 1 &&
       std::find(data_sets.begin(), data_sets.end(), dir_pref) != data_sets.end()) {
     choice = {dir_pref, dir_pref};
   }
-  if (!restored.empty() &&
-      std::find(data_sets.begin(), data_sets.end(), restored) != data_sets.end())
-    choice.data_set = restored;
+  if (!reopened.empty() &&
+      std::find(data_sets.begin(), data_sets.end(), reopened) != data_sets.end())
+    choice.data_set = reopened;
   return choice;
 }
 
@@ -93,7 +94,7 @@ CopyResult CopyDataSetFiles(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::copy_file(*source, to / name, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      result.error = "Could not copy " + source->string() + " to " + (to / name).string() +
+      result.error = "Could not copy " + PathText(*source) + " to " + PathText(to / name) +
                      ":\n\r" + ec.message();
       return result;
     }
@@ -120,7 +121,7 @@ bool AddDataSet(const AppState& state, UiServices& ui, NameEntryService& names,
     const fs::path folder = state.ProgDir / name;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(folder, ec)))
-      return "Failed making new directory\n\r" + folder.string() + " already exists.";
+      return "Failed making new directory\n\r" + PathText(folder) + " already exists.";
     return {};
   };
   // The name window refuses a name taken and stays open for another; an
@@ -141,7 +142,7 @@ bool AddDataSet(const AppState& state, UiServices& ui, NameEntryService& names,
     return true;
   }
   if (!fs::create_directory(folder, ec) || ec) {
-    ui.ShowMess("Failed making new directory\n\r" + folder.string() +
+    ui.ShowMess("Failed making new directory\n\r" + PathText(folder) +
                 (ec ? ": " + ec.message() : std::string()));
     return false;
   }

@@ -27,11 +27,13 @@ struct StartUpChoice {
   std::string dir_pref;  // the preference to keep, at most 8 characters
 };
 // One data set: it. Several: the one the preference names exactly, else
-// the first. `data_sets` must not be empty. `restored`, the data set quillo
-// closed on after a restore into it, comes first when it is there: the
-// user goes on where the restore left off.
+// the first. `data_sets` must not be empty. `reopened`, the data set quillo
+// left open when it last stopped (settings "DataSetOnImproperExit": a
+// restore or a conversion into it, or a run that never reached its proper
+// end), comes first when it is there: the user goes on where the work left
+// off, and what a stop cut short is put right in the data set it was in.
 StartUpChoice ChooseStartUpDataSet(const std::vector<std::string>& data_sets,
-                                   const std::string& dir_pref, const std::string& restored = {});
+                                   const std::string& dir_pref, const std::string& reopened = {});
 
 // The start-up dialog's list line and what a picked line gives back.
 std::vector<std::string> StartUpListLines(const std::vector<std::string>& data_sets,

@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "core/io/safe_replace.h"
-#include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -52,11 +52,11 @@ namespace fs = std::filesystem;
 namespace {
 
 QString FileName(const fs::path& path) {
-  return QFile::decodeName(path.filename().c_str());
+  return PathQString(path.filename());
 }
 
 QUrl FileUrl(const fs::path& path) {
-  return QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
+  return QUrl::fromLocalFile(PathQString(path));
 }
 
 std::string Extension(const fs::path& file) {
@@ -85,12 +85,21 @@ bool IsPlainText(const fs::path& file) {
 }
 
 // Plain text files come in UTF-8 or, when written by the program or on
-// Windows, in Windows-1252.
+// Windows, in Windows-1252 (with the letters of paths as messages mark
+// them). Control characters other than tabs and line ends show as blanks:
+// an escape code or a stray CR of a record never reaches the page.
 QString DecodeText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8);
   QString text = utf8(bytes);
-  if (!utf8.hasError()) return text;
-  return FromCp1252(bytes.toStdString());
+  if (utf8.hasError()) text = MessageQString(bytes.toStdString());
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    const char16_t code = text[at].unicode();
+    const bool line_end =
+        code == '\n' || (code == '\r' && at + 1 < text.size() && text[at + 1] == QLatin1Char('\n'));
+    const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+    if (control && code != '\t' && !line_end) text[at] = QLatin1Char(' ');
+  }
+  return text;
 }
 
 // Shows plain text files as they are (no markup guessed from their content)
@@ -374,7 +383,7 @@ void TDocumentViewer::KeepAnchor() {
 
 void TDocumentViewer::ShowFolder(const fs::path& folder) {
   home_.clear();
-  const QString name = QFile::decodeName(folder.c_str()).toHtmlEscaped();
+  const QString name = PathQString(folder).toHtmlEscaped();
   QString page = "<html><head><title>Documents in " + name +
                  "</title></head><body><h2>Documents in " + name +
                  "</h2><p>The desktop has no program to open this folder. These documents can be "
@@ -600,6 +609,15 @@ std::unique_ptr<QTextDocument> TDocumentViewer::PrintableDocument(qreal page_wid
     cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
     cursor.setCharFormat(picture.image);
   }
+  // No ligatures: a PDF's text would hold one "fi" character where the page
+  // says "file", and a search for the word fail. Text shaped with a letter
+  // spacing is not joined, and a spacing of a fiftieth of a pixel shows nowhere.
+  QTextCursor all(copy.get());
+  all.select(QTextCursor::Document);
+  QTextCharFormat unjoined;
+  unjoined.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+  unjoined.setFontLetterSpacing(0.02);
+  all.mergeCharFormat(unjoined);
   return copy;
 }
 

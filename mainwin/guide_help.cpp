@@ -7,6 +7,7 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 #include "mainwin/document_viewer.h"
 
 namespace quillo {
@@ -25,7 +26,7 @@ fs::path GuideFile(const fs::path& prog_dir) {
 
 std::string GuideMissingText(const fs::path& prog_dir) {
   return "The user guide " +
-         (prog_dir / (std::string(file_names::kHelpDocumentStem) + ".html")).string() +
+         PathText(prog_dir / (std::string(file_names::kHelpDocumentStem) + ".html")) +
          " is not in the program folder.\n\rThe program folder builder installs it: ./run.sh adds "
          "it to a program folder that lacks it.";
 }
@@ -42,7 +43,7 @@ GuideOpener GuideOpenerFor(fs::path prog_dir, UiServices& ui,
   if (!open_elsewhere) {
     open_elsewhere = [](const fs::path& file) {
       // Handed to the desktop as a file address: no command line is made.
-      return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(file.c_str())));
+      return QDesktopServices::openUrl(QUrl::fromLocalFile(PathQString(file)));
     };
   }
   return

@@ -40,6 +40,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
 #include "core/text/flag_words.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
@@ -604,10 +605,19 @@ QAction* TQloMain::Item(QMenu* menu, const char* name, const QString& caption,
   action->setObjectName(name);
   if (!keys.isEmpty()) action->setShortcut(keys);
   if (handler)
-    connect(action, &QAction::triggered, this, std::move(handler));
+    connect(action, &QAction::triggered, this, AsGuideWork(name, std::move(handler)));
   else
     action->setEnabled(false);
   return action;
+}
+
+std::function<void()> TQloMain::AsGuideWork(const char* name, std::function<void()> handler) {
+  const auto listed = GuideCommandTable().find(name);
+  if (listed == GuideCommandTable().end()) return handler;
+  return [this, anchor = listed->second, handler = std::move(handler)] {
+    GuideWorkScope work(ui_, anchor);
+    handler();
+  };
 }
 
 QAction* TQloMain::Toggle(QMenu* menu, const char* name, const QString& caption,
@@ -639,7 +649,7 @@ void TQloMain::BuildMenus() {
     QAction* action = menuBar()->addAction(caption);
     action->setObjectName(name);
     if (handler)
-      connect(action, &QAction::triggered, this, std::move(handler));
+      connect(action, &QAction::triggered, this, AsGuideWork(name, std::move(handler)));
     else
       action->setEnabled(false);
     return action;
@@ -861,15 +871,17 @@ void TQloMain::BuildUtilitiesMenu() {
                           Qt::SHIFT | Qt::CTRL | Qt::Key_F5, Qt::SHIFT | Qt::ALT | Qt::Key_F5,
                           Qt::CTRL | Qt::ALT | Qt::Key_F5,
                           Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_F5});
-  connect(lat_long, &QAction::triggered, this, [this] { LatLongKeyPress(); });
+  connect(lat_long, &QAction::triggered, this,
+          AsGuideWork("LatLongKey", [this] { LatLongKeyPress(); }));
   auto* export_key = new QAction(this);
   export_key->setObjectName("EBirdExportKey");
   export_key->setShortcut(Qt::CTRL | Qt::Key_F7);
-  connect(export_key, &QAction::triggered, this, [this] { EBirdExportKeyPress(); });
+  connect(export_key, &QAction::triggered, this,
+          AsGuideWork("EBirdExportKey", [this] { EBirdExportKeyPress(); }));
   addActions({lat_long, export_key});
   // The list's own key table reaches the same commands when it sees the keys.
-  ShowHotSpots = [this] { LatLongKeyPress(); };
-  ShowEBirdManager = [this] { EBirdExportKeyPress(); };
+  ShowHotSpots = AsGuideWork("LatLongKey", [this] { LatLongKeyPress(); });
+  ShowEBirdManager = AsGuideWork("EBirdExportKey", [this] { EBirdExportKeyPress(); });
   connect(utilities, &QMenu::aboutToShow, this, [this] { RefreshDocumentItems(); });
 }
 
@@ -999,6 +1011,7 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
     return false;
   }
   opening_->SetStartNotices(std::move(result.notices));
+  opening_->SetStartUpDataSet(std::move(result.start_up_data_set));
   data_sets_ = std::move(result.data_sets);
   FillDataSetMenu();
   state_.BBSMode = state_.Options.BBSModeOptionEntry;
@@ -1053,6 +1066,11 @@ OpeningHooks TQloMain::MakeOpeningHooks() {
     ShowModeTitle();
   };
   hooks.RefreshList = [this] { view_.FillMasterGrid(); };
+  hooks.HoldList = [this](bool held) {
+    list_held_ = held;
+    DrawGrid();
+    ShowModeTitle();
+  };
   hooks.SwitchToNorthAmerica = [this] {
     if (state_.ListMode == kWorldMode) WorldButtonClick();
   };
@@ -1083,7 +1101,15 @@ void TQloMain::ShowWhereButton() {
 }
 
 bool TQloMain::OpenDataSet() {
-  if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  // The window just shown is on the screen before the opening's work, which
+  // may take a while, begins.
+  if (!opening_->FirstOpenDone() && isVisible()) PaintNow(this);
+  {
+    // What an opening says is what the guide's chapter on trouble explains,
+    // but where a step names its own chapter.
+    GuideWorkScope work(ui_, "trouble");
+    if (!opening_->OpenDataSet(MakeOpeningHooks())) return false;
+  }
   // The print options follow the data set just opened.
   report_output_->ApplyPrintPrefs(LoadDataSetPrintPrefs(state_, ui_));
   LoadEntryTables();
@@ -1151,7 +1177,7 @@ void TQloMain::ImportVersion5DataClick() {
     QStringList list;
     for (const std::string& argument : arguments) list << QString::fromStdString(argument);
     // An argument list, never a command line: folder names stay whole.
-    return QProcess::startDetached(QString::fromStdString(program.string()), list)
+    return QProcess::startDetached(PathQString(program), list)
                ? std::string()
                : std::string("the system refused to start it");
   };
@@ -1293,7 +1319,7 @@ void TQloMain::DrawGrid() {
   const auto& cells = view_.Slots();
   for (int i = 0; i < kRows * kColumns; ++i) {
     QTableWidgetItem* item = MasterGrid->item(i % kRows, i / kRows);
-    if (i >= static_cast<int>(cells.size())) {
+    if (list_held_ || i >= static_cast<int>(cells.size())) {
       item->setText(QString());
       continue;
     }
@@ -1338,7 +1364,7 @@ void TQloMain::ShowModeTitle() {
   }
   const ModeTitle title = MakeModeTitle(state_, suffix);
   setWindowTitle(DisplayText(title.caption));
-  InfoPanel->setText(DisplayText(title.info));
+  InfoPanel->setText(list_held_ ? QString() : DisplayText(title.info));
 }
 
 void TQloMain::SetScrollRange() {
@@ -1912,9 +1938,9 @@ int TQloMain::ShowPlacesTable(int start_place, std::function<bool(int place_numb
 
 bool TQloMain::OpenWithDesktop(const std::filesystem::path& path) {
   // Handed to the desktop as a file address: no command line is made from it.
-  const QUrl url = QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
+  const QUrl url = QUrl::fromLocalFile(PathQString(path));
   if (QDesktopServices::openUrl(url)) return true;
-  if (!quiet_desktop_failure_) ui_.ShowInfo("Could not open " + path.string());
+  if (!quiet_desktop_failure_) ui_.ShowInfo("Could not open " + PathText(path));
   return false;
 }
 
@@ -1928,7 +1954,7 @@ bool TQloMain::OpenDocument(const std::filesystem::path& path, bool* in_reader) 
   // No program of the desktop for it (a plain X session, a server): the
   // guide and the text documents are read in the program's own window.
   if (!TDocumentViewer::CanShow(path)) {
-    ui_.ShowInfo("Could not open " + path.string());
+    ui_.ShowInfo("Could not open " + PathText(path));
     return false;
   }
   TDocumentViewer* reader = ReaderFor(nullptr);
@@ -2191,7 +2217,7 @@ void TQloMain::ShowStreamState() {
 std::filesystem::path TQloMain::AskStreamFile(bool save) {
   if (PickStreamFile) return PickStreamFile(save);
   QFileDialog dialog(this, save ? "Save Stream to File" : "Read Record Stream from File",
-                     QString::fromStdString(state_.DataDir.string()),
+                     PathQString(state_.DataDir),
                      save ? "Stream Files (*.STR *.str)" : "Stream files (*.STR *.str)");
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

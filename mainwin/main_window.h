@@ -340,6 +340,9 @@ class TQloMain : public QMainWindow {
                 std::function<void()> handler = {}, const QKeySequence& keys = {});
   QAction* Toggle(QMenu* menu, const char* name, const QString& caption,
                   std::function<void()> handler);
+  // `handler` as the command `name` of the menu runs: its messages belong to
+  // the guide's chapter about it (GuideCommandTable), if it has one.
+  std::function<void()> AsGuideWork(const char* name, std::function<void()> handler);
   // The check marks and captions of the Options menu from the settings.
   void ShowOptionItems();
   // Items enabled by what there is to open.
@@ -440,6 +443,9 @@ class TQloMain : public QMainWindow {
   QPointer<TDocumentViewer> reader_;
   std::function<bool()> species_listing_;
   bool drawing_ = false;
+  // The opening is setting the marks again: the list shows no species and
+  // no count of seen ones until it is done.
+  bool list_held_ = false;
   int column_width_ = 434;
   int row_height_ = 26;
   QTimer* repeat_timer_;

@@ -10,6 +10,7 @@
 #include "core/io/file_names.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -153,7 +154,7 @@ std::string AboutText(const AppState& state) {
   const std::string br = "\n\r";
   return std::string(18, '_') + br + br + "Quillo Version 6.00M" + br + br +
          "Keeps a bird watcher's sighting records." + br + br + "Made by the Quillo developers." +
-         br + br + br + "Running in " + state.DataDir.string();
+         br + br + br + "Running in " + PathText(state.DataDir);
 }
 
 bool DeleteSubspeciesFiles(const AppState& state, UiServices& ui) {
@@ -163,7 +164,7 @@ bool DeleteSubspeciesFiles(const AppState& state, UiServices& ui) {
     std::error_code code;
     if (!fs::exists(file, code)) continue;
     if (!fs::remove(file, code)) {
-      ui.ShowInfo("Can't delete " + file.string() + " " + std::to_string(code.value()));
+      ui.ShowInfo("Can't delete " + PathText(file) + " " + std::to_string(code.value()));
       all = false;
     }
   }
@@ -227,7 +228,7 @@ std::string WorldBandCodeFilesText(const AppState& state) {
   size_t shared_codes = 0;
   for (const WorldSelNodeType& node : state.WorldSelList)
     if (!node.code.empty()) ++shared_codes;
-  return "2 world band-code files written in " + state.DataDir.string() + ":\n\r" +
+  return "2 world band-code files written in " + PathText(state.DataDir) + ":\n\r" +
          file_names::kWorldCodes + ", " + std::to_string(state.WorldCodeList.size()) +
          " band codes\n\r" + file_names::kWorldSel + ", " + std::to_string(shared_codes) +
          " codes shared by " + std::to_string(state.WorldSelList.size()) + " species";
@@ -242,6 +243,8 @@ void CloseAfterMasterReplaced(AppState& state, UiServices& ui, SightingFile& sig
   state.MasterChanged = false;
   state.MasterDirty = false;
   state.Options.ProperExit = true;
+  // A proper end: the next start goes by the preference.
+  state.Options.DataSetOnImproperExit.clear();
   SaveOptions(state, ui);
   state.CloseWithoutQuestions = true;
   if (state.CloseProgram) state.CloseProgram();

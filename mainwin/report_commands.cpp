@@ -187,14 +187,16 @@ void TQloMain::ConnectReportItems(QMenu* reports) {
     if (!action) continue;
     const int kind = item.kind;
     if (kind == 20) {
-      connect(action, &QAction::triggered, this, [this] { CountySummary1Click(); });
+      connect(action, &QAction::triggered, this,
+              AsGuideWork(item.name, [this] { CountySummary1Click(); }));
     } else if (kind == 11) {
-      connect(action, &QAction::triggered, this, [this] {
-        state_.CensusDots = false;
-        ReportMenuClick(11);
-      });
+      connect(action, &QAction::triggered, this, AsGuideWork(item.name, [this] {
+                state_.CensusDots = false;
+                ReportMenuClick(11);
+              }));
     } else {
-      connect(action, &QAction::triggered, this, [this, kind] { ReportMenuClick(kind); });
+      connect(action, &QAction::triggered, this,
+              AsGuideWork(item.name, [this, kind] { ReportMenuClick(kind); }));
     }
   }
   connect(reports, &QMenu::aboutToShow, this, [this] { ShowReportItems(); });

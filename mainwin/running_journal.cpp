@@ -108,9 +108,10 @@ bool FormatJournalEntry(AppState& state, UiServices& ui, SightingFile& sightings
   line1 = species + DotPad(36, static_cast<int>(species.size())) + place +
           DotPad(30, static_cast<int>(place.size())) + StateAbbrev(state, slot) + " " +
           record.nation + "  " + FormatLongDate(record.date);
-  line1 = line1.substr(0, kJournalLineMax);
-  line2 = TrimBlanks(("||| " + std::to_string(record.quantity) + "  " + record.comment)
-                         .substr(0, kJournalLineMax));
+  // One line each in the file, whatever the stored texts hold.
+  line1 = OneLineText(line1.substr(0, kJournalLineMax));
+  line2 = TrimBlanks(OneLineText(("||| " + std::to_string(record.quantity) + "  " + record.comment)
+                                     .substr(0, kJournalLineMax)));
   return true;
 }
 
@@ -121,7 +122,7 @@ std::vector<std::string> JournalNoteLines(NoteFile& notes, int32_t note_number) 
   uint16_t count = 0;
   if (!notes.ReadFieldNote(note, note_number, count)) return lines;
   for (int k = 0; k < count && k < kNoteLines; ++k)
-    lines.push_back(("       " + note.lines[k]).substr(0, kNoteLineOut));
+    lines.push_back(OneLineText(("       " + note.lines[k]).substr(0, kNoteLineOut)));
   lines.emplace_back();
   return lines;
 }

@@ -19,6 +19,7 @@
 #include "core/io/file_names.h"
 #include "core/io/unfinished_saves.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "exchange/associations.h"
 #include "exchange/ebird_upload.h"
 #include "mainwin/data_sets.h"
@@ -85,7 +86,7 @@ std::vector<std::string> RemoveUnfinishedSavesOf(const std::filesystem::path& da
   AppState in_folder;
   in_folder.DataDir = data_dir;
   for (int kind : {kCensus12Months, kStateSummary, kWorldSummary, kCountySummary})
-    files.push_back(ReportInputFile(in_folder, kind).filename().string());
+    files.push_back((ReportInputFile(in_folder, kind).filename()).string());
   const std::vector<std::string> removed = RemoveUnfinishedSaves(data_dir, files);
   std::vector<std::string> lines;
   for (const auto& [name, words] : kUserFiles) {
@@ -135,6 +136,14 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
   // it is read. Undone, a restore into a new folder leaves no data set
   // there: the start then looks again.
   std::set<std::string> resolved;
+  // A data set opened again after the last run left it is opened once in
+  // its place: the opening names it again in the settings. Should this start
+  // fail before then, the next goes by the preference, never stuck on it.
+  bool reopened = false;
+  auto give_up = [&] {
+    if (reopened) SaveOptions(state, ui);
+    return result;
+  };
   for (;;) {
     result.data_sets = FindDataSets(state.ProgDir, ui);
     if (result.data_sets.empty()) {
@@ -143,24 +152,27 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
     }
     const StartUpChoice choice = ChooseStartUpDataSet(result.data_sets, state.Options.DirPref,
                                                       state.Options.DataSetOnImproperExit);
-    state.Options.DataSetOnImproperExit.clear();  // once: the next start goes by the preference
+    result.start_up_data_set =
+        ChooseStartUpDataSet(result.data_sets, state.Options.DirPref).data_set;
+    reopened = reopened || choice.data_set != result.start_up_data_set;
+    state.Options.DataSetOnImproperExit.clear();
     state.Options.DirPref = choice.dir_pref;
     state.DataSetName = choice.data_set;
     state.DataDir = state.ProgDir / state.DataSetName;
 
-    if (resolved.empty() && !LoadStateNames(state, ui)) return result;
+    if (resolved.empty() && !LoadStateNames(state, ui)) return give_up();
     if (!ResolveInterruptedWork(state.DataDir, ui, result.notices)) {
       state.CloseWithoutQuestions = true;
-      return result;
+      return give_up();
     }
     if (!resolved.insert(state.DataSetName).second || IsDataSetFolder(state.DataDir)) break;
   }
   if (!LoadPlaces(state, ui)) {
     state.CloseWithoutQuestions = true;
-    return result;
+    return give_up();
   }
   LoadRangeNations(state, ui);
-  if (!LoadMaster(state, ui, progress)) return result;
+  if (!LoadMaster(state, ui, progress)) return give_up();
   LoadIsoNations(state, ui);
   LoadChecklists(state, ui);
   LoadJumpTables(jump, state.ProgDir, ui);

@@ -39,6 +39,10 @@ struct StartUpResult {
   // What putting right the work left unfinished on the data set did, for
   // the opening's message.
   std::vector<std::string> notices;
+  // The data set the start-up preference names. The one opened differs
+  // when the last run left another open (a restore or a conversion into it,
+  // or a stop before the run's proper end).
+  std::string start_up_data_set;
 };
 
 // Finishes or undoes what a program left unfinished on `data_dir` (a lift, a

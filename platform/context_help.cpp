@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
 
 namespace quillo {
 
@@ -13,6 +14,20 @@ namespace {
 
 // The property a window names its own chapter in.
 constexpr char kOwnChapter[] = "guideChapter";
+// The property that tells when a window was last shown, in the order of
+// showings and of work begun (the count below).
+constexpr char kShownAt[] = "guideShownAt";
+quint64 showings = 0;
+
+// The work under way, innermost last: its chapter and when it began.
+struct GuideWorkEntry {
+  QString anchor;
+  quint64 began = 0;
+};
+std::vector<GuideWorkEntry>& WorkUnderWay() {
+  static std::vector<GuideWorkEntry> work;
+  return work;
+}
 
 // The class's name without its namespace.
 std::string PlainClassName(const char* name) {
@@ -56,8 +71,15 @@ class ContextHelpFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget->isWindow()) {
+      widget->setProperty(kShownAt, ++showings);
+      return false;
+    }
     if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
-      if (!ChapterUpward(widget).isEmpty()) worked_in = widget;
+      // Every window that shares the activation hears of it, the main window
+      // as well as the dialog over it: the one activated is the one in front.
+      QWidget* active = QApplication::activeWindow();
+      if (active && !ChapterUpward(active).isEmpty()) worked_in = active;
       return false;
     }
     if (event->type() != QEvent::KeyPress || !opener) return false;
@@ -99,6 +121,7 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       // Windows that show what another window asked for.
       {"TQloMess", ""},
       {"TConfirmMess", ""},
+      {"TActionMess", ""},
       {"TChoiceForm", ""},
       {"TAttention", ""},
       {"TXWForm", ""},
@@ -154,12 +177,12 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       {"TBackupForm", "backup"},
       {"THelpForm", "backup"},
       {"TViewArchiveForm", "backup"},
-      {"TSpawnForm", "backup"},
+      {"TSpawnForm", "restore"},
       {"TZipper", "backup"},
-      {"TUnZipper", "backup"},
+      {"TUnZipper", "restore"},
       // Records in and out.
       {"TStreamListForm", "exchange"},
-      {"TPalmForm", "exchange"},
+      {"TPalmForm", "palm"},
       {"TeBirdForm", "ebird"},
       {"TManageForm", "ebird-places"},
       {"TLatLongForm", "ebird-places"},
@@ -169,8 +192,67 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       // The master checklist itself.
       {"TBNameForm", "taxonomy"},
       {"TUpdateForm", "taxonomy"},
-      {"TReNumberForm", "taxonomy"},
+      {"TReNumberForm", "renumber"},
       {"TMatchWMForm", "taxonomy"},
+  };
+  return table;
+}
+
+const std::map<std::string, std::string>& GuideCommandTable() {
+  static const std::map<std::string, std::string> table = {
+      // File.
+      {"AddNewDataSet1", "new-data-set"},
+      {"CurrentDataPreference1", "data-sets"},
+      {"FileAttrMen", "record-details"},
+      {"FileKWMen", "record-details"},
+      {"PlacesZLISTMen", "places"},
+      {"ViewContinentsNations1", "places"},
+      {"StartSightingRecordStream1", "exchange"},
+      {"SuspendSightingRecordStream1", "exchange"},
+      {"ClearSightingRecordStream1", "exchange"},
+      {"WriteStreamtoFile1", "exchange"},
+      {"ReadStreamfromFile1", "exchange"},
+      {"InsertRecordsfromStream1", "exchange"},
+      {"ViewCurrentStreamInMemory1", "exchange"},
+      {"Initialize1", "initialize"},
+      {"ImportVersion5Data", "older"},
+      // The menu bar's own items.
+      {"Listings1", "looking"},
+      {"JournalMenu", "journal"},
+      {"Places1", "places"},
+      {"Checklists1", "checklists"},
+      {"Trips1", "trips"},
+      {"BackUp", "backup"},
+      // Reports, each of them.
+      {"SpeciesSeen", "reports"},
+      {"SpeciesNotSeen", "reports"},
+      {"WorldCLSel", "reports"},
+      {"NACLSel", "reports"},
+      {"InvokedCLSel", "reports"},
+      {"Census12MonthsbyMonth1", "reports"},
+      {"CensusNYearsbyMonth", "reports"},
+      {"Census10YearsbyYear", "reports"},
+      {"Census10DaysbyDay1", "reports"},
+      {"StateSummary", "reports"},
+      {"StateChecklistSummary", "reports"},
+      {"WorldSummary", "reports"},
+      {"CountySummary1", "reports"},
+      // Utilities.
+      {"RSFMen", "trouble"},
+      {"FindDupMen", "trouble"},
+      {"CertifyDataSet1", "trouble"},
+      {"CheckWorldRangeData1", "checklists"},
+      {"RenumberMasterChecklist1", "renumber"},
+      {"SaveSpeciesforEdit1", "editing"},
+      {"UpdateMaster", "taxonomy"},
+      {"BackupData1", "backup"},
+      {"RestoreDataFromDiskette1", "restore"},
+      {"PalmOperations2", "palm"},
+      {"MassPlaceChange1", "mass-place-change"},
+      {"RunningJournalMen", "running-journal"},
+      {"ManageeBirdAssociations1", "ebird-places"},
+      {"LatLongKey", "ebird-places"},
+      {"EBirdExportKey", "ebird"},
   };
   return table;
 }
@@ -179,18 +261,43 @@ void SetGuideChapter(QWidget* window, const QString& anchor) {
   window->setProperty(kOwnChapter, anchor.isEmpty() ? QVariant() : QVariant(anchor));
 }
 
+void BeginGuideWork(const QString& anchor) {
+  // The filter stamps the windows shown from now on, the work's own.
+  Filter();
+  WorkUnderWay().push_back({anchor, ++showings});
+}
+
+void EndGuideWork() {
+  if (!WorkUnderWay().empty()) WorkUnderWay().pop_back();
+}
+
 QString GuideChapterOf(const QWidget* window) {
   if (window) {
-    const QString chapter = ChapterUpward(window->window());
-    if (!chapter.isEmpty()) return chapter;
+    window = window->window();
+    const QString own = OwnChapter(window);
+    if (!own.isEmpty()) return own;
   }
-  if (const ContextHelpFilter* filter = Filter()) {
-    const QWidget* last = filter->worked_in;
-    if (last && last != window && last->isVisible()) {
-      const QString chapter = ChapterUpward(last);
-      if (!chapter.isEmpty()) return chapter;
-    }
+  // The window beneath: the one it was opened over, else the one the user
+  // worked in last.
+  const QWidget* beneath = nullptr;
+  for (const QWidget* at = window && window->parentWidget() ? window->parentWidget()->window()
+                                                            : nullptr;
+       at && !beneath; at = at->parentWidget() ? at->parentWidget()->window() : nullptr) {
+    if (!OwnChapter(at).isEmpty()) beneath = at;
   }
+  if (!beneath) {
+    const ContextHelpFilter* filter = Filter();
+    const QWidget* last = filter ? filter->worked_in.data() : nullptr;
+    if (last && last != window && last->isVisible() && !ChapterUpward(last).isEmpty())
+      beneath = last;
+  }
+  // Work begun after that window was shown is what a message is about: a
+  // command's question over the main list, a step of a window's work.
+  if (!WorkUnderWay().empty()) {
+    const GuideWorkEntry& work = WorkUnderWay().back();
+    if (!beneath || beneath->property(kShownAt).toULongLong() < work.began) return work.anchor;
+  }
+  if (beneath) return ChapterUpward(beneath);
   return kGuideContents;
 }
 

@@ -26,12 +26,25 @@ using GuideOpener = std::function<void(QWidget* over, const QString& anchor)>;
 // (a message, a name, the busy window), and the window beneath decides.
 const std::map<std::string, std::string>& GuideChapterTable();
 
+// The anchor of the guide about each command of the main window, by the name
+// of its menu item or key: the messages and questions of the command belong
+// to it. A command not listed is about the main list.
+const std::map<std::string, std::string>& GuideCommandTable();
+
 // The window's own chapter for now (empty: back to its class's).
 void SetGuideChapter(QWidget* window, const QString& anchor);
 
-// The anchor F1 opens for `window`: its own, else its class's, else that of
-// the window it belongs to, else that of the window the user worked in last;
-// the contents when none has one.
+// The work under way that messages and questions belong to, as the program's
+// shared dialogs are told it (UiServices' GuideWorkScope): Begin for each
+// that begins, End when the innermost ends.
+void BeginGuideWork(const QString& anchor);
+void EndGuideWork();
+
+// The anchor F1 opens for `window`: its own, else its class's. A window of
+// none (a message, a question, a name asked for) belongs to the window
+// beneath it (the window it was opened over, else the one the user worked in
+// last), unless work began after that window was shown: then to the work's
+// chapter. The contents when neither has one.
 QString GuideChapterOf(const QWidget* window);
 
 // From now on F1 opens the guide through `opener` (until replaced; an empty

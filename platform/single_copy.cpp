@@ -6,15 +6,15 @@
 #include <QLockFile>
 
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 
 SingleCopy::SingleCopy(const std::filesystem::path& prog_dir)
-    : lock_(std::make_unique<QLockFile>(
-          QString::fromStdString((prog_dir / file_names::kRunningLock).string()))) {
+    : lock_(std::make_unique<QLockFile>(PathQString(prog_dir / file_names::kRunningLock))) {
   // Only a lock whose process is gone is stale; a long run never loses it.
   lock_->setStaleLockTime(0);
-  const QByteArray folder = QString::fromStdString(prog_dir.lexically_normal().string()).toUtf8();
+  const QByteArray folder = PathQString(prog_dir.lexically_normal()).toUtf8();
   server_name_ =
       "quillo-" + QString::fromLatin1(
                       QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(16));

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
@@ -13,18 +14,25 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "platform/typed_ahead_keys.h"
 
 namespace quillo {
 
 QString DisplayText(const std::string& text) {
-  QString shown = FromCp1252(text);
+  QString shown = MessageQString(text);
   shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return shown;
+}
+
+QString ShownField(const std::string& stored) {
+  return FromCp1252(OneLineText(stored));
 }
 
 QString WithFreeLetter(const QString& caption, QString& taken) {
@@ -281,6 +289,24 @@ void HandKeysBackOnClose(QWidget* main_window) {
 QWidget* HandKeysBackNow(QWidget* closed) {
   KeysBackOnClose* keys_back = KeysBackOnClose::Current();
   return keys_back && closed ? keys_back->HandBackNow(closed) : nullptr;
+}
+
+void PaintNow(QWidget* window) {
+  // The longest the window system is waited for.
+  constexpr int kExposeWaitMs = 300;
+  QWindow* handle = window->windowHandle();
+  if (handle && !handle->isExposed()) {
+    QElapsedTimer waited;
+    waited.start();
+    // Wakes the wait below should the window system send nothing.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(kExposeWaitMs);
+    while (!handle->isExposed() && !waited.hasExpired(kExposeWaitMs))
+      LetPendingEventsRun(QEventLoop::WaitForMoreEvents);
+  }
+  window->repaint();
+  LetPendingEventsRun();
 }
 
 }  // namespace quillo

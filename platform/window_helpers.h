@@ -10,8 +10,13 @@ class QFrame;
 
 namespace quillo {
 
-// A stored text (Windows-1252, line breaks as LF CR) as a window shows it.
+// A stored text or message (Windows-1252, line breaks as LF CR, the letters
+// of paths as core/text/path_text.h marks them) as a window shows it.
 QString DisplayText(const std::string& text);
+// A stored text (a comment, a name, a key word, a line of a list) as one
+// row, label or cell shows it: each control character it holds (a tab, a
+// line break, an escape code) as a blank, so it stays on its own row.
+QString ShownField(const std::string& stored);
 // A caption that comes from elsewhere (a caller's choice, a name) with an
 // Alt letter that is not yet in `taken` (upper case), which then holds it:
 // the first free initial of its words, else its first free letter. Any "&"
@@ -66,6 +71,11 @@ QWidget* HandKeysBackNow(QWidget* closed);
 void GiveKey(QAbstractButton* button, const QKeySequence& key);
 // The key given to `button`; empty when none was.
 QKeySequence GivenKey(const QAbstractButton* button);
+// Draws a window just shown before work that lets no events run for a
+// while: waits (a moment at most) for the window system to put the window
+// up, since what is drawn before then is lost, then paints it whole. No
+// input gets through meanwhile.
+void PaintNow(QWidget* window);
 // Puts the mouse pointer on the middle of a button, so Enter and a click both
 // land on the answer the window offers first. Call it just before exec().
 void PointAt(QAbstractButton* button);

@@ -13,6 +13,7 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_lists.h"
+#include "core/text/path_text.h"
 #include "engine/isam.h"
 #include "reports/report_output.h"
 
@@ -103,7 +104,7 @@ bool WriteDistFile(const std::filesystem::path& file, const std::string& rows,
     if (fd >= 0) call.Close(fd);
     std::error_code lost;
     std::filesystem::remove(file, lost);
-    error = "Error writing to DistFile: " + std::string(step) + " " + file.string() + " failed (" +
+    error = "Error writing to DistFile: " + std::string(step) + " " + PathText(file) + " failed (" +
             std::strerror(cause) + ").";
     return false;
   };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -44,7 +45,7 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
 
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = "The census file " + file.string() + " cannot be opened.";
+    error = "The census file " + PathText(file) + " cannot be opened.";
     return false;
   }
   uint8_t bytes[kCensusRowSize];
@@ -53,7 +54,7 @@ bool MakeCensusSheet(const AppState& state, int kind, const std::string& title1,
     const std::streamsize got = in.gcount();
     if (got == 0) break;
     if (got != static_cast<std::streamsize>(kCensusRowSize)) {
-      error = "The census file " + file.string() + " ends inside a row.";
+      error = "The census file " + PathText(file) + " ends inside a row.";
       return false;
     }
     const CensusRowType row = UnpackCensusRow(bytes);

@@ -5,6 +5,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -24,7 +25,7 @@ bool StoredNoteNumbers(AppState& state, UiServices& ui, std::vector<int32_t>& nu
   NoteFile file(ui, state.DataDir);
   if (!file.OpenNoteFile()) {
     ui.ShowMess("The field-note file " + NoteFileName(state.DataDir) + ".DAT in " +
-                state.DataDir.string() + " could not be opened.");
+                PathText(state.DataDir) + " could not be opened.");
     return false;
   }
   const bool read = file.NoteNumbersInUse(numbers);
@@ -64,7 +65,7 @@ bool ScanFieldNotes(AppState& state, UiServices& ui, const ShowScannedNote& show
     ui.ShowMess("Failed to write the note scan file -- " + error);
     return false;
   }
-  ui.ShowMess("File " + file.string() + " written");
+  ui.ShowMess("File " + PathText(file) + " written");
   return true;
 }
 

@@ -209,7 +209,8 @@ void ListingWindowLogic::WriteSingle(int k) {
   model_ = edited;
   model_flags_ = flags;
   if (flags.EditComment) {
-    const std::string modifier = flags.EditCommentText.empty() ? edited.comment : flags.EditCommentText;
+    const std::string modifier =
+        flags.EditCommentText.empty() ? edited.comment : flags.EditCommentText;
     model_flags_.EditCommentText = modifier;
     edited.comment = ApplyCommentModifier(modifier, slots_[k].comment);
   }
@@ -304,7 +305,8 @@ void ListingWindowLogic::Delete() {
   std::erase_if(state_.Journal,
                 [ref](const JournalNodeType& entry) { return entry.record_number == ref; });
   auto& records = result_.records;
-  const auto at = std::find(records.begin() + static_cast<std::ptrdiff_t>(first_), records.end(), ref);
+  const auto at =
+      std::find(records.begin() + static_cast<std::ptrdiff_t>(first_), records.end(), ref);
   if (at != records.end()) records.erase(at);
   if (result_.file_record_count > 0) --result_.file_record_count;
   if (records.empty()) {
@@ -462,10 +464,9 @@ std::string ListingWindowLogic::MassModifyCarries() const {
   if (f.EditPlace) parts.push_back("the place " + PlaceWithState(model));
   if (f.EditDate) parts.push_back("the date " + TrimBlanks(model.date));
   if (f.EditQuantity) {
-    parts.push_back(f.EditComment
-                        ? "the comment change " + QuotedStart(f.EditCommentText)
-                        : "the comment " + QuotedStart(model_.comment) +
-                              " (after the number its own comment starts with, if any)");
+    parts.push_back(f.EditComment ? "the comment change " + QuotedStart(f.EditCommentText)
+                                  : "the comment " + QuotedStart(model_.comment) +
+                                        " (after the number its own comment starts with, if any)");
   }
   return "Yes gives this record at once, without the edit window, " + JoinedWithAnd(parts) +
          " from the last edit.\n\rIts quantity is not carried: the record keeps its own.";
@@ -478,8 +479,7 @@ ListingWindowLogic::SlotTexts ListingWindowLogic::Texts(int k, bool show_quantit
 ListingWindowLogic::SlotTexts ListingWindowLogic::RecordTexts(const SightingRecType& r,
                                                               bool show_quantity) const {
   SlotTexts t;
-  const SpeciesNode* node =
-      FindMasterRecord(const_cast<AppState&>(state_), ui_, r.species);
+  const SpeciesNode* node = FindMasterRecord(const_cast<AppState&>(state_), ui_, r.species);
   if (node) {
     t.species = node->record.english_name + " ";
     t.latin = node->record.genus + " " + node->record.epithet;
@@ -495,6 +495,9 @@ ListingWindowLogic::SlotTexts ListingWindowLogic::RecordTexts(const SightingRecT
   if (state_.Options.CommentBlack) line += "--- ";
   if (show_quantity) line += " = " + std::to_string(r.quantity) + " = ";
   t.comment = line + r.comment;
+  // Each text is drawn on the record's own row.
+  for (std::string* text : {&t.species, &t.latin, &t.place, &t.state, &t.nation, &t.comment})
+    *text = OneLineText(*text);
   return t;
 }
 

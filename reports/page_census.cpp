@@ -5,6 +5,7 @@
 
 #include "core/rules/dates.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -79,7 +80,7 @@ CensusPages::CensusPages(AppState& state, const ReportRun& run, const std::files
     if (!node->record.IsFamily())
       names_[node->record.species_number] = TrimBlanks(node->record.english_name);
   in_.open(file, std::ios::binary);
-  if (!in_) failure_ = "Could not open " + file.string() + " to print the census.";
+  if (!in_) failure_ = "Could not open " + PathText(file) + " to print the census.";
   info_.day_count = std::clamp(info_.day_count, 0, 12);
 }
 
@@ -126,7 +127,7 @@ bool CensusPages::ReadRow(CensusRowType& row) {
   uint8_t bytes[kCensusRowSize];
   if (!in_.read(reinterpret_cast<char*>(bytes), kCensusRowSize)) {
     if (in_.gcount() != 0 || in_.bad())
-      failure_ = file_.string() + " ends in part of a census row; the report stopped.";
+      failure_ = PathText(file_) + " ends in part of a census row; the report stopped.";
     return false;
   }
   row = UnpackCensusRow(bytes);
@@ -148,15 +149,15 @@ bool CensusPages::PrintPage(ReportCanvas& canvas) {
     if (row.type == 0) {
       canvas.ClearTabs();
       canvas.SetTab(canvas.SectionLeft(), Justify::kLeft, 4, 4);
-      std::string text = "\t" + row.family;
-      if (!row.latin.empty()) text += "  ~  " + row.latin;
+      std::string text = "\t" + OneLineText(row.family);
+      if (!row.latin.empty()) text += "  ~  " + OneLineText(row.latin);
       canvas.PrintLn(text);
       SetCensusTabs(canvas, Justify::kRight);
     } else if (row.type == 1) {
       auto name = names_.find(row.species);
       std::string text =
-          "\t    " +
-          (name != names_.end() ? name->second : "Species " + std::to_string(row.species));
+          "\t    " + (name != names_.end() ? OneLineText(name->second)
+                                           : "Species " + std::to_string(row.species));
       for (int i = 0; i < 13; ++i)
         text += "\t" + CountText(i, row.counts[static_cast<size_t>(i)], false);
       canvas.PrintLn(text);

@@ -92,7 +92,7 @@ bool ChecklistPages::PrintSpecies(ReportCanvas& canvas, const MasterRecType& ent
                                   bool page_rule) {
   const bool latin = run_.opts.latin;
   if (page_rule && latin && canvas.LinesLeftOnPage() < 2) return false;
-  const std::string name = TrimBlanks(entry.english_name);
+  const std::string name = OneLineText(TrimBlanks(entry.english_name));
   if (run_.kind == 6 || run_.kind == 7) {
     PlainStyle(canvas);
     canvas.PrintLn((latin ? "\t" : "\t    ") + name);
@@ -108,7 +108,8 @@ bool ChecklistPages::PrintSpecies(ReportCanvas& canvas, const MasterRecType& ent
   }
   if (latin) {
     LatinStyle(canvas);
-    canvas.PrintLn("\t     " + TrimBlanks(entry.genus) + " " + TrimBlanks(entry.epithet));
+    canvas.PrintLn("\t     " +
+                   OneLineText(TrimBlanks(entry.genus) + " " + TrimBlanks(entry.epithet)));
   }
   PlainStyle(canvas);
   return true;

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/text/path_text.h"
+
 namespace quillo {
 
 namespace {
@@ -77,7 +79,7 @@ uint32_t U32At(const char* p) {
 }
 
 std::string Damaged(const std::filesystem::path& file, const std::string& what) {
-  return "The page file " + file.string() + " " + what;
+  return "The page file " + PathText(file) + " " + what;
 }
 
 }  // namespace
@@ -96,7 +98,7 @@ bool PageFileWriter::Create(const std::filesystem::path& file, double width, dou
   out_.write(reinterpret_cast<const char*>(header.data.data()),
              static_cast<std::streamsize>(header.data.size()));
   if (!out_) {
-    error = "Could not write the page file " + file.string();
+    error = "Could not write the page file " + PathText(file);
     return false;
   }
   return true;
@@ -135,7 +137,7 @@ bool PageFileWriter::AddPage(const PageImage& page, std::string& error) {
   out_.write(reinterpret_cast<const char*>(body.data.data()),
              static_cast<std::streamsize>(body.data.size()));
   if (!out_) {
-    error = "Could not write the page file " + file_.string();
+    error = "Could not write the page file " + PathText(file_);
     return false;
   }
   ++pages_;
@@ -149,7 +151,7 @@ bool PageFileWriter::Finish(std::string& error) {
   out_.write(reinterpret_cast<const char*>(tail.data.data()), 8);
   out_.close();
   if (out_.fail()) {
-    error = "Could not write the page file " + file_.string();
+    error = "Could not write the page file " + PathText(file_);
     return false;
   }
   return true;
@@ -169,7 +171,7 @@ bool PageFileReader::Open(const std::filesystem::path& file, std::string& error)
   in_.clear();
   in_.open(file, std::ios::binary);
   if (!in_) {
-    error = "Could not open the page file " + file.string();
+    error = "Could not open the page file " + PathText(file);
     return false;
   }
   char header[kHeaderSize];

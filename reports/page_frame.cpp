@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text/text_helpers.h"
+
 namespace quillo {
 
 namespace {
@@ -38,8 +40,8 @@ void PrintHeader(ReportCanvas& canvas, const ReportRun& run, PageBody& body) {
   canvas.SetTab(canvas.SectionLeft(), Justify::kCenter, 7.5);
   canvas.SetBold(true);
   canvas.SetItalic(false);
-  canvas.PrintLn("\t" + run.title1);
-  canvas.PrintLn("\t" + run.title2);
+  canvas.PrintLn("\t" + OneLineText(run.title1));
+  canvas.PrintLn("\t" + OneLineText(run.title2));
   canvas.NewLine();
   const int titles_end = canvas.LineNum();
   body.PrintHeaderExtra(canvas);

@@ -89,9 +89,12 @@ void ListingPages::PrintRecord(ReportCanvas& canvas, int32_t ref) {
   const std::string place =
       slot ? Cut(TrimBlanks(state_.Places[static_cast<size_t>(slot)].name), 30) : "";
   const std::string dir = rec.dir == kWesternDir ? "w" : rec.dir == kEasternDir ? "e" : " ";
-  canvas.PrintLn("\t" + EnglishName(rec.species) + "\t" + place + "\t" + StateAbbrev(state_, slot) +
-                 "\t" + rec.nation + "\t" + dir + "\t" + Cut(FormatLongDate(rec.date), 12));
-  std::string comment = Cut(rec.comment, 90);
+  // Stored texts go in without their control characters: a tab of their
+  // own would move the columns after it.
+  canvas.PrintLn("\t" + OneLineText(EnglishName(rec.species)) + "\t" + OneLineText(place) + "\t" +
+                 OneLineText(StateAbbrev(state_, slot)) + "\t" + OneLineText(rec.nation) + "\t" +
+                 dir + "\t" + Cut(FormatLongDate(rec.date), 12));
+  std::string comment = OneLineText(Cut(rec.comment, 90));
   if (quantities_) comment = "= " + std::to_string(rec.quantity) + " = " + comment;
   comment = TrimBlanks(comment);
   const PrintOptType& opts = run_.opts;
@@ -104,9 +107,9 @@ void ListingPages::PrintRecord(ReportCanvas& canvas, int32_t ref) {
     auto it = names_.find(rec.species);
     if (it != names_.end())
       latin = TrimBlanks(it->second->genus) + " " + TrimBlanks(it->second->epithet);
-    canvas.Print("\t" + Cut(latin, 48));
+    canvas.Print("\t" + OneLineText(Cut(latin, 48)));
     canvas.SetItalic(false);
-    canvas.PrintLn("  |  " + PlaceChainText(state_, slot));
+    canvas.PrintLn("  |  " + OneLineText(PlaceChainText(state_, slot)));
     if (!opts.no_comments) canvas.PrintLn(comment.empty() ? "\t\t----" : "\t\t" + comment);
   } else if (!opts.no_comments) {
     canvas.ClearTabs();

@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "reports/report_fonts.h"
 
 namespace quillo {
@@ -61,7 +62,7 @@ bool PdfPageSink::Begin(double width, double height, std::string& error) {
   // never leaves a PDF that looks whole.
   temp_ = file_;
   temp_ += ".part";
-  writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(temp_.string()));
+  writer_ = std::make_unique<QPdfWriter>(PathQString(temp_));
   writer_->setResolution(1200);
   writer_->setTitle(QString::fromStdString(title_));
   writer_->setCreator("Quillo");
@@ -70,7 +71,7 @@ bool PdfPageSink::Begin(double width, double height, std::string& error) {
   if (!painter_->begin(writer_.get())) {
     painter_.reset();
     writer_.reset();
-    error = "Could not write " + file_.string();
+    error = "Could not write " + PathText(file_);
     return false;
   }
   first_ = true;
@@ -79,13 +80,13 @@ bool PdfPageSink::Begin(double width, double height, std::string& error) {
 
 bool PdfPageSink::Page(const PageImage& page, std::string& error) {
   if (!painter_) {
-    error = "Could not write " + file_.string();
+    error = "Could not write " + PathText(file_);
     return false;
   }
   if (!first_) {
     writer_->setPageLayout(LayoutFor(page.width, page.height));
     if (!writer_->newPage()) {
-      error = "Could not write " + file_.string();
+      error = "Could not write " + PathText(file_);
       return false;
     }
   }
@@ -102,7 +103,7 @@ bool PdfPageSink::Finish(std::string& error) {
   if (ended) fs::rename(temp_, file_, ec);
   if (!ended || ec) {
     fs::remove(temp_, ec);
-    error = "Could not write " + file_.string();
+    error = "Could not write " + PathText(file_);
     return false;
   }
   return true;

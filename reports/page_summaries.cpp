@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/text/text_helpers.h"
+
 namespace quillo {
 
 namespace {
@@ -145,7 +147,7 @@ bool WorldSummaryPages::PrintPage(ReportCanvas& canvas) {
     canvas.SetTab(left + tabs.count, Justify::kRight, 0);
     std::string name, count;
     SplitSummaryLine(line, 28, 28, name, count);
-    canvas.PrintLn("\t" + name + "\t" + count);
+    canvas.PrintLn("\t" + OneLineText(name) + "\t" + count);
   }
   return !reader_.AtEnd();
 }

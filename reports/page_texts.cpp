@@ -1,6 +1,7 @@
 #include "reports/page_texts.h"
 
 #include "core/text/line_wrap.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -9,7 +10,7 @@ bool TextLineReader::Open(const std::filesystem::path& file) {
   file_ = file;
   in_.open(file, std::ios::binary);
   if (!in_) {
-    failure_ = "Could not open " + file.string() + " to print it.";
+    failure_ = "Could not open " + PathText(file) + " to print it.";
     return false;
   }
   return true;
@@ -22,12 +23,21 @@ bool TextLineReader::AtEnd() {
 bool TextLineReader::Next(std::string& line) {
   if (!in_.is_open()) return false;
   if (!std::getline(in_, line)) {
-    if (in_.bad()) failure_ = "Reading " + file_.string() + " failed; the report stopped.";
+    if (in_.bad()) failure_ = "Reading " + PathText(file_) + " failed; the report stopped.";
     return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
+
+// A note line's own line end (older notes carry one) is not a character of
+// the line; a break or control byte inside it prints as a blank.
+namespace {
+std::string WithoutTrailingLineEnds(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
+}
+}  // namespace
 
 std::vector<std::string> PrintedNoteLines(const ReportCanvas& canvas,
                                           const std::vector<std::string>& lines, double left) {
@@ -35,7 +45,8 @@ std::vector<std::string> PrintedNoteLines(const ReportCanvas& canvas,
   auto fits = [&](const std::string& text) { return canvas.TextWidth(text) <= room + 1e-9; };
   std::vector<std::string> printed;
   for (const std::string& line : lines)
-    for (std::string& part : WrapAtBlanks(ExpandTabs(StripLineBreaks(line)), fits))
+    for (std::string& part :
+         WrapAtBlanks(OneLineText(ExpandTabs(WithoutTrailingLineEnds(line))), fits))
       printed.push_back(std::move(part));
   return printed;
 }
@@ -94,7 +105,9 @@ bool TextFilePages::PrintPage(ReportCanvas& canvas) {
       rule_pending_ = true;
       continue;
     }
-    canvas.PrintLn("\t" + line);
+    // The file's own tabs are blanks to the next stop: a tab of the canvas
+    // past its last stop would be lost.
+    canvas.PrintLn("\t" + ExpandTabs(line));
   }
   if (!rule_pending_ && reader_.AtEnd()) {
     reader_.Close();

@@ -200,10 +200,11 @@ uint16_t ReportCanvas::FontIndex() {
 
 void ReportCanvas::PrintAt(double x, double baseline, const std::string& text, Justify justify) {
   if (text.empty()) return;
-  const double width = TextWidth(text);
+  const std::string shown = OneLineText(text);
+  const double width = TextWidth(shown);
   if (justify == Justify::kRight) x -= width;
   if (justify == Justify::kCenter) x -= width / 2;
-  page_.texts.push_back(TextItem{x, baseline, FontIndex(), text});
+  page_.texts.push_back(TextItem{x, baseline, FontIndex(), shown});
 }
 
 void ReportCanvas::Rule(double x1, double y1, double x2, double y2, double width) {
@@ -235,8 +236,10 @@ void ReportCanvas::Print(const std::string& text) {
   bool in_tab = false;
   for (;;) {
     const size_t tab = text.find('\t', start);
+    // A tab moves to the next stop; any other control character a stored
+    // text holds is printed as a blank.
     const std::string part =
-        text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        OneLineText(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (in_tab && tab_index_ >= 0 && static_cast<size_t>(tab_index_) < tabs_.size()) {
       PlaceInTab(tabs_[static_cast<size_t>(tab_index_)], part);
     } else if (!part.empty()) {
@@ -260,7 +263,7 @@ void ReportCanvas::PrintTab(const std::string& text) {
   }
   const TabStop& tab = tabs_[static_cast<size_t>(tab_index_)];
   const double room = tab.width * (1 - 2 * tab.margin_percent / 100.0);
-  std::string cut = text;
+  std::string cut = OneLineText(text);
   while (!cut.empty() && TextWidth(cut) > room + 1e-9) cut.pop_back();
   PlaceInTab(tab, cut);
 }

@@ -117,13 +117,16 @@ class ReportCanvas {
 
   // Back to the first line of the first column.
   void Home();
-  // Prints text; each tab character moves to the next tab stop.
+  // Prints text; each tab character moves to the next tab stop, and every
+  // other control character prints as a blank. A stored text that may hold
+  // tabs goes in through OneLineText, so that it keeps its column.
   void Print(const std::string& text);
   void PrintLn(const std::string& text) {
     Print(text);
     NewLine();
   }
-  // The text in the next tab, cut to fit the tab's width.
+  // The text in the next tab, cut to fit the tab's width; control
+  // characters print as blanks.
   void PrintTab(const std::string& text);
   // To the next line, the next column when the column is full; past the last
   // column's last line nothing more fits on the page.

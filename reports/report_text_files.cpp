@@ -11,6 +11,7 @@
 #include "core/files/states.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "reports/page_texts.h"
 
@@ -29,13 +30,15 @@ std::string PadTo(std::string text, size_t width) {
   return text;
 }
 
-// Lines to a save's byte sink, in blocks, so memory stays flat.
+// Lines to a save's byte sink, in blocks, so memory stays flat. A stored
+// text's own tabs, line breaks and other control characters go out as
+// blanks, so that every line of the file is one line as written.
 class LineOut {
  public:
   explicit LineOut(const ByteSink& sink) : sink_(sink) {}
   ~LineOut() { Flush(); }
   void Line(const std::string& text) {
-    buffer_ += text;
+    buffer_ += OneLineText(text);
     buffer_ += "\r\n";
     if (buffer_.size() >= 1 << 16) Flush();
   }
@@ -68,13 +71,13 @@ bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
   if (result.saved) return true;
   std::string text = "Failed to open text file, " + what + " -- ";
   text += failure.empty() ? result.error : failure;
-  text += "\nFile = " + file.string();
+  text += "\nFile = " + PathText(file);
   ui.ShowMess(text);
   return false;
 }
 
 void FileWritten(UiServices& ui, const fs::path& file) {
-  ui.ShowMess("File " + file.string() + " written");
+  ui.ShowMess("File " + PathText(file) + " written");
 }
 
 std::unordered_map<int16_t, const MasterRecType*> NamesOf(AppState& state) {
@@ -190,8 +193,7 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
       }
       if (has_note) {
         const int count = std::min<int>(note_count, kNoteLines);
-        for (int i = 0; i < count; ++i)
-          out.Line("    " + StripLineBreaks(note.lines[static_cast<size_t>(i)]));
+        for (int i = 0; i < count; ++i) out.Line("    " + note.lines[static_cast<size_t>(i)]);
         if (notes_only) out.Line(std::string(14, '-'));
       }
     }
@@ -457,7 +459,7 @@ bool ConfirmExtendedFileReplace(UiServices& ui, const fs::path& chosen, const fs
   std::error_code ec;
   if (file == chosen || !fs::exists(file, ec)) return true;
   ui.ConfirmNoDefault = true;
-  return ui.Confirm(file.string() + " already exists.\n\rDo you want to replace it?");
+  return ui.Confirm(PathText(file) + " already exists.\n\rDo you want to replace it?");
 }
 
 fs::path PalmFolder(const AppState& state, std::string& why) {
@@ -465,7 +467,7 @@ fs::path PalmFolder(const AppState& state, std::string& why) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!ec && fs::is_directory(folder, ec)) return folder;
-  why = "The folder " + folder.string() + " could not be made (" +
+  why = "The folder " + PathText(folder) + " could not be made (" +
         (ec ? ec.message() : std::string("not a folder")) +
         "); the handheld file goes to the data-set folder.";
   return state.DataDir;
@@ -479,7 +481,7 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
   const bool written = WriteText(ui, file, "SpreadFile", [&](LineOut& out, std::string& failure) {
     std::ifstream in(dist_file, std::ios::binary);
     if (!in) {
-      failure = "could not open " + dist_file.string();
+      failure = "could not open " + PathText(dist_file);
       return false;
     }
     out.Line(run.title1);
@@ -518,7 +520,7 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
       }
     }
     if (in.bad() || in.gcount() != 0) {
-      failure = "reading " + dist_file.string() + " failed";
+      failure = "reading " + PathText(dist_file) + " failed";
       return false;
     }
     out.Line("");
@@ -546,7 +548,7 @@ bool WriteReportCopy(UiServices& ui, const ReportRun& run, const fs::path& input
   const bool written = WriteText(ui, file, what, [&](LineOut& out, std::string& failure) {
     TextLineReader reader;
     if (!reader.Open(input)) {
-      failure = "could not open " + input.string();
+      failure = "could not open " + PathText(input);
       return false;
     }
     if (kind == 16 || kind == 20) {

@@ -5,6 +5,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "reports/stored_setup_names.h"
 
 namespace quillo {
@@ -80,7 +81,7 @@ bool StoredListings::Read() {
                                          k * kStoredListingSize));
   tail_ = bytes.substr(whole * kStoredListingSize);
   if (!tail_.empty())
-    ui_.ShowMess(FilePath().string() + " ends in a partial set-up of " +
+    ui_.ShowMess(PathText(FilePath()) + " ends in a partial set-up of " +
                  std::to_string(tail_.size()) + " bytes; it is kept as it is.");
   return true;
 }

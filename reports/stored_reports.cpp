@@ -6,6 +6,7 @@
 
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "reports/stored_setup_names.h"
 
 namespace quillo {
@@ -136,7 +137,7 @@ StoredReportsRead ReadStoredReports(const std::filesystem::path& folder, StoredR
 std::string StoredReportsTailMessage(const std::filesystem::path& folder,
                                      const StoredReportFile& file) {
   if (file.tail.empty()) return {};
-  return StoredReportsPath(folder).string() + " ends in a partial report set-up of " +
+  return PathText(StoredReportsPath(folder)) + " ends in a partial report set-up of " +
          std::to_string(file.tail.size()) + " bytes; it is kept as it is.";
 }
 

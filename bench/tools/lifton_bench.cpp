@@ -86,10 +86,9 @@ void BM_LiftVersion5Set(benchmark::State& state) {
     const fs::path set = root / ("SET" + std::to_string(run++));
     fs::create_directories(set);
     lifton::DataSetLiftRun lift(ui, set, root / "OLD5");
-    lifton::QuantityRule rule(ui);
     if (!lift.ReadOldSet()) state.SkipWithError(lift.Error().c_str());
-    lift.ScanCommentQuantities(rule);
-    if (!lift.Stage({true, true}, &rule) || !lift.Swap()) state.SkipWithError(lift.Error().c_str());
+    lift.ScanCommentQuantities();
+    if (!lift.Stage({true, true}) || !lift.Swap()) state.SkipWithError(lift.Error().c_str());
   }
   engine::IsamStop();
   fs::remove_all(root);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/files/reference_types.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 #include "platform/window_helpers.h"
 
@@ -166,8 +167,7 @@ void TCLMenu::MarkButtonClick() {
 }
 
 std::filesystem::path TCLMenu::ChooseBackupFile() {
-  CLOpenDialog = new QFileDialog(this, "Open Checklist Backup File",
-                                 QString::fromStdString(state_.DataDir.string()),
+  CLOpenDialog = new QFileDialog(this, "Open Checklist Backup File", PathQString(state_.DataDir),
                                  "Checklist Files (*.CLB *.clb)");
   CLOpenDialog->setObjectName("CLOpenDialog");
   CLOpenDialog->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -15,6 +15,7 @@
 
 #include "checklists/checklist_services_impl.h"
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 #include "entry/windows/name_form.h"
 #include "platform/window_helpers.h"
 
@@ -117,7 +118,7 @@ void TNatList::PrintBtnClick() {
   std::string error;
   if (!WriteNationListFile(state_.DataDir, view_.lines, error)) {
     ui_.ShowMess("The nation list could not be written to " +
-                 (state_.DataDir / file_names::kNationListFile).string() + ": " + error);
+                 PathText(state_.DataDir / file_names::kNationListFile) + ": " + error);
     return;
   }
   state_.PrintNationList(static_cast<int>(view_.lines.size()),

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "core/text/path_text.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -98,9 +99,8 @@ void TUpdateForm::ShowExceptionsFile() {
   // reader shows it.
   if (state_.OpenDocument) {
     state_.OpenDocument(file, nullptr);
-  } else if (!QDesktopServices::openUrl(
-                 QUrl::fromLocalFile(QString::fromStdString(file.string())))) {
-    ui_.ShowInfo("Could not open " + file.string());
+  } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(PathQString(file)))) {
+    ui_.ShowInfo("Could not open " + PathText(file));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -102,7 +103,7 @@ std::optional<std::vector<std::string>> ReadLinesOrWhy(const std::filesystem::pa
 }
 
 std::string FolderFile(const std::filesystem::path& folder, const char* name) {
-  return (folder / name).string();
+  return PathText(folder / name);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace {
@@ -75,7 +76,7 @@ void RefuseDamagedSlots(AppState& state, UiServices& ui, const std::filesystem::
   }
   if (refused.empty()) return;
   state.CheckSlots = kept;
-  ui.ShowInfo(file.string() + " is damaged; these checklists are left out of the checklist menu:" +
+  ui.ShowInfo(PathText(file) + " is damaged; these checklists are left out of the checklist menu:" +
               refused + "\n\rAdd them again in the Checklists window to use them.");
 }
 

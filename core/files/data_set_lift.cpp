@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -37,7 +38,7 @@ bool Exists(const fs::path& path) {
 
 bool Move(const fs::path& from, const fs::path& to, std::string& error) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  error = "Could not move " + from.string() + " to " + to.string() + ": " + std::strerror(errno);
+  error = "Could not move " + PathText(from) + " to " + PathText(to) + ": " + std::strerror(errno);
   return false;
 }
 
@@ -59,7 +60,7 @@ MarkerPhase ReadMarker(const fs::path& data_dir, LiftSwapPlan& plan, std::string
   std::getline(lines, line);
   if (line == "STAGING") return MarkerPhase::kStaging;
   if (line != "SWAPPING") {
-    error = marker.string() + " does not say what the converter was doing.";
+    error = PathText(marker) + " does not say what the converter was doing.";
     return MarkerPhase::kDamaged;
   }
   plan = {};
@@ -68,7 +69,7 @@ MarkerPhase ReadMarker(const fs::path& data_dir, LiftSwapPlan& plan, std::string
     const std::string word = line.substr(0, line.find(' '));
     const std::string name = line.size() > word.size() ? line.substr(word.size() + 1) : "";
     if (!PlainName(name)) {
-      error = marker.string() + " holds a line that names no file: " + line;
+      error = PathText(marker) + " holds a line that names no file: " + line;
       return MarkerPhase::kDamaged;
     }
     if (word == "KEEP") {
@@ -78,7 +79,7 @@ MarkerPhase ReadMarker(const fs::path& data_dir, LiftSwapPlan& plan, std::string
     } else if (word == "NEW") {
       plan.new_files.push_back(name);
     } else {
-      error = marker.string() + " holds a line it should not: " + line;
+      error = PathText(marker) + " holds a line it should not: " + line;
       return MarkerPhase::kDamaged;
     }
   }
@@ -89,12 +90,12 @@ bool RollLiftBack(const fs::path& data_dir, std::string& error) {
   std::error_code ec;
   fs::remove_all(data_dir / kLiftStagingFolder, ec);
   if (ec) {
-    error = "Could not delete " + (data_dir / kLiftStagingFolder).string() + ": " + ec.message();
+    error = "Could not delete " + PathText(data_dir / kLiftStagingFolder) + ": " + ec.message();
     return false;
   }
   SyncFolderOf(data_dir);
   if (::unlink((data_dir / kLiftMarker).c_str()) != 0 && errno != ENOENT) {
-    error = "Could not delete " + (data_dir / kLiftMarker).string() + ": " + std::strerror(errno);
+    error = "Could not delete " + PathText(data_dir / kLiftMarker) + ": " + std::strerror(errno);
     return false;
   }
   SyncFolderOf(data_dir);
@@ -121,7 +122,7 @@ bool RollLiftForward(const fs::path& data_dir, const LiftSwapPlan& plan, std::st
   std::error_code ec;
   if (!fs::is_directory(keep, ec)) {
     if (!fs::create_directory(keep, ec) && !fs::is_directory(keep)) {
-      error = "Could not make the folder " + keep.string() + ": " + ec.message();
+      error = "Could not make the folder " + PathText(keep) + ": " + ec.message();
       return false;
     }
     SyncFolderOf(data_dir);
@@ -142,7 +143,7 @@ bool RollLiftForward(const fs::path& data_dir, const LiftSwapPlan& plan, std::st
     if (after_step) after_step();
   }
   if (::unlink((data_dir / kLiftMarker).c_str()) != 0 && errno != ENOENT) {
-    error = "Could not delete " + (data_dir / kLiftMarker).string() + ": " + std::strerror(errno);
+    error = "Could not delete " + PathText(data_dir / kLiftMarker) + ": " + std::strerror(errno);
     return false;
   }
   SyncFolderOf(data_dir);
@@ -165,7 +166,7 @@ bool ResolveLiftMarker(const fs::path& data_dir, UiServices& ui, std::string* no
     case MarkerPhase::kStaging:
       resolved = RollLiftBack(data_dir, error);
       if (resolved)
-        said = "The conversion of the data set " + data_dir.string() +
+        said = "The conversion of the data set " + PathText(data_dir) +
                " by lifton was stopped before it changed anything.\n\rThe data set is as it "
                "was before the conversion; the files lifton had begun to build were removed.";
       break;
@@ -175,7 +176,7 @@ bool ResolveLiftMarker(const fs::path& data_dir, UiServices& ui, std::string* no
         said =
             "A data-set conversion that was stopped has been completed.\n\rThe replaced "
             "files are kept in " +
-            (data_dir / plan.keep_folder).string();
+            PathText(data_dir / plan.keep_folder);
       break;
     case MarkerPhase::kDamaged:
       break;

@@ -9,6 +9,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -43,8 +44,8 @@ bool RemoveRecord(const fs::path& data_dir, std::string* error) {
   fs::remove(data_dir / file_names::kImportMarker, code);
   if (code) {
     if (error)
-      *error = "Cannot delete " + (data_dir / file_names::kImportMarker).string() + ": " +
-               code.message();
+      *error =
+          "Cannot delete " + PathText(data_dir / file_names::kImportMarker) + ": " + code.message();
     return false;
   }
   SyncFolder(data_dir);
@@ -161,18 +162,19 @@ void ImportRun::End() {
 }
 
 std::string ImportSourceText(const ImportRecord& record) {
-  const std::string files = JoinedWithAnd(record.sources);
+  std::vector<std::string> named;
+  for (const std::string& source : record.sources) named.push_back(PathText(source));
+  const std::string files = JoinedWithAnd(named);
   if (record.kind == ImportKind::kHandheld)
     return files.empty() ? "the handheld" : "the handheld file " + files;
   if (record.sources.size() == 1) return "the stream file " + files;
   if (!files.empty()) return "the stream files " + files;
   if (!record.recorded_in.empty())
-    return "the Sighting Record Stream recorded in data set " + record.recorded_in;
+    return "the Sighting Record Stream recorded in data set " + PathText(record.recorded_in);
   return "the Sighting Record Stream";
 }
 
-bool ResolveImportMarker(const fs::path& data_dir, std::string& notice,
-                         ImportResolution* outcome) {
+bool ResolveImportMarker(const fs::path& data_dir, std::string& notice, ImportResolution* outcome) {
   if (outcome) *outcome = ImportResolution::kNone;
   const fs::path marker = data_dir / file_names::kImportMarker;
   std::error_code code;
@@ -186,7 +188,7 @@ bool ResolveImportMarker(const fs::path& data_dir, std::string& notice,
   if (!ReadWholeFile(marker, text, &error) || !ParseImportRecord(text, record)) {
     // Written whole or not at all: a record that cannot be read was changed
     // by hand. What it would have said is lost; the records stay.
-    if (error.empty()) error = marker.string() + " is not an import's record.";
+    if (error.empty()) error = PathText(marker) + " is not an import's record.";
     if (!RemoveRecord(data_dir, &error)) {
       notice = error;
       return false;

@@ -12,6 +12,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
@@ -72,7 +73,7 @@ bool RemoveIfPresent(const fs::path& file, std::string* error) {
   std::error_code code;
   fs::remove(file, code);
   if (!code) return true;
-  SetError(error, "Cannot delete " + file.string() + ": " + code.message());
+  SetError(error, "Cannot delete " + PathText(file) + ": " + code.message());
   return false;
 }
 
@@ -80,7 +81,8 @@ bool RenameOver(const fs::path& from, const fs::path& to, std::string* error) {
   std::error_code code;
   fs::rename(from, to, code);
   if (!code) return true;
-  SetError(error, "Cannot rename " + from.string() + " to " + to.string() + ": " + code.message());
+  SetError(error,
+           "Cannot rename " + PathText(from) + " to " + PathText(to) + ": " + code.message());
   return false;
 }
 
@@ -487,7 +489,7 @@ MaintenanceResolution ResolveMaintenanceMarker(const fs::path& data_dir, UiServi
       break;
     case MaintenanceResolution::kFailed:
       if (resolved.unreadable) {
-        ui.ShowInfo("MAINTAIN.RUN of " + data_dir.string() +
+        ui.ShowInfo("MAINTAIN.RUN of " + PathText(data_dir) +
                     " cannot be read, so an interrupted master checklist maintenance cannot be "
                     "put right.\n\r" +
                     resolved.error + "\n\rRestore the data set from a backup.");

@@ -8,6 +8,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -76,7 +77,7 @@ bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>&
     }
     ui.ShowInfo("MASTER.QLO is damaged: record " + std::to_string(i + 1) + " of " +
                 std::to_string(count) + " is blank (" + std::to_string(blank) +
-                " blank records in all).\n\r" + file->string() +
+                " blank records in all).\n\r" + PathText(*file) +
                 "\n\rRestore it from MASTER.BKP or a backup - terminating.");
     return false;
   }
@@ -108,7 +109,7 @@ bool MasterCoversSightings(const AppState& state, UiServices& ui, SightingFile& 
   ui.ShowInfo("MASTER.QLO is damaged: its last species is number " + std::to_string(highest) +
               ", but sightings name species number " + TrimBlanks(key) +
               ", so it was cut short.\n\r" +
-              FileInFolder(state.DataDir, file_names::kMaster).string() +
+              PathText(FileInFolder(state.DataDir, file_names::kMaster)) +
               "\n\rRestore it from MASTER.BKP or a backup - terminating.");
   return false;
 }
@@ -209,7 +210,7 @@ int WriteFamilyTrack(AppState& state, UiServices& ui) {
     std::filesystem::remove(*old, ignored);
 
   // The folder as the program names it: with its trailing separator.
-  std::vector<std::string> lines = {"", "Data Set = " + (state.DataDir / "").string(), ""};
+  std::vector<std::string> lines = {"", "Data Set = " + PathText(state.DataDir / ""), ""};
   int families = 0;
   int world_species = 0;
   TrackList(state.WorldList, lines, families, world_species);

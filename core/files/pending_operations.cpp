@@ -5,6 +5,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -42,7 +43,7 @@ void RegisterPendingOperation(PendingOperation operation) {
 bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui,
                               std::vector<std::string>* notices) {
   if (DataSetBeingLifted(data_dir)) {
-    ui.ShowMess("The data set " + data_dir.string() +
+    ui.ShowMess("The data set " + PathText(data_dir) +
                 " is being converted by lifton.\n\rOpen it again once the conversion has "
                 "finished.");
     return false;

@@ -7,6 +7,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace {
@@ -75,7 +76,7 @@ bool LoadPlaces(AppState& state, UiServices& ui) {
   std::string error;
   if (!found) {
     if (ui.BusyShown()) ui.WaitOff();
-    ui.ShowInfo("Required file " + state.DataDir.string() + "/ PLACES.QLO missing - terminating.");
+    ui.ShowInfo("Required file " + PathText(state.DataDir) + "/ PLACES.QLO missing - terminating.");
     return false;
   }
   // A file that is there but cannot be read is reported as such: telling the

@@ -6,6 +6,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -40,7 +41,7 @@ bool LoadRangeNations(AppState& state, UiServices& ui) {
     ui.ShowInfo("WMARRAY.QLO holds " + std::to_string(lines.size()) +
                 " lines where its 320 nation codes belong, so the codes cannot be matched to "
                 "their nations.\n\r" +
-                file->string() + "\n\rRestore the file from the installation - terminating.");
+                PathText(*file) + "\n\rRestore the file from the installation - terminating.");
     return false;
   }
   for (int n = 1; n <= kRangeNationCodes; ++n) {

@@ -14,6 +14,7 @@
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -81,7 +82,7 @@ bool RenameReported(const fs::path& from, const fs::path& to, std::string* error
   std::error_code code;
   fs::rename(from, to, code);
   if (!code) return true;
-  SetError(error, "Cannot move " + from.string() + " to " + to.string() + ": " + code.message());
+  SetError(error, "Cannot move " + PathText(from) + " to " + PathText(to) + ": " + code.message());
   return false;
 }
 
@@ -164,7 +165,7 @@ bool MoveRestoredFiles(const fs::path& data_dir, const fs::path& staging,
     const fs::path made = data_dir / folder;
     if (fs::is_directory(fs::symlink_status(made, code))) continue;
     if (!fs::create_directory(made, code) || code) {
-      SetError(error, "Cannot make the folder " + made.string() + ": " +
+      SetError(error, "Cannot make the folder " + PathText(made) + ": " +
                           (code ? code.message() : std::string("something else stands there")));
       return false;
     }
@@ -181,7 +182,7 @@ bool MoveRestoredFiles(const fs::path& data_dir, const fs::path& staging,
     const MoveCheck said = check(i);
     if (said == MoveCheck::kStop) return false;
     if (said == MoveCheck::kFail) {
-      SetError(error, "Cannot move " + staged.string() + " to " + final.string() + ": " +
+      SetError(error, "Cannot move " + PathText(staged) + " to " + PathText(final) + ": " +
                           std::make_error_code(std::errc::io_error).message());
       return false;
     }
@@ -213,7 +214,7 @@ bool PutRestoredFilesBack(const fs::path& data_dir, const fs::path& staging,
       std::error_code code;
       fs::remove(final, code);
       if (code) {
-        SetError(error, "Cannot delete " + final.string() + ": " + code.message());
+        SetError(error, "Cannot delete " + PathText(final) + ": " + code.message());
         return false;
       }
     }
@@ -238,14 +239,14 @@ bool RemoveRestoreStaging(const fs::path& staging, std::string* error) {
       std::error_code removing;
       fs::remove_all(it->path(), removing);
       if (removing) {
-        SetError(error, "Cannot delete " + it->path().string() + ": " + removing.message());
+        SetError(error, "Cannot delete " + PathText(it->path()) + ": " + removing.message());
         return false;
       }
     }
   }
   fs::remove_all(staging, code);
   if (code) {
-    SetError(error, "Cannot delete " + staging.string() + ": " + code.message());
+    SetError(error, "Cannot delete " + PathText(staging) + ": " + code.message());
     return false;
   }
   SyncFolder(staging.parent_path());
@@ -255,8 +256,8 @@ bool RemoveRestoreStaging(const fs::path& staging, std::string* error) {
 namespace {
 
 std::string FromWhere(const fs::path& data_dir, const std::string& archive) {
-  return "The restore of " + data_dir.string() + " from " +
-         (archive.empty() ? std::string("a backup file") : "the backup file " + archive);
+  return "The restore of " + PathText(data_dir) + " from " +
+         (archive.empty() ? std::string("a backup file") : "the backup file " + PathText(archive));
 }
 
 }  // namespace

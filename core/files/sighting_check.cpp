@@ -99,7 +99,8 @@ class RecordReader {
 
 }  // namespace
 
-SightingCheckResult CheckSightingFileWhole(SightingFile& sightings) {
+SightingCheckResult CheckSightingFileWhole(
+    SightingFile& sightings, const std::function<void(int64_t done, int64_t total)>& progress) {
   SightingCheckResult result;
   const std::string data = sightings.SightFileName() + file_names::kDataExtension;
   const std::string index = sightings.SightFileName() + file_names::kIndexExtension;
@@ -111,10 +112,20 @@ SightingCheckResult CheckSightingFileWhole(SightingFile& sightings) {
   }
   KeyColumns columns(static_cast<size_t>(slots) + 1);
   int64_t live = 0;
+  // Told about 256 times: often enough for a meter, rarely enough to cost
+  // nothing beside the reads.
+  const int64_t total = static_cast<int64_t>(slots) + 3 * std::max<int64_t>(engine::UsedRecs(f), 0);
+  const int64_t between_tellings = std::max<int64_t>(total / 256, 1);
+  int64_t done = 0;
+  auto step = [&] {
+    if (progress && ++done % between_tellings == 0) progress(done, total);
+  };
+  if (progress) progress(0, total);
   // Straight from the file in large blocks: the engine holds nothing of it
   // that the file does not, just after the open.
   RecordReader reader(data);
   for (int32_t ref = 1; ref <= slots; ++ref) {
+    step();
     const uint8_t* bytes = reader.Next();
     if (bytes == nullptr) {
       result.fault = "Record " + std::to_string(ref) + " of " + data + " cannot be read.";
@@ -156,6 +167,7 @@ SightingCheckResult CheckSightingFileWhole(SightingFile& sightings) {
         return result;
       }
       ++entries;
+      step();
       const auto at = static_cast<size_t>(ref);
       if (ref < 1 || ref > slots || !columns.Live(at)) {
         result.fault = what + " holds an entry for record " + std::to_string(ref) +
@@ -196,6 +208,7 @@ SightingCheckResult CheckSightingFileWhole(SightingFile& sightings) {
     }
   }
   result.sound = true;
+  if (progress) progress(total, total);
   return result;
 }
 

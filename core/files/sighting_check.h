@@ -7,6 +7,8 @@
 // index's root (pages cut off, zeroed or garbled, wrong child links, keys out
 // of order) or a header a killed program never wrote back would otherwise
 // open as if nothing happened, in a file closed properly too.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/files/sighting_file.h"
@@ -23,7 +25,10 @@ struct SightingCheckResult {
   bool header_wrong = false;
 };
 
-// The file must be open (OpenSF); it stays open and unchanged.
-SightingCheckResult CheckSightingFileWhole(SightingFile& sightings);
+// The file must be open (OpenSF); it stays open and unchanged. `progress`
+// is told, now and then, how many of the check's steps are done: one a
+// record slot, then one an entry of each index.
+SightingCheckResult CheckSightingFileWhole(
+    SightingFile& sightings, const std::function<void(int64_t done, int64_t total)>& progress = {});
 
 }  // namespace quillo

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 
@@ -51,10 +52,10 @@ std::string SightingRecordReadFault(const SightingFile& sightings, int32_t ref, 
          file_names::kDataExtension + " cannot be read (error " + std::to_string(error) + ").";
 }
 
-std::string DiskFullText(const std::string& headline, const std::string& folder,
+std::string DiskFullText(const std::string& headline, const std::filesystem::path& folder,
                          const std::string& again) {
-  return headline + "\n\rFree some space on the disk that holds " + folder + ", then " + again +
-         ".";
+  return headline + "\n\rFree some space on the disk that holds " + PathText(folder) + ", then " +
+         again + ".";
 }
 
 SightingFile::SightingFile(UiServices& ui, std::string name) : ui_(ui), name_(std::move(name)) {}

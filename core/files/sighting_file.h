@@ -4,6 +4,7 @@
 // opened for one operation and closed at its end; bulk work (imports, the
 // program-folder builder) adds many records in one open instead.
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -148,7 +149,7 @@ std::string SightingRecordReadFault(const SightingFile& sightings, int32_t ref, 
 // The one message of a write refused because the disk that holds `folder` is
 // full: `headline` says what was not stored, `again` what to do once there
 // is room ("add it again").
-std::string DiskFullText(const std::string& headline, const std::string& folder,
+std::string DiskFullText(const std::string& headline, const std::filesystem::path& folder,
                          const std::string& again);
 // Where the user is sent after such a fault.
 inline constexpr char kRebuildIndexesAdvice[] =

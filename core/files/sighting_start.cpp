@@ -20,7 +20,10 @@
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/ui_services.h"
+#include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
 
 namespace quillo {
@@ -57,15 +60,15 @@ std::string NotAFileText(const std::string& file) {
   const fs::file_status entry = fs::symlink_status(file, code);
   if (code || entry.type() == fs::file_type::not_found) return {};
   const fs::file_status target = fs::status(file, code);
-  if (code) return file + " cannot be opened (" + code.message() + ")";
+  if (code) return PathText(file) + " cannot be opened (" + code.message() + ")";
   switch (target.type()) {
     case fs::file_type::regular:
     case fs::file_type::not_found:
       return {};
     case fs::file_type::directory:
-      return file + " is a folder, not a file";
+      return PathText(file) + " is a folder, not a file";
     default:
-      return file + " is not a regular file";
+      return PathText(file) + " is not a regular file";
   }
 }
 // The progress hook of every pass: drives the meter and keeps the last
@@ -77,15 +80,18 @@ std::string NotAFileText(const std::string& file) {
 // record for its keys (told by the key builder, called for each index of
 // each record), then each index is written with the records walked again
 // (told by the engine's hook, by index). A full rebuild copies every record
-// first (the hook, index 0). Each phase counts as one walk of the records.
+// first (the hook, index 0). Each phase counts as one walk of the records,
+// and the busy window names each as it comes.
 class RebuildProgress {
  public:
   RebuildProgress(UiServices& ui, int64_t records, bool copies_first)
       : ui_(ui), records_(std::max<int64_t>(records, 1)), sort_phase_(copies_first ? 1 : 0) {
     ui_.WaitMeterTotal = records_ * (sort_phase_ + 1 + kSightingKeys);
+    NamePhase(0);
     engine::IsamProgressHook = [this](uint16_t key_nr, int32_t records_read, int32_t,
                                       std::span<uint8_t> rec, uint16_t len) {
       const int64_t phase = key_nr == 0 ? 0 : sort_phase_ + key_nr;
+      NamePhase(phase);
       ui_.SetWaitMeter(phase * records_ + std::min<int64_t>(records_read, records_));
       LastRebuildCount = records_read;
       if (len >= kSightingRecSize && rec.size() >= kSightingRecSize) {
@@ -101,6 +107,7 @@ class RebuildProgress {
   engine::IsamBuildKey KeyBuilder() {
     return [this](std::span<uint8_t> rec, int16_t key_nr, engine::IsamKeyStr& key) {
       if (key_nr == 1) {
+        if (keys_read_ == 0) NamePhase(sort_phase_);
         ++keys_read_;
         ui_.SetWaitMeter(sort_phase_ * records_ + std::min(keys_read_, records_));
       }
@@ -116,6 +123,24 @@ class RebuildProgress {
 
  private:
   static constexpr int64_t kSightingKeys = 3;
+
+  // The phases in order: the copy (a full rebuild only), the read for the
+  // keys, then one an index.
+  void NamePhase(int64_t phase) {
+    if (phase == named_phase_) return;
+    named_phase_ = phase;
+    static constexpr const char* kIndexes[] = {wait_stages::kRebuildSpeciesIndex,
+                                               wait_stages::kRebuildPlaceIndex,
+                                               wait_stages::kRebuildDateIndex};
+    if (phase < sort_phase_) {
+      ui_.WaitStage(wait_stages::kRebuildCopyRecords);
+    } else if (phase == sort_phase_) {
+      ui_.WaitStage(wait_stages::kRebuildReadKeys);
+    } else if (phase - sort_phase_ <= kSightingKeys) {
+      ui_.WaitStage(kIndexes[phase - sort_phase_ - 1]);
+    }
+  }
+  int64_t named_phase_ = -1;
   UiServices& ui_;
   int64_t records_;
   int64_t sort_phase_;
@@ -168,7 +193,6 @@ void ReportLastRecord(UiServices& ui, const RebuildProgress& progress) {
 
 bool IndexPass(UiServices& ui, SightingFile& sightings, const std::string& prefix,
                bool last_record_line, int* failed_with = nullptr) {
-  ui.WaitStage(wait_stages::kRebuildIndexes);
   RebuildProgress progress(ui, sightings.CountSightingRecords(), false);
   ui.ShowWaitMeter(true);
   sightings.EngineCalls().Reindex(sightings.SightFileName(), 3, SightKeyDescr(),
@@ -192,7 +216,8 @@ bool UseExactName(UiServices& ui, const fs::path& folder, const std::string& nam
   std::error_code code;
   fs::rename(*found, folder / name, code);
   if (!code) return true;
-  ui.ShowInfo("Could not rename " + found->string() + " to " + name + ": " + code.message());
+  ui.ShowInfo("Could not rename " + PathText(*found) + " to " + PathText(name) + ": " +
+              code.message());
   return false;
 }
 
@@ -369,7 +394,7 @@ bool CanRebuildData(AppState& state, UiServices& ui, const SightingFile& sightin
   if (SightingDataRebuildable(DataFileName(sightings), why)) return true;
   ui.ShowInfo("The sighting file cannot be rebuilt: " + why +
               "\n\rNothing was changed. Copy SIGHTING.DAT and SIGHTING.IX from a backup into " +
-              state.DataDir.string() + ".");
+              PathText(state.DataDir) + ".");
   return false;
 }
 
@@ -404,7 +429,14 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
       fault = OpenFailureText(sightings, error, data_at_fault);
     } else {
       ui.WaitOn();
-      const SightingCheckResult checked = CheckSightingFileWhole(sightings);
+      ui.WaitStage(wait_stages::kCheckSightings);
+      std::optional<WaitMeterPass> pass;
+      const SightingCheckResult checked =
+          CheckSightingFileWhole(sightings, [&ui, &pass](int64_t done, int64_t total) {
+            if (!pass) pass.emplace(ui, total);
+            pass->Step(done);
+          });
+      pass.reset();
       ui.WaitOff();
       if (!sightings.CloseSF()) {
         ui.ShowInfo("Unable to Close sighting file - DataInit");
@@ -424,7 +456,7 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
       ui.ShowInfo(
           "The sighting file could not be repaired.\n\rCopy SIGHTING.DAT and SIGHTING.IX "
           "from a backup into " +
-          state.DataDir.string() + ".");
+          PathText(state.DataDir) + ".");
       return DataInitResult::kFailed;
     }
     if (!fault.empty() && (!agreed || done != kNothing)) ui.ShowInfo(fault);
@@ -478,8 +510,8 @@ std::string ClearPlacesQuestion(const AppState& state) {
   if (count[1] + count[2] + count[3] == 0)
     return text + "The places table holds no sites, cities or counties.";
   text += "The places table holds " + CountedText(count[1], "site", "sites") + ", " +
-          CountedText(count[2], "city", "cities") + " and " + CountedText(count[3], "county", "counties") +
-          ", such as " + JoinedWithAnd(examples);
+          CountedText(count[2], "city", "cities") + " and " +
+          CountedText(count[3], "county", "counties") + ", such as " + JoinedWithAnd(examples);
   return text +
          ".\n\rIn a data set just added they are the places of the data set it was copied "
          "from, not yet your own.\n\rYes clears them and the checklist slots; No keeps them. "
@@ -569,6 +601,8 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     // set's is a copy of another's) belong to none.
     ClearSeenMarks(state);
     if (hooks.MarksCleared) hooks.MarksCleared();
+    // The questions of a new data set's first opening.
+    GuideWorkScope work(ui, "new-data-set");
     if (state.SwitchingDataSet) {
       ui.ShowMess(
           "If this is a new data set, you need to\r\ncreate a new Sighting File at the next "
@@ -624,7 +658,6 @@ bool BuildNewIndexes(AppState&, UiServices& ui, SightingFile& sightings) {
 }
 
 bool RunFullRebuild(AppState&, UiServices& ui, SightingFile& sightings) {
-  ui.WaitStage(wait_stages::kRebuildIndexes);
   RebuildProgress progress(ui, sightings.CountSightingRecords(), true);
   ui.ShowWaitMeter(true);
   sightings.EngineCalls().Rebuild(sightings.SightFileName(), 3, SightKeyDescr(),
@@ -659,6 +692,8 @@ bool RebuildSightingFile(AppState& state, UiServices& ui, SightingFile& sighting
   if (succeeded) *succeeded = true;
   ui.ShowInfo("Quillo MUST now terminate.");
   state.Options.ProperExit = true;
+  // A proper end: the next start goes by the preference.
+  state.Options.DataSetOnImproperExit.clear();
   SaveOptions(state, ui);
   return true;
 }
@@ -774,12 +809,12 @@ DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFil
   ui.ShowMess(std::to_string(result.checked) + " records checked");
   ui.ShowMess(std::to_string(result.pairs) + " duplicate record pairs found");
   if (result.pairs == 0) return result;
-  ui.ShowMess("Duplicates are listed in " + report.string());
+  ui.ShowMess("Duplicates are listed in " + PathText(report));
   if (ui.Confirm("Do you wish to view the duplicates now?")) {
     const std::string why =
         hooks.ViewTextFile ? hooks.ViewTextFile(report.string()) : "no text viewer is set up";
     if (why.empty()) return result;
-    ui.ShowMess("The text viewer failed to open " + report.string() + ": " + why);
+    ui.ShowMess("The text viewer failed to open " + PathText(report) + ": " + why);
   }
   if (ui.Confirm("Do you want to print the duplicates now?")) {
     if (hooks.PrintTextFile) {
@@ -788,7 +823,7 @@ DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFil
     }
     ui.ShowMess("Printing is not available yet.");
   }
-  ui.ShowMess("Load " + report.string() + " into a text editor");
+  ui.ShowMess("Load " + PathText(report) + " into a text editor");
   return result;
 }
 

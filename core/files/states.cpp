@@ -7,6 +7,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/place_helpers.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -39,7 +40,7 @@ bool LoadStateNames(AppState& state, UiServices& ui) {
     ui.ShowInfo("STATES.QLO holds " + std::to_string(lines.size()) +
                 " lines where its 64 state and province names belong, so the names cannot be "
                 "matched to their states.\n\r" +
-                file->string() + "\n\rRestore the file from the installation - terminating.");
+                PathText(*file) + "\n\rRestore the file from the installation - terminating.");
     return false;
   }
   for (int k = 1; k <= kStateCount; ++k) {

@@ -2,10 +2,9 @@
 
 #include <unistd.h>
 
-#include <QString>
 #include <system_error>
 
-#include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 
@@ -13,11 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Messages hold Windows-1252 text; file names here are UTF-8.
 std::string Shown(const fs::path& folder) {
   std::string text = folder.string();
   if (text.size() > 1 && text.back() == '/') text.pop_back();
-  return ToCp1252(QString::fromStdString(text));
+  return PathText(text);
 }
 
 bool SameFolder(const fs::path& a, const fs::path& b) {

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -26,7 +27,7 @@ std::string UnreachableReason(const std::filesystem::path& path) {
   std::error_code error;
   (void)std::filesystem::status(path, error);
   if (!error || error == std::errc::no_such_file_or_directory) return std::string();
-  return "Cannot read " + path.string() + ": " + error.message();
+  return "Cannot read " + PathText(path) + ": " + error.message();
 }
 
 std::filesystem::path FileInFolder(const std::filesystem::path& folder, const std::string& name) {

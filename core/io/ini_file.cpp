@@ -5,6 +5,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo {
@@ -81,7 +82,7 @@ bool IniFile::Load(const std::filesystem::path& file, std::string* error) {
     // Missing is an empty file; there but out of reach (a link loop, a
     // folder that may not be searched) is an error, so nothing is saved over it.
     if (!code || code == std::errc::no_such_file_or_directory) return true;
-    if (error) *error = "Cannot read " + file.string() + ": " + code.message();
+    if (error) *error = "Cannot read " + PathText(file) + ": " + code.message();
     return false;
   }
   std::string contents;

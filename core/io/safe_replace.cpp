@@ -10,13 +10,14 @@
 #include <system_error>
 
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace {
 
 void SetError(std::string* error, const std::string& what, const std::filesystem::path& file,
               int code) {
-  if (error) *error = what + " " + file.string() + ": " + std::strerror(code);
+  if (error) *error = what + " " + PathText(file) + ": " + std::strerror(code);
 }
 
 bool WriteAll(const ReplaceFileCalls& calls, int fd, std::string_view data) {
@@ -123,7 +124,7 @@ ReplaceResult ReplaceFile(const std::filesystem::path& target,
     std::error_code code;
     const auto status = std::filesystem::symlink_status(temp, code);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-      result.error = "Cannot create " + target.string() + ": " + temp.string() +
+      result.error = "Cannot create " + PathText(target) + ": " + PathText(temp) +
                      " is in the way (" + std::strerror(cause) + ")";
     return result;
   }
@@ -140,7 +141,7 @@ ReplaceResult ReplaceFile(const std::filesystem::path& target,
     if (failure != 0) return Failed(result, ReplaceStep::kWrite, "Cannot write", target, failure);
     if (!wanted) {
       result.failed_step = ReplaceStep::kAbandoned;
-      result.error = "Saving " + target.string() + " was abandoned";
+      result.error = "Saving " + PathText(target) + " was abandoned";
       return result;
     }
     return Failed(result, ReplaceStep::kClose, "Cannot close", target, close_failure);
@@ -204,7 +205,7 @@ int OpenRegularFile(const std::filesystem::path& file, int flags, const char* ve
                     std::string* error) {
   auto refuse = [&](mode_t mode) {
     if (error) {
-      *error = std::string("Cannot ") + verb + " " + file.string() +
+      *error = std::string("Cannot ") + verb + " " + PathText(file) +
                (S_ISDIR(mode) ? ": it is a folder, not a file" : ": it is not a regular file");
     }
     return -1;

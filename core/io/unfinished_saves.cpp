@@ -5,6 +5,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 

@@ -9,6 +9,7 @@
 #include "core/io/file_names.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_lists.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 namespace {
@@ -37,13 +38,13 @@ bool ShowKampucheaNotice(AppState& state, UiServices& ui, NationPicker& picker) 
   if (picker.OpenNotice(path.string())) {
     ui.ShowInfo(std::string("An important document - Kampuchea.txt -") + kLineBreak +
                 "was opened in a window of its own." + kLineBreak + "If you don't see it, it is " +
-                path.string());
+                PathText(path));
     return false;
   }
   std::error_code ignored;
   std::string why = std::filesystem::exists(path, ignored)
                         ? "no program on this system would show it"
-                        : "it is not in the program folder " + state.ProgDir.string();
+                        : "it is not in the program folder " + PathText(state.ProgDir);
   ui.ShowInfo(std::string("An important document - Kampuchea.txt - could not be opened:") +
               kLineBreak + why + "." + kLineBreak +
               "The nation place \"Kampuchea\" is not in the nation table, which names it "

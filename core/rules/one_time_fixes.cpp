@@ -13,6 +13,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/taxon_lists.h"
 #include "core/rules/zlist.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 
@@ -51,7 +52,7 @@ bool WriteMarker(const fs::path& folder, const std::string& name,
                  const std::vector<std::string>& lines, UiServices& ui) {
   std::string error;
   if (SaveTextLines(folder, name, lines, &error)) return true;
-  ui.ShowInfo("Could not write " + (folder / name).string() + ": " + error);
+  ui.ShowInfo("Could not write " + PathText(folder / name) + ": " + error);
   return false;
 }
 
@@ -117,14 +118,14 @@ void ShowRegionsNotice(AppState& state, UiServices& ui,
   const std::string why =
       open_document ? open_document(document.string()) : "no document viewer is set up";
   if (!why.empty()) {
-    ui.ShowInfo("The document viewer failed to open " + document.string() + ": " + why);
+    ui.ShowInfo("The document viewer failed to open " + PathText(document) + ": " + why);
   }
   ui.ShowInfo(
       "An important document - REGIONS.WRI -\n\rwas loaded in a document viewer\n\rIf you didn't "
       "see it, it's on your task bar -- click it.");
   std::error_code code;
   if (!fs::remove(*marker, code)) {
-    ui.ShowInfo("Could not delete " + marker->string() + ": " + code.message());
+    ui.ShowInfo("Could not delete " + PathText(*marker) + ": " + code.message());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/rules/place_levels.h"
 #include "core/rules/regions.h"
 #include "core/rules/zlist.h"
+#include "core/ui/ui_services.h"
 
 namespace quillo {
 
@@ -67,6 +68,7 @@ void CheckPlaceLinkage(const AppState& state, UiServices& ui) {
     if (place.Empty() || place.name != "Nunavut") continue;
     if (++nunavut > 1) ui.ShowInfo("You have \"Nunavut\" twice in your Places tables");
   }
+  GuideWorkScope work(ui, "nunavut");
   if (nunavut == 0)
     ui.ShowInfo(
         "Please add the state (province) Nunavut\n\r    . . . spelled exactly like that . . "

@@ -81,7 +81,8 @@ SpeciesNode* Advance(SpeciesNode*& cursor, int species) {
 
 }  // namespace
 
-bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
+bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings,
+                std::string* empty_notice) {
   UseWorldIndex(state);
   // Kept to be put back should the walk fail.
   std::vector<uint8_t> before;
@@ -111,7 +112,14 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings) {
   std::string key;
   int64_t entries = 0;
   engine::NextKey(file, kSpeciesKey, ref, key);
-  if (!IsamOK && EndOfIndex()) ui.ShowInfo("Sighting File empty - Setting Checklist Markers ");
+  if (!IsamOK && EndOfIndex()) {
+    const char* empty = "Sighting File empty - Setting Checklist Markers ";
+    if (empty_notice) {
+      *empty_notice = empty;
+    } else {
+      ui.ShowInfo(empty);
+    }
+  }
   while (IsamOK) {
     ++entries;
     const int species = SpeciesOfKey(key);

@@ -2,6 +2,8 @@
 // The seen marks of the master checklist are not stored with the sightings:
 // they are recomputed from the sighting file's species index, which runs in
 // the same ascending order as the World list, in one pass.
+#include <string>
+
 #include "core/app_state.h"
 #include "core/files/sighting_file.h"
 #include "core/ui/ui_services.h"
@@ -10,8 +12,11 @@ namespace quillo {
 
 // The "*" seen mark of every species. A sighting whose species the World
 // list lacks is reported and skipped. False when the sighting file could not
-// be opened or closed (the program then ends).
-bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings);
+// be opened or closed (the program then ends). With `empty_notice`, the
+// notice of a sighting file without records goes there, for a message that
+// says more, instead of into a box of its own.
+bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings,
+                std::string* empty_notice = nullptr);
 
 // The seen-in-checklist bit of checklist slot `k` (1..15), or of every
 // defined slot (16 and above), and the seen-in-ABA-area byte of every species.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/text/cp1252.h"
+
 namespace quillo {
 namespace {
 bool IsBlank(char ch) {
@@ -44,6 +46,17 @@ std::string StripLineBreaks(const std::string& text) {
   for (char ch : text)
     if (ch != '\r' && ch != '\n') result.push_back(ch);
   return result;
+}
+
+bool IsControlByte(unsigned char byte) {
+  const char32_t code = Cp1252ToUnicode(byte);
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+std::string OneLineText(std::string text) {
+  for (char& ch : text)
+    if (IsControlByte(static_cast<unsigned char>(ch))) ch = ' ';
+  return text;
 }
 
 std::string RightAligned(long value, int width) {

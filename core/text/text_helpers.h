@@ -14,6 +14,14 @@ std::string AsciiLower(std::string text);
 bool IsAsciiLetter(char ch);
 // Removes every CR and LF wherever it stands.
 std::string StripLineBreaks(const std::string& text);
+// Whether a Windows-1252 byte is a control character: C0 (tab and line
+// breaks among them), DEL, or one of the codes that stand for C1 controls.
+bool IsControlByte(unsigned char byte);
+// A stored text as it goes out on one line of a file or a window: every
+// control character made a blank, the length kept. Records of older data
+// sets and record streams may hold tabs, line breaks and escape codes that
+// would split a record's line, move its columns or reach a terminal.
+std::string OneLineText(std::string text);
 // A number in decimal, padded on the left with blanks to `width` characters
 // (wider numbers are not cut), as keys and messages write numbers.
 std::string RightAligned(long value, int width);

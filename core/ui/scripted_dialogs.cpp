@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "core/text/path_text.h"
+
 namespace quillo {
 
 namespace fs = std::filesystem;
@@ -11,7 +13,7 @@ bool ReadDialogScript(const fs::path& file, const std::string& program, DialogSc
                       std::string& error) {
   std::ifstream in(file);
   if (!in) {
-    error = "The " + program + "'s script " + file.string() + " cannot be read.";
+    error = "The " + program + "'s script " + PathText(file) + " cannot be read.";
     return false;
   }
   dialogs = {};
@@ -38,7 +40,7 @@ bool ReadDialogScript(const fs::path& file, const std::string& program, DialogSc
       known = own && own(word, rest);
     }
     if (!known) {
-      error = file.string() + ", line " + std::to_string(number) + ": \"" + line +
+      error = PathText(file) + ", line " + std::to_string(number) + ": \"" + line +
               "\" is not an instruction of the " + program + "'s script.";
       return false;
     }
@@ -48,7 +50,7 @@ bool ReadDialogScript(const fs::path& file, const std::string& program, DialogSc
 
 void ScriptedDialogs::Log(const std::string& kind, const std::string& text) {
   if (script_.log.empty()) return;
-  std::string line = text;
+  std::string line = MessageUtf8(text);
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
   std::ofstream out(script_.log, std::ios::app);

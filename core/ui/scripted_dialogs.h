@@ -9,7 +9,7 @@
 //                    with it; without: the next other question's answer, in
 //                    order; questions left over are answered No
 //   log <path>       every message and question, then the program's result,
-//                    are appended to this file, one line each
+//                    are appended to this file, one line each, in UTF-8
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -39,13 +39,19 @@ bool ReadDialogScript(
 class ScriptedDialogs : public UiServices {
  public:
   explicit ScriptedDialogs(DialogScript& script) : script_(script) {}
-  // One line "<kind> <text>" in the log, the text's line breaks as blanks.
+  // One line "<kind> <text>" in the log, the text's line breaks as blanks
+  // and its letters in UTF-8.
   void Log(const std::string& kind, const std::string& text);
 
  protected:
   void PresentMessage(const std::string& text) override { Log("mess", text); }
   void PresentInfo(const std::string& text) override { Log("info", text); }
   bool PresentConfirm(const std::string& text, bool) override;
+  // Logged; answered with the last button, which starts nothing.
+  int PresentAction(const std::string& text, const std::vector<std::string>& buttons) override {
+    Log("action", text);
+    return static_cast<int>(buttons.size()) - 1;
+  }
   void PresentAttention(const std::string& text) override { Log("attention", text); }
   int PresentChoice(ChoiceSetup& setup) override;
   bool PresentRetry(const std::string& text) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/path_text.h"
 #include "core/ui/wait_work.h"
 
 namespace quillo {
@@ -25,6 +26,16 @@ class UiServices::BusyPause {
   UiServices& ui_;
   bool was_busy_;
 };
+
+GuideWorkScope::GuideWorkScope(UiServices& ui, std::string anchor) : ui_(ui) {
+  ui_.guide_work_.push_back(std::move(anchor));
+  ui_.PresentGuideWork(ui_.guide_work_.back(), true);
+}
+
+GuideWorkScope::~GuideWorkScope() {
+  ui_.guide_work_.pop_back();
+  ui_.PresentGuideWork(ui_.GuideWork(), false);
+}
 
 ChoiceSetup MakeChoiceSetup(const std::string& title, const std::string& item1,
                             const std::string& item2, const std::string& item3,
@@ -60,7 +71,7 @@ int WaitMeterPercent(int64_t count, int64_t total) {
   return static_cast<int>(count * 100 / total + 1);
 }
 
-std::string IOErrorText(const std::string& file, const std::string& operation, int code) {
+std::string IOErrorText(const std::filesystem::path& file, const std::string& operation, int code) {
   std::string description;
   switch (code) {
     case 100:
@@ -101,7 +112,8 @@ std::string IOErrorText(const std::string& file, const std::string& operation, i
     default:
       description = std::to_string(code) + " Undefined I/O Error returned.";
   }
-  return "I/O Error: " + std::to_string(code) + " on " + file + " " + operation + " " + description;
+  return "I/O Error: " + std::to_string(code) + " on " + PathText(file) + " " + operation + " " +
+         description;
 }
 
 // Before the windows exist a message is still shown (as an information box)
@@ -132,6 +144,13 @@ YesNoCancel UiServices::ConfirmOrCancel(const std::string& text) {
   return PresentConfirmCancel(text);
 }
 
+int UiServices::AskAction(const std::string& text, const std::vector<std::string>& buttons) {
+  BusyPause pause(*this);
+  const int last = static_cast<int>(buttons.size()) - 1;
+  const int pressed = PresentAction(text, buttons);
+  return pressed < 0 || pressed > last ? last : pressed;
+}
+
 void UiServices::ShowAttention(const std::string& text) {
   PresentAttention(text);
 }
@@ -154,7 +173,8 @@ bool UiServices::AskRetry(const std::string& text) {
   return PresentRetry(text);
 }
 
-void UiServices::IOErrorReport(const std::string& file, const std::string& operation, int code) {
+void UiServices::IOErrorReport(const std::filesystem::path& file, const std::string& operation,
+                               int code) {
   ShowInfo(IOErrorText(file, operation, code));
 }
 

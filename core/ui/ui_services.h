@@ -5,12 +5,14 @@
 // message shows, the one-shot No default, the choice window's memory) live
 // here; a window layer or a test script supplies the Present* primitives.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quillo {
 
 class WaitWork;
+class GuideWorkScope;
 
 // What the choice window shows for one call of ShowChoice.
 struct ChoiceSetup {
@@ -36,7 +38,7 @@ ChoiceSetup MakeChoiceSetup(const std::string& title, const std::string& item1,
 int WaitMeterPercent(int64_t count, int64_t total);
 
 // "I/O Error: <code> on <file> <operation> <description>".
-std::string IOErrorText(const std::string& file, const std::string& operation, int code);
+std::string IOErrorText(const std::filesystem::path& file, const std::string& operation, int code);
 
 // The answer to a Yes/No question that may also be left with Cancel.
 enum class YesNoCancel { kNo, kYes, kCancel };
@@ -63,6 +65,11 @@ class UiServices {
   // A Yes/No question before work that the user may still decline
   // altogether: Cancel (and Esc) answer kCancel, neither Yes nor No.
   YesNoCancel ConfirmOrCancel(const std::string& text);
+  // A question before work that a stray key must not start, its answers
+  // buttons named for what each does (two or three). The last one starts
+  // nothing ("Cancel"): it has the focus, Enter and Esc press it. The index
+  // of the button pressed, from 0.
+  int AskAction(const std::string& text, const std::vector<std::string>& buttons);
   void ShowAttention(const std::string& text);
   // 1..3, the position of the chosen item among those shown; 0 when cancelled. The check boxes'
   // states are read afterwards with ChoiceCheck1/ChoiceCheck2.
@@ -73,7 +80,7 @@ class UiServices {
   // A failed step that may succeed when tried again: true to retry, false to
   // cancel. Takes the busy window down like ShowMess.
   bool AskRetry(const std::string& text);
-  void IOErrorReport(const std::string& file, const std::string& operation, int code);
+  void IOErrorReport(const std::filesystem::path& file, const std::string& operation, int code);
 
   void WaitOn();
   void WaitOff();
@@ -99,6 +106,12 @@ class UiServices {
   // no stage is named. The name goes when the busy window is taken down.
   void WaitStage(const std::string& name);
 
+  // The chapter of the user guide about the work under way (its anchor, such
+  // as "backup"): the messages and questions shown meanwhile belong to it,
+  // and F1 in one opens that chapter. Set for the life of a GuideWorkScope,
+  // the innermost counting; empty while none is.
+  std::string GuideWork() const { return guide_work_.empty() ? std::string() : guide_work_.back(); }
+
  protected:
   virtual void PresentMessage(const std::string& text) = 0;
   virtual void PresentInfo(const std::string& text) = 0;
@@ -106,6 +119,11 @@ class UiServices {
   // Yes is the default. A layer without a Cancel button answers Yes or No.
   virtual YesNoCancel PresentConfirmCancel(const std::string& text) {
     return PresentConfirm(text, false) ? YesNoCancel::kYes : YesNoCancel::kNo;
+  }
+  // The index of the button pressed. A layer without this window answers
+  // with the last button, which starts nothing.
+  virtual int PresentAction(const std::string& /*text*/, const std::vector<std::string>& buttons) {
+    return static_cast<int>(buttons.size()) - 1;
   }
   virtual void PresentAttention(const std::string& text) = 0;
   // Returns the 0-based item chosen, or -1 when cancelled; updates the check
@@ -120,11 +138,14 @@ class UiServices {
   virtual void PresentStage(const std::string& /*name*/) {}
   // Takes pending input for the busy window; true once its Cancel was pressed.
   virtual bool PollCancel() { return false; }
+  // Work of a chapter of the guide begins (`anchor`) or the innermost ends.
+  virtual void PresentGuideWork(const std::string& /*anchor*/, bool /*begins*/) {}
 
  private:
   // Takes the busy window down for the life of a modal message.
   class BusyPause;
   friend class WaitWork;
+  friend class GuideWorkScope;
   // The meter's place for `count` of `total` within the stage under way of
   // long work in stages, in thousandths of the whole.
   int WorkPermille(int64_t count, int64_t total) const;
@@ -141,7 +162,21 @@ class UiServices {
   std::string stage_;
   // The long work in stages under way (WaitWork), innermost; null for none.
   WaitWork* work_ = nullptr;
-  int work_permille_ = 0;  // how far its meter shows, in thousandths
+  int work_permille_ = 0;                // how far its meter shows, in thousandths
+  std::vector<std::string> guide_work_;  // the chapters of the work under way
+};
+
+// Names the chapter of the guide that the work from here to the end of the
+// scope belongs to, as a command or a step does before its messages.
+class GuideWorkScope {
+ public:
+  GuideWorkScope(UiServices& ui, std::string anchor);
+  ~GuideWorkScope();
+  GuideWorkScope(const GuideWorkScope&) = delete;
+  GuideWorkScope& operator=(const GuideWorkScope&) = delete;
+
+ private:
+  UiServices& ui_;
 };
 
 }  // namespace quillo

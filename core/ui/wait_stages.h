@@ -8,7 +8,25 @@ inline constexpr char kNewSpeciesNumbers[] = "Giving each sighting its species' 
 inline constexpr char kFindPlaceRecords[] = "Finding the sightings of the Current Place";
 inline constexpr char kMoveRecords[] = "Moving the sightings to the New Place";
 inline constexpr char kRebuildIndexes[] = "Rebuilding the sighting file's indexes";
+// The parts of the rebuild, each named as it comes ("<stage>: <part>" is a
+// part of that stage: it names what is under way within the stage's share
+// of the meter).
+inline constexpr char kRebuildCopyRecords[] =
+    "Rebuilding the sighting file's indexes: copying the sightings";
+inline constexpr char kRebuildReadKeys[] =
+    "Rebuilding the sighting file's indexes: reading the sightings";
+inline constexpr char kRebuildSpeciesIndex[] =
+    "Rebuilding the sighting file's indexes: the species index";
+inline constexpr char kRebuildPlaceIndex[] =
+    "Rebuilding the sighting file's indexes: the place index";
+inline constexpr char kRebuildDateIndex[] =
+    "Rebuilding the sighting file's indexes: the date index";
+inline constexpr char kCheckSightings[] = "Checking the sighting file";
 inline constexpr char kChecklistMarks[] = "Setting the checklist marks";
 inline constexpr char kSeenMarks[] = "Setting the seen marks";
+inline constexpr char kExtractBackup[] = "Extracting the files of the backup";
+inline constexpr char kPlaceRestoredFiles[] = "Putting the restored files in place";
+inline constexpr char kRemoveReplacedFiles[] = "Removing the files the restore replaced";
+inline constexpr char kSettleStoppedRestore[] = "Putting right what the stopped restore left";
 
 }  // namespace quillo::wait_stages

@@ -52,9 +52,18 @@ WaitWork::~WaitWork() {
 }
 
 bool WaitWork::Enter(const std::string& name) {
-  const auto stage = std::find_if(stages_.begin(), stages_.end(),
-                                  [&name](const WaitWorkStage& s) { return s.name == name; });
+  bool part = false;
+  const auto stage =
+      std::find_if(stages_.begin(), stages_.end(), [&name, &part](const WaitWorkStage& s) {
+        if (s.name == name) return true;
+        part = name.size() > s.name.size() + 2 && name.compare(0, s.name.size(), s.name) == 0 &&
+               name.compare(s.name.size(), 2, ": ") == 0;
+        return part;
+      });
   if (stage == stages_.end()) return false;
+  const int at = static_cast<int>(stage - stages_.begin());
+  if (part && at == current_) return true;
+  current_ = at;
   // The stage shares what is left of the meter with the stages after it,
   // from where the meter stands: a stage that ended early, or was left out,
   // leaves its share to the others, and the meter never goes back.
@@ -66,6 +75,10 @@ bool WaitWork::Enter(const std::string& name) {
   stage_from_ = start;
   stage_to_ = start + static_cast<int>(left > 0 ? (to_ - start) * weight / left : 0);
   return true;
+}
+
+void WaitWork::Finish() {
+  if (ui_.work_ == this) ui_.PresentWorkMeter(to_);
 }
 
 void WaitWork::Reweigh(const std::string& name, int64_t weight) {

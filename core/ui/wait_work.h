@@ -34,6 +34,10 @@ class WaitWork {
   WaitWork(const WaitWork&) = delete;
   WaitWork& operator=(const WaitWork&) = delete;
 
+  // The work is done: the meter shows it full before it goes, stages left
+  // out or passes without a step (an empty file) notwithstanding.
+  void Finish();
+
   // A stage's weight once the work knows it better (the records a step
   // found to move); it counts from the next stage entered on.
   void Reweigh(const std::string& name, int64_t weight);
@@ -42,7 +46,9 @@ class WaitWork {
   friend class UiServices;
   // Makes the stage named so the one under way, its share of the meter
   // taken from where the meter stands; false when the work has none of that
-  // name (the stage under way then stays).
+  // name (the stage under way then stays). A part of a stage ("<stage>:
+  // <part>") enters that stage, unless it is the one under way already: the
+  // parts share its share.
   bool Enter(const std::string& name);
   void Follow(int percent, const std::string& stage) const;
 
@@ -54,6 +60,8 @@ class WaitWork {
   // thousandths of the whole.
   int from_ = 0, to_ = 1000;
   int stage_from_ = 0, stage_to_ = 0;
+  // The stage under way, by its place in stages_; -1 before the first.
+  int current_ = -1;
   std::string outer_stage_;
   bool put_busy_up_ = false;
 };

@@ -108,7 +108,7 @@ void TAttrForm::Redraw(int select) {
 }
 
 void TAttrForm::ShowPicks() {
-  AttrPanel->setText(FromCp1252(picks_.codes));
+  AttrPanel->setText(ShownField(picks_.codes));
   QPalette palette = AttrPanel->palette();
   palette.setColor(QPalette::Window,
                    picks_.count > 0 ? QColor(Qt::yellow) : palette.color(QPalette::Button));
@@ -324,7 +324,7 @@ void TAttList::FormActivate(const std::string& codes, int count) {
   cancelled_ = false;
   codes_ = codes.substr(0, 20);
   count_ = count;
-  AttrLabel->setText(FromCp1252(codes_));
+  AttrLabel->setText(ShownField(codes_));
   list_.Load();
   ShowLines(AList, list_.lines(), 0);
   if (list_.lines().empty()) ui_.ShowMess("Attribute list empty -- use \"Add\" to populate.");
@@ -341,7 +341,7 @@ void TAttList::SelectBtnClick() {
     return;
   }
   PickListAttribute(ui_, codes_, count_, list_.lines()[static_cast<size_t>(row)]);
-  AttrLabel->setText(FromCp1252(codes_));
+  AttrLabel->setText(ShownField(codes_));
 }
 
 void TAttList::AddBtnClick() {

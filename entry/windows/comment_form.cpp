@@ -213,7 +213,7 @@ void TCommentForm::AttributeButtonClick() {
   PullComment();
   if (!codes.empty()) {
     entry_.AttributeButtonClick(ui_, codes);
-    AttributePanel->setText(FromCp1252(entry_.attribute_panel));
+    AttributePanel->setText(ShownField(entry_.attribute_panel));
     ShowComment();
   }
   SetCommentFocus();
@@ -227,7 +227,7 @@ void TCommentForm::KeyWordButtonClick() {
   std::string before = entry_.comment;
   entry_.KeyWordButtonClick(ui_, key_word);
   if (key_word.empty() || entry_.comment != before) {
-    KeyWordPanel->setText(FromCp1252(entry_.key_word_panel));
+    KeyWordPanel->setText(ShownField(entry_.key_word_panel));
     ShowComment();
     SetCommentFocus();
   }

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/text/cp1252.h"
 #include "entry/windows/places_table.h"
 #include "platform/window_helpers.h"
 
@@ -121,11 +120,11 @@ TEditForm::TEditForm(RecordEditor& editor, bool large_fonts, QWidget* parent)
 }
 
 void TEditForm::ShowTexts() {
-  SpeciesPanel->setText(FromCp1252(editor_.SpeciesText()));
-  DatePanel->setText(FromCp1252(editor_.DateText()));
-  PlacePanel->setText(FromCp1252(editor_.PlaceText()));
-  CommentLabel->setText(FromCp1252(editor_.CommentText()));
-  QTYPanel->setText(FromCp1252(editor_.QuantityText()));
+  SpeciesPanel->setText(ShownField(editor_.SpeciesText()));
+  DatePanel->setText(ShownField(editor_.DateText()));
+  PlacePanel->setText(ShownField(editor_.PlaceText()));
+  CommentLabel->setText(ShownField(editor_.CommentText()));
+  QTYPanel->setText(ShownField(editor_.QuantityText()));
 }
 
 void TEditForm::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 
 #include "core/text/cp1252.h"
 #include "entry/long_list.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 
@@ -47,11 +48,11 @@ void EntryGrid::Fill(const std::vector<std::string>& entries) {
   bold.setBold(true);
   int widest = cell_width_;
   for (const std::string& entry : entries) {
-    widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(" " + FromCp1252(entry)) + 8);
+    widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(" " + ShownField(entry)) + 8);
   }
   if (widest != horizontalHeader()->defaultSectionSize()) SetCellWidth(widest);
   for (size_t k = 0; k < entries.size() && k < static_cast<size_t>(kRows * kColumns); ++k) {
-    auto* item = new QTableWidgetItem(" " + FromCp1252(entries[k]));
+    auto* item = new QTableWidgetItem(" " + ShownField(entries[k]));
     QFont font = this->font();
     font.setBold(!entries[k].empty() && entries[k][0] != ' ');
     item->setFont(font);
@@ -101,7 +102,7 @@ bool IsEnterKey(QEvent* event) {
 
 void ShowLines(QListWidget* list, const std::vector<std::string>& lines, int select) {
   list->clear();
-  for (const std::string& line : lines) list->addItem(FromCp1252(line));
+  for (const std::string& line : lines) list->addItem(ShownField(line));
   list->setCurrentRow(select);
   list->setFocus();
 }

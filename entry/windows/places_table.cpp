@@ -49,7 +49,7 @@ class PlacesGridModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     const PlaceCell& cell = editor_.Cell(index.column(), index.row());
-    if (role == Qt::DisplayRole) return FromCp1252(cell.text);
+    if (role == Qt::DisplayRole) return ShownField(cell.text);
     if (role == kFilterRole) return !editor_.FilterOn() ? 0 : (cell.in_filter ? 1 : 2);
     return {};
   }

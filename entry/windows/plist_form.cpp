@@ -10,6 +10,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/zlist.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 #include "entry/zlist_file.h"
 #include "platform/window_helpers.h"
@@ -130,7 +131,7 @@ void TPListForm::LoadBtnClick() {
 }
 
 std::filesystem::path TPListForm::AskForFile(bool save) {
-  const QString folder = QString::fromStdString(state_.DataDir.string());
+  const QString folder = PathQString(state_.DataDir);
   const QString filter = QStringLiteral("Z-LIST files (*.ZLF *.zlf)");
   const QString chosen =
       save ? QFileDialog::getSaveFileName(this, "Save Place Z-LIST", folder, filter)

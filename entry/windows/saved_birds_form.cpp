@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/text/cp1252.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -68,7 +67,7 @@ void TSavSpecForm::Prepare(SavedSpeciesList& list, bool select_mode) {
 void TSavSpecForm::FillGrid() {
   for (int row = 0; row < kSavedSpeciesCount; ++row) {
     const SavedSpeciesEntry& entry = list_->Entry(row);
-    const QString text = entry.species_number ? FromCp1252(entry.english_name) : QString();
+    const QString text = entry.species_number ? ShownField(entry.english_name) : QString();
     if (QTableWidgetItem* item = SavGrid->item(row, 0)) {
       item->setText(text);
     } else {

@@ -68,9 +68,9 @@ TSSSelectForm::TSSSelectForm(bool large_fonts, QWidget* parent) : QDialog(parent
 
 void TSSSelectForm::Fill(const std::string& heading, const std::vector<std::string>& lines,
                          bool ok_caption) {
-  NameLabel->setText(FromCp1252(heading));
+  NameLabel->setText(ShownField(heading));
   SSListBox->clear();
-  for (const auto& line : lines) SSListBox->addItem(FromCp1252(line));
+  for (const auto& line : lines) SSListBox->addItem(ShownField(line));
   if (!lines.empty()) SSListBox->setCurrentRow(0);
   SelectBtn->setText(ok_caption ? "&OK" : "&Select");
   SSListBox->setFocus();

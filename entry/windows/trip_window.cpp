@@ -210,7 +210,7 @@ void TTripForm::FillGrid() {
   TripGrid->setRowCount(log_.RowCount() - 1);
   for (int row = 1; row <= log_.ListedCount(); ++row) {
     for (int column = 0; column < TripLog::kColumns; ++column) {
-      auto* item = new QTableWidgetItem(FromCp1252(log_.Cell(row, column)));
+      auto* item = new QTableWidgetItem(ShownField(log_.Cell(row, column)));
       if (column == 0 && log_.PlaceMissing(row)) {
         item->setForeground(QColor(0x99, 0, 0));
         item->setToolTip(

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/text/path_text.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -60,7 +61,7 @@ TViewArchiveForm::TViewArchiveForm(UiServices& ui, const std::filesystem::path& 
 }
 
 void TViewArchiveForm::FormCreate() {
-  setWindowTitle(windowTitle() + " -- " + QString::fromStdString(archive_.string()));
+  setWindowTitle(windowTitle() + " -- " + PathQString(archive_));
   std::string error;
   if (!LoadArchiveView(archive_, view_, &error)) ui_.ShowMess(error);
   ListView->clear();
@@ -83,8 +84,7 @@ void TViewArchiveForm::ListViewClick() {
   for (QTreeWidgetItem* item : ListView->selectedItems()) {
     std::optional<std::filesystem::path> file =
         ViewableFile(item->text(0).toStdString(), folder_, ui_);
-    if (file)
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->string())));
+    if (file) QDesktopServices::openUrl(QUrl::fromLocalFile(PathQString(*file)));
   }
 }
 

@@ -14,12 +14,13 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 namespace {
 
 QTableWidgetItem* Cell(const std::string& text) {
-  auto* item = new QTableWidgetItem(FromCp1252(text));
+  auto* item = new QTableWidgetItem(ShownField(text));
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   return item;
 }

@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/text/path_text.h"
 #include "exchange/drive_class.h"
 #include "exchange/message_path.h"
 #include "exchange/windows/archive_viewer_window.h"
@@ -217,8 +218,8 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent,
 
 void TBackupForm::ShowState() {
   QSignalBlocker entire(EntireBox), fresh(NewDefaultBox);
-  DataSetEdit->setText(QString::fromStdString(logic_.from_folder.string()));
-  DestinationEdit->setText(QString::fromStdString(logic_.to_folder.string()));
+  DataSetEdit->setText(PathQString(logic_.from_folder));
+  DestinationEdit->setText(PathQString(logic_.to_folder));
   DestinationTypelabel->setText(QString::fromStdString(logic_.destination_type_text));
   EntireBox->setChecked(logic_.entire);
   EntireBox->setEnabled(logic_.entire_enabled);
@@ -228,7 +229,7 @@ void TBackupForm::ShowState() {
 }
 
 void TBackupForm::ShowWrittenText() {
-  const QString text = QString::fromStdString(logic_.written_text);
+  const QString text = DisplayText(logic_.written_text);
   WrittenLabel->setToolTip(text);
   WrittenLabel->setText(
       WrittenLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, WrittenLabel->width()));
@@ -241,24 +242,23 @@ void TBackupForm::resizeEvent(QResizeEvent* event) {
 
 void TBackupForm::FormCreate() {
   logic_.FormCreate();
-  QString data_set = QString::fromStdString(logic_.from_tree_root.string());
+  QString data_set = PathQString(logic_.from_tree_root);
   // The tree shows the data-set folder among its neighbours, so that it can
   // be selected (a tree's root is not one of its rows).
-  QString data_sets = QString::fromStdString(logic_.data_sets_folder.string());
+  QString data_sets = PathQString(logic_.data_sets_folder);
   DataSetTree->AddPlace("Data sets", data_sets);
   // Only data sets are offered to back up, not every folder beside them.
   QStringList choices;
-  for (const auto& folder : logic_.data_set_choices)
-    choices.push_back(QString::fromStdString(folder.string()));
+  for (const auto& folder : logic_.data_set_choices) choices.push_back(PathQString(folder));
   DataSetTree->OfferOnly(data_sets, choices);
-  QString destination = QString::fromStdString(logic_.to_tree_root.string());
+  QString destination = PathQString(logic_.to_tree_root);
   if (destination != data_set) {
     DestinationTree->AddPlace("Default destination",
-                              QString::fromStdString(logic_.to_tree_root.parent_path().string()));
+                              PathQString(logic_.to_tree_root.parent_path()));
   }
   DestinationTree->AddPlace("Data sets", data_sets);
   for (const auto& drive : UserDriveFolders()) {
-    QString folder = QString::fromStdString(drive.string());
+    QString folder = PathQString(drive);
     DestinationTree->AddPlace("Drive " + folder, folder);
   }
   {

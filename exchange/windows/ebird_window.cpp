@@ -14,8 +14,10 @@
 
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "exchange/windows/association_windows.h"
 #include "platform/context_help.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 namespace {
@@ -74,9 +76,8 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
   setWindowTitle("eBird Export Manager");
   manager_ = std::make_unique<EBirdExportManager>(state_, ui_, file_);
   AskFileName = [this](const std::filesystem::path& start) {
-    const QString name = QFileDialog::getSaveFileName(this, "Create eBird Export File",
-                                                      QString::fromStdString(start.string()),
-                                                      "eBird Export Files (*.CSV *.csv)");
+    const QString name = QFileDialog::getSaveFileName(
+        this, "Create eBird Export File", PathQString(start), "eBird Export Files (*.CSV *.csv)");
     return std::filesystem::path(name.toStdString());
   };
 
@@ -328,10 +329,10 @@ void TeBirdForm::RefreshEBirdForm() {
   const bool one_place = m.OnePlace();
   PlaceLabel->setText(
       one_place || m.Facts().places.empty()
-          ? FromCp1252(outing.place_name.empty() ? std::string("(none)") : outing.place_name)
+          ? ShownField(outing.place_name.empty() ? std::string("(none)") : outing.place_name)
           : QString("MULTIPLE"));
-  StateLabel->setText(one_place ? FromCp1252(outing.state) : QString(".."));
-  NationLabel->setText(one_place ? FromCp1252(outing.nation) : QString(".."));
+  StateLabel->setText(one_place ? ShownField(outing.state) : QString(".."));
+  NationLabel->setText(one_place ? ShownField(outing.nation) : QString(".."));
   AssocLabel->setText(FromCp1252(m.AssociationText()));
   DateLabel->setText(FromCp1252(m.DateText()));
   PlacesInfoLabel->setText(FromCp1252(m.PlacesText()));
@@ -353,11 +354,12 @@ void TeBirdForm::RefreshEBirdForm() {
   const int protocol = m.Protocol(Texts());
   if (protocol == 0 && !raw_notice_shown_ && isVisible()) {
     raw_notice_shown_ = true;
-    ui_.ShowInfo("This will be an unstructured upload to eBird -- RAW data.");
+    // Not the RAW export: each record goes at its place's association, if any.
+    ui_.ShowInfo(kNoPlaceNotice);
     ui_.ShowInfo("You will be prompted on-line by eBird for required information.");
   }
   ProtocolLabel->setText(EBirdExportManager::ProtocolCaption(protocol));
-  FileLabel->setText(QString::fromStdString(state_.EBirdFileName.string()));
+  FileLabel->setText(PathQString(state_.EBirdFileName));
 }
 
 void TeBirdForm::MakeBtnClick() {

@@ -19,6 +19,12 @@ class QPushButton;
 
 namespace quillo {
 
+// What a listing without a criteria place is exported as, said when the
+// window first shows for one.
+inline constexpr char kNoPlaceNotice[] =
+    "This will be an unstructured upload to eBird -- casual checklists without effort data, "
+    "each record at its Place, or at the eBird Hot Spot associated with it.";
+
 class TeBirdForm : public QDialog {
   Q_OBJECT
  public:

@@ -17,6 +17,7 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -217,7 +218,7 @@ TPalmForm::TPalmForm(AppState& state, UiServices& ui, PalmExchange& palm, QWidge
   const fs::path folder = palm_.PalmFolder();
   if (!fs::is_directory(folder, error) && !fs::create_directories(folder, error)) {
     palm_.Settings() = PalmSettings{};
-    ui_.ShowMess("Failed making Palm directory" + std::string(kBreak) + folder.string() +
+    ui_.ShowMess("Failed making Palm directory" + std::string(kBreak) + PathText(folder) +
                  (error ? " -- " + error.message() : std::string()));
   } else {
     ReadSettings();
@@ -237,7 +238,7 @@ void TPalmForm::ShowFolders() {
                                                         {JFileLabel, &settings.jfile_path},
                                                         {BackupLabel, &settings.backup_path}};
   for (const auto& [label, path] : labels) {
-    label->setText(path->empty() ? QString("None") : QString::fromStdString(path->string()));
+    label->setText(path->empty() ? QString("None") : PathQString(*path));
     label->setToolTip(label->text());
   }
   const QSignalBlocker block(DMYCheck);
@@ -336,8 +337,7 @@ void TPalmForm::FolderBtnClick() {
               {"JFile folder (the converter)", &now.jfile_path, &chosen.jfile_path},
               {"User folder (databases from your Palm)", &now.backup_path, &chosen.backup_path}};
   for (const auto& ask : asks) {
-    const QString start = QString::fromStdString(ask.current->empty() ? state_.ProgDir.string()
-                                                                      : ask.current->string());
+    const QString start = PathQString(ask.current->empty() ? state_.ProgDir : *ask.current);
     const QString folder = ChooseFolder ? ChooseFolder(ask.title, start) : QString();
     if (folder.isEmpty()) break;
     *ask.out = folder.toStdString();
@@ -359,7 +359,7 @@ void TPalmForm::EditPalmIni() {
   if (!fs::exists(file, error)) {
     std::string why;
     if (!ReplaceFileSafely(file, std::string("[Palm Stuff]\r\n"), &why)) {
-      ui_.ShowInfo("Failed to make " + file.string() + " -- " + why);
+      ui_.ShowInfo("Failed to make " + PathText(file) + " -- " + why);
       return;
     }
   }
@@ -367,12 +367,12 @@ void TPalmForm::EditPalmIni() {
   // where it is shown and whether it can be changed there.
   bool in_reader = false;
   if (!state_.OpenDocument) {
-    ui_.ShowInfo("Could not open " + file.string());
+    ui_.ShowInfo("Could not open " + PathText(file));
     return;
   }
   if (!state_.OpenDocument(file, &in_reader)) return;  // said why
   if (in_reader) {
-    ui_.ShowMess("The desktop has no text editor for " + file.string() +
+    ui_.ShowMess("The desktop has no text editor for " + PathText(file) +
                  ": it is shown in Quillo's reader, where it cannot be changed." + kBreak +
                  "To set the folders, click \"Find Required Folders\"; or change the file in "
                  "a text editor, then close the Palm Operations dialog and re-open it.");

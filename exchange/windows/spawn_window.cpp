@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/io/file_names.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/restore_handover.h"
 #include "platform/window_helpers.h"
 
@@ -136,8 +137,15 @@ void TSpawnForm::SpawnerCompleted(RestorerEnd end, const OtherRestores& others) 
   // Stopped without a word: what it left is put right now, and that says
   // whether the data set changed.
   std::string settled;
-  if (end == RestorerEnd::kUnknown)
+  if (end == RestorerEnd::kUnknown) {
+    // Finishing or undoing a restore cut short moves files: named while it
+    // runs, so the window does not stand as if the restorer were still open.
+    WaitLabel->setText(DisplayText(wait_stages::kSettleStoppedRestore) + " . . .");
+    ui_.WaitOn();
+    ui_.WaitStage(wait_stages::kSettleStoppedRestore);
     end = SettleUnsaidRestorerEnd(data_dir_, request_before_, settled);
+    ui_.WaitOff();
+  }
   may_have_changed_ = DataSetMayHaveChanged(end);
   // Nothing restored: the data set on disk is the one quillo holds, so
   // another start and going back to it are both fine. Otherwise starting

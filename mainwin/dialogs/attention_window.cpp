@@ -1,7 +1,9 @@
 #include "mainwin/dialogs/attention_window.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
@@ -30,8 +32,9 @@ TAttention::TAttention(QWidget* parent) : QDialog(parent) {
   OKBtn->setObjectName("OKBtn");
   OKBtn->setDefault(true);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  TextArea = MakeTextArea(this, MessageLabel);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MessageLabel);
+  layout->addWidget(TextArea);
   layout->addWidget(OKBtn, 0, Qt::AlignHCenter);
 }
 
@@ -41,9 +44,13 @@ void TAttention::Show(const QString& text, bool large_fonts) {
   if (large_fonts) ApplyLargeFont(this);
   MessageLabel->setText(text);
   OKBtn->setFocus();
-  FitToContent(this, kSmallest);
+  FitToContent(this, kSmallest, TextArea);
   PointAt(OKBtn);
   exec();
+}
+
+void TAttention::keyPressEvent(QKeyEvent* event) {
+  if (!ScrollTextByKey(TextArea, event)) QDialog::keyPressEvent(event);
 }
 
 }  // namespace quillo

@@ -2,27 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
-
-namespace {
-
-// The longest a showing waits for the window system to put the window up.
-constexpr int kExposeWaitMs = 300;
-
-}  // namespace
 
 TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   setObjectName("XWForm");
@@ -70,26 +60,9 @@ void TXWForm::ShowBusy() {
   Label1->setText("Working for you  ::::  Please stand by...");
   show();
   raise();
-  WaitUntilExposed();
-  repaint();
-  LetPendingEventsRun();
-}
-
-// A window system maps a new window in its own time, and what is drawn
-// before then is lost; the work that follows lets no events run for a
-// while, so the text would not show until it ended. No input gets through.
-void TXWForm::WaitUntilExposed() {
-  QWindow* window = windowHandle();
-  if (!window || window->isExposed()) return;
-  QElapsedTimer waited;
-  waited.start();
-  // Wakes the wait below should the window system send nothing.
-  QTimer wake;
-  wake.setSingleShot(true);
-  wake.start(kExposeWaitMs);
-  while (!window->isExposed() && !waited.hasExpired(kExposeWaitMs)) {
-    LetPendingEventsRun(QEventLoop::WaitForMoreEvents);
-  }
+  // The work that follows lets no events run for a while: the text would
+  // not show until it ended.
+  PaintNow(this);
 }
 
 void TXWForm::HideBusy() {

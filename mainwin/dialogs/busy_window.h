@@ -36,7 +36,6 @@ class TXWForm : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void WaitUntilExposed();
   // The fixed size for what shows: the stage's name and Cancel take room
   // below the meter only while they show.
   void FitHeight();

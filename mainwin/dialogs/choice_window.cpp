@@ -115,12 +115,13 @@ bool TChoiceForm::eventFilter(QObject* watched, QEvent* event) {
   // button to its neighbour, from OK or Cancel to the neighbour of the
   // chosen one.
   const auto focused = on_radio ? std::find(radios_.begin(), radios_.end(), radio) : radios_.end();
-  const int from = focused != radios_.end() ? static_cast<int>(focused - radios_.begin())
-                                            : group_->checkedId();
+  const int from =
+      focused != radios_.end() ? static_cast<int>(focused - radios_.begin()) : group_->checkedId();
   const int last = static_cast<int>(radios_.size()) - 1;
   const int to = from < 0 ? (step > 0 ? 0 : last) : std::clamp(from + step, 0, last);
   radios_[static_cast<size_t>(to)]->setChecked(true);
-  radios_[static_cast<size_t>(to)]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  radios_[static_cast<size_t>(to)]->setFocus(step > 0 ? Qt::TabFocusReason
+                                                      : Qt::BacktabFocusReason);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
@@ -22,15 +23,10 @@ TConfirmMess::TConfirmMess(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Please Confirm");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setMinimumSize(kSmallest);
-  auto* panel = MakeTextPanel(this);
-  MessageLabel = new QLabel(panel);
-  MessageLabel->setObjectName("MessageLabel");
-  MessageLabel->setTextFormat(Qt::PlainText);
-  MessageLabel->setAlignment(Qt::AlignCenter);
-  MessageLabel->setWordWrap(true);
-  MessageLabel->setMinimumSize(705, 33);
-  auto* panel_layout = new QVBoxLayout(panel);
-  panel_layout->addWidget(MessageLabel);
+  const FramedText text = MakeFramedText(this, QSize(705, 33));
+  QFrame* panel = text.panel;
+  MessageLabel = text.label;
+  TextArea = text.area;
   YesButton = new QPushButton(" &Yes", this);
   YesButton->setObjectName("YesButton");
   NoButton = new QPushButton("  &No", this);
@@ -76,7 +72,7 @@ YesNoCancel TConfirmMess::AskOnce(const QString& text, bool no_is_default, bool 
   QPushButton* first = no_is_default ? NoButton : YesButton;
   YesButton->setDefault(!no_is_default);
   NoButton->setDefault(no_is_default);
-  FitToContent(this, kSmallest);
+  FitToContent(this, kSmallest, TextArea);
   first->setFocus();
   PointAt(first);
   exec();
@@ -110,6 +106,7 @@ bool TConfirmMess::CancelOffered() const {
 }
 
 bool TConfirmMess::HandleKey(QKeyEvent* event) {
+  if (ScrollTextByKey(TextArea, event)) return true;
   const int key = event->key();
   if (key == Qt::Key_Escape && CancelOffered()) {
     CancelButtonClick();

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace quillo {
 
@@ -12,7 +13,8 @@ namespace quillo {
 // whichever button has the focus; Enter and Space answer with the focused
 // button; other keys typed answer nothing; a click on the background answers
 // No. Asked with Cancel, a third button leaves the question unanswered: C,
-// Esc and a click on the background press it, N still answers No.
+// Esc and a click on the background press it, N still answers No. A text
+// taller than the screen scrolls (Page Up and Page Down too).
 class TConfirmMess : public QDialog {
   Q_OBJECT
  public:
@@ -21,6 +23,7 @@ class TConfirmMess : public QDialog {
   YesNoCancel AskWithCancel(const QString& text, bool large_fonts);
 
   QLabel* MessageLabel;
+  QScrollArea* TextArea;
   QPushButton* YesButton;
   QPushButton* NoButton;
   QPushButton* CancelButton;

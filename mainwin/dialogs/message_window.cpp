@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
@@ -22,17 +23,12 @@ TQloMess::TQloMess(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Message");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setMinimumSize(kSmallest);
-  auto* panel = MakeTextPanel(this);
+  const FramedText text = MakeFramedText(this, QSize(693, 33));
+  QFrame* panel = text.panel;
   panel->setObjectName("MessagePanel");
-  MessageLabel = new QLabel(panel);
-  MessageLabel->setObjectName("MessageLabel");
-  MessageLabel->setTextFormat(Qt::PlainText);
-  MessageLabel->setAlignment(Qt::AlignCenter);
-  MessageLabel->setWordWrap(true);
-  MessageLabel->setMinimumSize(693, 33);
+  MessageLabel = text.label;
   MessageLabel->installEventFilter(this);
-  auto* panel_layout = new QVBoxLayout(panel);
-  panel_layout->addWidget(MessageLabel);
+  TextArea = text.area;
   MessOKBtn = new QPushButton(" &OK", this);
   MessOKBtn->setObjectName("MessOKBtn");
   MessOKBtn->setDefault(true);
@@ -50,7 +46,7 @@ void TQloMess::Show(const QString& text, bool large_fonts) {
   if (large_fonts) ApplyLargeFont(this);
   MessageLabel->setText(text);
   MessOKBtn->setFocus();
-  FitToContent(this, kSmallest);
+  FitToContent(this, kSmallest, TextArea);
   PointAt(MessOKBtn);
   exec();
 }
@@ -66,6 +62,10 @@ bool TQloMess::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TQloMess::keyPressEvent(QKeyEvent* event) {
+  if (!ScrollTextByKey(TextArea, event)) QDialog::keyPressEvent(event);
 }
 
 void TQloMess::mousePressEvent(QMouseEvent*) {

@@ -72,7 +72,7 @@ void TContSelForm::FormActivate(const std::string& continent) {
   int selected = -1;
   const std::vector<std::string> continents = SelectableContinents();
   for (size_t i = 0; i < continents.size(); ++i) {
-    ContBox->addItem(FromCp1252(continents[i]));
+    ContBox->addItem(ShownField(continents[i]));
     if (continents[i] == continent) selected = static_cast<int>(i);
   }
   ContBox->setCurrentIndex(selected);
@@ -84,7 +84,7 @@ void TContSelForm::ContBoxChange() {
       ContBox->currentIndex() >= 0 ? ToCp1252(ContBox->currentText()) : std::string();
   lines_ = FillNationList(continent, nations_);
   NatBox->clear();
-  for (const NationLine& line : lines_) NatBox->addItem(FromCp1252(line.text));
+  for (const NationLine& line : lines_) NatBox->addItem(ShownField(line.text));
   NatBox->setFocus();
   if (!lines_.empty()) NatBox->setCurrentRow(0);
 }

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "mainwin/dialogs/action_window.h"
 #include "mainwin/dialogs/attention_window.h"
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/choice_window.h"
 #include "mainwin/dialogs/confirm_window.h"
+#include "mainwin/dialogs/fit_to_content.h"
 #include "mainwin/dialogs/message_window.h"
+#include "platform/context_help.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
@@ -18,6 +21,7 @@ QtUiServices::QtUiServices()
     : busy_(std::make_unique<TXWForm>()),
       message_(std::make_unique<TQloMess>()),
       confirm_(std::make_unique<TConfirmMess>()),
+      action_(std::make_unique<TActionMess>()),
       choice_(std::make_unique<TChoiceForm>()) {}
 
 QtUiServices::~QtUiServices() {
@@ -31,6 +35,7 @@ void QtUiServices::PresentMessage(const std::string& text) {
 void QtUiServices::PresentInfo(const std::string& text) {
   QMessageBox box(QMessageBox::Information, QStringLiteral("Quillo"), DisplayText(text),
                   QMessageBox::Ok, QApplication::activeWindow());
+  KeepOnScreen(&box);
   DropKeysTypedSoFar();
   box.exec();
 }
@@ -41,6 +46,12 @@ bool QtUiServices::PresentConfirm(const std::string& text, bool no_is_default) {
 
 YesNoCancel QtUiServices::PresentConfirmCancel(const std::string& text) {
   return confirm_->AskWithCancel(DisplayText(text), LargeFonts);
+}
+
+int QtUiServices::PresentAction(const std::string& text, const std::vector<std::string>& buttons) {
+  std::vector<QString> captions;
+  for (const std::string& caption : buttons) captions.push_back(DisplayText(caption));
+  return action_->Ask(DisplayText(text), captions, LargeFonts);
 }
 
 void QtUiServices::PresentAttention(const std::string& text) {
@@ -56,8 +67,16 @@ bool QtUiServices::PresentRetry(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillo"), DisplayText(text),
                   QMessageBox::Retry | QMessageBox::Cancel, QApplication::activeWindow());
   box.setDefaultButton(QMessageBox::Retry);
+  KeepOnScreen(&box);
   DropKeysTypedSoFar();
   return box.exec() == QMessageBox::Retry;
+}
+
+void QtUiServices::PresentGuideWork(const std::string& anchor, bool begins) {
+  if (begins)
+    BeginGuideWork(QString::fromStdString(anchor));
+  else
+    EndGuideWork();
 }
 
 void QtUiServices::PresentBusy(bool shown) {

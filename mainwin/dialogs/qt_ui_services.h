@@ -8,6 +8,7 @@ class QWidget;
 
 namespace quillo {
 
+class TActionMess;
 class TQloMess;
 class TConfirmMess;
 class TChoiceForm;
@@ -19,6 +20,7 @@ class QtUiServices : public UiServices {
   ~QtUiServices() override;
 
   TConfirmMess* ConfirmWindow() const { return confirm_.get(); }
+  TActionMess* ActionWindow() const { return action_.get(); }
   TQloMess* MessageWindow() const { return message_.get(); }
   TChoiceForm* ChoiceWindow() const { return choice_.get(); }
   TXWForm* BusyWindow() const { return busy_.get(); }
@@ -28,6 +30,7 @@ class QtUiServices : public UiServices {
   void PresentInfo(const std::string& text) override;
   bool PresentConfirm(const std::string& text, bool no_is_default) override;
   YesNoCancel PresentConfirmCancel(const std::string& text) override;
+  int PresentAction(const std::string& text, const std::vector<std::string>& buttons) override;
   void PresentAttention(const std::string& text) override;
   int PresentChoice(ChoiceSetup& setup) override;
   bool PresentRetry(const std::string& text) override;
@@ -37,11 +40,13 @@ class QtUiServices : public UiServices {
   void PumpEvents() override;
   void PresentCancel(bool offered) override;
   bool PollCancel() override;
+  void PresentGuideWork(const std::string& anchor, bool begins) override;
 
  private:
   std::unique_ptr<TXWForm> busy_;
   std::unique_ptr<TQloMess> message_;
   std::unique_ptr<TConfirmMess> confirm_;
+  std::unique_ptr<TActionMess> action_;
   std::unique_ptr<TChoiceForm> choice_;
   bool cursor_overridden_ = false;
 };

@@ -17,6 +17,8 @@
 
 #include "core/files/options.h"
 #include "core/rules/stream_list.h"
+#include "core/text/path_text.h"
+#include "core/ui/ui_services.h"
 #include "platform/context_help.h"
 #include "platform/window_helpers.h"
 
@@ -453,11 +455,13 @@ bool TListForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TListForm::ExportBtnClick() {
+  // Its choice and questions are the guide's section on exporting a listing.
+  GuideWorkScope work(ui_, "listing-export");
   const int choice = ui_.ShowChoice("Select Export Mode", "Comma Delimited ASCII File",
                                     "Sighting Record Stream File", "eBird Export File", "", "");
   auto ask = [this](const QString& title, const QString& filter, const QString& suffix) {
     if (hooks_.SaveName) return hooks_.SaveName(title, filter, suffix);
-    QFileDialog dialog(this, title, QString::fromStdString(state_.DataDir.string()), filter);
+    QFileDialog dialog(this, title, PathQString(state_.DataDir), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 #include "reports/page_documents.h"
 #include "reports/page_painter.h"
@@ -97,8 +98,7 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   connect(PageEdit, &QLineEdit::editingFinished, this, [this] { GoToClick(); });
 
   ChooseFile = [this](const std::string& filter, const std::string& suffix) -> fs::path {
-    const QString start =
-        QString::fromStdString((page_file_.parent_path() / ("report." + suffix)).string());
+    const QString start = PathQString(page_file_.parent_path() / ("report." + suffix));
     const QString name =
         QFileDialog::getSaveFileName(this, "Save Report As", start, QString::fromStdString(filter));
     return name.isEmpty() ? fs::path() : fs::path(name.toStdString());
@@ -211,7 +211,7 @@ void TReportForm::ConvertClick(const char* kind) {
                  error);
     return;
   }
-  if (OpenLocal && ui_.Confirm(out.string() + " was written.\n\rOpen it now?")) OpenLocal(out);
+  if (OpenLocal && ui_.Confirm(PathText(out) + " was written.\n\rOpen it now?")) OpenLocal(out);
 }
 
 void TReportForm::keyPressEvent(QKeyEvent* event) {

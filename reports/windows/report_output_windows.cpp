@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 #include "reports/page_painter.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
@@ -74,8 +75,7 @@ std::unique_ptr<QFileDialog> MakeTextFileDialog(QWidget* parent, const TextFileD
     filter = filter.left(bar) + " (" + pattern + " " + pattern.toLower() + ")";
   }
   auto dialog = std::make_unique<QFileDialog>(parent, QString::fromStdString(setup.title),
-                                              QString::fromStdString(setup.folder.string()),
-                                              filter);
+                                              PathQString(setup.folder), filter);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -113,8 +113,7 @@ ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidge
     return preview.PrintChosen();
   };
   devices.ChoosePrintFile = [this](const fs::path& folder) -> fs::path {
-    QFileDialog dialog(parent_, "Save Print File", QString::fromStdString(folder.string()),
-                       "Print Files (*.pdf)");
+    QFileDialog dialog(parent_, "Save Print File", PathQString(folder), "Print Files (*.pdf)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pdf");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/text/cp1252.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -88,10 +87,10 @@ TSpreadForm::TSpreadForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TSpreadForm::ShowSheet(const CensusSheet& sheet) {
-  setWindowTitle(FromCp1252(sheet.caption));
-  TitleLabel->setText(FromCp1252(sheet.title));
+  setWindowTitle(ShownField(sheet.caption));
+  TitleLabel->setText(ShownField(sheet.title));
   QStringList headings;
-  for (const std::string& heading : sheet.headings) headings << FromCp1252(heading);
+  for (const std::string& heading : sheet.headings) headings << ShownField(heading);
   SpreadGrid->setHorizontalHeaderLabels(headings);
   SpreadGrid->setRowCount(static_cast<int>(sheet.rows.size()));
   QFont bold = GridFont();
@@ -101,7 +100,7 @@ void TSpreadForm::ShowSheet(const CensusSheet& sheet) {
     for (int c = 0; c < kSheetColumns; ++c) {
       // Bold rows (families, the empty rows) show their name only.
       if (is_bold && c > 0) continue;
-      auto* item = new QTableWidgetItem(FromCp1252(sheet.rows[r][static_cast<size_t>(c)]));
+      auto* item = new QTableWidgetItem(ShownField(sheet.rows[r][static_cast<size_t>(c)]));
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
       if (is_bold) item->setFont(bold);
       item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter

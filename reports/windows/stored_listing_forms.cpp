@@ -46,7 +46,7 @@ TStoredListingForm::TStoredListingForm(StoredListings& listings, QWidget* parent
 
 void TStoredListingForm::Fill() {
   StoredListingListBox->clear();
-  for (const std::string& name : listings_.Names()) StoredListingListBox->addItem(FromCp1252(name));
+  for (const std::string& name : listings_.Names()) StoredListingListBox->addItem(ShownField(name));
   if (StoredListingListBox->count() > 0) StoredListingListBox->setCurrentRow(0);
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/text/cp1252.h"
+#include "platform/window_helpers.h"
 
 namespace quillo {
 
@@ -42,7 +43,7 @@ void TStoredReportForm::Fill(const std::vector<std::string>& names,
   chosen_.reset();
   StoredReportListBox->clear();
   // Names are stored in Windows-1252, as typed.
-  for (const auto& name : names) StoredReportListBox->addItem(FromCp1252(name));
+  for (const auto& name : names) StoredReportListBox->addItem(ShownField(name));
   if (StoredReportListBox->count() > 0) StoredReportListBox->setCurrentRow(0);
 }
 

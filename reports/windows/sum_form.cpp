@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <fstream>
 
-#include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -134,7 +134,7 @@ bool TSumForm::Load(const std::filesystem::path& file, int count, int kind, bool
 
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = "The summary file " + file.string() + " could not be opened.";
+    error = "The summary file " + PathText(file) + " could not be opened.";
     return false;
   }
   std::string line2, line3;
@@ -151,17 +151,17 @@ bool TSumForm::Load(const std::filesystem::path& file, int count, int kind, bool
     if (n == 4 && !summary_only) line = label + line.substr(std::min<size_t>(line.size(), 22));
     const int row = n - 4;
     if (row >= rows) break;
-    auto* item = new QTableWidgetItem(FromCp1252(line));
+    auto* item = new QTableWidgetItem(ShownField(line));
     SumGrid->setItem(row, 0, item);
     if (row < 2) fixed_rows_->setItem(row, 0, item->clone());
   }
   if (in.bad()) {
-    error = "Reading the summary file " + file.string() + " failed.";
+    error = "Reading the summary file " + PathText(file) + " failed.";
     return false;
   }
   // Rows 0 and 1 stay in view above the grid.
   for (int row = 0; row < 2 && row < rows; ++row) SumGrid->setRowHidden(row, true);
-  SumLabel->setText(FromCp1252(line2) + "\n" + FromCp1252(line3));
+  SumLabel->setText(ShownField(line2) + "\n" + ShownField(line3));
   return true;
 }
 

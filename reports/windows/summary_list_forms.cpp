@@ -84,7 +84,8 @@ void SummaryListForm::Fill(const std::vector<std::string>& lines, const std::str
                            const std::string& title1, const std::string& title2) {
   print_chosen_ = false;
   List->clear();
-  for (const std::string& line : lines) List->addItem(FromCp1252(line));
+  for (const std::string& line : lines) List->addItem(ShownField(line));
+  // The count's words stand one to a line.
   CountLabel->setText(FromCp1252(count_text));
   Hdr1Label->setText(FromCp1252(title1));
   Hdr2Label->setText(FromCp1252(title2));

@@ -80,7 +80,9 @@ TEST_F(DamagedSpeciesIndex, EveryMarkWalkSaysWhichIndexFailedAndKeepsTheMarks) {
     const char* kept;
   };
   const Case cases[] = {
-      {"the seen marks", SetSighted, "The seen marks would be incomplete"},
+      {"the seen marks",
+       [](AppState& s, test::ScriptedUi& ui, SightingFile& f) { return SetSighted(s, ui, f); },
+       "The seen marks would be incomplete"},
       {"every checklist's marks",
        [](AppState& s, test::ScriptedUi& ui, SightingFile& f) {
          return SetSubListSighted(s, ui, f, 16);

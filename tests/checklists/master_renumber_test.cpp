@@ -163,10 +163,11 @@ TEST_F(Renumber, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
   ASSERT_EQ(passes.size(), 1u) << "the meter went back " << passes.size() - 1 << " times";
   EXPECT_TRUE(log.FilledInSteps(50));
   EXPECT_EQ(passes[0].front(), 0);
-  EXPECT_EQ(log.NamedStages(),
-            (std::vector<std::string>{wait_stages::kCopySightings, wait_stages::kNewSpeciesNumbers,
-                                      wait_stages::kRebuildIndexes, wait_stages::kChecklistMarks,
-                                      wait_stages::kSeenMarks}));
+  EXPECT_EQ(log.NamedStages(), (std::vector<std::string>{
+                                   wait_stages::kCopySightings, wait_stages::kNewSpeciesNumbers,
+                                   wait_stages::kRebuildReadKeys, wait_stages::kRebuildSpeciesIndex,
+                                   wait_stages::kRebuildPlaceIndex, wait_stages::kRebuildDateIndex,
+                                   wait_stages::kChecklistMarks, wait_stages::kSeenMarks}));
   // Every stage moves the meter, the copy too.
   for (const std::string& stage : log.NamedStages())
     EXPECT_GE(log.PercentsIn(stage).size(), 2u) << stage;

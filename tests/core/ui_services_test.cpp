@@ -158,6 +158,34 @@ TEST(WaitWork, PassesFillTheirStagesShareOfOneMeter) {
   EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 51, 101}));
 }
 
+// The parts of a stage ("<stage>: <part>", the indexes of a rebuild) are
+// named as they come and share that stage's share: the first part enters
+// the stage, the next ones move the meter only as far as their passes go;
+// a part after another stage enters its stage again. A work done shows
+// its meter full, whatever its last stage left.
+TEST(WaitWork, ThePartsOfAStageShareItsShareAndTheEndIsFull) {
+  test::MeterLog ui;
+  {
+    WaitWork work(ui, {{"rebuild", 2}, {"marks", 2}});
+    ui.WaitMeterTotal = 4;
+    ui.WaitStage("rebuild: read");
+    ui.SetWaitMeter(1);  // 12 %
+    ui.WaitStage("rebuild: first index");
+    ui.SetWaitMeter(2);  // 25 %
+    ui.WaitStage("rebuild: second index");
+    ui.SetWaitMeter(4);                      // the stage's share, 50 %
+    ui.WaitStage("rebuilding: not a part");  // no stage of the work: nothing moves
+    ui.SetWaitMeter(4);
+    ui.WaitStage("marks");
+    ui.SetWaitMeter(1);  // 62 %
+    work.Finish();
+  }
+  EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 12, 25, 50, 62, 100}));
+  EXPECT_EQ(ui.NamedStages(),
+            (std::vector<std::string>{"rebuild: read", "rebuild: first index",
+                                      "rebuild: second index", "rebuilding: not a part", "marks"}));
+}
+
 // A work whose later stage is weighed again once it is better known: the
 // meter stands where it stood and the stages still to come share the rest.
 TEST(WaitWork, AStageWeighedAgainTakesItsShareFromWhereTheMeterStands) {

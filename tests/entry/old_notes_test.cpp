@@ -73,6 +73,12 @@ TEST_F(OldNotes, ConvertKeepsNumbersAndCleansLines) {
   EXPECT_EQ(ui.Texts("mess")[0], "It's time to convert your old Field Note file");
   EXPECT_EQ(ui.Texts("mess")[1], "L + 70 rec 3 line 1");
   EXPECT_EQ(ui.Texts("mess")[2], "Old Note file saved as OLDNOTES.QLO");
+  // F1 in each of the conversion's messages opens the guide's chapter on
+  // older data sets.
+  for (const auto& shown : ui.shown) {
+    EXPECT_EQ(shown.work, "older") << shown.text;
+    if (shown.text == "Old Note file saved as OLDNOTES.QLO") break;
+  }
   EXPECT_FALSE(fs::exists(state.DataDir / "FLDNOTES.QLO"));
   std::string kept;
   ASSERT_TRUE(ReadWholeFile(state.DataDir / "OLDNOTES.QLO", kept));

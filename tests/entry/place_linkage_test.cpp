@@ -27,6 +27,7 @@ TEST(PlaceLinkageCheck, OneMessageListsEveryUnlinkedPlaceBelowTheContinents) {
   CheckPlaceLinkage(f.state, f.ui);
   ASSERT_EQ(f.ui.shown.size(), 1u);
   EXPECT_EQ(f.ui.shown[0].kind, "info");
+  EXPECT_EQ(f.ui.shown[0].work, "");  // the places of the opening, not the reminder's
   EXPECT_EQ(f.ui.shown[0].text,
             "Caution: you should link the following Place(s)...\n\r\"Etang\" in the \"Sites\" "
             "table not linked!!\n\r\"Loire\" in the \"Counties\" table not linked!!");
@@ -55,6 +56,8 @@ TEST(PlaceLinkageCheck, NunavutMissingOrTwiceIsTold) {
             "and your places have none of that name (data sets of older versions lack it). You "
             "need it only to record birds seen in Nunavut or to keep its checklist; until it is "
             "added, this reminder comes each time the data set opens.");
+  // F1 there opens the guide's section on the reminder.
+  EXPECT_EQ(none.ui.shown[0].work, "nunavut");
 
   PlacesFixture thrice;
   for (int i = 0; i < 3; ++i) thrice.Put(4, "Nunavut", 1801);

@@ -314,9 +314,48 @@ TEST_F(EBirdExport, SplitsAtChecklistBoundaries) {
   ASSERT_GT(last.files.size(), 3u);
   EXPECT_EQ(last.files[1].filename(), "upload-2.csv");
   for (const auto& part : last.files) EXPECT_LE(fs::file_size(part), 2000u);
+  // More files than the message names whole: their count, their folder and
+  // the first and last names.
   const std::string message = EBirdExportMessage(last);
-  for (const auto& part : last.files)
-    EXPECT_NE(message.find(part.string()), std::string::npos) << part;
+  EXPECT_EQ(message.rfind("eBird Export complete - " + std::to_string(last.files.size()) +
+                              " files at:\n\r" + last.files[0].parent_path().string() +
+                              "\n\rupload.csv, upload-2.csv ... upload-" +
+                              std::to_string(last.files.size()) + ".csv\n\r150 records written.",
+                          0),
+            0u)
+      << message;
+}
+
+// However many files an export writes, its closing message keeps to a few
+// lines: up to five files named whole, past that their count, folder and
+// first and last names (an export of all years at a million sightings
+// writes more than a hundred).
+TEST(EBirdExportMessageTest, StaysAFewLinesHoweverManyFiles) {
+  const struct {
+    size_t files;
+    const char* names;  // what follows "eBird Export complete - "
+  } cases[] = {
+      {1, "file at:\n\r/exports/all.csv\n\r"},
+      {5,
+       "file at:\n\r/exports/all.csv\n\r/exports/all-2.csv\n\r/exports/all-3.csv\n\r"
+       "/exports/all-4.csv\n\r/exports/all-5.csv\n\r"},
+      {6, "6 files at:\n\r/exports\n\rall.csv, all-2.csv ... all-6.csv\n\r"},
+      {105, "105 files at:\n\r/exports\n\rall.csv, all-2.csv ... all-105.csv\n\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files);
+    EBirdExportResult result;
+    result.files = EBirdPartNames("/exports/all.csv", c.files);
+    result.written = 1000095;
+    const std::string message = EBirdExportMessage(result);
+    EXPECT_EQ(message,
+              std::string("eBird Export complete - ") + c.names + "1000095 records written.");
+    size_t lines = 1;
+    for (size_t at = message.find("\n\r"); at != std::string::npos;
+         at = message.find("\n\r", at + 1))
+      ++lines;
+    EXPECT_LE(lines, 7u);
+  }
 }
 
 TEST_F(EBirdExport, OneMegabyteSplitNeverInsideAChecklist) {

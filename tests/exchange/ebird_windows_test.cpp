@@ -166,7 +166,113 @@ TEST_F(EBirdWindows, ManyPlacesAndDatesDisableTheEffort) {
   EXPECT_FALSE(form.AssociateBtn->isEnabled());
   EXPECT_EQ(form.DateLabel->text(), "ALL DATES");
   EXPECT_NE(form.OutingInfoLabel->text().indexOf("multiple dates"), -1);
-  EXPECT_EQ(ui.Texts("info").size(), 2u);  // the RAW-data notice of a listing without a place
+  EXPECT_EQ(ui.Texts("info").size(), 2u);  // the notice of a listing without a place
+}
+
+// A listing without a criteria place is announced as what its export then
+// writes: casual records at their places' associations, which only the RAW
+// export leaves out.
+TEST_F(EBirdWindows, AListingWithoutAPlaceSaysWhatItsExportWrites) {
+  AssocRecType spot;
+  spot.place_name = "Marsh Trail";
+  spot.place_number = 1;
+  spot.location_id = "L3003";
+  spot.hot_spot_name = "Mont Royal, parc du sommet";
+  spot.latitude_text = "45.5";
+  spot.latitude = 45.5;
+  spot.longitude_text = "-73.6";
+  spot.longitude = -73.6;
+  spot.state = "PQ";
+  spot.nation = "CA";
+  std::string error;
+  ASSERT_TRUE(SaveAssociations(state.DataDir, {spot}, &error)) << error;
+  Sight(10, 1, DateCode(2024, 5, 7), 3);
+  Sight(11, 2, DateCode(2024, 5, 8), 2);
+  EBirdListingType listing{listed, 0, 0, 0};
+  TeBirdForm form(state, ui, listing);
+  form.show();
+  ASSERT_TRUE(form.FormActivate()) << ui.LastText();
+  const auto notices = ui.Texts("info");
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0], kNoPlaceNotice);
+  EXPECT_EQ(notices[0].find("RAW"), std::string::npos) << notices[0];
+  EXPECT_EQ(form.ProtocolLabel->text(), "Casual Submission");
+
+  // What it said: casual records, the associated place at its hot spot.
+  state.EBirdFileName = dir / "all.csv";
+  form.SpeciesBox->setCurrentIndex(1);
+  form.CountBox->setCurrentIndex(1);
+  form.UpLoadBtn->click();
+  std::vector<test::EBirdRow> rows;
+  auto broken = test::CheckEBirdFiles({dir / "all.csv"}, {}, &rows);
+  EXPECT_TRUE(broken.empty()) << broken.front();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][5], "Mont Royal, parc du sommet");
+  EXPECT_EQ(rows[0][6], "45.5");
+  EXPECT_EQ(rows[1][5], "Oak Ridge");
+  for (const auto& row : rows) EXPECT_EQ(row[12], "Incidental");
+  // The RAW export is the other file: no association.
+  ui.answers = {true};
+  form.RAWBtn->click();
+  rows.clear();
+  test::EBirdCheckOptions raw;
+  raw.raw = true;
+  broken = test::CheckEBirdFiles({dir / "all.csv"}, raw, &rows);
+  EXPECT_TRUE(broken.empty()) << broken.front();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][5], "Marsh Trail");
+  EXPECT_EQ(rows[0][6], "");
+}
+
+// An association kept from the window's Associate counts at once in the
+// listing's characteristics, whether a hot spot or typed coordinates; one
+// not kept does not.
+TEST_F(EBirdWindows, AnAssociationKeptShowsInTheListingAtOnce) {
+  Sight(10, 1, DateCode(2024, 5, 7), 3);
+  struct Case {
+    const char* how;
+    bool typed;  // MANUAL STORE, else a hot spot with ASSOCIATE
+    bool kept;   // Yes to keeping it for every later export
+  };
+  const Case cases[] = {
+      {"hot spot kept", false, true},
+      {"coordinates kept", true, true},
+      {"hot spot not kept", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove(state.DataDir / "ASSOCIAT.QLO");
+    EBirdListingType listing{listed, 1, DateCode(2024, 5, 7), DateCode(2024, 5, 7)};
+    TeBirdForm form(state, ui, listing);
+    form.show();
+    ASSERT_TRUE(form.FormActivate()) << ui.LastText();
+    EXPECT_NE(form.PlacesInfoLabel->text().indexOf("There is NO eBird Hot Spot association"), -1)
+        << form.PlacesInfoLabel->text().toStdString();
+    test::WhenModalShows([&c](QWidget* modal) {
+      auto* spots = qobject_cast<TLatLongForm*>(modal);
+      ASSERT_NE(spots, nullptr);
+      if (c.typed) {
+        QTest::keyClicks(spots->LatEdit, "45.51");
+        QTest::keyClicks(spots->LongEdit, "-73.2");
+        spots->ManualBtn->click();
+      } else {
+        spots->LatLongGrid->selectRow(1);
+        spots->AssociateBtn->click();
+      }
+    });
+    // "OK to associate ...?" for a hot spot; then whether to keep it.
+    ui.answers = c.typed ? std::deque<bool>{c.kept} : std::deque<bool>{true, c.kept};
+    form.AssociateBtn->click();
+    const QString told = form.PlacesInfoLabel->text();
+    if (c.kept) {
+      EXPECT_NE(told.indexOf("There is an eBird Hot Spot association for that Place."), -1)
+          << told.toStdString();
+      EXPECT_FALSE(form.AssociateBtn->isEnabled());
+    } else {
+      EXPECT_NE(told.indexOf("There is NO eBird Hot Spot association"), -1) << told.toStdString();
+    }
+    EXPECT_EQ(form.Manager().Facts().associated_places, c.kept ? 1 : 0);
+  }
 }
 
 TEST_F(EBirdWindows, ACompactScreenGetsTheSmallerWindowAndHintsStayTenSeconds) {

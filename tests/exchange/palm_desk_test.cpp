@@ -100,7 +100,8 @@ TEST_F(PalmDesk, RefusalsBeforeAnythingStarts) {
 TEST_F(PalmDesk, ImportConvertsAndImports) {
   Synced();
   bridge.handheld_csv = Rows();
-  ui.answers = {true, true};  // OK to import; ready to write
+  ui.answers = {true};  // OK to import
+  ui.actions = {0};     // Write
   EXPECT_FALSE(palm.ImportCommand("BIRDS"));
   EXPECT_EQ(bridge.calls, std::vector<std::string>{"to-csv BIRDS.PDB"});
   EXPECT_EQ(ui.Texts("confirm").front(), "OK to Import BIRDS to Quillo?");
@@ -150,7 +151,8 @@ TEST_F(PalmDesk, ADatabaseGoneOrAlreadyImported) {
 TEST_F(PalmDesk, FinishingListsTheChecklistsFromTheFolder) {
   Synced();
   bridge.handheld_csv = Rows();
-  ui.answers = {true, true};
+  ui.answers = {true};
+  ui.actions = {0};
   palm.ImportCommand("BIRDS");
   fs::remove(checklist);
   ui.answers = {true};

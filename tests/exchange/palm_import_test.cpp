@@ -36,6 +36,8 @@ class PalmImport : public PalmFixture {
     return lines;
   }
   std::vector<std::string> Questions() const { return ui.Texts("confirm"); }
+  // The one question before the writing.
+  std::vector<std::string> WriteQuestions() const { return ui.Texts("action"); }
 };
 
 TEST_F(PalmImport, TickedRowsBecomeRecordsWithTheOutingsFallbacks) {
@@ -51,11 +53,15 @@ TEST_F(PalmImport, TickedRowsBecomeRecordsWithTheOutingsFallbacks) {
       FamilyRow("Hawks"),
       Species("Bald Eagle", nullptr, &plain),
   }));
-  ui.answers = {true};  // Ready to write
+  ui.actions = {0};  // Write
   palm.ImportPalmData(csv);
 
-  EXPECT_EQ(Questions(),
-            std::vector<std::string>{"Ready to write sighting records to Quillo. OK?"});
+  EXPECT_TRUE(Questions().empty());
+  EXPECT_EQ(WriteQuestions(),
+            std::vector<std::string>{"Ready to write 4 sighting records to Quillo.\n\rCancel on "
+                                     "the busy window stops the writing; nothing is then "
+                                     "written."});
+  EXPECT_EQ(ui.action_buttons, (std::vector<std::vector<std::string>>{{"Write", "Cancel"}}));
   const auto records = Records();
   ASSERT_EQ(records.size(), 4u) << ui.LastText();
   const ContSetType us = Bits({kAbaArea, kUsStates, kLower48, kNorthAmerica, kAouArea});
@@ -113,7 +119,7 @@ TEST_F(PalmImport, CommentsOfEveryOutingAreTrimmedAndCommasSurvive) {
   const Sight b{"", "", " "};
   std::vector<std::string> lines = Standard({Species("Mallard", &a, &b, &a)});
   lines[3] = Outing(3, "7/8/2005", "Kona");
-  ui.answers = {true};
+  ui.actions = {0};
   palm.ImportPalmData(WriteCsv(lines));
   const auto records = Records();
   ASSERT_EQ(records.size(), 3u) << ui.LastText();
@@ -128,11 +134,17 @@ TEST_F(PalmImport, QuantitiesAndLongComments) {
   const Sight zero{"0 heard", "", " "};
   const Sight word{"heard 3", "", " "};
   const Sight long_one{std::string(55, 'x'), "", " "};
-  ui.answers = {true, true};  // long comments; ready to write
+  ui.actions = {0};  // Write
   palm.ImportPalmData(
       WriteCsv(Standard({Species("Mallard", &big), Species("Gadwall", &zero),
                          Species("Bald Eagle", &word), Species("Common Pochard", &long_one)})));
-  EXPECT_EQ(Questions().front(), "1 comments longer than 48 - truncated. Continue?");
+  // The cut comments are said in the one question, not asked about first.
+  EXPECT_TRUE(Questions().empty());
+  ASSERT_EQ(WriteQuestions().size(), 1u);
+  EXPECT_EQ(WriteQuestions()[0].rfind("Ready to write 4 sighting records to Quillo.\n\r1 comments "
+                                      "longer than 48 - truncated.\n\r",
+                                      0),
+            0u);
   EXPECT_EQ(ui.Texts("info"),
             std::vector<std::string>{"Quantity 1 > 65,534 -- reset to 65,534\n\r"});
   const auto records = Records();
@@ -151,7 +163,7 @@ TEST_F(PalmImport, ARowSortedDatabaseIsRebuiltFirst) {
       Header(),           Species("Bald Eagle", &seen), Outing(1, "3/4/2005", "Backyard"),
       Outing(2, "", " "), Outing(3, "", " "),           Species("Mallard", &seen)};
   const fs::path csv = WriteCsv(sorted);
-  ui.answers = {true};
+  ui.actions = {0};
   palm.ImportPalmData(csv);
   const auto records = Records();
   ASSERT_EQ(records.size(), 2u) << ui.LastText();
@@ -178,20 +190,28 @@ TEST_F(PalmImport, AnotherDataSetWarnsAndNoStops) {
   EXPECT_EQ(Questions(), std::vector<std::string>{"Do you wish to continue?"});
   EXPECT_TRUE(Records().empty());
 
-  ui.answers = {true, true};
+  ui.answers = {true};
+  ui.actions = {0};
   palm.ImportPalmData(csv);
   EXPECT_EQ(Records().size(), 1u);
 }
 
-TEST_F(PalmImport, NoAtReadyWritesNothing) {
+// Cancel, and the question's default (as Enter and Esc answer it), write
+// nothing.
+TEST_F(PalmImport, CancelOrTheDefaultAtTheQuestionWritesNothing) {
   const Sight seen{"", "", " "};
-  ui.answers = {false};
-  palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &seen)})));
-  EXPECT_EQ(ui.LastText(), "No sighting records in the database or import aborted.");
-  EXPECT_TRUE(Records().empty());
-  EXPECT_TRUE(state.Journal.empty());
-  EXPECT_FALSE(state.PalmImportDone);
-  EXPECT_EQ(journal_shown, 0);
+  for (const std::deque<int>& actions : {std::deque<int>{1}, std::deque<int>{}}) {
+    SCOPED_TRACE(actions.empty() ? "default" : "Cancel");
+    ui.shown.clear();
+    ui.actions = actions;
+    palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &seen)})));
+    EXPECT_EQ(WriteQuestions().size(), 1u);
+    EXPECT_EQ(ui.LastText(), "No sighting records in the database or import aborted.");
+    EXPECT_TRUE(Records().empty());
+    EXPECT_TRUE(state.Journal.empty());
+    EXPECT_FALSE(state.PalmImportDone);
+    EXPECT_EQ(journal_shown, 0);
+  }
 }
 
 // Each failure of the check pass stops the import before anything is
@@ -221,12 +241,13 @@ TEST_F(PalmImport, ACheckFailureStopsWithNothingWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     ui.shown.clear();
-    ui.answers = {true, true};
+    ui.actions = {0};
     palm.ImportPalmData(WriteCsv(Standard({good, c.row})));
     const auto messages = ui.Texts("mess");
     EXPECT_NE(std::find(messages.begin(), messages.end(), c.message), messages.end())
         << ui.LastText();
     EXPECT_TRUE(Questions().empty());
+    EXPECT_TRUE(WriteQuestions().empty());
     EXPECT_TRUE(Records().empty());
     EXPECT_TRUE(state.Journal.empty());
   }
@@ -237,7 +258,7 @@ TEST_F(PalmImport, OnlyUsedOutingsAreChecked) {
   // Outing 2 is used and has no date; outing 3 has nothing and is not used.
   std::vector<std::string> lines = Standard({Species("Mallard", nullptr, &seen)});
   lines[2] = Outing(2, "", "Cancun");
-  ui.answers = {true};
+  ui.actions = {0};
   palm.ImportPalmData(WriteCsv(lines));
   EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Second Outing Info date empty invalid."});
   EXPECT_EQ(ui.Texts("info"),
@@ -255,15 +276,32 @@ TEST_F(PalmImport, BadStructureAndMissingFile) {
   EXPECT_TRUE(Records().empty());
 }
 
-TEST_F(PalmImport, AClearedJournalShowsOnlyTheImport) {
-  state.Journal.push_back({99, 20, kBackyard, Date(2004, 1, 1)});
+// A Journal that holds sightings is cleared or kept by the one question's
+// choice of button.
+TEST_F(PalmImport, TheJournalIsClearedOrKeptByTheChoice) {
   const Sight seen{"", "", " "};
-  ui.answers = {true, true};
-  palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &seen)})));
-  EXPECT_EQ(Questions().back(),
-            "Would you like to clear the Journal\n\rso you can see just your Palm records?");
-  ASSERT_EQ(state.Journal.size(), 1u);
-  EXPECT_EQ(state.Journal[0].species, 10);
+  const struct {
+    int action;
+    std::vector<int> species;  // the Journal after the import
+  } cases[] = {{0, {10}}, {1, {20, 10}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    state.Journal = {{99, 20, kBackyard, Date(2004, 1, 1)}};
+    ui.shown.clear();
+    ui.action_buttons.clear();
+    ui.actions = {c.action};
+    palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &seen)})));
+    EXPECT_TRUE(Questions().empty());
+    ASSERT_EQ(WriteQuestions().size(), 1u);
+    EXPECT_NE(WriteQuestions()[0].find("clearing it lets it list just your Palm records"),
+              std::string::npos);
+    EXPECT_EQ(ui.action_buttons,
+              (std::vector<std::vector<std::string>>{
+                  {"Write, clearing the Journal", "Write, keeping the Journal", "Cancel"}}));
+    std::vector<int> species;
+    for (const JournalNodeType& node : state.Journal) species.push_back(node.species);
+    EXPECT_EQ(species, c.species);
+  }
 }
 
 // The region set of an imported sighting is the one hand entry gives, the
@@ -290,7 +328,7 @@ TEST_F(PalmImport, RegionSetsAsForHandEntry) {
     ui.shown.clear();
     state.Journal.clear();
     ui.answers = c.urals;
-    ui.answers.push_back(true);
+    ui.actions = {0};
     palm.ImportPalmData(WriteCsv(Standard({Species("Mallard", &here), Species("Gadwall", &here)})));
     const auto all = Records();
     ASSERT_GE(all.size(), 2u) << ui.LastText();
@@ -299,7 +337,8 @@ TEST_F(PalmImport, RegionSetsAsForHandEntry) {
       EXPECT_EQ(record.regions, c.regions);
     }
     // One question for the place, however many rows name it.
-    EXPECT_EQ(Questions().size(), c.urals.size() + 1) << ui.shown.front().text;
+    EXPECT_EQ(Questions().size(), c.urals.size()) << ui.shown.front().text;
+    EXPECT_EQ(WriteQuestions().size(), 1u);
   }
 }
 
@@ -324,7 +363,7 @@ TEST_F(PalmImport, ARefusedRecordIsNamedAndTheOthersStillGoIn) {
     }
   } refusing;
   sightings.SetEngineCalls(&refusing);
-  ui.answers = {true};
+  ui.actions = {0};
   palm.ImportPalmData(csv);
   sightings.SetEngineCalls(nullptr);
 
@@ -371,12 +410,12 @@ TEST_F(PalmImport, ALongImportCanBeCancelledWithNothingWritten) {
     const char* when;
     int offer;  // the offer of this import that is cancelled: 1 checking, 2 writing
     int poll;
-    std::deque<bool> answers;
-  } cases[] = {{"checking", 1, 1, {}}, {"writing", 2, 2, {true, true}}};
+    std::deque<int> actions;  // the answers to the one question before the writing
+  } cases[] = {{"checking", 1, 1, {}}, {"writing", 2, 2, {0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     ui.shown.clear();
-    ui.answers = c.answers;
+    ui.actions = c.actions;
     const int first_offer = ui.cancel_offer_count + 1;
     int percent_at_cancel = -1;
     ui.cancel = [&](int offer, int poll) {
@@ -387,8 +426,8 @@ TEST_F(PalmImport, ALongImportCanBeCancelledWithNothingWritten) {
     palm.ImportPalmData(csv);
     EXPECT_GT(percent_at_cancel, 0) << "the meter did not move before Cancel";
     EXPECT_EQ(ui.LastText(), "Import cancelled -- no sighting records were written.");
-    EXPECT_EQ(Questions().size(), c.answers.size());
-    EXPECT_TRUE(ui.answers.empty());
+    EXPECT_EQ(WriteQuestions().size(), c.actions.size());
+    EXPECT_TRUE(ui.actions.empty());
     EXPECT_TRUE(Records().empty());
     for (int key_nr = 1; key_nr <= 3; ++key_nr) EXPECT_EQ(keys(key_nr), 0) << key_nr;
     ASSERT_EQ(state.Journal.size(), journal.size());
@@ -403,7 +442,7 @@ TEST_F(PalmImport, ALongImportCanBeCancelledWithNothingWritten) {
 
   // Without a Cancel the same file goes in whole.
   ui.cancel = nullptr;
-  ui.answers = {true, true};
+  ui.actions = {0};
   palm.ImportPalmData(csv);
   EXPECT_EQ(Records().size(), 1500u);
   for (int key_nr = 1; key_nr <= 3; ++key_nr) EXPECT_EQ(keys(key_nr), 1500) << key_nr;
@@ -430,7 +469,7 @@ TEST_F(PalmImport, AKilledImportIsUndoneAndTheNextImportAddsEachRecordOnce) {
       }
     } dying;
     sightings.SetEngineCalls(&dying);
-    ui.answers = {true};
+    ui.actions = {0};
     palm.ImportPalmData(csv);
     ::_exit(3);
   }
@@ -453,7 +492,7 @@ TEST_F(PalmImport, AKilledImportIsUndoneAndTheNextImportAddsEachRecordOnce) {
   ASSERT_TRUE(RebuildSightingIndexes(state, ui, sightings));
   EXPECT_TRUE(Records().empty());
 
-  ui.answers = {true};
+  ui.actions = {0};
   palm.ImportPalmData(csv);
   EXPECT_EQ(Records().size(), 20u);
   EXPECT_FALSE(fs::exists(state.DataDir / "IMPORT.RUN"));

@@ -90,31 +90,57 @@ TEST_F(StreamImport, AStreamOfThisDataSetAndOtherStatesAreRefused) {
   EXPECT_TRUE(Records().empty());
 }
 
-TEST_F(StreamImport, ConfirmEachIsAskedFromElevenRecordsAndTwiceFromOneHundredAndOne) {
+// One question before the import, with the count and the choice: import
+// all, confirm each (always, up to ten records) or cancel. Unanswered, as
+// its default and Esc answer it, it imports nothing.
+TEST_F(StreamImport, OneQuestionWithTheCountAndTheChoiceWhoseDefaultImportsNothing) {
+  using Buttons = std::vector<std::string>;
+  const Buttons few = {"Confirm each", "Cancel"};
   struct Case {
     int records;
-    std::deque<bool> answers;
-    size_t questions;
+    std::deque<int> action;  // empty: left at its default
+    Buttons buttons;
     size_t confirmations;
+    int added;
   } cases[] = {
-      {10, {true}, 1, 10},        {11, {true, true}, 2, 11},
-      {11, {true, false}, 2, 0},  {101, {true, true, false}, 3, 0},
-      {101, {true, false}, 2, 0}, {101, {true, true, true}, 3, 101},
+      {10, {0}, few, 10, 10},
+      {10, {}, few, 0, 0},
+      {11, {0}, {"Import all 11", "Confirm each", "Cancel"}, 0, 11},
+      {11, {1}, {"Import all 11", "Confirm each", "Cancel"}, 11, 11},
+      {101, {0}, {"Import all 101", "Confirm each", "Cancel"}, 0, 101},
+      {101, {1}, {"Import all 101", "Confirm each", "Cancel"}, 101, 101},
+      {101, {2}, {"Import all 101", "Confirm each", "Cancel"}, 0, 0},
+      {101, {}, {"Import all 101", "Confirm each", "Cancel"}, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.records) + " records, " + std::to_string(c.answers.size()) +
-                 " answers");
+    SCOPED_TRACE(std::to_string(c.records) + " records, " +
+                 (c.action.empty() ? std::string("default") : std::to_string(c.action.front())));
     ClearStream(state);
     for (int k = 0; k < c.records; ++k) StreamLive(Sighting(10, kBackyard));
     FromElsewhere();
     ui.shown.clear();
-    ui.answers = c.answers;
+    ui.action_buttons.clear();
+    ui.unanswered = 0;
+    ui.actions = c.action;
     confirmed.clear();
+    const int before = static_cast<int>(Records().size());
     const StreamImportResult result = Import();
-    EXPECT_EQ(ui.Texts("confirm").size(), c.questions);
+    EXPECT_TRUE(ui.Texts("confirm").empty());
+    const std::vector<std::string> asked = ui.Texts("action");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("OK to add " + std::to_string(c.records) +
+                                 " sighting records\n\rto your sighting file?",
+                             0),
+              0u);
+    // Imported at once, the records cannot be stopped, and the question
+    // says so before they start.
+    EXPECT_EQ(asked[0].find("cannot be stopped once under way") != std::string::npos,
+              c.records > 10);
+    EXPECT_EQ(ui.action_buttons, std::vector<Buttons>{c.buttons});
     EXPECT_EQ(confirmed.size(), c.confirmations);
-    EXPECT_EQ(result.added, c.records);
-    EXPECT_EQ(ui.unanswered, 0);
+    EXPECT_EQ(result.added, c.added);
+    EXPECT_EQ(static_cast<int>(Records().size()) - before, c.added);
+    if (c.added == 0) EXPECT_EQ(ui.LastText(), "Canceling import");
   }
 }
 
@@ -125,7 +151,7 @@ TEST_F(StreamImport, RecordsGetTheirMarksTheJournalAndTheirOwnNotes) {
   StreamLive(Sighting(10, kBackyard, "in Texas", 5), "note from the stream");
   StreamLive(Sighting(30, kCancun, "in Mexico"));
   FromElsewhere();
-  ui.answers = {true};  // OK to add 2
+  ui.actions = {0};  // confirm each of the 2
   const StreamImportResult result = Import();
   EXPECT_EQ(result.added, 2);
   EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r2 records added, 0 skipped.");
@@ -176,14 +202,15 @@ TEST_F(StreamImport, FailingAndCancelledRecordsAreCountedAndTheQuestionCountsThe
   state.Stream.records.back().species_name = "Dodo";
   StreamLive(Sighting(10, kCancun, "with a note", 3), "dropped with its record");
   FromElsewhere();
-  ui.answers = {true, true};  // import the good ones; OK to add 3
+  ui.answers = {true};  // import the good ones
+  ui.actions = {0};     // confirm each of the 3
   confirm_answers = {true, false, false};
   const StreamImportResult result = Import();
-  const std::vector<std::string> questions = ui.Texts("confirm");
-  ASSERT_EQ(questions.size(), 2u);
-  EXPECT_EQ(questions[1],
-            "OK to add 3 sighting records\n\rto your sighting file?\n\r(1 records with "
-            "problems are left out.)");
+  EXPECT_EQ(ui.Texts("action"),
+            std::vector<std::string>{
+                "OK to add 3 sighting records\n\rto your sighting file?\n\r(1 records with "
+                "problems are left out.)\n\rEach record is shown for you to add or cancel, one "
+                "after another."});
   EXPECT_EQ(result.added, 1);
   EXPECT_EQ(result.skipped, 3);
   EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r1 records added, 3 skipped.");
@@ -200,7 +227,8 @@ TEST_F(StreamImport, RefusingTheGoodRecordsOrTheCountAddsNothing) {
   ui.answers = {false};
   Import();
   EXPECT_EQ(ui.LastText(), "Please correct your Places/Species and try again.");
-  ui.answers = {true, false};
+  ui.answers = {true};
+  ui.actions = {1};  // Cancel
   Import();
   EXPECT_EQ(ui.LastText(), "Canceling import");
   EXPECT_TRUE(Records().empty());
@@ -216,7 +244,7 @@ TEST_F(StreamImport, TheMeterMovesOverTheCheckAndTheImportAndThePanelFollowsIt) 
   FromElsewhere();
   test::MeterLog shown;
   shown.FormsReady = true;
-  shown.answers = {true, false};  // OK to add; not each one
+  shown.actions = {0};  // import all
   std::vector<int> numbers;
   StreamImportHooks hooks;
   hooks.show_number = [&numbers](int number) { numbers.push_back(number); };
@@ -266,7 +294,7 @@ TEST_F(StreamImport, ARefusedRecordAmongManyIsSkippedWithItsNote) {
     }
   } refusing;
   BuildSightingKey(Sighting(30, kCancun), kPlaceKey, refusing.refused_key);
-  ui.answers = {true, false};  // OK to add 25; not each one
+  ui.actions = {0};  // import all 25
   StreamImportHooks hooks;
   hooks.engine_calls = &refusing;
   const StreamImportResult result = InsertRecordsFromStream(state, ui, hooks);
@@ -302,7 +330,7 @@ TEST_F(StreamImport, AKilledImportIsUndoneAndTheNextImportAddsEachRecordOnce) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ui.answers = {true, true};  // OK to add; confirm each
+    ui.actions = {1};  // confirm each
     int calls = 0;
     StreamImportHooks hooks;
     hooks.confirm = [&calls](SightingRecType&, bool) {
@@ -341,7 +369,7 @@ TEST_F(StreamImport, AKilledImportIsUndoneAndTheNextImportAddsEachRecordOnce) {
   notes.CloseNoteFile();
   EXPECT_TRUE(numbers.empty());
 
-  ui.answers = {true, true};
+  ui.actions = {1};  // confirm each
   StreamImportHooks hooks;
   hooks.confirm = [](SightingRecType&, bool) { return true; };
   InsertRecordsFromStream(state, ui, hooks);

@@ -119,7 +119,7 @@ TEST_F(BusyWindowAtWork, TheRebuildPaintsALateExposeAndTheMeterByItsPercent) {
   ui.WaitOff();
 
   EXPECT_GE(label.during, 1) << "the text was not painted while the indexes were rebuilt";
-  EXPECT_EQ(stage.toStdString(), wait_stages::kRebuildIndexes);
+  EXPECT_EQ(stage.toStdString(), wait_stages::kRebuildReadKeys);
   EXPECT_TRUE(busy->StageLabel->isHidden()) << "the name stayed after the work";
   // One meter over the whole rebuild, from 1 % to full once.
   EXPECT_GE(meter.during, 90);

@@ -5,15 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <deque>
 #include <regex>
 #include <set>
 
@@ -28,13 +35,18 @@
 #include "entry/windows/places_table.h"
 #include "entry/windows/trip_window.h"
 #include "exchange/windows/ebird_window.h"
+#include "mainwin/data_set_forms.h"
+#include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/message_window.h"
+#include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
 #include "reports/windows/sequence_form.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
@@ -284,6 +296,276 @@ TEST_F(ContextHelp, AMessageIsAboutTheWindowBeneathIt) {
   EXPECT_EQ(GuideChapterOf(&message), "places");
   QDialog inside(&places);
   EXPECT_EQ(GuideChapterOf(&inside), "places");
+}
+
+// Work under way names the chapter its messages belong to: F1 in a message
+// (or in a window of no chapter, as the name window) opens it, unless the
+// window beneath was opened for the work and has a chapter of its own.
+TEST_F(ContextHelp, AMessageBelongsToTheWorkUnderWay) {
+  InstallContextHelp([](QWidget*, const QString&) {});
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  TQloMess message;
+  QDialog unnamed;
+  QMessageBox info(QMessageBox::Information, "Quillo", "a text", QMessageBox::Ok, window.get());
+  auto chapters = [&] {
+    return std::vector<QString>{GuideChapterOf(&message), GuideChapterOf(&unnamed),
+                                GuideChapterOf(&info)};
+  };
+  using Chapters = std::vector<QString>;
+  EXPECT_EQ(chapters(), Chapters(3, "main-list"));
+
+  BeginGuideWork("backup");
+  // Over the main list, which was there before the work began.
+  EXPECT_EQ(chapters(), Chapters(3, "backup"));
+  // A window the work opened, with a chapter of its own, is what its
+  // messages are about.
+  QDialog places;
+  SetGuideChapter(&places, "places");
+  places.show();
+  places.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&places));
+  EXPECT_EQ(GuideChapterOf(&message), "places");
+  EXPECT_EQ(GuideChapterOf(&places), "places");
+  // Work begun inside it wins again, and ends.
+  BeginGuideWork("initialize");
+  EXPECT_EQ(GuideChapterOf(&message), "initialize");
+  EndGuideWork();
+  EXPECT_EQ(GuideChapterOf(&message), "places");
+  places.close();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(chapters(), Chapters(3, "backup"));
+  EndGuideWork();
+  EXPECT_EQ(chapters(), Chapters(3, "main-list"));
+}
+
+// Every command the table names is an item or key of the main window, and
+// each chapter it names is a place of the guide.
+TEST_F(ContextHelp, EveryCommandOfTheTableIsOneOfTheMainWindow) {
+  for (const auto& [name, anchor] : GuideCommandTable()) {
+    EXPECT_NE(window->findChild<QAction*>(QString::fromStdString(name)), nullptr) << name;
+    EXPECT_TRUE(anchors.count(anchor)) << name << ": #" << anchor;
+  }
+}
+
+// The messages and questions of the commands the guide describes belong to
+// its chapter about them, each in the order the command says them.
+TEST_F(ContextHelp, TheMessagesOfACommandBelongToItsChapter) {
+  struct Case {
+    const char* command;
+    std::deque<bool> answers;
+    std::vector<std::pair<std::string, std::string>> said;  // text begins, chapter
+  };
+  const std::vector<Case> cases = {
+      {"AddNewDataSet1", {false}, {{"Ready to copy empty data files to ZEPHA", "new-data-set"}}},
+      {"ImportVersion5Data", {false}, {{"Do you want to import the Version 4 or 5 data", "older"}}},
+      {"Initialize1", {false}, {{"OK to add records for ", "initialize"}}},
+      {"CountySummary1",
+       {},
+       {{"At the next dialog, select the STATE for the counties.", "reports"}}},
+  };
+  // The bird Initialize works on.
+  for (int cell = 0; cell < window->MasterGrid->rowCount(); ++cell) {
+    window->View().SelectCell(cell);
+    if (window->View().SelectedNode() && !window->View().SelectedNode()->record.IsFamily()) break;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ui.shown.clear();
+    ui.answers = c.answers;
+    // The windows a command opens on the way: a name typed, the places
+    // table left.
+    test::ModalAnswerer answerer([](QWidget* modal) {
+      if (auto* name = qobject_cast<TNameForm*>(modal)) {
+        name->PlaceEdit->setText("ZEPHA");
+        name->PlaceEnterOKBtn->click();
+      } else if (auto* table = qobject_cast<TPlacesTable*>(modal)) {
+        table->CancelButton->click();
+      } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      }
+    });
+    window->findChild<QAction*>(c.command)->trigger();
+    ASSERT_GE(ui.shown.size(), c.said.size()) << ui.LastText();
+    for (size_t i = 0; i < c.said.size(); ++i) {
+      EXPECT_EQ(ui.shown[i].text.rfind(c.said[i].first, 0), 0u) << ui.shown[i].text;
+      EXPECT_EQ(ui.shown[i].work, c.said[i].second) << ui.shown[i].text;
+    }
+  }
+  // A listing's Export: its choice is the section on exporting a listing.
+  TListForm& listing = ListEveryRecord();
+  ui.shown.clear();
+  ui.choices = {-1};
+  QTest::mouseClick(listing.ExportBtn, Qt::LeftButton);
+  ASSERT_FALSE(ui.shown.empty());
+  for (const auto& shown : ui.shown) EXPECT_EQ(shown.work, "listing-export") << shown.text;
+  EXPECT_EQ(ui.shown[0].text, "Select Export Mode");
+  listing.close();
+  // Outside a command, nothing is under way.
+  EXPECT_EQ(ui.GuideWork(), "");
+}
+
+// The program over its real messages and questions, in a program folder of
+// its own.
+class ContextHelpInMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data::HomeSources sources = test::SampleHomeSources(6);
+    sources.guide = fs::path(QUILLO_SAMPLE_DIR) / "guide";
+    test::MakeHome(made / "home", sources);
+    ChecklistServices checklists = MakeChecklistServices();
+    InstallChecklistWindows(checklists);
+    window = test::OpenOverRealDialogs(state, real, names, made / "home", std::move(checklists));
+    ASSERT_NE(window, nullptr);
+    window->OpenLocal = [](const fs::path&) { return false; };
+    anchors = GuideAnchors(state.ProgDir / data::kUserGuideFile);
+  }
+  void TearDown() override { test::CloseOverRealDialogs(window); }
+
+  // Whether the reader shows `anchor` at the top of its page, or is scrolled
+  // as far down as the page goes.
+  static bool AtTheTop(TDocumentViewer& reader, const QString& anchor) {
+    QTextDocument* page = reader.Browser->document();
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+      for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        if (!it.fragment().charFormat().anchorNames().contains(anchor)) continue;
+        const qreal top = page->documentLayout()->blockBoundingRect(block).top();
+        const QScrollBar* bar = reader.Browser->verticalScrollBar();
+        return std::abs(bar->value() - top) < 24 || bar->value() == bar->maximum();
+      }
+    }
+    return false;
+  }
+
+  // F1 in `modal`: the anchor the reader opened at, and whether its section
+  // stood at the top; the reader closed again.
+  void PressF1(QWidget* modal, const QString& said) {
+    // Keys pressed before a window is in front are not its own.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(modal)) << said.toStdString();
+    QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+    QTest::keyClick(target, Qt::Key_F1);
+    QTest::qWait(20);
+    TDocumentViewer* reader = ShownReader();
+    if (!reader) {
+      opened.push_back({said, "(no reader)"});
+      return;
+    }
+    const QString anchor = reader->Browser->source().fragment();
+    EXPECT_TRUE(anchors.count(anchor.toStdString())) << anchor.toStdString();
+    EXPECT_TRUE(AtTheTop(*reader, anchor)) << said.toStdString() << ": #" << anchor.toStdString();
+    reader->close();
+    opened.push_back({said, anchor});
+  }
+
+  // Every window that comes up gets F1, then the answer that ends the
+  // command with nothing changed.
+  void Answer(QWidget* modal) {
+    if (auto* name = qobject_cast<TNameForm*>(modal)) {
+      PressF1(name, name->windowTitle());
+      name->PlaceEdit->setText("ZEPHA");
+      name->PlaceEnterOKBtn->click();
+    } else if (auto* confirm = qobject_cast<TConfirmMess*>(modal)) {
+      const QString text = confirm->MessageLabel->text();
+      PressF1(confirm, text);
+      const bool yes = std::any_of(yes_to.begin(), yes_to.end(), [&text](const QString& begins) {
+        return text.startsWith(begins);
+      });
+      (yes ? confirm->YesButton : confirm->NoButton)->click();
+    } else if (auto* message = qobject_cast<TQloMess*>(modal)) {
+      PressF1(message, message->MessageLabel->text());
+      message->MessOKBtn->click();
+    } else if (auto* copy = qobject_cast<TCopyForm*>(modal)) {
+      PressF1(copy, copy->windowTitle());
+      ASSERT_TRUE(QTest::qWaitFor([copy] { return copy->OKBtn->isEnabled(); }, 20000));
+      copy->OKBtn->click();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      PressF1(box, box->text());
+      box->accept();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      PressF1(dialog, dialog->windowTitle());
+      dialog->reject();
+    }
+  }
+
+  test::TempDir made;
+  QApplication& app_ = test::EnsureQtApp();
+  AppState state;
+  QtUiServices real;
+  QtNameEntry names{real};
+  std::unique_ptr<TQloMain> window;
+  std::set<std::string> anchors;
+  std::vector<std::pair<QString, QString>> opened;  // what the window said, the anchor
+  // The questions answered Yes, by how they begin; the others No.
+  std::vector<QString> yes_to = {"You haven't clicked button 3 to back up your data."};
+
+  // The chapter F1 opened in the window that said `begins`; empty if none said it.
+  QString ChapterOf(const QString& begins) const {
+    for (const auto& [said, anchor] : opened)
+      if (said.startsWith(begins)) return anchor;
+    return {};
+  }
+};
+
+// F1 in a message, a question or a name asked for opens the guide at the
+// section about the command it came from, that section at the top, and in
+// a window the command opened, at that window's section.
+TEST_F(ContextHelpInMessages, F1OpensTheSectionOfTheCommandItCameFrom) {
+  for (int cell = 0; cell < window->MasterGrid->rowCount(); ++cell) {
+    window->View().SelectCell(cell);
+    if (window->View().SelectedNode() && !window->View().SelectedNode()->record.IsFamily()) break;
+  }
+  {
+    test::ModalAnswerer answerer([this](QWidget* modal) { Answer(modal); });
+    for (const char* command :
+         {"AddNewDataSet1", "BackUp", "ImportVersion5Data", "Initialize1", "CountySummary1",
+          "PalmOperations2", "RestoreDataFromDiskette1", "RenumberMasterChecklist1"}) {
+      window->findChild<QAction*>(command)->trigger();
+    }
+  }
+  const std::vector<std::pair<QString, QString>> expected = {
+      {"New Data Set Directory Entry", "new-data-set"},
+      {"Ready to copy empty data files to ZEPHA", "new-data-set"},
+      {"You have no default backup destination", "backup"},
+      {"The Backup facility is brand new.", "backup"},
+      {"Backup Help", "backup"},
+      {"Quillo Backup", "backup"},
+      {"Do you want to import the Version 4 or 5 data", "older"},
+      {"OK to add records for ", "initialize"},
+      {"At the next dialog, select the STATE for the counties.", "reports"},
+      {"No paths to required files.", "palm"},
+      {"Palm Operations", "palm"},
+      {"Quillo Restore", "restore"},
+      {"Re-number Master Checklist", "renumber"},
+  };
+  for (const auto& [begins, anchor] : expected)
+    EXPECT_EQ(ChapterOf(begins), anchor) << begins.toStdString();
+  // Back in the main list, F1 is about the main list again.
+  window->MasterGrid->setFocus();
+  QTest::keyClick(window->MasterGrid, Qt::Key_F1);
+  TDocumentViewer* reader = ShownReader();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->Browser->source().fragment(), "main-list");
+  reader->close();
+}
+
+// A new data set, made and opened for the first time: its questions are
+// the guide's section on a new data set.
+TEST_F(ContextHelpInMessages, F1AtANewDataSetsFirstOpeningOpensItsSection) {
+  yes_to = {"Ready to copy empty data files", "Sighting File missing."};
+  {
+    test::ModalAnswerer answerer([this](QWidget* modal) { Answer(modal); });
+    window->findChild<QAction*>("AddNewDataSet1")->trigger();
+    window->MClick("ZEPHA");
+  }
+  ASSERT_EQ(state.DataSetName, "ZEPHA");
+  for (const char* begins :
+       {"New Data Set Directory Entry", "Ready to copy empty data files to ZEPHA",
+        "If this is a new data set, you need to", "Sighting File missing.",
+        "Should I also CLEAR the Sites, Cities, and Counties Places?"}) {
+    EXPECT_EQ(ChapterOf(begins), "new-data-set") << begins;
+  }
+  EXPECT_EQ(ChapterOf("Copying Data Files"), "new-data-set");
 }
 
 }  // namespace

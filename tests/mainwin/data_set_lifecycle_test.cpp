@@ -37,6 +37,7 @@
 #include "core/files/subfile_update.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "entry/field_notes.h"
@@ -214,11 +215,24 @@ TEST_F(DataSetLifecycle, ADataSetInADeepFolderOpensItsOwnSightingFile) {
 
 TEST_F(DataSetLifecycle, ImproperExitIsReportedAtTheFirstOpeningOnly) {
   ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
+  // Nothing waits for the user before the opening's work: its one message
+  // comes once the marks are set again and the busy window is down.
+  int meters_before = -1;
+  bool busy_at_message = true;
+  ui.on_shown = [&](const std::string&) {
+    meters_before = ui.meter_presented;
+    busy_at_message = ui.BusyShown();
+  };
   ASSERT_TRUE(Start());
+  ui.on_shown = nullptr;
   EXPECT_EQ(ui.Texts("info"),
             (std::vector<std::string>{
-                "Quillo was improperly terminated when last used.\n\rFiles will now be "
-                "rebuilt.\n\rPower off only after exiting Quillo with File/Exit."}));
+                "Quillo was improperly terminated when last used.\n\rThe sighting file was "
+                "checked, and the seen and checklist marks were set again from your "
+                "sightings.\n\rPower off only after exiting Quillo with File/Exit."}));
+  EXPECT_TRUE(ui.Texts("confirm").empty());
+  EXPECT_GT(meters_before, 0);
+  EXPECT_FALSE(busy_at_message);
   EXPECT_TRUE(state->RemarkOnOpen);
   // The switch (here back into the same data set) never shows them.
   ui.shown.clear();
@@ -720,10 +734,15 @@ TEST_F(DataSetLifecycle, AnEmptySightingFileIsToldOnceAfterAnImproperEnd) {
   ChangeSettings([](OptionsRecType& options) { options.ProperExit = false; });
   ui.answers = {true, false};  // make the sighting file; keep the places
   ASSERT_TRUE(Start());
+  // Told in the opening's one message.
   const auto infos = ui.Texts("info");
-  EXPECT_EQ(
-      std::count(infos.begin(), infos.end(), "Sighting File empty - Setting Checklist Markers "),
-      1);
+  EXPECT_EQ(std::count_if(infos.begin(), infos.end(),
+                          [](const std::string& text) {
+                            return text.find("Sighting File empty - Setting Checklist Markers") !=
+                                   std::string::npos;
+                          }),
+            1);
+  EXPECT_NE(infos.back().find("improperly terminated"), std::string::npos) << infos.back();
   EXPECT_TRUE(fs::exists(data() / "SIGHTING.DAT"));
 }
 
@@ -887,9 +906,11 @@ TEST_F(DataSetLifecycle, AfterAnImproperExitTheSightingFileIsCheckedWholeAndRepa
   EXPECT_TRUE(ui.Texts("confirm").empty()) << ui.Texts("confirm").front();
   const std::vector<std::string> info = ui.Texts("info");
   ASSERT_GE(info.size(), 1u);
-  EXPECT_EQ(info[0],
-            "Quillo was improperly terminated when last used.\n\rFiles will now be "
-            "rebuilt.\n\rPower off only after exiting Quillo with File/Exit.");
+  EXPECT_EQ(info.back(),
+            "Quillo was improperly terminated when last used.\n\rThe sighting file's indexes "
+            "were rebuilt.\n\rThe sighting file was checked, and the seen and checklist marks "
+            "were set again from your sightings.\n\rPower off only after exiting Quillo with "
+            "File/Exit.");
   for (const std::string& text : info)
     EXPECT_EQ(text.find("does not pass its check"), std::string::npos) << text;
   EXPECT_EQ(calls.reindexes, 1);
@@ -1118,8 +1139,11 @@ TEST_P(ImportFromTheFileMenu, ConvertsAnOldSetThatOpensAtTheNextStart) {
             std::string::npos)
       << converter;
   EXPECT_EQ(converter.find("Version 4 data set.") != std::string::npos, version4) << converter;
-  // The distribution window's box was ticked: "0 seen" is reported as it converts.
-  EXPECT_NE(converter.find("Converting quantity to 1"), std::string::npos) << converter;
+  // The distribution window's box was ticked. "0 seen", whose number cannot
+  // be a quantity, is listed once in that window: the conversion neither
+  // reports it again nor asks about it.
+  EXPECT_EQ(converter.find("invalid quantity"), std::string::npos) << converter;
+  EXPECT_EQ(converter.find("Converting quantity to 1"), std::string::npos) << converter;
 
   ui.shown.clear();
   ASSERT_TRUE(Start());
@@ -1269,6 +1293,7 @@ void BackUpFiles(const fs::path& folder, const fs::path& archive) {
 // What a restore hands back: every file the launcher saw, and how it
 // offered to go on once the restorer had ended.
 struct LauncherEnd {
+  std::string ready_text;  // the launcher's first line as it came up, in UTF-8
   bool finished = false;
   bool start_enabled = true;
   std::string close_caption;
@@ -1289,6 +1314,7 @@ LauncherEnd RestoreFromTheMenu(TQloMain& window, bool closes = true) {
     if (!form) return;
     if (!started) {
       started = true;
+      end.ready_text = form->SpawnLabel->text().toStdString();
       QTest::mouseClick(form->StartBtn, Qt::LeftButton);
       return;
     }
@@ -1482,6 +1508,49 @@ TEST_F(DataSetLifecycle, RestoreFromTheMenuRunsTheRestorerBesideQuillo) {
   window.reset();
   engine::IsamStop();
   EXPECT_EQ(SightingsUnderAllKeys(), sightings);
+}
+
+// The program folder under "Dossier é Łódź" and the backup in "Sortie é
+// Ł": quillo hands the restorer its data set's folder as it is on disk,
+// and the launcher, the restorer's closing message and quillo's message
+// once it has ended name every folder as it is.
+TEST_F(DataSetLifecycle, ARestoreUnderAnAccentedFolderNamesEveryFolderAsOnDisk) {
+  home_ = dir / "Dossier \xC3\xA9 \xC5\x81\xC3\xB3\x64\xC5\xBA" / "home";
+  fs::create_directories(home_.parent_path());
+  fs::copy(*made_ / "home", home_, fs::copy_options::recursive);
+  const fs::path backup = dir / "Sortie \xC3\xA9 \xC5\x81" / "SAMPLE.QLZ";
+  fs::create_directories(backup.parent_path());
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "as backed up");
+  ASSERT_NO_FATAL_FAILURE(BackUpFiles(data(), backup));
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "changed after the backup");
+  engine::IsamStop();
+  LauncherEnd end;
+  std::string restorer;
+  {
+    ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
+    ASSERT_TRUE(Start());
+    state->ProgramFileFolder = QUILLO_PROGRAM_FOLDER;
+    ui.shown.clear();
+    end = RestoreFromTheMenu(*window);
+    restorer = scripted.Log();
+  }
+  const std::string folder = data().native();  // the bytes on disk: UTF-8
+  EXPECT_EQ(end.ready_text,
+            "Quillo Data RESTORE Facility -- Ready to Restore - \"" + folder + "\"");
+  EXPECT_NE(restorer.find("mess Data set " + folder + " restored from the backup file " +
+                          backup.native()),
+            std::string::npos)
+      << restorer;
+  EXPECT_NE(restorer.find("result restored"), std::string::npos) << restorer;
+  ASSERT_EQ(ui.shown.size(), 1u) << ui.LastText();
+  EXPECT_EQ(MessageUtf8(ui.LastText())
+                .rfind("The data set " + folder +
+                           " was restored from a "
+                           "backup.\n\rQuillo closes",
+                       0),
+            0u)
+      << MessageUtf8(ui.LastText());
+  EXPECT_EQ(test::ReadBytes(data() / "FIELD NOTES.TXT"), "as backed up");
 }
 
 // The restorer, started from the menu, closed without restoring (No to its

@@ -41,6 +41,7 @@
 #include "entry/windows/rec_confirm.h"
 #include "exchange/windows/backup_window.h"
 #include "exchange/windows/ebird_window.h"
+#include "exchange/windows/spawn_window.h"
 #include "mainwin/main_window.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
@@ -51,6 +52,7 @@
 #include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tools/backup/unzipper_window.h"
 #include "tools/lifton/windows/convert6_form.h"
 
 namespace quillo {
@@ -333,6 +335,24 @@ TEST_F(GuidePictures, AreMadeFromTheWindowsAsTheyAre) {
     window->findChild<QAction*>("BackUp")->trigger();
   }
   EXPECT_TRUE(backed_up_window);
+
+  // Restoring: Quillo's window as Restore Data opens it, the restore
+  // program's window, and Quillo's once the restore program restored.
+  {
+    TSpawnForm launcher(ui, {}, state.DataDir, window.get());
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    Save(&launcher, "restore-start.png");
+    TUnZipper restorer(ui, state.ProgDir, state.DataDir.string());
+    restorer.resize(700, restorer.sizeHint().height());
+    restorer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restorer));
+    Save(&restorer, "restorer.png");
+    restorer.close();
+    launcher.SpawnerCompleted(RestorerEnd::kRestored);
+    Save(&launcher, "restore-done.png");
+    EXPECT_TRUE(launcher.MayHaveChanged());
+  }
 
   // The converter's window, as Import Version 4/5 Data starts it.
   lifton::TConvert6Form converter(ui, state.ProgDir, state.DataDir);

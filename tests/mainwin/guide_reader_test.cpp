@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -147,7 +148,14 @@ class GuideReader : public ::testing::Test {
         EXPECT_FALSE(line.text.isEmpty()) << "a bullet without its text before " << what;
       }
     }
-    EXPECT_EQ(pictures, 10);
+    // Every picture the page shows, each on its own line.
+    std::string html;
+    EXPECT_TRUE(ReadWholeFile(fs::path(QUILLO_SAMPLE_DIR) / "guide" / data::kUserGuideFile, html));
+    int shown = 0;
+    for (size_t at = html.find("<img "); at != std::string::npos; at = html.find("<img ", at + 1))
+      ++shown;
+    EXPECT_GE(shown, 13);
+    EXPECT_EQ(pictures, shown);
     // The pictures fit the page: nothing of them to scroll to sideways.
     for (const PaintedLine& line : lines)
       EXPECT_LE(line.picture_right, reader.Browser->viewport()->width());
@@ -339,6 +347,49 @@ TEST_F(GuideReader, PrintsTheGuideAndSavesItAsAPdf) {
   EXPECT_TRUE(told[0].startsWith("The PDF file was not saved: ")) << told[0].toStdString();
   EXPECT_TRUE(told[0].contains("nowhere")) << told[0].toStdString();
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+// The text of a PDF, as a reader searches it: pdftotext's.
+QString PdfText(const fs::path& pdf) {
+  QProcess extract;
+  extract.start("pdftotext", {"-enc", "UTF-8", QString::fromStdString(pdf.string()), "-"});
+  EXPECT_TRUE(extract.waitForFinished(60000)) << "pdftotext (poppler-utils) did not run";
+  EXPECT_EQ(extract.exitCode(), 0) << extract.readAllStandardError().toStdString();
+  return QString::fromUtf8(extract.readAllStandardOutput());
+}
+
+// Both the PDF saved and the one printed hold the words as they are spelled:
+// no letters joined into one ligature character, so a search finds them.
+TEST_F(GuideReader, PdfTextHasNoLigaturesSoItsWordsAreFound) {
+  test::TempDir dir;
+  reader.Tell = [](const QString&) {};
+  reader.AskPdfFile = [&dir](const QString&) {
+    return QString::fromStdString((dir / "saved.pdf").string());
+  };
+  QTest::mouseClick(reader.PdfBtn, Qt::LeftButton);
+  reader.HasPrinter = [] { return true; };
+  reader.AskPrinter = [&dir](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "printed.pdf").string()));
+    return true;
+  };
+  QTest::mouseClick(reader.PrintBtn, Qt::LeftButton);
+  for (const char* name : {"saved.pdf", "printed.pdf"}) {
+    SCOPED_TRACE(name);
+    const QString text = PdfText(dir / name);
+    ASSERT_GT(text.size(), 10000);
+    int ligatures = 0;
+    for (const QChar c : text)
+      if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) ++ligatures;
+    EXPECT_EQ(ligatures, 0);
+    // Words of the guide with fi, ff and fl in them.
+    for (const char* word : {"file", "first", "effort", "offers", "flycatchers", "Reflect"}) {
+      EXPECT_TRUE(text.contains(word)) << word;
+    }
+    // As often as the page itself has it, give or take a word broken at a line's end.
+    const int on_page = reader.Browser->toPlainText().count("file");
+    EXPECT_GT(text.count("file"), on_page * 9 / 10);
+  }
 }
 
 }  // namespace

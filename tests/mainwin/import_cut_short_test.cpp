@@ -48,7 +48,7 @@ class KillingEngineCalls : public SightingEngineCalls {
   int keys_ = 0;
 };
 
-// The import's dialogs: Yes to adding, No to confirming each; killed when
+// The import's dialogs: import all, none confirmed; killed when
 // the import has said it is complete, when asked.
 class ImportUi : public test::ScriptedUi {
  public:
@@ -145,7 +145,7 @@ class ImportCutShort : public test::SampleHomeOpening {
     if (child == 0) {
       ImportUi dialogs;
       dialogs.FormsReady = true;
-      dialogs.answers = {true, false};  // add them; do not confirm each
+      dialogs.actions = {0};  // import all, none confirmed
       dialogs.kill_when_told = kill_when_told;
       if (arm) arm();
       Import(dialogs, &calls);
@@ -202,7 +202,7 @@ TEST_F(ImportCutShort, TheNextStartUndoesItAndTheImportAgainAddsEachRecordOnce) 
     // As the user would: read the stream file again and import it.
     ASSERT_TRUE(Start());
     ui.shown.clear();
-    ui.answers = {true, false};
+    ui.actions = {0};  // import all
     Import(ui, nullptr);
     EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r1200 records added, 0 skipped.");
     std::map<std::string, int> expected = before;

@@ -38,7 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class InterruptedWorkOpening : public test::SampleHomeOpening {
  protected:
   // The data set's sighting file passes the whole check (every key of
@@ -267,7 +266,10 @@ TEST_F(MaintenanceKilled, AfterTheSwapTheOpeningRebuildsWithoutAskingAndSaysSoOn
       {true, "", "Updating records --- Master Checklist update.\n\rThis could take a while.", true},
       // A renumbering that ran to its end, its subspecies file gone as
       // quillo's menu item leaves it; then quillo was killed.
-      {false, "", improper + "Files will now be rebuilt."},
+      {false, "",
+       improper +
+           "The sighting file was checked, and the seen and checklist marks were set again from "
+           "your sightings."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.update ? "update " : "renumber ") + c.step);

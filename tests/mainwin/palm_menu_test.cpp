@@ -215,7 +215,8 @@ TEST_F(PalmMenu, ImportFromTheMenuToTheJournalListingAndItsClose) {
     EXPECT_EQ(form->BackupLabel->text(), QString::fromStdString(user.string()));
     EXPECT_TRUE(form->PalmTimer->isActive());
     form->PalmImportList->setCurrentRow(0);
-    ui.answers = {true, true};  // OK to import; ready to write
+    ui.answers = {true};  // OK to import
+    ui.actions = {0};     // Write
     QTest::mouseClick(form->ImportBtn, Qt::LeftButton);
   });
   item->trigger();

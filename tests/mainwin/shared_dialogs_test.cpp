@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/stream_import.h"
 #include "mainwin/dialogs/busy_window.h"
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
@@ -156,6 +158,67 @@ TEST_F(SharedWindows, KeysTypedAheadDoNotAnswerAQuestion) {
   EXPECT_TRUE(open_after_c);
 }
 
+// The question before work that a stray key must not start: Enter, Esc,
+// Space and a click on the background press its last button, which starts
+// nothing; letters typed alone (a word typed ahead, Y or N from habit)
+// answer nothing; Alt with a button's letter, or Enter and Space on a
+// button the user moved to, press that button.
+TEST_F(SharedWindows, TheNamedButtonsQuestionStartsNothingByAStrayKey) {
+  const std::vector<std::string> buttons = {"Import all 100000", "Confirm each", "Cancel"};
+  struct Case {
+    const char* name;
+    const char* focus;  // moved to first; "" leaves the focus where it starts
+    std::string typed;  // letters typed before the answer, which answer nothing
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int expected;
+  } cases[] = {
+      {"Enter", "", "", Qt::Key_Return, Qt::NoModifier, 2},
+      {"Esc", "", "", Qt::Key_Escape, Qt::NoModifier, 2},
+      {"Space", "", "", Qt::Key_Space, Qt::NoModifier, 2},
+      {"letters, then Esc", "", "yniaec1", Qt::Key_Escape, Qt::NoModifier, 2},
+      {"letters on Import all, then Esc", "ActionButton1", "yni", Qt::Key_Escape, Qt::NoModifier,
+       2},
+      {"Enter on Import all", "ActionButton1", "", Qt::Key_Return, Qt::NoModifier, 0},
+      {"Space on Confirm each", "ActionButton2", "", Qt::Key_Space, Qt::NoModifier, 1},
+      {"Alt+I", "", "", Qt::Key_I, Qt::AltModifier, 0},
+      {"Alt+E", "", "", Qt::Key_E, Qt::AltModifier, 1},
+      {"Alt+C", "ActionButton1", "", Qt::Key_C, Qt::AltModifier, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool open_after_typing = false;
+    QStringList captions;
+    QString first_focus;
+    WhenModalShows([&](QWidget* window) {
+      for (int i = 1; i <= 3; ++i)
+        captions << window->findChild<QPushButton*>(QString("ActionButton%1").arg(i))->text();
+      first_focus = window->focusWidget() ? window->focusWidget()->objectName() : QString();
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+        window->grab().save(QString(folder) + "/stream_import_question.png");
+      window->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+      if (*c.focus) window->findChild<QPushButton*>(c.focus)->setFocus();
+      for (const char letter : c.typed) {
+        QTest::keyClick(window->focusWidget(), letter);
+        if (!window->isVisible()) return;
+      }
+      open_after_typing = window->isVisible();
+      QTest::keyClick(window->windowHandle(), c.key, c.modifiers);
+    });
+    EXPECT_EQ(ui.AskAction(StreamImportQuestionText(100000, 3), buttons), c.expected);
+    EXPECT_TRUE(open_after_typing);
+    EXPECT_EQ(first_focus, "ActionButton3");
+    EXPECT_EQ(captions, (QStringList{"&Import all 100000", "Confirm &each", "&Cancel"}));
+  }
+  // A click on the text or the background.
+  WhenModalShows([](QWidget* window) { QTest::mouseClick(window, Qt::LeftButton); });
+  EXPECT_EQ(ui.AskAction("OK to add 11 sighting records?", buttons), 2);
+  // Two buttons: the second is the one that starts nothing.
+  WhenModalShows([](QWidget* window) { QTest::keyClick(window, Qt::Key_Return); });
+  EXPECT_EQ(ui.AskAction("OK to add 5 sighting records?", {"Confirm each", "Cancel"}), 1);
+}
+
 // A question or message shows its whole text whatever came before it in the
 // same window: a short text, a long one, the larger fonts switched on by the
 // first data-set opening.
@@ -176,6 +239,10 @@ TEST_F(SharedWindows, QuestionsAndMessagesShowTheirWholeTextAfterShortAndLongTex
       {"Yes/No/Cancel", [](UiServices& ui, const std::string& text) { ui.ConfirmOrCancel(text); }},
       {"message", [](UiServices& ui, const std::string& text) { ui.ShowMess(text); }},
       {"attention", [](UiServices& ui, const std::string& text) { ui.ShowAttention(text); }},
+      {"named buttons",
+       [](UiServices& ui, const std::string& text) {
+         ui.AskAction(text, {"Import all 100000", "Confirm each", "Cancel"});
+       }},
   };
   struct Fonts {
     const char* name;
@@ -306,7 +373,14 @@ TEST_F(SharedWindows, TheTextFrameKeepsItsFourBorders) {
         QApplication::processEvents();
         QLabel* text = shown->findChild<QLabel*>("MessageLabel");
         if (!text) text = shown->findChild<QLabel*>("PalmLabel");
-        missing = text ? MissingBorders(shown, text->parentWidget()) : "no text";
+        // The panel drawn around the text: its nearest framed container
+        // (the text scrolls inside a frameless area of its own).
+        QWidget* panel = text ? text->parentWidget() : nullptr;
+        for (auto* frame = qobject_cast<QFrame*>(panel);
+             panel && (!frame || frame->frameShape() == QFrame::NoFrame);
+             frame = qobject_cast<QFrame*>(panel))
+          panel = panel->parentWidget();
+        missing = panel ? MissingBorders(shown, panel) : "no text";
         if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
           shown->grab().save(QString("%1/%2.png").arg(folder, shown->objectName()));
         QTest::keyClick(shown, Qt::Key_Escape);

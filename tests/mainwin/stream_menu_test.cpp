@@ -155,7 +155,7 @@ TEST_F(StreamMenu, AStreamOfOneDataSetIsWrittenReadAndImportedIntoAnother) {
   EXPECT_TRUE(state.Stream.StreamSource.empty());
 
   ui.shown.clear();
-  ui.answers = {true, false};  // OK to add; no need to confirm each
+  ui.actions = {0};  // import all
   window->InsertRecordsfromStream1->trigger();
   EXPECT_EQ(ui.unanswered, 0);
   EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r" + std::to_string(sample.size()) +

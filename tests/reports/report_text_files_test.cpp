@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "core/io/text_lines.h"
+#include "core/text/text_helpers.h"
+#include "platform/window_helpers.h"
 #include "tests/support/entry_road_fixture.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -651,6 +653,60 @@ TEST_F(ChecklistFiles, AFileThatCannotBeMadeIsNamedAsTheUserChoseIt) {
               std::string("Failed to open text file, ") + c.writer + " -- Cannot create " +
                   file.string() + ": No such file or directory");
     EXPECT_EQ(messages.back().find(".new~"), std::string::npos) << messages.back();
+  }
+}
+
+// Written into a folder named with a blank, "é" and "Ł", each writer's
+// message names the file as it is on disk, as does a failure to make it.
+TEST_F(ChecklistFiles, TextFilesInAnAccentedFolderAreNamedAsOnDisk) {
+  const fs::path folder = dir / "Sortie \xC3\xA9 \xC5\x81";
+  fs::create_directories(folder);
+  const QString shown = QString::fromUtf8(folder.native());
+  const fs::path copied = dir / "in.TMP";
+  ASSERT_TRUE(SaveTextLines(dir.path(), "in.TMP", {"first"}, nullptr));
+  const std::vector<std::pair<const char*, std::function<bool(const fs::path&)>>> writers = {
+      {"Species Seen",
+       [&](const fs::path& file) {
+         run.kind = 6;
+         return WriteColumnarFile(state, ui, run, input, {}, file);
+       }},
+      {"summary copy",
+       [&](const fs::path& file) {
+         run.kind = 14;
+         return WriteReportCopy(ui, run, copied, file);
+       }},
+      {"field notes", [&](const fs::path& file) { return WriteNoteFile(ui, {"one"}, file); }},
+  };
+  for (const auto& [what, write] : writers) {
+    SCOPED_TRACE(what);
+    const fs::path file = folder / "list\xC3\xA9 \xC5\x81.txt";
+    ASSERT_TRUE(write(file));
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(DisplayText(ui.LastText()), "File " + shown + "/list\u00E9 \u0141.txt written");
+    EXPECT_FALSE(write(folder / "gone" / "\xC5\x81.TXT"));
+    EXPECT_TRUE(DisplayText(ui.LastText()).contains("Cannot create " + shown + "/gone/\u0141.TXT"))
+        << ui.LastText();
+  }
+}
+
+// A name that an older data set stored with a tab, a line break or an
+// escape code is written on its own line with blanks in their place, in
+// each kind of checklist file (Species Seen among them) and as the
+// title.
+TEST_F(ChecklistFiles, StoredControlBytesAreWrittenAsBlanksOnOneLine) {
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (node->record.species_number == 10) node->record.english_name = "Mal\tlard\r\nX\x1B[31m";
+  run.title2 = "Texas\x01\x7F";
+  for (int kind : {3, 5, 6, 7}) {
+    SCOPED_TRACE(kind);
+    const std::vector<std::string> lines = Write(kind);
+    bool named = false;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(OneLineText(line), line);
+      named = named || line.find("Mal lard  X [31m") != std::string::npos;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ(lines[1], "Texas  ");
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/window_helpers.h"
 #include "reports/page_census.h"
 #include "reports/page_frame.h"
 #include "reports/page_texts.h"
@@ -188,6 +189,34 @@ TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_NE(test::LineStarting(pages[0], "PREVIEW TEST"), nullptr);
   EXPECT_NE(test::LineStarting(pages[2], "Line 150"), nullptr);
+}
+
+// The preview's documents written into a folder named with a blank, "é"
+// and "Ł": the question before opening one names it as it is on disk.
+TEST_F(ReportWindows, DocumentsWrittenIntoAnAccentedFolderAreNamedAsOnDisk) {
+  test::TempDir dir;
+  ASSERT_TRUE(WriteThreePages(dir / "RPTFILE.TMP"));
+  const std::filesystem::path folder = dir / "Sortie \xC3\xA9 \xC5\x81";
+  std::filesystem::create_directories(folder);
+  TReportForm preview(ui, dir / "RPTFILE.TMP");
+  ASSERT_TRUE(preview.Opened());
+  preview.OpenLocal = [](const std::filesystem::path&) { return true; };
+  preview.ChooseFile = [&](const std::string&, const std::string& suffix) {
+    return folder / ("list\xC3\xA9 \xC5\x81." + suffix);
+  };
+  for (QPushButton* button : {preview.PdfBtn, preview.RtfBtn, preview.HtmBtn}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    ui.shown.clear();
+    button->click();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    const QString name = QString::fromUtf8(folder.native()) + "/list\u00E9 \u0141.";
+    EXPECT_TRUE(DisplayText(ui.LastText()).startsWith(name))
+        << DisplayText(ui.LastText()).toStdString();
+    EXPECT_TRUE(DisplayText(ui.LastText()).endsWith(" was written.\nOpen it now?"));
+  }
+  for (const char* suffix : {"pdf", "rtf", "htm"})
+    EXPECT_TRUE(std::filesystem::exists(folder / ("list\xC3\xA9 \xC5\x81." + std::string(suffix))))
+        << suffix;
 }
 
 std::string ReadAll(const std::filesystem::path& file) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "engine/isam.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/main_window.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
@@ -63,16 +65,20 @@ class SampleHomeOpening : public ::testing::Test {
   }
 
   // Starts quillo's main window and opens the start-up data set, as the
-  // program does; false when the opening ended the program.
-  bool Start() {
+  // program does; false when the opening ended the program. `before_opening`
+  // runs once the window is shown.
+  bool Start(const std::function<void()>& before_opening = {}) {
     Stop();
     ui.shown.clear();
+    ui.presented.clear();
+    ui.stages.clear();
     state = std::make_unique<AppState>();
     state->ProgDir = home();
     window = std::make_unique<TQloMain>(*state, ui, MakeChecklistServices(), names);
     if (!window->FormCreate()) return false;
     window->SetStartRequests({}, false);
     window->show();
+    if (before_opening) before_opening();
     return window->OpenDataSet();
   }
 
@@ -87,7 +93,8 @@ class SampleHomeOpening : public ::testing::Test {
   QApplication& app_ = EnsureQtApp();
   TempDir dir;
   std::unique_ptr<AppState> state;
-  ScriptedUi ui;
+  // Every meter and stage the opening shows is kept too.
+  MeterLog ui;
   QtNameEntry names{ui};
   std::unique_ptr<TQloMain> window;
 };

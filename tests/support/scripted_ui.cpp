@@ -9,6 +9,10 @@ std::vector<std::string> ScriptedUi::Texts(const std::string& kind) const {
   return texts;
 }
 
+void ScriptedUi::Record(const std::string& kind, const std::string& text, bool no_default) {
+  shown.push_back({kind, text, no_default, GuideWork()});
+}
+
 bool ScriptedUi::NextAnswer() {
   if (answers.empty()) {
     ++unanswered;
@@ -20,23 +24,25 @@ bool ScriptedUi::NextAnswer() {
 }
 
 void ScriptedUi::PresentMessage(const std::string& text) {
-  shown.push_back({"mess", text});
+  Record("mess", text);
+  if (on_shown) on_shown(text);
 }
 void ScriptedUi::PresentInfo(const std::string& text) {
-  shown.push_back({"info", text});
+  Record("info", text);
+  if (on_shown) on_shown(text);
 }
 void ScriptedUi::PresentAttention(const std::string& text) {
-  shown.push_back({"attention", text});
+  Record("attention", text);
 }
 
 bool ScriptedUi::PresentConfirm(const std::string& text, bool no_is_default) {
-  shown.push_back({"confirm", text, no_is_default});
+  Record("confirm", text, no_is_default);
   if (on_confirm) on_confirm(text);
   return NextAnswer();
 }
 
 YesNoCancel ScriptedUi::PresentConfirmCancel(const std::string& text) {
-  shown.push_back({"confirm", text});
+  Record("confirm", text);
   if (on_confirm) on_confirm(text);
   if (yes_no_cancel.empty()) return NextAnswer() ? YesNoCancel::kYes : YesNoCancel::kNo;
   const YesNoCancel answer = yes_no_cancel.front();
@@ -44,13 +50,26 @@ YesNoCancel ScriptedUi::PresentConfirmCancel(const std::string& text) {
   return answer;
 }
 
+int ScriptedUi::PresentAction(const std::string& text, const std::vector<std::string>& buttons) {
+  shown.push_back({"action", text});
+  action_buttons.push_back(buttons);
+  if (on_confirm) on_confirm(text);
+  if (actions.empty()) {
+    ++unanswered;
+    return static_cast<int>(buttons.size()) - 1;
+  }
+  const int answer = actions.front();
+  actions.pop_front();
+  return answer;
+}
+
 bool ScriptedUi::PresentRetry(const std::string& text) {
-  shown.push_back({"retry", text});
+  Record("retry", text);
   return NextAnswer();
 }
 
 int ScriptedUi::PresentChoice(ChoiceSetup& setup) {
-  shown.push_back({"choice", setup.caption});
+  Record("choice", setup.caption);
   if (choices.empty()) {
     ++unanswered;
     return -1;

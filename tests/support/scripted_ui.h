@@ -14,17 +14,24 @@ namespace quillo::test {
 class ScriptedUi : public UiServices {
  public:
   struct Shown {
-    // "mess", "info", "confirm" (ConfirmOrCancel too), "attention", "choice", "retry"
+    // "mess", "info", "confirm" (ConfirmOrCancel too), "action", "attention", "choice",
+    // "retry"
     std::string kind;
     std::string text;
     bool no_default = false;  // confirm: opened with No as the default
+    std::string work;         // the guide's chapter of the work it belongs to
   };
 
   std::vector<Shown> shown;
   std::deque<bool> answers;  // Confirm and AskRetry
   // ConfirmOrCancel; when empty, the next of `answers` (Yes or No).
   std::deque<YesNoCancel> yes_no_cancel;
-  std::deque<int> choices;         // ShowChoice: 0-based item, -1 cancels
+  std::deque<int> choices;  // ShowChoice: 0-based item, -1 cancels
+  // AskAction: the index of the button pressed; when empty, the last
+  // button (which starts nothing), counted as unanswered.
+  std::deque<int> actions;
+  // The buttons of every AskAction, in order.
+  std::vector<std::vector<std::string>> action_buttons;
   std::vector<bool> busy_history;  // every PresentBusy call
   int last_percent = -1;
   int meter_presented = 0;  // every PresentMeter call
@@ -41,6 +48,8 @@ class ScriptedUi : public UiServices {
   // Runs as each question is asked, before it is answered: a test looks at
   // what the program has (or has not yet) done at that moment.
   std::function<void(const std::string& text)> on_confirm;
+  // Runs as each message or information is shown.
+  std::function<void(const std::string& text)> on_shown;
 
   // Texts of one kind, in order.
   std::vector<std::string> Texts(const std::string& kind) const;
@@ -51,6 +60,7 @@ class ScriptedUi : public UiServices {
   void PresentInfo(const std::string& text) override;
   bool PresentConfirm(const std::string& text, bool no_is_default) override;
   YesNoCancel PresentConfirmCancel(const std::string& text) override;
+  int PresentAction(const std::string& text, const std::vector<std::string>& buttons) override;
   void PresentAttention(const std::string& text) override;
   int PresentChoice(ChoiceSetup& setup) override;
   bool PresentRetry(const std::string& text) override;
@@ -62,6 +72,8 @@ class ScriptedUi : public UiServices {
 
  private:
   bool NextAnswer();
+  // Records what is shown, with the work it belongs to.
+  void Record(const std::string& kind, const std::string& text, bool no_default = false);
 };
 
 }  // namespace quillo::test

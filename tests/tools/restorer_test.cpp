@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <cerrno>
 #include <deque>
 
 #include "core/io/ini_file.h"
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/archive_restore.h"
 #include "exchange/restorer_report.h"
 #include "tests/exchange/archive_fixtures.h"
@@ -130,10 +133,48 @@ TEST_F(RestorerLogic, RestoresAfterOneQuestionAndRemembersTheSource) {
   EXPECT_EQ(ini.ReadString("Restore Data", "Restore Source", ""), logic.source);
 }
 
-// The busy window that covers the restorer's window while it extracts shows
-// the restore's progress on its own meter too, and the window's meter still
-// hears every step.
-TEST_F(RestorerLogic, TheBusyMeterShowsTheRestoresProgress) {
+// A program folder under "Dossier é Łódź" and a backup in "Sortie é Ł":
+// the closing message names both as they are on disk, and the backup file
+// remembered in the settings is found again at the next start.
+TEST_F(RestorerLogic, AccentedFoldersAreNamedAsOnDiskAndRemembered) {
+  const fs::path program = home / "Dossier \xC3\xA9 \xC5\x81\xC3\xB3\x64\xC5\xBA";
+  const fs::path data_set = program / "ZEPHA";
+  const fs::path backup = home / "Sortie \xC3\xA9 \xC5\x81" / "ZEPHA.QLZ";
+  WriteFile(data_set / "MASTER.QLO", "old");
+  WriteFile(data_set / "PLACES.QLO", "old");
+  fs::create_directories(backup.parent_path());
+  ASSERT_TRUE(test::MakeArchive(backup, {{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}}));
+  Unzipper restorer(ui, program);
+  restorer.FormCreate(data_set.string());
+  bool again = false;
+  ASSERT_TRUE(restorer.SourceChosen(backup, again));
+  ui.answers = {true};
+  ASSERT_TRUE(restorer.RestoreBtnClick({}));
+  EXPECT_EQ(test::ReadFile(data_set / "MASTER.QLO"), "new");
+  EXPECT_EQ(MessageQString(ui.LastText()), "Data set " + QString::fromUtf8(data_set.native()) +
+                                               " restored from the backup file " +
+                                               QString::fromUtf8(backup.native()));
+  // Also when a name does not match: both names as they are.
+  const fs::path other = backup.parent_path() / "\xC5\x81\xC3\xB3\x64\xC5\xBA.QLZ";
+  ASSERT_TRUE(test::MakeArchive(other, {{"MASTER.QLO", "x"}, {"PLACES.QLO", "x"}}));
+  ASSERT_TRUE(restorer.SourceChosen(other, again));
+  ui.answers = {true, false};
+  EXPECT_FALSE(restorer.RestoreBtnClick({}));
+  EXPECT_EQ(MessageQString(ui.Texts("confirm").back()),
+            QString::fromUtf8("WARNING -- you are about to restore the Quillo data set ZEPHA\n\r"
+                              "from a backup file named \xC5\x81\xC3\xB3\x44\xC5\xBA.\n\r"
+                              "The names don't match. Is that what you intend to do?"));
+  // The last backup file chosen is remembered, byte for byte.
+  Unzipper next(ui, program);
+  next.FormCreate(data_set.string());
+  EXPECT_EQ(next.default_source, other.string());
+}
+
+// The busy window that covers the restorer's window while it restores, and
+// the window's own meter, show one meter over the whole restore: each stage
+// named as it runs, the extraction moving it by steps, and full only when
+// the last stage is done, not while the files are still put in place.
+TEST_F(RestorerLogic, TheMeterNamesEachStageAndIsFullOnlyAtTheEnd) {
   std::string records(4 << 20, '\0');
   uint32_t noise = 12345;
   for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
@@ -146,13 +187,40 @@ TEST_F(RestorerLogic, TheBusyMeterShowsTheRestoresProgress) {
   unzipper.FormCreate((home / "QLO6/ZEPHA").string());
   bool again = false;
   ASSERT_TRUE(unzipper.SourceChosen(home / "usb/ZEPHA.QLZ", again));
+  // What the meter showed, and the stage the busy window named, as each
+  // file was about to be put in place.
+  std::vector<std::pair<int, std::string>> while_moving;
+  unzipper.restore_seams.fail_move = [&](size_t) {
+    while_moving.emplace_back(shown.last_percent,
+                              shown.stages.empty() ? std::string() : shown.stages.back());
+    return false;
+  };
   shown.answers = {true};
-  std::vector<int> window;
-  ASSERT_TRUE(unzipper.RestoreBtnClick([&window](int percent) { window.push_back(percent); }));
+  std::vector<std::pair<int, std::string>> window;
+  ASSERT_TRUE(unzipper.RestoreBtnClick(
+      [&window](int percent, const std::string& stage) { window.emplace_back(percent, stage); }));
   EXPECT_EQ(test::ReadFile(home / "QLO6/ZEPHA/SIGHTING.DAT"), records);
+  EXPECT_EQ(shown.LastText().rfind("Data set ", 0), 0u) << shown.LastText();
+
+  EXPECT_EQ(shown.NamedStages(),
+            (std::vector<std::string>{wait_stages::kExtractBackup, wait_stages::kPlaceRestoredFiles,
+                                      wait_stages::kRemoveReplacedFiles}));
   EXPECT_TRUE(shown.FilledInSteps(10)) << ::testing::PrintToString(shown.VisiblePercents());
+  const std::vector<int> extracting = shown.PercentsIn(wait_stages::kExtractBackup);
+  ASSERT_GE(extracting.size(), 10u);
+  EXPECT_LT(extracting.back(), 100);
+  ASSERT_EQ(while_moving.size(), 4u);  // REBUILD.NOW and the three files
+  for (const auto& [percent, stage] : while_moving) {
+    EXPECT_LT(percent, 100);
+    EXPECT_EQ(stage, wait_stages::kPlaceRestoredFiles);
+  }
+  const std::vector<int> removing = shown.PercentsIn(wait_stages::kRemoveReplacedFiles);
+  ASSERT_FALSE(removing.empty());
+  EXPECT_EQ(removing.back(), 100);
+  // The window's meter follows the same, stage by stage.
   ASSERT_FALSE(window.empty());
-  EXPECT_EQ(window.back(), 100);
+  EXPECT_EQ(window.back(), std::make_pair(100, std::string(wait_stages::kRemoveReplacedFiles)));
+  for (size_t i = 1; i < window.size(); ++i) EXPECT_GE(window[i].first, window[i - 1].first);
   EXPECT_GE(shown.pumps, 10);
   EXPECT_FALSE(shown.meter_visible);
   EXPECT_FALSE(shown.BusyShown());

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "core/io/safe_replace.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/backup_destination.h"
 #include "exchange/restore_handover.h"
 #include "exchange/windows/archive_viewer_window.h"
@@ -34,6 +35,7 @@
 #include "platform/folder_tree.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/escape_key.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -82,7 +84,8 @@ class BackupWindows : public ::testing::Test {
   test::TempDir home;
   fs::path user_home = home / "ann";
   AppState state;
-  test::ScriptedUi ui;
+  // Keeps the stages the busy window names, too.
+  test::MeterLog ui;
 
  private:
   std::string saved_home_;
@@ -793,6 +796,8 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
                                      c.ending + "\n");
     fs::permissions(home / "restorer", fs::perms::owner_all);
     ui.shown.clear();
+    ui.stages.clear();
+    ui.busy_history.clear();
     std::vector<std::string> ready, running, ended;  // heading and status at each step
     bool start_enabled = false, close_default = false;
     std::string close_caption;
@@ -838,6 +843,15 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
                   std::string("Quillo Data RESTORE Facility -- ") + c.heading + quoted, c.status}));
     EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.message});
     EXPECT_EQ(ui.shown.size(), 1u);
+    // Putting right what a restorer stopped without a word left is named
+    // while it runs, under the busy window, and is over before the message.
+    const bool settled = std::string(c.ending).rfind("kill", 0) == 0;
+    const std::vector<std::string> stages =
+        settled ? std::vector<std::string>{wait_stages::kSettleStoppedRestore}
+                : std::vector<std::string>();
+    const std::vector<bool> busy = settled ? std::vector<bool>{true, false} : std::vector<bool>();
+    EXPECT_EQ(ui.NamedStages(), stages);
+    EXPECT_EQ(ui.busy_history, busy);
     EXPECT_EQ(start_enabled, !c.changed);
     EXPECT_EQ(close_caption, c.changed ? "&Close" : "&Quit");
     EXPECT_TRUE(close_default);

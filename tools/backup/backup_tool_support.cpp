@@ -9,6 +9,7 @@
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 
@@ -31,8 +32,7 @@ SingleCopy::SingleCopy(const std::string& program, const fs::path& lock_folder) 
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     folder = (runtime.isEmpty() ? QDir::tempPath() : runtime).toStdString();
   }
-  lock_ = std::make_unique<QLockFile>(
-      QString::fromStdString((folder / ("quillo-" + program + ".lock")).string()));
+  lock_ = std::make_unique<QLockFile>(PathQString(folder / ("quillo-" + program + ".lock")));
   // QLockFile takes over a lock whose process is gone; a live copy never
   // loses its lock to age.
   lock_->setStaleLockTime(0);

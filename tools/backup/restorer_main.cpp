@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "core/text/path_text.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "tools/backup/backup_tool_support.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   if (scripted) {
     std::string error;
     if (!quillo::ReadRestorerScript(script_file, script, error)) {
-      std::cerr << error << "\n";
+      std::cerr << quillo::MessageUtf8(error) << "\n";
       return 2;
     }
   }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <sstream>
 
+#include "core/text/path_text.h"
 #include "tools/backup/unzipper_window.h"
 
 namespace quillo {
@@ -42,11 +43,10 @@ void DriveRestorerWindow(TUnZipper& window, RestorerScript& script, ScriptedDial
     };
   }
   QTimer::singleShot(0, &window, [&window, &script, &ui] {
-    if (!script.to.empty())
-      window.DataSetTreeFolderSelected(QString::fromStdString(script.to.string()));
+    if (!script.to.empty()) window.DataSetTreeFolderSelected(PathQString(script.to));
     bool choose_again = false;
     if (!script.source.empty() && window.Logic().SourceChosen(script.source, choose_again))
-      window.RestoreSourceLabel->setText(QString::fromStdString(script.source.string()));
+      window.RestoreSourceLabel->setText(PathQString(script.source));
     const bool restored = window.RestoreBtnClick();
     ui.Log("result", restored ? "restored" : "not restored");
     window.CloseBtn->click();

@@ -1,13 +1,17 @@
 #include "tools/backup/unzipper.h"
 
+#include <optional>
+
 #include "core/files/restore_record.h"
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/archive_restore.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_dialog.h"
@@ -114,23 +118,32 @@ bool Unzipper::TargetAcceptable() {
   fs::path target = to_folder;
   std::error_code error;
   if (target == target.root_path() || fs::canonical(target, error) == "/") {
-    ui_.ShowMess("You can't restore into an entire drive.  ( " + MessagePath(target) +
+    ui_.ShowMess("You can't restore into an entire drive.  ( " + PathText(target) +
                  " )  Please select a folder.");
     return false;
   }
   if (!fs::is_directory(target, error)) {
-    ui_.ShowMess("The folder " + MessagePath(target) + " does not exist.");
+    ui_.ShowMess("The folder " + PathText(target) + " does not exist.");
     return false;
   }
   if (IsDataSetFolder(target) || EmptyForRestore(target)) return true;
-  ui_.ShowMess(MessagePath(target) +
+  ui_.ShowMess(PathText(target) +
                " is neither a Quillo data set folder nor an empty folder.\n\rPlease select the "
                "data set folder to restore, or an empty folder for a new one.");
   return false;
 }
 
-bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
-  if (!ui_.Confirm("You are about to restore (overwrite) the " + data_set_name +
+std::vector<WaitWorkStage> RestoreStages() {
+  // Extracting is nearly all of the work: reading and writing every byte.
+  // Putting the files in place renames them; removing the ones replaced
+  // gives their space back.
+  return {{wait_stages::kExtractBackup, 90},
+          {wait_stages::kPlaceRestoredFiles, 5},
+          {wait_stages::kRemoveReplacedFiles, 5}};
+}
+
+bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
+  if (!ui_.Confirm("You are about to restore (overwrite) the " + PathText(data_set_name) +
                    " data set with data from a backup file.\n\rIs that what you want to do?")) {
     ui_.ShowMess("Quitting restore operation.");
     return false;
@@ -168,7 +181,7 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
       unremembered =
           "\n\rThe backup file is not remembered as the default source: there was no "
           "room left to write " +
-          MessagePath(FileInFolder(program_folder_, file_names::kRestorerSettings)) + ".";
+          PathText(FileInFolder(program_folder_, file_names::kRestorerSettings)) + ".";
     } else if (!written.saved) {
       ui_.ShowMess(written.error);
     }
@@ -176,13 +189,14 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   }
   std::error_code error;
   if (!fs::is_regular_file(source, error)) {
-    ui_.ShowMess("No such source for restore: " + MessagePath(source) + " Canceling restore.");
+    ui_.ShowMess("No such source for restore: " + PathText(source) + " Canceling restore.");
     return false;
   }
   std::string archive_name = AsciiUpper(fs::path(source).stem().string());
   if (archive_name != data_set_name &&
-      !ui_.Confirm("WARNING -- you are about to restore the Quillo data set " + data_set_name +
-                   "\n\rfrom a backup file named " + archive_name +
+      !ui_.Confirm("WARNING -- you are about to restore the Quillo data set " +
+                   PathText(data_set_name) + "\n\rfrom a backup file named " +
+                   PathText(archive_name) +
                    ".\n\rThe names don't match. Is that what you intend to do?")) {
     ui_.ShowMess("Quitting restore operation.");
     return false;
@@ -191,11 +205,18 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   RestoreOptions options = restore_seams;
   RestoreResult result;
   {
-    // The busy window over the restorer's window shows the same progress.
-    WaitMeterPass meter(ui_, 100);
-    options.progress = [&meter, &progress](int percent) {
-      meter.Step(percent);
-      if (progress) progress(percent);
+    // One meter over the whole restore, which names each stage and is full
+    // only once the last is done; the busy window over the restorer's window
+    // and the window's own meter show the same.
+    WaitWork work(ui_, RestoreStages(), progress);
+    std::optional<WaitMeterPass> stage;
+    options.stage = [this, &stage](const std::string& name) {
+      stage.reset();
+      ui_.WaitStage(name);
+      stage.emplace(ui_, 100);
+    };
+    options.progress = [&stage](int percent) {
+      if (stage) stage->Step(percent);
     };
     result = ExtractArchive(source, to_folder, options);
   }
@@ -205,12 +226,12 @@ bool Unzipper::RestoreBtnClick(const std::function<void(int)>& progress) {
   if (!result.earlier.empty()) ui_.ShowInfo(result.earlier);
   if (!result.ok) {
     ui_.ShowMess("RESTORE FAILED!\n\rERROR " + result.error + "\n\rusing " +
-                 MessagePath(result.file.empty() ? source : result.file) + "\n\r" +
+                 PathText(result.file.empty() ? source : result.file) + "\n\r" +
                  (result.unchanged ? kNothingRestoredText : "Quitting restore"));
     return false;
   }
-  ui_.ShowMess("Data set " + MessagePath(to_folder) + " restored from the backup file " +
-               MessagePath(source) + unremembered);
+  ui_.ShowMess("Data set " + PathText(to_folder) + " restored from the backup file " +
+               PathText(source) + unremembered);
   return true;
 }
 

@@ -10,11 +10,15 @@
 #include "core/files/restore_record.h"
 #include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_work.h"
 #include "exchange/archive_restore.h"
 #include "exchange/restore_handover.h"
 #include "exchange/restorer_report.h"
 
 namespace quillo {
+
+// The stages of a restore on its one meter, with their weights.
+std::vector<WaitWorkStage> RestoreStages();
 
 class Unzipper {
  public:
@@ -32,7 +36,9 @@ class Unzipper {
   // the archiver's), else the home folder: where backups are, never the
   // data set.
   std::filesystem::path SourceFolder() const;
-  bool RestoreBtnClick(const std::function<void(int)>& progress);
+  // `progress` follows the meter: the percent of the whole restore and the
+  // stage under way.
+  bool RestoreBtnClick(const WaitWorkFollower& progress);
   // What the restores of this run did to the folder the program was started
   // on: quillo, which started it there, reads it from the exit code.
   RestorerEnd EndForStartFolder() const;

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/text/path_text.h"
 #include "exchange/drive_class.h"
 #include "platform/folder_tree.h"
 #include "platform/window_helpers.h"
@@ -107,14 +108,14 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
     // the empty folders.
     const std::vector<std::filesystem::path> choices = DataSetChoices(logic_.to_folder, true);
     // All lie in the one folder of the data sets.
-    QString data_sets = QString::fromStdString(choices.front().parent_path().string());
+    QString data_sets = PathQString(choices.front().parent_path());
     DataSetTree->AddPlace("Data sets", data_sets);
     QStringList offered;
-    for (const auto& folder : choices) offered.push_back(QString::fromStdString(folder.string()));
+    for (const auto& folder : choices) offered.push_back(PathQString(folder));
     DataSetTree->LimitFolder(data_sets, offered);
   }
   for (const auto& drive : UserDriveFolders()) {
-    QString folder = QString::fromStdString(drive.string());
+    QString folder = PathQString(drive);
     DataSetTree->AddPlace("Drive " + folder, folder);
   }
   CheckBox1->setChecked(logic_.make_default);
@@ -126,23 +127,23 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
 
 void TUnZipper::FormActivate() {
   OvcMeter1->setValue(0);
-  QString to = QString::fromStdString(logic_.to_folder);
+  QString to = PathQString(logic_.to_folder);
   {
     QSignalBlocker block(DataSetTree);
     DataSetTree->SelectFolder(to.isEmpty() ? QDir::homePath() : to);
   }
   RestoreToLabel->setText(to);
-  RestoreSourceLabel->setText(QString::fromStdString(logic_.default_source));
+  RestoreSourceLabel->setText(PathQString(logic_.default_source));
 }
 
 void TUnZipper::DataSetTreeFolderSelected(const QString& folder) {
   logic_.DataSetTreeFolderSelected(folder.toStdString());
-  RestoreToLabel->setText(QString::fromStdString(logic_.to_folder));
+  RestoreToLabel->setText(PathQString(logic_.to_folder));
 }
 
 void TUnZipper::SelectSourceBtnClick() {
   for (;;) {
-    QString start = QString::fromStdString(logic_.SourceFolder().string());
+    QString start = PathQString(logic_.SourceFolder());
     QString file = QFileDialog::getOpenFileName(this, "Open", start,
                                                 "Quillo Backup Files (*.QLZ *.qlz);;All files (*)");
     if (file.isEmpty()) return;
@@ -163,10 +164,14 @@ bool TUnZipper::RestoreBtnClick() {
   OvcMeter1->setValue(0);
   RestoreBtn->setEnabled(false);
   CloseBtn->setEnabled(false);
-  const bool restored = logic_.RestoreBtnClick([this](int percent) {
+  const bool restored = logic_.RestoreBtnClick([this](int percent, const std::string& stage) {
     OvcMeter1->setValue(percent);
+    // The stage under way is named on the meter as well as on the busy window.
+    OvcMeter1->setFormat(stage.empty() ? QStringLiteral("%p%")
+                                       : DisplayText(stage) + QStringLiteral(":  %p%"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
+  OvcMeter1->setFormat(QStringLiteral("%p%"));
   RestoreBtn->setEnabled(true);
   CloseBtn->setEnabled(true);
   return restored;

@@ -6,6 +6,7 @@
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
+#include "core/text/path_text.h"
 #include "core/ui/wait_meter_pass.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_files.h"
@@ -130,7 +131,7 @@ void Zipper::WriteDestination(const std::string& folder) {
 bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   const bool floppy = destination_class == DriveClass::kFloppy;
   if (from_folder.empty() || fs::path(from_folder) == fs::path(from_folder).root_path()) {
-    ui_.ShowMess("You can't back up an entire drive.  ( " + MessagePath(from_folder) +
+    ui_.ShowMess("You can't back up an entire drive.  ( " + PathText(from_folder) +
                  " )  Please select a folder.");
     return false;
   }
@@ -169,7 +170,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   std::error_code error;
   if (fs::exists(archive, error)) {
     // The old archive is replaced only once the new one is written whole.
-    if (!ui_.Confirm(MessagePath(archive) +
+    if (!ui_.Confirm(PathText(archive) +
                      " is already there.\n\rErase the old copy to do a new backup?")) {
       ui_.ShowMess("Canceling backup");
       return false;
@@ -183,7 +184,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   size_t files = 0;
   for (const BackupGroup& group : groups) files += group.files.size();
   if (files == 0) {
-    ui_.ShowMess("Nothing to back up: " + MessagePath(from_folder) +
+    ui_.ShowMess("Nothing to back up: " + PathText(from_folder) +
                  (entire ? " holds no files." : " holds none of the Quillo data files.") +
                  "\n\rNo backup was written." + KeptText(archive));
     return false;
@@ -251,8 +252,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   }
   backed_up = true;
   close_caption = "Done";
-  std::string text = "Data set " + MessagePath(from_folder) + " backed up to " +
-                     MessagePath(archive) +
+  std::string text = "Data set " + PathText(from_folder) + " backed up to " + PathText(archive) +
                      "\n\r\n\rYou can view the backup archive contents if you wish.\n\r\n\rClick "
                      "\"Done\" if you have no more data sets to back up.";
   ui_.ShowMess(text.substr(0, kMessageLimit));

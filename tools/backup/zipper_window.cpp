@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/text/path_text.h"
 #include "exchange/windows/archive_viewer_window.h"
 #include "platform/folder_tree.h"
 #include "platform/window_helpers.h"
@@ -128,23 +129,22 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
     // The default destination among its neighbours, so it shows as a row.
     DestinationTree->AddPlace(
         "Default destination",
-        QString::fromStdString(
-            std::filesystem::path(logic_.default_destination).parent_path().string()));
+        PathQString(std::filesystem::path(logic_.default_destination).parent_path()));
   }
   if (!logic_.from_folder.empty()) {
     // The data set among its neighbours, so it shows as a row to select;
     // there the FROM tree offers only data sets, as the main program does.
     const std::vector<std::filesystem::path> choices = DataSetChoices(logic_.from_folder, false);
     // All lie in the one folder of the data sets.
-    QString data_sets = QString::fromStdString(choices.front().parent_path().string());
+    QString data_sets = PathQString(choices.front().parent_path());
     DataSetTree->AddPlace("Data sets", data_sets);
     DestinationTree->AddPlace("Data sets", data_sets);
     QStringList offered;
-    for (const auto& folder : choices) offered.push_back(QString::fromStdString(folder.string()));
+    for (const auto& folder : choices) offered.push_back(PathQString(folder));
     DataSetTree->LimitFolder(data_sets, offered);
   }
   for (const auto& drive : UserDriveFolders()) {
-    QString folder = QString::fromStdString(drive.string());
+    QString folder = PathQString(drive);
     DataSetTree->AddPlace("Drive " + folder, folder);
     DestinationTree->AddPlace("Drive " + folder, folder);
   }
@@ -153,8 +153,8 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
 
 void TZipper::FormActivate() {
   OvcMeter1->setValue(0);
-  QString from = QString::fromStdString(logic_.from_folder);
-  QString to = QString::fromStdString(logic_.default_destination);
+  QString from = PathQString(logic_.from_folder);
+  QString to = PathQString(logic_.default_destination);
   {
     QSignalBlocker block(DataSetTree);
     DataSetTree->SelectFolder(from.isEmpty() ? QDir::homePath() : from);
@@ -169,9 +169,9 @@ void TZipper::FormActivate() {
 
 void TZipper::ShowState() {
   QSignalBlocker entire(EntireBox), fresh(NewDefaultBox);
-  BackupLabel->setText(QString::fromStdString(logic_.from_folder));
+  BackupLabel->setText(PathQString(logic_.from_folder));
   DestinationCaption->setText(DisplayText(logic_.destination_caption));
-  DestinationLabel->setText(QString::fromStdString(logic_.to_folder));
+  DestinationLabel->setText(PathQString(logic_.to_folder));
   EntireBox->setChecked(logic_.entire);
   EntireBox->setEnabled(logic_.entire_enabled);
   NewDefaultBox->setChecked(logic_.new_default);

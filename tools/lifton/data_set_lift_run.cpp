@@ -11,6 +11,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 #include "reports/stored_listings.h"
 #include "reports/stored_reports.h"
@@ -68,16 +69,16 @@ DataSetLiftRun::DataSetLiftRun(UiServices& ui, fs::path data_dir, fs::path old_d
 bool DataSetLiftRun::ReadOldSet() {
   version_ = DetectDataSetVersion(old_dir_);
   if (version_ != DataSetVersion::kVersion4 && version_ != DataSetVersion::kVersion5) {
-    error_ = old_dir_.string() + " does not hold a version 4 or 5 data set.";
+    error_ = PathText(old_dir_) + " does not hold a version 4 or 5 data set.";
     return false;
   }
   if (!FindFileNoCase(old_dir_, "MASTER.QLO")) {
-    error_ = old_dir_.string() + " holds no MASTER.QLO.";
+    error_ = PathText(old_dir_) + " holds no MASTER.QLO.";
     return false;
   }
   const auto sighting = FindFileNoCase(old_dir_, "SIGHTING.DAT");
   if (!sighting) {
-    error_ = old_dir_.string() + " holds no SIGHTING.DAT.";
+    error_ = PathText(old_dir_) + " holds no SIGHTING.DAT.";
     return false;
   }
   if (!ReadOldSightingFile(*sighting, sightings_, error_)) return false;
@@ -98,26 +99,18 @@ bool DataSetLiftRun::ReadOldSet() {
   return true;
 }
 
-QuantityCounts DataSetLiftRun::ScanCommentQuantities(QuantityRule& rule,
-                                                     const LiftProgress& progress) {
+QuantityCounts DataSetLiftRun::ScanCommentQuantities(const LiftProgress& progress) {
   QuantityCounts counts;
-  bool asked = false;
-  bool review = false;
   const int64_t total = LiveCount();
   for (int32_t number : sightings_.live) {
     const std::string comment = GetShortString(sightings_.Record(number) + 27, kOldCommentMax);
-    const uint16_t quantity = rule.QuantityFromComment(comment, false);
-    ++counts.buckets[QuantityBucket(quantity)];
-    if (quantity > 1000) {
-      if (!asked) {
-        asked = true;
-        review = ui_.Confirm(
-            "I have encountered a record with a quantity in comments > 1,000\n\r"
-            "Would you like to review all records with a quantity in comments > 1,000?");
-      }
-      if (review)
-        ui_.ShowInfo("Record with quantity in comments > 1,000\n\rComment = \"" + comment + "\"");
-    }
+    const CommentQuantity quantity = ReadCommentQuantity(comment);
+    ++counts.buckets[QuantityBucket(quantity.quantity)];
+    if (quantity.reading == QuantityReading::kTooLong ||
+        quantity.reading == QuantityReading::kInvalid)
+      counts.invalid.Add(comment);
+    else if (quantity.quantity > 1000)
+      counts.large.Add(comment);
     ++counts.live;
     if (progress) progress(counts.live, total);
   }
@@ -149,18 +142,18 @@ bool DataSetLiftRun::CopyOtherFiles() {
     if (!StageFile(name, bytes)) return false;
   }
   if (ec) {
-    error_ = "Could not read the folder " + old_dir_.string() + ": " + ec.message();
+    error_ = "Could not read the folder " + PathText(old_dir_) + ": " + ec.message();
     return false;
   }
   return true;
 }
 
-bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityRule* rule,
+bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options,
                                        const LiftProgress& progress) {
   SightingFile file(ui_, (staged_ / "SIGHTING").string());
   const int64_t total = LiveCount();
   if (!file.CreateSightingFile() || !file.BeginSightingAdds(total)) {
-    error_ = "The new sighting file could not be made in " + staged_.string() + ".";
+    error_ = "The new sighting file could not be made in " + PathText(staged_) + ".";
     return false;
   }
   std::set<int> unmapped;
@@ -180,7 +173,7 @@ bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityR
   };
   SightingBlockAdder adder(file, std::move(hooks));
   for (int32_t number : sightings_.live) {
-    SightingRecType record = ConvertSightingRecord(sightings_.Record(number), options, rule);
+    SightingRecType record = ConvertSightingRecord(sightings_.Record(number), options);
     if (version_ == DataSetVersion::kVersion4) {
       const int mapped = FixlinkNumber(record.place);
       if (mapped == 0) unmapped.insert(record.place);
@@ -191,11 +184,11 @@ bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityR
   if (!adder.Flush()) {
     file.CloseSF();
     error_ = "Sighting record " + std::to_string(refused) + " could not be added to " +
-             staged_.string() + "/SIGHTING.DAT.";
+             PathText(staged_) + "/SIGHTING.DAT.";
     return false;
   }
   if (!file.CloseSF()) {
-    error_ = "The new sighting file in " + staged_.string() + " could not be closed.";
+    error_ = "The new sighting file in " + PathText(staged_) + " could not be closed.";
     return false;
   }
   for (int place : unmapped)
@@ -207,7 +200,7 @@ bool DataSetLiftRun::BuildSightingFile(const QuantityOptions& options, QuantityR
 bool DataSetLiftRun::CheckStaged() {
   SightingFile file(ui_, (staged_ / "SIGHTING").string());
   if (!file.OpenSF()) {
-    error_ = "The new sighting file in " + staged_.string() + " does not open.";
+    error_ = "The new sighting file in " + PathText(staged_) + " does not open.";
     return false;
   }
   const int64_t count = file.CountSightingRecords();
@@ -236,13 +229,12 @@ bool DataSetLiftRun::CheckStaged() {
   return true;
 }
 
-bool DataSetLiftRun::Stage(const QuantityOptions& options, QuantityRule* rule,
-                           const LiftProgress& progress) {
+bool DataSetLiftRun::Stage(const QuantityOptions& options, const LiftProgress& progress) {
   if (!WriteLiftStagingMarker(data_dir_, error_)) return false;
   std::error_code ec;
   fs::remove_all(staged_, ec);
   if (!fs::create_directory(staged_, ec)) {
-    error_ = "Could not make the folder " + staged_.string() + ": " + ec.message();
+    error_ = "Could not make the folder " + PathText(staged_) + ": " + ec.message();
     return false;
   }
   Step();
@@ -268,7 +260,7 @@ bool DataSetLiftRun::Stage(const QuantityOptions& options, QuantityRule* rule,
     if (converted.empty() && std::string(conversion.name) == "TRIPS.QLO") continue;
     if (!StageFile(conversion.name, converted)) return false;
   }
-  if (!BuildSightingFile(options, rule, progress)) return false;
+  if (!BuildSightingFile(options, progress)) return false;
   return CheckStaged();
 }
 

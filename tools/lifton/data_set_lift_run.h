@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/files/data_set_lift.h"
 #include "tools/lifton/old_data_set.h"
@@ -18,11 +19,30 @@ class UiServices;
 
 namespace quillo::lifton {
 
+// At most this many comments of each kind are listed in the distribution
+// window; the count says how many there are in all.
+constexpr size_t kListedCommentsMax = 2000;
+
+// The comments of one kind that the pre-scan lists.
+struct ListedComments {
+  std::vector<std::string> comments;  // the first kListedCommentsMax
+  int64_t count = 0;                  // all of them
+  void Add(const std::string& comment) {
+    if (comments.size() < kListedCommentsMax) comments.push_back(comment);
+    ++count;
+  }
+};
+
 // The distribution of the numbers at the start of the live records' comments.
 struct QuantityCounts {
   // 1; 2 to 10; 11 to 100; 101 to 1,000; 1,001 to 10,000; 0 or above 10,000.
   std::array<int64_t, 6> buckets{};
   int64_t live = 0;
+  // Numbers above 1,000, likely addresses typed at the start of a comment.
+  ListedComments large;
+  // Numbers that cannot be a quantity (0, above 65,535, more than 5 digits):
+  // such a record gets the quantity 1.
+  ListedComments invalid;
 };
 int QuantityBucket(uint16_t quantity);
 
@@ -38,9 +58,9 @@ class DataSetLiftRun {
   DataSetVersion Version() const { return version_; }
   int64_t LiveCount() const { return static_cast<int64_t>(sightings_.live.size()); }
 
-  // The pre-scan: counts and, through `rule`, the questions about large and
-  // invalid numbers.
-  QuantityCounts ScanCommentQuantities(QuantityRule& rule, const LiftProgress& progress = {});
+  // The pre-scan: the counts, and the comments with large numbers or numbers
+  // that cannot be quantities, for the distribution window to list once.
+  QuantityCounts ScanCommentQuantities(const LiftProgress& progress = {});
 
   // The data set already holds sightings (its "SIGHTING.DAT" is longer than a
   // header and one record).
@@ -48,7 +68,7 @@ class DataSetLiftRun {
 
   // Builds and checks every new file in the staging folder under the STAGING
   // marker. False with Error(); the set itself is untouched.
-  bool Stage(const QuantityOptions& options, QuantityRule* rule, const LiftProgress& progress = {});
+  bool Stage(const QuantityOptions& options, const LiftProgress& progress = {});
   // Moves the replaced files to the kept folder and the new ones in.
   bool Swap();
   // After a failed Stage: the staging folder and the marker go again.
@@ -64,8 +84,7 @@ class DataSetLiftRun {
  private:
   bool StageFile(const std::string& name, const std::string& bytes);
   bool CopyOtherFiles();
-  bool BuildSightingFile(const QuantityOptions& options, QuantityRule* rule,
-                         const LiftProgress& progress);
+  bool BuildSightingFile(const QuantityOptions& options, const LiftProgress& progress);
   bool CheckStaged();
   void Step() {
     if (after_step) after_step();

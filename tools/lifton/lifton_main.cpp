@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "core/files/data_set_lift.h"
+#include "core/text/path_text.h"
 #include "engine/isam.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
@@ -51,7 +52,8 @@ class ConsoleUi : public UiServices {
   void PresentMeter(bool, int) override {}
 
  private:
-  static void Print(std::string text) {
+  static void Print(const std::string& message) {
+    std::string text = MessageUtf8(message);
     for (size_t at; (at = text.find("\n\r")) != std::string::npos;) text.replace(at, 2, "\n");
     std::cerr << text << "\n";
   }
@@ -73,7 +75,7 @@ bool Prepare(UiServices& ui, const fs::path& data_dir, DataSetLock& lock) {
   // quillo, which has just started us, may still be closing the data set.
   constexpr int kWaitForQuilloMs = 30000;
   if (!lock.AcquireWaiting(data_dir, kWaitForQuilloMs)) {
-    ui.ShowInfo("The data set " + data_dir.string() +
+    ui.ShowInfo("The data set " + PathText(data_dir) +
                 " is in use by Quillo or another converter. Close it and start the "
                 "conversion again. Terminating . . . ");
     return false;
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
   if (script_file && *script_file) {
     std::string error;
     if (!lifton::ReadLiftonScript(script_file, script, error)) {
-      std::cerr << error << "\n";
+      std::cerr << MessageUtf8(error) << "\n";
       return 2;
     }
   }
@@ -150,13 +152,15 @@ int main(int argc, char** argv) {
     log_end("refused");
     return 2;
   }
+  // F1 from the first message on, which is about the conversion.
+  InstallContextHelp(GuideOpenerFor(program_folder, ui));
+  GuideWorkScope work(ui, "older");
   DataSetLock lock;
   if (!Prepare(ui, data_set_folder, lock)) {
     log_end("refused");
     return 1;
   }
   lifton::TConvert6Form window(ui, program_folder, data_set_folder);
-  InstallContextHelp(GuideOpenerFor(program_folder, ui));
   window.AfterStep = KillHook();
   if (&ui == &script_ui) lifton::DriveConvertWindow(window, script, script_ui);
   window.show();

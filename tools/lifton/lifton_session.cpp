@@ -5,6 +5,7 @@
 #include "core/files/pending_operations.h"
 #include "core/io/file_lookup.h"
 #include "core/text/cp1252.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo::lifton {
@@ -19,13 +20,17 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 // Where an old installation copied to this computer would be: the folder
 // dialog starts in the user's home folder.
-std::string OldBaseFolderExample() {
+fs::path OldBaseFolder() {
   const char* home = std::getenv("HOME");
-  return (fs::path(home && *home ? home : "/home/you") / "QLO5").string();
+  return fs::path(home && *home ? home : "/home/you") / "QLO5";
+}
+
+std::string OldBaseFolderExample() {
+  return PathText(OldBaseFolder());
 }
 
 std::string OldDataSetExample() {
-  return (fs::path(OldBaseFolderExample()) / "ZEPHA").string();
+  return PathText(OldBaseFolder() / "ZEPHA");
 }
 
 }  // namespace
@@ -33,12 +38,12 @@ std::string OldDataSetExample() {
 std::string OverwriteQuestion(const fs::path& data_dir, const fs::path& old_dir) {
   // A folder given with a trailing slash is named without it.
   const fs::path set = data_dir.has_filename() ? data_dir : data_dir.parent_path();
-  return "Your selected Version 6 folder might have data.\n\r" + set.string() +
+  return "Your selected Version 6 folder might have data.\n\r" + PathText(set) +
          " is the data set Quillo had open, and it holds sightings.\n\rIts sightings, master "
          "checklist, places, checklists, trips and stored listings and reports are replaced by "
          "those of " +
-         old_dir.string() + ".\n\rThe files replaced are kept in " +
-         (set / FreeKeptFolderName(data_dir)).string() +
+         PathText(old_dir) + ".\n\rThe files replaced are kept in " +
+         PathText(set / FreeKeptFolderName(data_dir)) +
          ".\n\rAre you sure you want to overwrite it?";
 }
 
@@ -50,7 +55,8 @@ bool CheckArguments(UiServices& ui, const std::string& program_folder,
   }
   std::error_code ec;
   if (!fs::is_directory(data_set_folder, ec)) {
-    ui.ShowInfo("The data set folder " + data_set_folder + " does not exist. Terminating . . . ");
+    ui.ShowInfo("The data set folder " + PathText(data_set_folder) +
+                " does not exist. Terminating . . . ");
     return false;
   }
   return true;
@@ -81,7 +87,7 @@ std::vector<std::string> FolderRefusal(const fs::path& folder, const fs::path& d
   // read as it stands, the folder mixes the files of two data sets.
   if (WorkUnderWay(folder)) {
     return {
-        "A restore or a conversion into " + folder.string() +
+        "A restore or a conversion into " + PathText(folder) +
             " was cut short, so its files are not those of one data set.\n\rChoose "
             "another folder, or copy the old data set again from where you keep it.",
         "DOUBLE-click a Version 4 or 5 data set folder to convert, such as " + OldDataSetExample()};
@@ -128,8 +134,7 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
   }
   if (run.Version() == DataSetVersion::kVersion4) ui.ShowInfo("Version 4 data set.");
 
-  QuantityRule rule(ui);
-  const QuantityCounts counts = run.ScanCommentQuantities(rule);
+  const QuantityCounts counts = run.ScanCommentQuantities();
   const QuantityChoice choice =
       hooks.ask_quantities ? hooks.ask_quantities(counts) : QuantityChoice{};
   if (choice.cancelled) {
@@ -142,11 +147,10 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
   if (run.DataSetHasSightings() && !ui.Confirm(OverwriteQuestion(data_dir, old_dir))) {
     return SessionResult::kCancelled;
   }
-  rule.SetReports(true);
-  if (!run.Stage(choice.options, &rule, hooks.progress)) {
+  if (!run.Stage(choice.options, hooks.progress)) {
     const std::string error = run.Error();
     run.AbandonStaging();
-    ui.ShowMess(error + "\n\rThe data set " + data_dir.string() + " was not changed.");
+    ui.ShowMess(error + "\n\rThe data set " + PathText(data_dir) + " was not changed.");
     return SessionResult::kFailed;
   }
   // Version 4 places that could not be renumbered or are not linked: one list.
@@ -159,11 +163,11 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
     ui.ShowMess(run.Error() +
                 "\n\rThe conversion is completed the next time Quillo or the "
                 "converter opens " +
-                data_dir.string() + ".");
+                PathText(data_dir) + ".");
     return SessionResult::kUnfinished;
   }
   ui.ShowInfo("Conversion done. The files it replaced are kept in " +
-              (data_dir / run.Plan().keep_folder).string());
+              PathText(data_dir / run.Plan().keep_folder));
   return SessionResult::kDone;
 }
 

@@ -7,6 +7,7 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "tools/lifton/record_conversions.h"
 
 namespace quillo::lifton {
@@ -31,13 +32,13 @@ bool ReadOldSightingFile(const fs::path& file, OldSightingFile& out, std::string
   if (!ReadWholeFile(file, out.bytes, &error)) return false;
   const size_t size = out.bytes.size();
   if (size < kOldSightingRecSize || size % kOldSightingRecSize != 0) {
-    error = file.string() + " is not a whole number of 76-byte records (" + std::to_string(size) +
+    error = PathText(file) + " is not a whole number of 76-byte records (" + std::to_string(size) +
             " bytes).";
     return false;
   }
   const auto* header = reinterpret_cast<const uint8_t*>(out.bytes.data());
   if (GetI32(header + 12) != static_cast<int32_t>(kOldSightingRecSize)) {
-    error = file.string() +
+    error = PathText(file) +
             " does not say it holds 76-byte records; it is not a version 4 or 5 "
             "sighting file.";
     return false;

@@ -7,13 +7,9 @@
 #include "core/files/place_types.h"
 #include "core/files/places_file.h"
 #include "core/text/bytes.h"
-#include "core/ui/ui_services.h"
 
 namespace quillo::lifton {
 namespace {
-
-// A quantity is 16 bits: 0 and the five-digit numbers past 65,535 become 1.
-constexpr char kInvalidQuantityFound[] = "Found invalid quantity ( 0 or >65,535 ) ";
 
 bool WholeRecords(std::string_view bytes, size_t record_size, const std::string& file_name,
                   std::string& error) {
@@ -69,46 +65,7 @@ std::string StripLeadingNumber(const std::string& comment) {
   return comment.substr(quantity.run_length);
 }
 
-uint16_t QuantityRule::QuantityFromComment(const std::string& comment, bool reporting) {
-  const CommentQuantity quantity = ReadCommentQuantity(comment);
-  switch (quantity.reading) {
-    case QuantityReading::kNoNumber:
-    case QuantityReading::kQuantity:
-      break;
-    case QuantityReading::kTooLong:
-      if (reporting && report_switch_) {
-        ui_.ShowInfo("Found invalid quantity ( > 5 digits ) ");
-        ui_.ShowInfo("Changed to 1 - " + comment.substr(0, 95));
-        if (!ui_.Confirm("Would you like to see all of these invalid quantity reports?"))
-          report_switch_ = false;
-      }
-      break;
-    case QuantityReading::kInvalid:
-      if (reporting) {
-        // The conversion's reports follow the switch the user can turn off.
-        if (report_switch_) {
-          ui_.ShowInfo(kInvalidQuantityFound);
-          ui_.ShowInfo("Converting quantity to 1 - \n\rComment was " + comment.substr(0, 121));
-          if (!ui_.Confirm("Would you like to see all of these invalid quantity reports?"))
-            report_switch_ = false;
-        }
-      } else if (review_all_) {
-        ui_.ShowInfo(kInvalidQuantityFound);
-        ui_.ShowInfo("Conversion WOULD change quantity to 1\n\rComment is \"" + comment + "\"");
-        if (!review_asked_) {
-          review_asked_ = true;
-          review_all_ = ui_.Confirm(
-              "Would you like to review all records whose comment starts with 0 or a number "
-              "above 65,535?\n\rTheir quantity becomes 1.");
-        }
-      }
-      break;
-  }
-  return quantity.quantity;
-}
-
-SightingRecType ConvertSightingRecord(const uint8_t* old_record, const QuantityOptions& options,
-                                      QuantityRule* number_rule) {
+SightingRecType ConvertSightingRecord(const uint8_t* old_record, const QuantityOptions& options) {
   uint8_t bytes[kSightingRecSize] = {};
   std::memcpy(bytes, old_record, 23);
   bytes[23] = 0;  // the high byte of the region set
@@ -116,8 +73,7 @@ SightingRecType ConvertSightingRecord(const uint8_t* old_record, const QuantityO
   std::string comment = GetShortString(old_record + 27, kOldCommentMax);
   uint16_t quantity = 1;
   if (options.convert) {
-    quantity = number_rule ? number_rule->QuantityFromComment(comment, true)
-                           : ReadCommentQuantity(comment).quantity;
+    quantity = ReadCommentQuantity(comment).quantity;
     if (options.remove) comment = StripLeadingNumber(comment);
   }
   PutBlankPaddedShortString(bytes + 28, kCommentMax, comment);

@@ -46,8 +46,6 @@
 
 namespace quillo {
 
-class UiServices;
-
 namespace lifton {
 
 inline constexpr size_t kOldPlaceRecSize = 27;
@@ -89,26 +87,10 @@ CommentQuantity ReadCommentQuantity(std::string_view comment);
 // ("1,250 over the lake" -> " over the lake"); any other comment is kept.
 std::string StripLeadingNumber(const std::string& comment);
 
-// The quantity rule with its reports. One object per run: the report switch
-// and the review question are remembered between records.
-class QuantityRule {
- public:
-  explicit QuantityRule(UiServices& ui) : ui_(ui) {}
-  // `reporting` on: the conversion's reports; off: the pre-scan's.
-  uint16_t QuantityFromComment(const std::string& comment, bool reporting);
-  void SetReports(bool on) { report_switch_ = on; }
-
- private:
-  UiServices& ui_;
-  bool report_switch_ = true;
-  bool review_asked_ = false;
-  bool review_all_ = true;
-};
-
-// One old sighting record (76 bytes) to the current record. `number_rule`
-// null: the comment numbers are read without reports.
-SightingRecType ConvertSightingRecord(const uint8_t* old_record, const QuantityOptions& options,
-                                      QuantityRule* number_rule);
+// One old sighting record (76 bytes) to the current record. The numbers
+// that cannot be quantities were listed once, before the conversion, in
+// the distribution window: the conversion says nothing of them again.
+SightingRecType ConvertSightingRecord(const uint8_t* old_record, const QuantityOptions& options);
 
 // Whole-file conversions. Each takes the old file's bytes and gives the new
 // file's bytes; false, with `error` naming `file_name`, when the input is

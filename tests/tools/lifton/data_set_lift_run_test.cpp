@@ -74,8 +74,7 @@ class DataSetLiftRunTest : public ::testing::Test {
     DataSetLiftRun run(ui, set_dir, old_dir);
     run.after_step = after_step;
     if (!run.ReadOldSet()) return false;
-    QuantityRule rule(ui);
-    return run.Stage(options, &rule) && run.Swap();
+    return run.Stage(options) && run.Swap();
   }
   void TearDown() override { engine::IsamStop(); }
 
@@ -158,6 +157,63 @@ TEST_F(DataSetLiftRunTest, TheLiftedFilesPadCommentsAndPlaceNamesWithBlanks) {
   }
 }
 
+// The pre-scan sorts out the comments worth a look, each once, for the
+// distribution window; neither it nor the conversion after it shows a
+// message or asks a question about them.
+TEST_F(DataSetLiftRunTest, ThePreScanListsLargeAndImpossibleNumbersOnceAndNothingIsAsked) {
+  const struct {
+    const char* comment;
+    bool live;
+    const char* listed;  // "large", "invalid" or nullptr
+  } cases[] = {
+      {"12 Mallards", true, nullptr},
+      {"1,250 over the lake", true, "large"},
+      {"1500 Main Street", true, "large"},
+      {"1000 exactly", true, nullptr},
+      {"0 seen", true, "invalid"},
+      {"70000 geese", true, "invalid"},
+      {"123456 on the bridge", true, "invalid"},
+      {"Pair", true, nullptr},
+      {"99999 deleted", false, nullptr},  // a deleted record is not counted
+  };
+  std::vector<test::OldSighting> records;
+  std::vector<std::string> large, invalid;
+  for (const auto& c : cases) {
+    test::OldSighting record;
+    record.comment = c.comment;
+    record.link = c.live ? 0 : -1;
+    records.push_back(record);
+    if (c.listed && std::string(c.listed) == "large") large.push_back(c.comment);
+    if (c.listed && std::string(c.listed) == "invalid") invalid.push_back(c.comment);
+  }
+  test::WriteBytes(old_dir / "SIGHTING.DAT", test::OldSightingFileBytes(records, 9, 1));
+  DataSetLiftRun run(ui, set_dir, old_dir);
+  ASSERT_TRUE(run.ReadOldSet()) << run.Error();
+  const QuantityCounts counts = run.ScanCommentQuantities();
+  EXPECT_EQ(counts.live, 8);
+  EXPECT_EQ(counts.large.comments, large);
+  EXPECT_EQ(counts.large.count, 2);
+  EXPECT_EQ(counts.invalid.comments, invalid);
+  EXPECT_EQ(counts.invalid.count, 3);
+  ASSERT_TRUE(run.Stage({true, true})) << run.Error();
+  ASSERT_TRUE(run.Swap()) << run.Error();
+  EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().kind << ": " << ui.shown.front().text;
+  const std::vector<SightingRecType> lifted = ReadSightings(set_dir);
+  ASSERT_EQ(lifted.size(), 8u);
+  EXPECT_EQ(lifted[4].quantity, 1);
+  EXPECT_EQ(lifted[4].comment, "0 seen");
+}
+
+// However many there are, the lists keep a bounded number of comments and
+// count them all.
+TEST(ListedCommentsTest, KeepsTheFirstOnesAndCountsAll) {
+  ListedComments listed;
+  for (size_t i = 0; i < kListedCommentsMax + 3; ++i) listed.Add("0 seen " + std::to_string(i));
+  EXPECT_EQ(listed.comments.size(), kListedCommentsMax);
+  EXPECT_EQ(listed.count, static_cast<int64_t>(kListedCommentsMax) + 3);
+  EXPECT_EQ(listed.comments.front(), "0 seen 0");
+}
+
 TEST_F(DataSetLiftRunTest, WithoutTheConvertOptionQuantitiesAreOneAndCommentsStay) {
   ASSERT_TRUE(Lift({false, true}));
   for (const SightingRecType& record : ReadSightings(set_dir)) EXPECT_EQ(record.quantity, 1);
@@ -199,7 +255,7 @@ TEST_F(DataSetLiftRunTest, AVersion4SetGetsItsPlacesRenumbered) {
   DataSetLiftRun run(ui, set_dir, old_dir);
   ASSERT_TRUE(run.ReadOldSet()) << run.Error();
   EXPECT_EQ(run.Version(), DataSetVersion::kVersion4);
-  ASSERT_TRUE(run.Stage({}, nullptr)) << run.Error();
+  ASSERT_TRUE(run.Stage({})) << run.Error();
   ASSERT_TRUE(run.Swap()) << run.Error();
   EXPECT_EQ(run.PlaceReports(), (std::vector<std::string>{"Place Springfield not linked.",
                                                           "Place Shelbyville not linked."}));
@@ -219,7 +275,7 @@ TEST_F(DataSetLiftRunTest, AnOldSetThatCannotBeConvertedTouchesNothing) {
   test::WriteBytes(old_dir / "TRIPS.QLO", std::string(100, 't'));  // not whole records
   DataSetLiftRun run(ui, set_dir, old_dir);
   ASSERT_TRUE(run.ReadOldSet());
-  EXPECT_FALSE(run.Stage({}, nullptr));
+  EXPECT_FALSE(run.Stage({}));
   EXPECT_NE(run.Error().find("TRIPS.QLO"), std::string::npos);
   run.AbandonStaging();
   EXPECT_EQ(test::FolderSnapshot(set_dir), before);
@@ -239,7 +295,7 @@ TEST_F(DataSetLiftRunTest, TheNextStartUndoesAStagedRunAndFinishesASwap) {
   {
     DataSetLiftRun run(ui, set_dir, old_dir);
     ASSERT_TRUE(run.ReadOldSet());
-    ASSERT_TRUE(run.Stage({}, nullptr));
+    ASSERT_TRUE(run.Stage({}));
   }
   EXPECT_TRUE(WorkUnderWay(set_dir));
   std::vector<std::string> notices;

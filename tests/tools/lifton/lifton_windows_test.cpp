@@ -91,6 +91,37 @@ TEST_F(LiftonWindowsTest, TheDistributionWindowCountsAndTiesItsTwoBoxes) {
   form.close();
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The comments worth a look are listed in the distribution window, once
+// each, under what they are; past the bound the rest are counted.
+TEST(CommentQuantityTextTest, ListsEachCommentOnceUnderItsKind) {
+  QuantityCounts counts;
+  counts.large.Add("1500 Main Street");
+  counts.invalid.Add("0 seen");
+  counts.invalid.Add("123456 on the bridge");
+  std::string text = CommentQuantityText(counts);
+  const size_t large_at = text.find("number above 1,000");
+  const size_t invalid_at = text.find("cannot be a quantity");
+  ASSERT_NE(large_at, std::string::npos);
+  ASSERT_NE(invalid_at, std::string::npos);
+  EXPECT_NE(text.find("(1):", large_at), std::string::npos);
+  EXPECT_NE(text.find("(2):", invalid_at), std::string::npos);
+  for (const char* comment : {"\"1500 Main Street\"", "\"0 seen\"", "\"123456 on the bridge\""})
+    EXPECT_EQ(Occurrences(text, comment), 1u) << comment;
+  EXPECT_LT(text.find("1500 Main Street"), invalid_at);
+  EXPECT_GT(text.find("0 seen"), invalid_at);
+
+  for (size_t i = 0; i < kListedCommentsMax + 7; ++i) counts.invalid.Add("0 again");
+  text = CommentQuantityText(counts);
+  EXPECT_NE(text.find("... and 9 more"), std::string::npos);
+  EXPECT_EQ(CommentQuantityText({}).find("cannot be a quantity"), std::string::npos);
+}
+
 TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   TConvert6Form window(ui, dir.path(), set_dir);
   Shot(&window, "lifton_convert6_start");
@@ -103,6 +134,9 @@ TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   };
   window.AskQuantities = [](const QuantityCounts& counts) {
     EXPECT_EQ(counts.live, 30);
+    // "1,250 over the lake" and "0 seen", five of each, for the window's lists.
+    EXPECT_EQ(counts.large.count, 5);
+    EXPECT_EQ(counts.invalid.count, 5);
     return QuantityChoice{{true, false}, false};
   };
   window.StartBtn->click();
@@ -111,6 +145,15 @@ TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   EXPECT_EQ(window.QuitBtn->text(), "&Done");
   EXPECT_EQ(window.Label1->text(), "Conversion done.");
   EXPECT_EQ(window.RecordCountEdit->text(), "30");
+  // Done with the meter full, not back at 0.
+  EXPECT_TRUE(window.ProgressBar->isEnabled());
+  EXPECT_EQ(window.ProgressBar->value(), window.ProgressBar->maximum());
+  EXPECT_EQ(window.ProgressBar->text(), "100%");
+  // The numbers that cannot be quantities were listed in the distribution
+  // window: the conversion neither shows them again nor asks about them.
+  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{});
+  for (const std::string& info : ui.Texts("info"))
+    EXPECT_EQ(info.find("quantit"), std::string::npos) << info;
   EXPECT_TRUE(window.QuantityLabel->isVisible());
   EXPECT_FALSE(window.RemoveLabel->isVisible());
   const auto infos = ui.Texts("info");
@@ -394,22 +437,21 @@ TEST_F(LiftonWindowsTest, TheQuestionsSayWhatTheyAreAbout) {
   TConvert6Form window(ui, dir.path(), set_dir);
   window.ChooseFolder = [&]() -> std::optional<fs::path> { return old_dir; };
   window.AskQuantities = [](const QuantityCounts&) { return QuantityChoice{{true, false}, false}; };
-  ui.answers = {false, false, false};  // no reviews; not overwritten
+  ui.answers = {false};  // not overwritten
   QTest::mouseClick(window.StartBtn, Qt::LeftButton);
   EXPECT_EQ(window.Result(), SessionResult::kCancelled);
   EXPECT_EQ(
       ui.Texts("confirm"),
       (std::vector<std::string>{
-          "I have encountered a record with a quantity in comments > 1,000\n\rWould you like to "
-          "review all records with a quantity in comments > 1,000?",
-          "Would you like to review all records whose comment starts with 0 or a number above "
-          "65,535?\n\rTheir quantity becomes 1.",
           "Your selected Version 6 folder might have data.\n\r" + set_dir.string() +
               " is the data set Quillo had open, and it holds sightings.\n\rIts sightings, "
               "master checklist, places, checklists, trips and stored listings and reports are "
               "replaced by those of " +
               old_dir.string() + ".\n\rThe files replaced are kept in " +
               (set_dir / "LIFTON.OLD").string() + ".\n\rAre you sure you want to overwrite it?"}));
+  // Asked between the converter's windows, each is about the chapter on
+  // converting: F1 in it opens that chapter.
+  for (const auto& shown : ui.shown) EXPECT_EQ(shown.work, "older") << shown.text;
   EXPECT_FALSE(fs::exists(set_dir / "LIFTON.OLD"));
   EXPECT_EQ(fs::file_size(set_dir / "SIGHTING.DAT"), 222u);
 }

@@ -5,7 +5,6 @@
 #include "core/files/place_types.h"
 #include "core/files/places_file.h"
 #include "entry/trip_file.h"
-#include "tests/support/scripted_ui.h"
 #include "tests/tools/lifton/old_set_fixture.h"
 
 namespace quillo::lifton {
@@ -17,74 +16,33 @@ struct QuantityCase {
   const char* comment;
   uint16_t quantity;
   const char* stripped;
+  QuantityReading reading;
 };
 
 // The rule's own examples, and what taking the number out leaves.
 TEST(QuantityRuleTest, ReadsTheLeadingNumberAndStripsExactlyWhatItRead) {
   const QuantityCase cases[] = {
-      {"12 Mallards", 12, " Mallards"},
-      {"1,250 over the lake", 1250, " over the lake"},
-      {"5,6", 56, ""},
-      {"0 seen", 1, "0 seen"},
-      {"123456 on the bridge", 1, "123456 on the bridge"},
-      {"Pair", 1, "Pair"},
-      {"", 1, ""},
-      {"  12 Mallards", 1, "  12 Mallards"},
-      {"70000 ducks", 1, "70000 ducks"},
-      {"65535 ducks", 65535, " ducks"},
-      {"65,536", 1, "65,536"},
-      {"3,", 3, ""},
-      {"12345678901234 digits", 1, "12345678901234 digits"},
-      {"007 agents", 7, " agents"},
+      {"12 Mallards", 12, " Mallards", QuantityReading::kQuantity},
+      {"1,250 over the lake", 1250, " over the lake", QuantityReading::kQuantity},
+      {"5,6", 56, "", QuantityReading::kQuantity},
+      {"0 seen", 1, "0 seen", QuantityReading::kInvalid},
+      {"123456 on the bridge", 1, "123456 on the bridge", QuantityReading::kTooLong},
+      {"Pair", 1, "Pair", QuantityReading::kNoNumber},
+      {"", 1, "", QuantityReading::kNoNumber},
+      {"  12 Mallards", 1, "  12 Mallards", QuantityReading::kNoNumber},
+      {"70000 ducks", 1, "70000 ducks", QuantityReading::kInvalid},
+      {"65535 ducks", 65535, " ducks", QuantityReading::kQuantity},
+      {"65,536", 1, "65,536", QuantityReading::kInvalid},
+      {"3,", 3, "", QuantityReading::kQuantity},
+      {"12345678901234 digits", 1, "12345678901234 digits", QuantityReading::kTooLong},
+      {"007 agents", 7, " agents", QuantityReading::kQuantity},
   };
   for (const QuantityCase& c : cases) {
     SCOPED_TRACE(c.comment);
     EXPECT_EQ(ReadCommentQuantity(c.comment).quantity, c.quantity);
+    EXPECT_EQ(ReadCommentQuantity(c.comment).reading, c.reading);
     EXPECT_EQ(StripLeadingNumber(c.comment), c.stripped);
   }
-}
-
-TEST(QuantityRuleTest, ConversionReportsTooLongNumbersUntilTheUserSaysNo) {
-  test::ScriptedUi ui;
-  QuantityRule rule(ui);
-  ui.answers = {true, false};
-  EXPECT_EQ(rule.QuantityFromComment("123456 on the bridge", true), 1);
-  EXPECT_EQ(rule.QuantityFromComment("1234567", true), 1);
-  EXPECT_EQ(rule.QuantityFromComment("99999999", true), 1);  // silenced
-  EXPECT_EQ(ui.Texts("info"),
-            (std::vector<std::string>{
-                "Found invalid quantity ( > 5 digits ) ", "Changed to 1 - 123456 on the bridge",
-                "Found invalid quantity ( > 5 digits ) ", "Changed to 1 - 1234567"}));
-  EXPECT_EQ(ui.Texts("confirm").size(), 2u);
-  EXPECT_EQ(ui.Texts("confirm")[0], "Would you like to see all of these invalid quantity reports?");
-}
-
-TEST(QuantityRuleTest, ConversionReportsInvalidNumbers) {
-  test::ScriptedUi ui;
-  QuantityRule rule(ui);
-  ui.answers = {false};
-  EXPECT_EQ(rule.QuantityFromComment("70000 geese", true), 1);
-  EXPECT_EQ(rule.QuantityFromComment("0 seen", true), 1);
-  EXPECT_EQ(ui.Texts("info"),
-            (std::vector<std::string>{"Found invalid quantity ( 0 or >65,535 ) ",
-                                      "Converting quantity to 1 - \n\rComment was 70000 geese"}));
-}
-
-TEST(QuantityRuleTest, PreScanAsksOnceWhetherToReviewInvalidNumbers) {
-  test::ScriptedUi ui;
-  QuantityRule rule(ui);
-  ui.answers = {false};
-  EXPECT_EQ(rule.QuantityFromComment("0 seen", false), 1);
-  EXPECT_EQ(rule.QuantityFromComment("0 again", false), 1);
-  EXPECT_EQ(rule.QuantityFromComment("1234567", false), 1);  // no report without reporting
-  EXPECT_EQ(
-      ui.Texts("info"),
-      (std::vector<std::string>{"Found invalid quantity ( 0 or >65,535 ) ",
-                                "Conversion WOULD change quantity to 1\n\rComment is \"0 seen\""}));
-  EXPECT_EQ(ui.Texts("confirm"),
-            (std::vector<std::string>{
-                "Would you like to review all records whose comment starts with 0 or a number "
-                "above 65,535?\n\rTheir quantity becomes 1."}));
 }
 
 TEST(SightingConversionTest, CarriesEveryFieldAndAppliesTheOptions) {
@@ -112,7 +70,7 @@ TEST(SightingConversionTest, CarriesEveryFieldAndAppliesTheOptions) {
                         {{true, false}, 1250, "1,250 over the lake"},
                         {{true, true}, 1250, " over the lake"}};
   for (const Case& c : cases) {
-    const SightingRecType record = ConvertSightingRecord(in, c.options, nullptr);
+    const SightingRecType record = ConvertSightingRecord(in, c.options);
     EXPECT_EQ(record.link, 0);
     EXPECT_EQ(record.species, 321);
     EXPECT_EQ(record.note_number, 77);
@@ -132,7 +90,7 @@ TEST(SightingConversionTest, ALongOldCommentIsCutAtItsField) {
   bytes[27] = static_cast<char>(200);  // a damaged length byte
   std::memset(bytes.data() + 28, 'x', 48);
   const SightingRecType record =
-      ConvertSightingRecord(reinterpret_cast<const uint8_t*>(bytes.data()), {}, nullptr);
+      ConvertSightingRecord(reinterpret_cast<const uint8_t*>(bytes.data()), {});
   EXPECT_EQ(record.comment, std::string(48, 'x'));
 }
 

@@ -28,6 +28,21 @@ std::string CommentQuantityText(const QuantityCounts& counts) {
     text += labels[i] + std::to_string(counts.buckets[i]);
     if (i + 1 < counts.buckets.size()) text += "\n\r";
   }
+  // The comments worth a look, each listed once, here where the choice is
+  // made: nothing is asked about them, before or during the conversion.
+  auto list = [&text](const ListedComments& listed, const std::string& heading) {
+    if (listed.count == 0) return;
+    text += "\n\r\n\r" + heading + " (" + std::to_string(listed.count) + "):";
+    for (const std::string& comment : listed.comments) text += "\n\r   \"" + comment + "\"";
+    const int64_t more = listed.count - static_cast<int64_t>(listed.comments.size());
+    if (more > 0) text += "\n\r   ... and " + std::to_string(more) + " more";
+  };
+  list(counts.large,
+       "Comments beginning with a number above 1,000, likely an address or another number "
+       "typed at the start of the comment");
+  list(counts.invalid,
+       "Comments beginning with a number that cannot be a quantity (0, above 65,535, or more "
+       "than 5 digits); converted, their quantity is 1 and the number stays in the comment");
   return text;
 }
 

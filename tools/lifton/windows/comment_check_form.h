@@ -37,7 +37,9 @@ class TCommentCheckForm : public QDialog {
   bool cancelled_ = false;
 };
 
-// The memo's text: the explanation, a blank line and the six counts.
+// The memo's text: the explanation, a blank line and the six counts, then
+// the comments with numbers above 1,000 and those whose number cannot be a
+// quantity.
 std::string CommentQuantityText(const QuantityCounts& counts);
 
 }  // namespace quillo::lifton

@@ -15,6 +15,7 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 #include "mainwin/document_viewer.h"
 #include "tools/lifton/windows/comment_check_form.h"
@@ -132,7 +133,12 @@ void TConvert6Form::StartBtnClick() {
     QCoreApplication::processEvents();
   };
   hooks.after_step = AfterStep;
-  result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
+  {
+    // Its questions come between windows of its own (the folder dialog, the
+    // comment quantities): they belong to the chapter on converting all the same.
+    GuideWorkScope work(ui_, "older");
+    result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
+  }
   running_ = false;
   QuitBtn->setEnabled(true);
   // Stopped before anything was written: Start is there for another try.
@@ -146,8 +152,9 @@ void TConvert6Form::StartBtnClick() {
   if (result_ == SessionResult::kDone) {
     Label1->setText("Conversion done.");
     QuitBtn->setText("&Done");
-    ProgressBar->setValue(0);
-    ProgressBar->setEnabled(false);
+    // The meter is full once the work is: every record converted and the
+    // files swapped in.
+    ProgressBar->setValue(ProgressBar->maximum());
   }
 }
 
@@ -169,7 +176,7 @@ void TConvert6Form::InstructionBtnClick() {
   const std::optional<fs::path> guide = FindFileNoCase(program_dir_, kUserGuideFile);
   if (!guide) {
     ui_.ShowInfo("The conversion instructions are Chapter 10 of the user guide " +
-                 (program_dir_ / kUserGuideFile).string() +
+                 PathText(program_dir_ / kUserGuideFile) +
                  ", which is not in the program folder.\n\rThe program folder builder "
                  "installs it: ./run.sh adds it to a program folder that lacks it.");
     return;
@@ -178,14 +185,13 @@ void TConvert6Form::InstructionBtnClick() {
       "We recommend that you print the conversion instructions, Chapter 10 of the User's Guide, "
       "for reference (Print in the guide's window).\n\r"
       "Please study it carefully before proceeding with the conversion.");
-  QUrl chapter = QUrl::fromLocalFile(QFile::decodeName(guide->c_str()));
+  QUrl chapter = QUrl::fromLocalFile(PathQString(*guide));
   chapter.setFragment(kConversionChapter);
   if (OpenWithDesktop && OpenWithDesktop(chapter)) return;
   if (!reader_) {
     reader_ = new TDocumentViewer(this);
     reader_->OpenElsewhere = [this](const fs::path& file) {
-      return OpenWithDesktop &&
-             OpenWithDesktop(QUrl::fromLocalFile(QFile::decodeName(file.c_str())));
+      return OpenWithDesktop && OpenWithDesktop(QUrl::fromLocalFile(PathQString(file)));
     };
   }
   reader_->ShowDocument(*guide, kConversionChapter);
