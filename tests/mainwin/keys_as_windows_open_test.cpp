@@ -51,24 +51,27 @@ using test::Text;
 
 class KeysAsWindowsOpen : public test::KeysAtATypistsPace {
  protected:
-  // Once `leaving` is set, every window the keys left open is left as the
-  // user leaves it (a message read, a dialog escaped, the listing closed),
-  // one a moment, so that a test whose keys went astray still ends.
-  void StartLeaving() {
+  // Once leaving, every window the keys left open is left as the user
+  // leaves it (a message read, a question answered Yes, a dialog escaped,
+  // the listing closed), one a moment, so that a test whose keys went astray
+  // still ends.
+  KeysAsWindowsOpen() {
     leaving_.setInterval(50);
     QObject::connect(&leaving_, &QTimer::timeout, [this] {
       if (QWidget* modal = QApplication::activeModalWidget();
           modal && modal->isVisible() && !modal->inherits("quillo::TXWForm")) {
         if (auto* message = qobject_cast<TQloMess*>(modal))
           message->MessOKBtn->click();
+        else if (auto* question = qobject_cast<TConfirmMess*>(modal))
+          question->YesButton->click();
         else if (auto* dialog = qobject_cast<QDialog*>(modal))
           dialog->reject();
         return;
       }
       if (window->ListForm().isVisible()) window->ListForm().close();
     });
-    leaving_.start();
   }
+  void StartLeaving() { leaving_.start(); }
   void StopLeaving() { leaving_.stop(); }
 
   bool NothingLeftOpen() {
@@ -437,7 +440,7 @@ TEST_F(KeysAsWindowsOpen, EachControlsKeyTypedAsItsWindowOpensWorksIt) {
          return question && question->MessageLabel->text().contains("copy-and-paste");
        },
        "TConfirmMess",
-       {"TQloMess"},
+       {},
        [] { ModalUp<TConfirmMess>()->YesButton->click(); }},
       {"Report Viewer in the print options",
        "SpeciesSeen",
@@ -477,12 +480,17 @@ TEST_F(KeysAsWindowsOpen, EachControlsKeyTypedAsItsWindowOpensWorksIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QFont font_before = window->ListForm().ListingFont();
+    // An Alt+D that reached the main window would put its Date Fix button
+    // down.
+    state.FixAllowed = true;
     ShownWindows shown;
     const bool done = Run(c.item, c.steps, c.reached, c.seen);
     EXPECT_TRUE(done) << "the key did not work its control";
     if (c.opened) EXPECT_EQ(shown.Count(c.opened), 1u);
     for (const std::string& name : c.never) EXPECT_EQ(shown.Count(name), 0u) << name;
     EXPECT_TRUE(MainListHasTheKeys());
+    EXPECT_FALSE(window->DateButton->isChecked()) << "the main window's Date Fix went down";
+    window->findChild<QAction*>("PopAltQ")->trigger();
     if (std::string(c.name) == "PgUp in the print preview") {
       EXPECT_GT(pages, 2);
       EXPECT_EQ(page, pages - 1);
