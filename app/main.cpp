@@ -15,6 +15,7 @@
 #include "mainwin/splash_form.h"
 #include "platform/program_folder.h"
 #include "platform/single_copy.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   app.setApplicationName("Quillo");
   quillo::InstallFontSubstitutes();
   quillo::KeepDialogsFixedSize();
+  quillo::InstallTextGate();
   // "--quit-when-shown": end once the species list is on the screen (the
   // start-up benchmark times the whole run).
   const bool quit_when_shown = app.arguments().contains("--quit-when-shown");

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/files/band_code_files.h"
+#include "core/files/banders_codes.h"
 #include "core/files/master_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
@@ -40,13 +41,26 @@ bool BuildBandCodeFiles(AppState& state, UiServices& ui) {
     SaveMasterIfChanged(state, ui);
     ui.WaitOn();
   }
-  // Built from the World list in memory, which is what "MASTER.QLO" holds
-  // after the save above (and the newer copy if that save was cancelled).
-  BandCodeLines lines = MakeWorldBandCodeLines(state.WorldList);
+  // The banders' codes the builder left in the program folder: without
+  // them their birds would get codes made from names, which their codes
+  // would not find. A file that cannot be read stops the build, so that the
+  // files before stay.
+  std::vector<BandersCode> banders;
   std::string error;
-  std::string failed_file;
-  bool written = SaveWorldBandCodeFiles(state.DataDir, lines, &error, &failed_file);
-  if (!written) ui.ShowInfo("Failed writing " + PathText(failed_file) + "\n\r" + error);
+  bool written = LoadBandersCodes(state.ProgDir, banders, &error);
+  if (!written) {
+    ui.ShowInfo(
+        "The world band codes were not made again: the banders' codes could not be "
+        "read.\n\r" +
+        error);
+  } else {
+    // Built from the World list in memory, which is what "MASTER.QLO" holds
+    // after the save above (and the newer copy if that save was cancelled).
+    BandCodeLines lines = MakeWorldBandCodeLines(state.WorldList, banders);
+    std::string failed_file;
+    written = SaveWorldBandCodeFiles(state.DataDir, lines, &error, &failed_file);
+    if (!written) ui.ShowInfo("Failed writing " + PathText(failed_file) + "\n\r" + error);
+  }
   // An older build's work file is of no further use.
   if (auto work = FindFileNoCase(state.DataDir, file_names::kWorldCodesWork)) {
     std::error_code ignored;

@@ -1,5 +1,8 @@
 #include "data/banding_codes.h"
 
+#include <QString>
+
+#include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 
 namespace quillo::data {
@@ -40,6 +43,14 @@ bool ReadBandingCodes(const std::filesystem::path& file, std::vector<BandingCode
   CsvTable table;
   if (!ReadCsvFile(file, table, error)) return false;
   return BandingCodesFromTable(table, file.string(), codes, error);
+}
+
+std::vector<BandersCode> BandersCodesOf(const std::vector<BandingCode>& codes) {
+  std::vector<BandersCode> banders;
+  banders.reserve(codes.size());
+  for (const BandingCode& entry : codes)
+    banders.push_back({entry.code, ToCp1252(QString::fromUtf8(entry.common)), entry.scientific});
+  return banders;
 }
 
 }  // namespace quillo::data

@@ -3,11 +3,16 @@
 // column SP, the four-letter code, CONF, COMMONNAME, SCINAME, then the
 // six-letter code and its CONF6. A "+" in SP marks a row that is not a
 // species (a hybrid, a form, an unidentified bird). The four-letter code is
-// found as the column right after SP, whatever its heading says.
+// found as the column right after SP, whatever its heading says. A "*" in
+// CONF marks a code that departs from the one the English name makes, to
+// settle a clash with another bird's code: the code column holds the code to
+// use either way. The six-letter codes (made from the scientific name, with
+// their own clash mark CONF6) are not used: band codes have four letters.
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/files/banders_codes.h"
 #include "data/csv_table.h"
 
 namespace quillo::data {
@@ -24,5 +29,8 @@ bool BandingCodesFromTable(const CsvTable& table, const std::string& source,
                            std::vector<BandingCode>& codes, std::string* error);
 bool ReadBandingCodes(const std::filesystem::path& file, std::vector<BandingCode>& codes,
                       std::string* error);
+
+// The codes as the program keeps them: English names in Windows-1252.
+std::vector<BandersCode> BandersCodesOf(const std::vector<BandingCode>& codes);
 
 }  // namespace quillo::data

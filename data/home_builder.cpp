@@ -286,7 +286,10 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   const SpeciesList& world = state.WorldList = std::move(built_world);
 
   // The program folder's reference files.
-  const auto band_lines = MakeNorthAmericanBandCodeLines(world, banding);
+  const std::vector<BandersCode> banders = BandersCodesOf(banding);
+  const auto band_lines = quillo::MakeNorthAmericanBandCodeLines(world, banders);
+  // The banders' codes stay for the world codes the program makes again.
+  if (!banders.empty() && !SaveBandersCodes(prog_dir, banders, error)) return false;
   if (!SaveStateNames(prog_dir, state.StateNames, error) ||
       !SaveIsoNations(prog_dir, state.NationTable, error) ||
       !SaveRangeNations(prog_dir, range_codes, error) ||
@@ -304,7 +307,7 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   std::error_code ec;
   fs::create_directories(data_dir, ec);
   if (ec) return Fail(error, "Cannot make the folder " + data_dir.string() + ": " + ec.message());
-  const auto world_codes = MakeWorldBandCodeLines(world);
+  const auto world_codes = MakeWorldBandCodeLines(world, banders);
   if (!WritePlacesFile(data_dir, state.Places, error) ||
       !WriteChecklistsFile(data_dir, {}, error) ||
       !SaveWorldBandCodeFiles(data_dir, world_codes, error) ||

@@ -3,7 +3,8 @@
 //   quillo_make_home [options] FOLDER
 //     --taxonomy FILE       taxonomy CSV (eBird's layout); default: the bundled sample
 //     --north-america FILE  AOS North American checklist CSV; default: the sample's list
-//     --banding FILE        banding-code CSV in the bird-banding lab's layout
+//     --banding FILE        banding-code CSV in the bird-banding lab's layout; its
+//                           codes are kept as BANDERS.QLO for every world band code
 //     --iso-codes FOLDER    folder of iso_3166-1.json and iso_3166-2.json
 //     --hot-spots FILE      eBird hot spots CSV (id,name,latitude,longitude,state,nation)
 //     --data-set NAME       name of the data set (default SAMPLE)
@@ -21,7 +22,8 @@
 //     --old-taxonomy   the taxonomy CSV the data set was made from (birds are
 //                      then followed by species code too)
 //     --north-america  without it each bird keeps its North American flag
-//     --banding        also makes the program folder's North American band codes anew
+//     --banding        also makes the program folder's North American band codes
+//                      and its BANDERS.QLO anew
 //     --force          replace an update already waiting in the data set
 #include <cstdlib>
 #include <cstring>

@@ -245,11 +245,15 @@ bool WriteMasterUpdate(const MasterUpdateSources& sources, MasterUpdateReport& r
 
   if (!sources.banding.empty()) {
     const fs::path program_folder = folder.parent_path();
-    if (!SaveNorthAmericanBandCodeFiles(program_folder,
-                                        MakeNorthAmericanBandCodeLines(world, banding), error)) {
+    const std::vector<BandersCode> banders = BandersCodesOf(banding);
+    // The banders' codes first: the world codes each data set makes again
+    // (this one after the update) take them from there.
+    if (!SaveBandersCodes(program_folder, banders, error) ||
+        !SaveNorthAmericanBandCodeFiles(
+            program_folder, quillo::MakeNorthAmericanBandCodeLines(world, banders), error)) {
       if (error)
         error->insert(0, std::string(file_names::kMasterUpdate) +
-                             " was written, but the North American band codes were not: ");
+                             " was written, but the band codes of the program folder were not: ");
       return false;
     }
     report.band_codes_written = true;
@@ -317,9 +321,12 @@ std::vector<std::string> MasterUpdateSummary(const MasterUpdateSources& sources,
     for (const std::string& name : report.english_only_seen) lines.push_back("  " + name);
   }
   if (report.band_codes_written) {
-    lines.push_back("Wrote the North American band codes of the program folder " +
+    lines.push_back("Wrote the North American band codes and the banders' codes (" +
+                    std::string(file_names::kBandersCodes) + ") of the program folder " +
                     sources.data_set.parent_path().string() +
-                    " for the new list; they serve every data set there.");
+                    " for the new list; they serve every data set there. The world band codes of "
+                    "this data set are made again when the update is applied; those of another "
+                    "data set, with Utilities > Create World Bandcode Files there.");
   }
   for (const std::string& note : report.notes) lines.push_back("Note: " + note);
   lines.push_back(

@@ -6,6 +6,7 @@
 #include "core/io/text_lines.h"
 #include "core/rules/attributes.h"
 #include "core/text/text_helpers.h"
+#include "core/text/typed_text.h"
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
 
@@ -101,7 +102,7 @@ bool SaveAttributes(UiServices& ui, const std::filesystem::path& data_dir,
   std::vector<std::string> lines;
   for (const std::string& entry : table.entries) lines.push_back(AttributeEntryToLine(entry));
   std::string error;
-  if (!SaveTextLines(data_dir, file_names::kAttributes, lines, &error)) {
+  if (!SaveEntryLines(data_dir, file_names::kAttributes, lines, &error)) {
     ui.ShowMess("Failed writing Attribute file\n\r" + error);
     return false;
   }
@@ -129,7 +130,9 @@ bool AttributeTableEditor::CanAdd() {
   return false;
 }
 
-int AttributeTableEditor::Add(int selected, bool accepted, const std::string& typed) {
+int AttributeTableEditor::Add(int selected, bool accepted, const std::string& entered) {
+  // One line of the file, whoever hands the text over.
+  const std::string typed = OneLineCp1252(entered);
   if (!accepted || TrimBlanks(typed).empty()) {
     ui_.ShowMess("Attribute Add canceled");
     return -1;
@@ -159,7 +162,8 @@ std::string AttributeTableEditor::EditText(int n) const {
   return TrimLeadingBlanks(table_.entries[static_cast<size_t>(n)]).substr(0, 20);
 }
 
-bool AttributeTableEditor::Edit(int n, bool accepted, const std::string& typed) {
+bool AttributeTableEditor::Edit(int n, bool accepted, const std::string& entered) {
+  const std::string typed = OneLineCp1252(entered);
   if (!accepted || TrimBlanks(typed).empty()) {
     ui_.ShowMess("Edit canceled");
     return false;

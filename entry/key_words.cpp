@@ -6,6 +6,7 @@
 #include "core/io/text_lines.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "core/text/typed_text.h"
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
 
@@ -27,7 +28,7 @@ bool LoadKeyWords(const std::filesystem::path& data_dir, KeyWordTableType& table
 bool SaveKeyWords(UiServices& ui, const std::filesystem::path& data_dir,
                   const KeyWordTableType& table) {
   std::string error;
-  if (!SaveTextLines(data_dir, file_names::kKeyWords, table.entries, &error)) {
+  if (!SaveEntryLines(data_dir, file_names::kKeyWords, table.entries, &error)) {
     ui.ShowMess("Failed writing Keyword file\n\r" + error);
     return false;
   }
@@ -71,7 +72,9 @@ int KeyWordTableEditor::Store(const std::string& word) {
   return at == table_.entries.end() ? -1 : static_cast<int>(at - table_.entries.begin());
 }
 
-int KeyWordTableEditor::Add(const std::string& entered) {
+int KeyWordTableEditor::Add(const std::string& typed) {
+  // One line of the file, whoever hands the text over.
+  const std::string entered = OneLineCp1252(typed);
   std::string word = TrimBlanks(entered).substr(0, 20);
   if (word.empty()) {
     ui_.ShowMess("Key Word Add canceled");
@@ -93,7 +96,8 @@ bool KeyWordTableEditor::CanEdit(int n) {
   return false;
 }
 
-int KeyWordTableEditor::Edit(int n, const std::string& entered) {
+int KeyWordTableEditor::Edit(int n, const std::string& typed) {
+  const std::string entered = OneLineCp1252(typed);
   std::string word = TrimBlanks(entered).substr(0, kKeyWordEntryLength);
   if (word.empty()) {
     ui_.ShowMess("Edit canceled");

@@ -7,6 +7,7 @@
 #include "core/io/text_lines.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/text/typed_text.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -53,7 +54,7 @@ int SelectionAfterDelete(int deleted, size_t count) {
 bool SaveLongList(UiServices& ui, const std::filesystem::path& folder, const std::string& name,
                   const std::vector<std::string>& lines) {
   std::string error;
-  if (SaveTextLines(folder, name, lines, &error)) return true;
+  if (SaveEntryLines(folder, name, lines, &error)) return true;
   ui.ShowMess("Failed writing " + PathText(folder / name) + "\n\r" + error);
   return false;
 }
@@ -64,7 +65,8 @@ void LongList::Load() {
 }
 
 int LongList::Add(const std::string& line) {
-  size_t at = InsertSorted(lines_, line);
+  // One line of the file, whoever hands the text over.
+  size_t at = InsertSorted(lines_, OneLineCp1252(line));
   SaveLongList(ui_, folder_, name_, lines_);
   return static_cast<int>(at);
 }

@@ -1,8 +1,10 @@
 #include "entry/name_entry.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 namespace {
@@ -18,13 +20,20 @@ bool IsNTilde(unsigned char ch) {
   return ch == kUpperNTilde || ch == kLowerNTilde;
 }
 
-// The first character of `text` that Windows-1252 cannot store, or -1.
-qsizetype FirstUnstorable(const QString& text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QString one(text[i]);
-    if (ToCp1252(one) == "?" && one != QStringLiteral("?")) return i;
-  }
-  return -1;
+// The characters of `text` that Windows-1252 cannot store, whole (an emoji
+// is one character, not two halves).
+std::vector<char32_t> Unstorable(const QString& text) {
+  std::vector<char32_t> letters;
+  for (const uint character : text.toUcs4())
+    if (Cp1252Byte(character) < 0) letters.push_back(character);
+  return letters;
+}
+
+// "Invalid special character: "["", or "...characters: "(", ")" and a tab":
+// every character refused, each once.
+QString InvalidCharacters(const char* what, const std::vector<char32_t>& characters) {
+  const bool several = CharacterNames(characters).size() > 1;
+  return QString::fromLatin1(what) + (several ? "s: " : ": ") + NamedCharacters(characters);
 }
 
 bool AttributeCharacterOk(unsigned char ch) {
@@ -43,7 +52,7 @@ bool DataSetCharacterOk(unsigned char ch) {
 }
 
 bool OtherCharacterOk(uint8_t mode, unsigned char ch) {
-  if (ch == '[' || ch == ']') return false;
+  if (ch == '[' || ch == ']' || IsControlByte(ch)) return false;
   if (ch == ' ' || ch > ')') return true;
   return ch == '\'' && (mode == kPlaceNameEntry || mode == kFindBirdEntry);
 }
@@ -56,9 +65,11 @@ NameEntryCheck Refuse(std::string message, bool clear_edit = false) {
 }
 
 NameEntryCheck CheckAttribute(const std::string& text) {
-  for (unsigned char ch : text) {
-    if (!AttributeCharacterOk(ch)) return Refuse("Invalid special character " + std::string(1, ch));
-  }
+  std::vector<char32_t> refused;
+  for (unsigned char ch : text)
+    if (!AttributeCharacterOk(ch)) refused.push_back(Cp1252ToUnicode(ch));
+  if (!refused.empty())
+    return Refuse(ToCp1252(InvalidCharacters("Invalid special character", refused)));
   const size_t last_slash = text.rfind('/');
   if (last_slash == std::string::npos) return Refuse("No Attribute of the form \"... /xx\"");
   // The code is the one or two characters after the final "/"; no "/" may
@@ -67,7 +78,7 @@ NameEntryCheck CheckAttribute(const std::string& text) {
   bool ok = !code.empty() && code.size() <= 2 && text.find('/') + 3 >= text.size();
   for (unsigned char ch : code) ok = ok && AttributeCodeCharacterOk(ch);
   if (!ok) return Refuse("Invalid Attribute construction \"... /xxx\"");
-  return {true, "", false, text};
+  return {true, "", {}, false, text};
 }
 
 }  // namespace
@@ -79,6 +90,7 @@ NameEntrySetup NameEntrySetupFor(uint8_t mode) {
     case kPlaceNameEntry:
       setup.caption = "Place Name Entry";
       setup.prompt = lead + "Enter a Place Name" + kBreak + "Up to 30 characters";
+      setup.letters = LetterRule::kNearest;
       break;
     case kAddStatesEntry:
     case kDeleteStatesEntry:
@@ -105,6 +117,7 @@ NameEntrySetup NameEntrySetupFor(uint8_t mode) {
       setup.max_length = 36;
       setup.prompt_left_aligned = true;
       setup.help_context = 3000;
+      setup.use = TextUse::kSearched;
       break;
     case kBandCodeEntry:
       setup.caption = "Band Code Search";
@@ -113,6 +126,7 @@ NameEntrySetup NameEntrySetupFor(uint8_t mode) {
       setup.tilde_button = false;
       setup.help_context = 4000;
       setup.clear_initial_text = true;
+      setup.use = TextUse::kSearched;
       break;
     case kDataSetNameEntry:
       setup.caption = "New Data Set Directory Entry";
@@ -129,23 +143,39 @@ NameEntrySetup NameEntrySetupFor(uint8_t mode) {
 }
 
 NameEntryCheck CheckNameEntry(uint8_t mode, const QString& edit_text) {
-  if (qsizetype bad = FirstUnstorable(edit_text); bad >= 0) {
-    const QString code =
-        QStringLiteral("U+%1").arg(edit_text[bad].unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    const std::string what = "Invalid special character " + code.toStdString() +
-                             " - it cannot be stored in the data set's files";
-    return Refuse(what, mode == kDataSetNameEntry);
+  if (const std::vector<char32_t> letters = Unstorable(edit_text); !letters.empty()) {
+    // Only the program's own text can hold them: the edit's gate takes
+    // what is typed by the mode's rule.
+    NameEntryCheck check = Refuse("", mode == kDataSetNameEntry);
+    const bool one = CharacterNames(letters).size() == 1;
+    const bool searched = NameEntrySetupFor(mode).use == TextUse::kSearched;
+    check.notice =
+        InvalidCharacters("Invalid special character", letters) +
+        (searched ? (one ? " - the lists hold no such letter" : " - the lists hold no such letters")
+                  : (one ? " - it cannot be stored in the data set's files"
+                         : " - they cannot be stored in the data set's files"));
+    return check;
   }
   const std::string text = ToCp1252(edit_text);
   if (mode == kAttributeEntry) return CheckAttribute(text);
+  std::vector<char32_t> refused;
   for (unsigned char ch : text) {
-    if (mode == kDataSetNameEntry) {
-      if (!DataSetCharacterOk(ch)) return Refuse("Invalid character " + std::string(1, ch), true);
-    } else if (!OtherCharacterOk(mode, ch)) {
-      return Refuse("Invalid special character");
-    }
+    const bool ok = mode == kDataSetNameEntry ? DataSetCharacterOk(ch) : OtherCharacterOk(mode, ch);
+    if (!ok) refused.push_back(Cp1252ToUnicode(ch));
   }
-  return {true, "", false, text};
+  if (!refused.empty()) {
+    const bool data_set = mode == kDataSetNameEntry;
+    return Refuse(ToCp1252(InvalidCharacters(
+                      data_set ? "Invalid character" : "Invalid special character", refused)),
+                  data_set);
+  }
+  if (mode == kPlaceNameEntry && !text.empty() && TrimBlanks(text).empty())
+    return Refuse(BlankPlaceNameMessage());
+  return {true, "", {}, false, text};
+}
+
+std::string BlankPlaceNameMessage() {
+  return "A place name of blanks only can't be stored.\n\rType a name of up to 30 characters.";
 }
 
 std::string CancelledNameEntry(uint8_t mode) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "core/text/typed_text.h"
+
 namespace quillo {
 
 enum NameEntryMode : uint8_t {
@@ -30,6 +32,11 @@ struct NameEntrySetup {
   bool tilde_button = true;  // the button that appends a lower-case n with tilde
   int help_context = 0;
   bool clear_initial_text = false;
+  // What the edit does with a letter the files cannot hold as it is typed:
+  // a place name takes the nearest letter; the abbreviations, codes, folder
+  // names and searches, which must match what exists, refuse it.
+  LetterRule letters = LetterRule::kRefused;
+  TextUse use = TextUse::kStored;
 };
 
 NameEntrySetup NameEntrySetupFor(uint8_t mode);
@@ -39,13 +46,21 @@ NameEntrySetup NameEntrySetupFor(uint8_t mode);
 struct NameEntryCheck {
   bool passed = false;
   std::string message;  // Windows-1252
+  // A refusal that names letters Windows-1252 lacks, which a shared message
+  // cannot carry: the window shows it under the edit instead of `message`.
+  QString notice;
   bool clear_edit = false;
   std::string text;  // the accepted text in Windows-1252
 };
 
 // Checks the edit's text for `mode`. A character that Windows-1252 cannot
-// store is refused in every mode, since the answer is kept in those bytes.
+// store is refused in every mode, since the answer is kept in those bytes;
+// each refused character is named, the invisible ones in words ("a blank",
+// "a tab"). A place name of blanks only is refused.
 NameEntryCheck CheckNameEntry(uint8_t mode, const QString& text);
+
+// Why a place name of blanks only is not taken.
+std::string BlankPlaceNameMessage();
 
 // What Cancel leaves: "*" for a band code (so the caller can tell a cancel
 // from an empty code), empty otherwise.

@@ -11,7 +11,9 @@
 #include "core/rules/regions.h"
 #include "core/rules/zlist.h"
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 #include "entry/field_note_editor.h"
+#include "entry/name_entry.h"
 
 namespace quillo {
 
@@ -327,6 +329,12 @@ PlacesOutcome PlacesEditor::Escape() {
 
 // ---- Add, rename, delete ----
 
+bool PlacesEditor::BlankPlaceName(const std::string& name) {
+  if (!TrimBlanks(name).empty()) return false;
+  ui_.ShowMess(BlankPlaceNameMessage());
+  return true;
+}
+
 void PlacesEditor::Add() {
   const int first = PageStart();
   if (filled_ >= PageSize()) {
@@ -351,6 +359,7 @@ void PlacesEditor::Add() {
     name = hooks_.GetPlaceName ? hooks_.GetPlaceName(std::string()) : std::string();
     name = name.substr(0, kPlaceNameMax);
     if (name.empty()) return;
+    if (BlankPlaceName(name)) return;
     if (level_ == 4 && IsStateName(state_, name)) {
       bool nunavut_missing = true;
       for (int slot = first; slot < first + filled_; ++slot)
@@ -403,7 +412,7 @@ void PlacesEditor::Edit() {
   }
   std::string name = hooks_.GetPlaceName ? hooks_.GetPlaceName(place.name) : std::string();
   name = name.substr(0, kPlaceNameMax);
-  if (name.empty()) return;
+  if (name.empty() || BlankPlaceName(name)) return;
   const int number = place.place_number;
   // The trips at this place follow the new name; a trip log that cannot be
   // rewritten keeps the old one, so no trip loses its place.

@@ -140,6 +140,9 @@ class PlacesEditor {
   }
 
  private:
+  // A name of blanks only is told and not taken (it could not be told from
+  // no name in any list).
+  bool BlankPlaceName(const std::string& name);
   void FillPlacesPage();
   void RebuildSlotIndex();
   int SlotOfNumber(int n) const;

@@ -44,6 +44,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "platform/text_gate.h"
 
 namespace quillo {
 
@@ -189,6 +190,8 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   FindEdit->setObjectName("FindEdit");
   FindEdit->setPlaceholderText("a word or words of the document");
   FindEdit->setClearButtonEnabled(true);
+  // The guide is written in every letter: a search of it takes them all.
+  SetTextGateRule(FindEdit, LetterRule::kKept, TextUse::kSearched);
   FindNextBtn = new QPushButton("&Next", FindBar);
   FindNextBtn->setObjectName("FindNextBtn");
   FindNextBtn->setToolTip("The next match (Enter or F3)");

@@ -9,31 +9,24 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValidator>
 
 #include "checklists/bird_name.h"
 #include "core/text/cp1252.h"
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
 namespace {
 
-// Refuses typed or pasted characters the master checklist's bytes cannot hold.
-class StorableTextValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    return FirstUnstorableCharacter(input) < 0 ? Acceptable : Invalid;
-  }
-};
-
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int limit) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setMaxLength(limit);
-  edit->setValidator(new StorableTextValidator(edit));
+  // Names the lists and searches match exactly: a letter the master
+  // checklist cannot hold is refused as it is typed, and named.
+  SetTextGateRule(edit, LetterRule::kRefused);
   // Room for the longest name the box takes.
   edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(limit, 'm')) * 3 / 4);
   return edit;

@@ -20,6 +20,7 @@ constexpr size_t kSharedNameMax = 28;  // a file_names::kBandSel name is read up
 constexpr size_t kSharedNamesPerCode = 3;
 
 const char kNotice[] = "made by Quillo from the master checklist of this data set";
+const char kBandersNotice[] = " and the banders' codes";
 
 bool IsSeparator(char ch) {
   return ch == ' ' || ch == '-';
@@ -324,23 +325,35 @@ std::string MakeBandCode(const std::string& full_name) {
   return code;
 }
 
-BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world) {
-  std::vector<std::string> entries = {"jagp java green-pigeon"};
+BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world,
+                                     const std::vector<BandersCode>& banders) {
+  const BandersAssignment assignment(world, banders, false);
+  std::vector<std::string> entries;
+  if (!assignment.IsBandersCode("jagp")) entries.push_back("jagp java green-pigeon");
   for (SpeciesNode* node = world.head(); node; node = node->next) {
     const MasterRecType& record = node->record;
     if (record.IsFamily()) continue;
-    if (record.english_name.size() > 1 && record.english_name[1] == '\'') continue;
     std::string name = AsciiLower(record.english_name.substr(0, 36));
-    entries.push_back(MakeBandCode(name) + " " + name);
+    std::string code = assignment.CodeOf(node);
+    if (code.empty()) {
+      // The rule cannot make a code of a name written with an apostrophe
+      // after its first letter (I'iwi); the banders' code of such a bird is
+      // kept above.
+      if (record.english_name.size() > 1 && record.english_name[1] == '\'') continue;
+      code = MakeBandCode(name);
+      if (assignment.IsBandersCode(code)) continue;
+    }
+    entries.push_back(code + " " + name);
   }
   // Equal codes keep master-checklist order.
   std::stable_sort(entries.begin(), entries.end(), CodeBefore);
 
+  const std::string notice = std::string(kNotice) + (banders.empty() ? "" : kBandersNotice);
   BandCodeLines out;
-  out.codes = {std::string("World Band Code File - ") + kNotice, " "};
+  out.codes = {"World Band Code File - " + notice, " "};
   out.codes.insert(out.codes.end(), entries.begin(), entries.end());
 
-  out.shared = {"World Exception Band Code File", kNotice, " "};
+  out.shared = {"World Exception Band Code File", notice, " "};
   // Runs of lines with the same first four characters, the heading lines
   // included (their codes never repeat); a "-" line after each run but the
   // last one of the file.
@@ -365,25 +378,7 @@ BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world) {
 
 BandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
                                              const std::vector<BandersCode>& banders) {
-  std::map<std::string, std::string> code_of_scientific;
-  std::map<std::string, std::string> code_of_english;  // by the lower-case name
-  std::set<std::string> banders_codes;
-  for (const BandersCode& entry : banders) {
-    code_of_scientific.emplace(entry.scientific, entry.code);
-    code_of_english.emplace(AsciiLower(entry.english), entry.code);
-    banders_codes.insert(entry.code);
-  }
-  // The codes taken by their scientific name: a bird found only by its
-  // English name does not take a code the list gives a species of the
-  // checklist under its own scientific name.
-  std::set<std::string> taken_by_scientific;
-  for (SpeciesNode* node = world.head(); node; node = node->next) {
-    const MasterRecType& record = node->record;
-    if (record.IsFamily() || !record.aba_species) continue;
-    auto listed = code_of_scientific.find(record.genus + " " + record.epithet);
-    if (listed != code_of_scientific.end()) taken_by_scientific.insert(listed->second);
-  }
-
+  const BandersAssignment assignment(world, banders, true);
   BandCodeLines lines;
   lines.codes.push_back("* North American band codes, one code and English name a line");
   lines.shared.push_back("* Band codes that several North American species share");
@@ -392,18 +387,12 @@ BandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
   for (SpeciesNode* node = world.head(); node; node = node->next) {
     const MasterRecType& record = node->record;
     if (record.IsFamily() || !record.aba_species) continue;
-    std::string code;
-    if (auto listed = code_of_scientific.find(record.genus + " " + record.epithet);
-        listed != code_of_scientific.end()) {
-      code = listed->second;
-    } else if (auto named = code_of_english.find(AsciiLower(record.english_name));
-               named != code_of_english.end() && !taken_by_scientific.count(named->second)) {
-      code = named->second;
-    } else {
+    std::string code = assignment.CodeOf(node);
+    if (code.empty()) {
       code = AsciiLower(MakeBandCode(record.english_name));
       // The banders gave this code to another bird: a band search for it
       // must find theirs, never this one.
-      if (banders_codes.count(code)) continue;
+      if (assignment.IsBandersCode(code)) continue;
     }
     if (!IsPlainCode(code)) continue;
     lines.codes.push_back(code + " " + record.english_name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/files/banders_codes.h"
 #include "core/ui/checklist_services.h"
 #include "core/ui/ui_services.h"
 
@@ -51,22 +52,19 @@ struct BandCodeLines {
   std::vector<std::string> shared;
 };
 
-// The world files for the species of a master checklist (family rows and
-// names with an apostrophe as their second character are left out).
-BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world);
-
-// One species of the banders' list: its four-letter code (lower case), its
-// English name (Windows-1252) and its scientific name ("Genus epithet").
-struct BandersCode {
-  std::string code;
-  std::string english;
-  std::string scientific;
-};
+// The world files for the species of a master checklist. Without the
+// banders' codes every species takes the code formed from its English name
+// (family rows and names with an apostrophe as their second character are
+// left out). With them, a bird the banders list takes their code and no
+// other, so that their code finds it alone and the "\" key shows it; the
+// others take the code formed from the name unless the banders give that
+// code to another bird, and then none.
+BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world,
+                                     const std::vector<BandersCode>& banders = {});
 
 // The North American files for the species of `world` with the North
-// American flag. A species takes its code from the banders' list, found by
-// its scientific name, else by its English name (a bird whose genus changed
-// since the list was made); any other species takes the code formed from its
+// American flag. A species takes its code from the banders' list
+// (BandersAssignment); any other species takes the code formed from its
 // English name, unless the banders' list gives that code to another species:
 // then it gets none, so that the code always finds the banders' bird. Codes
 // that are not four plain letters are left out (the reader would report such

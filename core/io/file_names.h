@@ -11,6 +11,9 @@ inline constexpr char kIsoNations[] = "ISONAT.DAT";  // also looked for in the d
 inline constexpr char kRangeNations[] = "WMARRAY.QLO";
 inline constexpr char kBandCodes[] = "BANDCODE.QLO";  // also looked for in the data set
 inline constexpr char kBandSel[] = "BANDSEL.QLO";
+// The banders' own codes, when the builder was given their list: every band
+// code built for a data set gives their birds these (banders_codes.h).
+inline constexpr char kBandersCodes[] = "BANDERS.QLO";
 // The family jump tables and their aliases.
 inline constexpr char kFamilies[] = "FAMFILE.QLO";
 inline constexpr char kFamiliesAlphabetic[] = "ALPHA.QLO";

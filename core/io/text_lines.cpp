@@ -2,6 +2,7 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
+#include "core/text/typed_text.h"
 
 namespace quillo {
 
@@ -31,6 +32,15 @@ std::string JoinLinesCrlf(const std::vector<std::string>& lines) {
 bool SaveTextLines(const std::filesystem::path& folder, const std::string& name,
                    const std::vector<std::string>& lines, std::string* error) {
   return ReplaceFileSafely(FileInFolder(folder, name), JoinLinesCrlf(lines), error);
+}
+
+bool SaveEntryLines(const std::filesystem::path& folder, const std::string& name,
+                    const std::vector<std::string>& entries, std::string* error) {
+  // An entry that held a line break would come back as two.
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const std::string& entry : entries) lines.push_back(LineBreaksAsBlanks(entry));
+  return SaveTextLines(folder, name, lines, error);
 }
 
 std::string EscapedValue(const std::string& value) {

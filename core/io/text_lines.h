@@ -17,6 +17,11 @@ std::string JoinLinesCrlf(const std::vector<std::string>& lines);
 // case), through ReplaceFileSafely; false with `error` set when it failed.
 bool SaveTextLines(const std::filesystem::path& folder, const std::string& name,
                    const std::vector<std::string>& lines, std::string* error);
+// The same for a file of entries the user typed, one a line (the key words,
+// the attributes, the long lists): a line break within an entry is written
+// as a blank, so that each entry reads back as one.
+bool SaveEntryLines(const std::filesystem::path& folder, const std::string& name,
+                    const std::vector<std::string>& entries, std::string* error);
 
 // A value of the "NAME=value" lines of the work records (the restore's, the
 // import's), kept on one line: "\\", "\n" and "\r" stand for a backslash and

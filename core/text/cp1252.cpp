@@ -23,25 +23,22 @@ QString FromCp1252(const std::string& bytes) {
   return text;
 }
 
+int Cp1252Byte(char32_t character) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+    return static_cast<int>(character);
+  // An undefined byte read in earlier.
+  if (character <= 0x9F) return kRow80[character - 0x80] == 0 ? static_cast<int>(character) : -1;
+  for (int i = 0; i < 32; ++i)
+    if (kRow80[i] == character) return 0x80 + i;
+  return -1;
+}
+
 std::string ToCp1252(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(text.size()));
   for (QChar ch : text) {
-    char16_t code = ch.unicode();
-    char out = '?';
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-      out = static_cast<char>(code);
-    } else if (code >= 0x80 && code <= 0x9F && kRow80[code - 0x80] == 0) {
-      out = static_cast<char>(code);  // an undefined byte read in earlier
-    } else {
-      for (int i = 0; i < 32; ++i) {
-        if (kRow80[i] == code) {
-          out = static_cast<char>(0x80 + i);
-          break;
-        }
-      }
-    }
-    bytes.push_back(out);
+    const int byte = Cp1252Byte(ch.unicode());
+    bytes.push_back(byte < 0 ? '?' : static_cast<char>(byte));
   }
   return bytes;
 }

@@ -15,6 +15,10 @@ QString FromCp1252(const std::string& bytes);
 // Characters that Windows-1252 cannot hold become '?'.
 std::string ToCp1252(const QString& text);
 
+// The Windows-1252 byte of a Unicode character, or -1 when the code page
+// has none. The C1 controls of the five undefined bytes map back to them.
+int Cp1252Byte(char32_t character);
+
 // Upper case within Windows-1252: a-z, the accented lower-case letters and
 // the three letters of the 0x80 row with capitals there (s and z with caron,
 // oe ligature), and y with diaeresis. Sharp s and micro sign stay.

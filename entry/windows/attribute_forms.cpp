@@ -16,6 +16,7 @@
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
 #include "entry/windows/entry_grid.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -192,6 +193,8 @@ TAttEnter::TAttEnter(UiServices& ui, QWidget* parent) : QDialog(parent) {
   AttEdit = new QLineEdit("/", this);
   AttEdit->setObjectName("AttEdit");
   AttEdit->setMaxLength(18);
+  // Codes match codes already in comments: no letter is put in for another.
+  SetTextGateRule(AttEdit, LetterRule::kRefused);
   AttEdit->setMinimumWidth(180);
   AttEdit->end(false);
   OKBtn = MakeDialogButton(this, "OKBtn", " &OK");

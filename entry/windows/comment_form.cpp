@@ -17,6 +17,7 @@
 #include "entry/key_words.h"
 #include "entry/windows/entry_grid.h"
 #include "entry/windows/up_down_button.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -49,6 +50,8 @@ TCommentForm::TCommentForm(UiServices& ui, CommentEntry& entry, const CommentEnt
   QTYEdit = new QLineEdit(this);
   QTYEdit->setObjectName("QTYEdit");
   QTYEdit->setFixedWidth(70);
+  // A number: a letter the files cannot hold is not taken.
+  SetTextGateRule(QTYEdit, LetterRule::kRefused);
   auto* qty_label = new QLabel("&Quantity", this);
   qty_label->setBuddy(QTYEdit);
   SpinButton1 = new UpDownButton("SpinButton1", this);

@@ -17,6 +17,7 @@
 
 #include "core/ui/ui_services.h"
 #include "entry/windows/up_down_button.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -27,6 +28,8 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setMaxLength(2);
+  // Numbers: a letter the files cannot hold is not taken.
+  SetTextGateRule(edit, LetterRule::kRefused);
   edit->setFixedWidth(34);
   edit->setAlignment(Qt::AlignCenter);
   return edit;

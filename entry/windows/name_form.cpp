@@ -10,6 +10,7 @@
 
 #include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -24,6 +25,7 @@ TNameForm::TNameForm(UiServices& ui, uint8_t mode, const std::string& initial_te
   PlaceEdit = new QLineEdit(this);
   PlaceEdit->setObjectName("PlaceEdit");
   PlaceEdit->setMaxLength(setup_.max_length);
+  SetTextGateRule(PlaceEdit, setup_.letters, setup_.use);
   PlaceEdit->installEventFilter(this);
   PlaceEnterOKBtn = new QPushButton("&OK", this);
   PlaceEnterOKBtn->setObjectName("PlaceEnterOKBtn");
@@ -85,7 +87,11 @@ void TNameForm::PlaceEnterOKBtnClick() {
   const NameEntryCheck check = CheckNameEntry(mode_, PlaceEdit->text());
   if (!check.passed) {
     if (check.clear_edit) PlaceEdit->clear();
-    ui_.ShowMess(check.message);
+    if (check.notice.isEmpty()) {
+      ui_.ShowMess(check.message);
+    } else {
+      ShowTextGateNotice(PlaceEdit, check.notice);
+    }
     PlaceEdit->setFocus();
     return;
   }

@@ -14,6 +14,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -75,6 +76,9 @@ TLatLongForm::TLatLongForm(AppState& state, UiServices& ui, int slot, QWidget* p
   LatEdit->setObjectName("LatEdit");
   LongEdit = new QLineEdit(this);
   LongEdit->setObjectName("LongEdit");
+  // Numbers: a letter the files cannot hold is not taken.
+  SetTextGateRule(LatEdit, LetterRule::kRefused);
+  SetTextGateRule(LongEdit, LetterRule::kRefused);
   AssociateBtn = Button(this, "AssociateBtn", "&ASSOCIATE");
   ManualBtn = Button(this, "ManualBtn", "&MANUAL STORE");
   CloseBtn = Button(this, "CloseBtn", "&Done");

@@ -18,6 +18,7 @@
 #include "exchange/message_path.h"
 #include "exchange/windows/archive_viewer_window.h"
 #include "platform/folder_tree.h"
+#include "platform/text_gate.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
@@ -139,6 +140,9 @@ TBackupForm::TBackupForm(AppState& state, UiServices& ui, QWidget* parent,
   DestinationEdit = new QLineEdit(this);
   DestinationEdit->setObjectName("DestinationEdit");
   DestinationEdit->setReadOnly(true);
+  // Folders, shown as they are on the disk.
+  SetTextGateRule(DataSetEdit, LetterRule::kKept);
+  SetTextGateRule(DestinationEdit, LetterRule::kKept);
   DestinationEdit->setToolTip("This is the folder where you have chosen to store the backup file.");
   EntireBox = new QCheckBox("Back Up &Entire Folder, Not Just Data", this);
   EntireBox->setObjectName("EntireBox");

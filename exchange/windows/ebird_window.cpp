@@ -17,6 +17,7 @@
 #include "core/text/path_text.h"
 #include "exchange/windows/association_windows.h"
 #include "platform/context_help.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -35,6 +36,8 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, const QS
   edit->setObjectName(name);
   edit->setToolTip(hint);
   edit->setMaximumWidth(90);
+  // Numbers: a letter the files cannot hold is not taken.
+  SetTextGateRule(edit, LetterRule::kRefused);
   return edit;
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
+#include "platform/text_gate.h"
 #include "reports/page_documents.h"
 #include "reports/page_painter.h"
 #include "reports/report_output.h"
@@ -63,6 +64,7 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   PageEdit = new QLineEdit(this);
   PageEdit->setObjectName("PageEdit");
   PageEdit->setMaxLength(4);
+  SetTextGateRule(PageEdit, LetterRule::kRefused);
   PageEdit->setFixedWidth(PageEdit->fontMetrics().horizontalAdvance("00000") + 12);
   PageEdit->installEventFilter(this);
   PageLabel = new QLabel(this);

@@ -20,6 +20,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "platform/text_gate.h"
 #include "reports/report_canvas.h"
 #include "reports/report_output.h"
 #include "reports/windows/legend_form.h"
@@ -124,6 +125,9 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   ComplexEdit->setObjectName("ComplexEdit");
   ComplexEdit->setToolTip("Ex: 1,2,5-6");
   ComplexEdit->setMaxLength(24);
+  // Numbers and page lists: a letter the files cannot hold is not taken.
+  for (QLineEdit* edit : {ColCountEdit, CopiesEdit, SizeEdit, ComplexEdit})
+    SetTextGateRule(edit, LetterRule::kRefused);
 
   FontPanel = new QLabel(this);
   FontPanel->setObjectName("FontPanel");

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/rules/dates.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 #include "reports/summary_dates.h"
 
@@ -28,6 +29,7 @@ TSmDateForm::TSmDateForm(int mode, int offered, int today_year2, bool large_font
       new QLineEdit(QString::fromStdString(SummaryDateOffer(mode, offered, today_year2)), this);
   SmDateEdit->setObjectName("SmDateEdit");
   SmDateEdit->setMaxLength(SummaryDateLength(mode));
+  SetTextGateRule(SmDateEdit, LetterRule::kRefused);
   SmDateEdit->setFixedWidth(mode == kSummaryYearMode ? 80 : 60);
   SmDateEdit->setAlignment(Qt::AlignCenter);
   QFont big = SmDateEdit->font();
@@ -146,6 +148,7 @@ TDayCountForm::TDayCountForm(UiServices& ui, bool dots, bool large_fonts, QWidge
   Edit1 = new QLineEdit("12", this);
   Edit1->setObjectName("Edit1");
   Edit1->setMaxLength(2);
+  SetTextGateRule(Edit1, LetterRule::kRefused);
   Edit1->setFixedWidth(60);
   Edit1->setAlignment(Qt::AlignCenter);
   DotsBox = new QCheckBox("Use &Dots and X's for\nPreview and Printer", this);

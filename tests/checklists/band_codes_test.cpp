@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "checklists/checklist_services_impl.h"
 #include "core/files/band_code_files.h"
 #include "core/files/master_file.h"
+#include "tests/support/banders_world.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -153,6 +155,123 @@ TEST(BuildBandCodeFilesOfAMaster, CodesUsedOnceAreNotShared) {
   WorldBandCodeLines lines = MakeWorldBandCodeLines(world);
   EXPECT_EQ(lines.shared.size(), 3u);  // the heading only
   EXPECT_EQ(lines.codes.size(), 5u);
+}
+
+// Each code with the names the world code list gives it, in file order.
+std::map<std::string, std::vector<std::string>> NamesOfCodes(const WorldBandCodeLines& lines) {
+  std::map<std::string, std::vector<std::string>> names;
+  for (const BandCodeNodeType& node : ParseWorldBandCodes(lines.codes))
+    names[node.code].push_back(node.name);
+  return names;
+}
+
+TEST(WorldBandCodesWithTheBandersCodes, EachBandersBirdHasItsCodeAlone) {
+  const SpeciesList world = test::BandersWorld();
+  const auto names = NamesOfCodes(MakeWorldBandCodeLines(world, test::BandersOfTheWorld()));
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* code;
+    Names names;
+  };
+  const Case cases[] = {
+      {"cakg", {"cackle goose"}},  // a code the rule never makes
+      {"cyng", {"canyon goose"}},
+      {"cago", {}},                 // both geese have the banders' codes instead
+      {"grol", {"greater owlet"}},  // never the oliveback the rule would give it
+      {"grow", {}},
+      {"nocr", {"northern crake"}},  // no world bird beside it
+      {"mowl", {"mossy owlet"}},     // found by its English name
+      {"moow", {}},
+      {"aula", {"a'ula"}},  // kept although the rule cannot read its name
+      {"gbhe", {"great blue heron", "green-backed heron"}},  // the rule, as before
+      {"jagp", {}},  // the banders give it another bird: not the fixed line's pigeon
+  };
+  for (const Case& c : cases) {
+    auto found = names.find(c.code);
+    EXPECT_EQ(found == names.end() ? Names{} : found->second, c.names) << c.code;
+  }
+  // Grey Oliveback and Northern Crow would take a banders' code: they have none.
+  size_t coded = 0;
+  for (const auto& [code, holders] : names) coded += holders.size();
+  EXPECT_EQ(coded, 8u);
+}
+
+TEST(WorldBandCodesWithTheBandersCodes, NoBandersCodeIsShared) {
+  const WorldBandCodeLines lines =
+      MakeWorldBandCodeLines(test::BandersWorld(), test::BandersOfTheWorld());
+  const std::vector<WorldSelNodeType> shared = ParseWorldSelCodes(lines.shared);
+  std::vector<std::string> shared_codes;
+  for (const WorldSelNodeType& node : shared)
+    if (!node.code.empty()) shared_codes.push_back(node.code);
+  EXPECT_EQ(shared_codes, std::vector<std::string>{"gbhe"});
+  EXPECT_EQ(lines.codes[0],
+            "World Band Code File - made by Quillo from the master checklist of this data set "
+            "and the banders' codes");
+}
+
+// Without the banders' codes every bird takes the code of its name, as before.
+TEST(WorldBandCodesWithTheBandersCodes, WithoutThemTheNamesAloneMakeTheCodes) {
+  const auto names = NamesOfCodes(MakeWorldBandCodeLines(test::BandersWorld()));
+  EXPECT_EQ(names.at("cago"), (std::vector<std::string>{"cackle goose", "canyon goose"}));
+  EXPECT_EQ(names.at("grol"), std::vector<std::string>{"grey oliveback"});
+  EXPECT_EQ(names.at("nocr"), (std::vector<std::string>{"northern crake", "northern crow"}));
+  EXPECT_EQ(names.at("jagp"), std::vector<std::string>{"java green-pigeon"});
+  EXPECT_FALSE(names.contains("aula"));
+}
+
+// The program makes the world files again (on opening a data set without
+// them, from the menu, after a master update) with the banders' codes the
+// builder left in the program folder.
+class BuildWithTheBandersCodes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.ProgDir = dir.path();
+    state.DataDir = dir / "SET";
+    std::filesystem::create_directories(state.DataDir);
+    state.WorldList = test::BandersWorld();
+    state.ListHead = state.WorldList.head();
+    state.ListTail = state.WorldList.tail();
+  }
+  std::string CodeOf(const std::string& name) const {
+    for (const BandCodeNodeType& entry : state.WorldCodeList)
+      if (entry.name == name) return entry.code;
+    return {};
+  }
+  test::TempDir dir;
+  test::ScriptedUi ui;
+  AppState state;
+};
+
+TEST_F(BuildWithTheBandersCodes, TheProgramFolderFileGivesTheCodes) {
+  std::string error;
+  ASSERT_TRUE(SaveBandersCodes(state.ProgDir, test::BandersOfTheWorld(), &error)) << error;
+  ASSERT_TRUE(BuildBandCodeFiles(state, ui));
+  EXPECT_EQ(CodeOf("canyon goose"), "cyng");
+  EXPECT_EQ(CodeOf("greater owlet"), "grol");
+  EXPECT_EQ(CodeOf("grey oliveback"), "");
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+
+  // The same through the opening of a data set that lacks the files.
+  std::filesystem::remove(state.DataDir / "WLDCODE.QLO");
+  state.WorldCodeList.clear();
+  LoadDataSetBandCodes(state, ui, MakeChecklistServices());
+  EXPECT_EQ(CodeOf("canyon goose"), "cyng");
+}
+
+TEST_F(BuildWithTheBandersCodes, AnUnreadableFileKeepsTheFilesBefore) {
+  ASSERT_TRUE(BuildBandCodeFiles(state, ui));
+  const std::string before = ReadBytes(state.DataDir / "WLDCODE.QLO");
+  ASSERT_EQ(CodeOf("canyon goose"), "cago");
+  std::ofstream(dir / "BANDERS.QLO", std::ios::binary)
+      << "cyng Branta canyonensis Canyon Goose\r\n";
+  EXPECT_FALSE(BuildBandCodeFiles(state, ui));
+  EXPECT_EQ(ReadBytes(state.DataDir / "WLDCODE.QLO"), before);
+  EXPECT_EQ(CodeOf("canyon goose"), "cago") << "the lists are those of the files kept";
+  EXPECT_NE(ui.LastText().find("The world band codes were not made again"), std::string::npos)
+      << ui.LastText();
+  EXPECT_NE(ui.LastText().find((dir / "BANDERS.QLO").string() + ": line 1"), std::string::npos)
+      << ui.LastText();
+  EXPECT_FALSE(ui.BusyShown());
 }
 
 }  // namespace

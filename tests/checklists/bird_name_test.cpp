@@ -15,6 +15,7 @@
 #include "checklists/windows/bird_name_form.h"
 #include "core/text/cp1252.h"
 #include "core/ui/checklist_services.h"
+#include "platform/text_gate.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 
@@ -157,9 +158,12 @@ TEST_F(BirdNameWindow, NewSpeciesTypedWithTildeAndLimits) {
     QTest::mouseClick(n_button, Qt::LeftButton);
     QTest::keyClicks(english_edit, "o");
     EXPECT_EQ(english_edit->text(), QString::fromUtf8("Ca\u00f1\u00f1o"));
-    // A character the file cannot hold is refused as it is typed.
+    // A character the file cannot hold is refused as it is typed, and named.
     TypeText(english_edit, QString::fromUtf8("\u0142"));
     EXPECT_EQ(english_edit->text(), QString::fromUtf8("Ca\u00f1\u00f1o"));
+    EXPECT_EQ(TextGateNotice(english_edit),
+              QString::fromUtf8(
+                  "\"\u0142\" cannot be stored in the data set's files and was not taken."));
     QTest::mouseClick(Child<QPushButton>(window, "GenusBtn"), Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), genus_edit);
     EXPECT_FALSE(n_button->isVisible());

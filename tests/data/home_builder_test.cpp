@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <set>
 
+#include "checklists/band_codes.h"
 #include "core/files/band_code_files.h"
+#include "core/files/banders_codes.h"
 #include "core/files/checklist_slots.h"
 #include "core/files/master_file.h"
 #include "core/files/nation_table.h"
@@ -23,7 +26,9 @@
 #include "core/rules/regions.h"
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
 #include "data/banding_codes.h"
+#include "data/csv_table.h"
 #include "data/iso_codes.h"
 #include "engine/isam.h"
 #include "entry/attribute_table.h"
@@ -427,6 +432,95 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
     holders[entry.code].push_back(entry.name);
   for (const BandingCode& entry : banding) EXPECT_LE(holders[entry.code].size(), 1u) << entry.code;
   EXPECT_EQ(holders["amgo"], std::vector<std::string>{"American Goldfinch"});
+
+  // The world codes, which every data set searches in World mode, give each
+  // bird of the banders' list its code alone, the one "\" shows, with the
+  // codes the list marks as a settled clash among them; no world bird is
+  // offered beside a banders' bird.
+  CsvTable table;
+  ASSERT_TRUE(ReadCsvFile(sources.banding, table, &error)) << error;
+  std::set<std::string> settled_clashes;  // "*" in CONF
+  for (const auto& row : table.rows) {
+    if (row[table.Column("SP")] != "+" && row[table.Column("CONF")] == "*")
+      settled_clashes.insert(AsciiLower(row[table.Column("SPEC")]));
+  }
+  std::map<std::string, std::vector<std::string>> world_holders;
+  std::map<std::string, std::string> world_code_of;
+  for (const BandCodeNodeType& entry : state.WorldCodeList) {
+    world_holders[entry.code].push_back(entry.name);
+    world_code_of.emplace(entry.name, entry.code);
+  }
+  std::set<std::string> shared;
+  for (const WorldSelNodeType& node : state.WorldSelList)
+    if (!node.code.empty()) shared.insert(node.code);
+  std::map<std::string, std::string> world_name_of_scientific;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    if (!node->record.IsFamily())
+      world_name_of_scientific[node->record.genus + " " + node->record.epithet] =
+          AsciiLower(node->record.english_name.substr(0, 36));
+  }
+  size_t found = 0, found_settled = 0;
+  for (const BandingCode& entry : banding) {
+    EXPECT_FALSE(shared.contains(entry.code)) << entry.code << " opens Species Selection";
+    EXPECT_LE(world_holders[entry.code].size(), 1u) << entry.code;
+    auto bird = world_name_of_scientific.find(entry.scientific);
+    if (bird == world_name_of_scientific.end()) continue;
+    ++found;
+    if (settled_clashes.contains(entry.code)) ++found_settled;
+    EXPECT_EQ(world_holders[entry.code], std::vector<std::string>{bird->second}) << entry.code;
+    EXPECT_EQ(world_code_of[bird->second], entry.code) << bird->second;
+  }
+  // The codes the testers named, each the code of a bird the world list holds.
+  for (const char* code : {"cang", "whos", "comg", "barg", "trus", "nsho", "rnep", "zend", "coms",
+                           "mouq", "grta", "cacg", "noca"}) {
+    EXPECT_EQ(world_holders[code].size(), 1u) << code;
+  }
+  EXPECT_TRUE(world_holders["cago"].empty()) << "both geese have their banders' codes";
+  EXPECT_GT(found, 2000u);
+  EXPECT_EQ(found_settled, 341u);
+  std::cout << "banders' birds in the world list by scientific name: " << found << ", "
+            << found_settled << " of them with a settled clash\n";
+}
+
+// The program folder keeps the banders' codes, so that the world codes of
+// its data sets give the banders' birds their codes, whether the builder or
+// the program itself makes them.
+TEST(HomeBuilder, TheBandersCodesStayForTheWorldCodes) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  test::TempDir dir;
+  HomeSources sources = SampleSources(0);
+  sources.banding = dir / "banding.csv";
+  // Made-up codes for two sample birds whose names make the same code.
+  std::ofstream(sources.banding) << "SP,SPEC,CONF,COMMONNAME,SCINAME,SPEC6,CONF6\n"
+                                    ",KAGO,*,Canada Goose,Branta canadensis,,\n"
+                                    ",KCGO,*,Cackling Goose,Branta hutchinsii,,\n"
+                                    "+,KXGO,,Canada x Cackling Goose,Branta sp.,,\n";
+  HomeReport report;
+  std::string error;
+  ASSERT_TRUE(MakeProgramFolder(dir / "home", sources, report, &error)) << error;
+  std::vector<BandersCode> banders;
+  ASSERT_TRUE(LoadBandersCodes(dir / "home", banders, &error)) << error;
+  EXPECT_EQ(banders, (std::vector<BandersCode>{{"kago", "Canada Goose", "Branta canadensis"},
+                                               {"kcgo", "Cackling Goose", "Branta hutchinsii"}}));
+
+  AppState state;
+  ASSERT_NO_FATAL_FAILURE(LoadAsTheProgramDoes(dir / "home", "SAMPLE", state));
+  std::map<std::string, std::vector<std::string>> holders;
+  for (const BandCodeNodeType& entry : state.WorldCodeList)
+    holders[entry.code].push_back(entry.name);
+  EXPECT_EQ(holders["kago"], std::vector<std::string>{"canada goose"});
+  EXPECT_EQ(holders["kcgo"], std::vector<std::string>{"cackling goose"});
+  EXPECT_TRUE(holders["cago"].empty());
+
+  // The program makes the same files again (a new data set, the menu item,
+  // a master update).
+  const fs::path data_set = dir / "home" / "SAMPLE";
+  const std::string built = FileBytes(data_set / "WLDCODE.QLO");
+  fs::remove(data_set / "WLDCODE.QLO");
+  test::ScriptedUi ui;
+  ASSERT_TRUE(BuildBandCodeFiles(state, ui));
+  EXPECT_EQ(FileBytes(data_set / "WLDCODE.QLO"), built);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 
 // The subspecies file of a made data set opens as the program opens it, with

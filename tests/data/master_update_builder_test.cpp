@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "core/files/banders_codes.h"
 #include "core/files/master_record.h"
 #include "core/io/safe_replace.h"
 #include "data/home_builder.h"
@@ -126,6 +127,11 @@ TEST_F(MasterUpdateBuilder, BandCodesOfTheProgramFolderFollowOnlyWhenAsked) {
   EXPECT_NE(after.find("bldv Blushing Dove\r\n"), std::string::npos) << after;
   EXPECT_EQ(after.find("Rosy Dove"), std::string::npos) << after;
   EXPECT_EQ(Read(data_set.parent_path() / "BANDCODE.BKP"), before);
+  // The banders' codes stay in the program folder for the world codes the
+  // program makes again once the update is applied.
+  std::vector<BandersCode> banders;
+  ASSERT_TRUE(LoadBandersCodes(data_set.parent_path(), banders, &error)) << error;
+  EXPECT_EQ(banders, (std::vector<BandersCode>{{"bldv", "Blushing Dove", "Columbina rosea"}}));
 }
 
 // The names that change while the bird stays: by scientific name, and with

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -352,6 +354,35 @@ TEST_F(AttributeWindows, LongListAddsThroughTheNameEntryAndPicks) {
   EXPECT_EQ(picker.PickAttributes(), "/MA");
   EXPECT_EQ(modes, std::vector<uint8_t>{kAttributeNameEntryMode});
   EXPECT_EQ(FileText(file_names::kAttributeList), "Flock /FL\r\nMy Attribute /MA\r\n");
+}
+
+// An attribute pasted with a line break and a letter the files cannot hold
+// is stored as the entry showed it, one line of the file.
+TEST_F(AttributeWindows, APastedAttributeIsStoredAsTheEntryShowsIt) {
+  WriteFile(file_names::kAttributes, "W   woods\r\n");
+  QtAttributePicker picker(ui, dir.path(), table, nullptr);
+  QString shown;
+  test::WhenModalShows([&shown](QWidget* window) {
+    test::Activate(window);
+    test::WhenModalShows(
+        [&shown](QWidget* entry) {
+          test::Activate(entry);
+          auto* edit = entry->findChild<QLineEdit*>("NewEdit");
+          QApplication::clipboard()->setText(QString::fromUtf8("X fog\nrain \u0141"));
+          QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+          shown = edit->text();
+          QTest::keyClick(edit, Qt::Key_Return);
+        },
+        window);
+    QTest::mouseClick(window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(picker.PickAttributes(), "");
+  EXPECT_EQ(shown, "X fog rain L");
+  EXPECT_EQ(FileText(file_names::kAttributes), "W   woods\r\nX   fog rain L\r\n");
+  AttributeTableType next_start;
+  ASSERT_TRUE(LoadAttributes(dir.path(), next_start));
+  EXPECT_EQ(next_start.entries, table.entries);
 }
 
 }  // namespace

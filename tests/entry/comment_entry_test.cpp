@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -16,6 +19,7 @@
 #include "entry/key_words.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/up_down_button.h"
+#include "platform/text_gate.h"
 #include "tests/entry/window_steps.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -306,6 +310,45 @@ TEST_F(CommentWindow, QuantityFirstWhenTheCallerAsks) {
   EXPECT_EQ(ui.Texts("info"),
             std::vector<std::string>{
                 "Entry 70,000 exceeded maximum allowed quantity of 65,534 -- changing to 65,534"});
+}
+
+// A comment pasted with a tab, line breaks, control characters and letters
+// the files cannot hold: the field shows one line of what can be stored,
+// names the letters it put in for others, and OK gives back just that. The
+// quantity takes no such letter at all.
+TEST_F(CommentWindow, APastedCommentIsKeptAsTheFieldShowsIt) {
+  QtCommentEntry comments(ui, state, pickers, dir.path(), qty_focus);
+  QString shown, notice, quantity_shown;
+  test::WhenModalShows([&](QWidget* window) {
+    test::Activate(window);
+    auto* comment = window->findChild<QLineEdit*>("CommentEdit");
+    comment->clear();
+    QApplication::clipboard()->setText(QString::fromUtf8(
+        "\u0141\u00f3d\u017a\t\u014csaka\n\u0106ilipi \u0151\x01\x07\x1B[31m\x7F\r"
+        "end"));
+    QTest::keyClick(comment, Qt::Key_V, Qt::ControlModifier);
+    shown = comment->text();
+    notice = TextGateNotice(comment);
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      window->grab().save(QString(folder) + "/comment_nearest_letters.png");
+    auto* quantity = window->findChild<QLineEdit*>("QTYEdit");
+    quantity->insert(QString::fromUtf8("\u0141"));
+    quantity_shown = quantity->text();
+    QTest::mouseClick(window->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+  });
+  std::string comment = "before";
+  uint16_t quantity = 2;
+  ASSERT_TRUE(comments.GetComment(comment, 255, quantity));
+  EXPECT_EQ(shown, QString::fromUtf8("L\u00f3dz Osaka Cilipi \u00f6[31m end"));
+  EXPECT_EQ(comment,
+            "L\xF3"
+            "dz Osaka Cilipi \xF6[31m end");
+  EXPECT_EQ(notice, QString::fromUtf8("\"\u0141\", \"\u017a\", \"\u014c\", \"\u0106\" and "
+                                      "\"\u0151\" cannot be stored in the data set's files: they "
+                                      "were put in as \"L\", \"z\", \"O\", \"C\" and \"\u00f6\"."));
+  EXPECT_EQ(quantity_shown, "2");
+  EXPECT_EQ(quantity, 2);
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 
 }  // namespace

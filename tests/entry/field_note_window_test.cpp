@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <cstdlib>
 
+#include "core/text/cp1252.h"
 #include "entry/ssdata_source.h"
 #include "entry/windows/ss_select_form.h"
 #include "tests/entry/entry_fixture.h"
@@ -36,6 +37,12 @@ class NoteWindow : public EntryFixture {
     MakeNotes({1});
   }
   TNoteMemo* Memo(QWidget* window) { return window->findChild<TNoteMemo*>("FieldNote"); }
+  // The note stored under `number` and its line count, read from the file.
+  void ReadStored(int32_t number, NoteRecType& note, uint16_t& lines) {
+    NoteFile file(ui, state.DataDir);
+    ASSERT_TRUE(file.OpenNoteFile());
+    ASSERT_TRUE(file.ReadFieldNote(note, number, lines));
+  }
 };
 
 TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
@@ -67,14 +74,47 @@ TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
   EXPECT_EQ(blocks_after_timer, kNoteLines);
   EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Too many lines - deleted some lines"}));
   EXPECT_EQ(number, 2);
-  NoteFile file(ui, state.DataDir);
-  ASSERT_TRUE(file.OpenNoteFile());
   NoteRecType note;
   uint16_t lines = 0;
-  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  ASSERT_NO_FATAL_FAILURE(ReadStored(2, note, lines));
   EXPECT_EQ(lines, 60);
   EXPECT_EQ(note.lines[2], " Seen at dawnline 1");
   EXPECT_EQ(note.lines[59], "line 58");
+}
+
+// A note pasted with tabs, a control character and letters the note file
+// cannot hold keeps its lines; the tabs are blanks to the next tab stop and
+// the letters the nearest ones, as the memo shows them when OK stores it.
+TEST_F(NoteWindow, APastedNoteIsStoredAsTheMemoShowsIt) {
+  QtFieldNoteView view(state, ui, nullptr);
+  QStringList shown;
+  test::WhenModalShows([&](QWidget* window) {
+    TNoteMemo* memo = Memo(window);
+    memo->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(
+        QString::fromUtf8("\u0141\u00f3d\u017a\tduck\x1B\r\n\tthen \u014csaka"));
+    memo->paste();
+    shown = memo->toPlainText().split('\n');
+    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+  });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "Title", "Sub");
+  ASSERT_EQ(number, 2);
+  NoteRecType note;
+  uint16_t lines = 0;
+  ASSERT_NO_FATAL_FAILURE(ReadStored(2, note, lines));
+  ASSERT_GE(shown.size(), 2);
+  EXPECT_EQ(shown.back(), "        then Osaka");
+  ASSERT_GE(lines, 2);
+  EXPECT_EQ(note.lines[lines - 2], ToCp1252(shown[shown.size() - 2]));
+  EXPECT_EQ(note.lines[lines - 1], "        then Osaka");
+  EXPECT_NE(note.lines[lines - 2].find("L\xF3"
+                                       "dz"),
+            std::string::npos)
+      << note.lines[lines - 2];
+  EXPECT_EQ(note.lines[lines - 2].find('\t'), std::string::npos);
+  EXPECT_EQ(note.lines[lines - 2].find('\x1B'), std::string::npos);
 }
 
 // A paragraph pasted without a line break that would take more lines than a
@@ -119,11 +159,9 @@ TEST_F(NoteWindow, ANoteTooLongToStoreIsRefusedAndKeptForShortening) {
   EXPECT_EQ(messages[0].rfind("This Field Note needs ", 0), 0u) << messages[0];
   EXPECT_NE(messages[0].find("a note holds 60"), std::string::npos) << messages[0];
   ASSERT_EQ(number, 2);
-  NoteFile file(ui, state.DataDir);
-  ASSERT_TRUE(file.OpenNoteFile());
   NoteRecType note;
   uint16_t lines = 0;
-  ASSERT_TRUE(file.ReadFieldNote(note, 2, lines));
+  ASSERT_NO_FATAL_FAILURE(ReadStored(2, note, lines));
   std::string joined;
   for (size_t i = 2; i < lines; ++i) {
     EXPECT_LE(note.lines[i].size(), 124u) << i;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/io/text_lines.h"
 #include "entry/long_list.h"
 #include "entry/windows/entry_grid.h"
 #include "entry/windows/key_word_forms.h"
@@ -229,6 +232,72 @@ TEST_F(KeyWordWindows, LongListPicksAFortyCharacterWord) {
     QTest::mouseClick(window->findChild<QPushButton*>("ListBtn"), Qt::LeftButton);
   });
   EXPECT_EQ(picker.PickKeyWord(), long_word);
+}
+
+// What is pasted into the key-word entry is stored as the entry shows it: a
+// line break is one blank (so the file keeps one key word a line and the
+// next start reads the same table), a letter the files cannot hold is the
+// nearest one they can. The long list's entry does the same.
+TEST_F(KeyWordWindows, APastedKeyWordIsStoredAsTheEntryShowsIt) {
+  WriteFile(file_names::kKeyWords, "Pond\r\n");
+  QtKeyWordPicker picker(ui, dir.path(), table);
+  std::vector<QString> shown;
+  auto paste_and_enter = [&shown](QString text) {
+    return [&shown, text](QWidget* entry) {
+      test::Activate(entry);
+      auto* edit = entry->findChild<QLineEdit*>("KeyWordEdit");
+      QApplication::clipboard()->setText(text);
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+      shown.push_back(edit->text());
+      QTest::keyClick(edit, Qt::Key_Return);
+    };
+  };
+  test::WhenModalShows([&](QWidget* window) {
+    test::Activate(window);
+    for (const char* pasted : {"Pelagic\nBoat\r\n", "\u0141\u00f3d\u017a"}) {
+      test::WhenModalShows(paste_and_enter(QString::fromUtf8(pasted)), window);
+      QTest::mouseClick(window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+    }
+    test::WhenModalShows(
+        [&](QWidget* list_window) {
+          test::Activate(list_window);
+          test::WhenModalShows(paste_and_enter(QString::fromUtf8("Big\tDay \u014c\x1B")),
+                               list_window);
+          QTest::mouseClick(list_window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+          QTest::keyClick(list_window, Qt::Key_Escape);
+        },
+        window);
+    QTest::mouseClick(window->findChild<QPushButton*>("ListBtn"), Qt::LeftButton);
+    QTest::keyClick(window->findChild<EntryGrid*>("KeyListGrid"), Qt::Key_Escape);
+  });
+  EXPECT_EQ(picker.PickKeyWord(), "");
+  EXPECT_EQ(shown,
+            (std::vector<QString>{"Pelagic Boat ", QString::fromUtf8("L\u00f3dz"), "Big Day O"}));
+  EXPECT_EQ(table.entries, (std::vector<std::string>{"L\xF3"
+                                                     "dz",
+                                                     "Pelagic Boat", "Pond"}));
+  EXPECT_EQ(FileText(file_names::kKeyWords),
+            "L\xF3"
+            "dz\r\nPelagic Boat\r\nPond\r\n");
+  KeyWordTableType next_start;
+  ASSERT_TRUE(LoadKeyWords(dir.path(), next_start));
+  EXPECT_EQ(next_start.entries, table.entries);
+  EXPECT_EQ(FileText(file_names::kKeyWordList), "Big Day O\r\n");
+}
+
+// The table and the long list take a text handed to them with a line break
+// (by a caller without the entry) as one line, and the writer of their
+// files keeps each entry one line.
+TEST_F(KeyWords, TablesAndLineFilesKeepEachEntryOneLine) {
+  KeyWordTableEditor editor(ui, dir.path(), table);
+  EXPECT_EQ(editor.Add("Pelagic\nBoat"), 0);
+  EXPECT_EQ(table.entries, (std::vector<std::string>{"Pelagic Boat"}));
+  LongList list(ui, dir.path(), file_names::kKeyWordList);
+  list.Add("Big\r\nDay\t\x07");
+  EXPECT_EQ(list.lines(), (std::vector<std::string>{"Big Day "}));
+  std::string error;
+  ASSERT_TRUE(SaveEntryLines(dir.path(), "LINES.TXT", {"one\ntwo", "three\r\n", "four\r"}, &error));
+  EXPECT_EQ(FileText("LINES.TXT"), "one two\r\nthree \r\nfour \r\n");
 }
 
 }  // namespace

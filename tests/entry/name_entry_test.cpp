@@ -6,21 +6,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "core/text/cp1252.h"
 #include "entry/windows/name_form.h"
+#include "platform/text_gate.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 
 namespace quillo {
 namespace {
 
+// Each refused character is named, every one of them, the invisible ones
+// in words; a place name of blanks only is refused as a data set's name of
+// blanks is.
 TEST(NameEntry, ChecksEachModesText) {
+  const std::string blank_place = BlankPlaceNameMessage();
   struct Case {
     uint8_t mode;
     const char* text;  // Windows-1252
     bool passed;
-    const char* message;
+    std::string message;
     bool cleared = false;
   } cases[] = {
       {kAttributeEntry, "My Attribute /MA", true, ""},
@@ -31,23 +37,33 @@ TEST(NameEntry, ChecksEachModesText) {
       {kAttributeEntry, "My Attribute /", false, "Invalid Attribute construction \"... /xxx\""},
       {kAttributeEntry, "Male/female /MF", false, "Invalid Attribute construction \"... /xxx\""},
       {kAttributeEntry, "Odd code /M/", false, "Invalid Attribute construction \"... /xxx\""},
-      {kAttributeEntry, "Bird [x] /BX", false, "Invalid special character ["},
+      {kAttributeEntry, "Bird [x] /BX", false, "Invalid special characters: \"[\" and \"]\""},
       {kAttributeEntry, "Ni\xF1o /NI", true, ""},
-      {kAttributeEntry, "Caf\xE9 /CA", false, "Invalid special character \xE9"},
-      {kDataSetNameEntry, "BIRDS 2", false, "Invalid character  ", true},
+      {kAttributeEntry, "Caf\xE9 /CA", false, "Invalid special character: \"\xE9\""},
+      {kAttributeEntry, "Fog\tbank /FB", false, "Invalid special character: a tab"},
+      {kDataSetNameEntry, "BIRDS 2", false, "Invalid character: a blank", true},
+      {kDataSetNameEntry, "    ", false, "Invalid character: a blank", true},
+      {kDataSetNameEntry, "A B.C D", false, "Invalid characters: a blank and \".\"", true},
       {kDataSetNameEntry, "BIRDS_2", true, ""},
-      {kDataSetNameEntry, "A.B", false, "Invalid character .", true},
+      {kDataSetNameEntry, "A.B", false, "Invalid character: \".\"", true},
       {kDataSetNameEntry, "(X)#$%&'", true, ""},
       {kDataSetNameEntry, "", true, ""},
       {kPlaceNameEntry, "Lake O'Hare", true, ""},
-      {kPlaceNameEntry, "Lake (north)", false, "Invalid special character"},
+      {kPlaceNameEntry, "Lake (north)", false, "Invalid special characters: \"(\" and \")\""},
+      {kPlaceNameEntry, "Lake\tNorth", false, "Invalid special character: a tab"},
+      {kPlaceNameEntry, "Lake\r\nNorth\n", false, "Invalid special character: a line break"},
+      {kPlaceNameEntry, "Lake\x1B[31m\x7F\x81", false,
+       "Invalid special characters: a control character and \"[\""},
       {kPlaceNameEntry, "Caf\xE9 Pond", true, ""},
       {kPlaceNameEntry, "", true, ""},
+      {kPlaceNameEntry, "    ", false, blank_place},
+      {kPlaceNameEntry, " ", false, blank_place},
       {kFindBirdEntry, "/ troglodytidae", true, ""},
       {kFindBirdEntry, "O'Hare", true, ""},
+      {kFindBirdEntry, "wren\n", false, "Invalid special character: a line break"},
       {kAddStatesEntry, "/TX/ca", true, ""},
-      {kAddStatesEntry, "O'Hare", false, "Invalid special character"},
-      {kBandCodeEntry, "[abc", false, "Invalid special character"},
+      {kAddStatesEntry, "O'Hare", false, "Invalid special character: \"'\""},
+      {kBandCodeEntry, "[abc", false, "Invalid special character: \"[\""},
       {kBandCodeEntry, "amro", true, ""},
   };
   for (const Case& c : cases) {
@@ -55,25 +71,51 @@ TEST(NameEntry, ChecksEachModesText) {
     NameEntryCheck check = CheckNameEntry(c.mode, FromCp1252(c.text));
     EXPECT_EQ(check.passed, c.passed);
     EXPECT_EQ(check.message, c.message);
+    EXPECT_EQ(check.notice, "");
     EXPECT_EQ(check.clear_edit, c.cleared);
     if (c.passed) {
       EXPECT_EQ(check.text, c.text);
     }
   }
+  EXPECT_EQ(blank_place,
+            "A place name of blanks only can't be stored.\n\rType a name of up to 30 characters.");
 }
 
+// Letters Windows-1252 lacks are named themselves, every one, an emoji
+// whole; a search says what a search can say, not that its text cannot be
+// stored. Shared messages carry only Windows-1252: the window shows the
+// refusal under the edit.
 TEST(NameEntry, RefusesCharactersTheFilesCannotStore) {
-  for (uint8_t mode : {kPlaceNameEntry, kAttributeEntry, kFindBirdEntry, kDataSetNameEntry}) {
-    SCOPED_TRACE(mode);
-    NameEntryCheck check = CheckNameEntry(mode, QString::fromUtf8("Lake \xE4\xB8\xAD /LA"));
+  struct Case {
+    uint8_t mode;
+    const char* text;  // UTF-8
+    const char* notice;
+  } cases[] = {
+      {kPlaceNameEntry, "Lake \u4e2d",
+       "Invalid special character: \"\u4e2d\" - it cannot be stored in the data set's files"},
+      {kPlaceNameEntry, "\u0141\u00f3d\u017a \u0106ilipi \u0141",
+       "Invalid special characters: \"\u0141\", \"\u017a\" and \"\u0106\" - they cannot be "
+       "stored in the data set's files"},
+      {kAttributeEntry, "Lake \u4e2d /LA",
+       "Invalid special character: \"\u4e2d\" - it cannot be stored in the data set's files"},
+      {kDataSetNameEntry, "\u0141OD",
+       "Invalid special character: \"\u0141\" - it cannot be stored in the data set's files"},
+      {kFindBirdEntry, "wren \U0001F600",
+       "Invalid special character: \"\U0001F600\" - the lists hold no such letter"},
+      {kBandCodeEntry, "\u0141\u014c",
+       "Invalid special characters: \"\u0141\" and \"\u014c\" - the lists hold no such "
+       "letters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    NameEntryCheck check = CheckNameEntry(c.mode, QString::fromUtf8(c.text));
     EXPECT_FALSE(check.passed);
-    EXPECT_EQ(check.message,
-              "Invalid special character U+4E2D - it cannot be stored in the data set's files");
+    EXPECT_EQ(check.notice, QString::fromUtf8(c.notice));
+    EXPECT_EQ(check.message, "");
+    EXPECT_EQ(check.clear_edit, c.mode == kDataSetNameEntry);
   }
   // The euro sign and curly quotes are Windows-1252 characters.
-  EXPECT_TRUE(
-      CheckNameEntry(kPlaceNameEntry, QString::fromUtf8("\xE2\x82\xAC \xE2\x80\x9CX\xE2\x80\x9D"))
-          .passed);
+  EXPECT_TRUE(CheckNameEntry(kPlaceNameEntry, QString::fromUtf8("\u20ac \u201cX\u201d")).passed);
   EXPECT_TRUE(CheckNameEntry(kPlaceNameEntry, "Why?").passed);
 }
 
@@ -104,6 +146,16 @@ TEST(NameEntry, ModesSetLimitsButtonsAndPrompts) {
     EXPECT_EQ(setup.help_context, c.help);
     EXPECT_EQ(setup.prompt_left_aligned, c.mode == kFindBirdEntry);
     EXPECT_EQ(setup.prompt.rfind("\n\r\n\r", 0) == 0, c.mode != kFindBirdEntry);
+  }
+  // A place name takes the nearest letter as it is typed; the others refuse
+  // it, the searches as searches.
+  for (uint8_t mode : {kPlaceNameEntry, kAddStatesEntry, kDeleteStatesEntry, kAttributeEntry,
+                       kFindBirdEntry, kBandCodeEntry, kDataSetNameEntry}) {
+    SCOPED_TRACE(mode);
+    const NameEntrySetup setup = NameEntrySetupFor(mode);
+    EXPECT_EQ(setup.letters, mode == kPlaceNameEntry ? LetterRule::kNearest : LetterRule::kRefused);
+    EXPECT_EQ(setup.use, mode == kFindBirdEntry || mode == kBandCodeEntry ? TextUse::kSearched
+                                                                          : TextUse::kStored);
   }
   EXPECT_EQ(NameEntrySetupFor(kAttributeEntry).prompt,
             "\n\r\n\rType a description and Attribute\n\r...in the form \"My Attribute /MA\"\n\r"
@@ -145,7 +197,7 @@ TEST_F(NameFormWindow, TypingOkAndRefusals) {
     QTest::mouseClick(form->PlaceEnterOKBtn, Qt::LeftButton);
   });
   EXPECT_EQ(entry.GetNameEntry("ignored", kDataSetNameEntry), "BIRDS_2_");
-  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Invalid character  "});
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Invalid character: a blank"});
 }
 
 TEST_F(NameFormWindow, InitialTextSelectedTildeAppendsAndEscapeCancels) {
@@ -169,6 +221,62 @@ TEST_F(NameFormWindow, InitialTextSelectedTildeAppendsAndEscapeCancels) {
     QTest::keyClick(form->PlaceEdit, Qt::Key_Escape);
   });
   EXPECT_EQ(entry.GetNameEntry("old", kBandCodeEntry), "*");
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+// A place name pasted with a tab and letters the files cannot hold: the
+// edit shows what will be stored, says which letters it put in for others,
+// and OK hands back just that. Four blanks are refused with the window open.
+TEST_F(NameFormWindow, APlaceNameTakesTheNearestLettersAndRefusesBlanksOnly) {
+  QtNameEntry entry(ui);
+  QString notice;
+  test::WhenModalShows([&notice](QWidget* window) {
+    auto* form = static_cast<TNameForm*>(window);
+    form->PlaceEdit->clear();
+    QTest::keyClicks(form->PlaceEdit, "    ");
+    QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible());
+    form->PlaceEdit->clear();
+    form->PlaceEdit->insert(QString::fromUtf8("\u0141\u00f3d\u017a\tNorth\r\n"));
+    EXPECT_EQ(form->PlaceEdit->text(), QString::fromUtf8("L\u00f3dz North "));
+    notice = TextGateNotice(form->PlaceEdit);
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) + "/name_form_nearest_letters.png");
+    QTest::mouseClick(form->PlaceEnterOKBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(entry.GetNameEntry("", kPlaceNameEntry),
+            "L\xF3"
+            "dz North ");
+  EXPECT_EQ(notice, QString::fromUtf8("\"\u0141\" and \"\u017a\" cannot be stored in the data "
+                                      "set's files: they were put in as \"L\" and \"z\"."));
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{BlankPlaceNameMessage()});
+}
+
+// A search refuses what no name holds as it is typed, and says so as a
+// search; letters that reach OK another way are named under the edit.
+TEST_F(NameFormWindow, ASearchRefusesLettersNoNameHolds) {
+  QtNameEntry entry(ui);
+  QString notice;
+  test::WhenModalShows([&notice](QWidget* window) {
+    auto* form = static_cast<TNameForm*>(window);
+    QTest::keyClicks(form->PlaceEdit, "wren");
+    form->PlaceEdit->insert(QString::fromUtf8(" \U0001F600"));
+    EXPECT_EQ(form->PlaceEdit->text(), "wren ");
+    notice = TextGateNotice(form->PlaceEdit);
+    QTest::mouseClick(form->PlaceEnterOKBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(entry.GetNameEntry("", kFindBirdEntry), "wren ");
+  EXPECT_EQ(notice, QString::fromUtf8("The lists hold no \"\U0001F600\": it was not taken."));
+
+  // Text put in where no gate takes it (here: the gate taken off).
+  TNameForm form(ui, kFindBirdEntry, "");
+  form.PlaceEdit->setValidator(nullptr);
+  form.PlaceEdit->setText(QString::fromUtf8("wren \U0001F600"));
+  form.PlaceEnterOKBtnClick();
+  EXPECT_EQ(TextGateNotice(form.PlaceEdit),
+            QString::fromUtf8("Invalid special character: \"\U0001F600\" - the lists hold no "
+                              "such letter"));
+  EXPECT_EQ(form.Result(), "");
   EXPECT_TRUE(ui.shown.empty());
 }
 

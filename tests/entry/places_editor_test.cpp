@@ -8,6 +8,7 @@
 #include "core/files/places_file.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "entry/name_entry.h"
 #include "tests/entry/places_fixture.h"
 #include "tests/entry/trip_fixture.h"
 
@@ -297,6 +298,29 @@ TEST(PlacesAdd, ANewNationHangsUnderItsContinentOnItsOwn) {
 }
 
 // ---- Rename ----
+
+// A name of blanks only is no name: refused at every level where names are
+// typed, on adding and on renaming, with the table and its file unchanged.
+TEST(PlacesAdd, ANameOfBlanksOnlyIsRefusedAtEveryLevel) {
+  for (int level : {1, 2, 3, 4}) {
+    SCOPED_TRACE(level);
+    PlacesFixture f;
+    const int number = f.Put(level, "Kept");
+    f.Select(number);
+    for (const char* blanks : {"    ", " "}) {
+      f.names = {blanks};
+      f.Editor().Add();
+      EXPECT_EQ(f.ui.LastText(), BlankPlaceNameMessage());
+      EXPECT_EQ(f.Editor().FilledCount(), 1);
+    }
+    f.names = {"   "};
+    f.Editor().Edit();
+    EXPECT_EQ(f.ui.LastText(), BlankPlaceNameMessage());
+    EXPECT_EQ(f.Place(number).name, "Kept");
+    EXPECT_EQ(f.ui.Texts("mess").size(), 3u);
+    EXPECT_FALSE(f.state.PlacesChanged);
+  }
+}
 
 TEST(PlacesEdit, ARenameKeepsNumberLinksAndNoteAndMayRepeatAName) {
   PlacesFixture f;

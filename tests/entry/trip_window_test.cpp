@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -192,6 +193,23 @@ TEST_F(TripWindowTest, DescriptionDialogEnterAndEscape) {
     QTest::keyClick(window, Qt::Key_Escape);
   });
   EXPECT_EQ(GetTripDescription("Old", false), "");
+}
+
+// A description pasted with a tab, a line break and a letter the trip file
+// cannot hold is kept as the edit shows it.
+TEST_F(TripWindowTest, APastedDescriptionIsKeptAsTheEditShowsIt) {
+  QString shown;
+  test::WhenModalShows([&shown](QWidget* window) {
+    auto* edit = window->findChild<QLineEdit*>("DescEdit");
+    QApplication::clipboard()->setText(QString::fromUtf8("Spring\tcount\n\u0141\u00f3d\u017a"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    shown = edit->text();
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  EXPECT_EQ(GetTripDescription("", false),
+            "Spring count L\xF3"
+            "dz");
+  EXPECT_EQ(shown, QString::fromUtf8("Spring count L\u00f3dz"));
 }
 
 class TripNotes : public test::EntryFixture {};

@@ -1,7 +1,9 @@
 // Every window the menus reach, in quillo and the three other programs,
 // checked for its Alt letters: each enabled button, check box, radio button
 // and menu item has an underlined letter that no other control of its
-// window (or item of its menu) has. The windows are opened as a user opens
+// window (or item of its menu) has. On the same walk each field the user
+// types in is checked for the text gate and the rule chosen for it
+// (tests/support/text_gate_check.h). The windows are opened as a user opens
 // them: quillo's menu items, keys and buttons are run on the builder's
 // sample data set with the real shared dialogs, and the buttons of each
 // window that open further windows are pressed in turn. A failure lists the
@@ -51,6 +53,7 @@
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_gate_check.h"
 #include "tests/tools/lifton/old_set_fixture.h"
 #include "tools/backup/unzipper_window.h"
 #include "tools/backup/zipper_window.h"
@@ -117,6 +120,7 @@ bool LeftOut(const QWidget* window) {
 // The faults of every window checked, by window class.
 struct Findings {
   std::map<std::string, std::string> faults;
+  std::map<std::string, std::string> gate_faults;
   std::set<std::string> checked;
 
   void Check(QWidget* window) {
@@ -132,10 +136,17 @@ struct Findings {
       pass_over = passed->second;
     const test::AltLetterFaults found = test::CheckAltLetters(window, pass_over);
     if (!found.Empty()) faults[name] = test::DescribeAltLetterFaults(window, found);
+    if (const std::string gate = test::TextGateFaults(window); !gate.empty())
+      gate_faults[name] = gate;
   }
   std::string Report() const {
     std::string all;
     for (const auto& [name, text] : faults) all += text;
+    return all;
+  }
+  std::string GateReport() const {
+    std::string all;
+    for (const auto& [name, text] : gate_faults) all += text;
     return all;
   }
   std::vector<std::string> Missing(const std::set<std::string>& expected) const {
@@ -439,6 +450,7 @@ TEST_F(AltLetters, EveryWindowOfQuilloHasALetterForEachControl) {
   }
 
   EXPECT_TRUE(findings.faults.empty()) << findings.Report();
+  EXPECT_TRUE(findings.gate_faults.empty()) << findings.GateReport();
   const std::set<std::string> expected = {"quillo::TAttEnter",          "quillo::TAttList",
                                           "quillo::TAttention",         "quillo::TAttrForm",
                                           "quillo::TBNameForm",         "quillo::TBackupForm",
@@ -507,6 +519,7 @@ TEST_F(AltLetters, WindowsOfOtherDataHaveALetterForEachControl) {
     crawler.Run([&] { std::unique_ptr<QDialog>(make())->exec(); }, window.get());
   }
   EXPECT_TRUE(findings.faults.empty()) << findings.Report();
+  EXPECT_TRUE(findings.gate_faults.empty()) << findings.GateReport();
   EXPECT_EQ(
       findings.Missing({"quillo::TSpeciesSelectForm", "quillo::TNatList", "quillo::TStreamListForm",
                         "quillo::TViewArchiveForm", "quillo::TCopyForm", "quillo::TUpdateForm"}),
@@ -540,6 +553,7 @@ TEST_F(AltLetters, TheWindowsOfTheOtherProgramsHaveALetterForEachControl) {
     crawler.Run([tool] { tool->exec(); }, window.get());
   }
   EXPECT_TRUE(findings.faults.empty()) << findings.Report();
+  EXPECT_TRUE(findings.gate_faults.empty()) << findings.GateReport();
   EXPECT_EQ(
       findings.Missing({"quillo::TZipper", "quillo::TViewArchiveForm", "quillo::TUnZipper",
                         "quillo::lifton::TConvert6Form", "quillo::lifton::TCommentCheckForm"}),

@@ -6,6 +6,7 @@
 
 #include "core/files/band_code_files.h"
 #include "core/rules/taxon_lists.h"
+#include "tests/support/banders_world.h"
 #include "tests/support/scripted_ui.h"
 
 namespace quillo {
@@ -273,6 +274,80 @@ TEST(BandSearch, TheBandersBirdAloneInNorthAmericaAndFirstInTheWorld) {
   EXPECT_EQ(picker.shown[0], (std::vector<std::string>{"American Goldfinch", "American Goshawk"}));
   EXPECT_EQ(view.Top()->record.english_name, "American Goldfinch");
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+// "/" and a code in World mode, when the program folder holds the banders'
+// codes: each of their codes finds their bird alone, a code the name rule
+// would have made for their birds finds nothing, and a world bird whose
+// name makes one of their codes is not offered beside their bird.
+TEST(BandSearch, InTheWorldSetTheBandersCodesFindTheirBirdsAlone) {
+  AppState state;
+  state.WorldList = test::BandersWorld();
+  const BandCodeLines world = MakeWorldBandCodeLines(state.WorldList, test::BandersOfTheWorld());
+  state.WorldCodeList = ParseWorldBandCodes(world.codes);
+  state.WorldSelList = ParseWorldSelCodes(world.shared);
+  state.WorldSelIndex = BuildWorldSelIndex(state.WorldSelList);
+  state.WorldCodesLoaded = state.WorldSelLoaded = true;
+  SetWorldMode(state);
+  test::ScriptedUi ui;
+  SpeciesListView view{state, 4};
+  view.MasterLoaded();
+  view.FillMasterGrid();
+  ScriptedNames names;
+  ScriptedPicker picker;  // Enter: the first name offered
+  SpeciesSearch search{state, ui, view, names, picker};
+
+  struct Case {
+    const char* typed;
+    const char* found;  // empty: the message instead
+    const char* message;
+    std::vector<std::string> offered;  // the Species Selection's names; empty: none shown
+  };
+  const Case cases[] = {
+      {"CYNG", "Canyon Goose", "", {}},
+      {"cakg", "Cackle Goose", "", {}},
+      {"CAGO", "", "No such band code - cago - in file", {}},
+      {"GROL", "Greater Owlet", "", {}},
+      {"NOCR", "Northern Crake", "", {}},
+      {"MOWL", "Mossy Owlet", "", {}},
+      {"AULA", "A'ula", "", {}},
+      {"GBHE", "Great Blue Heron", "", {"Great Blue Heron", "Green-backed Heron"}},
+  };
+  for (const Case& c : cases) {
+    ui.shown.clear();
+    picker.shown.clear();
+    view.ShowAtTop(state.ListHead);
+    names.answers = {c.typed};
+    search.Band();
+    if (*c.found) {
+      EXPECT_EQ(view.Top()->record.english_name, c.found) << c.typed;
+      EXPECT_TRUE(ui.shown.empty()) << c.typed << ": " << ui.LastText();
+    } else {
+      EXPECT_EQ(ui.LastText(), c.message) << c.typed;
+    }
+    EXPECT_EQ(picker.shown.empty() ? std::vector<std::string>{} : picker.shown[0], c.offered)
+        << c.typed;
+  }
+
+  // "\" shows the banders' code of their bird, and no code of theirs for another.
+  struct Shown {
+    const char* selected;
+    const char* message;
+  };
+  const Shown shown[] = {
+      {"Canyon Goose", "cyng   canyon goose"},
+      {"Greater Owlet", "grol   greater owlet"},
+      {"Grey Oliveback", "No band code record for this species"},
+      {"Northern Crow", "No band code record for this species"},
+  };
+  for (const Shown& c : shown) {
+    SpeciesNode* node = state.ListHead;
+    while (node && node->record.english_name != c.selected) node = node->next;
+    ASSERT_NE(node, nullptr) << c.selected;
+    view.ShowAtTop(node);
+    search.ShowBandCodeOfSelected();
+    EXPECT_EQ(ui.LastText(), c.message) << c.selected;
+  }
 }
 
 }  // namespace

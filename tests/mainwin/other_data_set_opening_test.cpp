@@ -150,7 +150,7 @@ class OtherDataSetOpening : public test::SampleHomeOpening {
   void ImportKilledAt(int block, const fs::path& source = {}) {
     test::ScriptedUi dialogs;
     dialogs.FormsReady = true;
-    dialogs.answers = {true, false};  // add them; do not confirm each
+    dialogs.actions = {0};  // Import all, without confirming each
     std::vector<SightingRecType> records;
     {
       SightingFile file(dialogs,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,6 +217,45 @@ TEST_F(RecordThroughWindows, DoubleClickDateSitesCommentAndOkWriteTheSighting) {
   ASSERT_TRUE(ReadWholeFile(state.DataDir / file_names::kRunningJournal, journal, nullptr));
   EXPECT_NE(journal.find("Singing from the hedge"), std::string::npos) << journal;
   EXPECT_NE(journal.find(node->record.english_name), std::string::npos) << journal;
+}
+
+// A comment pasted with a tab, a line break, control characters and letters
+// the files cannot hold: the comment window shows one line of what can be
+// stored, the confirmation shows the same, and the sighting file holds
+// exactly that.
+TEST_F(RecordThroughWindows, APastedCommentIsStoredAsTheWindowsShowIt) {
+  int row = 0;
+  ASSERT_NE(FirstSpecies(row), nullptr);
+  const int site = LinkedSite();
+  ASSERT_NE(site, 0);
+  QString shown, confirmed;
+  std::vector<std::string> seen;
+  RecordThroughTheWindows(
+      row, site, seen,
+      [&shown](TCommentForm* comment) {
+        comment->CommentEdit->clear();
+        QApplication::clipboard()->setText(
+            QString::fromUtf8("\u0141\u00f3d\u017a\t\u014csaka\n\u0106ilipi "
+                              "\u0151\x01\x07\x1B[31m\x7F\r\nend"));
+        QTest::keyClick(comment->CommentEdit, Qt::Key_V, Qt::ControlModifier);
+        shown = comment->CommentEdit->text();
+        Shot(comment, "e2e_comment_pasted");
+      },
+      [&confirmed](TRecConfirm* confirm) { confirmed = confirm->CommentLabel->text(); });
+  ASSERT_EQ(seen, (std::vector<std::string>{"date", "places", "comment", "confirm"}));
+  const QString kept = QString::fromUtf8("L\u00f3dz Osaka Cilipi \u00f6[31m end");
+  EXPECT_EQ(shown, kept);
+  EXPECT_EQ(confirmed, kept);
+  ASSERT_EQ(state.Journal.size(), 1u);
+  SightingFile file(ui, (state.DataDir / file_names::kSightings).string());
+  ASSERT_TRUE(file.OpenSF());
+  uint8_t bytes[kSightingRecSize];
+  engine::GetRec(file.SightFile(), state.Journal[0].record_number, bytes);
+  ASSERT_TRUE(engine::IsamOK);
+  EXPECT_EQ(UnpackSighting(bytes).comment,
+            "L\xF3"
+            "dz Osaka Cilipi \xF6[31m end");
+  ASSERT_TRUE(file.CloseSF());
 }
 
 // A disk that is full when the confirmation's OK writes the sighting: one

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 #include "reports/page_census.h"
 #include "reports/page_frame.h"
@@ -23,6 +26,7 @@
 #include "reports/windows/legend_form.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
+#include "reports/windows/stored_listing_forms.h"
 #include "reports/windows/stored_reports_form.h"
 #include "tests/reports/document_readers.h"
 #include "tests/support/qt_app.h"
@@ -139,6 +143,47 @@ TEST_F(ReportWindows, LegendWindowTrimsAndDittos) {
   EXPECT_EQ(form.LegendEdit->text(), "old legend");
   QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
   EXPECT_EQ(form.Result(), "");
+}
+
+// A legend or a listing's name pasted with a line break, a tab, control
+// characters and letters the files cannot hold: OK hands back what the
+// field shows, in the letters the files hold, on one line.
+TEST_F(ReportWindows, TheLegendAndAListingsNameKeepWhatTheFieldShows) {
+  InstallTextGate();
+  struct Case {
+    const char* pasted;  // UTF-8
+    const char* shown;   // UTF-8
+    std::string kept;    // Windows-1252
+  } cases[] = {
+      {"Pelagic\nBoat\t\x1B[31m\x7F", "Pelagic Boat [31m", "Pelagic Boat [31m"},
+      {"\u0141\u00f3d\u017a \u014csaka \u0106ilipi \u0151", "L\u00f3dz Osaka Cilipi \u00f6",
+       "L\xF3"
+       "dz Osaka Cilipi \xF6"},
+      {"Duck \U0001F986 \u2014 \u65e5", "Duck  \u2014 ", "Duck  \x97 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    TLegendForm legend("old legend");
+    legend.show();
+    legend.LegendEdit->clear();
+    legend.LegendEdit->paste();
+    EXPECT_EQ(legend.LegendEdit->text(), QString::fromUtf8(c.shown));
+    if (std::string(c.pasted).find("\xC5\x81") != std::string::npos) {
+      EXPECT_NE(TextGateNotice(legend.LegendEdit), "");
+      Render(legend, "legend_gate_notice");
+    }
+    QTest::mouseClick(legend.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(legend.Result(), LegendResult(c.kept, false));
+
+    TReportNameForm name(1, nullptr, &ui);
+    name.show();
+    name.NameEdit->paste();
+    EXPECT_EQ(name.NameEdit->text(), QString::fromUtf8(c.shown));
+    QTest::mouseClick(name.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(name.result(), QDialog::Accepted);
+    EXPECT_EQ(name.Name(), c.kept);
+  }
 }
 
 TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {

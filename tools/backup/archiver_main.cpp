@@ -3,12 +3,14 @@
 
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
+#include "platform/text_gate.h"
 #include "tools/backup/backup_tool_support.h"
 #include "tools/backup/zipper_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Quillo Backup Archiver");
+  quillo::InstallTextGate();
   quillo::QtUiServices ui;
   ui.FormsReady = true;
   quillo::SingleCopy copy("archiver");

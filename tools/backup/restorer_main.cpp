@@ -15,6 +15,7 @@
 #include "core/text/path_text.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
+#include "platform/text_gate.h"
 #include "tools/backup/backup_tool_support.h"
 #include "tools/backup/restorer_script.h"
 #include "tools/backup/unzipper_window.h"
@@ -22,6 +23,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Quillo Restorer");
+  quillo::InstallTextGate();
   quillo::RestorerScript script;
   const char* script_file = std::getenv(quillo::kRestorerScriptVariable);
   const bool scripted = script_file && *script_file;

@@ -24,6 +24,7 @@
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "mainwin/start_up.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 #include "tools/lifton/lifton_session.h"
 #include "tools/lifton/windows/convert6_form.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
   app.setApplicationName("Quillo Version 6 Converter");
   InstallFontSubstitutes();
   KeepDialogsFixedSize();
+  InstallTextGate();
   lifton::LiftonScript script;
   const char* script_file = std::getenv(lifton::kScriptVariable);
   if (script_file && *script_file) {

@@ -1,0 +1,71 @@
+#pragma once
+// The banders' four-letter codes, kept in the program folder as "BANDERS.QLO"
+// so that every band-code builder, the program's own included, gives each
+// bird the banders list its code. Written by the program-folder builder from
+// the banding-code list it was given; absent when it was given none.
+//
+// "BANDERS.QLO": text, lines ending in CR LF, names in Windows-1252.
+//   a line starting with "*"  a remark (the builder writes one first line)
+//   an empty line             skipped
+//   any other line            code TAB scientific name TAB English name
+//     code             four lower-case letters a-z
+//     scientific name  "Genus epithet", not empty
+//     English name     the banders' name of the bird, not empty
+// Any other line makes the whole file unreadable: a code left out would
+// silently go to another bird.
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/rules/taxon_list.h"
+
+namespace quillo {
+
+// One species of the banders' list: its four-letter code (lower case), its
+// English name (Windows-1252) and its scientific name ("Genus epithet").
+struct BandersCode {
+  std::string code;
+  std::string english;
+  std::string scientific;
+  bool operator==(const BandersCode&) const = default;
+};
+
+// The codes of the file's lines; false with `error` naming the line at fault.
+bool ParseBandersCodes(const std::vector<std::string>& lines, std::vector<BandersCode>& codes,
+                       std::string* error);
+std::vector<std::string> BandersCodeLines(const std::vector<BandersCode>& codes);
+
+// "BANDERS.QLO" of `folder` (any case). A missing file is no error and gives
+// no codes; a file that cannot be read or holds a bad line gives false with
+// `error` naming it.
+bool LoadBandersCodes(const std::filesystem::path& folder, std::vector<BandersCode>& codes,
+                      std::string* error);
+bool SaveBandersCodes(const std::filesystem::path& folder, const std::vector<BandersCode>& codes,
+                      std::string* error);
+
+// Which species of a master list the banders' codes go to. A bird of the
+// list is found by its scientific name, else by its English name (a bird
+// whose genus changed since the list was made), but an English name never
+// takes a code that the list gives a species of the master under its own
+// scientific name. Each code goes to one species at most.
+class BandersAssignment {
+ public:
+  // `north_american_only`: only species with the North American flag are
+  // looked for.
+  BandersAssignment(const SpeciesList& world, const std::vector<BandersCode>& codes,
+                    bool north_american_only);
+  // The banders' code of `node`; empty when the list does not hold it.
+  std::string CodeOf(const SpeciesNode* node) const;
+  // True when the list gives `code` (lower case) to a bird, whether or not
+  // the master holds it: a code made from a name must then not be used.
+  bool IsBandersCode(const std::string& code) const { return codes_.contains(code); }
+  bool empty() const { return codes_.empty(); }
+
+ private:
+  std::set<std::string> codes_;
+  std::map<const SpeciesNode*, std::string> code_of_node_;
+};
+
+}  // namespace quillo

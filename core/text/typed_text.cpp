@@ -1,0 +1,242 @@
+#include "core/text/typed_text.h"
+
+#include <QChar>
+#include <map>
+
+#include "core/text/cp1252.h"
+
+namespace quillo {
+namespace {
+
+constexpr int kTabStop = 8;
+constexpr char32_t kSoftHyphen = 0x00AD;
+constexpr char32_t kDottedCircle = 0x25CC;
+constexpr char32_t kDoubleAcute = 0x030B;
+constexpr char32_t kDiaeresis = 0x0308;
+
+// Letters and signs whose nearest Windows-1252 text no decomposition gives:
+// letters with a stroke or bar, and the dashes, quotes and slashes the code
+// page has in another form.
+const std::map<char32_t, const char16_t*>& NearestTable() {
+  static const std::map<char32_t, const char16_t*> table = {
+      {0x0141, u"L"},      {0x0142, u"l"},      {0x0110, u"D"},      {0x0111, u"d"},
+      {0x0126, u"H"},      {0x0127, u"h"},      {0x0166, u"T"},      {0x0167, u"t"},
+      {0x0131, u"i"},      {0x0237, u"j"},      {0x014A, u"N"},      {0x014B, u"n"},
+      {0x01B5, u"Z"},      {0x01B6, u"z"},      {0x01E4, u"G"},      {0x01E5, u"g"},
+      {0x0197, u"I"},      {0x0268, u"i"},      {0x1E9E, u"SS"},     {0x03BC, u"\u00B5"},
+      {0x2010, u"-"},      {0x2011, u"-"},      {0x2012, u"\u2013"}, {0x2015, u"\u2014"},
+      {0x2212, u"-"},      {0x2043, u"-"},      {0x2032, u"'"},      {0x2033, u"\""},
+      {0x201B, u"'"},      {0x201F, u"\""},     {0x02BC, u"'"},      {0x02B9, u"'"},
+      {0x02BA, u"\""},     {0x02BB, u"\u2018"}, {0x2044, u"/"},      {0x2215, u"/"},
+      {0x2219, u"\u00B7"}, {0x2027, u"\u00B7"},
+  };
+  return table;
+}
+
+QString OneCharacter(char32_t character) {
+  return QString::fromUcs4(&character, 1);
+}
+
+bool IsLineBreak(char32_t character) {
+  return character == '\n' || character == '\r' || character == 0x0085 || character == 0x2028 ||
+         character == 0x2029;
+}
+
+// Control and format characters: nothing a field shows. Variation selectors
+// only choose how the letter before them is drawn.
+bool IsControl(char32_t character) {
+  if (character == kSoftHyphen) return false;
+  if ((character >= 0xFE00 && character <= 0xFE0F) ||
+      (character >= 0xE0100 && character <= 0xE01EF))
+    return true;
+  switch (QChar::category(character)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A blank of another width than the code page's two (plain and fixed).
+bool IsOtherBlank(char32_t character) {
+  return QChar::category(character) == QChar::Separator_Space && character != ' ' &&
+         character != 0x00A0;
+}
+
+bool Storable(char32_t character) {
+  return Cp1252Byte(character) >= 0 && !IsControl(character);
+}
+
+void AddOnce(QStringList& list, const QString& item) {
+  if (!list.contains(item)) list << item;
+}
+
+// "a", "a and b", "a, b and c" (or "or").
+QString Joined(const QStringList& parts, const QString& last_word) {
+  QString text;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " " + last_word + " " : QStringLiteral(", ");
+    text += parts[i];
+  }
+  return text;
+}
+
+TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int column) {
+  TypedText taken;
+  QString& out = taken.text;
+  auto put = [&](const QString& text) {
+    out += text;
+    column += static_cast<int>(text.size());
+  };
+  const QList<uint> points = typed.normalized(QString::NormalizationForm_C).toUcs4();
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    const char32_t character = points[i];
+    if (IsLineBreak(character)) {
+      if (character == '\r' && i + 1 < points.size() && points[i + 1] == '\n') ++i;
+      if (lines) {
+        out += QLatin1Char('\n');
+        column = 0;
+      } else {
+        put(QStringLiteral(" "));
+      }
+    } else if (character == '\t') {
+      put(lines ? QString(kTabStop - column % kTabStop, QLatin1Char(' ')) : QStringLiteral(" "));
+    } else if (IsControl(character)) {
+      continue;
+    } else if (IsOtherBlank(character)) {
+      put(QStringLiteral(" "));
+    } else if (rule == LetterRule::kKept || Storable(character)) {
+      put(OneCharacter(character));
+    } else {
+      const QString letter = NamedCharacter(character, false);
+      const QString nearest = rule == LetterRule::kNearest ? NearestCp1252(character) : QString();
+      if (nearest.isEmpty()) {
+        AddOnce(taken.refused, letter);
+        continue;
+      }
+      put(nearest);
+      bool told = false;
+      for (const auto& pair : taken.replaced) told = told || pair.first == letter;
+      if (!told) taken.replaced.emplace_back(letter, nearest);
+    }
+  }
+  return taken;
+}
+
+QString Quoted(const QString& text) {
+  return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+}  // namespace
+
+TypedText OneLineTypedText(const QString& typed, LetterRule rule) {
+  return TakeTyped(typed, rule, false, 0);
+}
+
+TypedText LinesTypedText(const QString& typed, LetterRule rule, int column) {
+  return TakeTyped(typed, rule, true, column);
+}
+
+QString NearestCp1252(char32_t character) {
+  const auto& table = NearestTable();
+  if (auto found = table.find(character); found != table.end())
+    return QString::fromUtf16(found->second);
+  const QString one = OneCharacter(character);
+  const QString parts = one.normalized(QString::NormalizationForm_KD);
+  if (parts == one) return {};
+  QString nearest;
+  for (const uint part : parts.toUcs4()) {
+    if (QChar::isMark(part)) {
+      // The accent goes when the code page has no letter that carries it.
+      if (nearest.isEmpty()) continue;
+      const char32_t mark = part == kDoubleAcute ? kDiaeresis : part;
+      const QString joined =
+          (nearest.right(1) + OneCharacter(mark)).normalized(QString::NormalizationForm_C);
+      if (joined.size() == 1 && Storable(joined[0].unicode())) nearest.back() = joined[0];
+    } else if (Storable(part)) {
+      nearest += OneCharacter(part);
+    } else if (auto found = table.find(part); found != table.end()) {
+      nearest += QString::fromUtf16(found->second);
+    } else {
+      return {};
+    }
+  }
+  // A spacing accent decomposes into a blank and its mark: no letter near.
+  if (nearest.trimmed().isEmpty()) return {};
+  return nearest;
+}
+
+QString TypedTextNotice(const TypedText& taken, TextUse use, bool tell_replaced) {
+  QStringList sentences;
+  auto quoted = [](const QStringList& letters) {
+    QStringList all;
+    for (const QString& letter : letters) all << Quoted(letter);
+    return all;
+  };
+  if (tell_replaced && !taken.replaced.empty()) {
+    QStringList letters, nearest;
+    for (const auto& [letter, put_in] : taken.replaced) {
+      letters << letter;
+      nearest << put_in;
+    }
+    const bool one = letters.size() == 1;
+    const QString as = (one ? "it was put in as " : "they were put in as ") +
+                       Joined(quoted(nearest), QStringLiteral("and")) + ".";
+    sentences << (use == TextUse::kSearched
+                      ? "The lists hold no " + Joined(quoted(letters), "or") + ": " + as
+                      : Joined(quoted(letters), "and") +
+                            " cannot be stored in the data set's files: " + as);
+  }
+  if (!taken.refused.isEmpty()) {
+    const bool one = taken.refused.size() == 1;
+    sentences << (use == TextUse::kSearched
+                      ? "The lists hold no " + Joined(quoted(taken.refused), "or") +
+                            (one ? ": it was not taken." : ": they were not taken.")
+                      : Joined(quoted(taken.refused), "and") +
+                            " cannot be stored in the data set's files and " +
+                            (one ? "was not taken." : "were not taken."));
+  }
+  return sentences.join(QLatin1Char('\n'));
+}
+
+QString NamedCharacter(char32_t character, bool quoted) {
+  if (character == ' ') return QStringLiteral("a blank");
+  if (character == 0x00A0) return QStringLiteral("a fixed blank");
+  if (character == '\t') return QStringLiteral("a tab");
+  if (IsLineBreak(character)) return QStringLiteral("a line break");
+  if (IsControl(character)) return QStringLiteral("a control character");
+  if (IsOtherBlank(character)) return QStringLiteral("a blank");
+  // An accent alone is drawn on a dotted circle, as a keyboard shows it.
+  const QString shown = QChar::isMark(character)
+                            ? OneCharacter(kDottedCircle) + OneCharacter(character)
+                            : OneCharacter(character);
+  return quoted ? Quoted(shown) : shown;
+}
+
+QStringList CharacterNames(const std::vector<char32_t>& characters) {
+  QStringList names;
+  for (const char32_t character : characters) AddOnce(names, NamedCharacter(character));
+  return names;
+}
+
+QString NamedCharacters(const std::vector<char32_t>& characters) {
+  return Joined(CharacterNames(characters), QStringLiteral("and"));
+}
+
+std::string OneLineCp1252(const std::string& text) {
+  return ToCp1252(OneLineTypedText(FromCp1252(text), LetterRule::kKept).text);
+}
+
+std::string LineBreaksAsBlanks(const std::string& line) {
+  std::string one;
+  one.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
+    one.push_back(line[i] == '\r' || line[i] == '\n' ? ' ' : line[i]);
+  }
+  return one;
+}
+
+}  // namespace quillo

@@ -1,0 +1,49 @@
+#pragma once
+// The gate every text field of the four programs goes through, so that what
+// a field shows when OK is pressed is what is stored: whatever is typed,
+// pasted or dropped into a field (a QLineEdit, QPlainTextEdit or QTextEdit)
+// is taken by the rules of core/text/typed_text.h as it arrives, and a
+// letter the data set's files cannot hold is put in as its nearest letter or
+// not taken, with a notice under the field that names it.
+//
+// The gate puts itself on each field of the programs' own windows as the
+// field is first shown (polished), so a field added later has it without a
+// word; Qt's own file, font, colour and printer dialogs and the boxes of
+// spin boxes are left as they are. A field's rule is its own choice, made
+// where the field is made; one that makes none takes the nearest letter, as
+// text that is stored.
+#include <QString>
+
+#include "core/text/typed_text.h"
+
+class QWidget;
+
+namespace quillo {
+
+struct TextGateRule {
+  LetterRule letters = LetterRule::kNearest;
+  TextUse use = TextUse::kStored;
+};
+
+// Gives `field` its rule (before or after it is first shown).
+void SetTextGateRule(QWidget* field, LetterRule letters, TextUse use = TextUse::kStored);
+TextGateRule TextGateRuleOf(const QWidget* field);
+
+// Puts the gate on every text field from now on. Idempotent; it runs by
+// itself for every application made in a program that holds the gate, and
+// each program's main calls it after making its application.
+void InstallTextGate();
+
+// Whether the gate watches `field`'s edits: a text field of the programs'
+// own windows, once it has been shown.
+bool HasTextGate(const QWidget* field);
+// Whether `field` is one the gate puts itself on (see above).
+bool IsGatedField(const QWidget* field);
+
+// The notice under `field`: shown at once, in the field's window, where
+// typing on does not hide it; it goes after a while or when the window
+// closes. `TextGateNotice` is what it says now, empty when it shows nothing.
+void ShowTextGateNotice(QWidget* field, const QString& text);
+QString TextGateNotice(const QWidget* field);
+
+}  // namespace quillo

@@ -1,0 +1,168 @@
+#include "core/text/typed_text.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/cp1252.h"
+
+namespace quillo {
+namespace {
+
+using Pairs = std::vector<std::pair<QString, QString>>;
+
+QString U(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+TEST(TypedText, AFieldOfOneLineTakesBreaksTabsAndLetters) {
+  struct Case {
+    const char* typed;  // UTF-8
+    LetterRule rule;
+    const char* taken;
+    Pairs replaced;
+    QStringList refused;
+  } cases[] = {
+      // A pasted line break or tab is one blank; CR LF is one break.
+      {"Pelagic\nBoat", LetterRule::kNearest, "Pelagic Boat", {}, {}},
+      {"Pelagic\r\nBoat\r\n", LetterRule::kNearest, "Pelagic Boat ", {}, {}},
+      {"a\tb\u2028c\u2029d", LetterRule::kNearest, "a b c d", {}, {}},
+      // No control character, and no invisible format character.
+      {"X\x01\x07\x1B[31m\x7F\rY\u0081", LetterRule::kNearest, "X[31m Y", {}, {}},
+      {"a\u200bb\ufeff", LetterRule::kKept, "ab", {}, {}},
+      // Blanks of other widths are plain blanks; the fixed blank is kept.
+      {"a\u2009b\u3000c\u00a0d", LetterRule::kRefused, "a b c\u00a0d", {}, {}},
+      // The nearest letter the code page has, each letter told once.
+      {"\u0141\u00f3d\u017a \u014csaka \u0106ilipi \u0151 \u0141",
+       LetterRule::kNearest,
+       "L\u00f3dz Osaka Cilipi \u00f6 L",
+       {{U("\u0141"), "L"},
+        {U("\u017a"), "z"},
+        {U("\u014c"), "O"},
+        {U("\u0106"), "C"},
+        {U("\u0151"), U("\u00f6")}},
+       {}},
+      {"\u0141\u00f3d\u017a \u014csaka",
+       LetterRule::kRefused,
+       "\u00f3d saka",
+       {},
+       {U("\u0141"), U("\u017a"), U("\u014c")}},
+      {"\u0141\u00f3d\u017a", LetterRule::kKept, "\u0141\u00f3d\u017a", {}, {}},
+      // A letter with nothing near is not taken, named whole (not half a
+      // surrogate pair).
+      {"Saw \U0001F986 here", LetterRule::kNearest, "Saw  here", {}, {U("\U0001F986")}},
+      {"\u6771\u4eac", LetterRule::kNearest, "", {}, {U("\u6771"), U("\u4eac")}},
+      // A letter sent as its parts is the one letter Windows-1252 holds.
+      {"Cafe\u0301", LetterRule::kRefused, "Caf\u00e9", {}, {}},
+      // Every Windows-1252 character is kept as it is.
+      {"\u20ac \u201cx\u201d \u2014 \u0152 \u00ad",
+       LetterRule::kRefused,
+       "\u20ac \u201cx\u201d \u2014 \u0152 \u00ad",
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedText taken = OneLineTypedText(U(c.typed), c.rule);
+    EXPECT_EQ(taken.text, U(c.taken));
+    EXPECT_EQ(taken.replaced, c.replaced);
+    EXPECT_EQ(taken.refused, c.refused);
+  }
+}
+
+TEST(TypedText, AFieldOfLinesKeepsItsBreaksAndTurnsTabsIntoBlanks) {
+  struct Case {
+    const char* typed;
+    int column;
+    const char* taken;
+  } cases[] = {
+      {"a\tb", 0, "a       b"},
+      {"\tx", 3, "     x"},
+      {"12345678\tx", 0, "12345678        x"},
+      {"one\r\ntwo\rthree\n\tfour", 0, "one\ntwo\nthree\n        four"},
+      {"x\u2028y\u2029z", 0, "x\ny\nz"},
+      {"bell\x07 esc\x1B", 0, "bell esc"},
+      {"\u0141\u00f3d\u017a", 0, "L\u00f3dz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(LinesTypedText(U(c.typed), LetterRule::kNearest, c.column).text, U(c.taken));
+  }
+}
+
+TEST(TypedText, NearestLettersOfTheCodePage) {
+  struct Case {
+    const char* letter;
+    const char* nearest;  // empty: none
+  } cases[] = {
+      {"\u0141", "L"},       {"\u0142", "l"},      {"\u0151", "\u00f6"},  {"\u0170", "\u00dc"},
+      {"\u014c", "O"},       {"\u0106", "C"},      {"\u015f", "s"},       {"\u010d", "c"},
+      {"\u00e7", "\u00e7"},  {"\u01d8", "\u00fc"}, {"\u1ec6", "\u00ca"},  {"\u0111", "d"},
+      {"\u0131", "i"},       {"\u1e9e", "SS"},     {"\ufb01", "fi"},      {"\u0133", "ij"},
+      {"\u01c5", "D\u017e"}, {"\u2153", "1/3"},    {"\u2103", "\u00b0C"}, {"\uff21", "A"},
+      {"\u2212", "-"},       {"\u2010", "-"},      {"\u2012", "\u2013"},  {"\u02bb", "\u2018"},
+      {"\u03bc", "\u00b5"},  {"\U0001F986", ""},   {"\u6771", ""},        {"\u03b1", ""},
+      {"\u03ac", ""},        {"\u0439", ""},       {"\u02d8", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    const QList<uint> points = U(c.letter).toUcs4();
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(NearestCp1252(points[0]), U(c.nearest));
+  }
+}
+
+TEST(TypedText, NoticesNameEachLetterAndWhatBecameOfIt) {
+  TypedText one;
+  one.replaced = {{U("\u0141"), "L"}};
+  EXPECT_EQ(TypedTextNotice(one, TextUse::kStored),
+            U("\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\"."));
+  EXPECT_EQ(TypedTextNotice(one, TextUse::kStored, false), "");
+
+  TypedText three;
+  three.replaced = {{U("\u0141"), "L"}, {U("\u014c"), "O"}, {U("\u0151"), U("\u00f6")}};
+  EXPECT_EQ(TypedTextNotice(three, TextUse::kStored),
+            U("\"\u0141\", \"\u014c\" and \"\u0151\" cannot be stored in the data set's "
+              "files: they were put in as \"L\", \"O\" and \"\u00f6\"."));
+
+  TypedText refused;
+  refused.refused = {U("\U0001F600")};
+  EXPECT_EQ(TypedTextNotice(refused, TextUse::kStored),
+            U("\"\U0001F600\" cannot be stored in the data set's files and was not taken."));
+  refused.refused << U("\u6771");
+  // A search stores nothing: its notice says so.
+  EXPECT_EQ(TypedTextNotice(refused, TextUse::kSearched),
+            U("The lists hold no \"\U0001F600\" or \"\u6771\": they were not "
+              "taken."));
+
+  TypedText both = one;
+  both.refused = {U("\u6771")};
+  EXPECT_EQ(TypedTextNotice(both, TextUse::kStored),
+            U("\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\".\n"
+              "\"\u6771\" cannot be stored in the data set's files and was not taken."));
+  EXPECT_EQ(TypedTextNotice(TypedText{}, TextUse::kStored), "");
+}
+
+TEST(TypedText, CharactersAreNamedSoThatTheyCanBeSeen) {
+  EXPECT_EQ(NamedCharacters({' ', '\t', '\n', '\r', 'x', 0x141, 0x1B, 0x301, ' ', 0x1F600}),
+            U("a blank, a tab, a line break, \"x\", \"\u0141\", a control character, "
+              "\"\u25cc\u0301\" and \"\U0001F600\""));
+  EXPECT_EQ(NamedCharacter('[', false), "[");
+  EXPECT_EQ(NamedCharacter(0xA0), "a fixed blank");
+}
+
+TEST(TypedText, LinesOfLineFilesStayOneLine) {
+  EXPECT_EQ(OneLineCp1252("Pelagic\r\nBoat\x01\tX\x81\xE9"), "Pelagic Boat X\xE9");
+  EXPECT_EQ(LineBreaksAsBlanks("a\r\nb\nc\rd\te\x01"), "a b c d\te\x01");
+}
+
+TEST(Cp1252, ByteOfEachCharacter) {
+  EXPECT_EQ(Cp1252Byte(0x20AC), 0x80);
+  EXPECT_EQ(Cp1252Byte(0x2019), 0x92);
+  EXPECT_EQ(Cp1252Byte(0x81), 0x81);
+  EXPECT_EQ(Cp1252Byte(0x80), -1);
+  EXPECT_EQ(Cp1252Byte(0xE9), 0xE9);
+  EXPECT_EQ(Cp1252Byte(0x141), -1);
+  EXPECT_EQ(Cp1252Byte(0x1F600), -1);
+}
+
+}  // namespace
+}  // namespace quillo
