@@ -43,23 +43,24 @@ bool PrepareDataSetSwitch(AppState& state, UiServices& ui, const SessionHooks& h
   }
   // The listing's record numbers belong to the file being left.
   CloseListingWindow(hooks);
+  // No goes on with the switch; Yes stays and says so; Esc (Cancel) leaves
+  // everything as it was, the switch included.
+  auto go_on = [&](const std::string& question) {
+    const YesNoCancel answer = ui.ConfirmOrCancel(question);
+    if (answer == YesNoCancel::kYes) ui.ShowMess("STAYING in " + state.DataSetName);
+    return answer == YesNoCancel::kNo;
+  };
   if (!JournalIsEmpty(hooks)) {
-    if (ui.Confirm(
-            "There is a Journal for this data set.\n\rWould you like to stay here so you can "
-            "print it first?")) {
-      ui.ShowMess("STAYING in " + state.DataSetName);
+    if (!go_on("There is a Journal for this data set.\n\rWould you like to stay here so you can "
+               "print it first?"))
       return false;
-    }
     if (hooks.WriteRunningJournal) hooks.WriteRunningJournal();
     if (hooks.FreeJournal) hooks.FreeJournal();
   }
   if (!HasNoFreshData(hooks) &&
-      ui.Confirm(
-          "You may have fresh data in the current data set.\n\rWould you like to stay here so "
-          "you can back it up first?")) {
-    ui.ShowMess("STAYING in " + state.DataSetName);
+      !go_on("You may have fresh data in the current data set.\n\rWould you like to stay here "
+             "so you can back it up first?"))
     return false;
-  }
   if (hooks.ClearFixButtons) hooks.ClearFixButtons();
   if (hooks.SetNoFreshData) hooks.SetNoFreshData(true);
   return true;

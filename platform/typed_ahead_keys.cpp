@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/window_helpers.h"
+#include "platform/window_system_focus.h"
 
 // Qt's own entry for a key the window system hands to a window (its test
 // library types through it too): the key goes through the shortcuts, the
@@ -33,6 +34,7 @@ namespace quillo {
 namespace {
 
 constexpr char kHoldsKeys[] = "quilloHoldsKeysWhileUp";
+constexpr char kWatched[] = "quilloHidingWatched";
 
 // How long kept keys wait for the window system to give the keys to the
 // window in front before they are handed to it all the same.
@@ -40,6 +42,14 @@ constexpr int kFocusWaitMs = 300;
 
 // How soon kept keys are tried again while the program still works.
 constexpr int kRetryMs = 10;
+
+// How long a message or question waits, after it comes up and after each key
+// typed meanwhile, before it takes a key: a typist's run of keys goes on for
+// a moment after it is up, and those keys were meant for what it broke off.
+constexpr qint64 kQuietMs = kQuestionQuietMs;
+
+// A button worked by its letter clicks this long after at the latest.
+constexpr qint64 kClickMs = 1000;
 
 // A window the window system makes active within this long of the program
 // putting another in front is handing the keys back where they were (a
@@ -63,13 +73,6 @@ bool HoldsKeys(const QWidget* window) {
   return window && window->property(kHoldsKeys).toBool();
 }
 
-bool ButtonGoingDown(const QWidget* window) {
-  const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
-  return std::any_of(buttons.begin(), buttons.end(), [window](const QAbstractButton* button) {
-    return button->isDown() && button->window() == window;
-  });
-}
-
 QWidget* WidgetOf(const QWindow* window) {
   const QWidgetList windows = QApplication::topLevelWidgets();
   const auto it = std::find_if(windows.begin(), windows.end(), [window](const QWidget* widget) {
@@ -84,13 +87,12 @@ constexpr Qt::Key kEditingKeys[] = {
     Qt::Key_Down,      Qt::Key_Left,     Qt::Key_Right, Qt::Key_Home,   Qt::Key_End,
     Qt::Key_PageUp,    Qt::Key_PageDown, Qt::Key_Tab,   Qt::Key_Delete};
 
-// The keys a window that opens in front of the one that had the keys may be
-// sent before the window system gives it the keys: what a field takes as
-// typed (letters, digits, the characters typed without Shift, Space) and
-// the editing keys. The window beneath has shortcuts of its own on Alt,
-// Ctrl and the function keys, so those are left to the window system.
-// (Characters typed with Shift other than capitals can't be told apart here
-// from the key beneath them.)
+// The keys a modal window that opens in front of the one that had the keys
+// may be sent before the window system gives it the keys: what a field takes
+// as typed (letters, digits, the characters typed without Shift, Space), the
+// editing keys, and Alt with a letter or digit. Ctrl and the function keys
+// are left to the window system. (Characters typed with Shift other than
+// capitals can't be told apart here from the key beneath them.)
 QList<QKeySequence> CaughtKeys() {
   QList<QKeySequence> keys;
   for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
@@ -104,6 +106,10 @@ QList<QKeySequence> CaughtKeys() {
     keys << QKeySequence(Qt::KeypadModifier | Qt::Key(key));
   for (Qt::Key key : kEditingKeys) keys << QKeySequence(key);
   keys << QKeySequence(Qt::SHIFT | Qt::Key_Backtab);
+  // A button's or a field's letter: the window beneath is blocked, so its
+  // own letters can't work meanwhile.
+  for (int key = Qt::Key_0; key <= Qt::Key_9; ++key) keys << QKeySequence(Qt::ALT | Qt::Key(key));
+  for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) keys << QKeySequence(Qt::ALT | Qt::Key(key));
   return keys;
 }
 
@@ -158,6 +164,8 @@ class KeyKeeper : public QObject {
 
   void DropPending() {
     keys_.clear();
+    // The next modal window to show, at once, is the message or question.
+    question_pending_.start();
     if (draining_) return;
     draining_ = true;
     // The window system hands over what it holds (the input typed while
@@ -186,6 +194,13 @@ class KeyKeeper : public QObject {
         // A key handed on here worked a shortcut: the keys that come
         // from now on are the window system's.
         injecting_.reset();
+        // A button worked by its letter goes down and clicks a moment
+        // later: what it opens takes the keys typed meanwhile.
+        if (auto* button = qobject_cast<QAbstractButton*>(watched);
+            button && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+          clicking_ = button;
+          clicking_since_.start();
+        }
         return false;
       case QEvent::Show:
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
@@ -258,8 +273,32 @@ class KeyKeeper : public QObject {
   // up and not blocked by a modal window.
   QWidget* Front() const {
     for (auto it = history_.rbegin(); it != history_.rend(); ++it)
-      if (*it && (*it)->isVisible() && !BlockedByModal(*it)) return *it;
+      if (*it && (*it)->isVisible() && !Going(*it) && !BlockedByModal(*it)) return *it;
     return nullptr;
+  }
+
+  // The window in front once `going` is gone (which the program has hidden
+  // and the window system not yet): the one put in front last that the
+  // modal window on top then, if any, does not block.
+  QWidget* FrontWithout(const QWindow* going) const {
+    auto up = [going](const QWidget* w) {
+      return w && w->isVisible() && w->windowHandle() != going && !Going(w);
+    };
+    const QWidget* modal = nullptr;
+    for (auto it = history_.rbegin(); it != history_.rend() && !modal; ++it)
+      if (up(*it) && (*it)->isModal()) modal = *it;
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+      if (!up(*it)) continue;
+      const QWidget* w = *it;
+      while (modal && w && w != modal) w = w->parentWidget();
+      if (!modal || w) return *it;
+    }
+    return nullptr;
+  }
+
+  // Hidden by the program, the window system not yet told.
+  static bool Going(const QWidget* window) {
+    return window->windowHandle() && !window->windowHandle()->isVisible();
   }
 
   bool Candidate(const QWidget* window) const {
@@ -271,12 +310,38 @@ class KeyKeeper : public QObject {
   // run.
   bool Working() const { return (busy_ && busy_->isVisible()) || pumping_ > 0; }
 
+  // A button worked by its letter has gone down and not yet clicked.
+  bool Clicking() const {
+    return clicking_ && clicking_->isDown() && clicking_since_.elapsed() < kClickMs;
+  }
+
+  // A message or question is up.
+  bool Asking() const { return question_ && question_->isVisible(); }
+
+  // Whether the message or question up takes a key of this kind now. It
+  // takes none until no key has come for a moment since it came up: the
+  // typist's keys up to then were meant for what it broke off (a Y or an N
+  // among them would answer it), and they are dropped. From the first key
+  // it takes, it takes them all.
+  bool QuestionTakes(QEvent::Type type) {
+    if (!Asking() || listening_) return true;
+    const bool quiet = quiet_.elapsed() >= kQuietMs;
+    if (type == QEvent::KeyPress) {
+      if (quiet)
+        listening_ = true;
+      else
+        quiet_.start();
+    }
+    return type != QEvent::KeyRelease && quiet;
+  }
+
   void Remember(QWidget* window) {
     std::erase_if(history_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
     history_.push_back(window);
   }
 
   void Shown(QWidget* window) {
+    WatchHiding(window);
     if (HoldsKeys(window)) {
       busy_ = window;
       return;
@@ -284,11 +349,48 @@ class KeyKeeper : public QObject {
     if (!TakesKeys(window) || window->testAttribute(Qt::WA_ShowWithoutActivating)) return;
     Follow(window);
     StopCatching();
-    if (window->isModal()) StartCatching(window);
+    if (window->isModal()) {
+      StartCatching(window);
+      if (question_pending_.isValid() && question_pending_.elapsed() < kSettleMs) {
+        question_pending_.invalidate();
+        question_ = window;
+        listening_ = false;
+        quiet_.start();
+      }
+    }
+  }
+
+  // The window system is told of a hidden window after the program has
+  // dropped it: `window` is followed from then on.
+  void WatchHiding(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->property(kWatched).toBool()) return;
+    handle->setProperty(kWatched, true);
+    connect(handle, &QWindow::visibleChanged, this, [this, handle](bool visible) {
+      if (!visible) Hiding(handle);
+    });
+  }
+
+  // A window is going, and the window system does not yet know. When it had
+  // the keys, the window beneath takes them at once: the window system
+  // would otherwise send the keys typed until it has chosen one itself to
+  // no window of the program, and the program would drop those sent to a
+  // window that a modal window opening meanwhile blocks, since none of its
+  // windows is active.
+  void Hiding(QWindow* going) {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+    if (focus && focus != going) return;
+    QWidget* beneath = FrontWithout(going);
+    if (!beneath) return;
+    QApplication::setActiveWindow(beneath);
+    beneath->activateWindow();
+    HoldWindowSystemFocus(beneath);
   }
 
   void Hidden(QWidget* window) {
     if (window == catching_) StopCatching();
+    if (window == question_) question_ = nullptr;
     // Nothing left up to take them.
     if (!Front() && !(busy_ && busy_->isVisible())) keys_.clear();
   }
@@ -320,8 +422,10 @@ class KeyKeeper : public QObject {
     if (!catching_ || sequence.isEmpty() || draining_) return;
     const int key = sequence[0].key();
     const Qt::KeyboardModifiers modifiers =
-        sequence[0].keyboardModifiers() & (Qt::ShiftModifier | Qt::KeypadModifier);
-    Keep({key, modifiers, TextOf(key, modifiers)});
+        sequence[0].keyboardModifiers() &
+        (Qt::ShiftModifier | Qt::KeypadModifier | Qt::AltModifier);
+    if (!QuestionTakes(QEvent::KeyPress)) return;
+    Keep({key, modifiers, modifiers & Qt::AltModifier ? QString() : TextOf(key, modifiers)});
   }
 
   Route RouteOf(QWidget* target) const {
@@ -329,11 +433,18 @@ class KeyKeeper : public QObject {
     // An open menu takes the keys itself, after those kept.
     if (QApplication::activePopupWidget()) return keys_.empty() ? Route::kPass : Route::kKeep;
     if (busy_ && busy_->isVisible()) return target == busy_ ? Route::kPass : Route::kKeep;
-    if (!keys_.empty()) return Route::kKeep;
+    if (!keys_.empty() || Clicking()) return Route::kKeep;
     QWidget* front = Front();
+    if (!front) return Route::kPass;
     // A window the program has turned off while it works on it takes its
     // keys once it is on again.
-    return front && (target != front || !front->isEnabled()) ? Route::kKeep : Route::kPass;
+    if (target != front || !front->isEnabled()) return Route::kKeep;
+    // Just put in front, it has not yet been given the keys: they wait for
+    // it, so its own letters and keys work on them.
+    if (QGuiApplication::focusWindow() != front->windowHandle() &&
+        changed_front_.elapsed() < kSettleMs)
+      return Route::kKeep;
+    return Route::kPass;
   }
 
   bool KeyAtWindow(QWindow* window, QKeyEvent* key) {
@@ -341,6 +452,12 @@ class KeyKeeper : public QObject {
       // A key handed on here.
       if (key->type() == injecting_->first) injecting_.reset();
       return false;
+    }
+    // While a message or question is up, the keys of the typing that ran
+    // into it are dropped, wherever they were sent.
+    if (!QuestionTakes(key->type())) {
+      key->accept();
+      return true;
     }
     const Route route = RouteOf(WidgetOf(window));
     switch (key->type()) {
@@ -376,7 +493,7 @@ class KeyKeeper : public QObject {
         if (!front) return;
         // A button its letter pressed clicks a moment later: what it opens
         // takes the keys that follow.
-        if (!front->isEnabled() || ButtonGoingDown(front)) {
+        if (!front->isEnabled() || Clicking()) {
           retry_.start(kRetryMs);
           return;
         }
@@ -436,6 +553,15 @@ class KeyKeeper : public QObject {
   // The key being handed on, so it is not kept again.
   std::optional<std::pair<QEvent::Type, int>> injecting_;
   QPointer<QWidget> asked_;
+  // The button worked by its letter, and since when.
+  QPointer<QAbstractButton> clicking_;
+  QElapsedTimer clicking_since_;
+  // A message or question is about to open, or is up; whether it takes
+  // keys yet, and since when none came.
+  QElapsedTimer question_pending_;
+  QPointer<QWidget> question_;
+  bool listening_ = false;
+  QElapsedTimer quiet_;
   QTimer focus_wait_;
   QTimer retry_;
   bool waited_out_ = false;

@@ -22,6 +22,10 @@ class QWidget;
 
 namespace quillo {
 
+// How long a message or question waits after it comes up, and after each
+// key typed meanwhile, before it takes a key, in milliseconds.
+inline constexpr int kQuestionQuietMs = 500;
+
 // Installs the keeper once (an application-wide filter); later calls do
 // nothing.
 void KeepKeysTypedAhead();

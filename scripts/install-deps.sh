@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 # When everything is present this costs one dpkg query and nothing else.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev libzip-dev zlib1g-dev libgtest-dev
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev libzip-dev zlib1g-dev libxcb1-dev libgtest-dev
           libgmock-dev libbenchmark-dev libsqlite3-dev iso-codes
           python3 unzip fonts-liberation poppler-utils)
 missing=()

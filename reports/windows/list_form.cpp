@@ -146,6 +146,12 @@ TListForm::TListForm(AppState& state, UiServices& ui, Listings& listings, QWidge
       Button(this, "PgDnBtn", QString::fromUtf8("\u25BC\u25BC"), "Page down through the list");
   for (QPushButton* repeat : {ScrollUpBtn, ScrollDnBtn, PgUpBtn, PgDnBtn})
     repeat->setAutoRepeat(true);
+  // The arrows have no letter: the rows' own keys work them (Up and Down
+  // move a whole record, the single arrows one line).
+  GiveKey(ScrollUpBtn, Qt::CTRL | Qt::Key_Up);
+  GiveKey(ScrollDnBtn, Qt::CTRL | Qt::Key_Down);
+  GiveKey(PgUpBtn, Qt::Key_PageUp);
+  GiveKey(PgDnBtn, Qt::Key_PageDown);
   FontButton = Button(this, "FontButton", "&A", "Rotate through font choices");
   FontButton->setFont(QFont("Times New Roman", -1, QFont::Bold));
   {
@@ -527,10 +533,10 @@ void TListForm::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
     case Qt::Key_Down:
-      logic_.NextRecord();
+      ctrl ? logic_.ScrollDown() : logic_.NextRecord();
       break;
     case Qt::Key_Up:
-      logic_.PreviousRecord();
+      ctrl ? logic_.ScrollUp() : logic_.PreviousRecord();
       break;
     case Qt::Key_PageDown:
       ctrl ? logic_.EndOfWindow() : logic_.PageDown();

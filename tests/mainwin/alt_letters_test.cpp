@@ -99,8 +99,6 @@ const std::map<std::string, std::set<QString>>& PassedOver() {
       {"quillo::TSmDateForm", {"SpinUp", "SpinDown"}},
       {"quillo::TPrintOptForm",
        {"ColUp", "ColDown", "CopiesUp", "CopiesDown", "SizeUp", "SizeDown"}},
-      // The list's own keys scroll and page.
-      {"quillo::TListForm", {"ScrollUpBtn", "ScrollDnBtn", "PgUpBtn", "PgDnBtn"}},
       {"quillo::TColumnForm", {"ScrollUpButton", "ScrollDownButton", "UpButton", "DownButton"}},
       // The caption is the one character it types.
       {"quillo::TNameForm", {"LowNTildeBtn"}},

@@ -24,6 +24,7 @@
 #include "mainwin/dialogs/message_window.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
+#include "platform/typed_ahead_keys.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
 #include "tests/support/modal_answerer.h"
@@ -260,6 +261,9 @@ TEST_F(KeysAfterARealQuestion, AMessageReadWithEnter) {
     auto* message = qobject_cast<TQloMess*>(modal);
     ASSERT_NE(message, nullptr) << modal->metaObject()->className();
     read = message->MessageLabel->text().toStdString();
+    // The user reads it first: a key at once belongs to the typing it broke
+    // off.
+    QTest::qWait(kQuestionQuietMs + 100);
     QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
   });
   window->findChild<QAction*>("JournalMenu")->trigger();

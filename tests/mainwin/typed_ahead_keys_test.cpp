@@ -4,6 +4,8 @@
 // real ones over the real shared dialogs and the real busy window; keys go
 // where the window system sends them: to the window that has the keys at
 // the moment they are typed.
+#include "platform/typed_ahead_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -42,16 +44,18 @@
 #include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typed_ahead_fixture.h"
 #include "tests/support/typist.h"
 
 namespace quillo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string WindowName(QWindow* window) {
-  return window ? window->objectName().toStdString() : std::string("no window");
-}
+using test::KeysAtATypistsPace;
+using test::ModalUp;
+using test::Steps;
+using test::TypedAheadKeys;
+using test::WindowName;
 
 // One key pressed and let go on `window`, as the window system hands it to
 // the program: handled at once, with nothing else let run meanwhile (as the
@@ -145,55 +149,6 @@ class TypistAhead : public QObject {
   bool early_typed_ = false;
   QTimer* typing_ = nullptr;
 };
-
-class TypedAheadKeys : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    home_ = new test::TempDir;
-    test::MakeHome(*home_ / "home", test::SampleHomeSources(6));
-  }
-  static void TearDownTestSuite() { delete home_; }
-
-  void SetUp() override {
-    fs::copy(Home(), dir / "home", fs::copy_options::recursive);
-    window = test::OpenOverRealDialogs(state, real, names, dir / "home");
-    ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override { test::CloseOverRealDialogs(window); }
-  // The program folder each test opens a copy of.
-  virtual fs::path Home() const { return *home_ / "home"; }
-
-  // The main list has the keys: its window is the one the window system
-  // sends them to, and the list is where they go.
-  ::testing::AssertionResult MainListHasTheKeys() {
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-          return QGuiApplication::focusWindow() == window->windowHandle() &&
-                 QApplication::focusWidget() == window->MasterGrid;
-        },
-        2000));
-    if (QGuiApplication::focusWindow() != window->windowHandle())
-      return ::testing::AssertionFailure()
-             << "the keys go to " << WindowName(QGuiApplication::focusWindow());
-    if (QApplication::focusWidget() != window->MasterGrid)
-      return ::testing::AssertionFailure() << "the focus is elsewhere in the main window";
-    return ::testing::AssertionSuccess();
-  }
-
-  QString TopName() const { return FromCp1252(window->View().Top()->record.english_name); }
-
-  static test::TempDir* home_;
-  QApplication& app_ = test::EnsureQtApp();
-  test::TempDir dir;
-  AppState state;
-  QtUiServices real;
-  QtNameEntry names{real};
-  std::unique_ptr<TQloMain> window;
-};
-
-test::TempDir* TypedAheadKeys::home_ = nullptr;
 
 // Alt+F, 1: the data set opens again behind the busy window. A Down typed
 // while the busy window had the keys, one the window system still sends to
@@ -359,60 +314,6 @@ TEST_F(TypedAheadKeys, TheChoiceForASharedBandCodeNamesTheBandersBirdFirst) {
   EXPECT_EQ(TopName().toStdString(), "Northern Cardinal");
 }
 
-// What a user does who waits for each window before typing on: the steps
-// run in turn from the event loop, each once its window is up.
-class Steps : public QObject {
- public:
-  Steps() {
-    QObject::connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
-    poll_.start(5);
-  }
-  void Then(std::function<bool()> ready, std::function<void()> act) {
-    steps_.push_back({std::move(ready), std::move(act)});
-  }
-  bool Done() const { return next_ == steps_.size(); }
-  size_t Reached() const { return next_; }
-
- private:
-  void Poll() {
-    if (Done() || acting_ || !steps_[next_].first()) return;
-    acting_ = true;
-    // The step may open a window of its own and wait in it.
-    std::function<void()> act = steps_[next_++].second;
-    QTimer::singleShot(0, this, [this, act] {
-      act();
-      acting_ = false;
-    });
-  }
-  QTimer poll_;
-  std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps_;
-  size_t next_ = 0;
-  bool acting_ = false;
-};
-
-template <typename T>
-T* ModalUp() {
-  auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-  return window && window->isVisible() ? window : nullptr;
-}
-
-// A user who types at a typist's pace while the program works: enough
-// sightings that the work takes a while, and two data sets.
-class KeysAtATypistsPace : public TypedAheadKeys {
- protected:
-  static void SetUpTestSuite() {
-    home_ = new test::TempDir;
-    test::MakeHome(*home_ / "home", test::SampleHomeSources(300));
-    fs::copy(*home_ / "home" / "SAMPLE", *home_ / "home" / "ZEPHA", fs::copy_options::recursive);
-  }
-  static void TearDownTestSuite() { delete home_; }
-  fs::path Home() const override { return *home_ / "home"; }
-
-  static test::TempDir* home_;
-};
-
-test::TempDir* KeysAtATypistsPace::home_ = nullptr;
-
 // Alt+F, the data set's number, and at once the keys for the main list:
 // every one of them works there, in the order typed, whether the number is
 // another data set or the one open.
@@ -572,8 +473,9 @@ TEST_F(KeysAtATypistsPace, AMessageIsClosedOnlyByAKeyTypedOnceItIsUp) {
   user.Then([&] { return ModalUp<TQloMess>() != nullptr; },
             [&] {
               said = ModalUp<TQloMess>()->MessageLabel->text().toStdString();
-              // Whatever the window system still held has come in.
-              QTest::qWait(200);
+              // Whatever the window system still held has come in, and the
+              // user has read the message.
+              QTest::qWait(kQuestionQuietMs + 200);
               up_after_the_typing = ModalUp<TQloMess>() != nullptr;
               typist.Type(Keys({"Return"}));
             });

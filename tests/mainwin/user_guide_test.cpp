@@ -37,8 +37,8 @@
 #include "entry/windows/name_form.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
-#include "platform/window_helpers.h"
 #include "platform/context_help.h"
+#include "platform/window_helpers.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
 #include "tests/support/qt_app.h"
@@ -893,9 +893,11 @@ TEST_F(GuideKeys, EveryKeyOfTheKeysTableDoesWhatARowSays) {
     }
   }
 
-  // The buttons without a letter of their own: each key they are given is
-  // one the table names.
+  // The main window's buttons without a letter of their own: each key they
+  // are given is one the table names. (The listing's, a window of its own,
+  // are in the table of the other windows.)
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (button->window() != window.get()) continue;
     if (!QKeySequence::mnemonic(button->text()).isEmpty()) continue;
     QKeySequence key = GivenKey(button);
     if (key.isEmpty()) key = button->shortcut();

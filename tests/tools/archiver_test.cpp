@@ -129,6 +129,33 @@ TEST_F(ArchiverLogic, ChecksBeforeABackup) {
   EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), "older");
 }
 
+// A folder that does not look like a data set is backed up only when the
+// user answers No to choosing another; Esc on that question, like Yes,
+// backs nothing up.
+TEST_F(ArchiverLogic, OnlyNoBacksUpAFolderThatIsNoDataSet) {
+  WriteFile(home / "notes/a.txt", "a");
+  struct Case {
+    const char* name;
+    YesNoCancel answer;
+    bool backed_up;
+  } cases[] = {{"Esc", YesNoCancel::kCancel, false},
+               {"Yes", YesNoCancel::kYes, false},
+               {"No", YesNoCancel::kNo, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home / "usb");
+    fs::create_directories(home / "usb");
+    logic.DataSetTreeFolderSelected(home / "notes");
+    logic.DestinationTreeFolderSelected(home / "usb");
+    logic.entire = true;
+    ui.yes_no_cancel = {c.answer};
+    // A plain Yes-or-No question takes Esc as No.
+    ui.answers = {c.answer == YesNoCancel::kYes};
+    EXPECT_EQ(logic.BackUpBtnClick({}), c.backed_up);
+    EXPECT_EQ(!fs::is_empty(home / "usb"), c.backed_up);
+  }
+}
+
 // An archive kept inside the data set it backs up is lost with it: the
 // default destination is never there, whatever ARCHIVE.INI holds.
 TEST_F(ArchiverLogic, TheDefaultDestinationIsNeverInsideTheDataSet) {

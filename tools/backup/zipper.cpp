@@ -137,8 +137,9 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   }
   if (!FindFileNoCase(from_folder, file_names::kMaster) ||
       !FindFileNoCase(from_folder, file_names::kPlaces)) {
-    if (ui_.Confirm("This does not look like a Quillo Data set.\n\rDo you want to choose another "
-                    "folder?")) {
+    // Only No backs the folder up; Esc (Cancel) leaves it, as Yes does.
+    if (ui_.ConfirmOrCancel("This does not look like a Quillo Data set.\n\rDo you want to "
+                            "choose another folder?") != YesNoCancel::kNo) {
       return false;
     }
     if (floppy) {

@@ -1,0 +1,23 @@
+#include "platform/window_system_focus.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+namespace quillo {
+
+void HoldWindowSystemFocus(QWidget* window) {
+  if (!window || !window->isVisible() || !window->windowHandle()) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return;
+  xcb_connection_t* connection = x11->connection();
+  // The keys go back to the window under the pointer, as the window
+  // manager sets it, should this window go too.
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                      static_cast<xcb_window_t>(window->windowHandle()->winId()), XCB_CURRENT_TIME);
+  xcb_flush(connection);
+}
+
+}  // namespace quillo
