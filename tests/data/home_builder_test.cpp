@@ -440,9 +440,11 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
   CsvTable table;
   ASSERT_TRUE(ReadCsvFile(sources.banding, table, &error)) << error;
   std::set<std::string> settled_clashes;  // "*" in CONF
+  const int sp = table.Column("SP");
+  const int code_column = sp + 1;  // the four-letter code follows SP
   for (const auto& row : table.rows) {
-    if (row[table.Column("SP")] != "+" && row[table.Column("CONF")] == "*")
-      settled_clashes.insert(AsciiLower(row[table.Column("SPEC")]));
+    if (row[sp] != "+" && row[table.Column("CONF")] == "*")
+      settled_clashes.insert(AsciiLower(row[code_column]));
   }
   std::map<std::string, std::vector<std::string>> world_holders;
   std::map<std::string, std::string> world_code_of;
@@ -491,7 +493,7 @@ TEST(HomeBuilder, TheBandersCodesStayForTheWorldCodes) {
   HomeSources sources = SampleSources(0);
   sources.banding = dir / "banding.csv";
   // Made-up codes for two sample birds whose names make the same code.
-  std::ofstream(sources.banding) << "SP,SPEC,CONF,COMMONNAME,SCINAME,SPEC6,CONF6\n"
+  std::ofstream(sources.banding) << "SP,CODE,CONF,COMMONNAME,SCINAME,CODE6,CONF6\n"
                                     ",KAGO,*,Canada Goose,Branta canadensis,,\n"
                                     ",KCGO,*,Cackling Goose,Branta hutchinsii,,\n"
                                     "+,KXGO,,Canada x Cackling Goose,Branta sp.,,\n";

@@ -21,6 +21,7 @@
 #include "mainwin/data_set_switch.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/sample_home_opening.h"
+#include "tests/support/dying_ui.h"
 
 namespace quillo {
 namespace {
@@ -31,18 +32,7 @@ const std::string kImproper = "Quillo was improperly terminated when last used."
 const std::string kPowerOff = "\n\rPower off only after exiting Quillo with File/Exit.";
 
 
-// The dialogs of a child that dies, as a kill would, when the busy window
-// goes up once it is armed.
-class DyingUi : public test::ScriptedUi {
- public:
-  bool armed = false;
-
- protected:
-  void PresentBusy(bool shown) override {
-    if (shown && armed) ::raise(SIGKILL);
-    ScriptedUi::PresentBusy(shown);
-  }
-};
+using test::DyingUi;
 
 class CutWorkOpening : public test::SampleHomeOpening {
  protected:

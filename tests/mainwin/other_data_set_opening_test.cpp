@@ -31,6 +31,7 @@
 #include "mainwin/data_sets.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/sample_home_opening.h"
+#include "tests/support/dying_ui.h"
 
 namespace quillo {
 namespace {
@@ -40,18 +41,7 @@ namespace fs = std::filesystem;
 constexpr char kTarget[] = "TGT";
 constexpr int kImportRecords = 1200;  // two blocks and a key batch
 
-// The dialogs of a child that dies, as a kill would, when the busy window
-// goes up once it is armed.
-class DyingUi : public test::ScriptedUi {
- public:
-  bool armed = false;
-
- protected:
-  void PresentBusy(bool shown) override {
-    if (shown && armed) ::raise(SIGKILL);
-    ScriptedUi::PresentBusy(shown);
-  }
-};
+using test::DyingUi;
 
 // Kills the import before its nth block of records is written.
 class KilledAtBlock : public SightingEngineCalls {
