@@ -20,8 +20,8 @@
 #include "entry/record_confirm.h"
 #include "mainwin/data_set_switch.h"
 #include "tests/exchange/archive_fixtures.h"
-#include "tests/support/sample_home_opening.h"
 #include "tests/support/dying_ui.h"
+#include "tests/support/sample_home_opening.h"
 
 namespace quillo {
 namespace {
@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 
 const std::string kImproper = "Quillo was improperly terminated when last used.";
 const std::string kPowerOff = "\n\rPower off only after exiting Quillo with File/Exit.";
-
 
 using test::DyingUi;
 

@@ -30,8 +30,8 @@
 #include "mainwin/data_set_switch.h"
 #include "mainwin/data_sets.h"
 #include "tests/exchange/archive_fixtures.h"
-#include "tests/support/sample_home_opening.h"
 #include "tests/support/dying_ui.h"
+#include "tests/support/sample_home_opening.h"
 
 namespace quillo {
 namespace {
