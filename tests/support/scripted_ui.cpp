@@ -51,7 +51,7 @@ YesNoCancel ScriptedUi::PresentConfirmCancel(const std::string& text) {
 }
 
 int ScriptedUi::PresentAction(const std::string& text, const std::vector<std::string>& buttons) {
-  shown.push_back({"action", text});
+  shown.push_back({"action", text, false, GuideWork()});
   action_buttons.push_back(buttons);
   if (on_confirm) on_confirm(text);
   if (actions.empty()) {
