@@ -17,6 +17,7 @@
 #include "platform/single_copy.h"
 #include "platform/text_gate.h"
 #include "platform/window_helpers.h"
+#include "platform/window_trace.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   quillo::InstallFontSubstitutes();
   quillo::KeepDialogsFixedSize();
   quillo::InstallTextGate();
+  quillo::TraceWindowsWhenAsked();
   // "--quit-when-shown": end once the species list is on the screen (the
   // start-up benchmark times the whole run).
   const bool quit_when_shown = app.arguments().contains("--quit-when-shown");
@@ -99,5 +101,7 @@ int main(int argc, char** argv) {
     });
     window.MasterGrid->viewport()->installEventFilter(watcher);
   }
+  // The program waits for the user from here on.
+  QTimer::singleShot(0, &app, [] { quillo::TraceWindowEvent("READY"); });
   return app.exec();
 }

@@ -16,11 +16,14 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/window_helpers.h"
 #include "platform/window_system_focus.h"
+#include "platform/window_system_keys.h"
+#include "platform/window_trace.h"
 
 // Qt's own entry for a key the window system hands to a window (its test
 // library types through it too): the key goes through the shortcuts, the
@@ -56,6 +59,9 @@ constexpr qint64 kClickMs = 1000;
 // desktop does so when a dialog closes just before a window opens); later,
 // it is the user's own choice of window.
 constexpr qint64 kSettleMs = 500;
+
+// How often in that moment the window system's choice is put right.
+constexpr int kPutRightTimes = 3;
 
 struct TypedKey {
   int key;
@@ -158,8 +164,17 @@ class KeyKeeper : public QObject {
 
   void Follow(QWidget* window) {
     if (!window || !TakesKeys(window) || HoldsKeys(window)) return;
+    if (history_.empty() || history_.back() != window) TraceWindowEvent("FRONT", TraceName(window));
     Remember(window);
     changed_front_.start();
+  }
+
+  // The window the keys are for: the one put in front last that is still
+  // up and not blocked by a modal window.
+  QWidget* Front() const {
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+      if (*it && (*it)->isVisible() && !Going(*it) && !BlockedByModal(*it)) return *it;
+    return nullptr;
   }
 
   void DropPending() {
@@ -254,6 +269,7 @@ class KeyKeeper : public QObject {
   KeyKeeper() : QObject(qApp) {
     qApp->installEventFilter(this);
     changed_front_.start();
+    WatchWindowSystemKeys([this](const WindowSystemKey& key) { return FromWindowSystem(key); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
       if (catching_ && focus && focus == catching_->windowHandle()) StopCatching();
       if (!keys_.empty()) retry_.start(0);
@@ -267,14 +283,6 @@ class KeyKeeper : public QObject {
     // that fires while work lets events run tries again a moment later.
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, [this] { Deliver(); });
-  }
-
-  // The window the keys are for: the one put in front last that is still
-  // up and not blocked by a modal window.
-  QWidget* Front() const {
-    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
-      if (*it && (*it)->isVisible() && !Going(*it) && !BlockedByModal(*it)) return *it;
-    return nullptr;
   }
 
   // The window in front once `going` is gone (which the program has hidden
@@ -391,13 +399,30 @@ class KeyKeeper : public QObject {
   void Hidden(QWidget* window) {
     if (window == catching_) StopCatching();
     if (window == question_) question_ = nullptr;
+    // The window system now chooses a window to give the keys to, and may
+    // choose another than the one the closed window was opened from: for a
+    // moment its choice is put right, not followed.
+    if (TakesKeys(window)) {
+      changed_front_.start();
+      put_right_ = 0;
+    }
     // Nothing left up to take them.
     if (!Front() && !(busy_ && busy_->isVisible())) keys_.clear();
   }
 
   void Activated(QWidget* window) {
-    if (window == Front() || !Candidate(window)) return;
-    if (changed_front_.elapsed() < kSettleMs) return;
+    QWidget* front = Front();
+    if (window == front || !Candidate(window)) return;
+    if (changed_front_.elapsed() < kSettleMs) {
+      // Just after the program opened or closed a window, the window
+      // system gave the keys to a window of its own choosing (the one it
+      // last gave them to, or the owner it knows of): they go back to the
+      // window in front, which the user sees and types for. A few times
+      // at most, should the window system insist.
+      TraceWindowEvent("PUT-RIGHT", TraceName(window) + " -> " + TraceName(front));
+      if (front && put_right_++ < kPutRightTimes) BringToFront(front);
+      return;
+    }
     Follow(window);
   }
 
@@ -425,6 +450,8 @@ class KeyKeeper : public QObject {
         sequence[0].keyboardModifiers() &
         (Qt::ShiftModifier | Qt::KeypadModifier | Qt::AltModifier);
     if (!QuestionTakes(QEvent::KeyPress)) return;
+    if (TracingWindows())
+      TraceWindowEvent("KEY", sequence.toString() + " caught for " + TraceName(catching_));
     Keep({key, modifiers, modifiers & Qt::AltModifier ? QString() : TextOf(key, modifiers)});
   }
 
@@ -447,6 +474,47 @@ class KeyKeeper : public QObject {
     return Route::kPass;
   }
 
+  // A key as the window system sends it, before Qt routes it. Qt would
+  // send it to the window the window system gave the keys to last; when
+  // that is not the window the keys are for (the busy window while it is
+  // up, else the window in front), Qt might drop it, and it is taken here
+  // and goes where the keys are for, in the order typed. The release of a
+  // key taken here is taken too.
+  bool FromWindowSystem(const WindowSystemKey& key) {
+    if (!key.press) return taken_keycodes_.erase(key.keycode) > 0;
+    if (draining_) {
+      taken_keycodes_.insert(key.keycode);
+      return true;
+    }
+    if (QApplication::activePopupWidget()) return false;
+    QWidget* meant = busy_ && busy_->isVisible() ? busy_.data() : Front();
+    if (!meant || !meant->windowHandle()) return false;
+    QWindow* handle = meant->windowHandle();
+    if (WindowSystemId(handle) == key.window && QGuiApplication::focusWindow() == handle)
+      return false;
+    taken_keycodes_.insert(key.keycode);
+    const TypedKey typed{key.key, key.modifiers, key.text};
+    if (!QuestionTakes(QEvent::KeyPress)) {
+      TraceTaken("dropped", typed, meant);
+      return true;
+    }
+    TraceTaken("taken for", typed, meant);
+    if (meant == busy_) {
+      // Esc and Alt+C stop the work at once; the busy window keeps the
+      // other keys for the window that comes after the work.
+      HandOn(handle, typed);
+      return true;
+    }
+    Keep(typed);
+    return true;
+  }
+
+  static void TraceTaken(const char* what, const TypedKey& typed, const QWidget* meant) {
+    if (!TracingWindows()) return;
+    TraceWindowEvent("KEY", QKeySequence(typed.key | typed.modifiers).toString() +
+                                " from the window system " + what + ' ' + TraceName(meant));
+  }
+
   bool KeyAtWindow(QWindow* window, QKeyEvent* key) {
     if (injecting_ && key->key() == injecting_->second) {
       // A key handed on here.
@@ -456,10 +524,16 @@ class KeyKeeper : public QObject {
     // While a message or question is up, the keys of the typing that ran
     // into it are dropped, wherever they were sent.
     if (!QuestionTakes(key->type())) {
+      if (key->type() == QEvent::KeyPress) TraceKey("dropped", *key, WidgetOf(window));
       key->accept();
       return true;
     }
     const Route route = RouteOf(WidgetOf(window));
+    if (key->type() == QEvent::KeyPress)
+      TraceKey(route == Route::kPass   ? "taken"
+               : route == Route::kKeep ? "kept"
+                                       : "dropped",
+               *key, WidgetOf(window));
     switch (key->type()) {
       case QEvent::ShortcutOverride:
         // A key kept works no shortcut now; nor does one that the catcher
@@ -526,7 +600,17 @@ class KeyKeeper : public QObject {
     focus_wait_.stop();
   }
 
+  // What became of a key the window system brought, for the window trace.
+  static void TraceKey(const char* what, const QKeyEvent& key, const QWidget* at) {
+    if (!TracingWindows()) return;
+    TraceWindowEvent(
+        "KEY", QKeySequence(key.keyCombination()).toString() + ' ' + what + " at " + TraceName(at));
+  }
+
   void HandOn(QWindow* to, const TypedKey& typed) {
+    if (TracingWindows())
+      TraceWindowEvent("KEY", QKeySequence(typed.key | typed.modifiers).toString() + " handed to " +
+                                  TraceName(WidgetOf(to)));
     QPointer<QWindow> window(to);
     injecting_ = std::pair{QEvent::KeyPress, typed.key};
     qt_handleKeyEvent(window, QEvent::KeyPress, typed.key, typed.modifiers, typed.text);
@@ -540,10 +624,15 @@ class KeyKeeper : public QObject {
   static inline QPointer<KeyKeeper> instance_;
 
   std::deque<TypedKey> keys_;
+  // The keys whose press was taken from the window system, until released.
+  std::set<uint8_t> taken_keycodes_;
   // Windows in the order the program (or the user's click) put them in
   // front; the last one still up takes the keys.
   std::vector<QPointer<QWidget>> history_;
   QElapsedTimer changed_front_;
+  // How often the window system's own choice of window was put right since
+  // a window closed.
+  int put_right_ = 0;
   QPointer<QWidget> busy_;
   int pumping_ = 0;
   // A message or question is about to open: what comes is dropped.
@@ -588,12 +677,29 @@ void LetPendingEventsRun(QEventLoop::ProcessEventsFlags more) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | more);
 }
 
+void LetInputRun() {
+  // Input set aside while events ran without it waits in the window
+  // system's queue, and the event loop looks there only when told that
+  // something new came: without the wake-up a press of Cancel, or Esc,
+  // would wait for the next event of the window system, perhaps until the
+  // work is done.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    dispatcher->wakeUp();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 void PassOnTypedKey(const QKeyEvent& event) {
   KeyKeeper::Instance().Keep({event.key(), event.modifiers(), event.text()});
 }
 
 void KeysFollowWindow(QWidget* window) {
   if (KeyKeeper* keeper = KeyKeeper::Current()) keeper->Follow(window);
+}
+
+QWidget* WindowInFront() {
+  if (KeyKeeper* keeper = KeyKeeper::Current())
+    if (QWidget* front = keeper->Front()) return front;
+  return QApplication::activeWindow();
 }
 
 }  // namespace quillo

@@ -47,6 +47,12 @@ void DropKeysTypedSoFar();
 // user's input waits until the work is done, and so do the keys kept here.
 void LetPendingEventsRun(QEventLoop::ProcessEventsFlags more = QEventLoop::AllEvents);
 
+// Lets the input that waits run as well: what the window system has handed
+// over since work began, which LetPendingEventsRun left waiting, goes to
+// the windows now. Work that offers to stop asks this way whether the user
+// pressed Cancel (or Esc) meanwhile.
+void LetInputRun();
+
 // A key that reached the busy window and is not for it: it goes, after the
 // keys kept before it, to the window in front once the work is over.
 void PassOnTypedKey(const QKeyEvent& event);
@@ -54,5 +60,11 @@ void PassOnTypedKey(const QKeyEvent& event);
 // The program brings `window` forward (BringToFront): the keys kept and
 // those typed from now on are for it.
 void KeysFollowWindow(QWidget* window);
+
+// The window the keys are for now: the one the program (or the user's
+// click) put in front last that is still up and not blocked, else the
+// active window. A window that closes hands the keys to it, and a message
+// stands over it.
+QWidget* WindowInFront();
 
 }  // namespace quillo

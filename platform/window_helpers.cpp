@@ -212,10 +212,12 @@ class KeysBackOnClose : public QObject {
            !BlockedByModal(window);
   }
 
-  // The window that had the keys last before it, else its owner (a window
+  // The window in front as the keys keeper knows it, else the window that
+  // had the keys last before it, else its owner (a window
   // the window system never made active), else the modal window, else the
   // main window.
   QWidget* Beneath() const {
+    if (QWidget* front = WindowInFront(); Candidate(front)) return front;
     for (auto it = history_.rbegin(); it != history_.rend(); ++it)
       if (Candidate(*it)) return *it;
     for (QWidget* w = owner_; w; w = w->parentWidget())
@@ -289,6 +291,16 @@ void HandKeysBackOnClose(QWidget* main_window) {
 QWidget* HandKeysBackNow(QWidget* closed) {
   KeysBackOnClose* keys_back = KeysBackOnClose::Current();
   return keys_back && closed ? keys_back->HandBackNow(closed) : nullptr;
+}
+
+void StandOverFront(QWidget* dialog) {
+  QWidget* front = WindowInFront();
+  if (!front || front == dialog || !front->windowHandle()) return;
+  // A window without an owner would belong to whichever window was active
+  // as it opened, and the window manager would bring that one forward with
+  // it, over the window the user was working in.
+  dialog->winId();
+  if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(front->windowHandle());
 }
 
 void PaintNow(QWidget* window) {

@@ -51,6 +51,11 @@ QWidget* MainControl(const QWidget* window);
 // that takes the keys and gives the focus to its main control (without one,
 // to the control that had it last, else to its first control).
 void BringToFront(QWidget* window);
+
+// A message, question or other window without an owner that is about to
+// open stands over the window in front (WindowInFront), whatever window the
+// window system has made active meanwhile.
+void StandOverFront(QWidget* dialog);
 // Until `main_window` is gone: whenever a window or question of the program
 // closes and no other opens in its place, the window beneath comes in front
 // and takes the keys (the window that had them before it, else its owner,

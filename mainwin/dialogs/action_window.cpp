@@ -33,6 +33,7 @@ TActionMess::TActionMess(QWidget* parent) : QDialog(parent) {
 int TActionMess::Ask(const QString& text, const std::vector<QString>& captions, bool large_fonts) {
   // Only keys typed once the question is up answer it.
   DropKeysTypedSoFar();
+  StandOverFront(this);
   if (large_fonts) ApplyLargeFont(this);
   for (QPushButton* button : Buttons) delete button;
   Buttons.clear();

@@ -41,6 +41,7 @@ TAttention::TAttention(QWidget* parent) : QDialog(parent) {
 void TAttention::Show(const QString& text, bool large_fonts) {
   // Only keys typed once it is up close it.
   DropKeysTypedSoFar();
+  StandOverFront(this);
   if (large_fonts) ApplyLargeFont(this);
   MessageLabel->setText(text);
   OKBtn->setFocus();

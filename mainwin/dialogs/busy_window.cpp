@@ -13,6 +13,7 @@
 
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
+#include "platform/window_trace.h"
 
 namespace quillo {
 
@@ -53,7 +54,7 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   // the mouse do.
   CancelBtn->setFocusPolicy(Qt::NoFocus);
   CancelBtn->hide();
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { cancel_pressed_ = true; });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { PressCancel(); });
   // Esc and Alt+C stop the work whichever window has the keys. The window
   // system may leave them with a window that this one blocks, which takes
   // no key; a shortcut of the whole program still sees them. Alt+C is this
@@ -65,7 +66,7 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   StopKeys->setContext(Qt::ApplicationShortcut);
   StopKeys->setEnabled(false);
   connect(StopKeys, &QShortcut::activated, this, [this] {
-    if (CancelBtn->isVisible()) cancel_pressed_ = true;
+    if (CancelBtn->isVisible()) PressCancel();
   });
   NoStopLabel =
       new QLabel("This changes your data set: once under way it cannot be stopped.", this);
@@ -149,6 +150,11 @@ void TXWForm::FitHeight() {
   setFixedSize(521, height);
 }
 
+void TXWForm::PressCancel() {
+  if (!cancel_pressed_) TraceWindowEvent("CANCEL", QStringLiteral("pressed"));
+  cancel_pressed_ = true;
+}
+
 // Only the program closes the busy window.
 void TXWForm::closeEvent(QCloseEvent* event) {
   event->ignore();
@@ -158,7 +164,7 @@ void TXWForm::closeEvent(QCloseEvent* event) {
 // window that comes up once the work is done: they reach it then.
 void TXWForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && CancelBtn->isVisible()) {
-    cancel_pressed_ = true;
+    PressCancel();
     return;
   }
   PassOnTypedKey(*event);

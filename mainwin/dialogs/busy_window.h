@@ -47,6 +47,7 @@ class TXWForm : public QDialog {
   // take room below the meter only while they show.
   void FitHeight();
   void ShowNow();
+  void PressCancel();
 
   bool cancel_pressed_ = false;
 };

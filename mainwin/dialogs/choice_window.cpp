@@ -64,6 +64,7 @@ TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
 int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
   // Only keys typed once the choice is up choose.
   DropKeysTypedSoFar();
+  StandOverFront(this);
   if (large_fonts) ApplyLargeFont(this);
   setWindowTitle(DisplayText(setup.caption));
   PalmLabel->setText(DisplayText(setup.hint));

@@ -64,6 +64,7 @@ YesNoCancel TConfirmMess::AskOnce(const QString& text, bool no_is_default, bool 
                                   bool large_fonts) {
   // Only keys typed once the question is up answer it.
   DropKeysTypedSoFar();
+  StandOverFront(this);
   if (large_fonts) ApplyLargeFont(this);
   ConfirmAnswer = false;
   Cancelled = false;

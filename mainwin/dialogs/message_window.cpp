@@ -43,6 +43,7 @@ void TQloMess::Show(const QString& text, bool large_fonts) {
   // Keys typed before it is up were meant for what it broke off: they
   // neither close it nor reach the window behind it.
   DropKeysTypedSoFar();
+  StandOverFront(this);
   if (large_fonts) ApplyLargeFont(this);
   MessageLabel->setText(text);
   MessOKBtn->setFocus();

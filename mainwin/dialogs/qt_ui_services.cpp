@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "mainwin/dialogs/action_window.h"
 #include "mainwin/dialogs/attention_window.h"
@@ -13,6 +14,7 @@
 #include "platform/context_help.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
+#include "platform/window_trace.h"
 
 namespace quillo {
 
@@ -29,32 +31,39 @@ QtUiServices::~QtUiServices() {
 }
 
 void QtUiServices::PresentMessage(const std::string& text) {
+  TraceWindowEvent("MESSAGE", DisplayText(text));
   message_->Show(DisplayText(text), LargeFonts);
 }
 
 void QtUiServices::PresentInfo(const std::string& text) {
+  TraceWindowEvent("MESSAGE", DisplayText(text));
   QMessageBox box(QMessageBox::Information, QStringLiteral("Quillo"), DisplayText(text),
                   QMessageBox::Ok, QApplication::activeWindow());
   KeepOnScreen(&box);
   DropKeysTypedSoFar();
+  StandOverFront(&box);
   box.exec();
 }
 
 bool QtUiServices::PresentConfirm(const std::string& text, bool no_is_default) {
+  TraceWindowEvent("QUESTION", DisplayText(text));
   return confirm_->Ask(DisplayText(text), no_is_default, LargeFonts);
 }
 
 YesNoCancel QtUiServices::PresentConfirmCancel(const std::string& text) {
+  TraceWindowEvent("QUESTION", DisplayText(text));
   return confirm_->AskWithCancel(DisplayText(text), LargeFonts);
 }
 
 int QtUiServices::PresentAction(const std::string& text, const std::vector<std::string>& buttons) {
+  TraceWindowEvent("QUESTION", DisplayText(text));
   std::vector<QString> captions;
   for (const std::string& caption : buttons) captions.push_back(DisplayText(caption));
   return action_->Ask(DisplayText(text), captions, LargeFonts);
 }
 
 void QtUiServices::PresentAttention(const std::string& text) {
+  TraceWindowEvent("MESSAGE", DisplayText(text));
   TAttention attention(QApplication::activeWindow());
   attention.Show(DisplayText(text), LargeFonts);
 }
@@ -64,11 +73,13 @@ int QtUiServices::PresentChoice(ChoiceSetup& setup) {
 }
 
 bool QtUiServices::PresentRetry(const std::string& text) {
+  TraceWindowEvent("QUESTION", DisplayText(text));
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillo"), DisplayText(text),
                   QMessageBox::Retry | QMessageBox::Cancel, QApplication::activeWindow());
   box.setDefaultButton(QMessageBox::Retry);
   KeepOnScreen(&box);
   DropKeysTypedSoFar();
+  StandOverFront(&box);
   return box.exec() == QMessageBox::Retry;
 }
 
@@ -80,6 +91,7 @@ void QtUiServices::PresentGuideWork(const std::string& anchor, bool begins) {
 }
 
 void QtUiServices::PresentBusy(bool shown) {
+  TraceWindowEvent("BUSY", shown ? QStringLiteral("up") : QStringLiteral("down"));
   if (shown) {
     if (!cursor_overridden_) QApplication::setOverrideCursor(Qt::WaitCursor);
     cursor_overridden_ = true;
@@ -92,10 +104,12 @@ void QtUiServices::PresentBusy(bool shown) {
 }
 
 void QtUiServices::PresentMeter(bool visible, int percent) {
+  if (visible) TraceWindowEvent("METER", QString::number(percent));
   busy_->SetMeter(visible, percent);
 }
 
 void QtUiServices::PresentStage(const std::string& name) {
+  TraceWindowEvent("STAGE", DisplayText(name));
   busy_->SetStage(DisplayText(name));
 }
 
@@ -105,6 +119,14 @@ void QtUiServices::PumpEvents() {
 
 void QtUiServices::PresentCancel(bool offered) {
   busy_->SetCancel(offered);
+  if (!TracingWindows()) return;
+  if (!offered) {
+    TraceWindowEvent("CANCEL", QStringLiteral("withdrawn"));
+    return;
+  }
+  // Where the button is, for a test that clicks it as a user does.
+  const QPoint centre = busy_->CancelBtn->geometry().center() * busy_->devicePixelRatio();
+  TraceWindowEvent("CANCEL", QStringLiteral("offered at %1 %2").arg(centre.x()).arg(centre.y()));
 }
 
 void QtUiServices::PresentCannotStop(bool said) {
@@ -115,7 +137,7 @@ void QtUiServices::PresentCannotStop(bool said) {
 // only its Cancel button. Hidden (a message is up), no input is taken.
 bool QtUiServices::PollCancel() {
   if (busy_->isVisible())
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    LetInputRun();
   else
     LetPendingEventsRun();
   return busy_->CancelPressed();

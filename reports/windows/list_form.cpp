@@ -21,6 +21,7 @@
 #include "core/ui/ui_services.h"
 #include "platform/context_help.h"
 #include "platform/window_helpers.h"
+#include "platform/window_trace.h"
 
 namespace quillo {
 
@@ -288,6 +289,7 @@ void TListForm::ShowListing(ListingResult result) {
   SetGuideChapter(this, result.journal ? "journal" : "");
   logic_.Show(std::move(result));
   if (!logic_.IsOpen()) return;
+  TraceWindowEvent("LISTING", QStringLiteral("%1 records").arg(logic_.SelectedCount()));
   show();
   raise();
   activateWindow();

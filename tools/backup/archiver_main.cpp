@@ -4,6 +4,7 @@
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "platform/text_gate.h"
+#include "platform/window_trace.h"
 #include "tools/backup/backup_tool_support.h"
 #include "tools/backup/zipper_window.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Quillo Backup Archiver");
   quillo::InstallTextGate();
+  quillo::TraceWindowsWhenAsked();
   quillo::QtUiServices ui;
   ui.FormsReady = true;
   quillo::SingleCopy copy("archiver");

@@ -16,6 +16,7 @@
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "platform/text_gate.h"
+#include "platform/window_trace.h"
 #include "tools/backup/backup_tool_support.h"
 #include "tools/backup/restorer_script.h"
 #include "tools/backup/unzipper_window.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Quillo Restorer");
   quillo::InstallTextGate();
+  quillo::TraceWindowsWhenAsked();
   quillo::RestorerScript script;
   const char* script_file = std::getenv(quillo::kRestorerScriptVariable);
   const bool scripted = script_file && *script_file;

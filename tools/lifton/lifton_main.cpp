@@ -26,6 +26,7 @@
 #include "mainwin/start_up.h"
 #include "platform/text_gate.h"
 #include "platform/window_helpers.h"
+#include "platform/window_trace.h"
 #include "tools/lifton/lifton_session.h"
 #include "tools/lifton/windows/convert6_form.h"
 #include "tools/lifton/windows/scripted_run.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   InstallFontSubstitutes();
   KeepDialogsFixedSize();
   InstallTextGate();
+  TraceWindowsWhenAsked();
   lifton::LiftonScript script;
   const char* script_file = std::getenv(lifton::kScriptVariable);
   if (script_file && *script_file) {

@@ -1,0 +1,36 @@
+#pragma once
+// What the user sees change, written down for the tests that drive the
+// programs through the window system. When the environment variable
+// QUILLO_WINDOW_TRACE names a file, each program appends to it a line for
+// every window shown or hidden, every change of the window that has the
+// keys, every message and question with its text, and the busy window's
+// meter, stage and Cancel. Without it nothing is written and nothing is
+// watched.
+//
+// A line is "<milliseconds since start> <KIND> <detail>", in UTF-8:
+//   SHOW <window> <caption>     HIDE <window>       FOCUS <window> or FOCUS -
+//   MESSAGE <text>              QUESTION <text>     BUSY up / BUSY down
+//   METER <percent>             STAGE <name>        CANCEL offered / withdrawn / pressed
+//   LISTING <count> records     READY (the program waits for the user after its start)
+//   FRONT <window>, PUT-RIGHT, KEY ...: where the keys went, and why
+// A window is named by its object name, else its class; line breaks in a
+// text are written as " | ".
+#include <QString>
+
+class QWidget;
+
+namespace quillo {
+
+// Starts the trace when the environment asks for it. Each program's main
+// calls it once its application exists; later calls do nothing.
+void TraceWindowsWhenAsked();
+
+bool TracingWindows();
+
+// One line of the trace; nothing when no trace was asked for.
+void TraceWindowEvent(const char* kind, const QString& detail = QString());
+
+// The name a window has in the trace.
+QString TraceName(const QWidget* window);
+
+}  // namespace quillo
