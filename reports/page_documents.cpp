@@ -9,11 +9,21 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
                        std::string& error, const std::function<void(const PageImage&)>& look,
                        const std::function<std::string()>& head,
                        const std::function<std::string(const PageImage&, int)>& write,
-                       const std::string& tail) {
+                       const std::string& tail, const PageProgress& progress) {
   PageFileReader reader;
   if (!reader.Open(page_file, error)) return false;
+  const int pages = reader.PageCount();
+  bool stopped = false;
+  auto going_on = [&](int done) {
+    if (progress && !progress(done, 2 * pages)) stopped = true;
+    return !stopped;
+  };
   PageImage page;
-  for (int i = 0; i < reader.PageCount(); ++i) {
+  for (int i = 0; i < pages; ++i) {
+    if (!going_on(i)) {
+      error.clear();
+      return false;
+    }
     if (!reader.ReadPage(i, page, error)) return false;
     look(page);
   }
@@ -25,7 +35,8 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
       out,
       [&](const ByteSink& sink) {
         sink(head());
-        for (int i = 0; i < reader.PageCount(); ++i) {
+        for (int i = 0; i < pages; ++i) {
+          if (!going_on(pages + i)) return false;
           if (!reader.ReadPage(i, page, read_error)) return false;
           sink(write(page, i));
         }
@@ -34,6 +45,10 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
       },
       options);
   if (result.saved) return true;
+  if (stopped) {
+    error.clear();
+    return false;
+  }
   error = read_error.empty() ? result.error : read_error;
   return false;
 }

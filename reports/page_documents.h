@@ -8,16 +8,20 @@
 #include <functional>
 #include <string>
 
+#include "reports/page_sink.h"
 #include "reports/report_canvas.h"
 
 namespace quillo {
 
 // False with `error` naming the file on a failure; the file is then left as
 // it was.
+// With `progress`, told as the pages are read and written (two steps a
+// page); when it stops the writing, the file is left as it was and `error`
+// stays empty.
 bool PageFileToRtf(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                   std::string& error);
+                   std::string& error, const PageProgress& progress = {});
 bool PageFileToHtml(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                    std::string& error);
+                    std::string& error, const PageProgress& progress = {});
 
 // What both writers share: `look` sees every page first (the fonts the
 // document's head names), then the file gets `head()`, each page as
@@ -27,6 +31,6 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
                        std::string& error, const std::function<void(const PageImage&)>& look,
                        const std::function<std::string()>& head,
                        const std::function<std::string(const PageImage&, int)>& write,
-                       const std::string& tail);
+                       const std::string& tail, const PageProgress& progress = {});
 
 }  // namespace quillo

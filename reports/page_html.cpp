@@ -174,7 +174,8 @@ class HtmlPage {
 
 }  // namespace
 
-bool PageFileToHtml(const fs::path& page_file, const fs::path& out, std::string& error) {
+bool PageFileToHtml(const fs::path& page_file, const fs::path& out, std::string& error,
+                    const PageProgress& progress) {
   // The style sheet names every face and size of the pages.
   FontClasses fonts;
   return WritePageDocument(
@@ -192,7 +193,7 @@ bool PageFileToHtml(const fs::path& page_file, const fs::path& out, std::string&
         HtmlPage(page, fonts, html).Write();
         return html;
       },
-      "</body>\n</html>\n");
+      "</body>\n</html>\n", progress);
 }
 
 }  // namespace quillo

@@ -117,12 +117,18 @@ void PdfPageSink::Abandon() {
   fs::remove(temp_, ec);
 }
 
-bool SendPageFile(const fs::path& page_file, PageSink& sink, std::string& error) {
+bool SendPageFile(const fs::path& page_file, PageSink& sink, std::string& error,
+                  const PageProgress& progress) {
   PageFileReader reader;
   if (!reader.Open(page_file, error)) return false;
   if (!sink.Begin(reader.Width(), reader.Height(), error)) return false;
   PageImage page;
   for (int i = 0; i < reader.PageCount(); ++i) {
+    if (progress && !progress(i, reader.PageCount())) {
+      sink.Abandon();
+      error.clear();
+      return false;
+    }
     if (!reader.ReadPage(i, page, error) || !sink.Page(page, error)) {
       sink.Abandon();
       return false;
@@ -131,9 +137,10 @@ bool SendPageFile(const fs::path& page_file, PageSink& sink, std::string& error)
   return sink.Finish(error);
 }
 
-bool PageFileToPdf(const fs::path& page_file, const fs::path& out, std::string& error) {
+bool PageFileToPdf(const fs::path& page_file, const fs::path& out, std::string& error,
+                   const PageProgress& progress) {
   PdfPageSink sink(out, "Quillo Report");
-  return SendPageFile(page_file, sink, error);
+  return SendPageFile(page_file, sink, error, progress);
 }
 
 }  // namespace quillo

@@ -38,9 +38,12 @@ class PdfPageSink : public PageSink {
 // The page file of a preview written into a PDF file (the RTF and HTML
 // documents: page_documents.h). False with `error` on a failure.
 bool PageFileToPdf(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                   std::string& error);
+                   std::string& error, const PageProgress& progress = {});
 
 // The page file's pages into any sink (the printer of the preview's Print).
-bool SendPageFile(const std::filesystem::path& page_file, PageSink& sink, std::string& error);
+// With `progress`, told before each page; when it stops the sending, the
+// sink abandons what it had and `error` stays empty.
+bool SendPageFile(const std::filesystem::path& page_file, PageSink& sink, std::string& error,
+                  const PageProgress& progress = {});
 
 }  // namespace quillo

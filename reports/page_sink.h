@@ -2,12 +2,17 @@
 // Where the pages of a run go as they are made: the page file, a PDF file,
 // the printer, or a list in memory (tests). A run hands each page over and
 // keeps none, so memory does not grow with the pages.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "reports/report_canvas.h"
 
 namespace quillo {
+
+// Told as a page file is written out that `done` of `total` steps are done;
+// false stops the writing, which then leaves no file and no error.
+using PageProgress = std::function<bool(int done, int total)>;
 
 class PageSink {
  public:

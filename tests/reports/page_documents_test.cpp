@@ -11,6 +11,7 @@
 
 #include "reports/page_file.h"
 #include "reports/page_frame.h"
+#include "reports/page_painter.h"
 #include "reports/page_summaries.h"
 #include "tests/reports/document_readers.h"
 #include "tests/support/qt_app.h"
@@ -137,6 +138,42 @@ TEST_F(PageDocuments, AFileThatCannotBeWrittenIsNamedAndTheOldOneKept) {
   EXPECT_FALSE(PageFileToHtml(dir / "RPTFILE.TMP", dir / "gone" / "out.htm", error));
   EXPECT_EQ(error,
             "Cannot create " + (dir / "gone" / "out.htm").string() + ": No such file or directory");
+}
+
+// The user stops the writing of a long report (Cancel on the busy window):
+// whichever page it is at, the earlier file of that name is left as it was,
+// nothing is left beside it, and no error is reported.
+TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
+  std::vector<PageImage> pages(4);
+  for (PageImage& page : pages) {
+    page.fonts.push_back(PageFont{});
+    page.texts.push_back({1.0, 2.0, 0, "Mallard"});
+  }
+  WritePages(pages);
+  using Writer = bool (*)(const fs::path&, const fs::path&, std::string&, const PageProgress&);
+  const std::pair<const char*, Writer> writers[] = {
+      {"out.pdf", &PageFileToPdf}, {"out.rtf", &PageFileToRtf}, {"out.htm", &PageFileToHtml}};
+  for (const auto& [name, write] : writers) {
+    for (int stop_at : {0, 1, 3}) {
+      SCOPED_TRACE(std::string(name) + " stopped at step " + std::to_string(stop_at));
+      std::ofstream(dir / name, std::ios::trunc) << "the report of last year";
+      const auto before = std::distance(fs::directory_iterator(dir.path()), {});
+      int asked = 0;
+      int total = 0;
+      std::string error;
+      EXPECT_FALSE(write(dir / "RPTFILE.TMP", dir / name, error, [&](int done, int all) {
+        EXPECT_EQ(done, asked);
+        ++asked;
+        total = all;
+        return done < stop_at;
+      }));
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(ReadAll(dir / name), "the report of last year");
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), before);
+      EXPECT_EQ(asked, stop_at + 1);
+      EXPECT_GE(total, 4);
+    }
+  }
 }
 
 }  // namespace
