@@ -42,6 +42,17 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
   return tree;
 }
 
+// The same with each file's time of last writing: a folder only read, as
+// a backup reads the data set, keeps both.
+inline std::map<std::string, std::string> SnapshotWithTimes(const fs::path& root) {
+  std::map<std::string, std::string> tree = Snapshot(root);
+  for (auto& [name, contents] : tree) {
+    if (name.ends_with("/") || contents.starts_with("-> ")) continue;
+    contents += "@" + std::to_string(fs::last_write_time(root / name).time_since_epoch().count());
+  }
+  return tree;
+}
+
 // One entry of a hand-made archive.
 struct MadeEntry {
   std::string name;

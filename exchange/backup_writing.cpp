@@ -1,0 +1,48 @@
+#include "exchange/backup_writing.h"
+
+#include <optional>
+
+#include "core/text/path_text.h"
+#include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
+#include "core/ui/wait_work.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+bool CloseOnBusyWindow(ArchiveWriter& writer, UiServices& ui,
+                       const std::function<void(int)>& follow, std::string* why,
+                       ArchiveFailure* failure) {
+  StoppableWork work(ui);
+  // Packing costs about three times what reading back does.
+  WaitWork stages(ui, {{wait_stages::kWriteBackup, 3}, {wait_stages::kCheckBackup, 1}},
+                  [&follow](int percent, const std::string&) {
+                    if (follow) follow(percent);
+                  });
+  std::optional<WaitMeterPass> pass;
+  ArchiveCloseHooks hooks;
+  hooks.stage = [&ui, &pass](const std::string& name) {
+    pass.reset();
+    ui.WaitStage(name);
+    pass.emplace(ui, 100);
+  };
+  hooks.progress = [&pass](int percent) {
+    if (pass) pass->Step(percent);
+  };
+  hooks.stop = [&work] { return work.Stopped(); };
+  writer.SetHooks(std::move(hooks));
+  const bool closed = writer.Close(why, failure);
+  writer.SetHooks({});
+  if (closed) stages.Finish();
+  return closed;
+}
+
+std::string BackupStoppedText(const fs::path& archive) {
+  std::error_code error;
+  return "Backup stopped - " + PathText(archive) + " was not written." +
+         (fs::exists(archive, error) ? "\n\rThe older backup file is kept as it was." : "");
+}
+
+}  // namespace quillo
