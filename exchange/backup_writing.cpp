@@ -16,8 +16,10 @@ bool CloseOnBusyWindow(ArchiveWriter& writer, UiServices& ui,
                        const std::function<void(int)>& follow, std::string* why,
                        ArchiveFailure* failure) {
   StoppableWork work(ui);
-  // Packing costs about three times what reading back does.
-  WaitWork stages(ui, {{wait_stages::kWriteBackup, 3}, {wait_stages::kCheckBackup, 1}},
+  // Packing a data set of 100,000 sightings took about three times as long
+  // as reading it back at the fastest level, nine times at the normal one.
+  const int packing = writer.Level() <= 1 ? 3 : 9;
+  WaitWork stages(ui, {{wait_stages::kWriteBackup, packing}, {wait_stages::kCheckBackup, 1}},
                   [&follow](int percent, const std::string&) {
                     if (follow) follow(percent);
                   });

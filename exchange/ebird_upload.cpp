@@ -577,16 +577,14 @@ class EBirdStager {
   std::unordered_map<DateCodeType, std::string> date_texts_;
 };
 
-// The export's one meter, stage by stage, each weighed by about what it
-// costs a record: reading one from the sighting file costs about as much as
-// writing its upload line, putting them in order and the check listing
-// less.
-std::vector<WaitWorkStage> EBirdExportStages(size_t records) {
-  const auto count = static_cast<int64_t>(records);
-  return {{wait_stages::kEBirdReadListing, 4 * count},
-          {wait_stages::kEBirdSort, count},
-          {wait_stages::kEBirdWriteUpload, 4 * count},
-          {wait_stages::kEBirdWriteCheckListing, 2 * count}};
+// The export's one meter, stage by stage, each weighed by what it took at
+// 100,000 records (release build): reading 55 ms, the order 10 ms, the
+// upload files 230 ms, the check listing 80 ms.
+std::vector<WaitWorkStage> EBirdExportStages() {
+  return {{wait_stages::kEBirdReadListing, 5},
+          {wait_stages::kEBirdSort, 1},
+          {wait_stages::kEBirdWriteUpload, 20},
+          {wait_stages::kEBirdWriteCheckListing, 7}};
 }
 
 }  // namespace
@@ -609,7 +607,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   // written as upload lines and as the check listing, each pass named on
   // the busy window with its count.
   std::optional<StoppableWork> work(std::in_place, ui);
-  std::optional<WaitWork> stages(std::in_place, ui, EBirdExportStages(records.size()));
+  std::optional<WaitWork> stages(std::in_place, ui, EBirdExportStages());
   std::optional<WaitMeterPass> meter;  // the pass under way
   // The work ends before its last message, which then stands alone.
   auto end_work = [&] {

@@ -77,6 +77,7 @@ class ArchiveWriter {
   // Drops what was added; an older archive of that name stays.
   void Discard();
   bool IsOpen() const { return archive_ != nullptr; }
+  int Level() const { return level_; }
   size_t Added() const { return sources_.size(); }
   // The file that could not be read, with the system's reason, after Add or
   // Close failed for it; an empty file otherwise.

@@ -447,7 +447,7 @@ TEST_F(EBirdExport, AStoppedExportLeavesTheEarlierExportsFiles) {
     const char* pass;  // as the busy window names it
     int percent;       // once the meter has come this far
   } stops[] = {{"reading the records", "Reading the listing", 0},
-               {"reading, half-way", "Reading the listing", 15},
+               {"reading, half-way", "Reading the listing", 7},
                {"once they are in order", "Putting the records in order by place and date", 0},
                {"cutting the upload files", "Writing the eBird upload files", 60},
                {"writing the check listing", "Writing the check listing ETESTER.TXT", 90}};
