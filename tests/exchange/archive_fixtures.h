@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,14 @@ namespace fs = std::filesystem;
 inline void WriteFile(const fs::path& file, const std::string& contents) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << contents;
+}
+
+// `size` bytes that do not compress, the same for the same `seed`: a file
+// of them takes a backup many steps of its meter to pack and read back.
+inline std::string Noise(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  return bytes;
 }
 
 inline std::string ReadFile(const fs::path& file) {

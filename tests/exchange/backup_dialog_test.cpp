@@ -360,10 +360,7 @@ TEST_F(BackupWindowLogic, AFolderThatWillNotTakeTheArchiveGivesOneMessageAndNoth
 // beside it, the data set is as it was, View still shows the archive this
 // window wrote before, and one message says what became of the backup.
 TEST_F(BackupWindowLogic, ABackupStoppedOnTheBusyWindowKeepsTheOlderArchiveAndTheDataSet) {
-  std::string records(1 << 20, '\0');
-  uint32_t noise = 2024;
-  for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
-  WriteFile(state.DataDir / "SIGHTING.DAT", records);
+  WriteFile(state.DataDir / "SIGHTING.DAT", test::Noise(1 << 20, 2024));
   const fs::path usb = home / "usb", archive = usb / "ZEPHA.QLZ";
   BackupDialog dialog = MakeDialog();
   dialog.FormCreate();

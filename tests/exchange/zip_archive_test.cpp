@@ -135,10 +135,7 @@ TEST(ArchiveWriter, AnArchiveThatDoesNotReadBackKeepsTheOlderOne) {
 // stays byte for byte, and no work file is left beside it.
 TEST(ArchiveWriter, AStopAtAnyPointKeepsTheOlderArchiveAndLeavesNoWorkFile) {
   test::TempDir dir;
-  std::string noise(1 << 20, '\0');
-  uint32_t seed = 4711;
-  for (char& byte : noise) byte = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
-  WriteFile(dir / "from/SIGHTING.DAT", noise);
+  WriteFile(dir / "from/SIGHTING.DAT", test::Noise(1 << 20, 4711));
   WriteFile(dir / "from/MASTER.QLO", std::string(1 << 18, 'm'));
   const auto files = ListBackupGroups(dir / "from", BackupChoice::kEntireFolder, dir / "X.QLZ");
   struct Step {

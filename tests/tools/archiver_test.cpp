@@ -42,6 +42,13 @@ class ArchiverLogic : public ::testing::Test {
         },
         [this] { return user_home; });
   }
+  // An archiver on a hard disk whose busy window is `shown`.
+  Zipper ZipperShowing(test::MeterLog& shown) {
+    shown.FormsReady = true;
+    return Zipper(
+        shown, home.path(), [](const fs::path&) { return DriveClass::kHardDrive; },
+        [this] { return user_home; });
+  }
   test::TempDir home;
   fs::path user_home = home / "ann";
   fs::path data_set = home / "QLO6/ZEPHA";
@@ -75,15 +82,9 @@ TEST_F(ArchiverLogic, DataFilesWithTheExtraGroup) {
 // the backup's progress on its own meter too, and the window's meter still
 // hears every step.
 TEST_F(ArchiverLogic, TheBusyMeterShowsTheBackupsProgress) {
-  std::string records(4 << 20, '\0');
-  uint32_t noise = 12345;
-  for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
-  WriteFile(data_set / "SIGHTING.DAT", records);
+  WriteFile(data_set / "SIGHTING.DAT", test::Noise(4 << 20, 12345));
   test::MeterLog shown;
-  shown.FormsReady = true;
-  Zipper zipper(
-      shown, home.path(), [](const fs::path&) { return DriveClass::kHardDrive; },
-      [this] { return user_home; });
+  Zipper zipper = ZipperShowing(shown);
   zipper.FormCreate(data_set.string());
   zipper.DestinationTreeFolderSelected(home / "usb");
   std::vector<int> window;
@@ -102,16 +103,10 @@ TEST_F(ArchiverLogic, TheBusyMeterShowsTheBackupsProgress) {
 // there: the older backup file and the data set stay as they were, View
 // still shows the archive written before, and one message says so.
 TEST_F(ArchiverLogic, CancelOnTheBusyWindowStopsTheBackupAndKeepsTheOlderOne) {
-  std::string records(1 << 20, '\0');
-  uint32_t noise = 777;
-  for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
-  WriteFile(data_set / "SIGHTING.DAT", records);
+  WriteFile(data_set / "SIGHTING.DAT", test::Noise(1 << 20, 777));
   const fs::path archive = home / "usb/ZEPHA.QLZ";
   test::MeterLog shown;
-  shown.FormsReady = true;
-  Zipper zipper(
-      shown, home.path(), [](const fs::path&) { return DriveClass::kHardDrive; },
-      [this] { return user_home; });
+  Zipper zipper = ZipperShowing(shown);
   zipper.FormCreate(data_set.string());
   zipper.DestinationTreeFolderSelected(home / "usb");
   ASSERT_TRUE(zipper.BackUpBtnClick({}));
