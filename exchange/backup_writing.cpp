@@ -44,7 +44,8 @@ bool CloseOnBusyWindow(ArchiveWriter& writer, UiServices& ui,
 std::string BackupStoppedText(const fs::path& archive) {
   std::error_code error;
   return "Backup stopped - " + PathText(archive) + " was not written." +
-         (fs::exists(archive, error) ? "\n\rThe older backup file is kept as it was." : "");
+         (fs::is_regular_file(archive, error) ? "\n\rThe older backup file is kept as it was."
+                                              : "");
 }
 
 }  // namespace quillo
