@@ -15,6 +15,7 @@
 #include "exchange/archive_view.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_files.h"
+#include "exchange/backup_writing.h"
 #include "exchange/message_path.h"
 #include "exchange/zip_archive.h"
 
@@ -287,10 +288,11 @@ bool BackupDialog::BackUpButtonClick() {
     return false;
   }
   // From here a failure means this backup wrote no archive: there is none
-  // of it to view.
+  // of it to view. A stop leaves what there was before.
+  const bool could_view = view_enabled;
+  const fs::path could_view_archive = viewed_archive;
   view_enabled = false;
   viewed_archive.clear();
-  writer.SetProgress(hooks_.progress);
   ArchiveFailure failure = ArchiveFailure::kNone;
   if (entire) {
     if (!writer.Add(groups.front().files, &why)) {
@@ -311,10 +313,16 @@ bool BackupDialog::BackUpButtonClick() {
       return false;
     }
   }
-  if (!writer.Close(&why, &failure)) {
-    ui_.ShowMess(failure == ArchiveFailure::kNothingAdded
-                     ? NothingToBackUpText(base_folder, entire, archive)
-                     : CloseFailureText(failure, writer, why));
+  if (!CloseOnBusyWindow(writer, ui_, hooks_.progress, &why, &failure)) {
+    if (failure == ArchiveFailure::kStopped) {
+      view_enabled = could_view;
+      viewed_archive = could_view_archive;
+      ui_.ShowMess(BackupStoppedText(archive));
+    } else {
+      ui_.ShowMess(failure == ArchiveFailure::kNothingAdded
+                       ? NothingToBackUpText(base_folder, entire, archive)
+                       : CloseFailureText(failure, writer, why));
+    }
     return false;
   }
   if (new_default) WriteDefaultDestination();

@@ -7,6 +7,7 @@
 #include "core/io/file_names.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "exchange/ebird_upload.h"
 #include "exchange/message_path.h"
 
 namespace quillo {
@@ -39,6 +40,9 @@ std::vector<FoundFile> WalkTree(const fs::path& from, const fs::path& archive) {
       continue;
     }
     if (!fs::is_regular_file(status)) continue;  // links, devices, pipes
+    // Earlier versions left the eBird export's staging records beside the
+    // data: nothing reads them, and they can be larger than the data set.
+    if (it.depth() == 0 && EqualNoCase(name, kEBirdStagingFile)) continue;
     // One folder may be spelled two ways (relative and absolute, through a
     // link): the file system says whether it is the archive's folder.
     if (EqualNoCase(name, archive.filename().string()) ||

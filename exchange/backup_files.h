@@ -25,7 +25,8 @@ enum class BackupChoice {
 // The groups in the order they are added. `archive` is the archive being
 // written: it, any other archive in its folder and the restore's staging
 // folder are never taken in, so an archive never holds itself or older ones.
-// Symbolic links are not taken in.
+// Neither is the eBird export's staging file that earlier versions left in
+// the top folder. Symbolic links are not taken in.
 std::vector<BackupGroup> ListBackupGroups(const std::filesystem::path& from, BackupChoice choice,
                                           const std::filesystem::path& archive);
 

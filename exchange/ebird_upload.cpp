@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,15 +13,17 @@
 #include "core/files/nation_codes.h"
 #include "core/files/sighting_file.h"
 #include "core/files/states.h"
+#include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/place_helpers.h"
-#include "core/text/bytes.h"
 #include "core/text/cp1252.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
+#include "core/ui/wait_work.h"
 #include "exchange/export_field.h"
 #include "exchange/export_file.h"
 
@@ -31,20 +32,6 @@ namespace {
 
 using engine::IsamError;
 using engine::IsamOK;
-
-double GetF64(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void PutF64(uint8_t* p, double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
 
 bool WholeNumber(const std::string& text, int& value) {
   const std::string trimmed = TrimBlanks(text);
@@ -123,58 +110,16 @@ std::vector<size_t> ChecklistOrder(size_t rows, Before before, Same same, KeyOf 
   return order;
 }
 
+// Earlier versions of Quillo kept the export's staging records in the
+// data set after every export, where each backup took them along; nothing
+// reads them.
+void RemoveEBirdStagingFile(const std::filesystem::path& data_dir) {
+  std::error_code ignored;
+  if (const auto found = FindFileNoCase(data_dir, kEBirdStagingFile))
+    std::filesystem::remove(*found, ignored);
+}
+
 }  // namespace
-
-void PackEBirdStage(const EBirdStageRecType& r, uint8_t* out) {
-  std::memset(out, 0, kEBirdStageRecSize);
-  PutShortString(out + 0, 36, r.english_name);
-  PutShortString(out + 37, 24, r.genus);
-  PutShortString(out + 62, 24, r.epithet);
-  PutI32(out + 87, r.count);
-  PutShortString(out + 91, 80, r.comment);
-  PutI32(out + 172, r.place_number);
-  PutShortString(out + 176, 60, r.location);
-  PutF64(out + 237, r.latitude);
-  PutF64(out + 245, r.longitude);
-  PutI32(out + 253, r.date);
-  PutShortString(out + 257, 12, r.date_text);
-  PutShortString(out + 270, 7, r.start_time);
-  PutShortString(out + 278, 3, r.state);
-  PutShortString(out + 282, 2, r.nation);
-  PutShortString(out + 285, 16, r.protocol);
-  PutShortString(out + 302, 2, r.observers);
-  PutShortString(out + 305, 4, r.duration);
-  out[310] = static_cast<uint8_t>(r.all_species);
-  PutShortString(out + 311, 4, r.distance);
-  PutShortString(out + 316, 4, r.area);
-  PutShortString(out + 321, 80, r.checklist_comment);
-}
-
-EBirdStageRecType UnpackEBirdStage(const uint8_t* in) {
-  EBirdStageRecType r;
-  r.english_name = GetShortString(in + 0, 36);
-  r.genus = GetShortString(in + 37, 24);
-  r.epithet = GetShortString(in + 62, 24);
-  r.count = GetI32(in + 87);
-  r.comment = GetShortString(in + 91, 80);
-  r.place_number = GetI32(in + 172);
-  r.location = GetShortString(in + 176, 60);
-  r.latitude = GetF64(in + 237);
-  r.longitude = GetF64(in + 245);
-  r.date = GetI32(in + 253);
-  r.date_text = GetShortString(in + 257, 12);
-  r.start_time = GetShortString(in + 270, 7);
-  r.state = GetShortString(in + 278, 3);
-  r.nation = GetShortString(in + 282, 2);
-  r.protocol = GetShortString(in + 285, 16);
-  r.observers = GetShortString(in + 302, 2);
-  r.duration = GetShortString(in + 305, 4);
-  r.all_species = static_cast<char>(in[310]);
-  r.distance = GetShortString(in + 311, 4);
-  r.area = GetShortString(in + 316, 4);
-  r.checklist_comment = GetShortString(in + 321, 80);
-  return r;
-}
 
 int CountAssociatedPlaces(const AppState& state, const std::vector<int16_t>& places,
                           const std::vector<AssocRecType>& associations) {
@@ -632,12 +577,23 @@ class EBirdStager {
   std::unordered_map<DateCodeType, std::string> date_texts_;
 };
 
+// The export's one meter, stage by stage, each weighed by what it took at
+// 100,000 records (release build): reading 55 ms, the order 10 ms, the
+// upload files 230 ms, the check listing 80 ms.
+std::vector<WaitWorkStage> EBirdExportStages() {
+  return {{wait_stages::kEBirdReadListing, 5},
+          {wait_stages::kEBirdSort, 1},
+          {wait_stages::kEBirdWriteUpload, 20},
+          {wait_stages::kEBirdWriteCheckListing, 7}};
+}
+
 }  // namespace
 
 bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
                  const std::vector<int32_t>& records, const std::vector<AssocRecType>& associations,
                  const EBirdExportOptions& options, EBirdExportResult& result) {
   result = {};
+  RemoveEBirdStagingFile(state.DataDir);
   if (records.empty()) {
     ui.ShowInfo("Entered eBird Export with no listing to export.");
     return false;
@@ -646,12 +602,21 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     ui.ShowMess("Failed Open SightingFile - eBird");
     return false;
   }
-  // The busy window stays up for the whole export, with Cancel; its meter
-  // goes once over the listed records as they are read, then once over the
-  // files written.
+  // The busy window stays up for the whole export, with Cancel, and one
+  // meter goes once over all of it: the listed records read, put in order,
+  // written as upload lines and as the check listing, each pass named on
+  // the busy window with its count.
   std::optional<StoppableWork> work(std::in_place, ui);
-  auto stopped_here = [&] {
+  std::optional<WaitWork> stages(std::in_place, ui, EBirdExportStages());
+  std::optional<WaitMeterPass> meter;  // the pass under way
+  // The work ends before its last message, which then stands alone.
+  auto end_work = [&] {
+    meter.reset();
+    stages.reset();
     work.reset();
+  };
+  auto stopped_here = [&] {
+    end_work();
     result.stopped = true;
     ui.ShowMess("eBird Export stopped - no file was written.");
     return false;
@@ -662,11 +627,12 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   int read_error = 0;
   bool stopped = false;
   {
-    WaitMeterPass meter(ui, static_cast<int64_t>(records.size()));
+    meter.emplace(ui, static_cast<int64_t>(records.size()), wait_stages::kEBirdReadListing,
+                  "record", "records");
     int64_t done = 0;
     StagedRow row;
     for (int32_t ref : records) {
-      if (meter.Step(done) && work->Stopped()) {
+      if (meter->Step(done) && work->Stopped()) {
         stopped = true;
         break;
       }
@@ -682,37 +648,46 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
       else
         ++result.left_out;
     }
+    if (!stopped && read_error == 0) stopped = meter->Step(done) && work->Stopped();
+    meter.reset();
   }
   if (stopped) {
     file.CloseSF();
     return stopped_here();
   }
   if (read_error != 0) {
-    work.reset();
+    end_work();
     file.CloseSF();
     ui.ShowInfo("Failed Read ISAM eBird export " + std::to_string(read_error) +
                 "\n\rTerminating export.");
     return false;
   }
   if (!file.CloseSF()) {
-    work.reset();
+    end_work();
     ui.ShowMess("Failed Close SightingFile - eBird");
     return false;
   }
+  ui.WaitStage(wait_stages::kEBirdSort);
   std::vector<size_t> groups;
   const std::vector<size_t> order = stager.Order(rows, groups);
   // The first row of each row's checklist.
   std::vector<size_t> leads(order.size());
   for (size_t k = 0; k < order.size(); ++k)
     leads[k] = k > 0 && groups[order[k]] == groups[order[k - 1]] ? leads[k - 1] : order[k];
+  // The order takes a moment at a million records, with no meter of its own.
+  if (work->Stopped()) return stopped_here();
 
-  // Three passes over the rows: the upload lines, the staging file, its
-  // check listing. The upload files wait whole under names of their own
-  // until every file is written; a stop then leaves none of them, and the
-  // files of an earlier export under those names stay as they were.
-  WaitMeterPass meter(ui, 3 * static_cast<int64_t>(rows.size()));
+  // Two passes over the rows: the upload lines, then their check listing.
+  // The upload files wait whole under names of their own until every file
+  // is written; a stop then leaves none of them, and the files of an
+  // earlier export under those names stay as they were.
   int64_t rows_done = 0;
-  auto step = [&] { return !(meter.Step(rows_done++) && work->Stopped()); };
+  auto pass = [&](const char* stage) {
+    meter.reset();
+    meter.emplace(ui, static_cast<int64_t>(rows.size()), stage, "record", "records");
+    rows_done = 0;
+  };
+  auto step = [&] { return !(meter->Step(rows_done++) && work->Stopped()); };
   EBirdStageRecType stage;
   std::vector<std::filesystem::path> waiting;  // the upload files written, in order
   auto waiting_name = [](const std::filesystem::path& name) {
@@ -750,7 +725,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
       if (ReplaceFileSafely(waiting_name(name), part, &why, replace)) break;
       if (!ui.AskRetry(why + "\n\rError writing to eBird export file. Re-try? (Y/N) ")) {
         put_in_place();
-        work.reset();
+        end_work();
         ui.ShowInfo("Invalid CSV File name, CSV file already open, or missing media");
         return false;
       }
@@ -767,6 +742,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     checklist.clear();
     return true;
   };
+  pass(wait_stages::kEBirdWriteUpload);
   for (size_t k = 0; k < order.size(); ++k) {
     if (!step()) {
       drop_waiting();
@@ -786,23 +762,14 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   }
   if (!close_checklist()) return false;
   if ((!part.empty() || waiting.empty()) && !write_part()) return false;
+  if (!step()) {
+    drop_waiting();
+    return stopped_here();
+  }
 
-  ReplaceOptions work_file;
-  work_file.keep_backup = false;  // work files, rewritten by every export
-  auto staging = [&](const ByteSink& sink) {
-    BlockWriter out(sink);
-    uint8_t packed[kEBirdStageRecSize];
-    for (size_t k = 0; k < order.size(); ++k) {
-      if (!step()) return false;
-      stager.Fill(rows[order[k]], rows[leads[k]], stage);
-      PackEBirdStage(stage, packed);
-      out.Text().append(reinterpret_cast<const char*>(packed), kEBirdStageRecSize);
-      out.Full();
-    }
-    return true;
-  };
   auto listing = [&](const ByteSink& sink) {
     BlockWriter out(sink);
+    pass(wait_stages::kEBirdWriteCheckListing);
     for (size_t k = 0; k < order.size(); ++k) {
       if (!step()) return false;
       stager.Fill(rows[order[k]], rows[leads[k]], stage);
@@ -815,28 +782,29 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
       line.append(stage.english_name).append("\r\n");
       out.Full();
     }
-    return true;
+    return step();
   };
-  // The work files of this export are in place only when its upload files
-  // are: a stop while they are written leaves the last export's.
+  // The check listing of this export is in place only when its upload files
+  // are: a stop while it is written leaves the last export's.
+  ReplaceOptions work_file;
+  work_file.keep_backup = false;  // rewritten by every export
   std::string error;
-  const std::filesystem::path staging_file = state.DataDir / kEBirdStagingFile;
   const std::filesystem::path listing_file = state.DataDir / kEBirdCheckListing;
   const std::filesystem::path listing_waiting = waiting_name(listing_file);
-  if (!ReplaceFileSafely(listing_waiting, listing, &error, work_file) ||
-      !ReplaceFileSafely(staging_file, staging, &error, work_file)) {
+  if (!ReplaceFileSafely(listing_waiting, listing, &error, work_file)) {
     std::error_code ignored;
     std::filesystem::remove(listing_waiting, ignored);
     drop_waiting();
     if (work->WasStopped()) return stopped_here();
-    work.reset();
+    end_work();
     ui.ShowMess(error);
     return false;
   }
   std::error_code moved;
   std::filesystem::rename(listing_waiting, listing_file, moved);
   put_in_place();
-  work.reset();
+  stages->Finish();
+  end_work();
   if (moved) {
     ui.ShowMess("Cannot replace " + PathText(listing_file) + ": " + moved.message());
     return false;
@@ -855,7 +823,8 @@ std::string EBirdExportMessage(const EBirdExportResult& result) {
     const auto& first = result.files.front();
     text = "eBird Export complete - " + std::to_string(result.files.size()) + " files at:\n\r" +
            PathText(first.parent_path()) + "\n\r" + PathText(first.filename()) + ", " +
-           PathText(result.files[1].filename()) + " ... " + PathText(result.files.back().filename());
+           PathText(result.files[1].filename()) + " ... " +
+           PathText(result.files.back().filename());
   }
   text += "\n\r" + std::to_string(result.written) + " records written.";
   if (result.without_country > 0) {

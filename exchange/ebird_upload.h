@@ -3,39 +3,22 @@
 // "Record Format (Extended)" import, 19 fields a line.
 //
 // The export goes in two passes. First every listed live record becomes a
-// staging record, kept in "EBIRDBINARY.TMP" of the data-set folder in
-// 402-byte records, little-endian, packed, no header:
+// staging record (EBirdStageRecType), held in memory. The records are then
+// sorted by place and date, those of one checklist (equal location,
+// coordinates, date and start time) brought together, and written as text:
+// UTF-8 without byte-order mark, CR LF line ends (eBird's import reads
+// them), no header, at most 1,000,000 bytes a file; a longer export goes on
+// in name-2.csv, name-3.csv, ... and a checklist never spans two files.
 //
-//   offset  size  field
-//        0    37  english_name       length byte + 36
-//       37    25  genus              length byte + 24
-//       62    25  epithet            length byte + 24
-//       87     4  count              i32; 0 stands for "X" (present)
-//       91    81  comment            length byte + 80
-//      172     4  place_number       i32
-//      176    61  location           length byte + 60: hot-spot name, else place name
-//      237     8  latitude           f64; 0 = none
-//      245     8  longitude          f64; 0 = none
-//      253     4  date               date code
-//      257    13  date_text          length byte + 12: "MM/DD/YYYY"
-//      270     8  start_time         length byte + 7: "HH:MM" or empty
-//      278     4  state              length byte + 3: upload state code or empty
-//      282     3  nation             length byte + 2: ISO country or empty
-//      285    17  protocol           length byte + 16: Incidental, Stationary, ...
-//      302     3  observers          length byte + 2
-//      305     5  duration           length byte + 4: minutes
-//      310     1  all_species        'Y' or 'N'
-//      311     5  distance           length byte + 4: miles
-//      316     5  area               length byte + 4: acres
-//      321    81  checklist_comment  length byte + 80; always empty
+// "ETESTER.TXT" in the data-set folder lists the sorted records for the
+// user to look over before the upload, one line each, CR LF: the location
+// cut or padded to 30 characters, a blank, the date text, a blank, the
+// state, a blank, the nation, a blank, the count ("X" for present), a blank
+// and the species' English name. Each export writes it anew.
 //
-// The records are sorted by place and date, those of one checklist (equal
-// location, coordinates, date and start time) brought together, and written
-// as text: UTF-8 without byte-order mark, CR LF line ends (eBird's import
-// reads them), no header, at most 1,000,000 bytes a file; a longer export
-// goes on in name-2.csv, name-3.csv, ... and a checklist never spans two
-// files. "ETESTER.TXT" beside the staging file lists the sorted records for
-// a reader's check.
+// Earlier versions kept the staging records in "EBIRDBINARY.TMP" of the
+// data-set folder after every export. Nothing reads that file: an export
+// removes one left there, and a backup leaves it out.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -52,7 +35,6 @@ class UiServices;
 
 inline constexpr char kEBirdStagingFile[] = "EBIRDBINARY.TMP";
 inline constexpr char kEBirdCheckListing[] = "ETESTER.TXT";
-constexpr size_t kEBirdStageRecSize = 402;
 constexpr size_t kEBirdFileLimit = 1000000;
 
 struct EBirdStageRecType {
@@ -69,9 +51,6 @@ struct EBirdStageRecType {
 
   bool operator==(const EBirdStageRecType&) const = default;
 };
-
-void PackEBirdStage(const EBirdStageRecType& record, uint8_t* out);
-EBirdStageRecType UnpackEBirdStage(const uint8_t* in);
 
 // The outing of one export: what the listing criteria and the window's
 // edits give.

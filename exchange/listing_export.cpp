@@ -12,6 +12,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "entry/field_notes.h"
 #include "exchange/export_field.h"
@@ -171,7 +172,8 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
     // One meter over the records as their lines go out, a block at a time;
     // the file is put in place only once it is whole.
     StoppableWork work(ui);
-    WaitMeterPass meter(ui, static_cast<int64_t>(record_numbers.size()));
+    WaitMeterPass meter(ui, static_cast<int64_t>(record_numbers.size()),
+                        wait_stages::kWriteCommaFile, "record", "records");
     written = WriteExportFile(
         ui, path,
         [&](const ByteSink& sink) {
@@ -217,7 +219,8 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
     // the stream file as it is read, and its note to the note file beside
     // it: a block of each in memory, whatever the length of the listing.
     StoppableWork work(ui);
-    WaitMeterPass meter(ui, static_cast<int64_t>(record_numbers.size()));
+    WaitMeterPass meter(ui, static_cast<int64_t>(record_numbers.size()),
+                        wait_stages::kWriteRecordStream, "record", "records");
     NoteFile note_file(ui, state.DataDir);
     written = WriteStreamFiles(
         ui, path, note_path,

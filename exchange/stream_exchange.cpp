@@ -11,6 +11,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "exchange/export_file.h"
 #include "exchange/stream_files.h"
@@ -57,7 +58,8 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
     // One meter over the records as they go out, each with its note; the
     // files are put in place only once they are whole.
     StoppableWork work(ui);
-    WaitMeterPass meter(ui, static_cast<int64_t>(stream.records.size()));
+    WaitMeterPass meter(ui, static_cast<int64_t>(stream.records.size()),
+                        wait_stages::kWriteRecordStream, "record", "records");
     written = WriteStreamFiles(
         ui, path, note_path,
         [&](const ByteSink& record_sink, const ByteSink& note_sink, size_t& notes_count) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/text/path_text.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 
@@ -27,11 +28,6 @@ std::string ZipErrorText(zip_error_t* error) {
 
 std::string ArchiveErrorText(zip_t* archive) {
   return ZipErrorText(zip_get_error(archive));
-}
-
-void ReportProgress(zip_t*, double done, void* state) {
-  auto* progress = static_cast<std::function<void(int)>*>(state);
-  if (*progress) (*progress)(static_cast<int>(std::lround(done * 100.0)));
 }
 
 // Empty when `file` opens and reads as a regular file, else the system's
@@ -195,8 +191,23 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   // libzip removes an archive that closes empty: an older backup of that
   // name would be gone with nothing in its place.
   if (sources_.empty()) return fail(ArchiveFailure::kNothingAdded, "There was nothing to add.");
-  zip_register_progress_callback_with_state(archive_, 0.01, ReportProgress, nullptr, &progress_);
+  stop_asked_ = false;
+  shown_percent_ = -1;
+  if (hooks_.stage) hooks_.stage(wait_stages::kWriteBackup);
+  zip_register_progress_callback_with_state(
+      archive_, 0.01,
+      [](zip_t*, double done, void* writer) {
+        static_cast<ArchiveWriter*>(writer)->Progress(static_cast<int>(std::lround(done * 100.0)));
+      },
+      nullptr, this);
+  // Asked for every block written: the answer is the one the last progress
+  // got, so the user is asked only as the progress moves.
+  zip_register_cancel_callback_with_state(
+      archive_,
+      [](zip_t*, void* writer) { return static_cast<ArchiveWriter*>(writer)->stop_asked_ ? 1 : 0; },
+      nullptr, this);
   if (zip_close(archive_) != 0) {
+    if (stop_asked_) return fail(ArchiveFailure::kStopped, "The backup was stopped.");
     zip_error_t* zerror = zip_get_error(archive_);
     int system = zip_error_code_system(zerror);
     std::string text = PathText(path_) + ": " + ZipErrorText(zerror);
@@ -209,10 +220,15 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   }
   archive_ = nullptr;
   std::string why;
-  if (!ReadBack(&why)) return fail(ArchiveFailure::kOther, why);
+  if (!ReadBack(&why))
+    return fail(stop_asked_ ? ArchiveFailure::kStopped : ArchiveFailure::kOther, why);
   if (!SyncPath(work_path_, O_RDONLY)) {
     return fail(ArchiveFailure::kOther, PathText(work_path_) + ": " + std::strerror(errno));
   }
+  // The last moment a stop keeps the older archive: a press while the file
+  // went to the disk counts too.
+  if (hooks_.stop && hooks_.stop())
+    return fail(ArchiveFailure::kStopped, "The backup was stopped.");
   std::error_code renamed;
   fs::rename(work_path_, path_, renamed);
   if (renamed && FolderRefuses(renamed.value()))
@@ -222,7 +238,21 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   return true;
 }
 
+bool ArchiveWriter::Progress(int percent) {
+  if (percent == shown_percent_) return stop_asked_;
+  shown_percent_ = percent;
+  if (hooks_.progress) hooks_.progress(percent);
+  if (!stop_asked_ && hooks_.stop) stop_asked_ = hooks_.stop();
+  return stop_asked_;
+}
+
 bool ArchiveWriter::ReadBack(std::string* error) {
+  if (hooks_.stage) hooks_.stage(wait_stages::kCheckBackup);
+  shown_percent_ = -1;
+  if (Progress(0)) {
+    *error = "The backup was stopped.";
+    return false;
+  }
   int code = 0;
   zip_t* check = zip_open(work_path_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!check) {
@@ -238,9 +268,19 @@ bool ArchiveWriter::ReadBack(std::string* error) {
     failure = "it holds " + std::to_string(count) + " files instead of " +
               std::to_string(sources_.size());
   }
+  // The progress goes by the bytes read back of all entries.
+  zip_uint64_t all_bytes = 0, read_bytes = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(check, static_cast<zip_uint64_t>(i), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE))
+      all_bytes += stat.size;
+  }
+  bool stopped = false;
   // Every entry is inflated whole: libzip checks its CRC at the end.
   std::vector<char> buffer(1 << 16);
-  for (zip_int64_t i = 0; failure.empty() && i < count; ++i) {
+  for (zip_int64_t i = 0; failure.empty() && !stopped && i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -254,8 +294,15 @@ bool ArchiveWriter::ReadBack(std::string* error) {
     zip_int64_t got;
     while ((got = zip_fread(file, buffer.data(), buffer.size())) > 0) {
       total += static_cast<zip_uint64_t>(got);
+      read_bytes += static_cast<zip_uint64_t>(got);
+      if (all_bytes > 0 && Progress(static_cast<int>(read_bytes * 100 / all_bytes))) {
+        stopped = true;
+        break;
+      }
     }
-    if (got < 0) {
+    if (stopped) {
+      failure = "The backup was stopped.";
+    } else if (got < 0) {
       failure = std::string(stat.name ? stat.name : "") + ": " +
                 zip_error_strerror(zip_file_get_error(file));
     } else if ((stat.valid & ZIP_STAT_SIZE) && total != stat.size) {
@@ -264,8 +311,19 @@ bool ArchiveWriter::ReadBack(std::string* error) {
     zip_fclose(file);
   }
   zip_discard(check);
-  if (!failure.empty()) *error = PathText(work_path_) + " does not read back: " + failure;
-  return failure.empty();
+  if (stopped) {
+    *error = failure;
+    return false;
+  }
+  if (!failure.empty()) {
+    *error = PathText(work_path_) + " does not read back: " + failure;
+    return false;
+  }
+  if (Progress(100)) {
+    *error = "The backup was stopped.";
+    return false;
+  }
+  return true;
 }
 
 std::string ArchiveWriter::UnreadableSource() {

@@ -22,9 +22,29 @@ struct ArchiveSource {
 
 // How a failed write ended: the archive's drive was full, its folder
 // refused the file (no right to write there, a read-only drive), a file to
-// back up could not be read, nothing was added, or some other failure of a
-// drive or file.
-enum class ArchiveFailure { kNone, kDiskFull, kFolderRefused, kUnreadable, kNothingAdded, kOther };
+// back up could not be read, nothing was added, the user stopped it, or
+// some other failure of a drive or file.
+enum class ArchiveFailure {
+  kNone,
+  kDiskFull,
+  kFolderRefused,
+  kUnreadable,
+  kNothingAdded,
+  kStopped,
+  kOther
+};
+
+// What Close tells as it goes, and asks.
+struct ArchiveCloseHooks {
+  // Each step as it begins: writing the files into the archive, then
+  // reading it back (core/ui/wait_stages.h names them).
+  std::function<void(const std::string& stage)> stage;
+  // How far the step under way is, 0 to 100.
+  std::function<void(int percent)> progress;
+  // Asked as the progress moves, and once more before the older archive is
+  // replaced: true stops the write, and the older archive stays.
+  std::function<bool()> stop;
+};
 
 // The name a new archive is written under, beside the archive it replaces.
 // It ends in the archive extension, so no backup ever takes it in.
@@ -42,22 +62,22 @@ class ArchiveWriter {
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
-  // `level` is the deflate level (1 fastest .. 9 best); `progress` gets
-  // 0..100 while Close writes. The partial archives an earlier write of the
-  // same archive left are removed first.
+  // `level` is the deflate level (1 fastest .. 9 best). The partial
+  // archives an earlier write of the same archive left are removed first.
   bool Create(const std::filesystem::path& archive, int level, std::string* error);
-  void SetProgress(std::function<void(int percent)> progress) { progress_ = std::move(progress); }
+  void SetHooks(ArchiveCloseHooks hooks) { hooks_ = std::move(hooks); }
   // Adds all the files or none: a file that cannot be read is named in
   // `error` with the system's reason, and nothing of `files` is added.
   bool Add(const std::vector<ArchiveSource>& files, std::string* error);
   // Writes the archive under its work name, reads every entry of it back,
   // and only then renames it over an older archive of the same name. Any
-  // failure, an archive with nothing added included, leaves the older
-  // archive byte for byte as it was.
+  // failure, an archive with nothing added or a stop included, leaves the
+  // older archive byte for byte as it was, and no work file.
   bool Close(std::string* error, ArchiveFailure* failure = nullptr);
   // Drops what was added; an older archive of that name stays.
   void Discard();
   bool IsOpen() const { return archive_ != nullptr; }
+  int Level() const { return level_; }
   size_t Added() const { return sources_.size(); }
   // The file that could not be read, with the system's reason, after Add or
   // Close failed for it; an empty file otherwise.
@@ -66,6 +86,9 @@ class ArchiveWriter {
 
  private:
   bool ReadBack(std::string* error);
+  // Tells the hooks how far the step under way is, when that changed, and
+  // asks whether to stop; true once a stop was asked for.
+  bool Progress(int percent);
   // The message of a folder that would not take the archive.
   std::string FolderRefusedText(int system_error) const;
   // After a failed write: the first added file that no longer reads, named
@@ -78,7 +101,9 @@ class ArchiveWriter {
   std::filesystem::path unreadable_file_;
   std::string unreadable_reason_;
   int level_ = 6;
-  std::function<void(int)> progress_;
+  ArchiveCloseHooks hooks_;
+  int shown_percent_ = -1;
+  bool stop_asked_ = false;
 };
 
 // One entry as an archive lists it.

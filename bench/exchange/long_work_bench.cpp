@@ -373,7 +373,6 @@ EBirdEditTexts Statements() {
 void RemoveEBirdFiles(Context& c) {
   std::error_code ignored;
   for (const auto& [file, bytes] : c.ebird_output) fs::remove(file, ignored);
-  fs::remove(c.data_set / kEBirdStagingFile, ignored);
   fs::remove(c.data_set / kEBirdCheckListing, ignored);
 }
 
@@ -410,8 +409,8 @@ void EBirdProgram(benchmark::State& run, int count) {
     if (!manager.Export(csv, false, result)) run.SkipWithError("the export failed");
   }
   // What the export wrote, for its file work (the backups remove the
-  // staging files from the data set before they run).
-  std::vector<fs::path> written = {c.data_set / kEBirdStagingFile, c.data_set / kEBirdCheckListing};
+  // check listing from the data set before they run).
+  std::vector<fs::path> written = {c.data_set / kEBirdCheckListing};
   written.insert(written.end(), result.files.begin(), result.files.end());
   c.ebird_output.clear();
   for (const fs::path& file : written) {

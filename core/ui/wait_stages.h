@@ -28,5 +28,17 @@ inline constexpr char kExtractBackup[] = "Extracting the files of the backup";
 inline constexpr char kPlaceRestoredFiles[] = "Putting the restored files in place";
 inline constexpr char kRemoveReplacedFiles[] = "Removing the files the restore replaced";
 inline constexpr char kSettleStoppedRestore[] = "Putting right what the stopped restore left";
+// A backup: the files packed into the new archive, then the archive read
+// back whole before it replaces an older one.
+inline constexpr char kWriteBackup[] = "Writing the backup file";
+inline constexpr char kCheckBackup[] = "Reading the backup file back to check it";
+// The exports, each with its count as it goes (WaitMeterPass names the
+// count after the stage).
+inline constexpr char kWriteRecordStream[] = "Writing the record stream";
+inline constexpr char kWriteCommaFile[] = "Writing the comma-delimited file";
+inline constexpr char kEBirdReadListing[] = "Reading the listing";
+inline constexpr char kEBirdSort[] = "Putting the records in order by place and date";
+inline constexpr char kEBirdWriteUpload[] = "Writing the eBird upload files";
+inline constexpr char kEBirdWriteCheckListing[] = "Writing the check listing ETESTER.TXT";
 
 }  // namespace quillo::wait_stages

@@ -114,6 +114,33 @@ TEST(WaitMeter, RedrawsOnlyWhenThePercentChanges) {
   EXPECT_EQ(ui.last_percent, 0);
 }
 
+// A pass that names itself on the busy window tells its count with the
+// meter: once for each step the meter takes, the numbers in thousands, and
+// "record" for a pass of one.
+TEST(WaitMeter, ACountedPassTellsItsCountAsTheMeterMoves) {
+  test::MeterLog ui;
+  ui.WaitOn();
+  {
+    WaitMeterPass pass(ui, 995'568, "Writing the record stream", "record", "records");
+    for (int64_t done = 0; done <= 995'568; ++done) pass.Step(done);
+  }
+  const std::vector<std::string> named = ui.NamedStages();
+  ASSERT_EQ(named.size(), 101u);
+  EXPECT_EQ(named.front(), "Writing the record stream: 0 of 995,568 records");
+  EXPECT_EQ(named[1], "Writing the record stream: 9,956 of 995,568 records");
+  EXPECT_EQ(named.back(), "Writing the record stream: 995,568 of 995,568 records");
+  ui.stages.clear();
+  {
+    WaitMeterPass pass(ui, 1, "Reading the listing", "record", "records");
+    pass.Step(0);
+    pass.Step(1);
+  }
+  EXPECT_EQ(ui.NamedStages(), (std::vector<std::string>{"Reading the listing: 0 of 1 record",
+                                                        "Reading the listing: 1 of 1 record"}));
+  ui.WaitOff();
+  EXPECT_EQ(ui.stages.back(), "");
+}
+
 // Long work in stages: each stage's passes fill only its share of one
 // meter; a stage left out leaves its share to the stages after it; a work
 // begun inside another fills the outer stage under way. A message takes the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,14 @@ namespace fs = std::filesystem;
 inline void WriteFile(const fs::path& file, const std::string& contents) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << contents;
+}
+
+// `size` bytes that do not compress, the same for the same `seed`: a file
+// of them takes a backup many steps of its meter to pack and read back.
+inline std::string Noise(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  return bytes;
 }
 
 inline std::string ReadFile(const fs::path& file) {
@@ -38,6 +47,17 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
     } else {
       tree[name] = ReadFile(it->path());
     }
+  }
+  return tree;
+}
+
+// The same with each file's time of last writing: a folder only read, as
+// a backup reads the data set, keeps both.
+inline std::map<std::string, std::string> SnapshotWithTimes(const fs::path& root) {
+  std::map<std::string, std::string> tree = Snapshot(root);
+  for (auto& [name, contents] : tree) {
+    if (name.ends_with("/") || contents.starts_with("-> ")) continue;
+    contents += "@" + std::to_string(fs::last_write_time(root / name).time_since_epoch().count());
   }
   return tree;
 }

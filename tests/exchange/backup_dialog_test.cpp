@@ -7,7 +7,7 @@
 #include "exchange/backup_destination.h"
 #include "exchange/zip_archive.h"
 #include "tests/exchange/archive_fixtures.h"
-#include "tests/support/scripted_ui.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillo {
@@ -60,7 +60,7 @@ class BackupWindowLogic : public ::testing::Test {
   test::TempDir home;
   fs::path user_home = home / "ann";
   AppState state;
-  test::ScriptedUi ui;
+  test::MeterLog ui;
   int help_shown = 0;
   std::vector<std::string> viewed;
   std::vector<int> progress;
@@ -351,6 +351,105 @@ TEST_F(BackupWindowLogic, AFolderThatWillNotTakeTheArchiveGivesOneMessageAndNoth
   ui.answers = {false};  // do not overwrite
   EXPECT_FALSE(dialog.BackUpButtonClick());
   EXPECT_TRUE(dialog.view_enabled);
+}
+
+// The backup runs on the busy window under one meter, up only, over packing
+// the files and reading the archive back, each named, with Cancel offered
+// (Esc and Alt+C press it too). Cancel at any point of that meter stops it
+// there: the older backup file stays byte for byte, no work file is left
+// beside it, the data set is as it was, View still shows the archive this
+// window wrote before, and one message says what became of the backup.
+TEST_F(BackupWindowLogic, ABackupStoppedOnTheBusyWindowKeepsTheOlderArchiveAndTheDataSet) {
+  WriteFile(state.DataDir / "SIGHTING.DAT", test::Noise(1 << 20, 2024));
+  const fs::path usb = home / "usb", archive = usb / "ZEPHA.QLZ";
+  BackupDialog dialog = MakeDialog();
+  dialog.FormCreate();
+  dialog.DestinationTreeChange(usb);
+  const auto data_set = test::SnapshotWithTimes(state.DataDir);
+  // Cancel pressed when `now` says so, as the work asks.
+  int polls = 0;
+  auto stop_when = [&](std::function<bool(int poll)> now) {
+    polls = 0;
+    ui.shown.clear();
+    ui.cancel_offers.clear();
+    ui.cancel = [&polls, now](int, int poll) {
+      polls = poll;
+      return now(poll);
+    };
+  };
+
+  // The first backup to that folder, stopped as it starts: no file at all.
+  stop_when([](int) { return true; });
+  EXPECT_FALSE(dialog.BackUpButtonClick());
+  EXPECT_EQ(polls, 1);
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{"Backup stopped - " + archive.string() + " was not written."});
+  EXPECT_TRUE(fs::is_empty(usb));
+  EXPECT_FALSE(dialog.view_enabled);
+  EXPECT_FALSE(dialog.backed_up);
+
+  // Not stopped: one meter over the two named steps, Cancel offered
+  // throughout; the user was asked as the meter moved.
+  stop_when([](int) { return false; });
+  ui.presented.clear();
+  ui.stages.clear();
+  ASSERT_TRUE(dialog.BackUpButtonClick());
+  EXPECT_EQ(ui.Passes().size(), 1u) << ::testing::PrintToString(ui.VisiblePercents());
+  EXPECT_TRUE(ui.FilledInSteps(25)) << ::testing::PrintToString(ui.VisiblePercents());
+  EXPECT_EQ(ui.NamedStages(),
+            (std::vector<std::string>{"Writing the backup file",
+                                      "Reading the backup file back to check it"}));
+  EXPECT_EQ(ui.cancel_offers, (std::vector<bool>{true, false}));
+  EXPECT_EQ(ui.busy_history.back(), false);
+  EXPECT_GE(polls, 25);
+  EXPECT_EQ(progress.back(), 100);  // the window's own meter followed
+  const int whole = polls;
+  const std::string older = test::ReadFile(archive);
+  state.NoFreshData = false;
+
+  const struct {
+    const char* when;
+    std::function<bool(int poll)> now;
+  } stops[] = {
+      {"as it starts", [](int) { return true; }},
+      {"while the files are packed",
+       [this](int) {
+         return ui.stages.back() == "Writing the backup file" && ui.last_percent >= 30;
+       }},
+      {"while the archive is read back",
+       [this](int) {
+         return ui.stages.back() == "Reading the backup file back to check it" &&
+                ui.last_percent >= 85;
+       }},
+      {"at the last moment", [whole](int poll) { return poll == whole; }},
+  };
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.when);
+    const auto destination = test::Snapshot(usb);
+    int stopped_at = 0;
+    stop_when([&stop, &stopped_at](int poll) {
+      if (stopped_at == 0 && stop.now(poll)) stopped_at = poll;
+      return stopped_at != 0;
+    });
+    ui.answers = {true};  // overwrite the older backup file
+    EXPECT_FALSE(dialog.BackUpButtonClick());
+    EXPECT_EQ(polls, stopped_at) << "asked again after the stop";
+    EXPECT_EQ(ui.Texts("mess"),
+              std::vector<std::string>{"Backup stopped - " + archive.string() +
+                                       " was not written.\n\rThe older backup file is kept as "
+                                       "it was."});
+    EXPECT_EQ(test::ReadFile(archive), older);
+    EXPECT_EQ(test::Snapshot(usb), destination);
+    EXPECT_EQ(test::SnapshotWithTimes(state.DataDir), data_set);
+    EXPECT_FALSE(state.NoFreshData);
+    EXPECT_TRUE(dialog.view_enabled);
+    EXPECT_EQ(dialog.written_text, "");
+    EXPECT_EQ(ui.cancel_offers, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(ui.BusyShown());
+    EXPECT_FALSE(ui.meter_visible);
+  }
+  dialog.ViewArchiveBtnClick();
+  EXPECT_EQ(viewed, std::vector<std::string>{archive.string() + " in " + state.DataDir.string()});
 }
 
 }  // namespace

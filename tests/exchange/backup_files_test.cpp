@@ -46,6 +46,22 @@ TEST_F(BackupFiles, EntireFolderTakesEverythingButArchivesAndTheStagingFolder) {
                                   "old/RUNNING JOURNAL.TXT", "old/deep/CHK.clb", "places.qlo"}));
 }
 
+// The eBird export's staging records that earlier versions left in the
+// data set are read by nothing and go into no backup, whatever their letter
+// case; a file of that name deeper in the tree is the user's, and so is the
+// check listing, which is there to look over.
+TEST_F(BackupFiles, TheEBirdStagingFileOfEarlierVersionsIsLeftOut) {
+  for (const char* name : {"EBIRDBINARY.TMP", "old/EBIRDBINARY.TMP", "ETESTER.TXT"})
+    WriteFile(from / name, name);
+  auto names = Names(ListBackupGroups(from, BackupChoice::kEntireFolder, from / "ZEPHA.QLZ"))[0];
+  EXPECT_EQ(std::count(names.begin(), names.end(), "EBIRDBINARY.TMP"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "old/EBIRDBINARY.TMP"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ETESTER.TXT"), 1);
+  fs::rename(from / "EBIRDBINARY.TMP", from / "eBirdBinary.tmp");
+  names = Names(ListBackupGroups(from, BackupChoice::kEntireFolder, from / "ZEPHA.QLZ"))[0];
+  EXPECT_EQ(std::count(names.begin(), names.end(), "eBirdBinary.tmp"), 0);
+}
+
 TEST_F(BackupFiles, ArchivesElsewhereInTheTreeAreOrdinaryFiles) {
   // Only the archive's own folder is left out; a .QLZ in another folder is data.
   fs::path elsewhere = home.path() / "backups" / "ZEPHA.QLZ";

@@ -141,21 +141,6 @@ TEST(EBirdFields, SortPadsTheDateSoThe1930sComeFirst) {
   EXPECT_EQ(records[2].date, DateCode(1945, 1, 1));
 }
 
-TEST(EBirdFields, StagingRecordRoundTrip) {
-  EBirdStageRecType r;
-  r.english_name = "Common Loon";
-  r.count = 12;
-  r.latitude = 45.25;
-  r.longitude = -73.5;
-  r.date = DateCode(2024, 5, 7);
-  r.protocol = "Traveling";
-  r.all_species = 'Y';
-  r.distance = "1.5";
-  std::vector<uint8_t> bytes(kEBirdStageRecSize);
-  PackEBirdStage(r, bytes.data());
-  EXPECT_EQ(UnpackEBirdStage(bytes.data()), r);
-}
-
 TEST_F(EBirdExport, LineFormatTable) {
   Sight(10, 1, DateCode(2024, 5, 7), 3, "CA", "flew \"low\", over\r\nthe pond");
   Sight(11, 1, DateCode(2024, 5, 7), 1, "CA");
@@ -381,11 +366,18 @@ TEST_F(EBirdExport, OneMegabyteSplitNeverInsideAChecklist) {
   EXPECT_EQ(last.files.size(), 2u);
 }
 
-// The busy window is up for the whole export with its meter showing: the
-// meter fills once as the listed records are read and once more as the
-// staging file, its check listing and the upload lines are written, and the
-// windows are let repaint as it moves.
-TEST_F(EBirdExport, TheBusyMeterMovesWhileRecordsAreReadAndWhileFilesAreWritten) {
+// The stage the busy window names now, without the count after it.
+std::string PassNamed(const test::MeterLog& shown) {
+  const std::string stage = shown.stages.empty() ? std::string() : shown.stages.back();
+  return stage.substr(0, stage.find(": "));
+}
+
+// The busy window is up for the whole export with one meter, which fills
+// once, up only and never hidden, over all of it: the listed records read,
+// put in order, written as upload lines and as the check listing. The busy
+// window names each pass, with its count, and tells the count again only as
+// the meter moves.
+TEST_F(EBirdExport, OneMeterOverTheWholeExportNamesEachPass) {
   ASSERT_TRUE(file->BeginSightingAdds());
   for (int i = 0; i < 2000; ++i) {
     SightingRecType record;
@@ -401,28 +393,49 @@ TEST_F(EBirdExport, TheBusyMeterMovesWhileRecordsAreReadAndWhileFilesAreWritten)
   ASSERT_TRUE(file->CloseSF());
   test::MeterLog shown;
   shown.FormsReady = true;
-  shown.busy_history.clear();
   EBirdExportResult result;
   ASSERT_TRUE(ExportEBird(state, shown, *file, listed, {}, Options(), result));
   EXPECT_EQ(result.written, 2000);
-  // Both passes fill the meter from its start: two runs of rising percents.
-  const std::vector<std::vector<int>> passes = shown.Passes();
-  ASSERT_EQ(passes.size(), 2u) << ::testing::PrintToString(shown.VisiblePercents());
-  for (const std::vector<int>& pass : passes) {
-    EXPECT_GE(pass.size(), 50u);
-    EXPECT_GE(pass.back(), 100);
+  const std::vector<std::vector<int>> runs = shown.Passes();
+  EXPECT_EQ(runs.size(), 1u) << "the meter went back: "
+                             << ::testing::PrintToString(shown.VisiblePercents());
+  EXPECT_TRUE(shown.FilledInSteps(90)) << ::testing::PrintToString(shown.VisiblePercents());
+  // Shown from the first moment to the end, never hidden between.
+  ASSERT_FALSE(shown.presented.empty());
+  EXPECT_TRUE(shown.presented.front().visible);
+  bool hidden = false;
+  for (const test::MeterLog::Presented& presented : shown.presented) {
+    EXPECT_FALSE(hidden && presented.visible) << "shown again at " << presented.percent << "%";
+    hidden = hidden || !presented.visible;
   }
+  std::vector<std::string> passes;
+  for (const std::string& line : shown.NamedStages()) {
+    const std::string pass = line.substr(0, line.find(": "));
+    if (passes.empty() || passes.back() != pass) passes.push_back(pass);
+  }
+  EXPECT_EQ(passes,
+            (std::vector<std::string>{
+                "Reading the listing", "Putting the records in order by place and date",
+                "Writing the eBird upload files", "Writing the check listing ETESTER.TXT"}));
+  const std::vector<std::string> named = shown.NamedStages();
+  for (const char* line :
+       {"Reading the listing: 0 of 2,000 records", "Reading the listing: 2,000 of 2,000 records",
+        "Writing the eBird upload files: 2,000 of 2,000 records",
+        "Writing the check listing ETESTER.TXT: 2,000 of 2,000 records"})
+    EXPECT_NE(std::find(named.begin(), named.end(), line), named.end()) << line;
+  // About a hundred lines a pass, not one a record.
+  EXPECT_LE(named.size(), 3u * 101 + 1);
   EXPECT_GE(shown.pumps, 100);
   // One stretch of the busy window, taken down at the end.
   EXPECT_EQ(shown.busy_history, (std::vector<bool>{true, false}));
   EXPECT_FALSE(shown.meter_visible);
 }
 
-// Cancel on the busy window while the records are read, while the upload
-// lines are cut into files (some already whole), while the check listing
-// and while the staging file are written: no file of the export is in
-// place, the files of an earlier export stay as they were, and one message
-// says so.
+// Cancel on the busy window while the records are read, once they are in
+// order, while the upload lines are cut into files (some already whole) and
+// while the check listing is written: the export stops there, no file of it
+// is in place, the files of an earlier export stay as they were, and one
+// message says so.
 TEST_F(EBirdExport, AStoppedExportLeavesTheEarlierExportsFiles) {
   // 30 checklists of 5 rows each, files of about 2,000 bytes: several files.
   for (int day = 1; day <= 30; ++day)
@@ -431,17 +444,16 @@ TEST_F(EBirdExport, AStoppedExportLeavesTheEarlierExportsFiles) {
   options.file_limit = 2000;
   struct Stop {
     const char* when;
-    bool writing;  // in the second pass of the meter, over the files
-    int percent;   // once the meter has come this far
-  } stops[] = {{"reading the records", false, 1},
-               {"reading, half-way", false, 50},
-               {"cutting the upload files", true, 25},
-               {"writing the check listing", true, 50},
-               {"writing the staging file", true, 90}};
+    const char* pass;  // as the busy window names it
+    int percent;       // once the meter has come this far
+  } stops[] = {{"reading the records", "Reading the listing", 0},
+               {"reading, half-way", "Reading the listing", 7},
+               {"once they are in order", "Putting the records in order by place and date", 0},
+               {"cutting the upload files", "Writing the eBird upload files", 60},
+               {"writing the check listing", "Writing the check listing ETESTER.TXT", 90}};
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.when);
-    const std::vector<std::string> earlier = {"upload.csv", "upload-2.csv", kEBirdStagingFile,
-                                              kEBirdCheckListing};
+    const std::vector<std::string> earlier = {"upload.csv", "upload-2.csv", kEBirdCheckListing};
     for (const std::string& name : earlier) std::ofstream(dir / name) << "earlier " << name;
     auto folder = [&] {
       std::map<std::string, std::string> files;
@@ -453,16 +465,18 @@ TEST_F(EBirdExport, AStoppedExportLeavesTheEarlierExportsFiles) {
     const auto before = folder();
     test::MeterLog shown;
     shown.FormsReady = true;
-    bool second_pass = false;
-    int last = 0;
+    int stopped_at = -1;
     shown.cancel = [&](int, int) {
-      if (shown.last_percent < last) second_pass = true;
-      last = shown.last_percent;
-      return second_pass == stop.writing && last >= stop.percent;
+      if (stopped_at < 0 && PassNamed(shown) == stop.pass && shown.last_percent >= stop.percent)
+        stopped_at = shown.last_percent;
+      return stopped_at >= 0;
     };
     EBirdExportResult result;
     EXPECT_FALSE(ExportEBird(state, shown, *file, listed, {}, options, result));
     EXPECT_TRUE(result.stopped);
+    EXPECT_GE(stopped_at, stop.percent) << "not stopped where asked";
+    // Within a moment: the meter went no further.
+    EXPECT_EQ(shown.VisiblePercents().back(), stopped_at);
     EXPECT_TRUE(result.files.empty());
     EXPECT_EQ(folder(), before);
     EXPECT_EQ(shown.Texts("mess"),
@@ -473,6 +487,42 @@ TEST_F(EBirdExport, AStoppedExportLeavesTheEarlierExportsFiles) {
   const auto rows = Export(options);
   EXPECT_EQ(rows.size(), 150u);
   EXPECT_GT(last.files.size(), 3u);
+}
+
+// The staging records that earlier versions kept in the data set after an
+// export are read by nothing: however an export ends (done, stopped,
+// failed), none stays behind. The check listing is there to look over, the
+// one of this export only when it was done.
+TEST_F(EBirdExport, NoStagingFileStaysBehindHoweverTheExportEnds) {
+  for (int i = 0; i < 40; ++i) Sight(10 + i % 3, 1 + i % 4, DateCode(2021, 3, 1 + i % 28), 1);
+  struct End {
+    const char* how;
+    bool stop;
+    bool missing_folder;
+    bool done;
+  } ends[] = {{"done", false, false, true},
+              {"stopped", true, false, false},
+              {"failed", false, true, false}};
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.how);
+    std::ofstream(dir / kEBirdStagingFile) << "staging records of an earlier version";
+    std::ofstream(dir / kEBirdCheckListing) << "an earlier check listing";
+    test::ScriptedUi shown;
+    shown.FormsReady = true;
+    shown.cancel = [&end](int, int) { return end.stop; };
+    shown.answers = {false};  // no retry of a file that cannot be written
+    auto options = Options();
+    if (end.missing_folder) options.file = dir / "no such folder" / "upload.csv";
+    EBirdExportResult result;
+    EXPECT_EQ(ExportEBird(state, shown, *file, listed, {}, options, result), end.done)
+        << shown.LastText();
+    EXPECT_FALSE(fs::exists(dir / kEBirdStagingFile));
+    const std::string listing = Slurp(dir / kEBirdCheckListing);
+    if (end.done)
+      EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 40);
+    else
+      EXPECT_EQ(listing, "an earlier check listing");
+  }
 }
 
 TEST_F(EBirdExport, NothingListedAndADeletedRecord) {

@@ -15,6 +15,7 @@
 #include "exchange/windows/ebird_window.h"
 #include "platform/context_help.h"
 #include "tests/entry/window_steps.h"
+#include "tests/exchange/archive_fixtures.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/exchange/ebird_fixture.h"
 #include "tests/support/qt_app.h"
@@ -109,9 +110,10 @@ TEST_F(EBirdWindows, ExportOfOneOutingFromTheWindow) {
   EXPECT_EQ(rows[0][16], "1.75");
   EXPECT_EQ(rows[0][6], "45.51");
   EXPECT_EQ(rows[1][3], "X");  // a 1 without true counts
-  EXPECT_TRUE(fs::exists(dir / "EBIRDBINARY.TMP"));
-  EXPECT_EQ(fs::file_size(dir / "EBIRDBINARY.TMP"), 3 * kEBirdStageRecSize);
-  EXPECT_TRUE(fs::exists(dir / "ETESTER.TXT"));
+  // The check listing is there to look over; no staging file stays behind.
+  EXPECT_FALSE(fs::exists(dir / "EBIRDBINARY.TMP"));
+  const std::string check_listing = test::ReadFile(dir / "ETESTER.TXT");
+  EXPECT_EQ(std::count(check_listing.begin(), check_listing.end(), '\n'), 3);
 
   // RAW: asked first, saying which records it writes; no effort, no observers.
   ui.answers = {true};

@@ -147,6 +147,61 @@ TEST_F(StoppedExports, TheStreamExportFillsOneMeterAsTheRecordsGoOut) {
   EXPECT_FALSE(log.BusyShown());
 }
 
+// Each export names on the busy window what it writes and how many of its
+// records are out, told again only as the meter moves, up to them all.
+TEST_F(StoppedExports, EachExportNamesItsWorkAndCountOnTheBusyWindow) {
+  struct Work {
+    const char* name;
+    std::function<void(test::MeterLog&)> run;
+    std::string stage;
+  };
+  const Work works[] = {
+      {"text export",
+       [&](test::MeterLog& log) {
+         log.answers = {true, true, false};
+         ExportSightingsText(state, log, sightings, listed, out / "LIST.CSV");
+       },
+       "Writing the comma-delimited file"},
+      {"stream export of the listing",
+       [&](test::MeterLog& log) {
+         ExportSightingsStream(state, log, sightings, listed, out / "LIST.STR");
+       },
+       "Writing the record stream"},
+      {"Write Stream to File",
+       [&](test::MeterLog& log) { WriteStreamToFile(state, log, Pick(out / "MEMORY.STR")); },
+       "Writing the record stream"},
+  };
+  for (const Work& work : works) {
+    SCOPED_TRACE(work.name);
+    test::MeterLog log;
+    log.FormsReady = true;
+    // What the busy window names as each presentation of the meter shows.
+    std::vector<std::string> at_meter;
+    log.on_meter = [&](const test::MeterLog::Presented& shown) {
+      if (shown.visible) at_meter.push_back(shown.stage);
+    };
+    work.run(log);
+    EXPECT_FALSE(log.LastText().empty());
+    const std::vector<std::string> named = log.NamedStages();
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(named.front(), work.stage + ": 0 of 300 records");
+    EXPECT_EQ(named.back(), work.stage + ": 300 of 300 records");
+    // One line for each step of the meter, never more.
+    EXPECT_LE(named.size(), log.VisiblePercents().size());
+    EXPECT_GE(named.size(), 50u);
+    long before = -1;
+    for (const std::string& line : named) {
+      ASSERT_TRUE(line.starts_with(work.stage + ": ")) << line;
+      const long count = std::stol(line.substr(work.stage.size() + 2));
+      EXPECT_GT(count, before) << line;
+      before = count;
+    }
+    EXPECT_EQ(at_meter.back(), work.stage + ": 300 of 300 records");
+    // The line goes with the busy window.
+    EXPECT_EQ(log.stages.back(), "");
+  }
+}
+
 // Read Stream from File stopped: the stream in memory is the one there was.
 TEST_F(StoppedExports, AStoppedStreamReadLeavesTheStreamAsItWas) {
   const fs::path str = out / "LIST.STR";

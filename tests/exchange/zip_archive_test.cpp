@@ -26,7 +26,7 @@ TEST(ArchiveWriter, OtherToolsReadWhatWeWrite) {
   std::string error;
   std::vector<int> progress;
   ASSERT_TRUE(writer.Create(dir / "ZEPHA.QLZ", 6, &error)) << error;
-  writer.SetProgress([&](int percent) { progress.push_back(percent); });
+  writer.SetHooks({{}, [&](int percent) { progress.push_back(percent); }, {}});
   ASSERT_TRUE(writer.Add(groups[0].files, &error)) << error;
   ASSERT_TRUE(writer.Close(&error)) << error;
   ASSERT_FALSE(progress.empty());
@@ -109,7 +109,8 @@ TEST(ArchiveWriter, AnArchiveThatDoesNotReadBackKeepsTheOlderOne) {
   ASSERT_TRUE(writer.Create(dir / "X.QLZ", 1, &error));
   ASSERT_TRUE(writer.Add({{dir / "from/A.QLO", "A.QLO"}}, &error));
   // Once written whole, the new archive is spoiled before it is read back.
-  writer.SetProgress([&](int percent) {
+  ArchiveCloseHooks hooks;
+  hooks.progress = [&](int percent) {
     if (percent < 100) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
       if (entry.is_regular_file() && entry.path().filename() != "X.QLZ") {
@@ -118,13 +119,87 @@ TEST(ArchiveWriter, AnArchiveThatDoesNotReadBackKeepsTheOlderOne) {
         WriteFile(entry.path(), bytes);
       }
     }
-  });
+  };
+  writer.SetHooks(hooks);
   ArchiveFailure failure;
   EXPECT_FALSE(writer.Close(&error, &failure));
   EXPECT_EQ(failure, ArchiveFailure::kOther);
   EXPECT_NE(error.find("does not read back"), std::string::npos) << error;
   EXPECT_EQ(test::ReadFile(dir / "X.QLZ"), "the older archive");
   EXPECT_EQ(test::Snapshot(dir.path()).size(), 3u);  // from/, from/A.QLO, X.QLZ
+}
+
+// A stop asked for at any point of the close (as the files are packed, as
+// the archive is read back, at the last moment before it replaces the older
+// one) ends it there: nothing more is packed or read, the older archive
+// stays byte for byte, and no work file is left beside it.
+TEST(ArchiveWriter, AStopAtAnyPointKeepsTheOlderArchiveAndLeavesNoWorkFile) {
+  test::TempDir dir;
+  WriteFile(dir / "from/SIGHTING.DAT", test::Noise(1 << 20, 4711));
+  WriteFile(dir / "from/MASTER.QLO", std::string(1 << 18, 'm'));
+  const auto files = ListBackupGroups(dir / "from", BackupChoice::kEntireFolder, dir / "X.QLZ");
+  struct Step {
+    std::string stage;
+    int percent;
+  };
+  // Closes with the stop asked for at the `stop_at`-th question (0: never);
+  // what the hooks heard goes to `heard`, the questions asked to `asked`.
+  auto close = [&](const fs::path& archive, int stop_at, std::vector<Step>& heard, int& asked,
+                   ArchiveFailure& failure) {
+    ArchiveWriter writer;
+    std::string error;
+    EXPECT_TRUE(writer.Create(archive, 1, &error)) << error;
+    EXPECT_TRUE(writer.Add(files.front().files, &error)) << error;
+    std::string stage;
+    ArchiveCloseHooks hooks;
+    hooks.stage = [&](const std::string& name) { stage = name; };
+    hooks.progress = [&](int percent) { heard.push_back({stage, percent}); };
+    hooks.stop = [&] { return ++asked == stop_at; };
+    writer.SetHooks(hooks);
+    return writer.Close(&error, &failure);
+  };
+  std::vector<Step> whole;
+  int questions = 0;
+  ArchiveFailure failure;
+  ASSERT_TRUE(close(dir / "WHOLE.QLZ", 0, whole, questions, failure));
+  // The whole close: packing, then reading back, each from 0 to 100, the
+  // user asked at every step and once more at the end.
+  ASSERT_GT(whole.size(), 40u);
+  EXPECT_EQ(whole.front().stage, "Writing the backup file");
+  EXPECT_EQ(whole.back().stage, "Reading the backup file back to check it");
+  EXPECT_EQ(questions, static_cast<int>(whole.size()) + 1);
+  fs::remove(dir / "WHOLE.QLZ");
+
+  auto first_of = [&whole](const std::string& stage, int percent) {
+    for (size_t i = 0; i < whole.size(); ++i)
+      if (whole[i].stage == stage && whole[i].percent >= percent) return static_cast<int>(i) + 1;
+    return 0;
+  };
+  const struct {
+    const char* when;
+    int question;
+  } stops[] = {
+      {"as the packing starts", 1},
+      {"half-way through the packing", first_of("Writing the backup file", 50)},
+      {"as the reading back starts", first_of("Reading the backup file back to check it", 0)},
+      {"half-way through the reading back",
+       first_of("Reading the backup file back to check it", 50)},
+      {"at the last moment", questions},
+  };
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.when);
+    ASSERT_GT(stop.question, 0);
+    WriteFile(dir / "X.QLZ", "the older archive");
+    const auto before = test::Snapshot(dir.path());
+    std::vector<Step> heard;
+    int asked = 0;
+    EXPECT_FALSE(close(dir / "X.QLZ", stop.question, heard, asked, failure));
+    EXPECT_EQ(failure, ArchiveFailure::kStopped);
+    // Stopped at once: no question and no progress after the stop.
+    EXPECT_EQ(asked, stop.question);
+    EXPECT_EQ(heard.size(), std::min<size_t>(stop.question, whole.size()));
+    EXPECT_EQ(test::Snapshot(dir.path()), before);
+  }
 }
 
 TEST(ReadArchiveEntries, NamesByTheirFlagElseCodePage437) {

@@ -8,6 +8,7 @@
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -246,6 +247,46 @@ TEST_F(StopLongWork, EscAltCAndAClickStopItAndOtherKeysWaitForTheWindowInFront) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == "x y"; }, 2000))
         << edit->text().toStdString();
   }
+}
+
+// The lines that name the stages of the backup and of the exports, at
+// their longest (a million records counted), show whole under the meter,
+// each above Cancel, none cut and nothing overlapping.
+TEST_F(StopLongWork, EveryStageLineOfStoppableWorkShowsWholeAboveCancel) {
+  TXWForm* busy = ui.BusyWindow();
+  const std::string count = ": 995,568 of 995,568 records";
+  const std::string lines[] = {
+      wait_stages::kWriteBackup,
+      wait_stages::kCheckBackup,
+      wait_stages::kWriteCommaFile + count,
+      wait_stages::kWriteRecordStream + count,
+      wait_stages::kEBirdReadListing + count,
+      wait_stages::kEBirdSort,
+      wait_stages::kEBirdWriteUpload + count,
+      wait_stages::kEBirdWriteCheckListing + count,
+  };
+  StoppableWork work(ui);
+  ui.ShowWaitMeter(true);
+  ui.WaitMeterTotal = 100;
+  ui.SetWaitMeter(40);
+  int shot = 0;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    ui.WaitStage(line);
+    busy->layout()->activate();
+    const QRect stage = busy->StageLabel->geometry();
+    EXPECT_EQ(busy->StageLabel->text().toStdString(), line);
+    EXPECT_LE(busy->StageLabel->sizeHint().width(), stage.width()) << "the line is cut";
+    EXPECT_GE(stage.left(), 0);
+    EXPECT_LE(stage.right(), busy->width());
+    EXPECT_LT(busy->WMeter->geometry().bottom(), stage.top());
+    EXPECT_LT(stage.bottom(), busy->CancelBtn->geometry().top());
+    EXPECT_GE(busy->height(), busy->CancelBtn->geometry().bottom());
+    if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+      busy->grab().save(QString(folder) + "/busy_window_stage_cancel_" + QString::number(++shot) +
+                        ".png");
+  }
+  ui.ShowWaitMeter(false);
 }
 
 // Work that rewrites the data set says so where Cancel would stand, and

@@ -42,6 +42,13 @@ class ArchiverLogic : public ::testing::Test {
         },
         [this] { return user_home; });
   }
+  // An archiver on a hard disk whose busy window is `shown`.
+  Zipper ZipperShowing(test::MeterLog& shown) {
+    shown.FormsReady = true;
+    return Zipper(
+        shown, home.path(), [](const fs::path&) { return DriveClass::kHardDrive; },
+        [this] { return user_home; });
+  }
   test::TempDir home;
   fs::path user_home = home / "ann";
   fs::path data_set = home / "QLO6/ZEPHA";
@@ -75,15 +82,9 @@ TEST_F(ArchiverLogic, DataFilesWithTheExtraGroup) {
 // the backup's progress on its own meter too, and the window's meter still
 // hears every step.
 TEST_F(ArchiverLogic, TheBusyMeterShowsTheBackupsProgress) {
-  std::string records(4 << 20, '\0');
-  uint32_t noise = 12345;
-  for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
-  WriteFile(data_set / "SIGHTING.DAT", records);
+  WriteFile(data_set / "SIGHTING.DAT", test::Noise(4 << 20, 12345));
   test::MeterLog shown;
-  shown.FormsReady = true;
-  Zipper zipper(
-      shown, home.path(), [](const fs::path&) { return DriveClass::kHardDrive; },
-      [this] { return user_home; });
+  Zipper zipper = ZipperShowing(shown);
   zipper.FormCreate(data_set.string());
   zipper.DestinationTreeFolderSelected(home / "usb");
   std::vector<int> window;
@@ -94,6 +95,61 @@ TEST_F(ArchiverLogic, TheBusyMeterShowsTheBackupsProgress) {
   EXPECT_GE(shown.pumps, 10);
   EXPECT_FALSE(shown.meter_visible);
   EXPECT_FALSE(shown.BusyShown());
+}
+
+// The archiver's backup runs under the busy window as Quillo's does: one
+// meter over packing the files and reading the archive back, each named,
+// with Cancel (Esc, Alt+C). Cancel at any point of the meter stops it
+// there: the older backup file and the data set stay as they were, View
+// still shows the archive written before, and one message says so.
+TEST_F(ArchiverLogic, CancelOnTheBusyWindowStopsTheBackupAndKeepsTheOlderOne) {
+  WriteFile(data_set / "SIGHTING.DAT", test::Noise(1 << 20, 777));
+  const fs::path archive = home / "usb/ZEPHA.QLZ";
+  test::MeterLog shown;
+  Zipper zipper = ZipperShowing(shown);
+  zipper.FormCreate(data_set.string());
+  zipper.DestinationTreeFolderSelected(home / "usb");
+  ASSERT_TRUE(zipper.BackUpBtnClick({}));
+  EXPECT_EQ(shown.NamedStages(),
+            (std::vector<std::string>{"Writing the backup file",
+                                      "Reading the backup file back to check it"}));
+  EXPECT_EQ(shown.Passes().size(), 1u) << ::testing::PrintToString(shown.VisiblePercents());
+  EXPECT_EQ(shown.cancel_offers, (std::vector<bool>{true, false}));
+  const std::string older = test::ReadFile(archive);
+  const auto data = test::SnapshotWithTimes(data_set);
+  const struct {
+    const char* when;
+    const char* stage;
+    int percent;
+  } stops[] = {{"as it starts", "Writing the backup file", 0},
+               {"while the files are packed", "Writing the backup file", 30},
+               {"while the archive is read back", "Reading the backup file back to check it", 85}};
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.when);
+    const auto destination = test::Snapshot(home / "usb");
+    shown.shown.clear();
+    int stopped_at = -1;
+    shown.cancel = [&](int, int) {
+      if (stopped_at < 0 && shown.stages.back() == stop.stage && shown.last_percent >= stop.percent)
+        stopped_at = shown.last_percent;
+      return stopped_at >= 0;
+    };
+    shown.answers = {true};  // erase the old copy
+    std::vector<int> window;
+    EXPECT_FALSE(zipper.BackUpBtnClick([&window](int percent) { window.push_back(percent); }));
+    EXPECT_GE(stopped_at, stop.percent) << "not stopped where asked";
+    EXPECT_EQ(window.back(), stopped_at) << "the meter went on after the stop";
+    EXPECT_EQ(shown.Texts("mess"),
+              std::vector<std::string>{"Backup stopped - " + archive.string() +
+                                       " was not written.\n\rThe older backup file is kept as "
+                                       "it was."});
+    EXPECT_EQ(test::ReadFile(archive), older);
+    EXPECT_EQ(test::Snapshot(home / "usb"), destination);
+    EXPECT_EQ(test::SnapshotWithTimes(data_set), data);
+    EXPECT_TRUE(zipper.view_enabled);
+    EXPECT_EQ(zipper.last_archive, archive);
+    EXPECT_FALSE(shown.BusyShown());
+  }
 }
 
 TEST_F(ArchiverLogic, AFloppyTakesDataFilesOnly) {

@@ -175,9 +175,7 @@ TEST_F(RestorerLogic, AccentedFoldersAreNamedAsOnDiskAndRemembered) {
 // named as it runs, the extraction moving it by steps, and full only when
 // the last stage is done, not while the files are still put in place.
 TEST_F(RestorerLogic, TheMeterNamesEachStageAndIsFullOnlyAtTheEnd) {
-  std::string records(4 << 20, '\0');
-  uint32_t noise = 12345;
-  for (char& byte : records) byte = static_cast<char>((noise = noise * 1103515245 + 12345) >> 24);
+  const std::string records = test::Noise(4 << 20, 12345);
   ASSERT_TRUE(
       test::MakeArchive(home / "usb/ZEPHA.QLZ",
                         {{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}, {"SIGHTING.DAT", records}}));

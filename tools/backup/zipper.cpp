@@ -7,9 +7,9 @@
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
 #include "core/text/path_text.h"
-#include "core/ui/wait_meter_pass.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_files.h"
+#include "exchange/backup_writing.h"
 #include "exchange/message_path.h"
 #include "exchange/zip_archive.h"
 #include "tools/backup/backup_tool_support.h"
@@ -205,15 +205,11 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
     return false;
   }
   // From here a failure means this backup wrote no archive: there is none
-  // of it to view.
+  // of it to view. A stop leaves what there was before.
+  const bool could_view = view_enabled;
+  const fs::path could_view_archive = last_archive;
   view_enabled = false;
   last_archive.clear();
-  // The busy window over the archiver's window shows the same progress.
-  std::optional<WaitMeterPass> meter(std::in_place, ui_, 100);
-  writer.SetProgress([&meter, &progress](int percent) {
-    if (meter) meter->Step(percent);
-    if (progress) progress(percent);
-  });
   bool essential_missing = false;
   if (entire) {
     if (!writer.Add(groups.front().files, &why)) {
@@ -231,15 +227,21 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
     // An archive without the data set's own files is no backup: it must not
     // take the place of an older, whole one.
     writer.Discard();
-    meter.reset();
     ui_.WaitOff();
     ui_.ShowMess("Backup failed: files of the data set could not be read." + KeptText(archive));
     return false;
   }
+  // The busy window over the archiver's window and the window's own meter
+  // show the same progress.
   ArchiveFailure failure;
-  bool closed = writer.Close(&why, &failure);
-  meter.reset();
+  bool closed = CloseOnBusyWindow(writer, ui_, progress, &why, &failure);
   ui_.WaitOff();
+  if (!closed && failure == ArchiveFailure::kStopped) {
+    view_enabled = could_view;
+    last_archive = could_view_archive;
+    ui_.ShowMess(BackupStoppedText(archive));
+    return false;
+  }
   if (!closed) {
     // Nothing was written: no success message, no backed-up flag.
     std::string reason =
