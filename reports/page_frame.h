@@ -2,6 +2,7 @@
 // The frame every printed page shares (margins, the header with the two
 // title lines, the footer with the date, data set, count, legend and page
 // number, the rules) and the loop that makes a run's pages one at a time.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -40,6 +41,10 @@ class PageBody {
   // Lines of the header below the titles (the census column headings).
   virtual void PrintHeaderExtra(ReportCanvas&) {}
   const std::string& Failure() const { return failure_; }
+  // How far the pages are: `Done()` of `Total()` steps (for the busy
+  // window's meter); a body that cannot tell answers 0 for the total.
+  virtual int64_t Total() const { return 0; }
+  virtual int64_t Done() const { return 0; }
 
  protected:
   std::string failure_;

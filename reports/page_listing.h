@@ -19,6 +19,8 @@ class ListingPages : public PageBody {
   ListingPages(AppState& state, const ReportRun& run, SightingFile& sightings,
                const std::vector<int32_t>& records, NoteFile* notes, bool quantities);
   bool PrintPage(ReportCanvas& canvas) override;
+  int64_t Total() const override { return static_cast<int64_t>(records_.size()); }
+  int64_t Done() const override { return static_cast<int64_t>(pos_); }
 
   // The place chain text of a place slot (site, city, county, state).
   static std::string PlaceChainText(AppState& state, int slot);

@@ -1,8 +1,11 @@
 #include "reports/report_output.h"
 
+#include <optional>
+
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/text/path_text.h"
+#include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stop.h"
 #include "reports/page_file.h"
 #include "reports/page_listing.h"
@@ -268,8 +271,14 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
       // The user may stop the run between pages (Cancel or Esc on the busy
       // window): the sink drops what it was given.
       StoppableWork work(ui);
-      outcome =
-          RunReport(run, *body, PageSelection(selection), sink, [&work] { return work.Stopped(); });
+      // A meter over the records for a body that counts them (a listing):
+      // the user sees how far a long report is, and may stop it anywhere.
+      std::optional<WaitMeterPass> meter;
+      if (body->Total() > 0) meter.emplace(ui, body->Total());
+      outcome = RunReport(run, *body, PageSelection(selection), sink, [&] {
+        if (meter) meter->Step(body->Done());
+        return work.Stopped();
+      });
     }
     ok = outcome.ok;
     if (outcome.stopped)

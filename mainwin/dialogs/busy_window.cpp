@@ -148,6 +148,18 @@ void TXWForm::FitHeight() {
   if (!CancelBtn->isHidden()) height += CancelBtn->sizeHint().height() + 6;
   if (!NoStopLabel->isHidden()) height += NoStopLabel->sizeHint().height() + 6;
   setFixedSize(521, height);
+  TraceCancelPlace();
+}
+
+// Where Cancel is as the window grows or shrinks, for a test that clicks it
+// as a user does.
+void TXWForm::TraceCancelPlace() {
+  if (!TracingWindows() || CancelBtn->isHidden()) return;
+  if (layout()) layout()->activate();
+  const QPoint centre = CancelBtn->geometry().center() * devicePixelRatio();
+  if (centre == traced_cancel_) return;
+  traced_cancel_ = centre;
+  TraceWindowEvent("CANCEL", QStringLiteral("at %1 %2").arg(centre.x()).arg(centre.y()));
 }
 
 void TXWForm::PressCancel() {

@@ -48,8 +48,10 @@ class TXWForm : public QDialog {
   void FitHeight();
   void ShowNow();
   void PressCancel();
+  void TraceCancelPlace();
 
   bool cancel_pressed_ = false;
+  QPoint traced_cancel_;
 };
 
 }  // namespace quillo

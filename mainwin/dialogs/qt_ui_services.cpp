@@ -118,15 +118,8 @@ void QtUiServices::PumpEvents() {
 }
 
 void QtUiServices::PresentCancel(bool offered) {
+  TraceWindowEvent("CANCEL", offered ? QStringLiteral("offered") : QStringLiteral("withdrawn"));
   busy_->SetCancel(offered);
-  if (!TracingWindows()) return;
-  if (!offered) {
-    TraceWindowEvent("CANCEL", QStringLiteral("withdrawn"));
-    return;
-  }
-  // Where the button is, for a test that clicks it as a user does.
-  const QPoint centre = busy_->CancelBtn->geometry().center() * busy_->devicePixelRatio();
-  TraceWindowEvent("CANCEL", QStringLiteral("offered at %1 %2").arg(centre.x()).arg(centre.y()));
 }
 
 void QtUiServices::PresentCannotStop(bool said) {
