@@ -44,10 +44,13 @@ class StopWorkCase(harness.RealWindowsTest):
         """Once the meter is STOP_AT in, stops the work by `how` (a key
         combination, or "click" on Cancel) and checks it stopped at once with
         `stop_message`."""
-        offered = program.wait_for("CANCEL", r"^offered", 120)
+        program.wait_for("CANCEL", r"^offered", 120)
         program.wait_for("METER", meter_at_least(STOP_AT), 600)
         if how == "click":
-            x, y = (int(v) for v in offered[2].split()[-2:])
+            # Where Cancel stands now on the busy window.
+            place = [line for line in program.lines() if line[1] == "CANCEL" and
+                     line[2].startswith("at ")][-1]
+            x, y = (int(v) for v in place[2].split()[1:])
             self.display.click_in(self.display.wait_window(r"^Quillo$"), x, y)
         else:
             self.display.keys(how)
@@ -139,6 +142,151 @@ class ExportsAndTheListing(StopWorkCase):
                 self.stop_work(quillo, how, stop)
                 self.assert_as_before(path, earlier, self.out)
                 self.display.wait_active(r"^Selected Sighting Records$")
+
+
+class MoreWorkOnAMillion(StopWorkCase):
+    """The eBird export, a backup and a stream read, on about a million
+    sightings."""
+
+    def setUp(self):
+        super().setUp()
+        home = self.home("big")
+        self.out = os.path.join(self.work, "out")
+        os.mkdir(self.out)
+        # The backup's destination, and its first-use help seen.
+        with open(os.path.join(home, "QLOBACKUP.INI"), "w") as settings:
+            settings.write(f"[Archive Paths]\r\nDestination Path={self.out}\r\n")
+        with open(os.path.join(home, "BUH.QLO"), "w") as seen:
+            seen.write("Visited Backup Help\r\n")
+        self.quillo = self.open_quillo(home)
+
+    def test_the_ebird_export_stops(self):
+        d = self.display
+        quillo = self.quillo
+        self.listing_of_everything()
+        d.wait_active(r"^Selected Sighting Records$", 300)
+        d.keys("alt+x")
+        d.wait_active(r"^Select Export Mode$")
+        self.answer(["alt+e", "Return"])
+        for said in ("unstructured upload", "prompted on-line"):
+            quillo.wait_for("MESSAGE", said, 60)
+            self.answer(["Return"])
+        d.wait_active(r"^eBird Export Manager$")
+        # The statements, then the file's name.
+        d.keys("alt+s", "n", "alt+c", "y", "alt+n")
+        d.wait_active(r"^Create eBird Export File$")
+        path = os.path.join(self.out, "ALL.csv")
+        d.type(path)
+        d.keys("Return")
+        d.wait_active(r"^eBird Export Manager$")
+        earlier = b"the earlier upload file"
+        with open(path, "wb") as file:
+            file.write(earlier)
+        self.files_before = set(os.listdir(self.out))
+        for how in ("Escape", "alt+c", "click"):
+            with self.subTest(how=how):
+                quillo.set_mark()
+                d.keys("alt+e")
+                self.stop_work(quillo, how, r"^eBird Export stopped - no file was written\.$")
+                self.assert_as_before(path, earlier, self.out)
+                d.wait_active(r"^eBird Export Manager$")
+
+    def test_a_backup_stops(self):
+        d = self.display
+        quillo = self.quillo
+        path = os.path.join(self.out, "SAMPLE.QLZ")
+        earlier = b"the earlier backup"
+        with open(path, "wb") as file:
+            file.write(earlier)
+        self.files_before = set(os.listdir(self.out))
+        d.keys("alt+w")
+        d.wait_active(r"^Quillo Backup$")
+        for how in ("Escape", "alt+c", "click"):
+            with self.subTest(how=how):
+                quillo.set_mark()
+                # The data set's own folder, then Back Up.
+                d.keys("alt+1", "End", "alt+3")
+                quillo.wait_for("QUESTION", r"OK to overwrite existing backup file", 60)
+                self.answer(["alt+y"])
+                self.stop_work(quillo, how,
+                               r"^Backup stopped - .*SAMPLE\.QLZ was not written\.")
+                self.assert_as_before(path, earlier, self.out)
+                d.wait_active(r"^Quillo Backup$")
+
+    def test_a_stream_read_stops(self):
+        d = self.display
+        quillo = self.quillo
+        # A stream of every record, written whole first.
+        self.listing_of_everything()
+        d.wait_active(r"^Selected Sighting Records$", 300)
+        path = os.path.join(self.out, "ALL.STR")
+        d.keys("alt+x")
+        d.wait_active(r"^Select Export Mode$")
+        self.answer(["alt+s", "Return"])
+        d.wait_active(r"^Create Sighting Stream Record File$")
+        d.type(path)
+        d.keys("Return")
+        quillo.wait_for("MESSAGE", r"^Stream Export Complete", 300)
+        self.answer(["Return"])
+        d.wait_active(r"^Selected Sighting Records$")
+        d.keys("alt+q")
+        d.wait_active(r"^Select Listing Criteria$")
+        d.keys("alt+q")
+        d.wait_active(r"^Quillo - Version")
+        for how in ("Escape", "alt+c", "click"):
+            with self.subTest(how=how):
+                quillo.set_mark()
+                d.keys("alt+f", "s", "r")
+                d.wait_active(r"Stream", 30)
+                d.type(path)
+                d.keys("Return")
+                self.stop_work(quillo, how, r"^Stream Read stopped - .*ALL\.STR was not read\.")
+                d.wait_active(r"^Quillo - Version")
+
+
+class ReportsOnAHundredThousand(StopWorkCase):
+    """A listing's report to the preview and to a PDF file."""
+
+    def test_a_reports_pages_and_its_pdf_stop(self):
+        d = self.display
+        quillo = self.open_quillo(self.home("mid"))
+        out = os.path.join(self.work, "out")
+        os.mkdir(out)
+        self.listing_of_everything()
+        d.wait_active(r"^Selected Sighting Records$", 300)
+        for how in ("Escape", "alt+c", "click"):
+            with self.subTest(step="pages", how=how):
+                quillo.set_mark()
+                d.keys("alt+p")
+                d.wait_active(r"Print Options$")
+                d.keys("alt+r")
+                self.stop_work(quillo, how, r"^Report stopped - nothing is shown\.$")
+                self.assertEqual(quillo.seen("SHOW", r"^TReportForm"), [])
+                d.wait_active(r"^Selected Sighting Records$")
+        # The preview made whole, then its PDF stopped.
+        d.keys("alt+p")
+        d.wait_active(r"Print Options$")
+        d.keys("alt+r")
+        d.wait_active(r"^Print Preview$", 600)
+        path = os.path.join(out, "ALL.pdf")
+        earlier = b"the earlier report"
+        with open(path, "wb") as file:
+            file.write(earlier)
+        self.files_before = set(os.listdir(out))
+        for how in ("Escape", "alt+c", "click"):
+            with self.subTest(step="pdf", how=how):
+                quillo.set_mark()
+                d.keys("alt+f")
+                d.wait_active(r"^Save Report As$")
+                d.type(path)
+                d.keys("Return")
+                # Qt's own question: replace the file?
+                quillo.wait_for("SHOW", r"^QMessageBox Save Report As")
+                time.sleep(0.3)
+                d.keys("alt+y")
+                self.stop_work(quillo, how, r"^Report stopped - .*ALL\.pdf was not written\.$")
+                self.assert_as_before(path, earlier, out)
+                d.wait_active(r"^Print Preview$")
 
 
 if __name__ == "__main__":
