@@ -139,26 +139,11 @@ class KeysBetweenWindows(harness.RealWindowsTest):
         self.assertRegex(d.active_title(), r"Trip Log$")
 
     def test_a_sighting_recorded_in_one_burst_is_stored_as_typed(self):
-        d = self.display
-        sightings = os.path.join(self.data_set, "SIGHTING.DAT")
-        size = os.path.getsize(sightings)
-        self.quillo.set_mark()
-        # The second bird of the list; the date; the place by the start of
-        # its name; a comment; OK on the confirmation.
-        d.keys("Down", "Return", *digits("07"), "Return", *digits("01"), "Return",
-               *digits("24"), "Return", *digits("Mins"), "Return", *digits("burst"), "Return",
-               "Return")
-        self.quillo.wait_for("HIDE", r"^RecConfirm", 60)
-        self.settled()
-        self.assertEqual(os.path.getsize(sightings), size + 111, "not one sighting added")
-        with open(sightings, "rb") as file:
-            file.seek(size)
-            record = file.read(111)
+        # The second bird of the list, then the whole sighting.
+        record = self.record_in_a_burst(["Down"])
         (date,) = struct.unpack_from("<i", record, 10)
-        comment = record[29:29 + record[28]]
         self.assertEqual(date, date_code(7, 1, 2024))
-        self.assertEqual(comment, b"burst")
-        self.assertRegex(d.active_title(), r"^Quillo - Version")
+        self.assertRegex(self.display.active_title(), r"^Quillo - Version")
 
     def species_number(self, english):
         """The number of the species `english` in the master checklist."""
@@ -171,8 +156,9 @@ class KeysBetweenWindows(harness.RealWindowsTest):
         raise AssertionError(f"no {english} in the master checklist")
 
     def record_in_a_burst(self, first_keys):
-        """`first_keys` (which choose a bird), then a whole sighting in the
-        same burst; the sighting stored, its species number."""
+        """`first_keys` (which choose a bird), then in the same burst Enter,
+        the date, the place by the start of its name, a comment and OK on
+        the confirmation; the record stored."""
         sightings = os.path.join(self.data_set, "SIGHTING.DAT")
         size = os.path.getsize(sightings)
         self.quillo.set_mark()
@@ -186,13 +172,14 @@ class KeysBetweenWindows(harness.RealWindowsTest):
             file.seek(size)
             record = file.read(111)
         self.assertEqual(record[29:29 + record[28]], b"burst")
-        return struct.unpack_from("<H", record, 4)[0]
+        return record
 
     def test_find_and_band_hand_the_keys_to_the_list_they_close_into(self):
         for name, keys in (("Gadwall", ["period", *digits("Gadwall"), "Return"]),
                            ("Mallard", ["slash", *digits("MALL"), "Return"])):
             with self.subTest(name=name):
-                self.assertEqual(self.record_in_a_burst(keys), self.species_number(name))
+                record = self.record_in_a_burst(keys)
+                self.assertEqual(struct.unpack_from("<H", record, 4)[0], self.species_number(name))
 
     def test_the_criteria_date_windows_take_a_burst(self):
         d = self.display
@@ -237,6 +224,21 @@ class KeysBetweenWindows(harness.RealWindowsTest):
                 self.quillo.wait_for("HIDE", r"^(TReportForm|ReportForm)", 60)
                 self.settled()
                 self.assert_listing_in_front("after the preview closed")
+
+    def test_the_restore_window_closed_at_once_leaves_the_keys_with_the_main_window(self):
+        d = self.display
+        for burst in range(2):
+            with self.subTest(burst=burst):
+                self.quillo.set_mark()
+                # Utilities > Restore Data, Esc; then Find.
+                d.keys("alt+u", "o", "Escape", "period")
+                self.quillo.wait_for("SHOW", r"^NameForm Finding a Bird", 30)
+                self.assertTrue(self.quillo.seen("SHOW", r"Quillo Restore"))
+                self.assertEqual(self.quillo.seen("MESSAGE"), [])
+                d.wait_active(r"^Finding a Bird$")
+                d.keys("Escape")
+                d.wait_gone(r"^Finding a Bird$")
+                self.settled()
 
     def test_the_backup_window_closed_at_once_leaves_the_keys_with_the_main_window(self):
         d = self.display

@@ -13,8 +13,9 @@ import unittest
 
 import harness
 
-# How far in the meter is when the user stops the work.
-STOP_AT = 20
+# How far in the meter is when the user stops the work, each way at another
+# point of it.
+STOP_AT = {"Escape": 20, "alt+c": 45, "click": 70}
 # How long the work may go on once Cancel was taken.
 STOPS_WITHIN_MS = 2000
 
@@ -41,11 +42,11 @@ class StopWorkCase(harness.RealWindowsTest):
         self.display.keys(*keys)
 
     def stop_work(self, program, how, stop_message):
-        """Once the meter is STOP_AT in, stops the work by `how` (a key
+        """Once the meter is STOP_AT[how] in, stops the work by `how` (a key
         combination, or "click" on Cancel) and checks it stopped at once with
         `stop_message`."""
         program.wait_for("CANCEL", r"^offered", 120)
-        program.wait_for("METER", meter_at_least(STOP_AT), 600)
+        program.wait_for("METER", meter_at_least(STOP_AT[how]), 600)
         if how == "click":
             # Where Cancel stands now on the busy window.
             place = [line for line in program.lines() if line[1] == "CANCEL" and
