@@ -639,8 +639,8 @@ class NoticeLabel : public QLabel {
     grown_without_layout_ = true;
   }
 
-  // Gives back the room made: a window that grew for the notice (and was
-  // not resized since) takes its size from before.
+  // Gives back the room made: a window that grew for the notice takes its
+  // size from before, unless the user has maximized it meanwhile.
   void LeaveLayout() {
     if (in_layout_) {
       in_layout_->removeWidget(this);
@@ -651,7 +651,8 @@ class NoticeLabel : public QLabel {
       return;
     }
     grown_without_layout_ = false;
-    if (size_before_.isValid() && window_->size() != size_before_)
+    const bool sized_by_user = window_->isMaximized() || window_->isFullScreen();
+    if (size_before_.isValid() && !sized_by_user && window_->size() != size_before_)
       window_->resize(size_before_.expandedTo(window_->minimumSizeHint()));
     size_before_ = QSize();
   }

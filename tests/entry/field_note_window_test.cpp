@@ -124,13 +124,18 @@ TEST_F(NoteWindow, APastedNoteIsStoredAsTheMemoShowsIt) {
 TEST_F(NoteWindow, TheNoticeCoversNoneOfTheNote) {
   QtFieldNoteView view(state, ui, nullptr);
   std::string covers = "(not shown)";
+  QSize size_before, size_after;
   test::WhenModalShows([&](QWidget* window) {
     TNoteMemo* memo = Memo(window);
+    size_before = window->size();
     memo->moveCursor(QTextCursor::End);
     test::TypeText(memo, QString::fromUtf8("\u0141\u00f3d\u017a \u014csaka"));
     QCoreApplication::processEvents();
     Shot(window, "field_note_notice");
     if (test::ShownTextGateNotice(window)) covers = test::TextGateNoticeCovers(window);
+    HideTextGateNotice(memo);
+    QCoreApplication::processEvents();
+    size_after = window->size();
     QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
   });
   int32_t number = 0;
@@ -139,6 +144,8 @@ TEST_F(NoteWindow, TheNoticeCoversNoneOfTheNote) {
   EditFieldNote(state, ui, view, number, clear, created, "American Robin ::: Home Feeder",
                 "Mar  5, 2005 Sat. ::: three in the snow");
   EXPECT_EQ(covers, "");
+  // The window gives back the room it made for the notice.
+  EXPECT_EQ(size_after, size_before);
 }
 
 // A paragraph pasted without a line break that would take more lines than a

@@ -295,6 +295,7 @@ TEST_F(KeyWordWindows, TheNoticeNamesEachLetterTypedAndCoversNothing) {
   TKeyWordForm form(ui, "", 18);
   form.show();
   test::Activate(&form);
+  const QSize size = form.size();
   test::TypeText(form.KeyWordEdit, QString::fromUtf8("\u0141\u00f3d\u017a \u014csaka"));
   QCoreApplication::processEvents();
   if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
@@ -304,6 +305,10 @@ TEST_F(KeyWordWindows, TheNoticeNamesEachLetterTypedAndCoversNothing) {
             std::string("\"\u0141\", \"\u017a\" and \"\u014c\" cannot be stored in the "
                         "data set's files: they were put in as \"L\", \"z\" and \"O\"."));
   EXPECT_EQ(test::TextGateNoticeCovers(&form), "");
+  // The room made for the notice goes with it.
+  HideTextGateNotice(form.KeyWordEdit);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.size(), size);
 }
 
 // The table and the long list take a text handed to them with a line break
