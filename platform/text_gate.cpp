@@ -81,6 +81,11 @@ class Teller {
  public:
   // An edit the gate changed `taken` in; `adds_only`: it took nothing away.
   void Tell(QWidget* field, const TypedText& taken, TextUse use, bool adds_only) {
+    // What the gate took as it came is an edit like any other.
+    if (taken.replaced.empty() && taken.refused.isEmpty() && taken.cut.left_out == 0) {
+      Edited(field, adds_only);
+      return;
+    }
     if (!adds_only || TextGateNotice(field).isEmpty()) told_ = TypedText{};
     Merge(told_, taken);
     if (const QString notice = TypedTextNotice(told_, use); !notice.isEmpty())

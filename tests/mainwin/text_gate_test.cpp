@@ -193,6 +193,13 @@ TEST_F(NewWindow, TheNoticeNamesEveryLetterOfTheLatestEditsAndNoneTakenAway) {
          QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
        },
        "\u00f6C", put_in("\"\u0151\" and \"\u0106\"", "they were put in as \"\u00f6\" and \"C\".")},
+      {"plain text pasted over all",
+       [](QWidget* f) {
+         QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+         QGuiApplication::clipboard()->setText("plain");
+         QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+       },
+       "plain", ""},
   };
   for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(lines)}) {
     SCOPED_TRACE(field->objectName().toStdString());
