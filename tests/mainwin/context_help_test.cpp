@@ -466,16 +466,33 @@ TEST_F(ContextHelp, MessagesOverAnotherWindowBelongToThePartThatDescribesThem) {
   EXPECT_EQ(work_of("You will be prompted on-line by eBird"), "ebird-first");
   listing.close();
 
-  // The next opening after a restore rebuilds the indexes: the section on
-  // restoring says so.
-  test::CloseMainWindow(window, ui);
-  ASSERT_TRUE(ReplaceFileSafely(state.DataDir / file_names::kRebuildNow, kRebuildAfterRestoreText));
-  ui.shown.clear();
-  window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
-  ASSERT_TRUE(window->FormCreate());
-  window->show();
-  ASSERT_TRUE(window->OpenDataSet());
-  EXPECT_EQ(work_of("Rebuilding the Sighting File Indexes after a restore."), "restore");
+  // The next opening rebuilds the indexes when asked to: it says who asked,
+  // and the part of the guide about that work says why.
+  const struct {
+    const char* request;
+    const char* said;
+    const char* chapter;
+  } requests[] = {
+      {kRebuildAfterRestoreText, "Rebuilding the Sighting File Indexes after a restore.",
+       "restore"},
+      {kRebuildAfterRenumberText,
+       "Rebuilding the Sighting File Indexes after the master checklist was renumbered.",
+       "renumber"},
+      {kRebuildAfterImportText,
+       "Rebuilding the Sighting File Indexes after an import cut short was undone.", "trouble"},
+      {kRebuildAfterUpdateText, "Updating records --- Master Checklist update.", "taxonomy"},
+  };
+  for (const auto& asked : requests) {
+    SCOPED_TRACE(asked.said);
+    test::CloseMainWindow(window, ui);
+    ASSERT_TRUE(ReplaceFileSafely(state.DataDir / file_names::kRebuildNow, asked.request));
+    ui.shown.clear();
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    ASSERT_TRUE(window->OpenDataSet());
+    EXPECT_EQ(work_of(asked.said), asked.chapter) << ui.LastText();
+  }
 }
 
 // The date windows of a trip are about trips, those of a listing's range
