@@ -177,8 +177,10 @@ bool SubspeciesData::BuildSubspeciesFile() {
     CloseSubspeciesFile();
     return false;
   }
-  if (!build_announced_)
+  if (!build_announced_) {
+    GuideWorkScope work(ui_, kSubspeciesChapter);
     ui_.ShowInfo("I will now build the Subspecies File -- this will take a while -- Click OK");
+  }
   const std::vector<std::string> lines = SplitLines(contents);
   ui_.WaitMeterTotal = static_cast<int64_t>(lines.size());
   ui_.WaitOn();
@@ -380,6 +382,7 @@ bool RenameSubspeciesHeading(AppState& state, UiServices& ui, int16_t species,
 
 std::string SelectSubspecies(AppState& state, UiServices& ui, SubspeciesPicker& picker,
                              int16_t species) {
+  GuideWorkScope work(ui, kSubspeciesChapter);
   SubspeciesData data(state, ui);
   if (!fs::exists(DataFile(state))) {
     std::error_code ec;

@@ -125,6 +125,10 @@ class SubspeciesPicker {
                         bool ok_caption, std::string& picked) = 0;
 };
 
+// The user guide's part on subspecies: the SubSpec button, its messages and
+// the building of the Subspecies File, whichever window they come over.
+inline constexpr char kSubspeciesChapter[] = "subspecies";
+
 // The subspecies chosen for `species`, trimmed of blanks and tabs; empty
 // when none was chosen or there is none.
 std::string SelectSubspecies(AppState& state, UiServices& ui, SubspeciesPicker& picker,

@@ -39,7 +39,7 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
   std::filesystem::path path = pick_save ? pick_save() : std::filesystem::path();
   if (path.empty()) return;
   if (!HasStrExtension(path) && !path.filename().empty()) {
-    if (!ui.Confirm("Name doesn't have required .STR extension.\n\rOK to add \".STR\" ?")) {
+    if (!ui.Confirm(StrExtensionQuestion(path.string()))) {
       ui.ShowMess("Exiting Save operation");
       return;
     }

@@ -11,6 +11,7 @@
 #include "core/rules/new_sighting_marks.h"
 #include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
 #include "entry/field_notes.h"
 #include "entry/record_confirm.h"
@@ -48,6 +49,34 @@ struct GoodRecord {
   const StreamRecType* record;
   SpeciesNode* node;
 };
+
+// A record from elsewhere takes the rule of text typed in a field of one
+// line: each control character (a tab, a line break, an escape code) in
+// its comment and in the lines of its note becomes a blank. True when it
+// held one.
+bool ControlCharactersAsBlanks(SightingRecType& record) {
+  const std::string comment = OneLineText(record.comment);
+  const bool changed = comment != record.comment;
+  record.comment = comment;
+  return changed;
+}
+
+bool ControlCharactersAsBlanks(NoteRecType& note) {
+  bool changed = false;
+  for (std::string& line : note.lines) {
+    std::string one = OneLineText(line);
+    changed = changed || one != line;
+    line = std::move(one);
+  }
+  return changed;
+}
+
+std::string ChangedRecordsText(int changed) {
+  if (changed == 0) return {};
+  return "\n\r" + CountedText(changed, "record", "records") + " held tabs, line breaks or other " +
+         "control characters in " + (changed == 1 ? "its" : "their") +
+         " comment or field note: each was stored as a blank.";
+}
 
 }  // namespace
 
@@ -200,12 +229,15 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   struct Handed {
     SpeciesNode* node;
     int32_t note;
+    bool blanked;  // control characters became blanks
   };
+  int blanked_records = 0;
   std::vector<Handed> handed;
   handed.reserve(good.size());
   SightingBlockAdder::Hooks adder_hooks;
   adder_hooks.stored = [&](int64_t tag, int32_t ref_nr, const SightingRecType& record) {
     ++result.added;
+    if (handed[static_cast<size_t>(tag)].blanked) ++blanked_records;
     marker.Mark(*handed[static_cast<size_t>(tag)].node, record);
     AppendToJournal(state, ref_nr, record);
   };
@@ -228,6 +260,7 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     if (hooks.show_number && (!meter || repainted)) hooks.show_number(number);
     SightingRecType record = item.record->sighting;
     record.link = 0;
+    bool blanked = ControlCharactersAsBlanks(record);
     state.CurPlace = record.place;
     state.CurDate = record.date;
     state.SightDateRec =
@@ -245,6 +278,7 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
       record.note_number = 0;
       if (stream_note != nullptr && notes.IsOpen()) {
         NoteRecType note = UnpackNote(stream_note->note);
+        blanked = ControlCharactersAsBlanks(note) || blanked;
         note.number = free_numbers.Take();
         notes.StreamNoteImport = true;
         const bool stored = note.number != 0 && notes.WriteFieldNote(note);
@@ -275,7 +309,7 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     }
 
     const int added_before = result.added;
-    handed.push_back({&node, added_note});
+    handed.push_back({&node, added_note, blanked});
     adder.Add(record, static_cast<int64_t>(handed.size() - 1));
     // A record the user confirmed is stored before the next is shown (its
     // lifer flag depends on the marks before it), and one with a note at
@@ -300,7 +334,7 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     ui.WaitOff();
   }
   ui.ShowMess("Stream import complete:\n\r" + std::to_string(result.added) + " records added, " +
-              std::to_string(result.skipped) + " skipped.");
+              std::to_string(result.skipped) + " skipped." + ChangedRecordsText(blanked_records));
   return result;
 }
 

@@ -2,7 +2,10 @@
 // "Import Records from Stream": the stream's records become sightings of the
 // open data set, their species and places matched by name, their notes added
 // to its note file, with the same marks and Journal entries as a sighting
-// entered by hand. The sighting file and the note file are opened once for
+// entered by hand. A record's comment and note take the rule of typed text:
+// each control character in them (a tab, a line break, an escape code) is
+// stored as a blank, and the closing message counts the records that held
+// one. The sighting file and the note file are opened once for
 // the whole import; the grid and the counts are brought up to date at its
 // end (and after each record shown for confirmation).
 #include <functional>

@@ -81,10 +81,28 @@ std::string RebuildingNotice(RebuildReason asked_by) {
     case RebuildReason::kRenumber:
       return "Rebuilding the Sighting File Indexes after the master checklist was "
              "renumbered.\n\rThis could take a while.";
+    case RebuildReason::kImport:
+      return "Rebuilding the Sighting File Indexes after an import cut short was "
+             "undone.\n\rThis could take a while.";
     case RebuildReason::kMasterChecklistUpdate:
       break;
   }
   return "Updating records --- Master Checklist update.\n\rThis could take a while.";
+}
+
+// The guide's part that tells of the rebuild each request asks for.
+const char* RebuildingChapter(RebuildReason asked_by) {
+  switch (asked_by) {
+    case RebuildReason::kRestore:
+      return "restore";
+    case RebuildReason::kRenumber:
+      return "renumber";
+    case RebuildReason::kImport:
+      return "trouble";
+    case RebuildReason::kMasterChecklistUpdate:
+      break;
+  }
+  return "taxonomy";
 }
 
 bool DeleteFileReported(UiServices& ui, const fs::path& file, const std::string& failure) {
@@ -554,7 +572,10 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   // sighting file it put in place, an update those of the records it changed.
   std::optional<RebuildReason> asked_by;
   if (request) asked_by = ReadRebuildReason(*request);
-  if (request && !one_notice) ui_.ShowInfo(RebuildingNotice(*asked_by) + SubspeciesNotice());
+  if (request && !one_notice) {
+    GuideWorkScope work(ui_, RebuildingChapter(*asked_by));
+    ui_.ShowInfo(RebuildingNotice(*asked_by) + SubspeciesNotice());
+  }
   // An opening that sets the marks again is long work in stages on one
   // meter, up from its first moment, each stage named; its message comes
   // once the work is done.

@@ -1997,6 +1997,7 @@ void TQloMain::SubSpeciesBtnClick() {
   if (!node) return;
   if (node->record.IsFamily()) {
     // Said as plainly as for a species without subspecies.
+    GuideWorkScope work(ui_, kSubspeciesChapter);
     ui_.ShowInfo("No subspecies for a family - select one of its species");
     return;
   }

@@ -1,11 +1,29 @@
 #include "platform/text_gate.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,6 +31,8 @@
 #include <QTimer>
 #include <QValidator>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace quillo {
 namespace {
@@ -49,38 +69,74 @@ void Merge(TypedText& into, const TypedText& more) {
       into.replaced.push_back(pair);
   for (const QString& letter : more.refused)
     if (!into.refused.contains(letter)) into.refused << letter;
+  if (more.cut.left_out > 0) into.cut = more.cut;
 }
 
-// What a field has been told: a letter put in as another is told once in
-// the life of the field, a letter not taken each time.
+// What a field's notice says: every letter the gate changed in the latest
+// edit, and in the edits just before it while the notice stood and each
+// only added text, so that it names what was typed letter by letter. An
+// edit that takes text away may take those letters with it: the notice
+// then starts afresh, or goes.
 class Teller {
  public:
-  void Tell(QWidget* field, const TypedText& taken, TextUse use) {
-    const QString notice = TypedTextNotice(taken, use, !told_replaced_);
-    if (!taken.replaced.empty()) told_replaced_ = true;
-    if (!notice.isEmpty()) ShowTextGateNotice(field, notice);
+  // An edit the gate changed `taken` in; `adds_only`: it took nothing away.
+  void Tell(QWidget* field, const TypedText& taken, TextUse use, bool adds_only) {
+    // What the gate took as it came is an edit like any other.
+    if (taken.replaced.empty() && taken.refused.isEmpty() && taken.cut.left_out == 0) {
+      Edited(field, adds_only);
+      return;
+    }
+    if (!adds_only || TextGateNotice(field).isEmpty()) told_ = TypedText{};
+    Merge(told_, taken);
+    if (const QString notice = TypedTextNotice(told_, use); !notice.isEmpty())
+      ShowTextGateNotice(field, notice);
+  }
+  // An edit the gate changed nothing in.
+  void Edited(QWidget* field, bool adds_only) {
+    if (adds_only) return;
+    told_ = TypedText{};
+    HideTextGateNotice(field);
   }
 
  private:
-  bool told_replaced_ = false;
+  TypedText told_;
 };
 
-// The gate of a field of one line: a validator sees every change, typed,
-// pasted, dropped or put in by an input method, before the field shows it.
+// Whether the change from `before` to `after` only put text in.
+bool AddsOnly(const QString& before, const QString& after) {
+  if (after.size() < before.size()) return false;
+  qsizetype same = 0;
+  while (same < before.size() && before[same] == after[same]) ++same;
+  const QStringView tail = QStringView(before).mid(same);
+  return QStringView(after).endsWith(tail);
+}
+
+// The gate of a field of one line. What the user puts in (typed, pasted,
+// dropped, middle-clicked) is taken by the rule before the field has it
+// and goes in as the field's own edit, one step of its undo history; the
+// field holds what fits, and the notice says where the rest was cut. A
+// validator sees every other change (an input method, the program's own
+// calls) before the field shows it.
 class LineGate : public QValidator {
  public:
-  LineGate(QLineEdit* field, QValidator* own) : QValidator(field), field_(field), own_(own) {
+  LineGate(QLineEdit* field, QValidator* own)
+      : QValidator(field), field_(field), own_(own), last_text_(field->text()) {
     setObjectName("TextGate");
     // A change the validator makes starts the field's history afresh, which
     // clears its modified flag: the user's edit keeps it.
     connect(field, &QLineEdit::textEdited, this, [this] {
       if (changed_) field_->setModified(true);
     });
-    connect(field, &QLineEdit::textChanged, this, [this] { changed_ = false; });
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+      changed_ = false;
+      last_text_ = text;
+    });
+    field->installEventFilter(this);
   }
 
   State validate(QString& input, int& position) const override {
-    if (!field_->isReadOnly()) {
+    if (!field_->isReadOnly() && input != last_text_) {
+      const bool adds_only = AddsOnly(last_text_, input);
       const TextGateRule rule = TextGateRuleOf(field_);
       // The caret stays after what was typed, however much that became.
       TypedText taken = OneLineTypedText(input.left(position), rule.letters);
@@ -90,7 +146,14 @@ class LineGate : public QValidator {
         input = taken.text;
         position = caret;
         changed_ = true;
-        teller_.Tell(field_, taken, rule.use);
+        last_text_ = input;
+        pending_.reset();
+        teller_.Tell(field_, taken, rule.use, adds_only);
+      } else if (pending_) {
+        teller_.Tell(field_, *pending_, rule.use, adds_only);
+        pending_.reset();
+      } else {
+        teller_.Edited(field_, adds_only);
       }
     }
     return own_ ? own_->validate(input, position) : Acceptable;
@@ -99,10 +162,158 @@ class LineGate : public QValidator {
     if (own_) own_->fixup(input);
   }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != field_) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::InputMethod:
+      case QEvent::Drop:
+      case QEvent::MouseButtonRelease:
+      case QEvent::ContextMenu:
+        break;
+      default:
+        return false;
+    }
+    if (field_->isReadOnly()) return false;
+    // What an input method put in has been told, whatever became of it.
+    if (pending_ && event->type() != QEvent::InputMethod) TellPending();
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        return KeyPress(static_cast<QKeyEvent*>(event));
+      case QEvent::InputMethod:
+        InputMethod(static_cast<QInputMethodEvent*>(event));
+        return false;
+      case QEvent::Drop:
+        return Drop(static_cast<QDropEvent*>(event));
+      case QEvent::MouseButtonRelease:
+        return MiddleClick(static_cast<QMouseEvent*>(event));
+      case QEvent::ContextMenu:
+        return ContextMenu(static_cast<QContextMenuEvent*>(event));
+      default:
+        return false;
+    }
+  }
+
  private:
+  TextGateRule Rule() const { return TextGateRuleOf(field_); }
+
+  // The characters the field has room for in place of its selection.
+  int Room() const {
+    return field_->maxLength() -
+           static_cast<int>(field_->text().size() - field_->selectedText().size());
+  }
+
+  // The field's own paste keys, and a key that types a letter the rule
+  // changes; every other key is the field's.
+  bool KeyPress(QKeyEvent* key) {
+    if (key->matches(QKeySequence::Paste)) {
+      // Ctrl+Shift+Insert pastes the selection, as everywhere on X11.
+      const bool selection = key->key() == Qt::Key_Insert &&
+                             key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+      Paste(selection ? QClipboard::Selection : QClipboard::Clipboard);
+      return true;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || text[0].category() == QChar::Other_Control ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return false;
+    // A key the rule takes as it is stays the field's (and its window's).
+    if (OneLineTypedText(text, Rule().letters).text == text) return false;
+    Put(OneLineTypedTextInRoom(text, Rule().letters, Room(), field_->maxLength()), false);
+    return true;
+  }
+
+  void InputMethod(QInputMethodEvent* input) {
+    const QString commit = input->commitString();
+    if (commit.isEmpty()) return;
+    TypedText taken = OneLineTypedText(commit, Rule().letters);
+    if (taken.text == commit) return;
+    input->setCommitString(taken.text, input->replacementStart(), input->replacementLength());
+    pending_ = taken;
+  }
+
+  bool Drop(QDropEvent* drop) {
+    // A move within the field keeps what the gate has taken already.
+    if (drop->source() == field_ || !drop->mimeData()->hasText()) return false;
+    const QString text = drop->mimeData()->text();
+    field_->deselect();
+    const TypedText taken =
+        OneLineTypedTextInRoom(text, Rule().letters, Room(), field_->maxLength());
+    if (taken.text == text) return false;
+    // The caret the drag showed goes, as when the field takes the drop.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(field_, &leave);
+    field_->setCursorPosition(field_->cursorPositionAt(drop->position().toPoint()));
+    drop->acceptProposedAction();
+    Put(taken, true);
+    return true;
+  }
+
+  bool MiddleClick(QMouseEvent* mouse) {
+    if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+      return false;
+    field_->deselect();
+    Paste(QClipboard::Selection);
+    return true;
+  }
+
+  // The field's own menu, its Paste the gate's.
+  bool ContextMenu(QContextMenuEvent* event) {
+    if (field_->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+    QMenu* menu = field_->createStandardContextMenu();
+    if (!menu) return false;
+    // Its Paste is the one whose key is the paste key.
+    const QString paste_key =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions()) {
+      if (!action->text().endsWith(paste_key)) continue;
+      action->setObjectName("edit-paste");
+      action->disconnect(field_);
+      connect(action, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    return true;
+  }
+
+  void Paste(QClipboard::Mode mode) {
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (text.isEmpty() && !field_->hasSelectedText()) return;
+    Put(OneLineTypedTextInRoom(text, Rule().letters, Room(), field_->maxLength()), true);
+  }
+
+  // Puts `taken` in place of the selection as the user's own edit; a paste
+  // is one step of its own in the field's history.
+  void Put(const TypedText& taken, bool own_step) {
+    if (own_step) SeparateStep();
+    pending_ = taken;
+    field_->insert(taken.text);
+    if (own_step) SeparateStep();
+    // Nothing changed in the field: the notice is told here.
+    if (pending_) TellPending();
+  }
+
+  void TellPending() {
+    const TypedText taken = *pending_;
+    pending_.reset();
+    teller_.Tell(field_, taken, Rule().use, true);
+  }
+
+  // The field's history starts a new step where the caret moves.
+  void SeparateStep() {
+    if (field_->hasSelectedText() || field_->text().isEmpty()) return;
+    const int at = field_->cursorPosition();
+    field_->setCursorPosition(at > 0 ? at - 1 : at + 1);
+    field_->setCursorPosition(at);
+  }
+
   QLineEdit* field_;
   QPointer<QValidator> own_;
+  mutable QString last_text_;
   mutable bool changed_ = false;
+  // What the gate did to what the user put in, told once the field has it.
+  mutable std::optional<TypedText> pending_;
   mutable Teller teller_;
 };
 
@@ -111,33 +322,58 @@ class LineGate : public QValidator {
 // its place. An undo that brings back what the gate changed goes straight
 // on to undo the edit it came with, and a redo of that edit redoes the
 // gate's change too, so the two are one step for the user (the second step
-// waits until the first has placed the caret).
+// waits until the first has placed the caret). An undo is told from a new
+// edit by the history it leaves: fewer steps to undo; a redo by more steps
+// to undo and fewer to redo, with no step added.
 class DocumentGate : public QObject {
  public:
   DocumentGate(QWidget* field, QTextDocument* document)
       : QObject(field), field_(field), document_(document) {
     setObjectName("TextGate");
-    connect(document, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-      if (settling_) return;
-      from_ = from;
-      added_ = added;
+    connect(document, &QTextDocument::contentsChange, this,
+            [this](int from, int removed, int added) {
+              if (settling_) return;
+              from_ = from;
+              removed_ = removed;
+              added_ = added;
+            });
+    connect(document, &QTextDocument::undoCommandAdded, this, [this] {
+      if (!settling_) step_added_ = true;
     });
     connect(document, &QTextDocument::contentsChanged, this, [this] { Settle(); });
+    undo_steps_ = document->availableUndoSteps();
     redo_steps_ = document->availableRedoSteps();
   }
 
   QTextDocument* document() const { return document_; }
 
  private:
+  enum class Kind { kEdit, kUndo, kRedo };
+
+  // What the change just made was, from the history before and after it.
+  Kind KindOfChange() {
+    const int undo_before = undo_steps_, redo_before = redo_steps_;
+    const bool added = step_added_;
+    undo_steps_ = document_->availableUndoSteps();
+    redo_steps_ = document_->availableRedoSteps();
+    step_added_ = false;
+    if (undo_steps_ < undo_before) return Kind::kUndo;
+    if (!added && undo_steps_ > undo_before && redo_steps_ < redo_before) return Kind::kRedo;
+    return Kind::kEdit;
+  }
+
   void Settle() {
     if (settling_ || from_ < 0) return;
     const int from = from_;
     const int end = std::min(from_ + added_, document_->characterCount() - 1);
     from_ = -1;
-    const int redo_steps_before = redo_steps_;
-    redo_steps_ = document_->availableRedoSteps();
+    const Kind kind = KindOfChange();
+    const bool adds_only = removed_ == 0;
     // The program's own text (put in with the history off) is not typed.
-    if (ReadOnly(field_) || !document_->isUndoRedoEnabled() || end <= from) return;
+    if (ReadOnly(field_) || !document_->isUndoRedoEnabled() || end <= from) {
+      teller_.Edited(field_, adds_only);
+      return;
+    }
     QTextCursor range(document_);
     range.setPosition(from);
     range.setPosition(end, QTextCursor::KeepAnchor);
@@ -146,10 +382,14 @@ class DocumentGate : public QObject {
     const TextGateRule rule = TextGateRuleOf(field_);
     const int column = from - document_->findBlock(from).position();
     const TypedText taken = LinesTypedText(typed, rule.letters, column);
-    if (taken.text == typed) return;
-    if (redo_steps_ != redo_steps_before) {
+    if (taken.text == typed) {
+      teller_.Edited(field_, adds_only);
+      return;
+    }
+    if (kind != Kind::kEdit) {
+      teller_.Edited(field_, adds_only);
       // Once the undo or redo under way has placed the caret.
-      const bool undo = redo_steps_ > redo_steps_before;
+      const bool undo = kind == Kind::kUndo;
       const int expected = redo_steps_;
       QTimer::singleShot(0, this, [this, undo, expected] {
         if (document_->availableRedoSteps() != expected) return;
@@ -160,6 +400,7 @@ class DocumentGate : public QObject {
           document_->redo();
         }
         settling_ = false;
+        undo_steps_ = document_->availableUndoSteps();
         redo_steps_ = document_->availableRedoSteps();
       });
       return;
@@ -167,15 +408,19 @@ class DocumentGate : public QObject {
     settling_ = true;
     range.insertText(taken.text);
     settling_ = false;
+    undo_steps_ = document_->availableUndoSteps();
     redo_steps_ = document_->availableRedoSteps();
-    teller_.Tell(field_, taken, rule.use);
+    teller_.Tell(field_, taken, rule.use, adds_only);
   }
 
   QWidget* field_;
   QTextDocument* document_;
   int from_ = -1;
+  int removed_ = 0;
   int added_ = 0;
+  int undo_steps_ = 0;
   int redo_steps_ = 0;
+  bool step_added_ = false;
   bool settling_ = false;
   Teller teller_;
 };
@@ -213,8 +458,88 @@ class GateFilter : public QObject {
   }
 };
 
+// A control or a label, whole: what the user reads or works. What Qt puts
+// inside one (a list's scroll bars, a combo box's button) is part of it.
+bool WholeControl(const QWidget* widget) {
+  return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+         qobject_cast<const QLineEdit*>(widget) ||
+         qobject_cast<const QAbstractScrollArea*>(widget) ||
+         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+         qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QTabBar*>(widget);
+}
+
+// A widget that draws itself (a calendar's day, a menu bar): one with
+// nothing shown inside it, other than a bare panel.
+bool DrawnControl(const QWidget* widget) {
+  const QByteArray kind = widget->metaObject()->className();
+  if (kind == "QWidget" || kind == "QFrame") return false;
+  for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow() && child->isVisibleTo(widget)) return false;
+  return true;
+}
+
+// Where the controls, labels and group titles of `window` stand, which a
+// notice may not cover.
+std::vector<QRect> Occupied(QWidget* window, const QWidget* notice) {
+  std::vector<QRect> occupied;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget == notice || widget->isWindow() || !widget->isVisibleTo(window) ||
+        widget->objectName() == QLatin1String(kNoticeName))
+      continue;
+    bool inside_control = false;
+    for (QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+      inside_control = inside_control || WholeControl(up);
+    if (inside_control) continue;
+    QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      if (group->title().isEmpty()) continue;
+      area.setHeight(group->fontMetrics().height());
+    } else if (!WholeControl(widget) && !DrawnControl(widget)) {
+      continue;
+    }
+    occupied.push_back(area);
+  }
+  return occupied;
+}
+
+bool Holds(QLayout* layout, const QWidget* widget) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == widget || (item->layout() && Holds(item->layout(), widget))) return true;
+  }
+  return false;
+}
+
+// Puts `notice` in `layout` (or a layout within it) under the item that
+// holds `widget`, in the innermost column that has one; false when no
+// column holds it.
+bool PutUnder(QLayout* layout, const QWidget* widget, QWidget* notice) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() != widget && !(item->layout() && Holds(item->layout(), widget))) continue;
+    if (item->layout() && PutUnder(item->layout(), widget, notice)) return true;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout);
+        box && box->direction() == QBoxLayout::TopToBottom) {
+      box->insertWidget(i + 1, notice);
+      return true;
+    }
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+      int row = 0;
+      QFormLayout::ItemRole role;
+      form->getItemPosition(i, &row, &role);
+      form->insertRow(row + 1, notice);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 // The notice keeps to its field's window: it goes when the window closes,
-// and the window's next showing starts without it.
+// and the window's next showing starts without it. It stands under the
+// field (or over it) where it covers no control, no label and no part of
+// the field; where there is no such room, the window makes room for it
+// under the field while it shows.
 class NoticeLabel : public QLabel {
  public:
   NoticeLabel(QWidget* field, QWidget* window) : QLabel(window), field_(field), window_(window) {
@@ -233,7 +558,7 @@ class NoticeLabel : public QLabel {
     setFocusPolicy(Qt::NoFocus);
     timer_.setSingleShot(true);
     timer_.setInterval(kNoticeMilliseconds);
-    connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
+    connect(&timer_, &QTimer::timeout, this, [this] { Hide(); });
     window->installEventFilter(this);
     hide();
   }
@@ -242,38 +567,112 @@ class NoticeLabel : public QLabel {
 
   void Show(const QString& text) {
     setText(text);
-    const int room = std::max(window_->width() - 8, 40);
-    const int width = std::min(std::max(field_->width(), kNoticeMinimumWidth), room);
-    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    QPoint at = field_->mapTo(window_, QPoint(0, field_->height() + 2));
-    // Above the field when there is no room below it.
-    if (at.y() + height > window_->height()) at = field_->mapTo(window_, QPoint(0, -height - 2));
-    at.setX(std::clamp(at.x(), 4, std::max(4, window_->width() - width - 4)));
-    at.setY(std::max(at.y(), 0));
-    setGeometry(QRect(at, QSize(width, height)));
-    raise();
+    if (!in_layout_ && !PlaceInFreeRoom()) MakeRoom();
+    if (in_layout_) {
+      // A layout gives a label that wraps the height of its widest line;
+      // the notice asks for all its lines at the width it stands in.
+      QWidget* owner = in_layout_->parentWidget();
+      const QMargins margins = owner->layout()->contentsMargins();
+      const int width = std::max(owner->contentsRect().width() - margins.left() - margins.right(),
+                                 field_->width());
+      setMinimumHeight(heightForWidth(width));
+    }
     show();
     timer_.start();
   }
 
+  void Hide() {
+    timer_.stop();
+    hide();
+    LeaveLayout();
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Hide) {
-      timer_.stop();
-      hide();
-    }
+    if (watched == window_ && event->type() == QEvent::Hide) Hide();
     return QLabel::eventFilter(watched, event);
   }
 
  private:
+  // Under the field, else over it, where nothing stands; false when
+  // neither has room.
+  bool PlaceInFreeRoom() {
+    const int room = std::max(window_->width() - 8, 40);
+    const int width = std::min(std::max(field_->width(), kNoticeMinimumWidth), room);
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    const std::vector<QRect> occupied = Occupied(window_, this);
+    const QPoint field_at = field_->mapTo(window_, QPoint(0, 0));
+    const int x = std::clamp(field_at.x(), 4, std::max(4, window_->width() - width - 4));
+    for (const int y : {field_at.y() + field_->height() + 2, field_at.y() - height - 2}) {
+      const QRect at(x, y, width, height);
+      if (!window_->rect().contains(at)) continue;
+      if (std::any_of(occupied.begin(), occupied.end(),
+                      [&at](const QRect& taken) { return taken.intersects(at); }))
+        continue;
+      if (parentWidget() != window_) setParent(window_);
+      setGeometry(at);
+      raise();
+      return true;
+    }
+    return false;
+  }
+
+  // Room under the field in the window's layout, the window growing by it
+  // where it must; at the foot of a window that has no layout.
+  void MakeRoom() {
+    size_before_ = window_->size();
+    for (QWidget* holder = field_; holder && holder != window_; holder = holder->parentWidget()) {
+      QWidget* parent = holder->parentWidget();
+      if (parent && parent->layout() && PutUnder(parent->layout(), holder, this)) {
+        in_layout_ = parent->layout();
+        return;
+      }
+    }
+    if (window_->layout()) {
+      if (auto* box = qobject_cast<QBoxLayout*>(window_->layout())) {
+        box->addWidget(this);
+        in_layout_ = box;
+        return;
+      }
+    }
+    const int width = std::max(window_->width() - 8, 40);
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    if (parentWidget() != window_) setParent(window_);
+    window_->resize(window_->width(), window_->height() + height + 4);
+    setGeometry(4, window_->height() - height - 4, width, height);
+    raise();
+    grown_without_layout_ = true;
+  }
+
+  // Gives back the room made: a window that grew for the notice takes its
+  // size from before, unless the user has maximized it meanwhile.
+  void LeaveLayout() {
+    if (in_layout_) {
+      in_layout_->removeWidget(this);
+      in_layout_ = nullptr;
+      setMinimumHeight(0);
+      if (QLayout* top = window_->layout()) top->activate();
+    } else if (!grown_without_layout_) {
+      return;
+    }
+    grown_without_layout_ = false;
+    const bool sized_by_user = window_->isMaximized() || window_->isFullScreen();
+    if (size_before_.isValid() && !sized_by_user && window_->size() != size_before_)
+      window_->resize(size_before_.expandedTo(window_->minimumSizeHint()));
+    size_before_ = QSize();
+  }
+
   QPointer<QWidget> field_;
   QWidget* window_;
   QTimer timer_;
+  QPointer<QLayout> in_layout_;
+  bool grown_without_layout_ = false;
+  QSize size_before_;
 };
 
 NoticeLabel* NoticeOf(const QWidget* field) {
-  for (QObject* child : field->window()->children())
-    if (auto* notice = dynamic_cast<NoticeLabel*>(child); notice && notice->field() == field)
+  for (QLabel* label : field->window()->findChildren<QLabel*>(kNoticeName))
+    if (auto* notice = dynamic_cast<NoticeLabel*>(label); notice && notice->field() == field)
       return notice;
   return nullptr;
 }
@@ -317,9 +716,17 @@ bool HasTextGate(const QWidget* field) {
 }
 
 void ShowTextGateNotice(QWidget* field, const QString& text) {
+  // One notice at a time in a window: the latest edit's.
+  for (QLabel* label : field->window()->findChildren<QLabel*>(kNoticeName))
+    if (auto* other = dynamic_cast<NoticeLabel*>(label); other && other->field() != field)
+      other->Hide();
   NoticeLabel* notice = NoticeOf(field);
   if (!notice) notice = new NoticeLabel(field, field->window());
   notice->Show(text);
+}
+
+void HideTextGateNotice(QWidget* field) {
+  if (NoticeLabel* notice = NoticeOf(field)) notice->Hide();
 }
 
 QString TextGateNotice(const QWidget* field) {

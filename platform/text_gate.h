@@ -41,9 +41,13 @@ bool HasTextGate(const QWidget* field);
 bool IsGatedField(const QWidget* field);
 
 // The notice under `field`: shown at once, in the field's window, where
-// typing on does not hide it; it goes after a while or when the window
-// closes. `TextGateNotice` is what it says now, empty when it shows nothing.
+// typing on does not hide it and where it covers no control, no label and
+// no part of the field (the window makes room for it under the field when
+// it has none); the window's other notice goes. It goes after a while,
+// when the window closes, or when hidden. `TextGateNotice` is what it says
+// now, empty when it shows nothing.
 void ShowTextGateNotice(QWidget* field, const QString& text);
+void HideTextGateNotice(QWidget* field);
 QString TextGateNotice(const QWidget* field);
 
 }  // namespace quillo

@@ -7,8 +7,8 @@
 #include "core/files/sighting_file.h"
 #include "core/rules/place_helpers.h"
 #include "core/ui/ui_services.h"
-#include "reports/report_output.h"
 #include "reports/bird_columns.h"
+#include "reports/report_output.h"
 
 namespace quillo {
 
@@ -28,6 +28,8 @@ std::string StateName(const PlaceTableType& places, int state_place) {
 }
 
 bool TooFewCounties(UiServices& ui, const PlaceTableType& places, int state_place) {
+  // The guide's chapter on reports says why, over the places table too.
+  GuideWorkScope work(ui, "reports");
   ui.ShowInfo("Fewer than two counties for " + StateName(places, state_place) +
               ". Use a Species Seen report");
   ui.ShowInfo("Canceling operation.");
@@ -39,6 +41,7 @@ bool TooFewCounties(UiServices& ui, const PlaceTableType& places, int state_plac
 bool CountySummaryStateTaken(const PlaceTableType& places, UiServices& ui, int place_number) {
   if (LevelOfSlot(place_number) != 4) return true;  // not a state or province
   if (CountCountiesOf(places, place_number) >= 2) return true;
+  GuideWorkScope work(ui, "reports");
   ui.ShowInfo("Fewer than two counties for " + StateName(places, place_number) +
               ".\n\rChoose another state, or use a Species Seen report.");
   return false;

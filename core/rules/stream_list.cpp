@@ -1,11 +1,13 @@
 #include "core/rules/stream_list.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_levels.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 #include "core/ui/wait_meter_pass.h"
 
 namespace quillo {
@@ -388,6 +390,17 @@ void ClearStream(AppState& state) {
   state.Stream.LiveDataDir.clear();
   state.Stream.Streaming = false;
   TellChanged(state);
+}
+
+std::string StrExtensionQuestion(const std::string& name) {
+  const std::string named = AddStrExtension(name);
+  const std::string file = PathText(std::filesystem::path(named).filename());
+  std::string question = "Name doesn't have required .STR extension.\n\r";
+  if (named == name + ".STR") return question + "OK to add \".STR\" and save it as " + file + "?";
+  // What AddStrExtension takes off: the dot and what follows it.
+  const std::string replaced = name.substr(named.size() - 4);
+  return question + "OK to save it as " + file + ", with \".STR\" in place of \"" +
+         PathText(std::filesystem::path(replaced)) + "\"?";
 }
 
 std::string AddStrExtension(const std::string& name) {

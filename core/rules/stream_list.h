@@ -92,5 +92,8 @@ void ClearStream(AppState& state);
 // A stream file's name: an extension within the last four characters is
 // replaced by "STR", else ".STR" is appended. The name is never cut.
 std::string AddStrExtension(const std::string& name);
+// The question asked before a stream file's name is given ".STR": the file
+// it names, and whether ".STR" is added or takes another extension's place.
+std::string StrExtensionQuestion(const std::string& name);
 
 }  // namespace quillo

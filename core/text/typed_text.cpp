@@ -1,14 +1,18 @@
 #include "core/text/typed_text.h"
 
 #include <QChar>
+#include <algorithm>
 #include <map>
 
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 namespace {
 
 constexpr int kTabStop = 8;
+// How much of the end of what a field took its notice quotes.
+constexpr int kKeptEndLength = 20;
 constexpr char32_t kSoftHyphen = 0x00AD;
 constexpr char32_t kDottedCircle = 0x25CC;
 constexpr char32_t kDoubleAcute = 0x030B;
@@ -83,7 +87,8 @@ QString Joined(const QStringList& parts, const QString& last_word) {
   return text;
 }
 
-TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int column) {
+// `room`: how many characters fit, -1 for no end.
+TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int column, int room = -1) {
   TypedText taken;
   QString& out = taken.text;
   auto put = [&](const QString& text) {
@@ -93,6 +98,16 @@ TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int colum
   const QList<uint> points = typed.normalized(QString::NormalizationForm_C).toUcs4();
   for (qsizetype i = 0; i < points.size(); ++i) {
     const char32_t character = points[i];
+    if (room >= 0) {
+      // What this character becomes, taken alone, must fit whole.
+      const QString next = TakeTyped(OneCharacter(character), rule, lines, column).text;
+      if (out.size() + next.size() > room) {
+        taken.cut.kept_end =
+            out.size() > kKeptEndLength ? QString(QChar(0x2026)) + out.right(kKeptEndLength) : out;
+        taken.cut.left_out = static_cast<int>(points.size() - i);
+        break;
+      }
+    }
     if (IsLineBreak(character)) {
       if (character == '\r' && i + 1 < points.size() && points[i + 1] == '\n') ++i;
       if (lines) {
@@ -135,6 +150,13 @@ TypedText OneLineTypedText(const QString& typed, LetterRule rule) {
   return TakeTyped(typed, rule, false, 0);
 }
 
+TypedText OneLineTypedTextInRoom(const QString& typed, LetterRule rule, int room,
+                                 int field_length) {
+  TypedText taken = TakeTyped(typed, rule, false, 0, std::max(room, 0));
+  if (taken.cut.left_out > 0) taken.cut.field_length = field_length;
+  return taken;
+}
+
 TypedText LinesTypedText(const QString& typed, LetterRule rule, int column) {
   return TakeTyped(typed, rule, true, column);
 }
@@ -168,14 +190,14 @@ QString NearestCp1252(char32_t character) {
   return nearest;
 }
 
-QString TypedTextNotice(const TypedText& taken, TextUse use, bool tell_replaced) {
+QString TypedTextNotice(const TypedText& taken, TextUse use) {
   QStringList sentences;
   auto quoted = [](const QStringList& letters) {
     QStringList all;
     for (const QString& letter : letters) all << Quoted(letter);
     return all;
   };
-  if (tell_replaced && !taken.replaced.empty()) {
+  if (!taken.replaced.empty()) {
     QStringList letters, nearest;
     for (const auto& [letter, put_in] : taken.replaced) {
       letters << letter;
@@ -197,6 +219,19 @@ QString TypedTextNotice(const TypedText& taken, TextUse use, bool tell_replaced)
                       : Joined(quoted(taken.refused), "and") +
                             " cannot be stored in the data set's files and " +
                             (one ? "was not taken." : "were not taken."));
+  }
+  if (taken.cut.left_out > 0) {
+    const QString holds = QStringLiteral("The field holds %1 characters at most")
+                              .arg(QString::fromStdString(WithThousands(taken.cut.field_length)));
+    const QString left_out = QString::fromStdString(WithThousands(taken.cut.left_out));
+    const bool one = taken.cut.left_out == 1;
+    sentences << (taken.cut.kept_end.isEmpty()
+                      ? holds + " and is full: " +
+                            (one ? "the character" : "the " + left_out + " characters") +
+                            " put in " + (one ? "was" : "were") + " left out."
+                      : holds + ": what was put in was cut after " + Quoted(taken.cut.kept_end) +
+                            ", and " + (one ? "the character" : "the " + left_out + " characters") +
+                            " after that " + (one ? "was" : "were") + " left out.");
   }
   return sentences.join(QLatin1Char('\n'));
 }

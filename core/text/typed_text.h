@@ -37,6 +37,13 @@ enum class TextUse : uint8_t {
   kSearched,  // looked for among the names of the lists
 };
 
+// What did not fit in a field of limited length.
+struct TypedTextCut {
+  int field_length = 0;  // the most the field holds
+  QString kept_end;      // the last characters of what was taken
+  int left_out = 0;      // the characters after them; 0: nothing was cut
+};
+
 struct TypedText {
   QString text;  // what the field takes
   // Each letter put in as another, once, in the order met: the letter and
@@ -44,9 +51,14 @@ struct TypedText {
   std::vector<std::pair<QString, QString>> replaced;
   // Each letter not taken, once, in the order met.
   QStringList refused;
+  TypedTextCut cut;
 };
 
 TypedText OneLineTypedText(const QString& typed, LetterRule rule);
+// As a field of one line that holds `field_length` characters, with `room`
+// of them free, takes `typed`: its first characters, as many as fit; the
+// letters named are those of what was taken.
+TypedText OneLineTypedTextInRoom(const QString& typed, LetterRule rule, int room, int field_length);
 // `column`: where the text starts in its line, for the tab stops.
 TypedText LinesTypedText(const QString& typed, LetterRule rule, int column = 0);
 
@@ -58,9 +70,9 @@ TypedText LinesTypedText(const QString& typed, LetterRule rule, int column = 0);
 QString NearestCp1252(char32_t character);
 
 // What the field tells the user of `taken`: the letters put in as others
-// (when `tell_replaced`) and the letters not taken, each named; empty when
-// there is nothing to tell.
-QString TypedTextNotice(const TypedText& taken, TextUse use, bool tell_replaced = true);
+// and the letters not taken, each named, and where what did not fit was
+// cut; empty when there is nothing to tell.
+QString TypedTextNotice(const TypedText& taken, TextUse use);
 
 // A character as a message names it: a letter as itself (in double quotes
 // when `quoted`), the invisible ones in words: "a blank", "a tab", "a line

@@ -1,6 +1,7 @@
 #include "entry/windows/date_entry_form.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -17,6 +18,7 @@
 
 #include "core/ui/ui_services.h"
 #include "entry/windows/up_down_button.h"
+#include "platform/context_help.h"
 #include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
@@ -392,6 +394,15 @@ bool QtDateEntry::GetDateEntry(DateCodeType& code, DateRecType& record, uint8_t 
   DateEntry entry(mode, record, dates_.WorkDateRec);
   if (!entry.notice().empty()) ui_.ShowInfo(entry.notice());
   TDateEntryForm form(ui_, entry, date_ok_focus_, parent_);
+  // A date other than a sighting's (a trip's, a listing's or report's
+  // range) is about the window that asks for it.
+  if (mode != kSightingDate) {
+    const QWidget* asking = QApplication::activeModalWidget();
+    if (!asking) asking = QApplication::activeWindow();
+    if (const QString chapter = asking ? GuideChapterOf(asking) : QString();
+        !chapter.isEmpty() && chapter != kGuideContents)
+      SetGuideChapter(&form, chapter);
+  }
   form.exec();
   return SettleDateEntry(entry, dates_, code, record);
 }

@@ -358,6 +358,8 @@ void TeBirdForm::RefreshEBirdForm() {
   if (protocol == 0 && !raw_notice_shown_ && isVisible()) {
     raw_notice_shown_ = true;
     // Not the RAW export: each record goes at its place's association, if any.
+    // The guide's section on what the export needs says so.
+    GuideWorkScope work(ui_, "ebird-first");
     ui_.ShowInfo(kNoPlaceNotice);
     ui_.ShowInfo("You will be prompted on-line by eBird for required information.");
   }

@@ -161,6 +161,8 @@ void TSpawnForm::SpawnerCompleted(RestorerEnd end, const OtherRestores& others) 
   ShowStage(LauncherStage::kEnded, end, !others.restored.empty());
   // The window already reads as it will go on, behind the message.
   const std::string text = settled.empty() ? RestorerEndText(end, data_dir_, others) : settled;
+  // Said whichever window is in front as the restore program closes.
+  GuideWorkScope work(ui_, "restore");
   if (!settled.empty() || !OffersToOpen(end, others)) {
     ui_.ShowMess(text);
     return;

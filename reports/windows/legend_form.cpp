@@ -78,8 +78,16 @@ bool TLegendForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == LegendEdit && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & Qt::ControlModifier) {
-      if (key->key() == Qt::Key_P || key->key() == Qt::Key_Apostrophe) DittoBtnClick();
-      // Every other Ctrl combination is swallowed in the edit.
+      if (key->key() == Qt::Key_P || key->key() == Qt::Key_Apostrophe) {
+        DittoBtnClick();
+        return true;
+      }
+      // The editing keys work as in every other field; every other Ctrl
+      // combination is swallowed in the edit.
+      for (const QKeySequence::StandardKey editing :
+           {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy,
+            QKeySequence::Paste, QKeySequence::SelectAll})
+        if (key->matches(editing)) return false;
       return true;
     }
   }

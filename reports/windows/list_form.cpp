@@ -494,7 +494,7 @@ void TListForm::ExportBtnClick() {
       std::string ext = path.extension().string();
       for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (ext != ".STR") {
-        if (!ui_.Confirm("Name doesn't have required .STR extension.\n\rOK to add \".STR\" ?")) {
+        if (!ui_.Confirm(StrExtensionQuestion(name))) {
           ui_.ShowMess("Exiting Save operation");
           return;
         }

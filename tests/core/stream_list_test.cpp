@@ -4,6 +4,7 @@
 
 #include "core/rules/journal.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/path_text.h"
 #include "tests/core/reference_fixtures.h"
 #include "tests/support/scripted_ui.h"
 
@@ -231,6 +232,28 @@ TEST(StreamFileName, ExtensionReplacedOrAppendedAndNeverCut) {
       {long_name + ".DAT", long_name + ".STR"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(AddStrExtension(name), expected) << name;
+}
+
+// The question before a stream file's name gets ".STR" names the file that
+// will be written, and says whether ".STR" is added or takes the place of
+// the extension typed.
+TEST(StreamFileName, TheQuestionNamesTheFileThatWillBeWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/u/TRIP", "OK to add \".STR\" and save it as TRIP.STR?"},
+      {"/home/u/TRIP.SRS", "OK to save it as TRIP.STR, with \".STR\" in place of \".SRS\"?"},
+      {"/home/u/my.folder/TRIP.A", "OK to save it as TRIP.STR, with \".STR\" in place of \".A\"?"},
+      {"/home/u/my.folder/TRIP", "OK to add \".STR\" and save it as TRIP.STR?"},
+      {"/home/u/\xC5\x81\xC3\xB3"
+       "d\xC5\xBA.txt",
+       "OK to save it as \xC5\x81\xC3\xB3"
+       "d\xC5\xBA.STR, with \".STR\" in place of \".txt\"?"},
+  };
+  for (const auto& [name, asked] : cases) {
+    SCOPED_TRACE(name);
+    const std::string question = StrExtensionQuestion(name);
+    EXPECT_EQ(question.rfind("Name doesn't have required .STR extension.\n\r", 0), 0u);
+    EXPECT_EQ(MessageUtf8(question.substr(question.find('\r') + 1)), asked);
+  }
 }
 
 TEST_F(Stream, JournalFindsSpeciesPlaceAndDateAndKeepsTheEntryState) {

@@ -115,7 +115,6 @@ TEST(TypedText, NoticesNameEachLetterAndWhatBecameOfIt) {
   one.replaced = {{U("\u0141"), "L"}};
   EXPECT_EQ(TypedTextNotice(one, TextUse::kStored),
             U("\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\"."));
-  EXPECT_EQ(TypedTextNotice(one, TextUse::kStored, false), "");
 
   TypedText three;
   three.replaced = {{U("\u0141"), "L"}, {U("\u014c"), "O"}, {U("\u0151"), U("\u00f6")}};
@@ -139,6 +138,47 @@ TEST(TypedText, NoticesNameEachLetterAndWhatBecameOfIt) {
             U("\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\".\n"
               "\"\u6771\" cannot be stored in the data set's files and was not taken."));
   EXPECT_EQ(TypedTextNotice(TypedText{}, TextUse::kStored), "");
+}
+
+// What does not fit in a field is cut after what fits; the notice quotes
+// the end of what was taken and counts what was left out, and names only
+// the letters of what was taken.
+TEST(TypedText, WhatDoesNotFitIsCutAndTheNoticeSaysWhere) {
+  struct Case {
+    const char* typed;
+    int room;
+    const char* taken;
+    const char* notice;
+  } cases[] = {
+      {"0123456789", 4, "0123",
+       "The field holds 80 characters at most: what was put in was cut after \"0123\", and the "
+       "6 characters after that were left out."},
+      // A line break is one blank; a letter after the cut is not named.
+      {"ab\r\nc\u0141d", 3, "ab ",
+       "The field holds 80 characters at most: what was put in was cut after \"ab \", and the "
+       "3 characters after that were left out."},
+      {"\u0141od\u017az", 3, "Lod",
+       "\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\".\n"
+       "The field holds 80 characters at most: what was put in was cut after \"Lod\", and the "
+       "2 characters after that were left out."},
+      {"abcdefghijklmnopqrstuvwxyz!", 26, "abcdefghijklmnopqrstuvwxyz",
+       "The field holds 80 characters at most: what was put in was cut after "
+       "\"\u2026ghijklmnopqrstuvwxyz\", and the character after that was left out."},
+      {"xyz", 0, "",
+       "The field holds 80 characters at most and is full: the 3 characters put in "
+       "were left out."},
+      {"fits", 4, "fits", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedText taken = OneLineTypedTextInRoom(U(c.typed), LetterRule::kNearest, c.room, 80);
+    EXPECT_EQ(taken.text.toStdString(), c.taken);
+    EXPECT_EQ(TypedTextNotice(taken, TextUse::kStored).toStdString(), c.notice);
+  }
+  const TypedText long_paste =
+      OneLineTypedTextInRoom(QString(10000, QLatin1Char('w')), LetterRule::kNearest, 80, 80);
+  EXPECT_EQ(long_paste.text.size(), 80);
+  EXPECT_NE(TypedTextNotice(long_paste, TextUse::kStored).indexOf("the 9,920 characters"), -1);
 }
 
 TEST(TypedText, CharactersAreNamedSoThatTheyCanBeSeen) {

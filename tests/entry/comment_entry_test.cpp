@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -23,6 +25,7 @@
 #include "tests/entry/window_steps.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_gate_check.h"
 
 namespace quillo {
 namespace {
@@ -310,6 +313,75 @@ TEST_F(CommentWindow, QuantityFirstWhenTheCallerAsks) {
   EXPECT_EQ(ui.Texts("info"),
             std::vector<std::string>{
                 "Entry 70,000 exceeded maximum allowed quantity of 65,534 -- changing to 65,534"});
+}
+
+// The notice under the comment covers neither the comment, its label nor
+// the buttons under it, and the quantity's notice leaves its box and the
+// comment clear.
+TEST_F(CommentWindow, TheNoticesCoverNothing) {
+  QtCommentEntry comments(ui, state, pickers, dir.path(), qty_focus);
+  std::string comment_covers = "(not shown)", quantity_covers = "(not shown)";
+  test::WhenModalShows([&](QWidget* window) {
+    test::Activate(window);
+    auto* comment = window->findChild<QLineEdit*>("CommentEdit");
+    test::TypeText(comment, QString::fromUtf8("\u0141\u00f3d\u017a \u014csaka"));
+    QCoreApplication::processEvents();
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      window->grab().save(QString(folder) + "/comment_notice.png");
+    if (test::ShownTextGateNotice(window)) comment_covers = test::TextGateNoticeCovers(window);
+    auto* quantity = window->findChild<QLineEdit*>("QTYEdit");
+    quantity->setFocus();
+    test::TypeText(quantity, QString::fromUtf8("\u0141"));
+    QCoreApplication::processEvents();
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      window->grab().save(QString(folder) + "/comment_quantity_notice.png");
+    if (test::ShownTextGateNotice(window)) quantity_covers = test::TextGateNoticeCovers(window);
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+  });
+  std::string comment;
+  uint16_t quantity = 1;
+  comments.GetComment(comment, 255, quantity);
+  EXPECT_EQ(comment_covers, "");
+  EXPECT_EQ(quantity_covers, "");
+}
+
+// In Enter Comments a paste with a letter put in for another is one step
+// that Ctrl+Z takes away, twice over; 10,000 characters pasted keep the
+// 80 the comment holds, and the notice says where they were cut.
+TEST_F(CommentWindow, APasteUndoesWholeAndOneTooLongIsCutWithANotice) {
+  QtCommentEntry comments(ui, state, pickers, dir.path(), qty_focus);
+  std::vector<std::string> shown;
+  std::string notice;
+  test::WhenModalShows([&](QWidget* window) {
+    test::Activate(window);
+    auto* comment = window->findChild<QLineEdit*>("CommentEdit");
+    comment->setText("Pond ");
+    comment->end(false);
+    for (const char* pasted : {"\u0141\u00f3d\u017a ", "\u014csaka"}) {
+      QApplication::clipboard()->setText(QString::fromUtf8(pasted));
+      QTest::keyClick(comment, Qt::Key_V, Qt::ControlModifier);
+      shown.push_back(comment->text().toStdString());
+    }
+    for (int undo = 0; undo < 2; ++undo) {
+      QTest::keyClick(comment, Qt::Key_Z, Qt::ControlModifier);
+      shown.push_back(comment->text().toStdString());
+    }
+    QApplication::clipboard()->setText(QString(10000, QLatin1Char('w')));
+    QTest::keyClick(comment, Qt::Key_V, Qt::ControlModifier);
+    shown.push_back(comment->text().toStdString());
+    notice = TextGateNotice(comment).toStdString();
+    QTest::mouseClick(window->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+  });
+  std::string comment;
+  uint16_t quantity = 1;
+  ASSERT_TRUE(comments.GetComment(comment, 255, quantity));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"Pond L\u00f3dz ", "Pond L\u00f3dz Osaka", "Pond L\u00f3dz ",
+                                      "Pond ", "Pond " + std::string(75, 'w')}));
+  EXPECT_EQ(notice,
+            "The field holds 80 characters at most: what was put in was cut after \"\u2026"
+            "wwwwwwwwwwwwwwwwwwww\", and the 9,925 characters after that were left out.");
+  EXPECT_EQ(comment, "Pond " + std::string(75, 'w'));
 }
 
 // A comment pasted with a tab, line breaks, control characters and letters

@@ -14,8 +14,10 @@
 #include "core/text/cp1252.h"
 #include "entry/ssdata_source.h"
 #include "entry/windows/ss_select_form.h"
+#include "platform/text_gate.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/text_gate_check.h"
 #include "tests/support/whole_text.h"
 
 namespace quillo {
@@ -115,6 +117,35 @@ TEST_F(NoteWindow, APastedNoteIsStoredAsTheMemoShowsIt) {
       << note.lines[lines - 2];
   EXPECT_EQ(note.lines[lines - 2].find('\t'), std::string::npos);
   EXPECT_EQ(note.lines[lines - 2].find('\x1B'), std::string::npos);
+}
+
+// The notice of a letter put in for another covers none of the note's lines
+// (its first ones name the species, the place and the date) and no button.
+TEST_F(NoteWindow, TheNoticeCoversNoneOfTheNote) {
+  QtFieldNoteView view(state, ui, nullptr);
+  std::string covers = "(not shown)";
+  QSize size_before, size_after;
+  test::WhenModalShows([&](QWidget* window) {
+    TNoteMemo* memo = Memo(window);
+    size_before = window->size();
+    memo->moveCursor(QTextCursor::End);
+    test::TypeText(memo, QString::fromUtf8("\u0141\u00f3d\u017a \u014csaka"));
+    QCoreApplication::processEvents();
+    Shot(window, "field_note_notice");
+    if (test::ShownTextGateNotice(window)) covers = test::TextGateNoticeCovers(window);
+    HideTextGateNotice(memo);
+    QCoreApplication::processEvents();
+    size_after = window->size();
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  ui.answers = {true};
+  EditFieldNote(state, ui, view, number, clear, created, "American Robin ::: Home Feeder",
+                "Mar  5, 2005 Sat. ::: three in the snow");
+  EXPECT_EQ(covers, "");
+  // The window gives back the room it made for the notice.
+  EXPECT_EQ(size_after, size_before);
 }
 
 // A paragraph pasted without a line break that would take more lines than a

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -16,9 +17,11 @@
 #include "entry/long_list.h"
 #include "entry/windows/entry_grid.h"
 #include "entry/windows/key_word_forms.h"
+#include "platform/text_gate.h"
 #include "tests/entry/window_steps.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_gate_check.h"
 
 namespace quillo {
 namespace {
@@ -283,6 +286,29 @@ TEST_F(KeyWordWindows, APastedKeyWordIsStoredAsTheEntryShowsIt) {
   ASSERT_TRUE(LoadKeyWords(dir.path(), next_start));
   EXPECT_EQ(next_start.entries, table.entries);
   EXPECT_EQ(FileText(file_names::kKeyWordList), "Big Day O\r\n");
+}
+
+// "Łódź Ōsaka" typed into the Key Word window: the notice under the field
+// names every letter put in as another, and stands where it covers neither
+// the field, its label nor a button, however the window is made.
+TEST_F(KeyWordWindows, TheNoticeNamesEachLetterTypedAndCoversNothing) {
+  TKeyWordForm form(ui, "", 18);
+  form.show();
+  test::Activate(&form);
+  const QSize size = form.size();
+  test::TypeText(form.KeyWordEdit, QString::fromUtf8("\u0141\u00f3d\u017a \u014csaka"));
+  QCoreApplication::processEvents();
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    form.grab().save(QString(folder) + "/key_word_notice.png");
+  EXPECT_EQ(form.KeyWordEdit->text().toStdString(), "L\u00f3dz Osaka");
+  EXPECT_EQ(TextGateNotice(form.KeyWordEdit).toStdString(),
+            std::string("\"\u0141\", \"\u017a\" and \"\u014c\" cannot be stored in the "
+                        "data set's files: they were put in as \"L\", \"z\" and \"O\"."));
+  EXPECT_EQ(test::TextGateNoticeCovers(&form), "");
+  // The room made for the notice goes with it.
+  HideTextGateNotice(form.KeyWordEdit);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.size(), size);
 }
 
 // The table and the long list take a text handed to them with a line break

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "core/io/safe_replace.h"
+#include "platform/text_gate.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/entry/trip_fixture.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/text_gate_check.h"
 
 namespace quillo {
 namespace {
@@ -210,6 +212,19 @@ TEST_F(TripWindowTest, APastedDescriptionIsKeptAsTheEditShowsIt) {
             "Spring count L\xF3"
             "dz");
   EXPECT_EQ(shown, QString::fromUtf8("Spring count L\u00f3dz"));
+}
+
+// The notice under the description covers neither the description, its
+// label nor the Close button.
+TEST_F(TripWindowTest, TheDescriptionsNoticeCoversNothing) {
+  TDescEditForm form("", false);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  test::TypeText(form.DescEdit, QString::fromUtf8("\u0141\u00f3d\u017a \u014csaka"));
+  QCoreApplication::processEvents();
+  Shot(&form, "trip_description_notice");
+  EXPECT_NE(TextGateNotice(form.DescEdit), "");
+  EXPECT_EQ(test::TextGateNoticeCovers(&form), "");
 }
 
 class TripNotes : public test::EntryFixture {};

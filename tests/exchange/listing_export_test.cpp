@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "tests/exchange/stream_fixture.h"
 
@@ -158,6 +160,35 @@ TEST_F(ListingExport, EveryTextFieldIsQuotedWithoutInnerQuotesAndReadsBackWhole)
       EXPECT_EQ(third[at + 5], "6 ");  // the seventh code is not kept
     }
   }
+}
+
+// The user guide shows a line of the comma file, for two Mallards at a
+// feeder in Texas: it is the line the export writes for that record.
+TEST_F(ListingExport, TheGuidesExampleLineIsTheLineWritten) {
+  std::string guide;
+  {
+    std::ifstream in(fs::path(QUILLO_SAMPLE_DIR) / "guide" / "QUILLO6.html", std::ios::binary);
+    guide.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string start = "<pre id=\"comma-line\">";
+  const size_t from = guide.find(start);
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = guide.find("</pre>", from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string shown = guide.substr(from + start.size(), to - from - start.size());
+
+  Node(10)->record.genus = "Anas";
+  Node(10)->record.epithet = "platyrhynchos";
+  state.Places[1].name = "Home Feeder";
+  SightingRecType mallards = Sighting(10, kBackyard, "on the pond", 0, 950312);
+  mallards.quantity = 2;
+  ExportPlaceFields places(state);
+  EXPECT_EQ(FormatExportLine(state, places, mallards, TextExportOptions{}), shown);
+  // West of the Urals, the part of the nation is "We"; elsewhere blanks.
+  mallards.nation = "RS";
+  mallards.dir = kWesternDir;
+  EXPECT_NE(FormatExportLine(state, places, mallards, TextExportOptions{}).find(",\"RS\",\"We\","),
+            std::string::npos);
 }
 
 // Comments that came in through a stream import or a lifted data set may

@@ -29,6 +29,38 @@ class StreamFiles : public test::StreamFixture {
   }
 };
 
+// "Write Stream to File" with a name that lacks ".STR": the question names
+// the file it will write, which is then the file written; No writes none.
+TEST_F(StreamFiles, ANameWithoutTheExtensionIsAskedAboutAsTheFileItWillBe) {
+  StreamLive(Sighting(10, kBackyard));
+  struct Case {
+    const char* picked;
+    bool yes;
+    const char* asked;  // after the first line
+    const char* written;
+  } cases[] = {
+      {"TRIP.SRS", true, "OK to save it as TRIP.STR, with \".STR\" in place of \".SRS\"?",
+       "TRIP.STR"},
+      {"OUTING", true, "OK to add \".STR\" and save it as OUTING.STR?", "OUTING.STR"},
+      {"KEEP.SRS", false, "OK to save it as KEEP.STR, with \".STR\" in place of \".SRS\"?", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picked);
+    ui.shown.clear();
+    ui.answers = {c.yes};
+    Write(dir / c.picked);
+    ASSERT_EQ(ui.Texts("confirm").size(), 1u);
+    EXPECT_EQ(ui.Texts("confirm")[0],
+              std::string("Name doesn't have required .STR extension.\n\r") + c.asked);
+    EXPECT_FALSE(fs::exists(dir / c.picked));
+    if (*c.written) {
+      EXPECT_TRUE(fs::exists(dir / c.written));
+    } else {
+      EXPECT_EQ(ui.LastText(), "Exiting Save operation");
+    }
+  }
+}
+
 TEST_F(StreamFiles, SizesOfWholeRecordsPassAndAnOlderVersionsSizeGetsTheHints) {
   struct Case {
     size_t size;

@@ -140,7 +140,9 @@ TEST_F(StreamImport, OneQuestionWithTheCountAndTheChoiceWhoseDefaultImportsNothi
     EXPECT_EQ(confirmed.size(), c.confirmations);
     EXPECT_EQ(result.added, c.added);
     EXPECT_EQ(static_cast<int>(Records().size()) - before, c.added);
-    if (c.added == 0) EXPECT_EQ(ui.LastText(), "Canceling import");
+    if (c.added == 0) {
+      EXPECT_EQ(ui.LastText(), "Canceling import");
+    }
   }
 }
 
@@ -193,6 +195,51 @@ TEST_F(StreamImport, RecordsGetTheirMarksTheJournalAndTheirOwnNotes) {
             std::vector<int32_t>{state.Journal[1].record_number});
   // The stream stays as it was.
   EXPECT_EQ(state.Stream.records.size(), 2u);
+}
+
+// A stream file from elsewhere whose comments and notes hold control
+// characters: read and imported, each such character is stored as a blank
+// (the comment keeps its length), and the closing message counts the
+// records that held one.
+TEST_F(StreamImport, ControlCharactersOfAStreamFileAreStoredAsBlanksAndCounted) {
+  StreamLive(Sighting(10, kBackyard,
+                      "a\tb\x1B[31m\rc\x07"
+                      "d\x7F",
+                      5),
+             "note\tline\r\n");
+  StreamLive(Sighting(20, kBackyard, "plain"));
+  StreamLive(Sighting(30, kBackyard, "plain", 6), "bell\x07");
+  const std::filesystem::path file = dir.path() / "ELSE.STR";
+  WriteStreamToFile(state, ui, Pick(file));
+  ClearStream(state);
+  ASSERT_TRUE(ReadStreamFromFile(state, ui, Pick(file)));
+  ui.actions = {0};  // confirm each of the 3
+  const StreamImportResult result = Import();
+  EXPECT_EQ(result.added, 3);
+  EXPECT_EQ(ui.LastText(),
+            "Stream import complete:\n\r3 records added, 0 skipped.\n\r2 records held tabs, "
+            "line breaks or other control characters in their comment or field note: each was "
+            "stored as a blank.");
+  const std::vector<SightingRecType> records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].comment, "a b [31m c d ");
+  EXPECT_EQ(records[1].comment, "plain");
+  // The record shown for confirmation is the one stored.
+  ASSERT_EQ(confirmed.size(), 3u);
+  EXPECT_EQ(confirmed[0].comment, "a b [31m c d ");
+  EXPECT_EQ(NoteText(records[0].note_number), "note line  ");
+  EXPECT_EQ(NoteText(records[2].note_number), "bell ");
+
+  // One such record is counted as one.
+  ClearStream(state);
+  StreamLive(Sighting(10, kBackyard, "tab\there"));
+  FromElsewhere();
+  ui.actions = {0};
+  Import();
+  EXPECT_EQ(ui.LastText(),
+            "Stream import complete:\n\r1 records added, 0 skipped.\n\r1 record held tabs, line "
+            "breaks or other control characters in its comment or field note: each was stored "
+            "as a blank.");
 }
 
 TEST_F(StreamImport, FailingAndCancelledRecordsAreCountedAndTheQuestionCountsTheGoodOnes) {

@@ -2,8 +2,8 @@
 // checked for its Alt letters: each enabled button, check box, radio button
 // and menu item has an underlined letter that no other control of its
 // window (or item of its menu) has. On the same walk each field the user
-// types in is checked for the text gate and the rule chosen for it
-// (tests/support/text_gate_check.h). The windows are opened as a user opens
+// types in is checked for the text gate, the rule chosen for it, and where
+// its notice stands (tests/support/text_gate_check.h). The windows are opened as a user opens
 // them: quillo's menu items, keys and buttons are run on the builder's
 // sample data set with the real shared dialogs, and the buttons of each
 // window that open further windows are pressed in turn. A failure lists the
@@ -121,6 +121,8 @@ bool LeftOut(const QWidget* window) {
 struct Findings {
   std::map<std::string, std::string> faults;
   std::map<std::string, std::string> gate_faults;
+  // Fields whose notice would cover a control, a label or the window's edge.
+  std::map<std::string, std::string> notice_faults;
   std::set<std::string> checked;
 
   void Check(QWidget* window) {
@@ -138,6 +140,8 @@ struct Findings {
     if (!found.Empty()) faults[name] = test::DescribeAltLetterFaults(window, found);
     if (const std::string gate = test::TextGateFaults(window); !gate.empty())
       gate_faults[name] = gate;
+    if (const std::string notice = test::TextGateNoticeFaults(window); !notice.empty())
+      notice_faults[name] = notice;
   }
   std::string Report() const {
     std::string all;
@@ -147,6 +151,7 @@ struct Findings {
   std::string GateReport() const {
     std::string all;
     for (const auto& [name, text] : gate_faults) all += text;
+    for (const auto& [name, text] : notice_faults) all += text;
     return all;
   }
   std::vector<std::string> Missing(const std::set<std::string>& expected) const {
@@ -450,7 +455,8 @@ TEST_F(AltLetters, EveryWindowOfQuilloHasALetterForEachControl) {
   }
 
   EXPECT_TRUE(findings.faults.empty()) << findings.Report();
-  EXPECT_TRUE(findings.gate_faults.empty()) << findings.GateReport();
+  EXPECT_TRUE(findings.gate_faults.empty() && findings.notice_faults.empty())
+      << findings.GateReport();
   const std::set<std::string> expected = {"quillo::TAttEnter",          "quillo::TAttList",
                                           "quillo::TAttention",         "quillo::TAttrForm",
                                           "quillo::TBNameForm",         "quillo::TBackupForm",
@@ -519,7 +525,8 @@ TEST_F(AltLetters, WindowsOfOtherDataHaveALetterForEachControl) {
     crawler.Run([&] { std::unique_ptr<QDialog>(make())->exec(); }, window.get());
   }
   EXPECT_TRUE(findings.faults.empty()) << findings.Report();
-  EXPECT_TRUE(findings.gate_faults.empty()) << findings.GateReport();
+  EXPECT_TRUE(findings.gate_faults.empty() && findings.notice_faults.empty())
+      << findings.GateReport();
   EXPECT_EQ(
       findings.Missing({"quillo::TSpeciesSelectForm", "quillo::TNatList", "quillo::TStreamListForm",
                         "quillo::TViewArchiveForm", "quillo::TCopyForm", "quillo::TUpdateForm"}),
@@ -553,7 +560,8 @@ TEST_F(AltLetters, TheWindowsOfTheOtherProgramsHaveALetterForEachControl) {
     crawler.Run([tool] { tool->exec(); }, window.get());
   }
   EXPECT_TRUE(findings.faults.empty()) << findings.Report();
-  EXPECT_TRUE(findings.gate_faults.empty()) << findings.GateReport();
+  EXPECT_TRUE(findings.gate_faults.empty() && findings.notice_faults.empty())
+      << findings.GateReport();
   EXPECT_EQ(
       findings.Missing({"quillo::TZipper", "quillo::TViewArchiveForm", "quillo::TUnZipper",
                         "quillo::lifton::TConvert6Form", "quillo::lifton::TCommentCheckForm"}),

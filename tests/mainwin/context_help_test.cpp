@@ -27,8 +27,12 @@
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/checklist_windows.h"
 #include "checklists/windows/swap_place_form.h"
+#include "core/files/place_types.h"
+#include "core/files/rebuild_request.h"
+#include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
 #include "data/user_guide.h"
+#include "entry/ssdata_file.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
@@ -41,6 +45,7 @@
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
+#include "reports/county_summary.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
 #include "reports/windows/sequence_form.h"
@@ -406,6 +411,114 @@ TEST_F(ContextHelp, TheMessagesOfACommandBelongToItsChapter) {
   EXPECT_EQ(ui.GuideWork(), "");
 }
 
+// Messages said over a window the guide does not describe them in, or in
+// the middle of other work, belong to the part that describes them: each
+// message's work, as the shared dialogs are told it, is that part's anchor,
+// which F1 in it opens.
+TEST_F(ContextHelp, MessagesOverAnotherWindowBelongToThePartThatDescribesThem) {
+  // The work each message that begins so was said in; "(not said)" if none.
+  auto work_of = [this](const std::string& begins) -> std::string {
+    for (const auto& shown : ui.shown)
+      if (shown.text.rfind(begins, 0) == 0) return shown.work;
+    return "(not said)";
+  };
+
+  // The subspecies: of a family, of a bird without any, and the Subspecies
+  // File built again when it is missing.
+  {
+    test::ModalAnswerer answerer([](QWidget* modal) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+    ui.shown.clear();
+    window->View().SelectCell(0);  // the first family
+    ASSERT_TRUE(window->View().SelectedNode()->record.IsFamily());
+    window->SubSpeciesBtn->click();
+    EXPECT_EQ(work_of("No subspecies for a family"), "subspecies");
+    // The birds in turn until one has none.
+    for (int cell = 1; cell < window->MasterGrid->rowCount() &&
+                       work_of("No subspecies for ") == work_of("No subspecies for a family");
+         ++cell) {
+      window->View().SelectCell(cell);
+      if (window->View().SelectedNode()->record.IsFamily()) continue;
+      ui.shown.clear();
+      window->SubSpeciesBtn->click();
+    }
+    EXPECT_EQ(work_of("No subspecies for "), "subspecies") << ui.LastText();
+    ui.shown.clear();
+    fs::remove(SubspeciesDataFile(state.DataDir));
+    window->SubSpeciesBtn->click();
+    EXPECT_EQ(work_of("Master Checklist change - recreating Subspecies files"), "subspecies");
+    EXPECT_EQ(work_of("I will now build the Subspecies File"), "subspecies");
+  }
+
+  // A listing of all places sent to the eBird export: its first words are
+  // the guide's section on what the export needs.
+  TListForm& listing = ListEveryRecord();
+  ui.shown.clear();
+  test::WhenModalShows([](QWidget* modal) {
+    auto* export_window = qobject_cast<TeBirdForm*>(modal);
+    ASSERT_NE(export_window, nullptr);
+    export_window->CancelBtnClick();
+  });
+  ui.choices = {2};  // the third: eBird Export File
+  QTest::mouseClick(listing.ExportBtn, Qt::LeftButton);
+  EXPECT_EQ(work_of(kNoPlaceNotice), "ebird-first");
+  EXPECT_EQ(work_of("You will be prompted on-line by eBird"), "ebird-first");
+  listing.close();
+
+  // The next opening rebuilds the indexes when asked to: it says who asked,
+  // and the part of the guide about that work says why.
+  const struct {
+    const char* request;
+    const char* said;
+    const char* chapter;
+  } requests[] = {
+      {kRebuildAfterRestoreText, "Rebuilding the Sighting File Indexes after a restore.",
+       "restore"},
+      {kRebuildAfterRenumberText,
+       "Rebuilding the Sighting File Indexes after the master checklist was renumbered.",
+       "renumber"},
+      {kRebuildAfterImportText,
+       "Rebuilding the Sighting File Indexes after an import cut short was undone.", "trouble"},
+      {kRebuildAfterUpdateText, "Updating records --- Master Checklist update.", "taxonomy"},
+  };
+  for (const auto& asked : requests) {
+    SCOPED_TRACE(asked.said);
+    test::CloseMainWindow(window, ui);
+    ASSERT_TRUE(ReplaceFileSafely(state.DataDir / file_names::kRebuildNow, asked.request));
+    ui.shown.clear();
+    window = std::make_unique<TQloMain>(state, ui, MakeChecklistServices(), names);
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    ASSERT_TRUE(window->OpenDataSet());
+    EXPECT_EQ(work_of(asked.said), asked.chapter) << ui.LastText();
+  }
+}
+
+// The date windows of a trip are about trips, those of a listing's range
+// about listings; a sighting's is about recording.
+TEST_F(ContextHelp, F1InADateWindowOpensThePartOfTheWindowThatAskedForIt) {
+  QString trip_dates;
+  test::ModalAnswerer answerer([&](QWidget* modal) {
+    if (auto* log = qobject_cast<TTripForm*>(modal)) {
+      if (trip_dates.isEmpty()) {
+        log->AddBtn->click();
+      } else {
+        log->QuitBtn->click();
+      }
+    } else if (auto* table = qobject_cast<TPlacesTable*>(modal)) {
+      table->OKBtn->click();
+    } else if (auto* date = qobject_cast<TDateEntryForm*>(modal)) {
+      trip_dates = AnchorAfterF1(date);
+      date->reject();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    }
+  });
+  window->findChild<QAction*>("Trips1")->trigger();
+  EXPECT_EQ(trip_dates, "trips");
+}
+
 // The program over its real messages and questions, in a program folder of
 // its own.
 class ContextHelpInMessages : public ::testing::Test {
@@ -547,6 +660,42 @@ TEST_F(ContextHelpInMessages, F1OpensTheSectionOfTheCommandItCameFrom) {
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->Browser->source().fragment(), "main-list");
   reader->close();
+}
+
+// County Summary refuses a state of fewer than two counties as it is chosen
+// in the places table: F1 in that message opens the chapter on reports,
+// which says why, not the chapter on places beneath it.
+TEST_F(ContextHelpInMessages, F1WhereTheCountySummaryRefusesAStateOpensTheChapterOnReports) {
+  std::string few_counties;
+  for (int slot = 1; slot <= kPlaceSlots && few_counties.empty(); ++slot) {
+    const PlaceRecType& place = state.Places[slot];
+    if (!place.Empty() && LevelOfSlot(place.place_number) == 4 &&
+        CountCountiesOf(state.Places, place.place_number) < 2)
+      few_counties = place.name;
+  }
+  ASSERT_FALSE(few_counties.empty());
+  {
+    int tables = 0;
+    test::ModalAnswerer answerer([&](QWidget* modal) {
+      auto* table = qobject_cast<TPlacesTable*>(modal);
+      if (!table) {
+        Answer(modal);
+        return;
+      }
+      if (tables++ > 0) {
+        table->CancelButton->click();
+        return;
+      }
+      QAbstractItemModel* rows = table->PlacesGrid->model();
+      for (int row = 0; row < rows->rowCount(); ++row)
+        if (rows->index(row, 0).data().toString().trimmed().toStdString() == few_counties)
+          table->PlacesGrid->setCurrentIndex(rows->index(row, 0));
+      table->OKBtn->click();
+    });
+    window->findChild<QAction*>("CountySummary1")->trigger();
+  }
+  EXPECT_EQ(ChapterOf(QString::fromStdString("Fewer than two counties for " + few_counties)),
+            "reports");
 }
 
 // A new data set, made and opened for the first time: its questions are

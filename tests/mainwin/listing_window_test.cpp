@@ -962,6 +962,26 @@ TEST_F(ListingWindowEndToEnd, TheListingsEBirdExportWritesFilesThatPassEveryRule
   QTest::mouseClick(form.KillBtn, Qt::LeftButton);
 }
 
+// A listing exported as a stream under a name with another extension: the
+// question names the file it will write, and that is the file written.
+TEST_F(ListingWindowEndToEnd, TheStreamExportAsksAboutAnotherExtensionAsTheFileItWrites) {
+  TListForm& form = ListEveryRecord();
+  const fs::path picked = state.DataDir / "TRIP.SRS";
+  form.Hooks().SaveName = [&picked](const QString&, const QString&, const QString&) {
+    return picked.string();
+  };
+  ui.shown.clear();
+  ui.choices = {1};  // the second item, "Sighting Record Stream File"
+  ui.answers = {true};
+  QTest::mouseClick(form.ExportBtn, Qt::LeftButton);
+  EXPECT_EQ(ui.Texts("confirm"),
+            std::vector<std::string>{"Name doesn't have required .STR extension.\n\rOK to save it "
+                                     "as TRIP.STR, with \".STR\" in place of \".SRS\"?"});
+  EXPECT_TRUE(fs::exists(state.DataDir / "TRIP.STR")) << ui.LastText();
+  EXPECT_FALSE(fs::exists(picked));
+  QTest::mouseClick(form.KillBtn, Qt::LeftButton);
+}
+
 TEST_F(ListingWindowEndToEnd, TheCompactLayoutAndItsFontRotation) {
   TListForm& form = window->ListForm();
   form.SetScreen(true, 96);

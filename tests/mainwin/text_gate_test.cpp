@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/support/qt_app.h"
 
@@ -99,7 +105,9 @@ TEST_F(NewWindow, AFieldOfOneLineTakesWhatIsPastedByItsRule) {
     EXPECT_EQ(line->text(), U(c.shown));
     EXPECT_EQ(line->cursorPosition(), line->text().size());
     EXPECT_TRUE(line->isModified());
-    if (*c.notice) EXPECT_EQ(TextGateNotice(line), U(c.notice));
+    if (*c.notice) {
+      EXPECT_EQ(TextGateNotice(line), U(c.notice));
+    }
   }
 }
 
@@ -115,16 +123,149 @@ TEST_F(NewWindow, TypedLettersAndTheCaretInTheMiddleOfTheText) {
   line->insert(U("\t\u2014\t"));
   EXPECT_EQ(line->text(), U("aL \u2014 b"));
   EXPECT_EQ(line->cursorPosition(), 5);
-  // The letter put in for another is told once in the field's life.
   EXPECT_EQ(TextGateNotice(line),
             U("\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\"."));
   window.hide();
   EXPECT_EQ(TextGateNotice(line), "");
+  // Told again each time, however often the field told it before.
   Show();
   line->setCursorPosition(5);
   line->insert(U("\u0141\u014c"));
   EXPECT_EQ(line->text(), U("aL \u2014 LOb"));
-  EXPECT_EQ(TextGateNotice(line), "");
+  EXPECT_EQ(TextGateNotice(line).toStdString(),
+            "\"\u0141\" and \"\u014c\" cannot be stored in the data set's files: they were "
+            "put in as \"L\" and \"O\".");
+}
+
+// The notice names every letter the latest edits put in for another: all
+// of a word typed letter by letter, none that an edit has taken away since
+// (clearing the field takes its notice), and each time, after an undo or
+// after the notice went as well.
+TEST_F(NewWindow, TheNoticeNamesEveryLetterOfTheLatestEditsAndNoneTakenAway) {
+  Show();
+  auto clear = [](QWidget* field) {
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+  };
+  auto put_in = [](const char* letters, const char* as) {
+    return std::string(letters) + " cannot be stored in the data set's files: " + as;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(QWidget*)> edit;
+    std::string shown;
+    std::string notice;
+  };
+  const std::vector<Step> steps = {
+      {"typed", [](QWidget* f) { test::TypeText(f, U("\u0141\u00f3d\u017a \u014csaka")); },
+       "L\u00f3dz Osaka",
+       put_in("\"\u0141\", \"\u017a\" and \"\u014c\"",
+              "they were put in as \"L\", \"z\" and \"O\".")},
+      {"cleared", clear, "", ""},
+      {"typed after", [](QWidget* f) { test::TypeText(f, U("\u0106ilipi")); }, "Cilipi",
+       put_in("\"\u0106\"", "it was put in as \"C\".")},
+      {"cleared and typed",
+       [&clear](QWidget* f) {
+         clear(f);
+         test::TypeText(f, U("\u0141eba"));
+       },
+       "Leba", put_in("\"\u0141\"", "it was put in as \"L\".")},
+      {"pasted after",
+       [](QWidget* f) {
+         QGuiApplication::clipboard()->setText(U(" \u014csaka"));
+         QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+       },
+       "Leba Osaka", put_in("\"\u0141\" and \"\u014c\"", "they were put in as \"L\" and \"O\".")},
+      {"undone", [](QWidget* f) { QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier); }, "Leba",
+       ""},
+      {"typed after the undo", [](QWidget* f) { test::TypeText(f, U("\u014c")); }, "LebaO",
+       put_in("\"\u014c\"", "it was put in as \"O\".")},
+      {"typed after the notice went",
+       [](QWidget* f) {
+         HideTextGateNotice(f);
+         test::TypeText(f, U("\u014c"));
+       },
+       "LebaOO", put_in("\"\u014c\"", "it was put in as \"O\".")},
+      {"pasted over all",
+       [](QWidget* f) {
+         QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+         QGuiApplication::clipboard()->setText(U("\u0151\u0106"));
+         QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+       },
+       "\u00f6C", put_in("\"\u0151\" and \"\u0106\"", "they were put in as \"\u00f6\" and \"C\".")},
+      {"plain text pasted over all",
+       [](QWidget* f) {
+         QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+         QGuiApplication::clipboard()->setText("plain");
+         QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+       },
+       "plain", ""},
+  };
+  for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(lines)}) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    field->setFocus();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.edit(field);
+      QCoreApplication::processEvents();
+      const QString shown = field == line ? line->text() : lines->toPlainText();
+      EXPECT_EQ(shown.toStdString(), step.shown);
+      EXPECT_EQ(TextGateNotice(field).toStdString(), step.notice);
+    }
+  }
+}
+
+// A paste the gate changed is one step of the field's history, as every
+// paste is: Ctrl+Z and the context menu's Undo take it away whole, and the
+// menu's Paste goes through the gate too. What does not fit in the field
+// is cut after what fits, and the notice says where.
+TEST_F(NewWindow, APasteTheGateChangedUndoesWholeAndOneTooLongIsCutWithANotice) {
+  Show();
+  line->setFocus();
+  line->setText("abc");
+  QGuiApplication::clipboard()->setText(U("\u0141\u00f3d\u017a"));
+  QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(line->text(), U("abcL\u00f3dz"));
+  EXPECT_TRUE(line->isUndoAvailable());
+  QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(line->text(), "abc");
+  line->redo();
+  EXPECT_EQ(line->text(), U("abcL\u00f3dz"));
+
+  // The context menu, as a right click opens it: its item that begins so.
+  auto menu_action = [this](const char* begins) -> QAction* {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, line->rect().center(),
+                            line->mapToGlobal(line->rect().center()));
+    QCoreApplication::sendEvent(line, &event);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+        for (QAction* action : menu->actions())
+          if (action->text().startsWith(begins)) return action;
+    return nullptr;
+  };
+  QGuiApplication::clipboard()->setText(U(" \u014csaka"));
+  QAction* paste = menu_action("&Paste");
+  ASSERT_NE(paste, nullptr);
+  paste->trigger();
+  static_cast<QMenu*>(paste->parent())->close();
+  EXPECT_EQ(line->text(), U("abcL\u00f3dz Osaka"));
+  QAction* undo = menu_action("&Undo");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_TRUE(undo->isEnabled());
+  undo->trigger();
+  static_cast<QMenu*>(undo->parent())->close();
+  EXPECT_EQ(line->text(), U("abcL\u00f3dz"));
+
+  // 10,000 characters into the 33 the field has left.
+  QGuiApplication::clipboard()->setText(QString(9990, QLatin1Char('w')) + "0123456789");
+  line->end(false);
+  QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(line->text(), U("abcL\u00f3dz") + QString(33, QLatin1Char('w')));
+  EXPECT_EQ(TextGateNotice(line).toStdString(),
+            "The field holds 40 characters at most: what was put in was cut after "
+            "\"\u2026wwwwwwwwwwwwwwwwwwww\", and the 9,967 characters after that were left out.");
+  QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(line->text(), U("abcL\u00f3dz"));
 }
 
 TEST_F(NewWindow, AFieldOfLinesKeepsBreaksTurnsTabsIntoBlanksAndUndoesInOneStep) {

@@ -191,6 +191,43 @@ TEST_F(ReportWindows, TheLegendAndAListingsNameKeepWhatTheFieldShows) {
   }
 }
 
+// In the legend Ctrl+V pastes and Ctrl+Z takes the paste away, a letter
+// put in for another or not; Ctrl+P still puts the legend back and other
+// Ctrl keys type nothing. A paste longer than the legend keeps its start,
+// and the notice says where it was cut.
+TEST_F(ReportWindows, TheLegendPastesWithCtrlVAndUndoesWithCtrlZ) {
+  InstallTextGate();
+  TLegendForm legend("old legend");
+  legend.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&legend));
+  QLineEdit* edit = legend.LegendEdit;
+  edit->setFocus();
+  const std::pair<const char*, const char*> pastes[] = {{"Big Day", "At Big Day"},
+                                                        {"\u0141\u00f3d\u017a", "At L\u00f3dz"}};
+  for (const auto& [pasted, shown] : pastes) {
+    SCOPED_TRACE(pasted);
+    edit->setText("At ");
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().toStdString(), shown);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "At ");
+  }
+  QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), "At ");
+  QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), "old legend");
+
+  edit->clear();
+  QGuiApplication::clipboard()->setText(QString(60, QLatin1Char('x')));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QString(48, QLatin1Char('x')));
+  EXPECT_EQ(TextGateNotice(edit).toStdString(),
+            "The field holds 48 characters at most: what was put in was cut after \"\u2026"
+            "xxxxxxxxxxxxxxxxxxxx\", and the 12 characters after that were left out.");
+  Render(legend, "legend_cut_notice");
+}
+
 TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {
   test::TempDir dir;
   ASSERT_TRUE(WriteThreePages(dir / "RPTFILE.TMP"));

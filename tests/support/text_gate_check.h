@@ -4,10 +4,20 @@
 // chosen for it below. A field not listed has not had its rule chosen: the
 // fault says so, naming the window and the field, so that whoever adds a
 // field records what it does with a letter the files cannot hold.
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -104,6 +114,105 @@ inline std::string TextGateFaults(QWidget* window) {
       faults += "  " + name + ": rule \"" + rule + "\" not chosen (list it in ChosenRules)\n";
     else if (!chosen->second.count(rule))
       faults += "  " + name + ": rule \"" + rule + "\" is not the one chosen\n";
+  }
+  return faults;
+}
+
+namespace text_gate_detail {
+
+// A control or a label: what the user reads or works, whole, with what
+// Qt puts inside it (a list's scroll bars, a combo box's button).
+inline bool WholeControl(const QWidget* widget) {
+  return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+         qobject_cast<const QLineEdit*>(widget) ||
+         qobject_cast<const QAbstractScrollArea*>(widget) ||
+         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+         qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QTabBar*>(widget);
+}
+
+// A widget of the program's own that draws itself (a calendar, a menu
+// bar): one with nothing inside it, other than a bare panel.
+inline bool DrawnControl(const QWidget* widget) {
+  const std::string kind = widget->metaObject()->className();
+  if (kind == "QWidget" || kind == "QFrame") return false;
+  for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow() && child->isVisibleTo(widget)) return false;
+  return true;
+}
+
+inline std::string Named(const QWidget* widget) {
+  std::string name = widget->objectName().isEmpty() ? widget->metaObject()->className()
+                                                    : widget->objectName().toStdString();
+  if (auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty())
+    name += " \"" + label->text().left(30).toStdString() + "\"";
+  return name;
+}
+
+}  // namespace text_gate_detail
+
+// The gate's notice shown in `window` now, if any.
+inline QWidget* ShownTextGateNotice(QWidget* window) {
+  for (QLabel* label : window->findChildren<QLabel*>("TextGateNotice"))
+    if (label->isVisibleTo(window)) return label;
+  return nullptr;
+}
+
+// What the notice shown in `window` covers, one line each: a control, a
+// label, or the window's edge; empty when it covers nothing or none shows.
+inline std::string TextGateNoticeCovers(QWidget* window) {
+  using namespace text_gate_detail;
+  QWidget* notice = ShownTextGateNotice(window);
+  if (!notice) return {};
+  const QRect at(notice->mapTo(window, QPoint(0, 0)), notice->size());
+  std::string covered;
+  if (!window->rect().contains(at)) covered += "  the window's edge\n";
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget == notice || notice->isAncestorOf(widget) || widget->isWindow() ||
+        !widget->isVisibleTo(window))
+      continue;
+    // A part of a control counts as the control.
+    bool inside_control = false;
+    for (QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+      inside_control = inside_control || WholeControl(up);
+    if (inside_control) continue;
+    QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      // A group's title; what it holds is looked at one by one.
+      if (group->title().isEmpty()) continue;
+      area.setHeight(group->fontMetrics().height());
+    } else if (!WholeControl(widget) && !DrawnControl(widget)) {
+      continue;
+    }
+    if (area.intersects(at)) covered += "  " + Named(widget) + "\n";
+  }
+  return covered;
+}
+
+// Where the notice of each field of `window` the user types in would stand:
+// one line for each field whose notice covers a control, a label or the
+// window's edge, with what it covers; empty when none does. The notice is
+// shown with a text of two lines, then taken away again.
+inline std::string TextGateNoticeFaults(QWidget* window) {
+  using namespace text_gate_detail;
+  const QString sample = QString::fromUtf8(
+      "\"\u0141\", \"\u017a\" and \"\u014c\" cannot be stored in the data set's files: they were "
+      "put in as \"L\", \"z\" and \"O\".");
+  std::string faults;
+  const std::string window_class = window->metaObject()->className();
+  for (QWidget* field : window->findChildren<QWidget*>()) {
+    if (!IsGatedField(field) || !Editable(field) || !field->isVisibleTo(window)) continue;
+    ShowTextGateNotice(field, sample);
+    QCoreApplication::processEvents();
+    // With QUILLO_SHOT_DIR set, each window is saved with each notice there.
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      window->grab().save(QString(folder) + "/notice_" +
+                          QString::fromStdString(window_class).remove("quillo::") + "_" +
+                          field->objectName() + ".png");
+    if (const std::string covered = TextGateNoticeCovers(window); !covered.empty())
+      faults += "  " + window_class + "/" + field->objectName().toStdString() +
+                ": its notice covers\n" + covered;
+    HideTextGateNotice(field);
+    QCoreApplication::processEvents();
   }
   return faults;
 }

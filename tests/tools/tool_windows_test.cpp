@@ -842,7 +842,10 @@ TEST_F(BackupWindows, TheLauncherSaysWhatTheRestorerDidInOneMessage) {
               (std::vector<std::string>{
                   std::string("Quillo Data RESTORE Facility -- ") + c.heading + quoted, c.status}));
     EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{c.message});
-    EXPECT_EQ(ui.shown.size(), 1u);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    // F1 in it opens the guide's section on restoring, whichever window is
+    // in front as the restore program closes.
+    EXPECT_EQ(ui.shown[0].work, "restore");
     // Putting right what a restorer stopped without a word left is named
     // while it runs, under the busy window, and is over before the message.
     const bool settled = std::string(c.ending).rfind("kill", 0) == 0;

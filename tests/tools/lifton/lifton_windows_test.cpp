@@ -335,6 +335,12 @@ TEST_F(LiftonWindowsTest, TheInstructionsAreTheGuidesChapterOnOlderDataSets) {
   for (const char* step : {"Convert Comment Numbers to Quantities", "Comment Quantity Information",
                            "LIFTON.OLD", "Double-click a Data Set Folder to Convert"})
     EXPECT_TRUE(text.contains(step)) << step;
+  // The chapter says what the button does before it opens: the question and
+  // the note, as the converter words them.
+  for (const std::string& said : {ui.Texts("confirm")[0], ui.Texts("info")[0]})
+    EXPECT_TRUE(
+        text.simplified().contains(QString::fromStdString(said).replace("\n\r", " ").simplified()))
+        << said;
   Shot(reader, "lifton_guide_reader");
   reader->close();
 
@@ -444,11 +450,11 @@ TEST_F(LiftonWindowsTest, TheQuestionsSayWhatTheyAreAbout) {
       ui.Texts("confirm"),
       (std::vector<std::string>{
           "Your selected Version 6 folder might have data.\n\r" + set_dir.string() +
-              " is the data set Quillo had open, and it holds sightings.\n\rIts sightings, "
-              "master checklist, places, checklists, trips and stored listings and reports are "
-              "replaced by those of " +
-              old_dir.string() + ".\n\rThe files replaced are kept in " +
-              (set_dir / "LIFTON.OLD").string() + ".\n\rAre you sure you want to overwrite it?"}));
+          " is the data set Quillo had open, and it holds sightings.\n\rIts sightings, "
+          "master checklist, places, checklists, trips and stored listings and reports are "
+          "replaced by those of " +
+          old_dir.string() + ".\n\rThe files replaced are kept in " +
+          (set_dir / "LIFTON.OLD").string() + ".\n\rAre you sure you want to overwrite it?"}));
   // Asked between the converter's windows, each is about the chapter on
   // converting: F1 in it opens that chapter.
   for (const auto& shown : ui.shown) EXPECT_EQ(shown.work, "older") << shown.text;
