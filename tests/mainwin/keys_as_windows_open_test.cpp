@@ -415,6 +415,7 @@ TEST_F(KeysAsWindowsOpen, EachControlsKeyTypedAsItsWindowOpensWorksIt) {
            QApplication::activeWindow() == &window->ListForm();
   };
   QFont listing_font;
+  QFont font_before;
   int page = 0, pages = 0;
   struct Case {
     const char* name;
@@ -475,11 +476,17 @@ TEST_F(KeysAsWindowsOpen, EachControlsKeyTypedAsItsWindowOpensWorksIt) {
        listing_up,
        nullptr,
        {"TAttrForm"},
-       [&] { listing_font = window->ListForm().ListingFont(); }},
+       [&] {
+         // The button clicks a moment after its key, later still on a
+         // loaded machine.
+         static_cast<void>(QTest::qWaitFor(
+             [&] { return !(window->ListForm().ListingFont() == font_before); }, 3000));
+         listing_font = window->ListForm().ListingFont();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QFont font_before = window->ListForm().ListingFont();
+    font_before = window->ListForm().ListingFont();
     // An Alt+D that reached the main window would put its Date Fix button
     // down.
     state.FixAllowed = true;
