@@ -450,8 +450,7 @@ class KeyKeeper : public QObject {
         sequence[0].keyboardModifiers() &
         (Qt::ShiftModifier | Qt::KeypadModifier | Qt::AltModifier);
     if (!QuestionTakes(QEvent::KeyPress)) return;
-    if (TracingWindows())
-      TraceWindowEvent("KEY", sequence.toString() + " caught for " + TraceName(catching_));
+    TraceKey(key, modifiers, "caught for", catching_);
     Keep({key, modifiers, modifiers & Qt::AltModifier ? QString() : TextOf(key, modifiers)});
   }
 
@@ -495,10 +494,10 @@ class KeyKeeper : public QObject {
     taken_keycodes_.insert(key.keycode);
     const TypedKey typed{key.key, key.modifiers, key.text};
     if (!QuestionTakes(QEvent::KeyPress)) {
-      TraceTaken("dropped", typed, meant);
+      TraceKey(typed.key, typed.modifiers, "from the window system dropped for", meant);
       return true;
     }
-    TraceTaken("taken for", typed, meant);
+    TraceKey(typed.key, typed.modifiers, "from the window system taken for", meant);
     if (meant == busy_) {
       // Esc and Alt+C stop the work at once; the busy window keeps the
       // other keys for the window that comes after the work.
@@ -507,12 +506,6 @@ class KeyKeeper : public QObject {
     }
     Keep(typed);
     return true;
-  }
-
-  static void TraceTaken(const char* what, const TypedKey& typed, const QWidget* meant) {
-    if (!TracingWindows()) return;
-    TraceWindowEvent("KEY", QKeySequence(typed.key | typed.modifiers).toString() +
-                                " from the window system " + what + ' ' + TraceName(meant));
   }
 
   bool KeyAtWindow(QWindow* window, QKeyEvent* key) {
@@ -524,16 +517,18 @@ class KeyKeeper : public QObject {
     // While a message or question is up, the keys of the typing that ran
     // into it are dropped, wherever they were sent.
     if (!QuestionTakes(key->type())) {
-      if (key->type() == QEvent::KeyPress) TraceKey("dropped", *key, WidgetOf(window));
+      if (key->type() == QEvent::KeyPress)
+        TraceKey(key->key(), key->modifiers(), "dropped at", WidgetOf(window));
       key->accept();
       return true;
     }
     const Route route = RouteOf(WidgetOf(window));
     if (key->type() == QEvent::KeyPress)
-      TraceKey(route == Route::kPass   ? "taken"
-               : route == Route::kKeep ? "kept"
-                                       : "dropped",
-               *key, WidgetOf(window));
+      TraceKey(key->key(), key->modifiers(),
+               route == Route::kPass   ? "taken at"
+               : route == Route::kKeep ? "kept at"
+                                       : "dropped at",
+               WidgetOf(window));
     switch (key->type()) {
       case QEvent::ShortcutOverride:
         // A key kept works no shortcut now; nor does one that the catcher
@@ -600,17 +595,16 @@ class KeyKeeper : public QObject {
     focus_wait_.stop();
   }
 
-  // What became of a key the window system brought, for the window trace.
-  static void TraceKey(const char* what, const QKeyEvent& key, const QWidget* at) {
+  // What became of a key, and at or for which window, for the window trace.
+  static void TraceKey(int key, Qt::KeyboardModifiers modifiers, const char* what,
+                       const QWidget* window) {
     if (!TracingWindows()) return;
-    TraceWindowEvent(
-        "KEY", QKeySequence(key.keyCombination()).toString() + ' ' + what + " at " + TraceName(at));
+    TraceWindowEvent("KEY", QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString() +
+                                ' ' + what + ' ' + TraceName(window));
   }
 
   void HandOn(QWindow* to, const TypedKey& typed) {
-    if (TracingWindows())
-      TraceWindowEvent("KEY", QKeySequence(typed.key | typed.modifiers).toString() + " handed to " +
-                                  TraceName(WidgetOf(to)));
+    TraceKey(typed.key, typed.modifiers, "handed to", WidgetOf(to));
     QPointer<QWindow> window(to);
     injecting_ = std::pair{QEvent::KeyPress, typed.key};
     qt_handleKeyEvent(window, QEvent::KeyPress, typed.key, typed.modifiers, typed.text);

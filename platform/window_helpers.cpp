@@ -213,9 +213,8 @@ class KeysBackOnClose : public QObject {
   }
 
   // The window in front as the keys keeper knows it, else the window that
-  // had the keys last before it, else its owner (a window
-  // the window system never made active), else the modal window, else the
-  // main window.
+  // had the keys last before it, else its owner (a window the window system
+  // never made active), else the modal window, else the main window.
   QWidget* Beneath() const {
     if (QWidget* front = WindowInFront(); Candidate(front)) return front;
     for (auto it = history_.rbegin(); it != history_.rend(); ++it)
@@ -293,7 +292,8 @@ QWidget* HandKeysBackNow(QWidget* closed) {
   return keys_back && closed ? keys_back->HandBackNow(closed) : nullptr;
 }
 
-void StandOverFront(QWidget* dialog) {
+void OpenAsMessage(QWidget* dialog) {
+  DropKeysTypedSoFar();
   QWidget* front = WindowInFront();
   if (!front || front == dialog || !front->windowHandle()) return;
   // A window without an owner would belong to whichever window was active

@@ -52,10 +52,11 @@ QWidget* MainControl(const QWidget* window);
 // to the control that had it last, else to its first control).
 void BringToFront(QWidget* window);
 
-// A message, question or other window without an owner that is about to
-// open stands over the window in front (WindowInFront), whatever window the
-// window system has made active meanwhile.
-void StandOverFront(QWidget* dialog);
+// A message or question is about to open: the keys typed so far are
+// dropped (DropKeysTypedSoFar), and it stands over the window in front
+// (WindowInFront), whatever window the window system has made active
+// meanwhile.
+void OpenAsMessage(QWidget* dialog);
 // Until `main_window` is gone: whenever a window or question of the program
 // closes and no other opens in its place, the window beneath comes in front
 // and takes the keys (the window that had them before it, else its owner,

@@ -8,11 +8,16 @@
 
 namespace quillo {
 
+xcb_connection_t* WindowSystemConnection() {
+  if (!qGuiApp) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
 void HoldWindowSystemFocus(QWidget* window) {
   if (!window || !window->isVisible() || !window->windowHandle()) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection()) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = WindowSystemConnection();
+  if (!connection) return;
   // The keys go back to the window under the pointer, as the window
   // manager sets it, should this window go too.
   xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,

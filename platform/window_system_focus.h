@@ -2,8 +2,12 @@
 // The window system's keyboard focus, where the program must set it itself.
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace quillo {
+
+// The program's connection to the X server; null on other window systems.
+xcb_connection_t* WindowSystemConnection();
 
 // Gives `window` the keyboard focus of the X window system at once, before
 // anything else reaches the X server. When a window that has the focus is

@@ -5,10 +5,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QWindow>
 #include <memory>
 #include <vector>
+
+#include "platform/window_system_focus.h"
 
 namespace quillo {
 namespace {
@@ -163,10 +164,10 @@ void WatchWindowSystemKeys(std::function<bool(const WindowSystemKey&)> handler) 
     watcher->SetHandler(std::move(handler));
     return;
   }
-  if (!qGuiApp || !handler) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection()) return;
-  watcher = new KeyWatcher(x11->connection(), std::move(handler));
+  if (!handler) return;
+  xcb_connection_t* connection = WindowSystemConnection();
+  if (!connection) return;
+  watcher = new KeyWatcher(connection, std::move(handler));
   QCoreApplication::instance()->installNativeEventFilter(watcher);
 }
 

@@ -7,6 +7,7 @@
 #include "core/text/path_text.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stop.h"
+#include "reports/page_documents.h"
 #include "reports/page_file.h"
 #include "reports/page_listing.h"
 #include "reports/page_painter.h"
@@ -291,6 +292,38 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
   if (opened_here) input.sightings->CloseSF();
   if (notes) notes->CloseNoteFile();
   return ok;
+}
+
+bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::path& page_file,
+                          const fs::path& out) {
+  std::string error;
+  bool stopped = false;
+  bool written = false;
+  {
+    // A long report takes a while to write out.
+    StoppableWork work(ui);
+    std::optional<WaitMeterPass> meter;
+    const PageProgress progress = [&](int done, int total) {
+      if (!meter) meter.emplace(ui, total);
+      if (meter->Step(done) && work.Stopped()) stopped = true;
+      return !stopped;
+    };
+    written = type == "PDF"   ? PageFileToPdf(page_file, out, error, progress)
+              : type == "RTF" ? PageFileToRtf(page_file, out, error, progress)
+                              : PageFileToHtml(page_file, out, error, progress);
+  }
+  if (stopped) {
+    ui.ShowMess("Report stopped - " + PathText(out) + " was not written.");
+    return false;
+  }
+  if (!written) {
+    ui.ShowInfo((type == "PDF"   ? "Make PDF failed. "
+                 : type == "RTF" ? "Make RTF failed. "
+                                 : "Make HTML failed. ") +
+                error);
+    return false;
+  }
+  return true;
 }
 
 bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int kind,

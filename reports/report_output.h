@@ -134,6 +134,13 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
                const std::string& selection, PageSink& sink,
                const std::string& stopped_text = kNothingPrinted);
 
+// The preview's page file written to `out` as a document: `type` "PDF",
+// "RTF" or "HTM". The user may stop it (Cancel or Esc on the busy window),
+// and the file is then left as it was; a stop or a failure is told here.
+// True once the file is written.
+bool WritePreviewDocument(UiServices& ui, const std::string& type,
+                          const std::filesystem::path& page_file, const std::filesystem::path& out);
+
 // The engine. False when the print-file dialog was cancelled, which the
 // caller tells; true otherwise: also when the user cancelled a choice (its
 // own message or none) and when there is no printer, which the engine has

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
-#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -32,8 +31,7 @@ TActionMess::TActionMess(QWidget* parent) : QDialog(parent) {
 
 int TActionMess::Ask(const QString& text, const std::vector<QString>& captions, bool large_fonts) {
   // Only keys typed once the question is up answer it.
-  DropKeysTypedSoFar();
-  StandOverFront(this);
+  OpenAsMessage(this);
   if (large_fonts) ApplyLargeFont(this);
   for (QPushButton* button : Buttons) delete button;
   Buttons.clear();

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
-#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -40,8 +39,7 @@ TAttention::TAttention(QWidget* parent) : QDialog(parent) {
 
 void TAttention::Show(const QString& text, bool large_fonts) {
   // Only keys typed once it is up close it.
-  DropKeysTypedSoFar();
-  StandOverFront(this);
+  OpenAsMessage(this);
   if (large_fonts) ApplyLargeFont(this);
   MessageLabel->setText(text);
   OKBtn->setFocus();

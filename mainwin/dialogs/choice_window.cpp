@@ -15,7 +15,6 @@
 
 #include "core/ui/ui_services.h"
 #include "mainwin/dialogs/fit_to_content.h"
-#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -63,8 +62,7 @@ TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
 
 int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
   // Only keys typed once the choice is up choose.
-  DropKeysTypedSoFar();
-  StandOverFront(this);
+  OpenAsMessage(this);
   if (large_fonts) ApplyLargeFont(this);
   setWindowTitle(DisplayText(setup.caption));
   PalmLabel->setText(DisplayText(setup.hint));

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
-#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -63,8 +62,7 @@ YesNoCancel TConfirmMess::AskWithCancel(const QString& text, bool large_fonts) {
 YesNoCancel TConfirmMess::AskOnce(const QString& text, bool no_is_default, bool with_cancel,
                                   bool large_fonts) {
   // Only keys typed once the question is up answer it.
-  DropKeysTypedSoFar();
-  StandOverFront(this);
+  OpenAsMessage(this);
   if (large_fonts) ApplyLargeFont(this);
   ConfirmAnswer = false;
   Cancelled = false;

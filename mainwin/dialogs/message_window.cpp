@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
-#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -42,8 +41,7 @@ TQloMess::TQloMess(QWidget* parent) : QDialog(parent) {
 void TQloMess::Show(const QString& text, bool large_fonts) {
   // Keys typed before it is up were meant for what it broke off: they
   // neither close it nor reach the window behind it.
-  DropKeysTypedSoFar();
-  StandOverFront(this);
+  OpenAsMessage(this);
   if (large_fonts) ApplyLargeFont(this);
   MessageLabel->setText(text);
   MessOKBtn->setFocus();

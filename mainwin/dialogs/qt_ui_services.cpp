@@ -31,41 +31,46 @@ QtUiServices::~QtUiServices() {
 }
 
 void QtUiServices::PresentMessage(const std::string& text) {
-  TraceWindowEvent("MESSAGE", DisplayText(text));
-  message_->Show(DisplayText(text), LargeFonts);
+  const QString shown = DisplayText(text);
+  TraceWindowEvent("MESSAGE", shown);
+  message_->Show(shown, LargeFonts);
 }
 
 void QtUiServices::PresentInfo(const std::string& text) {
-  TraceWindowEvent("MESSAGE", DisplayText(text));
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Quillo"), DisplayText(text),
+  const QString shown = DisplayText(text);
+  TraceWindowEvent("MESSAGE", shown);
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Quillo"), shown,
                   QMessageBox::Ok, QApplication::activeWindow());
   KeepOnScreen(&box);
-  DropKeysTypedSoFar();
-  StandOverFront(&box);
+  OpenAsMessage(&box);
   box.exec();
 }
 
 bool QtUiServices::PresentConfirm(const std::string& text, bool no_is_default) {
-  TraceWindowEvent("QUESTION", DisplayText(text));
-  return confirm_->Ask(DisplayText(text), no_is_default, LargeFonts);
+  const QString shown = DisplayText(text);
+  TraceWindowEvent("QUESTION", shown);
+  return confirm_->Ask(shown, no_is_default, LargeFonts);
 }
 
 YesNoCancel QtUiServices::PresentConfirmCancel(const std::string& text) {
-  TraceWindowEvent("QUESTION", DisplayText(text));
-  return confirm_->AskWithCancel(DisplayText(text), LargeFonts);
+  const QString shown = DisplayText(text);
+  TraceWindowEvent("QUESTION", shown);
+  return confirm_->AskWithCancel(shown, LargeFonts);
 }
 
 int QtUiServices::PresentAction(const std::string& text, const std::vector<std::string>& buttons) {
-  TraceWindowEvent("QUESTION", DisplayText(text));
+  const QString shown = DisplayText(text);
+  TraceWindowEvent("QUESTION", shown);
   std::vector<QString> captions;
   for (const std::string& caption : buttons) captions.push_back(DisplayText(caption));
-  return action_->Ask(DisplayText(text), captions, LargeFonts);
+  return action_->Ask(shown, captions, LargeFonts);
 }
 
 void QtUiServices::PresentAttention(const std::string& text) {
-  TraceWindowEvent("MESSAGE", DisplayText(text));
+  const QString shown = DisplayText(text);
+  TraceWindowEvent("MESSAGE", shown);
   TAttention attention(QApplication::activeWindow());
-  attention.Show(DisplayText(text), LargeFonts);
+  attention.Show(shown, LargeFonts);
 }
 
 int QtUiServices::PresentChoice(ChoiceSetup& setup) {
@@ -73,13 +78,13 @@ int QtUiServices::PresentChoice(ChoiceSetup& setup) {
 }
 
 bool QtUiServices::PresentRetry(const std::string& text) {
-  TraceWindowEvent("QUESTION", DisplayText(text));
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillo"), DisplayText(text),
+  const QString shown = DisplayText(text);
+  TraceWindowEvent("QUESTION", shown);
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillo"), shown,
                   QMessageBox::Retry | QMessageBox::Cancel, QApplication::activeWindow());
   box.setDefaultButton(QMessageBox::Retry);
   KeepOnScreen(&box);
-  DropKeysTypedSoFar();
-  StandOverFront(&box);
+  OpenAsMessage(&box);
   return box.exec() == QMessageBox::Retry;
 }
 
@@ -104,13 +109,14 @@ void QtUiServices::PresentBusy(bool shown) {
 }
 
 void QtUiServices::PresentMeter(bool visible, int percent) {
-  if (visible) TraceWindowEvent("METER", QString::number(percent));
+  if (visible && TracingWindows()) TraceWindowEvent("METER", QString::number(percent));
   busy_->SetMeter(visible, percent);
 }
 
 void QtUiServices::PresentStage(const std::string& name) {
-  TraceWindowEvent("STAGE", DisplayText(name));
-  busy_->SetStage(DisplayText(name));
+  const QString shown = DisplayText(name);
+  TraceWindowEvent("STAGE", shown);
+  busy_->SetStage(shown);
 }
 
 void QtUiServices::PumpEvents() {

@@ -12,14 +12,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <optional>
 
 #include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
-#include "core/ui/wait_meter_pass.h"
-#include "core/ui/wait_stop.h"
 #include "platform/text_gate.h"
-#include "reports/page_documents.h"
 #include "reports/page_painter.h"
 #include "reports/report_output.h"
 
@@ -203,34 +199,7 @@ void TReportForm::ConvertClick(const char* kind) {
   const std::string suffix = type == "PDF" ? "pdf" : type == "RTF" ? "rtf" : "htm";
   const fs::path out = ChooseFile ? ChooseFile(filter, suffix) : fs::path();
   if (out.empty()) return;
-  std::string error;
-  bool stopped = false;
-  bool written = false;
-  {
-    // A long report takes a while to write out: the user may stop it (Cancel
-    // or Esc), and the file is then left as it was.
-    StoppableWork work(ui_);
-    std::optional<WaitMeterPass> meter;
-    const PageProgress progress = [&](int done, int total) {
-      if (!meter) meter.emplace(ui_, total);
-      if (meter->Step(done) && work.Stopped()) stopped = true;
-      return !stopped;
-    };
-    written = type == "PDF"   ? PageFileToPdf(page_file_, out, error, progress)
-              : type == "RTF" ? PageFileToRtf(page_file_, out, error, progress)
-                              : PageFileToHtml(page_file_, out, error, progress);
-  }
-  if (stopped) {
-    ui_.ShowMess("Report stopped - " + PathText(out) + " was not written.");
-    return;
-  }
-  if (!written) {
-    ui_.ShowInfo((type == "PDF"   ? "Make PDF failed. "
-                  : type == "RTF" ? "Make RTF failed. "
-                                  : "Make HTML failed. ") +
-                 error);
-    return;
-  }
+  if (!WritePreviewDocument(ui_, type, page_file_, out)) return;
   if (OpenLocal && ui_.Confirm(PathText(out) + " was written.\n\rOpen it now?")) OpenLocal(out);
 }
 

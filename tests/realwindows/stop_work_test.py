@@ -67,10 +67,18 @@ class StopWorkCase(harness.RealWindowsTest):
         self.answer(["Return"])
         self.display.wait_gone(r"^Message$")
 
-    def assert_as_before(self, path, earlier, folder):
+    def earlier_file(self, path, contents):
+        """A file of that name from before; the folder's files noted."""
+        with open(path, "wb") as file:
+            file.write(contents)
+        self.earlier = (path, contents, set(os.listdir(os.path.dirname(path))))
+
+    def assert_as_before(self):
+        """The earlier file as it was, and nothing new beside it."""
+        path, contents, files_before = self.earlier
         with open(path, "rb") as kept:
-            self.assertEqual(kept.read(), earlier, f"{path} was changed")
-        leftovers = sorted(set(os.listdir(folder)) - self.files_before)
+            self.assertEqual(kept.read(), contents, f"{path} was changed")
+        leftovers = sorted(set(os.listdir(os.path.dirname(path))) - files_before)
         self.assertEqual(leftovers, [], "a file was left behind")
 
 
@@ -127,10 +135,7 @@ class ExportsAndTheListing(StopWorkCase):
         for how, kind, name in cases:
             with self.subTest(how=how, kind=kind):
                 path = os.path.join(self.out, name)
-                earlier = f"the earlier {kind} file".encode()
-                with open(path, "wb") as file:
-                    file.write(earlier)
-                self.files_before = set(os.listdir(self.out))
+                self.earlier_file(path, f"the earlier {kind} file".encode())
                 quillo.set_mark()
                 if kind == "stream":
                     self.export(["alt+s", "Return"], r"^Create Sighting Stream Record File$", path)
@@ -141,7 +146,7 @@ class ExportsAndTheListing(StopWorkCase):
                                 [["alt+y"], ["alt+y"], ["alt+n"]])
                     stop = r"^Export stopped - .*ALL\.CSV was not written\.$"
                 self.stop_work(quillo, how, stop)
-                self.assert_as_before(path, earlier, self.out)
+                self.assert_as_before()
                 self.display.wait_active(r"^Selected Sighting Records$")
 
 
@@ -180,26 +185,20 @@ class MoreWorkOnAMillion(StopWorkCase):
         d.type(path)
         d.keys("Return")
         d.wait_active(r"^eBird Export Manager$")
-        earlier = b"the earlier upload file"
-        with open(path, "wb") as file:
-            file.write(earlier)
-        self.files_before = set(os.listdir(self.out))
+        self.earlier_file(path, b"the earlier upload file")
         for how in ("Escape", "alt+c", "click"):
             with self.subTest(how=how):
                 quillo.set_mark()
                 d.keys("alt+e")
                 self.stop_work(quillo, how, r"^eBird Export stopped - no file was written\.$")
-                self.assert_as_before(path, earlier, self.out)
+                self.assert_as_before()
                 d.wait_active(r"^eBird Export Manager$")
 
     def test_a_backup_stops(self):
         d = self.display
         quillo = self.quillo
         path = os.path.join(self.out, "SAMPLE.QLZ")
-        earlier = b"the earlier backup"
-        with open(path, "wb") as file:
-            file.write(earlier)
-        self.files_before = set(os.listdir(self.out))
+        self.earlier_file(path, b"the earlier backup")
         d.keys("alt+w")
         d.wait_active(r"^Quillo Backup$")
         for how in ("Escape", "alt+c", "click"):
@@ -211,7 +210,7 @@ class MoreWorkOnAMillion(StopWorkCase):
                 self.answer(["alt+y"])
                 self.stop_work(quillo, how,
                                r"^Backup stopped - .*SAMPLE\.QLZ was not written\.")
-                self.assert_as_before(path, earlier, self.out)
+                self.assert_as_before()
                 d.wait_active(r"^Quillo Backup$")
 
     def test_a_stream_read_stops(self):
@@ -270,10 +269,7 @@ class ReportsOnAHundredThousand(StopWorkCase):
         d.keys("alt+r")
         d.wait_active(r"^Print Preview$", 600)
         path = os.path.join(out, "ALL.pdf")
-        earlier = b"the earlier report"
-        with open(path, "wb") as file:
-            file.write(earlier)
-        self.files_before = set(os.listdir(out))
+        self.earlier_file(path, b"the earlier report")
         for how in ("Escape", "alt+c", "click"):
             with self.subTest(step="pdf", how=how):
                 quillo.set_mark()
@@ -286,7 +282,7 @@ class ReportsOnAHundredThousand(StopWorkCase):
                 time.sleep(0.3)
                 d.keys("alt+y")
                 self.stop_work(quillo, how, r"^Report stopped - .*ALL\.pdf was not written\.$")
-                self.assert_as_before(path, earlier, out)
+                self.assert_as_before()
                 d.wait_active(r"^Print Preview$")
 
 
