@@ -1,6 +1,7 @@
 #include "platform/typed_ahead_keys.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -46,6 +47,11 @@ constexpr int kFocusWaitMs = 300;
 // How soon kept keys are tried again while the program still works.
 constexpr int kRetryMs = 10;
 
+// How long a key sent back to the program may take to reach a window
+// before the next one goes all the same: a dead key, or a key that a
+// window the program has just closed was to take, never reaches one.
+constexpr int kDispatchWaitMs = 50;
+
 // How long a message or question waits, after it comes up and after each key
 // typed meanwhile, before it takes a key: a typist's run of keys goes on for
 // a moment after it is up, and those keys were meant for what it broke off.
@@ -68,6 +74,24 @@ struct TypedKey {
   Qt::KeyboardModifiers modifiers;
   QString text;
 };
+
+// A key waiting for the window it is meant for: as the X server sent it,
+// or, where there is no X server, as Qt told it.
+struct KeptKey {
+  std::optional<WindowSystemKey> sent;
+  TypedKey told{};
+  // Typed while the program worked, and passed on by the busy window for
+  // the window in front once the work is done.
+  bool typed_during_work = false;
+  // The window that was in front when that work began.
+  QPointer<QWidget> behind;
+};
+
+// The keys that press a window's focused or default button, or its Cancel.
+bool IsButtonKey(int key) {
+  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+         key == Qt::Key_Select || key == Qt::Key_Escape;
+}
 
 // Windows and dialogs; menus, tips and the like come and go without the keys.
 bool TakesKeys(const QWidget* widget) {
@@ -157,9 +181,36 @@ class KeyKeeper : public QObject {
     return *instance_;
   }
 
-  void Keep(const TypedKey& key) {
-    keys_.push_back(key);
+  void Keep(KeptKey key) {
+    keys_.push_back(std::move(key));
     Deliver();
+  }
+
+  // A key the busy window does not take: it waits, in the order typed, for
+  // the window in front once the work is done.
+  void PassOn(const QKeyEvent& event) {
+    KeptKey kept;
+    kept.typed_during_work = true;
+    kept.behind = behind_;
+    if (x_ && current_ && current_->keycode == event.nativeScanCode()) {
+      kept.sent = *current_;
+      // Its release waits with it.
+      const uint8_t keycode = current_->keycode;
+      const auto release = std::find_if(keys_.begin(), keys_.end(), [keycode](const KeptKey& k) {
+        return !k.typed_during_work && k.sent && !k.sent->press && k.sent->keycode == keycode;
+      });
+      if (release != keys_.end())
+        release->typed_during_work = true, release->behind = behind_;
+      else
+        held_keycodes_.insert(keycode);
+    } else {
+      kept.told = {event.key(), event.modifiers(), event.text()};
+    }
+    // After the keys held before it, before those still on their way to
+    // the busy window, which were typed after it.
+    const auto at = std::find_if(keys_.begin(), keys_.end(),
+                                 [](const KeptKey& k) { return !k.typed_during_work; });
+    keys_.insert(at, std::move(kept));
   }
 
   void Follow(QWidget* window) {
@@ -179,6 +230,10 @@ class KeyKeeper : public QObject {
 
   void DropPending() {
     keys_.clear();
+    held_keycodes_.clear();
+    // Keys on their way back from the X server go when they come.
+    discard_ = in_flight_;
+    EndDispatch();
     // The next modal window to show, at once, is the message or question.
     question_pending_.start();
     if (draining_) return;
@@ -204,6 +259,13 @@ class KeyKeeper : public QObject {
       case QEvent::Shortcut:
         if (watched == catcher_) {
           Caught(static_cast<QShortcutEvent*>(event)->key());
+          return true;
+        }
+        // A key sent back worked a shortcut: it is done.
+        if (awaiting_) ReachedWindow();
+        if (guard_buttons_ && qobject_cast<QAbstractButton*>(watched)) {
+          TraceWindowEvent("KEY", "typed during the work, kept from a button of " +
+                                      TraceName(static_cast<QWidget*>(watched)->window()));
           return true;
         }
         // A key handed on here worked a shortcut: the keys that come
@@ -242,9 +304,14 @@ class KeyKeeper : public QObject {
           if (QWidget* window = WidgetOf(static_cast<QWindow*>(watched)); Candidate(window))
             Follow(window);
         return false;
+      case QEvent::InputMethod:
+        // A key sent back made a letter with the keys before it (a dead key).
+        if (awaiting_) ReachedWindow();
+        return false;
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
+        if (x_) return KeyReachingWidget(watched, static_cast<QKeyEvent*>(event));
         if (watched->isWindowType() && event->spontaneous())
           return KeyAtWindow(static_cast<QWindow*>(watched), static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::ShortcutOverride && catcher_) {
@@ -269,7 +336,7 @@ class KeyKeeper : public QObject {
   KeyKeeper() : QObject(qApp) {
     qApp->installEventFilter(this);
     changed_front_.start();
-    WatchWindowSystemKeys([this](const WindowSystemKey& key) { return FromWindowSystem(key); });
+    x_ = WatchWindowSystemKeys([this](const WindowSystemKey& key) { return FromWindowSystem(key); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
       if (catching_ && focus && focus == catching_->windowHandle()) StopCatching();
       if (!keys_.empty()) retry_.start(0);
@@ -283,6 +350,11 @@ class KeyKeeper : public QObject {
     // that fires while work lets events run tries again a moment later.
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, [this] { Deliver(); });
+    dispatch_wait_.setSingleShot(true);
+    connect(&dispatch_wait_, &QTimer::timeout, this, [this] {
+      EndDispatch();
+      Deliver();
+    });
   }
 
   // The window in front once `going` is gone (which the program has hidden
@@ -314,9 +386,11 @@ class KeyKeeper : public QObject {
            !BlockedByModal(window);
   }
 
+  bool BusyUp() const { return busy_ && busy_->isVisible(); }
+
   // The program is at work: the busy window is up, or work lets events
   // run.
-  bool Working() const { return (busy_ && busy_->isVisible()) || pumping_ > 0; }
+  bool Working() const { return BusyUp() || pumping_ > 0; }
 
   // A button worked by its letter has gone down and not yet clicked.
   bool Clicking() const {
@@ -351,6 +425,10 @@ class KeyKeeper : public QObject {
   void Shown(QWidget* window) {
     WatchHiding(window);
     if (HoldsKeys(window)) {
+      // The keys typed while it is up that it does not take are for the
+      // window that comes after the work; the window in front now is the
+      // one the work was started from.
+      behind_ = Front();
       busy_ = window;
       return;
     }
@@ -358,7 +436,7 @@ class KeyKeeper : public QObject {
     Follow(window);
     StopCatching();
     if (window->isModal()) {
-      StartCatching(window);
+      if (!x_) StartCatching(window);
       if (question_pending_.isValid() && question_pending_.elapsed() < kSettleMs) {
         question_pending_.invalidate();
         question_ = window;
@@ -382,13 +460,13 @@ class KeyKeeper : public QObject {
   // A window is going, and the window system does not yet know. When it had
   // the keys, the window beneath takes them at once: the window system
   // would otherwise send the keys typed until it has chosen one itself to
-  // no window of the program, and the program would drop those sent to a
-  // window that a modal window opening meanwhile blocks, since none of its
-  // windows is active.
+  // no window of the program.
   void Hiding(QWindow* going) {
     const QWindow* focus = QGuiApplication::focusWindow();
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
     if (focus && focus != going) return;
+    // An open menu has the keys; a window made active now would shut it.
+    if (QApplication::activePopupWidget()) return;
     QWidget* beneath = FrontWithout(going);
     if (!beneath) return;
     QApplication::setActiveWindow(beneath);
@@ -399,6 +477,10 @@ class KeyKeeper : public QObject {
   void Hidden(QWidget* window) {
     if (window == catching_) StopCatching();
     if (window == question_) question_ = nullptr;
+    if (window == busy_) {
+      // Back from the work: what was typed meanwhile goes on.
+      retry_.start(0);
+    }
     // The window system now chooses a window to give the keys to, and may
     // choose another than the one the closed window was opened from: for a
     // moment its choice is put right, not followed.
@@ -407,7 +489,7 @@ class KeyKeeper : public QObject {
       put_right_ = 0;
     }
     // Nothing left up to take them.
-    if (!Front() && !(busy_ && busy_->isVisible())) keys_.clear();
+    if (!Front() && !BusyUp()) keys_.clear();
   }
 
   void Activated(QWidget* window) {
@@ -418,7 +500,9 @@ class KeyKeeper : public QObject {
       // system gave the keys to a window of its own choosing (the one it
       // last gave them to, or the owner it knows of): they go back to the
       // window in front, which the user sees and types for. A few times
-      // at most, should the window system insist.
+      // at most, should the window system insist; never while a menu is
+      // open, which that would shut.
+      if (QApplication::activePopupWidget()) return;
       TraceWindowEvent("PUT-RIGHT", TraceName(window) + " -> " + TraceName(front));
       if (front && put_right_++ < kPutRightTimes) BringToFront(front);
       return;
@@ -426,10 +510,11 @@ class KeyKeeper : public QObject {
     Follow(window);
   }
 
-  // Keys typed before a modal window opening in front has the keys go to
-  // the window that had them, which the modal window blocks: the window
-  // system then drops them. A shortcut of the opening window that holds
-  // for the whole program is the one thing that still sees them.
+  // Without an X server to take the keys from (the tests' screen): keys
+  // typed before a modal window opening in front has the keys go to the
+  // window that had them, which the modal window blocks: the window system
+  // then drops them. A shortcut of the opening window that holds for the
+  // whole program is the one thing that still sees them.
   void StartCatching(QWidget* window) {
     catching_ = window;
     catcher_ = new QShortcut(window);
@@ -451,14 +536,16 @@ class KeyKeeper : public QObject {
         (Qt::ShiftModifier | Qt::KeypadModifier | Qt::AltModifier);
     if (!QuestionTakes(QEvent::KeyPress)) return;
     TraceKey(key, modifiers, "caught for", catching_);
-    Keep({key, modifiers, modifiers & Qt::AltModifier ? QString() : TextOf(key, modifiers)});
+    KeptKey kept;
+    kept.told = {key, modifiers, modifiers & Qt::AltModifier ? QString() : TextOf(key, modifiers)};
+    Keep(std::move(kept));
   }
 
   Route RouteOf(QWidget* target) const {
     if (draining_) return Route::kDrop;
     // An open menu takes the keys itself, after those kept.
     if (QApplication::activePopupWidget()) return keys_.empty() ? Route::kPass : Route::kKeep;
-    if (busy_ && busy_->isVisible()) return target == busy_ ? Route::kPass : Route::kKeep;
+    if (BusyUp()) return target == busy_ ? Route::kPass : Route::kKeep;
     if (!keys_.empty() || Clicking()) return Route::kKeep;
     QWidget* front = Front();
     if (!front) return Route::kPass;
@@ -473,39 +560,107 @@ class KeyKeeper : public QObject {
     return Route::kPass;
   }
 
-  // A key as the window system sends it, before Qt routes it. Qt would
-  // send it to the window the window system gave the keys to last; when
-  // that is not the window the keys are for (the busy window while it is
-  // up, else the window in front), Qt might drop it, and it is taken here
-  // and goes where the keys are for, in the order typed. The release of a
-  // key taken here is taken too.
+  // The window the next key is for: the busy window while the work runs,
+  // else the window in front.
+  QWidget* Target() const { return BusyUp() ? busy_.data() : Front(); }
+
+  // Whether a key the X server brings may go to Qt as it is: nothing waits
+  // before it, and the window it is for has the keys (Qt sends a key to
+  // the window that has them, whatever window the server sent it to).
+  bool PassesNow() const {
+    if (!keys_.empty() || in_flight_ > 0 || awaiting_) return false;
+    if (QApplication::activePopupWidget()) return true;
+    QWidget* target = Target();
+    if (!target) return true;
+    if (target != busy_ && (pumping_ > 0 || Clicking() || !target->isEnabled())) return false;
+    return QGuiApplication::focusWindow() == target->windowHandle();
+  }
+
+  // Every key the X server sends comes here first. A key goes to Qt at
+  // once when nothing waits before it and its window has the keys;
+  // otherwise it waits, in the order typed, until the window it is for
+  // can take it, and is sent back to the program then (Deliver). So no
+  // key overtakes another, and Qt tells each as the keyboard made it.
   bool FromWindowSystem(const WindowSystemKey& key) {
-    if (!key.press) return taken_keycodes_.erase(key.keycode) > 0;
-    if (draining_) {
-      taken_keycodes_.insert(key.keycode);
-      return true;
-    }
-    if (QApplication::activePopupWidget()) return false;
-    QWidget* meant = busy_ && busy_->isVisible() ? busy_.data() : Front();
-    if (!meant || !meant->windowHandle()) return false;
-    QWindow* handle = meant->windowHandle();
-    if (WindowSystemId(handle) == key.window && QGuiApplication::focusWindow() == handle)
+    if (key.sent_back) {
+      if (in_flight_ > 0) --in_flight_;
+      if (discard_ > 0) {
+        --discard_;
+        return true;
+      }
+      current_ = key;
+      awaiting_ = true;
+      guard_buttons_ = guard_next_;
+      dispatch_wait_.start(kDispatchWaitMs);
       return false;
-    taken_keycodes_.insert(key.keycode);
-    const TypedKey typed{key.key, key.modifiers, key.text};
-    if (!QuestionTakes(QEvent::KeyPress)) {
-      TraceKey(typed.key, typed.modifiers, "from the window system dropped for", meant);
+    }
+    if (!key.press) {
+      // The release of a key dropped is dropped; that of a key held over
+      // the work is held with it.
+      if (dropped_keycodes_.erase(key.keycode)) return true;
+      if (held_keycodes_.erase(key.keycode)) {
+        KeptKey kept;
+        kept.sent = key;
+        kept.typed_during_work = true;
+        kept.behind = behind_;
+        const auto at = std::find_if(keys_.begin(), keys_.end(),
+                                     [](const KeptKey& k) { return !k.typed_during_work; });
+        keys_.insert(at, std::move(kept));
+        return true;
+      }
+    }
+    if (draining_ || (key.press && !QuestionTakes(QEvent::KeyPress))) {
+      if (key.press) dropped_keycodes_.insert(key.keycode);
+      TraceSent(key, "dropped", Target());
       return true;
     }
-    TraceKey(typed.key, typed.modifiers, "from the window system taken for", meant);
-    if (meant == busy_) {
-      // Esc and Alt+C stop the work at once; the busy window keeps the
-      // other keys for the window that comes after the work.
-      HandOn(handle, typed);
-      return true;
+    if (PassesNow()) {
+      // Until it has done its work at its window (it may open the next),
+      // the keys typed after it wait.
+      current_ = key;
+      awaiting_ = true;
+      guard_buttons_ = false;
+      dispatch_wait_.start(kDispatchWaitMs);
+      return false;
     }
-    Keep(typed);
+    TraceSent(key, "kept for", Target());
+    KeptKey kept;
+    kept.sent = key;
+    // Should the work end before it reaches the busy window, it is a key
+    // typed during the work all the same.
+    if (BusyUp()) kept.behind = behind_;
+    Keep(std::move(kept));
     return true;
+  }
+
+  // A key that reached a control, with an X server: it came the one way,
+  // through FromWindowSystem. The key that Deliver sent back has reached
+  // its window; once it has done its work there, the next one goes.
+  bool KeyReachingWidget(QObject* watched, QKeyEvent* key) {
+    if (guard_buttons_ && key->type() != QEvent::ShortcutOverride && IsButtonKey(key->key()) &&
+        (qobject_cast<QAbstractButton*>(watched) || qobject_cast<QDialog*>(watched))) {
+      // Typed while the work ran, it would press a button of the window
+      // the work was started from: the user could not see what it would
+      // do, and it is dropped.
+      TraceWindowEvent("KEY", "typed during the work, kept from a button of " +
+                                  TraceName(static_cast<QWidget*>(watched)->window()));
+      key->accept();
+      return true;
+    }
+    if (awaiting_ && current_ && key->nativeScanCode() == current_->keycode) ReachedWindow();
+    return false;
+  }
+
+  // The key sent back is at its window: the next goes once this one's
+  // work there is done (or from within a window it opens).
+  void ReachedWindow() {
+    dispatch_wait_.start(0);
+  }
+
+  void EndDispatch() {
+    awaiting_ = false;
+    guard_buttons_ = false;
+    dispatch_wait_.stop();
   }
 
   bool KeyAtWindow(QWindow* window, QKeyEvent* key) {
@@ -539,7 +694,11 @@ class KeyKeeper : public QObject {
         }
         return false;
       case QEvent::KeyPress:
-        if (route == Route::kKeep) Keep({key->key(), key->modifiers(), key->text()});
+        if (route == Route::kKeep) {
+          KeptKey kept;
+          kept.told = {key->key(), key->modifiers(), key->text()};
+          Keep(std::move(kept));
+        }
         return route != Route::kPass;
       default:
         // Releases are sent with the keys handed on.
@@ -547,41 +706,71 @@ class KeyKeeper : public QObject {
     }
   }
 
+  // The next key that may go now: while the work runs, the first not
+  // held for after it; else the first.
+  std::deque<KeptKey>::iterator NextKey() {
+    if (!BusyUp()) return keys_.begin();
+    return std::find_if(keys_.begin(), keys_.end(),
+                        [](const KeptKey& k) { return !k.typed_during_work; });
+  }
+
   void Deliver() {
     while (!keys_.empty()) {
-      if (draining_) return;
-      if (Working()) {
+      if (draining_ || in_flight_ > 0 || awaiting_) return;
+      if (pumping_ > 0 && !BusyUp()) {
         retry_.start(kRetryMs);
         return;
       }
+      const auto next = NextKey();
+      if (next == keys_.end()) return;  // held for after the work
       QWindow* to = nullptr;
-      if (QWidget* menu = QApplication::activePopupWidget()) {
+      QWidget* target = nullptr;
+      if (QWidget* menu = QApplication::activePopupWidget(); menu && !BusyUp()) {
         to = menu->windowHandle();
       } else {
-        QWidget* front = Front();
-        if (!front) return;
+        target = Target();
+        if (!target) return;
         // A button its letter pressed clicks a moment later: what it opens
         // takes the keys that follow.
-        if (!front->isEnabled() || Clicking()) {
+        if (target != busy_ && (!target->isEnabled() || Clicking())) {
           retry_.start(kRetryMs);
           return;
         }
         // After the window's own work on getting the keys (a field that
         // selects its text), so the kept keys come after it.
-        if (QGuiApplication::focusWindow() != front->windowHandle() && !waited_out_) {
-          if (asked_ != front) {
-            asked_ = front;
+        if (QGuiApplication::focusWindow() != target->windowHandle() && !waited_out_) {
+          if (asked_ != target) {
+            asked_ = target;
             focus_wait_.start(kFocusWaitMs);
-            BringToFront(front);
+            if (target == busy_)
+              HoldWindowSystemFocus(target);
+            else
+              BringToFront(target);
           }
           return;
         }
-        to = front->windowHandle();
+        if (waited_out_ && QGuiApplication::focusWindow() != target->windowHandle())
+          HoldWindowSystemFocus(target);
+        to = target->windowHandle();
       }
-      const TypedKey typed = keys_.front();
-      keys_.pop_front();
+      KeptKey kept = std::move(*next);
+      keys_.erase(next);
+      // Typed while work ran, for the window the work was started from: it
+      // types there, but presses none of its buttons.
+      const bool guard = kept.behind && target && target == kept.behind;
+      if (kept.sent) {
+        TraceSent(*kept.sent, "sent back for", target ? target : WidgetOf(to));
+        if (SendKeyBack(*kept.sent, to)) {
+          ++in_flight_;
+          guard_next_ = guard;
+          return;
+        }
+        continue;
+      }
       QPointer<QWindow> receiver(to);
-      HandOn(to, typed);
+      guard_buttons_ = guard;
+      HandOn(to, kept.told);
+      guard_buttons_ = false;
       if (!receiver || !receiver->isVisible()) {
         // The key closed its window. The program carries on from there (a
         // dialog's caller, work that opens the next window) once this
@@ -603,6 +792,14 @@ class KeyKeeper : public QObject {
                                 ' ' + what + ' ' + TraceName(window));
   }
 
+  // The same for a key as the X server sent it, by its key code.
+  static void TraceSent(const WindowSystemKey& key, const char* what, const QWidget* window) {
+    if (!TracingWindows()) return;
+    TraceWindowEvent("KEY", QStringLiteral("code %1 %2 %3 %4")
+                                .arg(key.keycode)
+                                .arg(key.press ? "press" : "release", what, TraceName(window)));
+  }
+
   void HandOn(QWindow* to, const TypedKey& typed) {
     TraceKey(typed.key, typed.modifiers, "handed to", WidgetOf(to));
     QPointer<QWindow> window(to);
@@ -617,9 +814,24 @@ class KeyKeeper : public QObject {
 
   static inline QPointer<KeyKeeper> instance_;
 
-  std::deque<TypedKey> keys_;
-  // The keys whose press was taken from the window system, until released.
-  std::set<uint8_t> taken_keycodes_;
+  // Keys come from the X server, before Qt reads them.
+  bool x_ = false;
+  std::deque<KeptKey> keys_;
+  // Keys sent back to the program and not yet come back; of those, how
+  // many to drop when they come (a message opened meanwhile).
+  int in_flight_ = 0;
+  int discard_ = 0;
+  // A key sent back has come to Qt and not yet done its work at its
+  // window; whether it may press a button there.
+  bool awaiting_ = false;
+  bool guard_next_ = false;
+  bool guard_buttons_ = false;
+  // The X server's key that went to Qt last: the busy window passes it on.
+  std::optional<WindowSystemKey> current_;
+  // Key codes whose press was dropped, or held over the work, until their
+  // release comes.
+  std::set<uint8_t> dropped_keycodes_;
+  std::set<uint8_t> held_keycodes_;
   // Windows in the order the program (or the user's click) put them in
   // front; the last one still up takes the keys.
   std::vector<QPointer<QWidget>> history_;
@@ -628,6 +840,8 @@ class KeyKeeper : public QObject {
   // a window closed.
   int put_right_ = 0;
   QPointer<QWidget> busy_;
+  // The window in front when the busy window came up.
+  QPointer<QWidget> behind_;
   int pumping_ = 0;
   // A message or question is about to open: what comes is dropped.
   bool draining_ = false;
@@ -647,6 +861,7 @@ class KeyKeeper : public QObject {
   QElapsedTimer quiet_;
   QTimer focus_wait_;
   QTimer retry_;
+  QTimer dispatch_wait_;
   bool waited_out_ = false;
 };
 
@@ -683,7 +898,7 @@ void LetInputRun() {
 }
 
 void PassOnTypedKey(const QKeyEvent& event) {
-  KeyKeeper::Instance().Keep({event.key(), event.modifiers(), event.text()});
+  KeyKeeper::Instance().PassOn(event);
 }
 
 void KeysFollowWindow(QWidget* window) {

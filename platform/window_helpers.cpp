@@ -294,6 +294,10 @@ QWidget* HandKeysBackNow(QWidget* closed) {
 
 void OpenAsMessage(QWidget* dialog) {
   DropKeysTypedSoFar();
+  StandOverFront(dialog);
+}
+
+void StandOverFront(QWidget* dialog) {
   QWidget* front = WindowInFront();
   if (!front || front == dialog || !front->windowHandle()) return;
   // A window without an owner would belong to whichever window was active

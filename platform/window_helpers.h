@@ -57,6 +57,9 @@ void BringToFront(QWidget* window);
 // (WindowInFront), whatever window the window system has made active
 // meanwhile.
 void OpenAsMessage(QWidget* dialog);
+// A window the user asked for that opens without an owner stands over the
+// window in front in the same way; the keys typed ahead of it are its own.
+void StandOverFront(QWidget* dialog);
 // Until `main_window` is gone: whenever a window or question of the program
 // closes and no other opens in its place, the window beneath comes in front
 // and takes the keys (the window that had them before it, else its owner,

@@ -157,9 +157,11 @@ void UiServices::ShowAttention(const std::string& text) {
 
 int UiServices::ShowChoice(const std::string& title, const std::string& item1,
                            const std::string& item2, const std::string& item3,
-                           const std::string& check1, const std::string& check2) {
+                           const std::string& check1, const std::string& check2,
+                           bool asked_for) {
   ChoiceSetup setup = MakeChoiceSetup(title, item1, item2, item3, check1, check2, last_choice_,
                                       check1_checked_, check2_checked_);
+  setup.asked_for = asked_for;
   int chosen = PresentChoice(setup);
   check1_checked_ = setup.check1_checked;
   check2_checked_ = setup.check2_enabled && setup.check2_checked;

@@ -23,6 +23,9 @@ struct ChoiceSetup {
   bool check1_enabled = false, check2_enabled = false;
   bool check1_checked = false, check2_checked = false;
   int selected = 0;  // 0-based index into items
+  // Opened by the user's own command (not a question that breaks in): the
+  // keys typed ahead of it are its own.
+  bool asked_for = false;
 };
 
 // Builds the choice window's contents from the caller's texts and what the
@@ -73,8 +76,10 @@ class UiServices {
   void ShowAttention(const std::string& text);
   // 1..3, the position of the chosen item among those shown; 0 when cancelled. The check boxes'
   // states are read afterwards with ChoiceCheck1/ChoiceCheck2.
+  // `asked_for`: the user's own command opened it (ChoiceSetup::asked_for).
   int ShowChoice(const std::string& title, const std::string& item1, const std::string& item2,
-                 const std::string& item3, const std::string& check1, const std::string& check2);
+                 const std::string& item3, const std::string& check1, const std::string& check2,
+                 bool asked_for = false);
   bool ChoiceCheck1() const { return check1_checked_; }
   bool ChoiceCheck2() const { return check2_checked_; }
   // A failed step that may succeed when tried again: true to retry, false to

@@ -61,8 +61,12 @@ TChoiceForm::TChoiceForm(QWidget* parent) : QDialog(parent) {
 }
 
 int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
-  // Only keys typed once the choice is up choose.
-  OpenAsMessage(this);
+  // A choice the user opened takes the keys typed ahead of it; one that
+  // breaks in is chosen only by keys typed once it is up.
+  if (setup.asked_for)
+    StandOverFront(this);
+  else
+    OpenAsMessage(this);
   if (large_fonts) ApplyLargeFont(this);
   setWindowTitle(DisplayText(setup.caption));
   PalmLabel->setText(DisplayText(setup.hint));

@@ -459,8 +459,10 @@ bool TListForm::eventFilter(QObject* watched, QEvent* event) {
 void TListForm::ExportBtnClick() {
   // Its choice and questions are the guide's section on exporting a listing.
   GuideWorkScope work(ui_, "listing-export");
-  const int choice = ui_.ShowChoice("Select Export Mode", "Comma Delimited ASCII File",
-                                    "Sighting Record Stream File", "eBird Export File", "", "");
+  // Opened by Export: Alt+S and Enter typed on at once choose in it.
+  const int choice =
+      ui_.ShowChoice("Select Export Mode", "Comma Delimited ASCII File",
+                     "Sighting Record Stream File", "eBird Export File", "", "", true);
   auto ask = [this](const QString& title, const QString& filter, const QString& suffix) {
     if (hooks_.SaveName) return hooks_.SaveName(title, filter, suffix);
     QFileDialog dialog(this, title, PathQString(state_.DataDir), filter);

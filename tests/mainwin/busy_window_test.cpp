@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -320,6 +322,53 @@ TEST_F(StopLongWork, UnstoppableWorkSaysSoAndEscWaitsForTheWindowInFront) {
   EXPECT_TRUE(busy->NoStopLabel->isHidden());
   EXPECT_TRUE(QTest::qWaitFor([&] { return escapes == 1; }, 2000)) << escapes;
   edit->removeEventFilter(&count_esc);
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+// Keys typed while work runs wait for the window in front once it is done;
+// when that is the window the work was started from, they type in it but
+// press none of its buttons: an Enter meant for what the work would bring
+// must not start the work again.
+TEST(KeysTypedDuringWork, PressNoButtonOfTheWindowTheWorkWasStartedFrom) {
+  test::EnsureQtApp();
+  QtUiServices ui;
+  ui.FormsReady = true;
+  KeepKeysTypedAhead();
+  QDialog window;
+  auto* edit = new QLineEdit(&window);
+  auto* again = new QPushButton("&Again", &window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(edit);
+  layout->addWidget(again);
+  again->setDefault(true);
+  int clicks = 0;
+  QObject::connect(again, &QPushButton::clicked, [&] { ++clicks; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  KeysFollowWindow(&window);
+  edit->setFocus();
+  TXWForm* busy = ui.BusyWindow();
+  {
+    StoppableWork work(ui);
+    ASSERT_TRUE(busy->isVisible());
+    QTest::keyClick(busy->windowHandle(), Qt::Key_X);
+    QTest::keyClick(busy->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(busy->windowHandle(), Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(busy->windowHandle(), Qt::Key_Y);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == "xy"; }, 2000))
+      << edit->text().toStdString();
+  QTest::qWait(100);
+  EXPECT_EQ(clicks, 0) << "a key typed during the work pressed a button";
+  // Typed now, the same keys work as ever.
+  QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 2000));
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ def digits(text):
     return [{" ": "space"}.get(c, c) for c in text]
 
 
-class KeysBetweenWindows(harness.RealWindowsTest):
+class BetweenWindows(harness.RealWindowsTest):
+    """The mid-sized program folder, its backup set up, quillo open."""
 
     def setUp(self):
         super().setUp()
@@ -69,6 +70,49 @@ class KeysBetweenWindows(harness.RealWindowsTest):
         self.assertEqual(self.display.active_title(), "Selected Sighting Records", why)
         self.assertEqual(titles[-1], "Selected Sighting Records",
                          f"{why}: another window stands over the listing")
+
+    def species_number(self, english):
+        """The number of the species `english` in the master checklist."""
+        with open(os.path.join(self.data_set, "MASTER.QLO"), "rb") as master:
+            data = master.read()
+        for at in range(0, len(data), 110):
+            name = data[at + 8:at + 8 + data[at + 7]]
+            if name == english.encode():
+                return struct.unpack_from("<H", data, at + 5)[0]
+        raise AssertionError(f"no {english} in the master checklist")
+
+    def record_in_a_burst(self, first_keys):
+        """`first_keys` (which choose a bird), then in the same burst Enter,
+        the date, the place by the start of its name, a comment and OK on
+        the confirmation; the record stored."""
+        sightings = os.path.join(self.data_set, "SIGHTING.DAT")
+        size = os.path.getsize(sightings)
+        self.quillo.set_mark()
+        self.display.keys(*first_keys, "Return", *digits("07"), "Return", *digits("01"), "Return",
+                          *digits("24"), "Return", *digits("Mins"), "Return", *digits("burst"),
+                          "Return", "Return")
+        self.quillo.wait_for("HIDE", r"^RecConfirm", 60)
+        self.settled()
+        self.assertEqual(os.path.getsize(sightings), size + 111, "not one sighting added")
+        with open(sightings, "rb") as file:
+            file.seek(size)
+            record = file.read(111)
+        self.assertEqual(record[29:29 + record[28]], b"burst")
+        return record
+
+    def sightings_between(self, first, last):
+        with open(os.path.join(self.data_set, "SIGHTING.DAT"), "rb") as file:
+            data = file.read()
+        count = 0
+        for at in range(111, len(data) - 110, 111):
+            link, = struct.unpack_from("<I", data, at)
+            date, = struct.unpack_from("<i", data, at + 10)
+            if link == 0 and first <= date <= last:
+                count += 1
+        return count
+
+
+class KeysBetweenWindows(BetweenWindows):
 
     def test_print_options_opened_and_closed_at_once_leave_the_keys_with_the_listing(self):
         self.listing()
@@ -145,35 +189,6 @@ class KeysBetweenWindows(harness.RealWindowsTest):
         self.assertEqual(date, date_code(7, 1, 2024))
         self.assertRegex(self.display.active_title(), r"^Quillo - Version")
 
-    def species_number(self, english):
-        """The number of the species `english` in the master checklist."""
-        with open(os.path.join(self.data_set, "MASTER.QLO"), "rb") as master:
-            data = master.read()
-        for at in range(0, len(data), 110):
-            name = data[at + 8:at + 8 + data[at + 7]]
-            if name == english.encode():
-                return struct.unpack_from("<H", data, at + 5)[0]
-        raise AssertionError(f"no {english} in the master checklist")
-
-    def record_in_a_burst(self, first_keys):
-        """`first_keys` (which choose a bird), then in the same burst Enter,
-        the date, the place by the start of its name, a comment and OK on
-        the confirmation; the record stored."""
-        sightings = os.path.join(self.data_set, "SIGHTING.DAT")
-        size = os.path.getsize(sightings)
-        self.quillo.set_mark()
-        self.display.keys(*first_keys, "Return", *digits("07"), "Return", *digits("01"), "Return",
-                          *digits("24"), "Return", *digits("Mins"), "Return", *digits("burst"),
-                          "Return", "Return")
-        self.quillo.wait_for("HIDE", r"^RecConfirm", 60)
-        self.settled()
-        self.assertEqual(os.path.getsize(sightings), size + 111, "not one sighting added")
-        with open(sightings, "rb") as file:
-            file.seek(size)
-            record = file.read(111)
-        self.assertEqual(record[29:29 + record[28]], b"burst")
-        return record
-
     def test_find_and_band_hand_the_keys_to_the_list_they_close_into(self):
         for name, keys in (("Gadwall", ["period", *digits("Gadwall"), "Return"]),
                            ("Mallard", ["slash", *digits("MALL"), "Return"])):
@@ -199,17 +214,6 @@ class KeysBetweenWindows(harness.RealWindowsTest):
                                                        date_code(7, 31, 2024)))
         self.settled()
         self.assert_listing_in_front("the listing made in a burst")
-
-    def sightings_between(self, first, last):
-        with open(os.path.join(self.data_set, "SIGHTING.DAT"), "rb") as file:
-            data = file.read()
-        count = 0
-        for at in range(111, len(data) - 110, 111):
-            link, = struct.unpack_from("<I", data, at)
-            date, = struct.unpack_from("<i", data, at + 10)
-            if link == 0 and first <= date <= last:
-                count += 1
-        return count
 
     def test_the_preview_closed_at_once_leaves_the_keys_with_the_listing(self):
         d = self.display

@@ -4,6 +4,8 @@
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "platform/text_gate.h"
+#include "platform/typed_ahead_keys.h"
+#include "platform/window_helpers.h"
 #include "platform/window_trace.h"
 #include "tools/backup/backup_tool_support.h"
 #include "tools/backup/zipper_window.h"
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
   app.setApplicationName("Quillo Backup Archiver");
   quillo::InstallTextGate();
   quillo::TraceWindowsWhenAsked();
+  // Keys typed on as windows open and close reach the window meant, and a
+  // question takes only keys typed once it is up, as in quillo.
+  quillo::KeepKeysTypedAhead();
   quillo::QtUiServices ui;
   ui.FormsReady = true;
   quillo::SingleCopy copy("archiver");
@@ -25,6 +30,7 @@ int main(int argc, char** argv) {
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
   quillo::TZipper window(ui, program_folder, argument);
   quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
+  quillo::HandKeysBackOnClose(&window);
   window.show();
   return app.exec();
 }

@@ -16,6 +16,8 @@
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "platform/text_gate.h"
+#include "platform/typed_ahead_keys.h"
+#include "platform/window_helpers.h"
 #include "platform/window_trace.h"
 #include "tools/backup/backup_tool_support.h"
 #include "tools/backup/restorer_script.h"
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
   app.setApplicationName("Quillo Restorer");
   quillo::InstallTextGate();
   quillo::TraceWindowsWhenAsked();
+  // Keys typed on as windows open and close reach the window meant, and a
+  // question takes only keys typed once it is up, as in quillo.
+  quillo::KeepKeysTypedAhead();
   quillo::RestorerScript script;
   const char* script_file = std::getenv(quillo::kRestorerScriptVariable);
   const bool scripted = script_file && *script_file;
@@ -54,6 +59,7 @@ int main(int argc, char** argv) {
   if (argc > 4 && std::string(argv[2]) == quillo::kReportArgument && *argv[3] && *argv[4])
     window.Logic().AskForReport({argv[3], argv[4]});
   if (scripted) quillo::DriveRestorerWindow(window, script, script_ui);
+  quillo::HandKeysBackOnClose(&window);
   window.show();
   app.exec();
   // Tells quillo, which waits for this program, whether its data set changed.

@@ -25,6 +25,7 @@
 #include "mainwin/guide_help.h"
 #include "mainwin/start_up.h"
 #include "platform/text_gate.h"
+#include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 #include "platform/window_trace.h"
 #include "tools/lifton/lifton_session.h"
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
   KeepDialogsFixedSize();
   InstallTextGate();
   TraceWindowsWhenAsked();
+  // Keys typed on as windows open and close reach the window meant, and a
+  // question takes only keys typed once it is up, as in quillo.
+  KeepKeysTypedAhead();
   lifton::LiftonScript script;
   const char* script_file = std::getenv(lifton::kScriptVariable);
   if (script_file && *script_file) {
@@ -167,6 +171,7 @@ int main(int argc, char** argv) {
   lifton::TConvert6Form window(ui, program_folder, data_set_folder);
   window.AfterStep = KillHook();
   if (&ui == &script_ui) lifton::DriveConvertWindow(window, script, script_ui);
+  HandKeysBackOnClose(&window);
   window.show();
   const int code = app.exec();
   engine::IsamStop();
