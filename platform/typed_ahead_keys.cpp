@@ -52,6 +52,10 @@ constexpr int kRetryMs = 10;
 // window the program has just closed was to take, never reaches one.
 constexpr int kDispatchWaitMs = 50;
 
+// How long a key sent back through the X server may take to come back
+// while the program waits for the user.
+constexpr int kFlightWaitMs = 500;
+
 // How long a message or question waits, after it comes up and after each key
 // typed meanwhile, before it takes a key: a typist's run of keys goes on for
 // a moment after it is up, and those keys were meant for what it broke off.
@@ -85,7 +89,17 @@ struct KeptKey {
   bool typed_during_work = false;
   // The window that was in front when that work began.
   QPointer<QWidget> behind;
+  // Typed while the busy window was up: it goes to the busy window first
+  // (Esc and Alt+C stop the work). Keys typed before it came up wait for
+  // what the work brings.
+  bool for_busy = false;
 };
+
+// Where a key the busy window passed on waits: after the keys typed before
+// it, before those typed after it on their way to the busy window.
+bool OnItsWayToTheBusyWindow(const KeptKey& key) {
+  return key.for_busy && !key.typed_during_work;
+}
 
 // The keys that press a window's focused or default button, or its Cancel.
 bool IsButtonKey(int key) {
@@ -197,7 +211,7 @@ class KeyKeeper : public QObject {
       // Its release waits with it.
       const uint8_t keycode = current_->keycode;
       const auto release = std::find_if(keys_.begin(), keys_.end(), [keycode](const KeptKey& k) {
-        return !k.typed_during_work && k.sent && !k.sent->press && k.sent->keycode == keycode;
+        return OnItsWayToTheBusyWindow(k) && k.sent && !k.sent->press && k.sent->keycode == keycode;
       });
       if (release != keys_.end())
         release->typed_during_work = true, release->behind = behind_;
@@ -206,11 +220,8 @@ class KeyKeeper : public QObject {
     } else {
       kept.told = {event.key(), event.modifiers(), event.text()};
     }
-    // After the keys held before it, before those still on their way to
-    // the busy window, which were typed after it.
-    const auto at = std::find_if(keys_.begin(), keys_.end(),
-                                 [](const KeptKey& k) { return !k.typed_during_work; });
-    keys_.insert(at, std::move(kept));
+    keys_.insert(std::find_if(keys_.begin(), keys_.end(), OnItsWayToTheBusyWindow),
+                 std::move(kept));
   }
 
   void Follow(QWidget* window) {
@@ -337,6 +348,23 @@ class KeyKeeper : public QObject {
     qApp->installEventFilter(this);
     changed_front_.start();
     x_ = WatchWindowSystemKeys([this](const WindowSystemKey& key) { return FromWindowSystem(key); });
+    if (x_) {
+      relay_ = new QWindow;
+      relay_->create();
+    }
+    flight_wait_.setSingleShot(true);
+    connect(&flight_wait_, &QTimer::timeout, this, [this] {
+      // Work holds the input back: the key is still on its way.
+      if (pumping_ > 0 || BusyUp()) {
+        if (in_flight_ > 0) flight_wait_.start(kFlightWaitMs);
+        return;
+      }
+      if (in_flight_ == 0) return;
+      TraceWindowEvent("KEY", QStringLiteral("%1 sent back never came").arg(in_flight_));
+      in_flight_ = 0;
+      discard_ = 0;
+      Deliver();
+    });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
       if (catching_ && focus && focus == catching_->windowHandle()) StopCatching();
       if (!keys_.empty()) retry_.start(0);
@@ -584,6 +612,7 @@ class KeyKeeper : public QObject {
   bool FromWindowSystem(const WindowSystemKey& key) {
     if (key.sent_back) {
       if (in_flight_ > 0) --in_flight_;
+      if (in_flight_ == 0) flight_wait_.stop();
       if (discard_ > 0) {
         --discard_;
         return true;
@@ -603,9 +632,8 @@ class KeyKeeper : public QObject {
         kept.sent = key;
         kept.typed_during_work = true;
         kept.behind = behind_;
-        const auto at = std::find_if(keys_.begin(), keys_.end(),
-                                     [](const KeptKey& k) { return !k.typed_during_work; });
-        keys_.insert(at, std::move(kept));
+        keys_.insert(std::find_if(keys_.begin(), keys_.end(), OnItsWayToTheBusyWindow),
+                     std::move(kept));
         return true;
       }
     }
@@ -628,7 +656,10 @@ class KeyKeeper : public QObject {
     kept.sent = key;
     // Should the work end before it reaches the busy window, it is a key
     // typed during the work all the same.
-    if (BusyUp()) kept.behind = behind_;
+    if (BusyUp()) {
+      kept.behind = behind_;
+      kept.for_busy = true;
+    }
     Keep(std::move(kept));
     return true;
   }
@@ -706,12 +737,11 @@ class KeyKeeper : public QObject {
     }
   }
 
-  // The next key that may go now: while the work runs, the first not
-  // held for after it; else the first.
+  // The next key that may go now: while the work runs, the first typed
+  // for the busy window; else the first.
   std::deque<KeptKey>::iterator NextKey() {
     if (!BusyUp()) return keys_.begin();
-    return std::find_if(keys_.begin(), keys_.end(),
-                        [](const KeptKey& k) { return !k.typed_during_work; });
+    return std::find_if(keys_.begin(), keys_.end(), OnItsWayToTheBusyWindow);
   }
 
   void Deliver() {
@@ -760,9 +790,13 @@ class KeyKeeper : public QObject {
       const bool guard = kept.behind && target && target == kept.behind;
       if (kept.sent) {
         TraceSent(*kept.sent, "sent back for", target ? target : WidgetOf(to));
-        if (SendKeyBack(*kept.sent, to)) {
+        // Addressed to a window of the keeper's own, which lives as long
+        // as the program: one that closes meanwhile would lose the key.
+        // Qt hands it to the window that has the keys, `to`'s by now.
+        if (SendKeyBack(*kept.sent, relay_)) {
           ++in_flight_;
           guard_next_ = guard;
+          flight_wait_.start(kFlightWaitMs);
           return;
         }
         continue;
@@ -862,6 +896,9 @@ class KeyKeeper : public QObject {
   QTimer focus_wait_;
   QTimer retry_;
   QTimer dispatch_wait_;
+  QTimer flight_wait_;
+  // The window keys sent back are addressed to.
+  QWindow* relay_ = nullptr;
   bool waited_out_ = false;
 };
 
