@@ -231,6 +231,7 @@ void BackupDialog::DestinationTreeChange(const fs::path& folder) {
 
 bool BackupDialog::BackUpButtonClick() {
   written_text.clear();
+  stopped_text.clear();
   if (destination_class == DriveClass::kFloppy) {
     ui_.ShowMess(
         "Floppy drives don't have enough space to use for Version 6 Backup.\n\rPlease select "
@@ -317,6 +318,8 @@ bool BackupDialog::BackUpButtonClick() {
     if (failure == ArchiveFailure::kStopped) {
       view_enabled = could_view;
       viewed_archive = could_view_archive;
+      stopped = true;
+      stopped_text = BackupStoppedLine(archive);
       ui_.ShowMess(BackupStoppedText(archive));
     } else {
       ui_.ShowMess(failure == ArchiveFailure::kNothingAdded
@@ -384,13 +387,15 @@ void BackupDialog::ViewArchiveBtnClick() {
 }
 
 bool BackupDialog::LeaveByEscape() {
-  if (backed_up) return true;
+  if (backed_up || stopped) return true;
   return ui_.Confirm(
       "You haven't clicked button 3 to back up your data. Do you want to QUIT backup anyway?");
 }
 
 bool BackupDialog::DoneButtonClick() {
-  if (backed_up) return true;
+  // After a stop the user knows what became of the backup: the message and
+  // the window's line said it, and neither question below would be true.
+  if (backed_up || stopped) return true;
   if (ui_.Confirm("Did you just do a copy-and-paste?")) {
     ui_.ShowMess("You are responsible for ensuring that the folder was successfully copied.");
     return true;

@@ -52,8 +52,8 @@ class BackupDialog {
   void ViewArchiveBtnClick();
   // True when the window may close.
   bool DoneButtonClick();
-  // Escape: one question, and only when nothing was backed up. True when
-  // the window may close.
+  // Escape: one question, and only when nothing was backed up or stopped.
+  // True when the window may close.
   bool LeaveByEscape();
 
   std::filesystem::path ArchivePath() const;
@@ -79,6 +79,12 @@ class BackupDialog {
   // Where the last backup went ("ZEPHA.QLZ written in /media/ann/USB"); empty
   // until a backup of this window succeeds, and while the next one runs.
   std::string written_text;
+  // A backup of this window was stopped: button 3 was clicked, so leaving
+  // asks no question about it. Cleared by a backup that is written.
+  bool stopped = false;
+  // The line after the last backup, when it was stopped (BackupStoppedLine);
+  // empty otherwise, and while the next one runs.
+  std::string stopped_text;
   // Files not written for lack of room since the window was asked for:
   // told in one message once the window is up, which stays usable.
   std::vector<UnwrittenFile> no_room;

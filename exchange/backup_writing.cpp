@@ -48,4 +48,12 @@ std::string BackupStoppedText(const fs::path& archive) {
                                               : "");
 }
 
+std::string BackupStoppedLine(const fs::path& archive) {
+  std::error_code error;
+  return std::string("Backup stopped - nothing was written") +
+         (fs::is_regular_file(archive, error)
+              ? "; the older " + PathText(archive.filename()) + " is kept as it was."
+              : ".");
+}
+
 }  // namespace quillo

@@ -22,5 +22,8 @@ bool CloseOnBusyWindow(ArchiveWriter& writer, UiServices& ui,
 
 // The one message of a backup the user stopped.
 std::string BackupStoppedText(const std::filesystem::path& archive);
+// The line the backup window keeps after that message, until the next backup
+// starts: nothing was written, and the older archive, if any, is as it was.
+std::string BackupStoppedLine(const std::filesystem::path& archive);
 
 }  // namespace quillo

@@ -669,4 +669,12 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   return true;
 }
 
+void DataSetOpening::HandOverDataSet(bool handed_over) {
+  if (handed_over) {
+    in_use_.Release();
+  } else {
+    in_use_.AcquireShared(state_.DataDir);
+  }
+}
+
 }  // namespace quillo

@@ -88,6 +88,10 @@ class DataSetOpening {
 
   bool FirstOpenDone() const { return first_open_done_; }
   SightingFile& Sightings() { return *sightings_; }
+  // The restorer restores into a data set only while no other program has
+  // it open: quillo lets go of its own while the restorer it started runs
+  // (`handed_over`), and holds it again once that has ended.
+  void HandOverDataSet(bool handed_over);
   AttributeTableType& Attributes() { return attributes_; }
   KeyWordTableType& KeyWords() { return key_words_; }
   const StartChecklistItem& StartChecklist() const { return start_checklist_; }

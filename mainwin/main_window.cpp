@@ -1161,7 +1161,8 @@ void TQloMain::Exit1Click() {
 void TQloMain::RestoreDataFromDiskette1Click() {
   CloseListingWindow(session_);
   const std::string to_open = RestoreDataCommand(
-      state_, ui_, this, [this](OptionsRecType& options) { RecordWindowState(options); });
+      state_, ui_, this, [this](OptionsRecType& options) { RecordWindowState(options); },
+      [this](bool handed_over) { opening_->HandOverDataSet(handed_over); });
   if (to_open.empty()) return;
   // The restore may have made a new data set in an empty folder.
   data_sets_ = FindDataSets(state_.ProgDir, ui_);

@@ -41,9 +41,10 @@ void BackupDataCommand(AppState& state, UiServices& ui, QWidget* parent) {
 }
 
 std::string RestoreDataCommand(AppState& state, UiServices& ui, QWidget* parent,
-                               const std::function<void(OptionsRecType&)>& record_window_state) {
+                               const std::function<void(OptionsRecType&)>& record_window_state,
+                               const std::function<void(bool)>& hand_over) {
   std::string to_open;
-  if (!RunRestorer(state, ui, parent, &to_open)) return to_open;
+  if (!RunRestorer(state, ui, parent, &to_open, hand_over)) return to_open;
   FinishRestoreHandOver(state, ui, record_window_state);
   return {};
 }

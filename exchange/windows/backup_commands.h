@@ -20,9 +20,11 @@ void BackupDataCommand(AppState& state, UiServices& ui, QWidget* parent = nullpt
 // (`record_window_state` puts the main window's place and font into the
 // options) and closes the program. When it restored nothing into it, quillo
 // goes on; the answer is then the data set the restorer restored that the
-// user chose to open now, or empty.
+// user chose to open now, or empty. `hand_over` lets go of the data set while
+// the restorer runs, and holds it again after (TSpawnForm::HandOverWith).
 std::string RestoreDataCommand(
     AppState& state, UiServices& ui, QWidget* parent = nullptr,
-    const std::function<void(OptionsRecType&)>& record_window_state = {});
+    const std::function<void(OptionsRecType&)>& record_window_state = {},
+    const std::function<void(bool handed_over)>& hand_over = {});
 
 }  // namespace quillo

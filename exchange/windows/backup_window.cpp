@@ -234,7 +234,8 @@ void TBackupForm::ShowState() {
 }
 
 void TBackupForm::ShowWrittenText() {
-  const QString text = DisplayText(logic_.written_text);
+  const QString text =
+      DisplayText(logic_.written_text.empty() ? logic_.stopped_text : logic_.written_text);
   WrittenLabel->setToolTip(text);
   WrittenLabel->setText(
       WrittenLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, WrittenLabel->width()));
@@ -311,7 +312,9 @@ void TBackupForm::BackUpButtonClick() {
   // back, so the keyboard stays where the user left it.
   const bool had_focus = BackUpButton->hasFocus();
   BackUpButton->setEnabled(false);
-  logic_.BackUpButtonClick();
+  // A backup that stopped or failed wrote nothing: the meter does not stand
+  // part way as if half of one were there.
+  if (!logic_.BackUpButtonClick()) ArchiveProgress->setValue(0);
   BackUpButton->setEnabled(true);
   if (had_focus) BackUpButton->setFocus();
   ShowState();

@@ -46,7 +46,7 @@ class TBackupForm : public QDialog {
   QPushButton* BackUpButton;
   QLabel* DestinationTypelabel;
   QProgressBar* ArchiveProgress;
-  QLabel* WrittenLabel;  // where the last backup went
+  QLabel* WrittenLabel;  // where the last backup went, or that it was stopped
   QPushButton* ViewArchiveBtn;
   QPushButton* HelpButton;
   QPushButton* DoneButton;

@@ -70,6 +70,7 @@ TSpawnForm::TSpawnForm(UiServices& ui, std::filesystem::path program,
     if (!ProgramEnded(child_, &status)) return;
     wait_timer_.stop();
     child_ = -1;
+    if (hand_over_) hand_over_(false);
     std::optional<RestorerReport> report;
     if (!report_file_.empty()) report = TakeRestorerReport(report_file_, run_);
     SpawnerCompleted(RestorerEndOf(status), OtherRestoresOf(report, data_dir_, prog_dir_));
@@ -124,7 +125,9 @@ void TSpawnForm::StartBtnClick() {
   }
   request_before_ = RebuildRequestTime(data_dir_);
   int child = -1;
+  if (hand_over_) hand_over_(true);
   if (int error = StartProgram(program_, arguments, &child)) {
+    if (hand_over_) hand_over_(false);
     SpawnerSpawnError(error);
     return;
   }
@@ -186,11 +189,13 @@ void TSpawnForm::reject() {
   QDialog::reject();
 }
 
-bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent, std::string* to_open) {
+bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent, std::string* to_open,
+                 const std::function<void(bool)>& hand_over) {
   std::filesystem::path program = FindRestorerProgram(state.ProgramFileFolder, state.ProgDir);
   TSpawnForm form(ui, program, state.DataDir, parent,
                   RestorerMissingText(state.ProgramFileFolder, state.ProgDir));
   form.AskForReport(state.ProgDir / file_names::kRestorerReport, state.ProgDir);
+  form.HandOverWith(hand_over);
   form.exec();
   if (to_open) *to_open = form.ToOpen();
   return form.MayHaveChanged();

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,11 @@ class TSpawnForm : public QDialog {
   // The restorer is asked to report every folder it restored into, in
   // `file`; a data set of `prog_dir` it restored may then be opened.
   void AskForReport(std::filesystem::path file, std::filesystem::path prog_dir);
+  // Told true as the restorer starts and false once it has ended: quillo
+  // lets go of the data set meanwhile, as the restorer must hold it alone.
+  void HandOverWith(std::function<void(bool handed_over)> hand_over) {
+    hand_over_ = std::move(hand_over);
+  }
 
   void FormActivate();
   void StartBtnClick();
@@ -59,6 +65,7 @@ class TSpawnForm : public QDialog {
   QTimer wait_timer_;  // looks now and then whether it has ended
   std::filesystem::path report_file_, prog_dir_;
   std::string run_;  // of the restorer started last
+  std::function<void(bool)> hand_over_;
   // "REBUILD.NOW" of the data set before the restorer started.
   std::optional<std::filesystem::file_time_type> request_before_;
   void ShowStage(LauncherStage stage, RestorerEnd end = RestorerEnd::kUnknown,
@@ -73,7 +80,9 @@ class TSpawnForm : public QDialog {
 // changed the data set (it restored, failed or ended unexpectedly). When
 // the restorer restored another data set of the program folder and the user
 // chose to open it now, `to_open` gets its name.
+// `hand_over` as TSpawnForm::HandOverWith.
 bool RunRestorer(AppState& state, UiServices& ui, QWidget* parent = nullptr,
-                 std::string* to_open = nullptr);
+                 std::string* to_open = nullptr,
+                 const std::function<void(bool handed_over)>& hand_over = {});
 
 }  // namespace quillo

@@ -452,5 +452,52 @@ TEST_F(BackupWindowLogic, ABackupStoppedOnTheBusyWindowKeepsTheOlderArchiveAndTh
   EXPECT_EQ(viewed, std::vector<std::string>{archive.string() + " in " + state.DataDir.string()});
 }
 
+// Button 3 was clicked and the backup stopped: leaving, by Done or by Esc,
+// asks nothing, as neither question would be true. The window's line says
+// that nothing was written and, when there is one, that the older backup
+// file is kept; the next backup clears the line, and leaving still asks
+// nothing even when that one is refused before it starts.
+TEST_F(BackupWindowLogic, AfterAStopLeavingAsksNothingAndTheLineSaysNothingWasWritten) {
+  const fs::path usb = home / "usb", archive = usb / "ZEPHA.QLZ";
+  const struct {
+    const char* way;
+    std::function<bool(BackupDialog&)> leave;
+  } ways[] = {{"Done", [](BackupDialog& dialog) { return dialog.DoneButtonClick(); }},
+              {"Esc", [](BackupDialog& dialog) { return dialog.LeaveByEscape(); }}};
+  for (const auto& way : ways) {
+    for (bool older : {false, true}) {
+      SCOPED_TRACE(std::string(way.way) + (older ? ", an older backup file" : ", the first"));
+      fs::remove(archive);
+      if (older) WriteFile(archive, "the older one");
+      BackupDialog dialog = MakeDialog();
+      dialog.FormCreate();
+      dialog.DestinationTreeChange(usb);
+      ui.shown.clear();
+      ui.answers = {true};  // overwrite the older one
+      ui.cancel = [](int, int) { return true; };
+      EXPECT_FALSE(dialog.BackUpButtonClick());
+      ui.cancel = nullptr;
+      EXPECT_TRUE(dialog.stopped);
+      EXPECT_FALSE(dialog.backed_up);
+      EXPECT_EQ(dialog.stopped_text,
+                older ? "Backup stopped - nothing was written; the older ZEPHA.QLZ is kept as "
+                        "it was."
+                      : "Backup stopped - nothing was written.");
+      EXPECT_EQ(dialog.written_text, "");
+      if (older) {
+        EXPECT_EQ(test::ReadFile(archive), "the older one");
+        // Asked again, and refused before anything is written.
+        ui.answers = {false};
+        EXPECT_FALSE(dialog.BackUpButtonClick());
+        EXPECT_EQ(ui.LastText(), "Backup operation canceled");
+        EXPECT_EQ(dialog.stopped_text, "");
+      }
+      ui.shown.clear();
+      EXPECT_TRUE(way.leave(dialog));
+      EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillo

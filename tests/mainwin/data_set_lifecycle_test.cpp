@@ -1594,11 +1594,55 @@ TEST_F(DataSetLifecycle, ARestorerClosedWithoutRestoringLeavesQuilloRunning) {
   EXPECT_FALSE(state->CloseWithoutQuestions);
   EXPECT_EQ(files(), before);
   EXPECT_FALSE(fs::exists(data() / file_names::kRebuildNow));
-  // Quillo goes on: its data set is still open and it closes as usual.
+  // Quillo goes on: its data set is still open, held again as quillo holds
+  // it (it let go while the restorer ran), and it closes as usual.
+  DataSetLock converter;
+  EXPECT_FALSE(converter.Acquire(data()));
   EXPECT_TRUE(window->isVisible());
   ui.answers = {true};
   EXPECT_TRUE(window->close());
   EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{"OK to  QUIT  Quillo?"});
+}
+
+// The restorer started alone, not from quillo's menu, on the data set quillo
+// has open: it refuses at once, names the data set, says to leave quillo or
+// to restore from its menu, and ends "nothing restored" with every file of
+// the data set as it was. Quillo goes on with it, still holding it.
+TEST_F(DataSetLifecycle, TheRestorerStartedAloneOnTheDataSetQuilloHasOpenRefuses) {
+  const fs::path backup = dir / "SAMPLE.QLZ";
+  ASSERT_NO_FATAL_FAILURE(BackUpFiles(data(), backup));
+  ASSERT_TRUE(Start());
+  test::WriteBytes(data() / "FIELD NOTES.TXT", "changed after the backup");
+  // Every file of the data set with its bytes and when it was written.
+  auto files = [&] {
+    std::map<std::string, std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data()))
+      if (entry.is_regular_file())
+        found[entry.path().lexically_relative(data()).string()] =
+            test::ReadBytes(entry.path()) + "@" +
+            std::to_string(entry.last_write_time().time_since_epoch().count());
+    return found;
+  };
+  const auto before = files();
+  ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
+  int child = -1;
+  ASSERT_EQ(StartProgram(fs::path(QUILLO_PROGRAM_FOLDER) / "restorer",
+                         RestorerArguments(data()), &child),
+            0);
+  std::optional<int> status;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ProgramEnded(child, &status); }, 60000));
+  EXPECT_EQ(RestorerEndOf(status), RestorerEnd::kNothingRestored);
+  const std::string log = scripted.Log();
+  EXPECT_NE(log.find("The data set " + data().string() +
+                     " is open in Quillo.  Leave Quillo and start the restore again, or "
+                     "restore it from Quillo's own menu: Utilities > Restore Data."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("result refused"), std::string::npos) << log;
+  EXPECT_EQ(files(), before);
+  EXPECT_TRUE(window->isVisible());
+  DataSetLock converter;
+  EXPECT_FALSE(converter.Acquire(data()));
 }
 
 // Restores from the menu that the restorer refused or could not read: a ZIP

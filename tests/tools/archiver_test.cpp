@@ -152,6 +152,32 @@ TEST_F(ArchiverLogic, CancelOnTheBusyWindowStopsTheBackupAndKeepsTheOlderOne) {
   }
 }
 
+// Button 3 was clicked and the backup stopped: Quit asks nothing, as
+// neither of its questions would be true. The window's line says that nothing was
+// written and that the older backup file is kept; the next backup clears it.
+TEST_F(ArchiverLogic, AfterAStopQuitAsksNothingAndTheLineSaysNothingWasWritten) {
+  const fs::path archive = home / "usb/ZEPHA.QLZ";
+  WriteFile(archive, "the older one");
+  test::MeterLog shown;
+  Zipper zipper = ZipperShowing(shown);
+  zipper.FormCreate(data_set.string());
+  zipper.DestinationTreeFolderSelected(home / "usb");
+  shown.answers = {true};  // erase the old copy
+  shown.cancel = [](int, int) { return true; };
+  EXPECT_FALSE(zipper.BackUpBtnClick({}));
+  shown.cancel = nullptr;
+  EXPECT_TRUE(zipper.stopped);
+  EXPECT_EQ(zipper.stopped_text,
+            "Backup stopped - nothing was written; the older ZEPHA.QLZ is kept as it was.");
+  EXPECT_EQ(test::ReadFile(archive), "the older one");
+  shown.answers = {false};  // asked again, and refused before anything is written
+  EXPECT_FALSE(zipper.BackUpBtnClick({}));
+  EXPECT_EQ(zipper.stopped_text, "");
+  shown.shown.clear();
+  EXPECT_TRUE(zipper.CloseBtnClick());
+  EXPECT_TRUE(shown.shown.empty()) << shown.LastText();
+}
+
 TEST_F(ArchiverLogic, AFloppyTakesDataFilesOnly) {
   classes[(home / "usb").string()] = DriveClass::kFloppy;
   logic.FormCreate((home / "QLO6/ZEPHA").string());

@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QString>
 #include <cerrno>
 #include <deque>
+#include <memory>
 
 #include "core/io/ini_file.h"
 #include "core/io/safe_replace.h"
@@ -144,7 +149,9 @@ TEST_F(RestorerLogic, AccentedFoldersAreNamedAsOnDiskAndRemembered) {
   WriteFile(data_set / "PLACES.QLO", "old");
   fs::create_directories(backup.parent_path());
   ASSERT_TRUE(test::MakeArchive(backup, {{"MASTER.QLO", "new"}, {"PLACES.QLO", "new"}}));
-  Unzipper restorer(ui, program);
+  // The first run, which ends before the next starts.
+  auto restorer_holder = std::make_unique<Unzipper>(ui, program);
+  Unzipper& restorer = *restorer_holder;
   restorer.FormCreate(data_set.string());
   bool again = false;
   ASSERT_TRUE(restorer.SourceChosen(backup, again));
@@ -165,6 +172,7 @@ TEST_F(RestorerLogic, AccentedFoldersAreNamedAsOnDiskAndRemembered) {
                               "from a backup file named \xC5\x81\xC3\xB3\x44\xC5\xBA.\n\r"
                               "The names don't match. Is that what you intend to do?"));
   // The last backup file chosen is remembered, byte for byte.
+  restorer_holder.reset();
   Unzipper next(ui, program);
   next.FormCreate(data_set.string());
   EXPECT_EQ(next.default_source, other.string());
@@ -329,18 +337,17 @@ TEST_F(RestorerLogic, AnArchiveThatIsNoBackupIsRefused) {
 // The restorer started on a data set whose restore was cut short finishes
 // that restore first and says so once.
 TEST_F(RestorerLogic, ItsStartFinishesARestoreCutShort) {
-  logic.FormCreate((home / "QLO6/ZEPHA").string());
-  logic.source = (home / "usb/Zepha.qlz").string();
+  const std::string source = (home / "usb/Zepha.qlz").string();
   RestoreOptions options;
   options.cut = [](const std::string& at, size_t moved) { return at == "moving" && moved == 1; };
-  ASSERT_FALSE(ExtractArchive(logic.source, logic.to_folder, options).ok);
+  ASSERT_FALSE(ExtractArchive(source, home / "QLO6/ZEPHA", options).ok);
   ASSERT_TRUE(fs::exists(home / "QLO6/ZEPHA/QLZ-RESTORE.TMP"));
   ui.shown.clear();
   Unzipper again{ui, home.path()};
   again.FormCreate((home / "QLO6/ZEPHA").string());
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.LastText().rfind("The restore of " + (home / "QLO6/ZEPHA").string() +
-                                    " from the backup file " + logic.source + " was cut short",
+                                    " from the backup file " + source + " was cut short",
                                 0),
             0u)
       << ui.LastText();
@@ -460,6 +467,128 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
     ResolveInterruptedRestoreQuietly(zepha);
     ResolveInterruptedRestoreQuietly(other);
   }
+}
+
+// Another program holding a data-set folder, in a process of its own, until
+// destroyed: as quillo holds the data set it has open (shared), or as the
+// converter holds the one it converts (alone).
+class HeldElsewhere {
+ public:
+  HeldElsewhere(const fs::path& folder, bool alone) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      const char held = fd >= 0 && ::flock(fd, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+      if (::write(ready[1], &held, 1) != 1) _exit(1);
+      char byte;
+      while (::read(release[0], &byte, 1) > 0) {
+      }  // until the test closes its end
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char held = 0;
+    if (::read(ready[0], &held, 1) == 1) held_ = held;
+    ::close(ready[0]);
+    release_ = release[1];
+  }
+  ~HeldElsewhere() {
+    if (release_ >= 0) ::close(release_);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+std::string OpenInQuilloText(const fs::path& folder, const char* end) {
+  return "The data set " + folder.string() +
+         " is open in Quillo.\n\rLeave Quillo and start the restore again, or restore it from "
+         "Quillo's own menu: Utilities > Restore Data." +
+         end;
+}
+
+// Started on a data set that another program has open, the restorer refuses
+// before it does anything: one message naming the data set and what to do,
+// and not one file changed, not even a restore cut short put right, nor its
+// own settings written. It ends "nothing restored".
+TEST_F(RestorerLogic, StartedOnADataSetAnotherProgramHasOpenItRefusesAndChangesNothing) {
+  const fs::path zepha = home / "QLO6/ZEPHA";
+  RestoreOptions options;
+  options.cut = [](const std::string& at, size_t moved) { return at == "moving" && moved == 1; };
+  ASSERT_FALSE(ExtractArchive(home / "usb/Zepha.qlz", zepha, options).ok);
+  const struct {
+    const char* holder;
+    bool alone;
+    std::string text;
+  } cases[] = {
+      {"quillo", false, OpenInQuilloText(zepha, " Terminating . . . ")},
+      {"the converter", true,
+       "The data set " + zepha.string() +
+           " is being converted by lifton.\n\rRestore it once the conversion has finished. "
+           "Terminating . . . "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holder);
+    const auto before = test::SnapshotWithTimes(home.path());
+    HeldElsewhere held(zepha, c.alone);
+    ASSERT_TRUE(held.Held());
+    ui.shown.clear();
+    Unzipper restorer(ui, home.path());
+    EXPECT_FALSE(restorer.FormCreate(zepha.string() + "/"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, "info");
+    EXPECT_EQ(ui.shown[0].text, c.text);
+    EXPECT_EQ(test::SnapshotWithTimes(home.path()), before);
+    EXPECT_EQ(restorer.EndForStartFolder(), RestorerEnd::kNothingRestored);
+  }
+  // Once quillo has let go, the same start puts the cut restore right.
+  Unzipper restorer(ui, home.path());
+  EXPECT_TRUE(restorer.FormCreate(zepha.string()));
+  EXPECT_FALSE(fs::exists(zepha / "QLZ-RESTORE.TMP"));
+}
+
+// A data set that quillo opened after the restorer started, the one it was
+// started on or another chosen in its tree, is not restored into either:
+// one message, no file changed. Once quillo has let go the restore goes on;
+// all the while the restorer keeps the converter away from its own folder.
+TEST_F(RestorerLogic, ARestoreIntoADataSetQuilloOpenedMeanwhileIsRefused) {
+  const fs::path zepha = home / "QLO6/ZEPHA", other = home / "QLO6/OTHER";
+  WriteFile(other / "MASTER.QLO", "old");
+  WriteFile(other / "PLACES.QLO", "old");
+  ASSERT_TRUE(logic.FormCreate(zepha.string()));
+  DataSetLock converter;
+  EXPECT_FALSE(converter.Acquire(zepha));
+  for (const fs::path& to : {zepha, other}) {
+    SCOPED_TRACE(to.string());
+    logic.DataSetTreeFolderSelected(to);
+    logic.source = (home / "usb" / (to == zepha ? "Zepha.qlz" : "OTHER.QLZ")).string();
+    const auto before = test::SnapshotWithTimes(home.path());
+    HeldElsewhere quillo(to, false);
+    ASSERT_TRUE(quillo.Held());
+    ui.shown.clear();
+    ui.answers = {true};
+    EXPECT_FALSE(logic.RestoreBtnClick({}));
+    EXPECT_EQ(ui.Texts("mess"),
+              std::vector<std::string>{OpenInQuilloText(to, "\n\rNothing was restored.")});
+    EXPECT_EQ(test::SnapshotWithTimes(home.path()), before);
+  }
+  EXPECT_EQ(logic.EndForStartFolder(), RestorerEnd::kNothingRestored);
+  EXPECT_FALSE(converter.Acquire(zepha));
+  logic.DataSetTreeFolderSelected(zepha);
+  logic.source = (home / "usb/Zepha.qlz").string();
+  ui.answers = {true};
+  ASSERT_TRUE(logic.RestoreBtnClick({})) << ui.LastText();
+  EXPECT_EQ(test::ReadFile(zepha / "MASTER.QLO"), "new");
+  EXPECT_EQ(logic.EndForStartFolder(), RestorerEnd::kRestored);
+  EXPECT_FALSE(converter.Acquire(zepha));
 }
 
 TEST(SingleCopy, ASecondCopyIsRefusedAndADeadOnesLockTakenOver) {

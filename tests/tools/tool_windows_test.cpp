@@ -661,6 +661,71 @@ TEST_F(BackupWindows, EscapeAsksOnceAndOnlyWithoutABackup) {
   EXPECT_FALSE(form.isVisible());
 }
 
+// A backup stopped part way on the busy window (Cancel, Esc and Alt+C all
+// press its Cancel), in quillo's Backup window and in the archiver's: the
+// window's meter goes back to its start rather than standing part way, a
+// line says that nothing was written and that the older backup file is
+// kept, and Done (the archiver's Quit) leaves without a question.
+TEST_F(BackupWindows, AfterAStopTheWindowSaysNothingWasWrittenAndLeavesWithoutAQuestion) {
+  WriteFile(state.DataDir / "SIGHTING.DAT", test::Noise(1 << 20, 4242));
+  const fs::path usb = home / "usb", archive = usb / "ZEPHA.QLZ";
+  WriteFile(archive, "the older one");
+  const std::string line =
+      "Backup stopped - nothing was written; the older ZEPHA.QLZ is kept as it was.";
+  // Stops once the files are a third packed, so that the meter has moved.
+  auto stop_part_way = [this] {
+    ui.cancel = [this](int, int) {
+      return ui.stages.back() == "Writing the backup file" && ui.last_percent >= 30;
+    };
+  };
+  {
+    SCOPED_TRACE("quillo's Backup window");
+    TBackupForm form(state, ui);
+    Shot(&form, "backup_window");
+    form.DestinationTreeChange(QString::fromStdString(usb.string()));
+    int highest = 0;
+    QObject::connect(form.ArchiveProgress, &QProgressBar::valueChanged,
+                     [&highest](int value) { highest = std::max(highest, value); });
+    ui.answers = {true};  // overwrite the older one
+    stop_part_way();
+    QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
+    ui.cancel = nullptr;
+    EXPECT_GT(highest, 0);
+    EXPECT_EQ(form.ArchiveProgress->value(), 0);
+    EXPECT_EQ(form.WrittenLabel->text().toStdString(), line);  // whole, not cut
+    EXPECT_EQ(test::ReadFile(archive), "the older one");
+    Shot(&form, "backup_window_stopped");
+    ui.shown.clear();
+    QTest::mouseClick(form.DoneButton, Qt::LeftButton);
+    EXPECT_TRUE(ui.shown.empty()) << AllMessages();
+    EXPECT_FALSE(form.isVisible());
+  }
+  {
+    SCOPED_TRACE("the archiver");
+    TZipper zipper(ui, home.path(), state.DataDir.string());
+    Shot(&zipper, "archiver_window");
+    EXPECT_FALSE(zipper.StoppedLabel->isVisible());
+    zipper.DestinationTreeFolderSelected(QString::fromStdString(usb.string()));
+    int highest = 0;
+    QObject::connect(zipper.OvcMeter1, &QProgressBar::valueChanged,
+                     [&highest](int value) { highest = std::max(highest, value); });
+    ui.answers = {true};  // erase the old copy
+    stop_part_way();
+    QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
+    ui.cancel = nullptr;
+    EXPECT_GT(highest, 0);
+    EXPECT_EQ(zipper.OvcMeter1->value(), 0);
+    EXPECT_TRUE(zipper.StoppedLabel->isVisible());
+    EXPECT_EQ(zipper.StoppedLabel->text().toStdString(), line);
+    EXPECT_EQ(test::ReadFile(archive), "the older one");
+    Shot(&zipper, "archiver_window_stopped");
+    ui.shown.clear();
+    QTest::mouseClick(zipper.CloseBtn, Qt::LeftButton);
+    EXPECT_TRUE(ui.shown.empty()) << AllMessages();
+    EXPECT_FALSE(zipper.isVisible());
+  }
+}
+
 TEST_F(BackupWindows, TheLauncherReportsAMissingRestorer) {
   TSpawnForm form(ui, home / "no-restorer", state.DataDir);
   EXPECT_EQ(

@@ -55,6 +55,11 @@ int main(int argc, char** argv) {
   const auto program_folder =
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
   quillo::TUnZipper window(ui, program_folder, argument);
+  if (window.Refused()) {
+    if (scripted) script_ui.Log("result", "refused");
+    // Nothing was changed in the folder: quillo goes on with it.
+    return quillo::RestorerExitCode(quillo::RestorerEnd::kNothingRestored);
+  }
   quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   if (argc > 4 && std::string(argv[2]) == quillo::kReportArgument && *argv[3] && *argv[4])
     window.Logic().AskForReport({argv[3], argv[4]});

@@ -13,7 +13,8 @@
 //   answer ..., log ...
 //                    the answers and the log of core/ui/scripted_dialogs.h;
 //                    the log ends in "result restored" or "result not
-//                    restored"
+//                    restored", or in "result refused" when the folder was
+//                    open in another program
 //
 // The window is shown as usual; the folder and the source are chosen, button
 // 3 clicked, and then "Done", which ends the program.

@@ -28,6 +28,20 @@ constexpr char kSection[] = "Restore Data";
 constexpr char kKey[] = "Restore Source";
 constexpr char kNothingRestoredText[] = "Nothing was restored: the data set is as it was.";
 
+// A data set that another program has open is never restored under it:
+// the program would go on with what it read before, and write it back.
+std::string InUseText(const fs::path& folder, bool at_start) {
+  if (DataSetBeingLifted(folder)) {
+    return "The data set " + PathText(folder) +
+           " is being converted by lifton.\n\rRestore it once the conversion has finished." +
+           (at_start ? " Terminating . . . " : "\n\rNothing was restored.");
+  }
+  return "The data set " + PathText(folder) +
+         " is open in Quillo.\n\rLeave Quillo and start the restore again, or restore it from "
+         "Quillo's own menu: Utilities > Restore Data." +
+         (at_start ? " Terminating . . . " : "\n\rNothing was restored.");
+}
+
 std::string AsciiUpper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -38,15 +52,24 @@ std::string AsciiUpper(std::string text) {
 Unzipper::Unzipper(UiServices& ui, fs::path program_folder)
     : ui_(ui), program_folder_(std::move(program_folder)) {}
 
-void Unzipper::FormCreate(const std::string& argument) {
+bool Unzipper::FormCreate(const std::string& argument) {
   to_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
   start_folder_ = to_folder;
   start_folder_tried_ = start_folder_restored_ = false;
   report_.folders.clear();
   data_set_name = AsciiUpper(LastFolderName(to_folder));
+  std::error_code unreadable;
+  if (!to_folder.empty() && fs::is_directory(to_folder, unreadable)) {
+    // Alone for a moment, to learn that no other program has it open; then
+    // shared, as an open data set is held.
+    if (!start_hold_.Acquire(to_folder)) {
+      ui_.ShowInfo(InUseText(to_folder, true));
+      return false;
+    }
+    start_hold_.AcquireShared(to_folder);
+  }
   // A restore of this data set that was cut short is finished or put back
   // before anything else is done with it.
-  std::error_code unreadable;
   if (!to_folder.empty() && fs::is_directory(to_folder, unreadable)) {
     RestoreResolution outcome = RestoreResolution::kNone;
     ResolveInterruptedRestore(to_folder, ui_, nullptr, &outcome);
@@ -62,13 +85,14 @@ void Unzipper::FormCreate(const std::string& argument) {
     default_source.clear();
     source.clear();
     make_default = true;
-    return;
+    return true;
   }
   IniFile ini;
   ini.Load(*settings, nullptr);
   std::string value = ini.ReadString(kSection, kKey, "None");
   default_source = value == "None" ? to_folder : value;
   source = default_source;
+  return true;
 }
 
 void Unzipper::DataSetTreeFolderSelected(const fs::path& folder) {
@@ -133,6 +157,17 @@ bool Unzipper::TargetAcceptable() {
   return false;
 }
 
+bool Unzipper::HoldForRestore(const fs::path& folder, bool into_start_folder, DataSetLock& hold) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return true;  // told by TargetAcceptable
+  // Our own shared hold would stand in the way of the lock taken alone.
+  if (into_start_folder) start_hold_.Release();
+  if (hold.Acquire(folder)) return true;
+  if (into_start_folder) start_hold_.AcquireShared(start_folder_);
+  ui_.ShowMess(InUseText(folder, false));
+  return false;
+}
+
 std::vector<WaitWorkStage> RestoreStages() {
   // Extracting is nearly all of the work: reading and writing every byte.
   // Putting the files in place renames them; removing the ones replaced
@@ -156,6 +191,20 @@ bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
   std::error_code other_spelling;
   const bool into_start_folder =
       !start_folder_.empty() && fs::equivalent(to_folder, start_folder_, other_spelling);
+  // The folder is ours alone until the restore is over: no quillo opens it
+  // meanwhile, and one that has it open already keeps it from us.
+  DataSetLock restoring;
+  if (!HoldForRestore(to_folder, into_start_folder, restoring)) return false;
+  struct HoldAgain {
+    Unzipper* self;
+    bool into_start_folder;
+    DataSetLock& restoring;
+    ~HoldAgain() {
+      if (!into_start_folder) return;
+      restoring.Release();
+      self->start_hold_.AcquireShared(self->start_folder_);
+    }
+  } hold_again{this, into_start_folder, restoring};
   // The folder chosen in the tree may hold a restore cut short, which is
   // put right first (and is no longer in the way of the check below).
   std::error_code unreadable;

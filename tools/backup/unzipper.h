@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/files/data_set_lift.h"
 #include "core/files/restore_record.h"
 #include "core/io/safe_replace.h"
 #include "core/ui/ui_services.h"
@@ -25,7 +26,11 @@ class Unzipper {
   Unzipper(UiServices& ui, std::filesystem::path program_folder);
 
   // `argument` is the command line's data-set folder, empty when none.
-  void FormCreate(const std::string& argument);
+  // False, after one message and with nothing changed, when that data set is
+  // open in another program (quillo, or the converter working on it): the
+  // restorer then ends. Otherwise the folder is held, as quillo holds the
+  // data set it has open, until the program ends.
+  bool FormCreate(const std::string& argument);
   void DataSetTreeFolderSelected(const std::filesystem::path& folder);
   // A file chosen in the open dialog: true when it is a backup archive.
   // Otherwise the user is told and asked whether to choose again;
@@ -60,6 +65,10 @@ class Unzipper {
 
  private:
   bool TargetAcceptable();
+  // Holds `folder` alone for the restore into it, in `hold`; false, after
+  // one message, when another program has it open.
+  bool HoldForRestore(const std::filesystem::path& folder, bool into_start_folder,
+                      DataSetLock& hold);
   // Replaces "RESTORER.INI" with `text` (CR LF lines).
   ReplaceResult WriteSettings(const std::string& text);
   // A folder the restore changed: restored, or changed by a restore that
@@ -71,6 +80,10 @@ class Unzipper {
   UiServices& ui_;
   std::filesystem::path program_folder_;
   std::string start_folder_;  // the command line's folder
+  // Held while the program runs, so that no converter takes the data set
+  // from under it; quillo, which hands its data set over, lets go of it
+  // before it starts us.
+  DataSetLock start_hold_;
   bool start_folder_tried_ = false, start_folder_restored_ = false;
   RestorerReport report_;
   std::optional<std::filesystem::path> report_file_;

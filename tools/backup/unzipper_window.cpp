@@ -101,7 +101,10 @@ TUnZipper::TUnZipper(UiServices& ui, const std::filesystem::path& program_folder
   connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { logic_.make_default = on; });
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
 
-  logic_.FormCreate(argument);
+  if (!logic_.FormCreate(argument)) {
+    refused_ = true;
+    return;
+  }
   if (!logic_.to_folder.empty()) {
     // The data set among its neighbours, so it shows as a row to select;
     // there only what a restore can go into is offered: the data sets and

@@ -27,6 +27,9 @@ class TUnZipper : public QDialog {
   bool RestoreBtnClick();
 
   Unzipper& Logic() { return logic_; }
+  // The folder the program was started on is open in another program: the
+  // user was told, and the program ends without showing the window.
+  bool Refused() const { return refused_; }
 
   FolderTree* DataSetTree;
   QLabel* RestoreToLabel;
@@ -39,6 +42,7 @@ class TUnZipper : public QDialog {
   QPushButton* CloseBtn;
 
  private:
+  bool refused_ = false;
   UiServices& ui_;
   Unzipper logic_;
 };

@@ -129,6 +129,7 @@ void Zipper::WriteDestination(const std::string& folder) {
 }
 
 bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
+  stopped_text.clear();
   const bool floppy = destination_class == DriveClass::kFloppy;
   if (from_folder.empty() || fs::path(from_folder) == fs::path(from_folder).root_path()) {
     ui_.ShowMess("You can't back up an entire drive.  ( " + PathText(from_folder) +
@@ -239,6 +240,8 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   if (!closed && failure == ArchiveFailure::kStopped) {
     view_enabled = could_view;
     last_archive = could_view_archive;
+    stopped = true;
+    stopped_text = BackupStoppedLine(archive);
     ui_.ShowMess(BackupStoppedText(archive));
     return false;
   }
@@ -264,7 +267,9 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
 }
 
 bool Zipper::CloseBtnClick() {
-  if (!backed_up && !dropped) {
+  // After a stop the user knows what became of the backup: the message and
+  // the window's line said it, and neither question below would be true.
+  if (!backed_up && !dropped && !stopped) {
     if (ui_.Confirm("Did you just do a drag-and-drop?")) {
       ui_.ShowMess("You are responsible for ensuring that the folder was successfully copied.");
     } else if (ui_.Confirm("You haven't clicked button 3 to back up your data. Do you want to "

@@ -34,6 +34,12 @@ class Zipper {
   std::string destination_caption = "Selected Destination   (TO)";
   bool entire = true, entire_enabled = true, new_default = false;
   bool backed_up = false, dropped = false;
+  // A backup of this window was stopped: button 3 was clicked, so leaving
+  // asks no question about it.
+  bool stopped = false;
+  // The line after the last backup, when it was stopped (BackupStoppedLine);
+  // empty otherwise, and while the next one runs.
+  std::string stopped_text;
   std::string close_caption = "Quit";
   std::filesystem::path last_archive;
   bool view_enabled = false;

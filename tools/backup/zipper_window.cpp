@@ -74,6 +74,10 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
   OvcMeter1 = new QProgressBar(this);
   OvcMeter1->setObjectName("OvcMeter1");
   OvcMeter1->setRange(0, 100);
+  StoppedLabel = new QLabel(this);
+  StoppedLabel->setObjectName("StoppedLabel");
+  StoppedLabel->setWordWrap(true);
+  StoppedLabel->hide();
   Memo1 = new QPlainTextEdit(kInstructions, this);
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
@@ -113,6 +117,7 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
   layout->addLayout(options);
   layout->addWidget(Memo1);
   layout->addLayout(buttons);
+  layout->addWidget(StoppedLabel);
 
   connect(DataSetTree, &FolderTree::folderSelected, this,
           [this](const QString& folder) { DataSetTreeFolderSelected(folder); });
@@ -176,6 +181,8 @@ void TZipper::ShowState() {
   EntireBox->setEnabled(logic_.entire_enabled);
   NewDefaultBox->setChecked(logic_.new_default);
   ViewArchiveBtn->setEnabled(logic_.view_enabled);
+  StoppedLabel->setText(DisplayText(logic_.stopped_text));
+  StoppedLabel->setVisible(!logic_.stopped_text.empty());
   // "Quit" or "Done": each takes its first letter.
   CloseBtn->setText("&" + QString::fromStdString(logic_.close_caption));
 }
@@ -192,10 +199,14 @@ void TZipper::DestinationTreeFolderSelected(const QString& folder) {
 
 void TZipper::BackUpBtnClick() {
   OvcMeter1->setValue(0);
-  logic_.BackUpBtnClick([this](int percent) {
+  StoppedLabel->hide();
+  const bool written = logic_.BackUpBtnClick([this](int percent) {
     OvcMeter1->setValue(percent);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
+  // A backup that stopped or failed wrote nothing: the meter does not stand
+  // part way as if half of one were there.
+  if (!written) OvcMeter1->setValue(0);
   ShowState();
 }
 

@@ -39,6 +39,7 @@ class TZipper : public QDialog {
   QPushButton* BackUpBtn;
   QPushButton* ViewArchiveBtn;
   QProgressBar* OvcMeter1;
+  QLabel* StoppedLabel;  // that the last backup was stopped; hidden otherwise
   QPlainTextEdit* Memo1;
   QPushButton* CloseBtn;
 
