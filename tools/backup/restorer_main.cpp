@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "core/text/path_text.h"
+#include "core/io/staged_writes.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "platform/text_gate.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
   std::string argument = argc > 1 ? argv[1] : "";
   const auto program_folder =
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+  // Files a program killed while writing left behind go before any new work.
+  const std::string cut = quillo::ResolveCutWritesText(program_folder);
+  if (!cut.empty()) ui.ShowInfo(cut);
   quillo::TUnZipper window(ui, program_folder, argument);
   quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   if (argc > 4 && std::string(argv[2]) == quillo::kReportArgument && *argv[3] && *argv[4])
