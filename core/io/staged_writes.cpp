@@ -31,12 +31,10 @@ struct WorkName {
   StagedWork work;
   const char* name;
 };
-constexpr WorkName kWorks[] = {{StagedWork::kCommaExport, "COMMA"},
-                               {StagedWork::kStreamExport, "STREAM-EXPORT"},
-                               {StagedWork::kStreamSave, "STREAM-SAVE"},
-                               {StagedWork::kEBirdExport, "EBIRD"},
-                               {StagedWork::kReportFile, "REPORT"},
-                               {StagedWork::kBackup, "BACKUP"}};
+constexpr WorkName kWorks[] = {
+    {StagedWork::kCommaExport, "COMMA"},      {StagedWork::kStreamExport, "STREAM-EXPORT"},
+    {StagedWork::kStreamSave, "STREAM-SAVE"}, {StagedWork::kEBirdExport, "EBIRD"},
+    {StagedWork::kReportFile, "REPORT"},      {StagedWork::kBackup, "BACKUP"}};
 
 struct ProgramName {
   StagingProgram program;
@@ -322,7 +320,8 @@ StagedWrite::StagedWrite(const fs::path& records_folder, StagedWork work, Stagin
       if (errno == EEXIST) continue;
       return;
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     const bool ours = ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 &&
                       ::stat(temp.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
                       held.st_dev == named.st_dev;
@@ -373,7 +372,8 @@ std::vector<CutWrite> ResolveCutWrites(const fs::path& records_folder) {
     IsRecordName(record.filename().string(), temporary);
     const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     // A running work holds its record locked; a record that changed name
     // since it was opened is looked at no further.
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||

@@ -37,7 +37,14 @@
 
 namespace quillo {
 
-enum class StagedWork { kCommaExport, kStreamExport, kStreamSave, kEBirdExport, kReportFile, kBackup };
+enum class StagedWork {
+  kCommaExport,
+  kStreamExport,
+  kStreamSave,
+  kEBirdExport,
+  kReportFile,
+  kBackup
+};
 enum class StagingProgram { kQuillo, kArchiver };
 
 // What stood under a file's name when a work came to it.
@@ -85,8 +92,8 @@ class StagedWrite {
  public:
   // Records nothing: a work run without a program folder (tests, benches).
   StagedWrite() = default;
-  StagedWrite(const std::filesystem::path& records_folder, StagedWork work,
-              StagingProgram program, const std::filesystem::path& name,
+  StagedWrite(const std::filesystem::path& records_folder, StagedWork work, StagingProgram program,
+              const std::filesystem::path& name,
               const std::vector<std::filesystem::path>& files = {});
   ~StagedWrite() { End(); }
   StagedWrite(const StagedWrite&) = delete;

@@ -72,9 +72,8 @@ TEST(StagedWriteRecordText, ReadsBackWhatIsWrittenAndRefusesWhatIsNotARecord) {
   record.files.push_back({"/data/My Exports/EB.CSV", FileIdentity{120, 1700000000123456789, 42}});
   record.files.push_back({"/data/My Exports/EB-2.CSV", std::nullopt});
   record.files.push_back({"/q/SAMPLE/line\nbreak\\.TXT", std::nullopt});
-  const std::string text =
-      StagedWriteHeadText(record) + StagedFileLine(record.files[0]) +
-      StagedFileLine(record.files[1]) + StagedFileLine(record.files[2]);
+  const std::string text = StagedWriteHeadText(record) + StagedFileLine(record.files[0]) +
+                           StagedFileLine(record.files[1]) + StagedFileLine(record.files[2]);
   StagedWriteRecord read;
   ASSERT_TRUE(ParseStagedWriteRecord(text, read)) << text;
   EXPECT_EQ(read, record);
@@ -273,8 +272,8 @@ TEST_F(StagedWrites, ARecordChangedByHandRemovesNothingButStagingFiles) {
   // A record that does not read removes nothing and says so; a head cut off
   // under its temporary name is dropped without a word.
   WriteBytes(out / "X.CSV.new~", "stays");
-  WriteBytes(home / "WRITING-1-2.RUN", "QUILLO WRITING\nWORK=COMMA\nFILE=- " +
-                                           (out / "X.CSV").string() + "\n");
+  WriteBytes(home / "WRITING-1-2.RUN",
+             "QUILLO WRITING\nWORK=COMMA\nFILE=- " + (out / "X.CSV").string() + "\n");
   WriteBytes(home / "WRITING-1-3.RUN.new~", "QUILLO WRI");
   EXPECT_EQ(ResolveCutWriteNotices(home),
             std::vector<std::string>{

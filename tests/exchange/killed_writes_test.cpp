@@ -37,9 +37,8 @@ class KilledWrites : public test::StreamFixture {
         note.lines[0] = "note " + std::to_string(i);
         ASSERT_TRUE(notes.WriteFieldNote(note));
       }
-      const SightingRecType record =
-          Sighting(i % 2 ? 10 : 20, i % 3 ? kBackyard : kCancun, "seen " + std::to_string(i),
-                   note.number);
+      const SightingRecType record = Sighting(i % 2 ? 10 : 20, i % 3 ? kBackyard : kCancun,
+                                              "seen " + std::to_string(i), note.number);
       int32_t ref = 0;
       ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
       listed.push_back(ref);
@@ -100,7 +99,8 @@ TEST_F(KilledWrites, EachExportKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
            " was cut short when Quillo stopped: H24.STR and H24.FNR were not written; the "
            "earlier H24.STR and H24.FNR are kept as they were. The half-written H24.STR.new~ "
            "and H24.FNR.new~ were removed."},
-      {"Write Stream to File", [&](UiServices& dying) { WriteStreamToFile(state, dying, Pick(str)); },
+      {"Write Stream to File",
+       [&](UiServices& dying) { WriteStreamToFile(state, dying, Pick(str)); },
        {"H24.FNR.new~", "H24.STR.new~"},
        "The saving of the Sighting Record Stream to " + str.string() +
            " was cut short when Quillo stopped: H24.STR and H24.FNR were not written; the "

@@ -14,7 +14,6 @@
 #include <fstream>
 
 #include "core/io/staged_writes.h"
-
 #include "reports/page_file.h"
 #include "reports/page_frame.h"
 #include "reports/page_painter.h"

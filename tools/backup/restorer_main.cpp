@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "core/text/path_text.h"
 #include "core/io/staged_writes.h"
+#include "core/text/path_text.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "platform/text_gate.h"
