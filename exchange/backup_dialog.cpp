@@ -282,6 +282,7 @@ bool BackupDialog::BackUpButtonClick() {
   // The new archive is written under a work name and replaces the older one
   // only once it reads back whole: a failure below leaves the older as it was.
   ArchiveWriter writer;
+  writer.RecordIn(state_.ProgDir, StagingProgram::kQuillo);
   std::string why;
   if (!writer.Create(archive, kFastestLevel, &why)) {
     ui_.ShowMess("The backup file " + PathText(archive) + " cannot be made: " + why +

@@ -15,6 +15,7 @@
 #include "core/files/states.h"
 #include "core/io/file_lookup.h"
 #include "core/io/safe_replace.h"
+#include "core/io/staged_writes.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "core/text/path_text.h"
@@ -689,6 +690,10 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   };
   auto step = [&] { return !(meter->Step(rows_done++) && work->Stopped()); };
   EBirdStageRecType stage;
+  // Each file is recorded before its waiting name is made, so the next start
+  // removes what a kill left of this export.
+  StagedWrite record(state.ProgDir, StagedWork::kEBirdExport, StagingProgram::kQuillo,
+                     options.file);
   std::vector<std::filesystem::path> waiting;  // the upload files written, in order
   auto waiting_name = [](const std::filesystem::path& name) {
     std::filesystem::path whole = name;
@@ -720,6 +725,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     const std::filesystem::path name = EBirdPartNames(options.file, waiting.size() + 1).back();
     ReplaceOptions replace;
     replace.keep_backup = false;  // the user chose to write over the file
+    record.Add(name);
     for (;;) {
       std::string why;
       if (ReplaceFileSafely(waiting_name(name), part, &why, replace)) break;
@@ -791,6 +797,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   std::string error;
   const std::filesystem::path listing_file = state.DataDir / kEBirdCheckListing;
   const std::filesystem::path listing_waiting = waiting_name(listing_file);
+  record.Add(listing_file);
   if (!ReplaceFileSafely(listing_waiting, listing, &error, work_file)) {
     std::error_code ignored;
     std::filesystem::remove(listing_waiting, ignored);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/files/states.h"
+#include "core/io/staged_writes.h"
 #include "core/rules/attributes.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/stream_list.h"
@@ -169,6 +170,9 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
   size_t lines = 0;
   ExportWrite written;
   {
+    // A kill leaves the staging file; the next start removes it by this.
+    StagedWrite record(state.ProgDir, StagedWork::kCommaExport, StagingProgram::kQuillo, path,
+                       {path});
     // One meter over the records as their lines go out, a block at a time;
     // the file is put in place only once it is whole.
     StoppableWork work(ui);
@@ -215,6 +219,8 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
   StreamExportTally tally;
   StreamFilesWritten written;
   {
+    StagedWrite record(state.ProgDir, StagedWork::kStreamExport, StagingProgram::kQuillo, path,
+                       {path, note_path});
     // One meter over the listed records as they go out. Each record goes to
     // the stream file as it is read, and its note to the note file beside
     // it: a block of each in memory, whatever the length of the listing.

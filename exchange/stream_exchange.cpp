@@ -6,6 +6,7 @@
 #include "core/files/master_file.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
+#include "core/io/staged_writes.h"
 #include "core/rules/dates.h"
 #include "core/rules/stream_list.h"
 #include "core/text/path_text.h"
@@ -55,6 +56,8 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
   size_t notes_written = 0;
   StreamFilesWritten written;
   {
+    StagedWrite record(state.ProgDir, StagedWork::kStreamSave, StagingProgram::kQuillo, path,
+                       {path, note_path});
     // One meter over the records as they go out, each with its note; the
     // files are put in place only once they are whole.
     StoppableWork work(ui);

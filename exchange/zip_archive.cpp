@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
 #include "core/ui/wait_stages.h"
 
@@ -72,22 +73,10 @@ constexpr uint32_t kDosReadOnly = 0x01;
 }  // namespace
 
 fs::path ArchiveWorkPath(const fs::path& archive) {
-  return archive.parent_path() /
-         ("." + archive.stem().string() + "-new" + archive.extension().string());
+  return BackupWorkPath(archive);
 }
 
 namespace {
-
-// The library writes an archive to "<name>.XXXXXX" and renames it over
-// "<name>" when it is whole.
-bool IsTemporaryOf(const std::string& name, const std::string& work) {
-  if (name.size() != work.size() + 7 || name.compare(0, work.size(), work) != 0 ||
-      name[work.size()] != '.')
-    return false;
-  for (size_t i = work.size() + 1; i < name.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-  return true;
-}
 
 // The system's answers of a folder that takes no new file: no right to write
 // there, a file system mounted read-only or marked so.
@@ -98,14 +87,13 @@ bool FolderRefuses(int system_error) {
 }  // namespace
 
 void RemovePartialArchives(const fs::path& archive) {
-  const std::string work = ArchiveWorkPath(archive).filename().string();
   std::error_code error;
   fs::directory_iterator it(archive.parent_path().empty() ? "." : archive.parent_path(), error);
   std::vector<fs::path> partial;
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     const std::string name = it->path().filename().string();
     std::error_code unreadable;
-    if ((name == work || IsTemporaryOf(name, work)) &&
+    if (IsStagingNameOf(StagedWork::kBackup, archive, name) &&
         it->symlink_status(unreadable).type() == fs::file_type::regular)
       partial.push_back(it->path());
   }
@@ -126,6 +114,11 @@ bool ArchiveWriter::Create(const fs::path& archive, int level, std::string* erro
   Discard();
   // Every backup cut short would otherwise leave one more on the drive.
   RemovePartialArchives(archive);
+  // Recorded before the library makes any file of it: a kill during the
+  // write leaves those, and the next start removes them by this record.
+  if (!records_folder_.empty())
+    record_ = std::make_unique<StagedWrite>(records_folder_, StagedWork::kBackup, program_, archive,
+                                            std::vector<fs::path>{archive});
   const fs::path work = ArchiveWorkPath(archive);
   int code = 0;
   archive_ = zip_open(work.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -134,6 +127,7 @@ bool ArchiveWriter::Create(const fs::path& archive, int level, std::string* erro
     zip_error_init_with_code(&zerror, code);
     if (error) *error = PathText(work) + ": " + ZipErrorText(&zerror);
     zip_error_fini(&zerror);
+    record_.reset();
     return false;
   }
   path_ = archive;
@@ -183,9 +177,9 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   auto fail = [&](ArchiveFailure kind, std::string text) {
     if (failure) *failure = kind;
     if (error) *error = std::move(text);
-    Discard();
     std::error_code ignored;
     fs::remove(work_path_, ignored);
+    Discard();
     return false;
   };
   // libzip removes an archive that closes empty: an older backup of that
@@ -235,6 +229,7 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
     return fail(ArchiveFailure::kFolderRefused, FolderRefusedText(renamed.value()));
   if (renamed) return fail(ArchiveFailure::kOther, PathText(path_) + ": " + renamed.message());
   SyncPath(path_.parent_path(), O_RDONLY | O_DIRECTORY);
+  record_.reset();
   return true;
 }
 
@@ -341,6 +336,7 @@ void ArchiveWriter::Discard() {
   if (archive_) zip_discard(archive_);
   archive_ = nullptr;
   sources_.clear();
+  record_.reset();
 }
 
 // The first name `archive` holds twice, for an archive that the consistency

@@ -6,9 +6,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/io/staged_writes.h"
 
 struct zip;
 
@@ -65,6 +68,13 @@ class ArchiveWriter {
   // `level` is the deflate level (1 fastest .. 9 best). The partial
   // archives an earlier write of the same archive left are removed first.
   bool Create(const std::filesystem::path& archive, int level, std::string* error);
+  // Before Create: the write is recorded in `records_folder` (the program
+  // folder) until it ends, so that the next start of any program removes
+  // what a kill left of it (staged_writes.h). Unset, nothing is recorded.
+  void RecordIn(std::filesystem::path records_folder, StagingProgram program) {
+    records_folder_ = std::move(records_folder);
+    program_ = program;
+  }
   void SetHooks(ArchiveCloseHooks hooks) { hooks_ = std::move(hooks); }
   // Adds all the files or none: a file that cannot be read is named in
   // `error` with the system's reason, and nothing of `files` is added.
@@ -104,6 +114,9 @@ class ArchiveWriter {
   ArchiveCloseHooks hooks_;
   int shown_percent_ = -1;
   bool stop_asked_ = false;
+  std::filesystem::path records_folder_;
+  StagingProgram program_ = StagingProgram::kQuillo;
+  std::unique_ptr<StagedWrite> record_;
 };
 
 // One entry as an archive lists it.

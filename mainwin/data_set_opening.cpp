@@ -342,6 +342,8 @@ void DataSetOpening::ShowOpeningNotice(bool improper_end, bool rebuilt,
         "The sighting file was checked, and the seen and checklist marks were set again from "
         "your sightings.");
   }
+  lines.insert(lines.end(), cut_write_notices_.begin(), cut_write_notices_.end());
+  cut_write_notices_.clear();
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n\r") + line;
   if (!text.empty() && !subspecies_announced_) text += SubspeciesNotice();
@@ -485,10 +487,11 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
     // After an improper end the opening asks nothing and says nothing before
     // its work: its one message, once the work is done, says what it found
     // and what it did. The seen and checklist marks are set again.
-    one_notice = one_notice || !notices_.empty() || improper_end;
+    one_notice = one_notice || !notices_.empty() || !cut_write_notices_.empty() || improper_end;
     state_.RemarkOnOpen = improper_end;
   } else {
     notices_.clear();
+    cut_write_notices_.clear();
   }
 
   // Checked before the settings say that the program runs, so an older

@@ -69,6 +69,12 @@ class DataSetOpening {
   // What putting right the work left unfinished on the start-up data set
   // did; the first opening says it in its one message.
   void SetStartNotices(std::vector<std::string> notices) { notices_ = std::move(notices); }
+  // The works a kill cut short while they wrote a file, and what became of
+  // their half-written files: the first opening's one message says them too,
+  // after what it says of the data set.
+  void SetCutWriteNotices(std::vector<std::string> notices) {
+    cut_write_notices_ = std::move(notices);
+  }
   // The data set the start-up preference names. After an improper end the
   // first opening may be of another, the one the last run had open: its
   // message then names both.
@@ -146,6 +152,7 @@ class DataSetOpening {
   StartChecklistItem start_checklist_;
   std::vector<std::string> arguments_;
   std::vector<std::string> notices_;
+  std::vector<std::string> cut_write_notices_;
   std::string start_up_data_set_;
   // The first opening is of the data set the last run had open when it
   // stopped, not of the start-up one.

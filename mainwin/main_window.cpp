@@ -1008,9 +1008,11 @@ bool TQloMain::FormCreate(const std::function<void(int)>& progress) {
   if (!result.ok) {
     // What was put right stands even when the opening goes no further.
     for (const std::string& notice : result.notices) ui_.ShowInfo(notice);
+    for (const std::string& notice : result.cut_writes) ui_.ShowInfo(notice);
     return false;
   }
   opening_->SetStartNotices(std::move(result.notices));
+  opening_->SetCutWriteNotices(std::move(result.cut_writes));
   opening_->SetStartUpDataSet(std::move(result.start_up_data_set));
   data_sets_ = std::move(result.data_sets);
   FillDataSetMenu();

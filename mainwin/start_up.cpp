@@ -1,6 +1,7 @@
 #include "mainwin/start_up.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "core/files/band_code_files.h"
@@ -17,6 +18,7 @@
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/staged_writes.h"
 #include "core/io/unfinished_saves.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/path_text.h"
@@ -115,6 +117,13 @@ bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& u
     if (!notice->empty()) notices.push_back(std::move(*notice));
   if (resolved) {
     for (std::string& line : RemoveUnfinishedSavesOf(data_dir)) notices.push_back(std::move(line));
+    // The preview's pages of a run that stopped with it open: no one else
+    // reads them (quillo runs once, the converter holds the data set alone).
+    if (std::optional<std::filesystem::path> page_file =
+            FindFileNoCase(data_dir, file_names::kReportPageFile)) {
+      std::error_code ignored;
+      std::filesystem::remove(*page_file, ignored);
+    }
   }
   return resolved;
 }
@@ -131,6 +140,8 @@ StartUpResult LoadStartUpDataSet(AppState& state, UiServices& ui, JumpTableModel
     return result;
   }
   LoadOptions(state, ui);
+  // What a program killed while it wrote a file left beside that file.
+  result.cut_writes = ResolveCutWriteNotices(state.ProgDir);
   // Work a program began on a data set (a lift, a restore, a
   // master-checklist maintenance) is undone or finished before anything of
   // it is read. Undone, a restore into a new folder leaves no data set

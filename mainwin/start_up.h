@@ -39,6 +39,9 @@ struct StartUpResult {
   // What putting right the work left unfinished on the data set did, for
   // the opening's message.
   std::vector<std::string> notices;
+  // The works that a program killed while writing a file cut short, one line
+  // each, for the same message.
+  std::vector<std::string> cut_writes;
   // The data set the start-up preference names. The one opened differs
   // when the last run left another open (a restore or a conversion into it,
   // or a stop before the run's proper end).
@@ -46,7 +49,8 @@ struct StartUpResult {
 };
 
 // Finishes or undoes what a program left unfinished on `data_dir` (a lift, a
-// restore, a master-checklist maintenance). What was done goes to `notices`;
+// restore, a master-checklist maintenance) and removes the preview's page
+// file a stop left there. What was done goes to `notices`;
 // a failure is shown. False when the data set must not be opened. The
 // converter, which holds the data set's lock itself, passes `lock_held`.
 bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& ui,

@@ -4,6 +4,7 @@
 
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stop.h"
@@ -295,11 +296,13 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
 }
 
 bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::path& page_file,
-                          const fs::path& out) {
+                          const fs::path& out, const fs::path& records_folder) {
   std::string error;
   bool stopped = false;
   bool written = false;
   {
+    StagedWrite record(records_folder, StagedWork::kReportFile, StagingProgram::kQuillo, out,
+                       {out});
     // A long report takes a while to write out.
     StoppableWork work(ui);
     std::optional<WaitMeterPass> meter;
@@ -430,10 +433,12 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
   // The printer, or a PDF print file.
   std::unique_ptr<PageSink> sink;
   std::string stopped_text = kNothingPrinted;
+  fs::path print_file;
   if (destination == kToPrintFile) {
     if (!devices.ChoosePrintFile) return false;
     const fs::path out = devices.ChoosePrintFile(state.DataDir);
     if (out.empty()) return false;
+    print_file = out;
     stopped_text = "Report stopped - " + PathText(out) + " was not written.";
     sink = std::make_unique<PdfPageSink>(
         out, kind == kSightingRecords ? "Quillo Listing" : "Quillo Report");
@@ -448,6 +453,12 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
   const std::string selection = PageSetSelection(run.opts, false, ui);
   rs.SkipNextActivate = true;
   ui.WaitOn();
+  // A print file is made under a staging name, which a kill leaves behind:
+  // the next start removes it by this record.
+  std::optional<StagedWrite> record;
+  if (!print_file.empty())
+    record.emplace(state.ProgDir, StagedWork::kReportFile, StagingProgram::kQuillo, print_file,
+                   std::vector<fs::path>{print_file});
   RunToSink(state, ui, run, input, selection, *sink, stopped_text);
   ui.WaitOff();
   rs.SkipNextActivate = false;

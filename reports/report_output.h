@@ -137,9 +137,11 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
 // The preview's page file written to `out` as a document: `type` "PDF",
 // "RTF" or "HTM". The user may stop it (Cancel or Esc on the busy window),
 // and the file is then left as it was; a stop or a failure is told here.
-// True once the file is written.
+// True once the file is written. With `records_folder` (the program
+// folder) the writing is recorded there while it runs (staged_writes.h).
 bool WritePreviewDocument(UiServices& ui, const std::string& type,
-                          const std::filesystem::path& page_file, const std::filesystem::path& out);
+                          const std::filesystem::path& page_file, const std::filesystem::path& out,
+                          const std::filesystem::path& records_folder = {});
 
 // The engine. False when the print-file dialog was cancelled, which the
 // caller tells; true otherwise: also when the user cancelled a choice (its

@@ -199,7 +199,7 @@ void TReportForm::ConvertClick(const char* kind) {
   const std::string suffix = type == "PDF" ? "pdf" : type == "RTF" ? "rtf" : "htm";
   const fs::path out = ChooseFile ? ChooseFile(filter, suffix) : fs::path();
   if (out.empty()) return;
-  if (!WritePreviewDocument(ui_, type, page_file_, out)) return;
+  if (!WritePreviewDocument(ui_, type, page_file_, out, RecordsFolder)) return;
   if (OpenLocal && ui_.Confirm(PathText(out) + " was written.\n\rOpen it now?")) OpenLocal(out);
 }
 

@@ -64,6 +64,9 @@ class TReportForm : public QDialog {
   std::function<std::filesystem::path(const std::string& filter, const std::string& suffix)>
       ChooseFile;
   std::function<bool(const std::filesystem::path&)> OpenLocal;
+  // The program folder, where writing a document is recorded while it runs,
+  // so that the next start removes what a kill left of it.
+  std::filesystem::path RecordsFolder;
   // Print asks this first: without a printer it says so and the preview
   // stays open, its PDF button at hand. Unset, Print always closes.
   std::function<bool()> HasPrinter;

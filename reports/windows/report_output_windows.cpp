@@ -108,6 +108,7 @@ ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidge
     TReportForm preview(ui_, page_file, parent_);
     if (!preview.Opened()) return false;
     preview.OpenLocal = OpenLocal;
+    preview.RecordsFolder = state_.ProgDir;
     preview.HasPrinter = devices.HasPrinter;
     preview.exec();
     return preview.PrintChosen();

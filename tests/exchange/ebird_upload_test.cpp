@@ -3,12 +3,16 @@
 #include "exchange/ebird_upload.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "core/files/nation_codes.h"
+#include "core/io/staged_writes.h"
 #include "data/iso_codes.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/exchange/ebird_fixture.h"
@@ -487,6 +491,63 @@ TEST_F(EBirdExport, AStoppedExportLeavesTheEarlierExportsFiles) {
   const auto rows = Export(options);
   EXPECT_EQ(rows.size(), 150u);
   EXPECT_GT(last.files.size(), 3u);
+}
+
+// Killed while it wrote the check listing, every upload file whole under its
+// waiting name: the next start removes them all and the listing's half
+// file, keeps the earlier files of those names byte for byte, and names the
+// export with the files it did not write.
+TEST_F(EBirdExport, AnExportKilledHalfWayLeavesItsWaitingFilesForTheNextStartToRemove) {
+  for (int day = 1; day <= 30; ++day)
+    for (int i = 0; i < 5; ++i) Sight(10 + i % 3, 1 + day % 4, DateCode(2020, 6, day), i + 1);
+  auto options = Options();
+  options.file_limit = 2000;
+  const std::vector<std::string> earlier = {"upload.csv", "upload-2.csv", kEBirdCheckListing};
+  for (const std::string& name : earlier) std::ofstream(dir / name) << "earlier " << name;
+  auto folder = [&] {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+      if (entry.path().filename().string().rfind("SIGHTING", 0) != 0)
+        files[entry.path().filename().string()] = Slurp(entry.path());
+    return files;
+  };
+  const auto before = folder();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    test::MeterLog dying;
+    dying.FormsReady = true;
+    dying.on_meter = [&dying](const test::MeterLog::Presented& shown) {
+      if (shown.visible && PassNamed(dying) == "Writing the check listing ETESTER.TXT" &&
+          shown.percent >= 90)
+        ::raise(SIGKILL);
+    };
+    EBirdExportResult result;
+    ExportEBird(state, dying, *file, listed, {}, options, result);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  const auto left = folder();
+  for (const char* waiting : {"upload.csv.whole~", "upload-2.csv.whole~", "upload-3.csv.whole~"})
+    EXPECT_TRUE(left.count(waiting)) << waiting;
+
+  const std::vector<std::string> said = ResolveCutWriteNotices(state.ProgDir);
+  ASSERT_EQ(said.size(), 1u);
+  const std::string& text = said.front();
+  EXPECT_EQ(text.rfind("The eBird export to " + (dir / "upload.csv").string() +
+                           " was cut short when Quillo stopped: upload.csv, upload-2.csv, "
+                           "upload-3.csv, ",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find(" were not written; the earlier upload.csv, upload-2.csv and " +
+                      std::string(kEBirdCheckListing) + " are kept as they were. The "
+                      "half-written upload.csv.whole~, upload-2.csv.whole~, "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(folder(), before);
 }
 
 // The staging records that earlier versions kept in the data set after an

@@ -4,7 +4,8 @@
 // Exit; a maintenance run stopped while it copied the sighting file, a save
 // of the user's files cut short, a sighting file left open by a listing's
 // Delete, a note written in the confirmation for a sighting never stored:
-// each is named with what was done about it.
+// each is named with what was done about it. So is an export killed
+// half-way, whose half-written file the start removes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "core/io/safe_replace.h"
 #include "entry/field_notes.h"
 #include "entry/record_confirm.h"
+#include "exchange/listing_export.h"
 #include "mainwin/data_set_switch.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/dying_ui.h"
@@ -213,6 +215,45 @@ TEST_F(CutWorkOpening, ANoteWrittenForASightingNeverStoredIsDeleted) {
   Stop();
   EXPECT_EQ(note_numbers(), before);
   EXPECT_FALSE(fs::exists(data() / "ENTRY.RUN"));
+}
+
+// A comma export killed half-way, with the preview's page file left in the
+// data set: the one message says what it says of the data set, then that
+// the export was cut, that the earlier file is kept and the half file
+// removed; the page file is gone too.
+TEST_F(CutWorkOpening, AnExportKilledHalfWayIsNamedInTheOneMessage) {
+  ASSERT_NO_FATAL_FAILURE(StartedOnce());
+  const fs::path csv = dir / "E.CSV";
+  test::WriteFile(csv, "an earlier export\r\n");
+  test::WriteFile(data() / "RPTFILE.TMP", "pages of a preview");
+  KilledDuring([this, csv] {
+    test::MeterLog dying;
+    dying.FormsReady = true;
+    dying.answers = {false, false, false};
+    dying.on_meter = [](const test::MeterLog::Presented& shown) {
+      if (shown.visible && shown.percent >= 50) ::raise(SIGKILL);
+    };
+    SightingFile file(dying, (data() / "SIGHTING").string());
+    if (!file.OpenSF()) ::_exit(4);
+    std::vector<int32_t> records;
+    for (int32_t number = 1; number <= file.CountSightingRecords(); ++number)
+      records.push_back(number);
+    ExportSightingsText(*state, dying, file, records, csv);
+  });
+  ASSERT_TRUE(fs::exists(dir / "E.CSV.new~"));
+  SetProperExit(false);
+  ASSERT_TRUE(Start()) << ui.LastText();
+  EXPECT_EQ(OnlyMessage(),
+            kImproper +
+                "\n\rThe sighting file was checked, and the seen and checklist marks were set "
+                "again from your sightings.\n\rThe export of sightings to " +
+                csv.string() +
+                " was cut short when Quillo stopped: E.CSV was not written; the earlier E.CSV "
+                "is kept as it was. The half-written E.CSV.new~ was removed." +
+                kPowerOff);
+  EXPECT_EQ(test::ReadFile(csv), "an earlier export\r\n");
+  EXPECT_FALSE(fs::exists(dir / "E.CSV.new~"));
+  EXPECT_FALSE(fs::exists(data() / "RPTFILE.TMP"));
 }
 
 }  // namespace

@@ -1,19 +1,26 @@
 // The RTF and HTML documents written from a page file, for the shapes of
 // page the listing and census tests leave out: a summary's counts flush
 // right under each other, texts that run into the next column, and a file
-// that cannot be written.
+// that cannot be written; and a document killed half-way, whose half file
+// the next start removes.
 #include "reports/page_documents.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QWidget>
+#include <csignal>
 #include <fstream>
 
+#include "core/io/staged_writes.h"
 #include "reports/page_file.h"
 #include "reports/page_frame.h"
 #include "reports/page_painter.h"
 #include "reports/page_summaries.h"
+#include "reports/report_output.h"
 #include "tests/reports/document_readers.h"
+#include "tests/support/meter_log.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
@@ -173,6 +180,56 @@ TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
       EXPECT_EQ(asked, stop_at + 1);
       EXPECT_GE(total, 4);
     }
+  }
+}
+
+// The preview's document written to a file and the program killed half-way:
+// its half file is left beside the earlier one until the next start, which
+// removes it, keeps the earlier file and names both.
+TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileRemoved) {
+  std::vector<PageImage> pages(4);
+  for (PageImage& page : pages) {
+    page.fonts.push_back(PageFont{});
+    page.texts.push_back({1.0, 2.0, 0, "Mallard"});
+  }
+  WritePages(pages);
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  const struct {
+    const char* type;
+    const char* name;
+    const char* half;
+  } documents[] = {{"PDF", "SS.PDF", "SS.PDF.part"},
+                   {"RTF", "SS.RTF", "SS.RTF.new~"},
+                   {"HTM", "SS.HTM", "SS.HTM.new~"}};
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.type);
+    const fs::path out = dir / document.name;
+    std::ofstream(out, std::ios::trunc) << "the report of last year";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      test::MeterLog dying;
+      dying.FormsReady = true;
+      dying.on_meter = [](const test::MeterLog::Presented& shown) {
+        if (shown.visible && shown.percent >= 50) ::raise(SIGKILL);
+      };
+      WritePreviewDocument(dying, document.type, dir / "RPTFILE.TMP", out, home);
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(fs::exists(dir / document.half));
+
+    EXPECT_EQ(ResolveCutWriteNotices(home),
+              std::vector<std::string>{"The writing of the report file " + out.string() +
+                                       " was cut short when Quillo stopped: " + document.name +
+                                       " was not written; the earlier " + document.name +
+                                       " is kept as it was. The half-written " + document.half +
+                                       " was removed."});
+    EXPECT_FALSE(fs::exists(dir / document.half));
+    EXPECT_EQ(ReadAll(out), "the report of last year");
   }
 }
 

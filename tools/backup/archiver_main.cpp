@@ -1,6 +1,7 @@
 // archiver: backs a data-set folder up into a .QLZ archive.
 #include <QApplication>
 
+#include "core/io/staged_writes.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "platform/text_gate.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   std::string argument = argc > 1 ? argv[1] : "";
   const auto program_folder =
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+  // Files a program killed while writing left behind go before any new work.
+  const std::string cut = quillo::ResolveCutWritesText(program_folder);
+  if (!cut.empty()) ui.ShowInfo(cut);
   quillo::TZipper window(ui, program_folder, argument);
   quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   quillo::HandKeysBackOnClose(&window);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
   std::string argument = argc > 1 ? argv[1] : "";
   const auto program_folder =
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+  // Files a program killed while writing left behind go before any new work.
+  const std::string cut = quillo::ResolveCutWritesText(program_folder);
+  if (!cut.empty()) ui.ShowInfo(cut);
   quillo::TUnZipper window(ui, program_folder, argument);
   if (window.Refused()) {
     if (scripted) script_ui.Log("result", "refused");

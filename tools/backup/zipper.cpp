@@ -194,6 +194,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   // The new archive is written under a work name and replaces the older one
   // only once it reads back whole: a failure leaves the older as it was.
   ArchiveWriter writer;
+  writer.RecordIn(program_folder_, StagingProgram::kArchiver);
   std::string why;
   if (!fs::is_directory(to_folder, error) || !writer.Create(archive, kNormalLevel, &why)) {
     ui_.WaitOff();

@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "core/files/data_set_lift.h"
+#include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
 #include "engine/isam.h"
 #include "mainwin/dialogs/qt_ui_services.h"
@@ -73,8 +74,10 @@ std::function<void()> KillHook() {
 
 // The start shared by both ways of running: the lock, the engine and the
 // work a program left unfinished on the data set (a conversion, a restore, a
-// master-checklist maintenance). False after a message.
-bool Prepare(UiServices& ui, const fs::path& data_dir, DataSetLock& lock) {
+// master-checklist maintenance) and the files a program killed while writing
+// left behind. False after a message.
+bool Prepare(UiServices& ui, const fs::path& prog_dir, const fs::path& data_dir,
+             DataSetLock& lock) {
   // quillo, which has just started us, may still be closing the data set.
   constexpr int kWaitForQuilloMs = 30000;
   if (!lock.AcquireWaiting(data_dir, kWaitForQuilloMs)) {
@@ -91,6 +94,7 @@ bool Prepare(UiServices& ui, const fs::path& data_dir, DataSetLock& lock) {
   // put right the same way first, and said in one message.
   std::vector<std::string> notices;
   const bool resolved = ResolveInterruptedWork(data_dir, ui, notices, true);
+  for (std::string& notice : ResolveCutWriteNotices(prog_dir)) notices.push_back(std::move(notice));
   std::string said;
   for (const std::string& notice : notices) said += (said.empty() ? "" : "\n\r") + notice;
   if (!said.empty()) ui.ShowInfo(said);
@@ -103,7 +107,7 @@ int RunHeadless(int argc, char** argv) {
   if (argc < 5 || !lifton::CheckArguments(ui, argv[2], argv[3])) return 2;
   const fs::path data_dir = argv[3];
   DataSetLock lock;
-  if (!Prepare(ui, data_dir, lock)) return 1;
+  if (!Prepare(ui, argv[2], data_dir, lock)) return 1;
   lifton::QuantityOptions options;
   for (int i = 5; i < argc; ++i) {
     if (std::string(argv[i]) == "--quantities") options.convert = true;
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
   InstallContextHelp(GuideOpenerFor(program_folder, ui));
   GuideWorkScope work(ui, "older");
   DataSetLock lock;
-  if (!Prepare(ui, data_set_folder, lock)) {
+  if (!Prepare(ui, program_folder, data_set_folder, lock)) {
     log_end("refused");
     return 1;
   }

@@ -1,0 +1,135 @@
+#pragma once
+// A file that takes a while to write (an export, a report file, a backup) is
+// made under a staging name beside it and renamed into place once whole, so
+// a stop never leaves half a file under the real name. A kill, though, leaves
+// the staging file itself. So each such work keeps a record of what it is
+// writing in the program folder while it runs, and the next start of any of
+// the programs finds the record of a work that died, removes the staging
+// files it names and says which work was cut.
+//
+// "WRITING-<process>-<n>.RUN" in the program folder. Plain text, one
+// "NAME=value" a line (LF), values escaped (text_lines.h). The head is
+// written under a temporary name and renamed into place whole; the FILE
+// lines are appended as the work comes to each file, before that file's
+// staging name is made (a last line without its line end was cut off and
+// is ignored):
+//
+//   QUILLO WRITING
+//   WORK=COMMA | STREAM-EXPORT | STREAM-SAVE | EBIRD | REPORT | BACKUP
+//   PROGRAM=QUILLO | ARCHIVER
+//   NAME=<the file the user chose, as the message names the work>
+//   FILE=<before> <a file the work writes, absolute>      (one line each)
+//
+// <before> is "-" when no file of that name was there when the work came to
+// it, else "<size>/<modified, ns>/<inode>" of the file that was: the next
+// start tells an earlier file kept from one the work had put in place.
+//
+// The process holds an exclusive lock on its record while the work runs: a
+// record whose lock can be taken belongs to a process that is gone. The
+// staging names are never read from the record; they follow from the kind
+// of work and the file, so a record changed by hand can only have files of
+// those names removed, in the folder of a file it names.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+enum class StagedWork {
+  kCommaExport,
+  kStreamExport,
+  kStreamSave,
+  kEBirdExport,
+  kReportFile,
+  kBackup
+};
+enum class StagingProgram { kQuillo, kArchiver };
+
+// What stood under a file's name when a work came to it.
+struct FileIdentity {
+  uint64_t size = 0;
+  int64_t modified = 0;  // nanoseconds
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file);
+
+struct StagedTarget {
+  std::filesystem::path file;
+  std::optional<FileIdentity> before;
+  bool operator==(const StagedTarget&) const = default;
+};
+
+struct StagedWriteRecord {
+  StagedWork work = StagedWork::kCommaExport;
+  StagingProgram program = StagingProgram::kQuillo;
+  std::filesystem::path name;
+  std::vector<StagedTarget> files;
+  bool operator==(const StagedWriteRecord&) const = default;
+};
+
+std::string StagedWriteHeadText(const StagedWriteRecord& record);
+std::string StagedFileLine(const StagedTarget& file);
+// False when the text has no whole head or a line that is not the record's.
+bool ParseStagedWriteRecord(const std::string& text, StagedWriteRecord& record);
+
+// Whether `name` (a file name in the folder of `file`) is a staging name the
+// work makes for `file`: for the exports the safe writer's ".new~"; for the
+// eBird export ".whole~" and ".whole~.new~"; for a report file ".new~" and
+// ".part"; for a backup ".<stem>-new<ext>" and the archive library's
+// temporary names of it (a "." and six letters or digits after it).
+bool IsStagingNameOf(StagedWork work, const std::filesystem::path& file, const std::string& name);
+// The backup's work file beside `archive`.
+std::filesystem::path BackupWorkPath(const std::filesystem::path& archive);
+
+// The work's side: the record is made when the work begins and removed when
+// it ends, however it ends (the destructor ends it too); only a dying
+// process leaves it behind. A record that cannot be made does not stop the
+// work: it only takes away what the next start could say of it.
+class StagedWrite {
+ public:
+  // Records nothing: a work run without a program folder (tests, benches).
+  StagedWrite() = default;
+  StagedWrite(const std::filesystem::path& records_folder, StagedWork work, StagingProgram program,
+              const std::filesystem::path& name,
+              const std::vector<std::filesystem::path>& files = {});
+  ~StagedWrite() { End(); }
+  StagedWrite(const StagedWrite&) = delete;
+  StagedWrite& operator=(const StagedWrite&) = delete;
+
+  // Before the staging file of `file` is made.
+  void Add(const std::filesystem::path& file);
+  void End();
+  bool Recorded() const { return fd_ >= 0; }
+  const std::filesystem::path& RecordPath() const { return record_; }
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path record_;
+};
+
+// What the next start found of one work that died.
+struct CutWrite {
+  StagedWriteRecord record;
+  std::vector<std::filesystem::path> not_written;  // files the work did not put in place
+  std::vector<std::filesystem::path> kept;         // of those, earlier files kept as they were
+  std::vector<std::filesystem::path> written;      // files it had put in place whole
+  std::vector<std::filesystem::path> removed;      // staging files removed
+  std::vector<std::string> not_removed;            // staging files that would not go, with why
+  bool unreadable = false;                         // the record said nothing usable
+};
+
+// Resolves every record in `records_folder` whose process is gone: its
+// staging files removed, the record removed. Records of running works are
+// left alone.
+std::vector<CutWrite> ResolveCutWrites(const std::filesystem::path& records_folder);
+// One line of a start message for the work.
+std::string CutWriteNotice(const CutWrite& cut);
+// Both: the lines to say, one a work.
+std::vector<std::string> ResolveCutWriteNotices(const std::filesystem::path& records_folder);
+// The same as one message's text; empty when there is nothing to say.
+std::string ResolveCutWritesText(const std::filesystem::path& records_folder);
+
+}  // namespace quillo
