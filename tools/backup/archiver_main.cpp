@@ -23,8 +23,10 @@ int main(int argc, char** argv) {
   std::string argument = argc > 1 ? argv[1] : "";
   const auto program_folder =
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
-  quillo::TZipper window(ui, program_folder, argument);
+  // F1 reaches the guide from the first message on, which the window may
+  // show as it is made.
   quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
+  quillo::TZipper window(ui, program_folder, argument);
   window.show();
   return app.exec();
 }

@@ -49,8 +49,10 @@ int main(int argc, char** argv) {
   std::string argument = argc > 1 ? argv[1] : "";
   const auto program_folder =
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
-  quillo::TUnZipper window(ui, program_folder, argument);
+  // F1 reaches the guide from the first message on, which the window may
+  // show as it is made.
   quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
+  quillo::TUnZipper window(ui, program_folder, argument);
   if (argc > 4 && std::string(argv[2]) == quillo::kReportArgument && *argv[3] && *argv[4])
     window.Logic().AskForReport({argv[3], argv[4]});
   if (scripted) quillo::DriveRestorerWindow(window, script, script_ui);

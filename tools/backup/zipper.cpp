@@ -16,6 +16,10 @@
 
 namespace quillo {
 
+// The messages and questions of the archiver, from its first on, are the
+// guide's part on backing up, wherever the window stands.
+constexpr char kArchiverChapter[] = "backup";
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,6 +77,7 @@ Zipper::Zipper(UiServices& ui, fs::path program_folder,
 }
 
 void Zipper::FormCreate(const std::string& argument) {
+  GuideWorkScope work(ui_, kArchiverChapter);
   backed_up = dropped = false;
   destination_class = DriveClass::kHardDrive;
   entire = true;
@@ -129,6 +134,7 @@ void Zipper::WriteDestination(const std::string& folder) {
 }
 
 bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
+  GuideWorkScope work(ui_, kArchiverChapter);
   const bool floppy = destination_class == DriveClass::kFloppy;
   if (from_folder.empty() || fs::path(from_folder) == fs::path(from_folder).root_path()) {
     ui_.ShowMess("You can't back up an entire drive.  ( " + PathText(from_folder) +
@@ -264,6 +270,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
 }
 
 bool Zipper::CloseBtnClick() {
+  GuideWorkScope work(ui_, kArchiverChapter);
   if (!backed_up && !dropped) {
     if (ui_.Confirm("Did you just do a drag-and-drop?")) {
       ui_.ShowMess("You are responsible for ensuring that the folder was successfully copied.");
