@@ -18,6 +18,7 @@
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/exchange/ebird_fixture.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/qt_app.h"
 
 namespace quillo {
