@@ -757,7 +757,7 @@ TEST(ContextHelpInTheArchiver, F1InItsFirstMessageOpensThePartOnBackingUp) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_F1);
-    window.reject();
+    window.hide();
   }
   InstallContextHelp({});
   ASSERT_EQ(said.size(), 1u);
