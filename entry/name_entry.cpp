@@ -54,6 +54,8 @@ bool DataSetCharacterOk(unsigned char ch) {
 bool OtherCharacterOk(uint8_t mode, unsigned char ch) {
   if (ch == '[' || ch == ']' || IsControlByte(ch)) return false;
   if (ch == ' ' || ch > ')') return true;
+  // A name copied from a page may carry quotes; Find takes them as written.
+  if (ch == '"') return mode == kFindBirdEntry;
   return ch == '\'' && (mode == kPlaceNameEntry || mode == kFindBirdEntry);
 }
 
@@ -117,6 +119,9 @@ NameEntrySetup NameEntrySetupFor(uint8_t mode) {
       setup.max_length = 36;
       setup.prompt_left_aligned = true;
       setup.help_context = 3000;
+      // A name pasted from a page or a mail: its look-alike quotes and dashes
+      // the code page lacks come in as the ones it has, which Find matches.
+      setup.letters = LetterRule::kNearest;
       setup.use = TextUse::kSearched;
       break;
     case kBandCodeEntry:

@@ -9,8 +9,8 @@
 namespace quillo {
 namespace {
 
-bool Contains(const std::string& field, const std::string& upper_part) {
-  return UpperCp1252(field).find(upper_part) != std::string::npos;
+bool Contains(const std::string& field, const std::string& folded_part) {
+  return FoldForFind(field).find(folded_part) != std::string::npos;
 }
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
@@ -25,9 +25,36 @@ std::string ModeSuffix(const AppState& state) {
 
 }  // namespace
 
+std::string FoldForFind(std::string text) {
+  for (char& ch : text) {
+    switch (static_cast<unsigned char>(ch)) {
+      case 0x91:  // ‘
+      case 0x92:  // ’
+      case 0xB4:  // ´, an apostrophe on many keyboards
+        ch = '\'';
+        break;
+      case 0x84:  // „
+      case 0x93:  // “
+      case 0x94:  // ”
+        ch = '"';
+        break;
+      case 0x96:  // –
+      case 0x97:  // —
+        ch = '-';
+        break;
+      case 0xA0:  // a non-breaking blank
+        ch = ' ';
+        break;
+      default:
+        ch = static_cast<char>(UpperCp1252(static_cast<unsigned char>(ch)));
+    }
+  }
+  return text;
+}
+
 bool NodeMatches(const SpeciesNode& node, const std::string& text, bool whole_name) {
   const MasterRecType& record = node.record;
-  const std::string upper = UpperCp1252(text);
+  const std::string upper = FoldForFind(text);
   bool match;
   if (upper.empty() || upper[0] != '/') {
     match = Contains(record.english_name, upper);

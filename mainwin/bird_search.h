@@ -24,8 +24,15 @@ class SpeciesPicker {
   virtual int PickSpecies(const std::vector<std::string>& names) = 0;
 };
 
+// `text` (Windows-1252) as Find compares it: upper case, with the look-alike
+// quotes, blanks and dashes that a name copied from a web page or a mail
+// carries (’ ‘ “ ” „, a non-breaking blank, – —) as the plain ones the lists
+// write. Each byte stays one byte.
+std::string FoldForFind(std::string text);
+
 // True when `node` matches the search text (plain: English name; "/ x":
-// epithet; "/g s": genus and epithet; "/g": genus), without regard to case.
+// epithet; "/g s": genus and epithet; "/g": genus), without regard to case
+// or to the look-alikes FoldForFind takes as plain.
 // `whole_name`: the English name must be the text itself (a band search).
 bool NodeMatches(const SpeciesNode& node, const std::string& text, bool whole_name);
 

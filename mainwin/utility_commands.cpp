@@ -78,10 +78,24 @@ void FindDuplicatesCommand(AppState& state, UiServices& ui, SightingFile& sighti
   DuplicateCheck(state, ui, sightings, view);
 }
 
+std::string CertifyStartQuestion() {
+  return "Certify Data Set Quality rebuilds the sighting file's indexes, checks every sighting "
+         "record and removes those it cannot use.\n\rOnce under way it cannot be stopped.\n\r\n\r"
+         "Certify now?";
+}
+
+std::string ContinentScanQuestion() {
+  return "Would you now like to scan your sightings\n\rfor proper Nation/Continent codes?"
+         "\n\r\n\rThe scan rewrites your sighting records: once started, it cannot be stopped.";
+}
+
 void CertifyDataSetCommand(AppState& state, UiServices& ui, SightingFile& sightings,
                            const ChecklistServices& checklists, const UtilityHooks& hooks) {
   if (!RequireWorldMode(state, ui, WorldOnlyCommand::kCertifyDataSet)) return;
   if (!checklists.CertifyDataSet) return;
+  // It rewrites the sighting file and cannot be stopped once begun: the
+  // user hears so while there is still a choice.
+  if (!ui.Confirm(CertifyStartQuestion())) return;
   SaveMasterIfChanged(state, ui);
   {
     UnstoppableWork unstoppable(ui);
@@ -93,9 +107,7 @@ void CertifyDataSetCommand(AppState& state, UiServices& ui, SightingFile& sighti
       ui.ShowMess("Certify had exceptions");
     }
   }
-  if (!ui.Confirm(
-          "Would you now like to scan your sightings\n\rfor proper Nation/Continent codes?"))
-    return;
+  if (!ui.Confirm(ContinentScanQuestion())) return;
   if (checklists.ShowContinentScan) {
     checklists.ShowContinentScan(state, ui);
     Call(hooks.RedrawList);

@@ -36,7 +36,10 @@ void RebuildIndexesCommand(AppState& state, UiServices& ui, SightingFile& sighti
 void FindDuplicatesCommand(AppState& state, UiServices& ui, SightingFile& sightings,
                            const UtilityHooks& hooks);
 // "Certify Data Set Quality": World mode only; needs the checklist code's
-// certification.
+// certification. It asks first, as the work cannot be stopped once begun,
+// and offers the nation / continent scan after it.
+std::string CertifyStartQuestion();
+std::string ContinentScanQuestion();
 void CertifyDataSetCommand(AppState& state, UiServices& ui, SightingFile& sightings,
                            const ChecklistServices& checklists, const UtilityHooks& hooks);
 

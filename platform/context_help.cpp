@@ -131,7 +131,7 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       {"TDateEntryForm", "record"},
       {"TCommentForm", "record"},
       {"TRecConfirm", "record"},
-      {"TSSSelectForm", "record"},
+      {"TSSSelectForm", "subspecies"},
       {"TFieldNoteForm", "record-details"},
       {"TAttrForm", "record-details"},
       {"TAttEnter", "record-details"},

@@ -128,8 +128,11 @@ bool BuildConts(AppState& state, UiServices& ui, NationPicker& picker, ContSetTy
   }
   if (!state.ScanRunning) {
     dir = kNoDir;
-    if (nation_code == "RS")
+    if (nation_code == "RS") {
+      // The guide's part on recording says what the answer decides.
+      GuideWorkScope work(ui, kRussiaQuestionChapter);
       dir = ui.Confirm("Is this sighting in WESTERN (Urals) Russia?") ? kWesternDir : kEasternDir;
+    }
   }
   in_cont = RegionsOfSlot(state, facts.slot, nation_code, dir);
   if (in_cont == 0) ui.ShowMess("No Continent for " + nation_code + "! Call us!!");

@@ -15,6 +15,10 @@ namespace quillo {
 bool AskNationForPlace(AppState& state, NationPicker& picker, std::string& code,
                        int continent_slot);
 
+// The guide's part on the question whether a sighting in Russia lies west
+// of the Urals.
+inline constexpr char kRussiaQuestionChapter[] = "russia";
+
 // The region set, nation code and part of nation of `place_number`, asking
 // the user where the places do not tell. `nation_code` and `dir` come in with
 // the caller's values and are kept where nothing better is found. False when

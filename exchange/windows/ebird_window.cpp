@@ -396,19 +396,21 @@ bool TeBirdForm::RunExport(bool raw) {
   return true;
 }
 
+bool TeBirdForm::FileNamed() {
+  if (!state_.EBirdFileName.empty()) return true;
+  // The part of the guide on what the export needs first tells of the name.
+  GuideWorkScope work(ui_, "ebird-first");
+  ui_.ShowInfo("No CSV File name -- click \"Name CSV File\"");
+  return false;
+}
+
 void TeBirdForm::UpLoadBtnClick() {
-  if (state_.EBirdFileName.empty()) {
-    ui_.ShowInfo("No CSV File name -- click \"Name CSV File\"");
-    return;
-  }
+  if (!FileNamed()) return;
   RunExport(false);
 }
 
 void TeBirdForm::RAWBtnClick() {
-  if (state_.EBirdFileName.empty()) {
-    ui_.ShowInfo("No CSV File name -- click \"Name CSV File\"");
-    return;
-  }
+  if (!FileNamed()) return;
   // It writes the records of the listing the window was opened for.
   const int count = manager_->Facts().live_records;
   ui_.ShowInfo("This will export a RAW CSV file of the " +

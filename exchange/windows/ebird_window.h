@@ -88,6 +88,8 @@ class TeBirdForm : public QDialog {
   EBirdEditTexts Texts() const;
   EBirdEdit EditOf(QLineEdit* edit) const;
   bool RunExport(bool raw);
+  // False, with the message that says so, while no file is named.
+  bool FileNamed();
 
   AppState& state_;
   UiServices& ui_;

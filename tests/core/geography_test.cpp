@@ -4,6 +4,7 @@
 
 #include "core/files/states.h"
 #include "tests/core/reference_fixtures.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/region_bits.h"
 #include "tests/support/scripted_nation_picker.h"
 #include "tests/support/scripted_ui.h"
@@ -93,12 +94,22 @@ TEST_F(Geography, LinkedPlacesTakeTheirNationAndRegions) {
 TEST_F(Geography, RussiaAsksWhichSideOfTheUrals) {
   for (bool western : {true, false}) {
     ui.answers = {western};
+    ui.shown.clear();
     std::string code;
     CountryDirType dir = kNoDir;
     ContSetType set = 0;
     ASSERT_TRUE(Build(5, code, dir, set));
     EXPECT_EQ(dir, western ? kWesternDir : kEasternDir);
     EXPECT_EQ(set, western ? Bits({7, 17}) : Bits({8, 17}));
+    // F1 in the question opens the guide's part that says what the answer
+    // decides.
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, "Is this sighting in WESTERN (Urals) Russia?");
+    EXPECT_EQ(ui.shown[0].work, kRussiaQuestionChapter);
+    const std::string part = test::GuideSection(kRussiaQuestionChapter);
+    EXPECT_NE(part.find(ui.shown[0].text), std::string::npos) << part;
+    for (const char* region : {"[Europe, West Pal]", "[Asia]", "Eurasia"})
+      EXPECT_NE(part.find(region), std::string::npos) << region;
   }
   // During the scan nothing is asked and the stored part decides.
   state.ScanRunning = true;

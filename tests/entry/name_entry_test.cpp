@@ -60,6 +60,8 @@ TEST(NameEntry, ChecksEachModesText) {
       {kPlaceNameEntry, " ", false, blank_place},
       {kFindBirdEntry, "/ troglodytidae", true, ""},
       {kFindBirdEntry, "O'Hare", true, ""},
+      {kFindBirdEntry, "\"Mexican\" Duck", true, ""},
+      {kPlaceNameEntry, "\"Mexican\" Pond", false, "Invalid special character: \"\"\""},
       {kFindBirdEntry, "wren\n", false, "Invalid special character: a line break"},
       {kAddStatesEntry, "/TX/ca", true, ""},
       {kAddStatesEntry, "O'Hare", false, "Invalid special character: \"'\""},
@@ -147,13 +149,16 @@ TEST(NameEntry, ModesSetLimitsButtonsAndPrompts) {
     EXPECT_EQ(setup.prompt_left_aligned, c.mode == kFindBirdEntry);
     EXPECT_EQ(setup.prompt.rfind("\n\r\n\r", 0) == 0, c.mode != kFindBirdEntry);
   }
-  // A place name takes the nearest letter as it is typed; the others refuse
-  // it, the searches as searches.
+  // A place name and a name to find take the nearest letter as it is typed
+  // (a pasted name's look-alike quotes and dashes); the others refuse it,
+  // the band code as a search.
   for (uint8_t mode : {kPlaceNameEntry, kAddStatesEntry, kDeleteStatesEntry, kAttributeEntry,
                        kFindBirdEntry, kBandCodeEntry, kDataSetNameEntry}) {
     SCOPED_TRACE(mode);
     const NameEntrySetup setup = NameEntrySetupFor(mode);
-    EXPECT_EQ(setup.letters, mode == kPlaceNameEntry ? LetterRule::kNearest : LetterRule::kRefused);
+    EXPECT_EQ(setup.letters, mode == kPlaceNameEntry || mode == kFindBirdEntry
+                                 ? LetterRule::kNearest
+                                 : LetterRule::kRefused);
     EXPECT_EQ(setup.use, mode == kFindBirdEntry || mode == kBandCodeEntry ? TextUse::kSearched
                                                                           : TextUse::kStored);
   }

@@ -18,6 +18,7 @@
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/exchange/ebird_fixture.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/qt_app.h"
 
 namespace quillo {
@@ -69,6 +70,12 @@ TEST_F(EBirdWindows, ExportOfOneOutingFromTheWindow) {
   // Export before a name and before the statements.
   form.UpLoadBtn->click();
   EXPECT_EQ(ui.LastText(), "No CSV File name -- click \"Name CSV File\"");
+  // F1 there opens the part of the guide that tells of the name.
+  EXPECT_EQ(ui.shown.back().work, "ebird-first");
+  EXPECT_NE(test::GuideSection("ebird-first").find(ui.LastText()), std::string::npos);
+  form.RAWBtn->click();
+  EXPECT_EQ(ui.LastText(), "No CSV File name -- click \"Name CSV File\"");
+  EXPECT_EQ(ui.shown.back().work, "ebird-first");
   form.AskFileName = [this](const fs::path&) { return dir / "outing.txt"; };
   form.MakeBtn->click();
   EXPECT_NE(ui.LastText().find("requires a file name extension of .CSV"), std::string::npos);

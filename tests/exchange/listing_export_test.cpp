@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "data/master_builder.h"
+#include "data/taxonomy.h"
 #include "tests/exchange/stream_fixture.h"
 
 namespace quillo {
@@ -44,6 +46,12 @@ std::vector<std::string> ParseCsvLine(const std::string& line) {
   }
   fields.push_back(field);
   return fields;
+}
+
+// A number as the file writes it, five characters wide.
+std::string Number5(int value) {
+  std::string text = std::to_string(value);
+  return std::string(text.size() < 5 ? 5 - text.size() : 0, ' ') + text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -176,11 +184,34 @@ TEST_F(ListingExport, TheGuidesExampleLineIsTheLineWritten) {
   const size_t to = guide.find("</pre>", from);
   ASSERT_NE(to, std::string::npos);
   const std::string shown = guide.substr(from + start.size(), to - from - start.size());
+  // Beside it the guide says how the file is written (the test below shows it).
+  EXPECT_NE(guide.find("Windows-1252 character set", to), std::string::npos);
+  EXPECT_NE(guide.find("Each line ends in CR LF", to), std::string::npos);
 
-  Node(10)->record.genus = "Anas";
-  Node(10)->record.epithet = "platyrhynchos";
+  // The Mallard as the sample data set's master checklist numbers it.
+  data::Taxonomy taxonomy;
+  std::string error;
+  ASSERT_TRUE(
+      data::ReadTaxonomy(fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv", taxonomy, &error))
+      << error;
+  SpeciesList sample;
+  ASSERT_TRUE(data::BuildMasterList(taxonomy, {}, sample, &error)) << error;
+  int16_t mallard = 0;
+  for (SpeciesNode* node = sample.head(); node; node = node->next)
+    if (!node->record.IsFamily() && node->record.english_name == "Mallard")
+      mallard = node->record.species_number;
+  ASSERT_GT(mallard, 0);
+  const std::vector<std::string> fields = ParseCsvLine(shown);
+  ASSERT_EQ(fields.size(), 11u) << shown;
+  EXPECT_EQ(fields[10], Number5(mallard)) << "the sample's Mallard is number " << mallard;
+
+  SpeciesNode* node = Node(10);
+  node->record.genus = "Anas";
+  node->record.epithet = "platyrhynchos";
+  node->record.species_number = mallard;
+  state.MasterIndex[mallard] = node;
   state.Places[1].name = "Home Feeder";
-  SightingRecType mallards = Sighting(10, kBackyard, "on the pond", 0, 950312);
+  SightingRecType mallards = Sighting(mallard, kBackyard, "on the pond", 0, 950312);
   mallards.quantity = 2;
   ExportPlaceFields places(state);
   EXPECT_EQ(FormatExportLine(state, places, mallards, TextExportOptions{}), shown);
@@ -218,6 +249,10 @@ TEST_F(ListingExport, ControlCharactersOfATextBecomeBlanksSoEachRecordIsOneLine)
   const std::string text = BuildExportText(state, sightings, listed, options, unreadable);
   EXPECT_EQ(text.find('\0'), std::string::npos);
   EXPECT_EQ(text.find('\t'), std::string::npos);
+  // Windows-1252 as the data set holds it, as the guide says: no byte order
+  // mark before the first field, é one byte; every line ends in CR LF.
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.front(), '"');
   const std::vector<std::string> lines = Lines(text);
   ASSERT_EQ(lines.size(), std::size(cases));
   for (size_t k = 0; k < lines.size(); ++k) {

@@ -409,7 +409,7 @@ TEST_F(AltLetters, EveryWindowOfQuilloHasALetterForEachControl) {
         {{"quillo::TPlacesTable", Clicks({"OKBtn"})},
          {"quillo::TDateEntryForm", Clicks({"DateOKButton"})}}}},
       // The scan of the sightings, offered after the certification.
-      {"CertifyDataSet1", {{}, {true}}},
+      {"CertifyDataSet1", {{}, {true, true}}},
   };
 
   // Each menu item, on a species with subspecies as most commands want.

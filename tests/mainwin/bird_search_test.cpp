@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 
 #include "core/files/band_code_files.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/cp1252.h"
+#include "core/text/typed_text.h"
+#include "data/taxonomy.h"
 #include "tests/support/banders_world.h"
 #include "tests/support/scripted_ui.h"
 
@@ -126,6 +130,108 @@ TEST_F(Search, FindThenNextThenNoFurtherMatches) {
   view.FillMasterGrid();
   search.FindSpecies("mandarin");
   EXPECT_EQ(ui.LastText(), "No match found for \"mandarin\" (in N.A. mode)");
+}
+
+// A name as the Find window takes it when it is pasted: through the
+// field's gate, by the window's own rule, into the code page's bytes.
+std::string PastedIntoFind(const char* utf8) {
+  const TypedText taken =
+      OneLineTypedText(QString::fromUtf8(utf8), NameEntrySetupFor(kFindBirdEntry).letters);
+  return ToCp1252(taken.text);
+}
+
+// Names copied from a web page or a mail carry typographic quotes, dashes
+// and blanks where the lists write plain ones (and a name the user typed
+// in with a curly apostrophe is found by a straight one).
+TEST(FindLookAlikes, PastedNamesMatchTheNamesTheListsWrite) {
+  struct Case {
+    const char* pasted;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"R\u00fcppell\u2019s Griffon", "R\u00fcppell's Griffon", true},
+      {"B\u00f6hm\u2019s Bee-eater", "B\u00f6hm's Bee-eater", true},
+      {"b\u00f6hm\u2018s bee\u2013eater", "B\u00f6hm's Bee-eater", true},
+      {"B\u00f6hm\u201bs Bee\u2010eater", "B\u00f6hm's Bee-eater", true},
+      {"B\u00f6hm\u2032s Bee\u2011eater", "B\u00f6hm's Bee-eater", true},
+      {"B\u00f6hm\u00b4s Bee\u2012eater", "B\u00f6hm's Bee-eater", true},
+      {"B\u00f6hm's Bee\u2014eater", "B\u00f6hm's Bee-eater", true},
+      {"B\u00f6hm's\u00a0Bee-eater", "B\u00f6hm's Bee-eater", true},
+      {"\u201cMexican\u201d Duck", "\"Mexican\" Duck", true},
+      {"\u201eMexican\u201f Duck", "\"Mexican\" Duck", true},
+      {"\u2033Mexican\u2033 Duck", "\"Mexican\" Duck", true},
+      {"R\u00fcppell's Warbler", "R\u00fcppell\u2019s Warbler", true},
+      // Only look-alikes: a letter, a blank or an accent still counts.
+      {"B\u00f6hm\u2019s Bee eater", "B\u00f6hm's Bee-eater", false},
+      {"Bohm\u2019s Bee-eater", "B\u00f6hm's Bee-eater", false},
+      {"B\u00f6hm\u2019s Beeeater", "B\u00f6hm's Bee-eater", false},
+      {"Rueppell's", "R\u00fcppell's Griffon", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    SpeciesNode node;
+    node.record.english_name = ToCp1252(QString::fromUtf8(c.name));
+    node.record.species_number = 1;
+    const std::string find_text = PastedIntoFind(c.pasted);
+    EXPECT_EQ(NodeMatches(node, find_text, false), c.found);
+    // As a band code's whole name, too: each look-alike is one byte.
+    EXPECT_EQ(NodeMatches(node, find_text, true),
+              c.found && find_text.size() == node.record.english_name.size());
+  }
+}
+
+// The names the testers pasted, in a full world taxonomy: Find shows the
+// bird, with no message.
+TEST(FindLookAlikes, PastedNamesAreFoundInAFullTaxonomy) {
+  const std::filesystem::path file =
+      std::filesystem::path(QUILLO_PUBLIC_DATA_DIR) / "eBird_taxonomy_v2024.csv";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "the public data files are not here";
+  data::Taxonomy taxonomy;
+  std::string error;
+  ASSERT_TRUE(data::ReadTaxonomy(file, taxonomy, &error)) << error;
+  AppState state;
+  int16_t line = 1, number = 1;
+  for (const data::TaxonomyFamily& family : taxonomy.families) {
+    MasterRecType heading;
+    heading.english_name = family.english;
+    heading.genus = family.order;
+    heading.epithet = family.latin;
+    state.WorldList.Append(heading, line++);
+    for (const data::TaxonomySpecies& species : family.species) {
+      MasterRecType record;
+      record.english_name = species.english;
+      record.genus = species.genus;
+      record.epithet = species.epithet;
+      record.species_number = number++;
+      state.WorldList.Append(record, line++);
+    }
+  }
+  SetWorldMode(state);
+  SpeciesListView view{state, 4};
+  view.MasterLoaded();
+  view.FillMasterGrid();
+  test::ScriptedUi ui;
+  ScriptedNames names;
+  ScriptedPicker picker;
+  SpeciesSearch search{state, ui, view, names, picker};
+  const struct {
+    const char* pasted;
+    const char* found;
+  } cases[] = {
+      {"R\u00fcppell\u2019s Griffon", "R\u00fcppell's Griffon"},
+      {"B\u00f6hm\u2019s Bee-eater", "B\u00f6hm's Bee-eater"},
+      {"B\u00f6hm\u2018s Bee\u2011eater", "B\u00f6hm's Bee-eater"},
+      {"R\u00fcppell\u2019s\u00a0Robin\u2013Chat", "R\u00fcppell's Robin-Chat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    names.answers = {PastedIntoFind(c.pasted)};
+    search.Find();
+    EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    ASSERT_NE(view.Top(), nullptr);
+    EXPECT_EQ(FromCp1252(view.Top()->record.english_name), QString::fromUtf8(c.found));
+    ui.shown.clear();
+  }
 }
 
 TEST_F(Search, BandCodesInEachSet) {

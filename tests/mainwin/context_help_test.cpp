@@ -37,6 +37,7 @@
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
+#include "entry/windows/ss_select_form.h"
 #include "entry/windows/trip_window.h"
 #include "exchange/windows/ebird_window.h"
 #include "mainwin/data_set_forms.h"
@@ -56,6 +57,7 @@
 #include "tests/support/scripted_main_window.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tools/backup/zipper_window.h"
 
 namespace quillo {
 namespace {
@@ -495,6 +497,16 @@ TEST_F(ContextHelp, MessagesOverAnotherWindowBelongToThePartThatDescribesThem) {
   }
 }
 
+// Select Subspecies opens the guide at the part on subspecies, which tells
+// what its marks mean, not at the top of the chapter on recording.
+TEST_F(ContextHelp, F1InSelectSubspeciesOpensThePartOnSubspecies) {
+  TSSSelectForm form(false, window.get());
+  form.Fill("Dark-eyed Junco", {"*> Slate-colored", "hyemalis", "carolinensis"}, true);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(AnchorAfterF1(&form), "subspecies");
+}
+
 // The date windows of a trip are about trips, those of a listing's range
 // about listings; a sighting's is about recording.
 TEST_F(ContextHelp, F1InADateWindowOpensThePartOfTheWindowThatAskedForIt) {
@@ -715,6 +727,43 @@ TEST_F(ContextHelpInMessages, F1AtANewDataSetsFirstOpeningOpensItsSection) {
     EXPECT_EQ(ChapterOf(begins), "new-data-set") << begins;
   }
   EXPECT_EQ(ChapterOf("Copying Data Files"), "new-data-set");
+}
+
+// The archiver says its first message while its window is being made,
+// before anything of it shows: F1 there opens the guide's part on backing
+// up, which tells it, as F1 does in the window itself.
+TEST(ContextHelpInTheArchiver, F1InItsFirstMessageOpensThePartOnBackingUp) {
+  test::EnsureQtApp();
+  test::TempDir home;
+  fs::create_directories(home / "ZEPHA");
+  QtUiServices ui;
+  ui.FormsReady = true;
+  std::vector<QString> opened;
+  InstallContextHelp([&opened](QWidget*, const QString& anchor) { opened.push_back(anchor); });
+  std::vector<QString> said;
+  {
+    test::ModalAnswerer answerer([&said](QWidget* modal) {
+      if (auto* message = qobject_cast<TQloMess*>(modal)) {
+        said.push_back(message->MessageLabel->text());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(message));
+        QTest::keyClick(message->focusWidget() ? message->focusWidget() : message, Qt::Key_F1);
+        message->MessOKBtn->click();
+      } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      }
+    });
+    TZipper window(ui, home.path(), (home / "ZEPHA").string());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_F1);
+    window.hide();
+  }
+  InstallContextHelp({});
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(said[0].startsWith("You have no default backup destination"))
+      << said[0].toStdString();
+  EXPECT_EQ(opened, (std::vector<QString>{"backup", "backup"}));
 }
 
 }  // namespace

@@ -52,6 +52,7 @@
 #include "mainwin/splash_form.h"
 #include "tests/entry/window_steps.h"
 #include "tests/support/counting_engine_calls.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_main_window.h"
@@ -639,28 +640,6 @@ TEST_F(DataSetLifecycle, TheClearPlacesQuestionSaysWhosePlacesTheNewDataSetHolds
   EXPECT_EQ(kept, sites);
 }
 
-// The guide's text of the section `id`: its words as a reader sees them,
-// without the markup, up to the next heading.
-std::string GuideSection(const std::string& id) {
-  std::string html;
-  EXPECT_TRUE(ReadWholeFile(fs::path(QUILLO_SAMPLE_DIR) / "guide" / "QUILLO6.html", html));
-  const size_t start = html.find(" id=\"" + id + "\"");
-  EXPECT_NE(start, std::string::npos) << id;
-  if (start == std::string::npos) return {};
-  const size_t begin = html.find('>', start) + 1;
-  const size_t end = html.find("<h", begin);
-  std::string text = std::regex_replace(html.substr(begin, end - begin), std::regex("<[^>]*>"), "");
-  text = std::regex_replace(text, std::regex("&gt;"), ">");
-  text = std::regex_replace(text, std::regex("&amp;"), "&");
-  return std::regex_replace(text, std::regex("\\s+"), " ");
-}
-
-// The first lines of a question, as one line.
-std::string AsOneLine(std::string text) {
-  for (size_t at; (at = text.find("\n\r")) != std::string::npos;) text.replace(at, 2, " ");
-  return text;
-}
-
 // The guide's steps for a new data set are the ones the program takes: the
 // name, the copy question, the new data set not yet open but in the File
 // menu, and at its first opening the two questions the guide quotes.
@@ -682,11 +661,11 @@ TEST_F(DataSetLifecycle, TheGuidesStepsForANewDataSetAreTheOnesTheProgramTakes) 
   ASSERT_EQ(copying.size(), 1u);
   ASSERT_EQ(opening.size(), 2u);
 
-  const std::string guide = GuideSection("new-data-set");
+  const std::string guide = test::GuideSection("new-data-set");
   EXPECT_NE(guide.find("File > Add New Data Set"), std::string::npos) << guide;
   EXPECT_NE(guide.find("up to 8 letters"), std::string::npos) << guide;
   EXPECT_NE(guide.find("is not opened yet"), std::string::npos) << guide;
-  EXPECT_NE(guide.find(AsOneLine(copying[0])), std::string::npos) << copying[0];
+  EXPECT_NE(guide.find(test::AsOneLine(copying[0])), std::string::npos) << copying[0];
   for (const std::string& question : opening) {
     const std::string first_line = question.substr(0, question.find("\n\r"));
     EXPECT_NE(guide.find(first_line), std::string::npos) << first_line;

@@ -387,7 +387,7 @@ TEST_F(MainWindow, EveryEnabledMenuItemRunsAndClosesWhatItOpened) {
   const std::map<std::string, std::deque<bool>> answers = {
       {"BackUp", {false, true}},
       {"BackupData1", {false, true}},
-      {"CertifyDataSet1", {true}},  // scan the sightings now: the scan window
+      {"CertifyDataSet1", {true, true}},  // certify; scan the sightings now: the scan window
   };
   // The option items change the settings the close writes; the other tests
   // start from the same folder, so the settings are put back before Exit.

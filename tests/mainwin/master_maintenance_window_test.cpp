@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -39,6 +40,7 @@
 #include "entry/windows/name_form.h"
 #include "entry/windows/ss_select_form.h"
 #include "mainwin/main_window.h"
+#include "mainwin/utility_commands.h"
 #include "reports/windows/list_form.h"
 #include "tests/support/meter_log.h"
 #include "tests/support/qt_app.h"
@@ -207,6 +209,11 @@ TEST_F(MasterMaintenanceWindows, RenumberRunsFromTheMenu) {
     EXPECT_FALSE(fs::exists(state.DataDir / name)) << name;
   for (const auto& shown : ui.shown)
     EXPECT_EQ(shown.text.find("ail"), std::string::npos) << shown.text;
+  // Before the work and before the scan, the user heard it cannot be stopped.
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.front().text, CertifyStartQuestion());
+  EXPECT_TRUE(std::any_of(ui.shown.begin(), ui.shown.end(),
+                          [](const auto& shown) { return shown.text == ContinentScanQuestion(); }));
 }
 
 // Run greys the window's buttons at once, before the work shows anything;
@@ -515,7 +522,7 @@ TEST_F(MasterMaintenanceWindows, CertifyDeletesABadSightingAndOffersTheScan) {
     form->CancelBtn->click();
   });
   ui.shown.clear();
-  ui.answers = {true, true};  // delete the defective record; scan now
+  ui.answers = {true, true, true};  // certify; delete the defective record; scan now
   item->trigger();
   QApplication::processEvents();
   EXPECT_TRUE(scanned);
@@ -754,7 +761,7 @@ void RunContinentScan(JournalAfterMaintenance& test) {
     EXPECT_EQ(form->CancelBtn->text(), "&Done");
     form->CancelBtn->click();
   });
-  test.ui.answers = {true};  // scan now
+  test.ui.answers = {true, true};  // certify; scan now
   test.window->findChild<QAction*>("CertifyDataSet1")->trigger();
 }
 

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -34,13 +35,16 @@
 #include "core/rules/stream_list.h"
 #include "core/text/cp1252.h"
 #include "data/home_builder.h"
+#include "entry/windows/attribute_forms.h"
 #include "entry/windows/name_form.h"
+#include "entry/windows/ss_select_form.h"
 #include "mainwin/document_viewer.h"
 #include "mainwin/main_window.h"
 #include "platform/context_help.h"
 #include "platform/window_helpers.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/scripted_main_window.h"
@@ -325,6 +329,52 @@ TEST(UserGuideFile, EveryChapterTheProgramNamesIsTheOneThatAnswersIt) {
   ASSERT_NE(journal, chapters.end());
   EXPECT_NE(journal->text.find("Write to Running Journal on Close"), std::string::npos);
   EXPECT_NE(journal->text.find("View Running Journal File"), std::string::npos);
+}
+
+// The windows the guide explains button by button and mark by mark: each
+// button it explains is one of the window's (as its caption reads), and each
+// mark the window's legend uses is explained.
+TEST(UserGuideFile, TheSubspeciesMarksAndTheAttributesButtonsAreExplained) {
+  test::EnsureQtApp();
+  test::TempDir data_dir;
+  test::ScriptedUi ui;
+  ui.FormsReady = true;
+  // Each window's buttons, in its part of the guide as "<strong>caption</strong>".
+  auto captions = [](QWidget& window) {
+    std::vector<std::string> named;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+      named.push_back(Plain(button->text()));
+    return named;
+  };
+  const std::string details = test::GuideSectionHtml("record-details");
+  AttributeTableType table;
+  const NameAsker no_names;
+  int cell = 0;
+  TAttrForm attributes(ui, data_dir.path(), table, no_names, cell);
+  TAttList list(ui, data_dir.path(), no_names);
+  for (QWidget* window : {static_cast<QWidget*>(&attributes), static_cast<QWidget*>(&list)}) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    EXPECT_NE(details.find("<strong>" + window->windowTitle().toStdString() + "</strong>"),
+              std::string::npos);
+    const std::vector<std::string> buttons = captions(*window);
+    EXPECT_GE(buttons.size(), 5u);
+    for (const std::string& caption : buttons)
+      EXPECT_NE(details.find("<strong>" + caption + "</strong>"), std::string::npos) << caption;
+  }
+
+  TSSSelectForm subspecies(false);
+  const std::string part = test::GuideSection("subspecies");
+  EXPECT_NE(part.find(Plain(subspecies.windowTitle())), std::string::npos);
+  const std::string legend = subspecies.Label2->text().toStdString();
+  for (const char* mark : {"*", "*2", "*>"}) {
+    EXPECT_NE(legend.find(std::string("Leading ") + mark + " ="), std::string::npos) << mark;
+    EXPECT_NE(part.find(std::string(mark) + " "), std::string::npos) << mark;
+  }
+  for (bool ok_caption : {true, false}) {
+    subspecies.Fill("Dark-eyed Junco", {"hyemalis"}, ok_caption);
+    for (const std::string& caption : captions(subspecies))
+      EXPECT_NE(part.find(caption), std::string::npos) << caption;
+  }
 }
 
 // The ids of the guide's chapters and sections.

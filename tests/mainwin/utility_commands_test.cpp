@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/io/file_names.h"
+#include "core/rules/taxon_lists.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -53,6 +54,29 @@ TEST_F(UtilityCommandsTest, DuplicatesAndCertifyWantWorldMode) {
   EXPECT_EQ(ui.LastText(), "Run Certify in World mode only - press Switch.");
   EXPECT_EQ(certified, 0);
   EXPECT_EQ(ui.shown.size(), 2u);
+}
+
+// Certification rewrites the sighting file and cannot be stopped once under
+// way: it says so and asks before it starts; No leaves everything as it was.
+TEST_F(UtilityCommandsTest, CertifySaysItCannotBeStoppedAndAsksBeforeItStarts) {
+  SetWorldMode(state);
+  ChecklistServices checklists;
+  int certified = 0;
+  checklists.CertifyDataSet = [&certified](AppState&, UiServices&) { return ++certified > 0; };
+  ui.answers = {false};
+  CertifyDataSetCommand(state, ui, sightings, checklists, hooks);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, CertifyStartQuestion());
+  EXPECT_NE(ui.shown[0].text.find("Once under way it cannot be stopped."), std::string::npos);
+  EXPECT_EQ(certified, 0);
+  EXPECT_TRUE(ui.busy_history.empty());
+  EXPECT_EQ(released + redrawn, 0);
+  // The scan offered after it says the same of itself, after the question.
+  EXPECT_EQ(
+      ContinentScanQuestion().rfind(
+          "Would you now like to scan your sightings\n\rfor proper Nation/Continent codes?", 0),
+      0u);
+  EXPECT_NE(ContinentScanQuestion().find("cannot be stopped"), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exchange/backup_destination.h"
 #include "exchange/zip_archive.h"
 #include "tests/exchange/archive_fixtures.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/meter_log.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -343,6 +346,61 @@ TEST_F(ArchiverLogic, LeavingWithoutABackupAsks) {
   ui.answers = {false, true};
   EXPECT_TRUE(logic.CloseBtnClick());
   EXPECT_EQ(ui.LastText(), "Leaving Backup -- data NOT backed up.");
+}
+
+// Every message and question of the archiver, from the first it says as
+// its window is made to those on Quit, belongs to the part of the guide on
+// backing up (F1 in it opens there), and that part tells it.
+TEST_F(ArchiverLogic, EachMessageAndQuestionIsToldInThePartOfTheGuideF1Opens) {
+  std::vector<test::ScriptedUi::Shown> said;
+  logic.FormCreate(data_set.string());  // no settings yet: the first message
+  logic.DestinationTreeFolderSelected(home / "usb");
+  ASSERT_TRUE(logic.BackUpBtnClick({}));
+  ui.answers = {false};  // keep the old copy
+  EXPECT_FALSE(logic.BackUpBtnClick({}));
+  said = ui.shown;
+  // Stopped on the busy window.
+  test::MeterLog stopping;
+  Zipper stopped = ZipperShowing(stopping);
+  stopped.FormCreate(data_set.string());
+  stopped.DestinationTreeFolderSelected(home / "usb");
+  stopping.answers = {true};  // erase the old copy
+  stopping.cancel = [](int, int) { return true; };
+  EXPECT_FALSE(stopped.BackUpBtnClick({}));
+  said.insert(said.end(), stopping.shown.begin(), stopping.shown.end());
+  // Quit without a backup, asked twice and staying.
+  test::ScriptedUi quitting;
+  quitting.FormsReady = true;
+  Zipper left(quitting, home.path(), {}, [this] { return user_home; });
+  left.FormCreate(data_set.string());
+  quitting.answers = {false, false};
+  EXPECT_FALSE(left.CloseBtnClick());
+  said.insert(said.end(), quitting.shown.begin(), quitting.shown.end());
+
+  const struct {
+    const char* holds;  // a part of what the program said
+    const char* part;   // the guide's part F1 opens
+    const char* told;   // as the guide quotes it
+  } cases[] = {
+      {"You have no default backup destination", "backup",
+       "You have no default backup destination -- the folder to store your backup file."},
+      {" is already there.", "backup", "is already there. Erase the old copy to do a new backup?"},
+      {"Canceling backup", "backup", "Canceling backup"},
+      {"Backup stopped - ", "backup", "Backup stopped - ... was not written."},
+      {"Did you just do a drag-and-drop?", "backup", "Did you just do a drag-and-drop?"},
+      {"You haven't clicked button 3", "backup",
+       "You haven't clicked button 3 to back up your data. Do you want to QUIT backup anyway?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holds);
+    const auto found = std::find_if(said.begin(), said.end(), [&c](const auto& shown) {
+      return shown.text.find(c.holds) != std::string::npos;
+    });
+    ASSERT_NE(found, said.end());
+    EXPECT_EQ(found->work, c.part) << found->text;
+    EXPECT_NE(test::GuideSection(c.part).find(c.told), std::string::npos) << c.told;
+  }
+  for (const auto& shown : said) EXPECT_EQ(shown.work, "backup") << shown.text;
 }
 
 }  // namespace

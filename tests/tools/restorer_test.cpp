@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "exchange/archive_restore.h"
 #include "exchange/restorer_report.h"
 #include "tests/exchange/archive_fixtures.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/meter_log.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -136,6 +138,35 @@ TEST_F(RestorerLogic, RestoresAfterOneQuestionAndRemembersTheSource) {
   IniFile ini;
   ASSERT_TRUE(ini.Load(home / "RESTORER.INI", nullptr));
   EXPECT_EQ(ini.ReadString("Restore Data", "Restore Source", ""), logic.source);
+}
+
+// The restorer's question and its closing message belong to the guide's
+// part on restoring (F1 in them opens there), which quotes them.
+TEST_F(RestorerLogic, ItsQuestionAndClosingMessageAreToldInThePartOfTheGuideF1Opens) {
+  logic.FormCreate((home / "QLO6/ZEPHA").string());
+  bool again = true;
+  ASSERT_TRUE(logic.SourceChosen(home / "usb/Zepha.qlz", again));
+  ui.answers = {true};
+  ASSERT_TRUE(logic.RestoreBtnClick({}));
+  const std::string part = test::GuideSection("restore");
+  const struct {
+    const char* begins;
+    const char* told;
+  } cases[] = {
+      {"You are about to restore (overwrite) the ",
+       "You are about to restore (overwrite) the ZEPHA data set with data from a backup file. Is "
+       "that what you want to do?"},
+      {"Data set ", "Data set ... restored from the backup file ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.begins);
+    const auto found = std::find_if(ui.shown.begin(), ui.shown.end(), [&c](const auto& shown) {
+      return shown.text.rfind(c.begins, 0) == 0;
+    });
+    ASSERT_NE(found, ui.shown.end());
+    EXPECT_EQ(found->work, "restore") << found->text;
+    EXPECT_NE(part.find(c.told), std::string::npos) << c.told;
+  }
 }
 
 // A program folder under "Dossier é Łódź" and a backup in "Sortie é Ł":

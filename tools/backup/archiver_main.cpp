@@ -29,11 +29,13 @@ int main(int argc, char** argv) {
   std::string argument = argc > 1 ? argv[1] : "";
   const auto program_folder =
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+  // F1 reaches the guide from the first message on, which the window may
+  // show as it is made.
+  quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   // Files a program killed while writing left behind go before any new work.
   const std::string cut = quillo::ResolveCutWritesText(program_folder);
   if (!cut.empty()) ui.ShowInfo(cut);
   quillo::TZipper window(ui, program_folder, argument);
-  quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   quillo::HandKeysBackOnClose(&window);
   window.show();
   return app.exec();

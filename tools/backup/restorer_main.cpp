@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
   std::string argument = argc > 1 ? argv[1] : "";
   const auto program_folder =
       quillo::ToolProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+  // F1 reaches the guide from the first message on, which the window may
+  // show as it is made.
+  quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   // Files a program killed while writing left behind go before any new work.
   const std::string cut = quillo::ResolveCutWritesText(program_folder);
   if (!cut.empty()) ui.ShowInfo(cut);
@@ -64,7 +67,6 @@ int main(int argc, char** argv) {
     // Nothing was changed in the folder: quillo goes on with it.
     return quillo::RestorerExitCode(quillo::RestorerEnd::kNothingRestored);
   }
-  quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   if (argc > 4 && std::string(argv[2]) == quillo::kReportArgument && *argv[3] && *argv[4])
     window.Logic().AskForReport({argv[3], argv[4]});
   if (scripted) quillo::DriveRestorerWindow(window, script, script_ui);

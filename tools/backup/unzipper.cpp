@@ -20,6 +20,9 @@
 
 namespace quillo {
 
+// The restorer's messages and questions are the guide's part on restoring.
+constexpr char kRestorerChapter[] = "restore";
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,6 +56,7 @@ Unzipper::Unzipper(UiServices& ui, fs::path program_folder)
     : ui_(ui), program_folder_(std::move(program_folder)) {}
 
 bool Unzipper::FormCreate(const std::string& argument) {
+  GuideWorkScope work(ui_, kRestorerChapter);
   to_folder = argument.empty() ? std::string() : WithoutTrailingSlash(argument);
   start_folder_ = to_folder;
   start_folder_tried_ = start_folder_restored_ = false;
@@ -101,6 +105,7 @@ void Unzipper::DataSetTreeFolderSelected(const fs::path& folder) {
 }
 
 bool Unzipper::SourceChosen(const fs::path& file, bool& choose_again) {
+  GuideWorkScope work(ui_, kRestorerChapter);
   choose_again = false;
   std::string extension = AsciiUpper(file.extension().string());
   if (extension.rfind(".QLZ", 0) == 0) {
@@ -178,6 +183,7 @@ std::vector<WaitWorkStage> RestoreStages() {
 }
 
 bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
+  GuideWorkScope work(ui_, kRestorerChapter);
   if (!ui_.Confirm("You are about to restore (overwrite) the " + PathText(data_set_name) +
                    " data set with data from a backup file.\n\rIs that what you want to do?")) {
     ui_.ShowMess("Quitting restore operation.");

@@ -16,6 +16,10 @@
 
 namespace quillo {
 
+// The messages and questions of the archiver, from its first on, are the
+// guide's part on backing up, wherever the window stands.
+constexpr char kArchiverChapter[] = "backup";
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,6 +77,7 @@ Zipper::Zipper(UiServices& ui, fs::path program_folder,
 }
 
 void Zipper::FormCreate(const std::string& argument) {
+  GuideWorkScope work(ui_, kArchiverChapter);
   backed_up = dropped = false;
   destination_class = DriveClass::kHardDrive;
   entire = true;
@@ -129,6 +134,7 @@ void Zipper::WriteDestination(const std::string& folder) {
 }
 
 bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
+  GuideWorkScope work(ui_, kArchiverChapter);
   stopped_text.clear();
   const bool floppy = destination_class == DriveClass::kFloppy;
   if (from_folder.empty() || fs::path(from_folder) == fs::path(from_folder).root_path()) {
@@ -268,6 +274,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
 }
 
 bool Zipper::CloseBtnClick() {
+  GuideWorkScope work(ui_, kArchiverChapter);
   // After a stop the user knows what became of the backup: the message and
   // the window's line said it, and neither question below would be true.
   if (!backed_up && !dropped && !stopped) {

@@ -1,5 +1,6 @@
 #include "tools/lifton/lifton_session.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/files/pending_operations.h"
@@ -31,6 +32,46 @@ std::string OldBaseFolderExample() {
 
 std::string OldDataSetExample() {
   return PathText(OldBaseFolder() / "ZEPHA");
+}
+
+// A folder the converter takes: an old data set in one piece.
+bool ConvertibleOldSet(const fs::path& folder, const fs::path& data_dir) {
+  if (SameFolder(folder, data_dir)) return false;
+  const DataSetVersion version = DetectDataSetVersion(folder);
+  return (version == DataSetVersion::kVersion4 || version == DataSetVersion::kVersion5) &&
+         FindFileNoCase(folder, "MASTER.QLO") && FindFileNoCase(folder, "SIGHTING.DAT") &&
+         !WorkUnderWay(folder);
+}
+
+// An old data set near the folder refused: inside it, beside it, or where
+// an old installation is copied to; the data set being filled never.
+std::optional<fs::path> NearbyOldSet(const fs::path& refused, const fs::path& data_dir) {
+  const fs::path folder = refused.has_filename() ? refused : refused.parent_path();
+  for (const fs::path& place : {folder, folder.parent_path(), OldBaseFolder()}) {
+    std::error_code ec;
+    if (place.empty() || !fs::is_directory(place, ec)) continue;
+    std::vector<fs::path> children;
+    for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code kind;
+      if (it->is_directory(kind)) children.push_back(it->path());
+    }
+    std::sort(children.begin(), children.end());
+    for (const fs::path& child : children)
+      if (ConvertibleOldSet(child, data_dir)) return child;
+  }
+  return std::nullopt;
+}
+
+// "DOUBLE-click ... to convert" with an old data set that is there to be
+// chosen; without one, what such a folder holds.
+std::string DoubleClickHint(const std::string& what, const fs::path& refused,
+                            const fs::path& data_dir) {
+  const std::string start = "DOUBLE-click a " + what + " folder to convert";
+  if (const std::optional<fs::path> found = NearbyOldSet(refused, data_dir))
+    return start + ", such as " + PathText(*found);
+  return start +
+         ": the folder you named your data set in Version 4 or 5, which holds "
+         "SIGHTING.DAT and MASTER.QLO";
 }
 
 }  // namespace
@@ -70,32 +111,29 @@ std::vector<std::string> FolderRefusal(const fs::path& folder, const fs::path& d
         (folder.filename().empty() &&
          UpperCp1252(folder.parent_path().filename().string()) == "PALM"))
       return {"Don't select your PALM folder -- it doesn't contain data to convert."};
-    return {
-        "You have not selected a data set folder",
-        "DOUBLE-click a Version 4 or 5 data set folder to convert, such as " + OldDataSetExample()};
+    return {"You have not selected a data set folder",
+            DoubleClickHint("Version 4 or 5 data set", folder, data_dir)};
   }
   if (!FindFileNoCase(folder, "SIGHTING.DAT")) {
     return {"You have NOT selected a data set folder.\n\rIt does not contain a SIGHTING.DAT file",
-            "DOUBLE-click a Version 5 data set folder to convert, such as " + OldDataSetExample()};
+            DoubleClickHint("Version 5 data set", folder, data_dir)};
   }
   // The data set being filled is never its own source.
   if (SameFolder(folder, data_dir) || DetectDataSetVersion(folder) == DataSetVersion::kVersion6) {
     return {"You have selected a Version 6 data set folder!",
-            "DOUBLE-click a Version 5 data set folder to convert, such as " + OldDataSetExample()};
+            DoubleClickHint("Version 5 data set", folder, data_dir)};
   }
   // The converter only reads the old folder, so it cannot finish that work;
   // read as it stands, the folder mixes the files of two data sets.
   if (WorkUnderWay(folder)) {
-    return {
-        "A restore or a conversion into " + PathText(folder) +
-            " was cut short, so its files are not those of one data set.\n\rChoose "
-            "another folder, or copy the old data set again from where you keep it.",
-        "DOUBLE-click a Version 4 or 5 data set folder to convert, such as " + OldDataSetExample()};
+    return {"A restore or a conversion into " + PathText(folder) +
+                " was cut short, so its files are not those of one data set.\n\rChoose "
+                "another folder, or copy the old data set again from where you keep it.",
+            DoubleClickHint("Version 4 or 5 data set", folder, data_dir)};
   }
   if (DetectDataSetVersion(folder) == DataSetVersion::kNotADataSet || !has_master) {
-    return {
-        "You have NOT selected a data set folder!",
-        "DOUBLE-click a Version 4 or 5 DATA SET folder to convert, such as " + OldDataSetExample()};
+    return {"You have NOT selected a data set folder!",
+            DoubleClickHint("Version 4 or 5 DATA SET", folder, data_dir)};
   }
   return {};
 }

@@ -195,8 +195,9 @@ TEST_F(LiftonWindowsTest, ChoosingTheDataSetItselfAHalfRestoredSetOrCancellingCh
   ASSERT_EQ(infos.size(), 7u);
   // The words of the message, without marks around them.
   EXPECT_EQ(infos[2], "You have selected a Version 6 data set folder!");
-  EXPECT_EQ(infos[3].rfind("DOUBLE-click a Version 5 data set folder to convert, such as ", 0), 0u)
-      << infos[3];
+  // The old set beside it is named, not the data set being made.
+  EXPECT_EQ(infos[3],
+            "DOUBLE-click a Version 5 data set folder to convert, such as " + old_dir.string());
   EXPECT_EQ(infos[4], "A restore or a conversion into " + half_restored.string() +
                           " was cut short, so its files are not those of one data set.\n\rChoose "
                           "another folder, or copy the old data set again from where you keep it.");
@@ -230,14 +231,68 @@ TEST_F(LiftonWindowsTest, TheFolderHintsGiveFoldersOfThisSystem) {
                           "5.\n\rYou may have to double-click the base Quillo folder, e.g., " +
                           base.string() + ", to expose the data set folder."),
             infos.end());
-  EXPECT_NE(std::find(infos.begin(), infos.end(),
-                      "DOUBLE-click a Version 5 data set folder to convert, such as " +
-                          (base / "ZEPHA").string()),
-            infos.end());
+  // After the refusal, an old data set that is there: the one beside the
+  // folder chosen.
+  EXPECT_NE(
+      std::find(infos.begin(), infos.end(),
+                "DOUBLE-click a Version 5 data set folder to convert, such as " + old_dir.string()),
+      infos.end());
   for (const std::string& info : infos) {
     EXPECT_EQ(info.find("C:"), std::string::npos) << info;
     EXPECT_EQ(info.find('\\'), std::string::npos) << info;
   }
+}
+
+// After a refused folder the converter names an old data set to choose only
+// where there is one: inside the folder refused, beside it, or where an old
+// installation is copied; never the data set being made, a set a restore
+// left half done, or a folder that is not there.
+TEST_F(LiftonWindowsTest, ARefusedFolderIsFollowedByAnOldSetThatIsThere) {
+  test::TempDir home;
+  const char* old_home = std::getenv("HOME");
+  const std::string kept_home = old_home ? old_home : "";
+  setenv("HOME", home.path().c_str(), 1);
+  test::TempDir empty;
+  const fs::path base = home / "QLO5";
+  const fs::path copied = base / "BIRDS";
+  test::WriteVersion5Set(dir / "PARENT" / "INSIDE");
+  fs::create_directories(dir / "LONE" / "FOLDER");
+  const fs::path half_restored = empty / "HALF5";
+  test::WriteVersion5Set(half_restored);
+  fs::create_directories(half_restored / "QLZ-RESTORE.TMP");
+  test::WriteBytes(half_restored / "QLZ-RESTORE.TMP" / "RESTORE.RUN", "QUILLO RESTORE\n");
+  const std::string hint = "DOUBLE-click a Version 5 data set folder to convert";
+  struct Case {
+    fs::path refused;
+    fs::path named;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {dir / "PARENT", dir / "PARENT" / "INSIDE"},  // the old set inside it
+      {set_dir, old_dir},                           // beside the data set being made
+      {empty / "NOWHERE", {}},                      // only a half-restored set there
+      {empty / "HALF5", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused.string());
+    const std::vector<std::string> said = FolderRefusal(c.refused, set_dir);
+    ASSERT_EQ(said.size(), 2u);
+    if (c.named.empty()) {
+      EXPECT_EQ(said[1].find("such as"), std::string::npos) << said[1];
+      EXPECT_NE(said[1].find("SIGHTING.DAT and MASTER.QLO"), std::string::npos) << said[1];
+    } else {
+      EXPECT_EQ(said[1].substr(said[1].find("such as ") + 8), c.named.string());
+      EXPECT_TRUE(fs::is_directory(c.named));
+    }
+  }
+  // Where an old installation is copied, when nothing nearer holds one.
+  test::WriteVersion5Set(copied);
+  const std::vector<std::string> said = FolderRefusal(empty / "NOWHERE", set_dir);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[1], hint + ", such as " + copied.string());
+  if (old_home)
+    setenv("HOME", kept_home.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 // Cancel Conversion stops before anything is written, and Start is usable
