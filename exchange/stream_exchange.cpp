@@ -1,6 +1,5 @@
 #include "exchange/stream_exchange.h"
 
-#include <list>
 #include <system_error>
 
 #include "core/files/master_file.h"
@@ -68,16 +67,17 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
         [&](const ByteSink& record_sink, const ByteSink& note_sink, size_t& notes_count) {
           BlockWriter records(record_sink);
           BlockWriter notes(note_sink);
-          uint8_t packed[kStreamRecSize];
           int64_t done = 0;
-          for (const StreamRecType& record : stream.records) {
+          for (size_t k = 0; k < stream.records.size(); ++k) {
             if (meter.Step(done++) && work.Stopped()) return false;
-            PackStreamRecord(record, packed);
-            records.Text().append(reinterpret_cast<const char*>(packed), kStreamRecSize);
+            // The stream holds its records as the file does.
+            records.Text().append(reinterpret_cast<const char*>(stream.records.Packed(k)),
+                                  kStreamRecSize);
             records.Full();
             // Each record with a note takes its note along, in stream order.
-            if (record.sighting.note_number == 0) continue;
-            auto found = notes_by_number.find(record.sighting.note_number);
+            const int32_t note_number = stream.records.NoteNumber(k);
+            if (note_number == 0) continue;
+            auto found = notes_by_number.find(note_number);
             if (found == notes_by_number.end()) continue;
             AppendStreamNoteBytes(notes.Text(), found->second->note);
             notes.Full();
@@ -161,7 +161,7 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   std::error_code no_size;
   uintmax_t note_size = note_path.empty() ? 0 : std::filesystem::file_size(note_path, no_size);
   if (no_size) note_size = 0;
-  std::list<StreamRecType> records;
+  StreamRecords records;
   std::vector<std::vector<uint8_t>> notes;
   std::string error;
   bool not_a_stream = false;
@@ -180,6 +180,11 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
         return !(meter.Step(static_cast<int64_t>(size + done)) && work.Stopped());
       });
     stopped = work.WasStopped();
+  }
+  if (stopped || !records_read || !notes_read) {
+    // Nothing joins the stream: what the read took goes back at once.
+    std::vector<std::vector<uint8_t>>().swap(notes);
+    records.clear();
   }
   if (stopped) {
     ui.ShowMess("Stream Read stopped - " + PathText(path) + " was not read." + kNothingAdded);

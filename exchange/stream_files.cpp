@@ -86,13 +86,17 @@ std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream) {
   return found ? *found : std::filesystem::path();
 }
 
-bool ReadStreamRecords(const std::filesystem::path& file, std::list<StreamRecType>& records,
+bool ReadStreamRecords(const std::filesystem::path& file, StreamRecords& records,
                        std::string& error, bool* not_a_stream, const StreamReadProgress& progress) {
   if (not_a_stream) *not_a_stream = false;
   // For the message about a record: how many the file holds.
   std::error_code unknown;
-  const uint64_t in_file = std::filesystem::file_size(file, unknown) / kStreamRecSize;
-  std::list<StreamRecType> read;
+  const uint64_t file_size = std::filesystem::file_size(file, unknown);
+  const uint64_t in_file = unknown ? 0 : file_size / kStreamRecSize;
+  // One block of the file's size; a file that grows while it is read only
+  // makes the block grow.
+  StreamRecords read;
+  read.reserve(static_cast<size_t>(in_file));
   auto take = [&](const uint8_t* packed) {
     StreamRecType record = UnpackStreamRecord(packed);
     // Any bytes of the right length pass the size test; each record is
@@ -103,12 +107,15 @@ bool ReadStreamRecords(const std::filesystem::path& file, std::list<StreamRecTyp
               " is not a sighting record: " + fault;
       return false;
     }
-    read.push_back(std::move(record));
+    read.push_back(record);
     return true;
   };
   if (!ReadWholeRecords(file, kStreamRecSize, kStreamReadPartRecords, "record", take, progress,
-                        error))
+                        error)) {
+    // A read cut short gives back what it had taken.
+    read.clear();
     return false;
+  }
   records = std::move(read);
   return true;
 }

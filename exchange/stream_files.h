@@ -19,12 +19,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/files/stream_record.h"
+#include "core/files/stream_records.h"
 
 namespace quillo {
 
@@ -54,7 +54,7 @@ std::filesystem::path FindStreamNoteFile(const std::filesystem::path& stream);
 // bytes read so far after each part, and answers false to stop the read,
 // which then fails with `error` empty.
 using StreamReadProgress = std::function<bool(uint64_t bytes_read)>;
-bool ReadStreamRecords(const std::filesystem::path& file, std::list<StreamRecType>& records,
+bool ReadStreamRecords(const std::filesystem::path& file, StreamRecords& records,
                        std::string& error, bool* not_a_stream = nullptr,
                        const StreamReadProgress& progress = {});
 bool ReadStreamNotes(const std::filesystem::path& file, std::vector<std::vector<uint8_t>>& notes,

@@ -46,7 +46,7 @@ class NoteNumbers {
 };
 
 struct GoodRecord {
-  const StreamRecType* record;
+  size_t position;  // in the stream
   SpeciesNode* node;
 };
 
@@ -153,11 +153,9 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   // skipped and not offered.
   std::vector<GoodRecord> good;
   good.reserve(stream.records.size());
-  size_t position = 0;
-  for (StreamRecType& record : stream.records) {
+  for (size_t position = 0; position < stream.records.size(); ++position) {
     SpeciesNode* node = position < species_nodes.size() ? species_nodes[position] : nullptr;
-    ++position;
-    if (node != nullptr) good.push_back({&record, node});
+    if (node != nullptr) good.push_back({position, node});
   }
   const int bad = static_cast<int>(stream.records.size() - good.size());
   const int count = static_cast<int>(good.size());
@@ -185,10 +183,10 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     return found == notes_by_number.end() ? nullptr : found->second;
   };
   bool any_note = false;
-  for (const GoodRecord& item : good)
-    if (item.record->sighting.note_number != 0 &&
-        stream_note_of(item.record->sighting.note_number) != nullptr)
-      any_note = true;
+  for (const GoodRecord& item : good) {
+    const int32_t note_number = stream.records.NoteNumber(item.position);
+    if (note_number != 0 && stream_note_of(note_number) != nullptr) any_note = true;
+  }
   // A data set that never had a note has no note file yet.
   if (any_note && !NoteFileExists(state.DataDir)) notes.CreateNoteFile();
 
@@ -258,7 +256,7 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     // record.
     const bool repainted = meter && meter->Step(number);
     if (hooks.show_number && (!meter || repainted)) hooks.show_number(number);
-    SightingRecType record = item.record->sighting;
+    SightingRecType record = stream.records[item.position].sighting;
     record.link = 0;
     bool blanked = ControlCharactersAsBlanks(record);
     state.CurPlace = record.place;

@@ -717,7 +717,7 @@ void BusyMeterReference(benchmark::State& run, int count) {
   Count(run, c);
 }
 
-// The stream file's records made into the list nodes the stream in memory
+// The stream file's records made into the packed block the stream in memory
 // holds, without checks, meter or notes: what the read builds.
 void StreamListReference(benchmark::State& run, int count) {
   Context& c = ContextFor(count);
@@ -725,7 +725,8 @@ void StreamListReference(benchmark::State& run, int count) {
     run.PauseTiming();
     ColdHeap();
     run.ResumeTiming();
-    std::list<StreamRecType> records;
+    StreamRecords records;
+    records.reserve(static_cast<size_t>(fs::file_size(c.stream_file) / kStreamRecSize));
     ReadFileInParts(c.stream_file, 5730 * kStreamRecSize, [&records](std::string_view part) {
       for (size_t at = 0; at + kStreamRecSize <= part.size(); at += kStreamRecSize)
         records.push_back(UnpackStreamRecord(reinterpret_cast<const uint8_t*>(part.data() + at)));

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <list>
 #include <random>
 
 #include "core/files/sighting_file.h"
@@ -105,7 +104,7 @@ void MakeDataSet(AppState& state, UiServices& ui, const fs::path& folder) {
 // file of it reads in.
 void FillStream(AppState& state) {
   std::mt19937 random(42);
-  std::list<StreamRecType> records;
+  StreamRecords records;
   std::vector<std::vector<uint8_t>> notes;
   for (int k = 1; k <= kRecords; ++k) {
     SightingRecType record;

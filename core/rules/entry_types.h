@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/files/stream_record.h"
+#include "core/files/stream_records.h"
 #include "core/rules/dates.h"
 #include "core/rules/regions.h"
 
@@ -34,9 +35,10 @@ struct StreamNoteNode {
 };
 
 // The record stream: records and their notes, appended at the tail only.
+// The records are held packed in one block (StreamRecords).
 // It survives data-set switches: record in one data set, import in another.
 struct RecordStream {
-  std::list<StreamRecType> records;
+  StreamRecords records;
   std::list<StreamNoteNode> notes;
   // Each new sighting is appended while this is on.
   bool Streaming = false;

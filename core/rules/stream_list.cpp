@@ -55,7 +55,7 @@ StreamRecType NamedRecord(const AppState& state, const SightingRecType& record) 
 class FreeNoteNumbers {
  public:
   explicit FreeNoteNumbers(const RecordStream& stream) {
-    for (const StreamRecType& record : stream.records) used_.insert(record.sighting.note_number);
+    for (size_t k = 0; k < stream.records.size(); ++k) used_.insert(stream.records.NoteNumber(k));
     for (const StreamNoteNode& note : stream.notes) used_.insert(note.number);
     used_.insert(stream.LiveNoteNumbers.begin(), stream.LiveNoteNumbers.end());
   }
@@ -93,16 +93,15 @@ void ClaimLiveNoteNumber(AppState& state, int32_t number) {
   FollowDataSet(state);
   RecordStream& stream = state.Stream;
   if (stream.LiveNoteNumbers.count(number)) return;
-  const bool used =
-      std::any_of(stream.records.begin(), stream.records.end(),
-                  [number](const StreamRecType& r) { return r.sighting.note_number == number; }) ||
-      std::any_of(stream.notes.begin(), stream.notes.end(),
-                  [number](const StreamNoteNode& n) { return n.number == number; });
+  bool used = std::any_of(stream.notes.begin(), stream.notes.end(),
+                          [number](const StreamNoteNode& n) { return n.number == number; });
+  for (size_t k = 0; !used && k < stream.records.size(); ++k)
+    used = stream.records.NoteNumber(k) == number;
   if (used) {
     FreeNoteNumbers free_numbers(stream);
     const int32_t moved = free_numbers.Take();
-    for (StreamRecType& record : stream.records)
-      if (record.sighting.note_number == number) record.sighting.note_number = moved;
+    for (size_t k = 0; k < stream.records.size(); ++k)
+      if (stream.records.NoteNumber(k) == number) stream.records.SetNoteNumber(k, moved);
     for (StreamNoteNode& note : stream.notes)
       if (note.number == number) SetNoteNumber(note, moved);
   }
@@ -160,7 +159,7 @@ bool AppendStreamNote(AppState& state, std::span<const uint8_t> note) {
   return true;
 }
 
-void AppendStreamBatch(AppState& state, std::list<StreamRecType> records,
+void AppendStreamBatch(AppState& state, StreamRecords records,
                        std::vector<std::vector<uint8_t>> notes) {
   FreeNoteNumbers free_numbers(state.Stream);
   std::vector<StreamNoteNode> nodes;
@@ -191,22 +190,22 @@ void AppendStreamBatch(AppState& state, std::list<StreamRecType> records,
     return it->second;
   };
   std::map<int32_t, size_t> seen;  // number -> records met so far
-  for (StreamRecType& record : records) {
-    const int32_t number = record.sighting.note_number;
+  for (size_t k = 0; k < records.size(); ++k) {
+    const int32_t number = records.NoteNumber(k);
     if (number == 0) continue;
     const size_t occurrence = seen[number]++;
     long position = -1;
     if (auto found = notes_of.find(number); found != notes_of.end())
       position =
           static_cast<long>(found->second[occurrence < found->second.size() ? occurrence : 0]);
-    record.sighting.note_number = number_for(number, position);
+    records.SetNoteNumber(k, number_for(number, position));
   }
   // A note no record names is kept too: reading loses nothing.
   for (size_t k = 0; k < nodes.size(); ++k)
     SetNoteNumber(nodes[k], number_for(nodes[k].number, static_cast<long>(k)));
   const bool was_empty = state.Stream.records.empty();
-  for (StreamRecType& record : records) record.sighting.link = 0;
-  state.Stream.records.splice(state.Stream.records.end(), records);
+  // Packed records carry a link word of 0 already.
+  state.Stream.records.Append(std::move(records));
   for (StreamNoteNode& node : nodes) state.Stream.notes.push_back(std::move(node));
   if (was_empty && !state.Stream.records.empty()) TellChanged(state);
 }
@@ -239,13 +238,14 @@ void SyncStreamRecord(AppState& state, const SightingRecType& old_record,
     return SameStreamRecord(old_record, node);
   });
   if (it == records.end()) return;
+  const size_t found = it.index();
   if (!remove) ClaimLiveNoteNumber(state, new_record.note_number);
   if (remove) {
-    records.erase(it);
+    records.erase(found);
     if (records.empty()) TellChanged(state);
     return;
   }
-  *it = NamedRecord(state, new_record);
+  records.Set(found, NamedRecord(state, new_record));
 }
 
 std::string StreamRecordDamage(const SightingRecType& record) {
@@ -364,9 +364,14 @@ bool ValidateStream(AppState& state, UiServices& ui, bool& stopped,
     const StreamNameIndex index = BuildStreamNameIndex(state);
     if (species_nodes) species_nodes->reserve(state.Stream.records.size());
     int64_t checked = 0;
-    for (StreamRecType& record : state.Stream.records) {
+    StreamRecords& records = state.Stream.records;
+    for (size_t k = 0; k < records.size(); ++k) {
+      // The check gives the record this data set's species and place
+      // numbers; they are kept.
+      StreamRecType record = records[k];
       SpeciesNode* node = nullptr;
       const bool valid = ValidateStreamRecord(state, ui, record, true, &index, &node);
+      records.Set(k, record);
       if (species_nodes) species_nodes->push_back(valid ? node : nullptr);
       meter.Step(++checked);
       if (valid) continue;
@@ -382,8 +387,10 @@ bool ValidateStream(AppState& state, UiServices& ui, bool& stopped,
 }
 
 void ClearStream(AppState& state) {
-  state.Stream.records.clear();
   state.Stream.notes.clear();
+  // Last, so that what the notes held goes back to the system with the
+  // records' block.
+  state.Stream.records.clear();
   state.Stream.StreamSource.clear();
   state.Stream.SourceFiles.clear();
   state.Stream.LiveNoteNumbers.clear();

@@ -4,7 +4,6 @@
 // notes that travel with them. Writing, reading and importing streams are
 // the data exchange's; this is the list and the rules on it.
 #include <cstdint>
-#include <list>
 #include <map>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "core/app_state.h"
 #include "core/files/stream_record.h"
+#include "core/files/stream_records.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -40,8 +40,9 @@ bool AppendStreamNote(AppState& state, std::span<const uint8_t> note);
 // number takes the k-th note of that number (the first when there are fewer),
 // and a number the stream already uses is replaced by a free one in the
 // batch's records and notes alike, so no record ever meets another's note.
-// The records' nodes join the stream as they are, none copied.
-void AppendStreamBatch(AppState& state, std::list<StreamRecType> records,
+// The records join the stream as their block is: an empty stream takes it
+// over whole.
+void AppendStreamBatch(AppState& state, StreamRecords records,
                        std::vector<std::vector<uint8_t>> notes);
 // The note of that number; null when none.
 const StreamNoteNode* FindStreamNote(const AppState& state, int32_t note_number);
@@ -86,7 +87,8 @@ bool ValidateStreamRecord(AppState& state, UiServices& ui, StreamRecType& record
 bool ValidateStream(AppState& state, UiServices& ui, bool& stopped,
                     std::vector<SpeciesNode*>* species_nodes = nullptr);
 
-// Empties both lists and ends streaming.
+// Empties both lists, gives their memory back to the system and ends
+// streaming.
 void ClearStream(AppState& state);
 
 // A stream file's name: an extension within the last four characters is

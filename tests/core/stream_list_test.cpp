@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/rules/journal.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/path_text.h"
@@ -68,6 +70,65 @@ TEST(StreamRecord, PacksTo183BytesWithZeroedTailAndReadsBack) {
   EXPECT_EQ(back.sighting.quantity, 3);
   EXPECT_EQ(back.species_name, std::string(36, 'S'));
   EXPECT_EQ(back.place_name, "Backyard");
+}
+
+// The stream's records live packed in one block: each comes back as it was
+// set, the block takes 183 bytes a record, and emptying it frees it.
+TEST(StreamRecords, HeldPackedInOneBlockThatEmptyingFrees) {
+  auto record = [](int species, const std::string& comment) {
+    StreamRecType r;
+    r.sighting.species = static_cast<int16_t>(species);
+    r.sighting.note_number = species * 10;
+    r.sighting.date = 950312;
+    r.sighting.nation = "MX";
+    r.sighting.comment = comment;
+    r.sighting.quantity = 65535;
+    r.species_name = "Black-bellied Whistling-Duck";
+    r.place_name = "Backyard";
+    return r;
+  };
+  StreamRecType padded = record(3, "blank padded");
+  padded.sighting.comment_blank_padded = true;  // an older data set's record
+
+  StreamRecords records;
+  records.reserve(3);
+  records.push_back(record(1, std::string(kCommentMax, 'c')));
+  records.push_back(record(2, ""));
+  records.push_back(padded);
+  EXPECT_EQ(records.HeldBytes(), 3 * kStreamRecSize);
+  EXPECT_EQ(records[0], record(1, std::string(kCommentMax, 'c')));
+  EXPECT_EQ(records[1], record(2, ""));
+  EXPECT_EQ(records.back(), padded);
+  EXPECT_EQ(records.NoteNumber(1), 20);
+  records.SetNoteNumber(1, 100001);
+  EXPECT_EQ(records[1].sighting.note_number, 100001);
+  uint8_t packed[kStreamRecSize];
+  PackStreamRecord(padded, packed);
+  EXPECT_EQ(std::memcmp(records.Packed(2), packed, kStreamRecSize), 0);
+  records.Set(0, record(4, "set"));
+  std::vector<int> species;
+  for (const StreamRecType& held : records) species.push_back(held.sighting.species);
+  EXPECT_EQ(species, (std::vector<int>{4, 2, 3}));
+
+  // Appended to an empty stream a read's block is taken over whole; to a
+  // stream with records, both go into one block of the size they need.
+  StreamRecords stream;
+  stream.Append(std::move(records));
+  EXPECT_EQ(stream.HeldBytes(), 3 * kStreamRecSize);
+  EXPECT_EQ(records.HeldBytes(), 0u);
+  StreamRecords more;
+  more.push_back(record(5, "more"));
+  stream.Append(std::move(more));
+  EXPECT_EQ(stream.size(), 4u);
+  EXPECT_EQ(stream.HeldBytes(), 4 * kStreamRecSize);
+  EXPECT_EQ(more.HeldBytes(), 0u);
+  EXPECT_EQ(stream.back().sighting.comment, "more");
+
+  stream.erase(1);
+  EXPECT_EQ(stream.size(), 3u);
+  EXPECT_EQ(stream[1], padded);
+  for (size_t k = stream.size(); k > 0; --k) stream.erase(k - 1);
+  EXPECT_EQ(stream.HeldBytes(), 0u);  // the last record taken frees the block
 }
 
 TEST_F(Stream, AppendCarriesNamesAndTellsTheWindowOnFirstRecordOnly) {
@@ -215,6 +276,7 @@ TEST_F(Stream, ClearEmptiesBothListsAndEndsStreaming) {
   AppendStreamNote(state, std::vector<uint8_t>(8, 0));
   ClearStream(state);
   EXPECT_TRUE(state.Stream.records.empty());
+  EXPECT_EQ(state.Stream.records.HeldBytes(), 0u);  // the block itself is gone
   EXPECT_TRUE(state.Stream.notes.empty());
   EXPECT_FALSE(state.Stream.Streaming);
   EXPECT_TRUE(state.Stream.StreamSource.empty());

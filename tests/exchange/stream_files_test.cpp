@@ -240,6 +240,60 @@ TEST_F(StreamFiles, ReplaceKeepsTheStreamUntilTheNewFileIsReadWhole) {
   EXPECT_EQ(state.Stream.records.front().sighting.comment, "kept");
 }
 
+// The stream in memory takes its file's size in one block. A read stopped
+// part-way or refused gives back what it took and keeps the stream as it
+// was; an appended read leaves one block of both; a Replace, however often,
+// leaves only the new file's records.
+TEST_F(StreamFiles, TheStreamHoldsItsFilesSizeAndAStopOrAReplaceGivesTheRestBack) {
+  constexpr size_t kRecords = 20000;  // four parts of the read
+  auto stream_file = [&](DateCodeType last_date) {
+    std::string bytes(kRecords * kStreamRecSize, '\0');
+    for (size_t k = 0; k < kRecords; ++k) {
+      const DateCodeType date = k + 1 == kRecords ? last_date : 950312;
+      PackStreamRecord(
+          MakeStreamRecord(state, Sighting(10, kBackyard, "seen " + std::to_string(k), 0, date)),
+          reinterpret_cast<uint8_t*>(bytes.data() + k * kStreamRecSize));
+    }
+    return bytes;
+  };
+  const std::string bytes = stream_file(950312);
+  WriteBytes(dir / "BIG.STR", bytes);
+  WriteBytes(dir / "TORN.STR", stream_file(951312));  // its last record has no month 13
+  const size_t file_bytes = bytes.size();
+  const RecordStream& stream = state.Stream;
+
+  ASSERT_TRUE(Read(dir / "BIG.STR"));
+  EXPECT_EQ(stream.records.size(), kRecords);
+  EXPECT_EQ(stream.records.HeldBytes(), file_bytes);
+
+  ui.cancel = [](int, int poll) { return poll >= 2; };
+  EXPECT_FALSE(Read(dir / "BIG.STR", 0));  // Append, stopped half-way
+  ui.cancel = nullptr;
+  EXPECT_TRUE(Said("Stream Read stopped"));
+  EXPECT_EQ(stream.records.size(), kRecords);
+  EXPECT_EQ(stream.records.HeldBytes(), file_bytes);
+
+  ASSERT_TRUE(Read(dir / "BIG.STR", 0));  // Append
+  EXPECT_EQ(stream.records.size(), 2 * kRecords);
+  EXPECT_EQ(stream.records.HeldBytes(), 2 * file_bytes);
+
+  EXPECT_FALSE(Read(dir / "TORN.STR", 1));  // Replace with a file that fails at its end
+  EXPECT_TRUE(Said("record 20000 of 20000 is not a sighting record"));
+  EXPECT_EQ(stream.records.size(), 2 * kRecords);
+  EXPECT_EQ(stream.records.HeldBytes(), 2 * file_bytes);
+  EXPECT_EQ(stream.records.front().sighting.comment, "seen 0");
+  EXPECT_EQ(stream.records.back().sighting.comment, "seen 19999");
+
+  for (int read = 1; read <= 5; ++read) {
+    SCOPED_TRACE(read);
+    ASSERT_TRUE(Read(dir / "BIG.STR", 1));  // Replace
+    EXPECT_EQ(stream.records.size(), kRecords);
+    EXPECT_EQ(stream.records.HeldBytes(), file_bytes);
+  }
+  Write(dir / "AGAIN.STR");
+  EXPECT_EQ(Bytes(dir / "AGAIN.STR"), bytes);
+}
+
 // A large stream file and its notes are read with the busy window's meter
 // showing and moving over both files, and the windows are let repaint as it
 // moves: the busy window is never an empty box for the length of the read.

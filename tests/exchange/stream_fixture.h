@@ -45,6 +45,13 @@ class StreamFixture : public EntryRoadFixture {
     AppendSightingToStream(state, record);
     if (record.note_number != 0) AppendStreamNote(state, Note(record.note_number, note_text));
   }
+  // The species name the last record carries, as if another data set had
+  // streamed it.
+  void NameLastSpecies(const std::string& name) {
+    StreamRecType record = state.Stream.records.back();
+    record.species_name = name;
+    state.Stream.records.Set(state.Stream.records.size() - 1, record);
+  }
   // The first line of each record's note, in stream order ("" for none).
   std::vector<std::string> NoteTexts() {
     std::vector<std::string> texts;

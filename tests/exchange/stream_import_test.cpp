@@ -246,7 +246,7 @@ TEST_F(StreamImport, FailingAndCancelledRecordsAreCountedAndTheQuestionCountsThe
   StreamLive(Sighting(10, kBackyard, "good"));
   StreamLive(Sighting(20, kBackyard, "cancelled", 0));
   StreamLive(Sighting(40, kHarris, "good too"));
-  state.Stream.records.back().species_name = "Dodo";
+  NameLastSpecies("Dodo");
   StreamLive(Sighting(10, kCancun, "with a note", 3), "dropped with its record");
   FromElsewhere();
   ui.answers = {true};  // import the good ones
@@ -269,7 +269,7 @@ TEST_F(StreamImport, FailingAndCancelledRecordsAreCountedAndTheQuestionCountsThe
 TEST_F(StreamImport, RefusingTheGoodRecordsOrTheCountAddsNothing) {
   StreamLive(Sighting(10, kBackyard));
   StreamLive(Sighting(40, kHarris));
-  state.Stream.records.back().species_name = "Dodo";
+  NameLastSpecies("Dodo");
   FromElsewhere();
   ui.answers = {false};
   Import();

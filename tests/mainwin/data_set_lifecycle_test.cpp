@@ -245,7 +245,7 @@ TEST_F(DataSetLifecycle, ImproperExitIsReportedAtTheFirstOpeningOnly) {
 TEST_F(DataSetLifecycle, ASwitchKeepsTheStreamButStopsAppending) {
   ASSERT_TRUE(Start());
   window->StartSightingRecordStream1->trigger();
-  state->Stream.records.emplace_back();
+  state->Stream.records.push_back(StreamRecType());
   ASSERT_TRUE(window->Streamlabel->isVisible());
   window->MClick("SAMPLE");
   EXPECT_FALSE(state->Stream.Streaming);

@@ -1145,7 +1145,7 @@ TEST_F(MainWindow, StreamStartsAndSuspendsByTheFunctionKeys) {
   EXPECT_TRUE(window->SuspendSightingRecordStream1->isEnabled());
   // The stream takes records from elsewhere too (the recording road): the
   // items follow.
-  state.Stream.records.emplace_back();
+  state.Stream.records.push_back(StreamRecType());
   if (state.Stream.Changed) state.Stream.Changed();
   EXPECT_TRUE(window->ClearSightingRecordStream1->isEnabled());
 

@@ -14,7 +14,7 @@ class StreamCommandsTest : public ::testing::Test {
     ui.FormsReady = true;
     state.DataSetName = "BACKYARDS";
   }
-  void AddRecord() { state.Stream.records.emplace_back(); }
+  void AddRecord() { state.Stream.records.push_back(StreamRecType()); }
   AppState state;
   test::ScriptedUi ui;
 };
