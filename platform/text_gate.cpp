@@ -40,8 +40,6 @@ namespace {
 constexpr char kLetterRule[] = "quilloTextGateLetters";
 constexpr char kTextUse[] = "quilloTextGateUse";
 constexpr char kNoticeName[] = "TextGateNotice";
-// Long enough to read two lines, short enough not to stand over the window.
-constexpr int kNoticeMilliseconds = 12000;
 constexpr int kNoticeMinimumWidth = 280;
 
 // Qt's own dialogs keep their fields (paths, fonts, printers), and a spin
@@ -300,9 +298,15 @@ class LineGate : public QValidator {
     teller_.Tell(field_, taken, Rule().use, true);
   }
 
-  // The field's history starts a new step where the caret moves.
+  // The field's history starts a new step where the caret moves, or where
+  // an empty field is cleared (what was deleted just before, say by select
+  // all and Backspace, stays an undo step of its own).
   void SeparateStep() {
-    if (field_->hasSelectedText() || field_->text().isEmpty()) return;
+    if (field_->hasSelectedText()) return;
+    if (field_->text().isEmpty()) {
+      field_->clear();
+      return;
+    }
     const int at = field_->cursorPosition();
     field_->setCursorPosition(at > 0 ? at - 1 : at + 1);
     field_->setCursorPosition(at);
@@ -535,8 +539,10 @@ bool PutUnder(QLayout* layout, const QWidget* widget, QWidget* notice) {
   return false;
 }
 
-// The notice keeps to its field's window: it goes when the window closes,
-// and the window's next showing starts without it. It stands under the
+// The notice keeps to its field's window: it stays until the field's next
+// edit takes it away or the window closes, never on a timer, so nothing moves
+// under a pointer aimed at a button; the window's next showing starts
+// without it. It stands under the
 // field (or over it) where it covers no control, no label and no part of
 // the field; where there is no such room, the window makes room for it
 // under the field while it shows.
@@ -556,9 +562,6 @@ class NoticeLabel : public QLabel {
     // Clicks go to the controls beneath, which stay usable.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    timer_.setSingleShot(true);
-    timer_.setInterval(kNoticeMilliseconds);
-    connect(&timer_, &QTimer::timeout, this, [this] { Hide(); });
     window->installEventFilter(this);
     hide();
   }
@@ -578,18 +581,24 @@ class NoticeLabel : public QLabel {
       setMinimumHeight(heightForWidth(width));
     }
     show();
-    timer_.start();
   }
 
   void Hide() {
-    timer_.stop();
     hide();
     LeaveLayout();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Hide) Hide();
+    if (watched == window_) {
+      if (event->type() == QEvent::Hide) Hide();
+      // The controls move with the window's size (maximized, restored): a
+      // notice placed in free room looks for it again, or takes its place
+      // in the layout.
+      if (event->type() == QEvent::Resize && !isHidden() && !in_layout_ &&
+          !grown_without_layout_ && !PlaceInFreeRoom())
+        MakeRoom();
+    }
     return QLabel::eventFilter(watched, event);
   }
 
@@ -664,7 +673,6 @@ class NoticeLabel : public QLabel {
 
   QPointer<QWidget> field_;
   QWidget* window_;
-  QTimer timer_;
   QPointer<QLayout> in_layout_;
   bool grown_without_layout_ = false;
   QSize size_before_;
