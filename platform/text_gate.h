@@ -23,10 +23,17 @@ namespace quillo {
 struct TextGateRule {
   LetterRule letters = LetterRule::kNearest;
   TextUse use = TextUse::kStored;
+  // The only characters a field of one line takes, when it holds only
+  // some (empty: any), and what its notice calls the text it holds.
+  QString allowed;
+  QString allowed_in;
 };
 
 // Gives `field` its rule (before or after it is first shown).
 void SetTextGateRule(QWidget* field, LetterRule letters, TextUse use = TextUse::kStored);
+// Lets a field of one line take only `allowed`: any other character is
+// not taken, and the notice says it cannot be in `allowed_in`.
+void SetTextGateAllowed(QWidget* field, const QString& allowed, const QString& allowed_in);
 TextGateRule TextGateRuleOf(const QWidget* field);
 
 // Puts the gate on every text field from now on. Idempotent; it runs by

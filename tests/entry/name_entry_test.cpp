@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +29,6 @@ TEST(NameEntry, ChecksEachModesText) {
     const char* text;  // Windows-1252
     bool passed;
     std::string message;
-    bool cleared = false;
   } cases[] = {
       {kAttributeEntry, "My Attribute /MA", true, ""},
       {kAttributeEntry, "Juvenile /J", true, ""},
@@ -41,11 +42,11 @@ TEST(NameEntry, ChecksEachModesText) {
       {kAttributeEntry, "Ni\xF1o /NI", true, ""},
       {kAttributeEntry, "Caf\xE9 /CA", false, "Invalid special character: \"\xE9\""},
       {kAttributeEntry, "Fog\tbank /FB", false, "Invalid special character: a tab"},
-      {kDataSetNameEntry, "BIRDS 2", false, "Invalid character: a blank", true},
-      {kDataSetNameEntry, "    ", false, "Invalid character: a blank", true},
-      {kDataSetNameEntry, "A B.C D", false, "Invalid characters: a blank and \".\"", true},
+      {kDataSetNameEntry, "BIRDS 2", false, "Invalid character: a blank"},
+      {kDataSetNameEntry, "    ", false, "Invalid character: a blank"},
+      {kDataSetNameEntry, "A B.C D", false, "Invalid characters: a blank and \".\""},
       {kDataSetNameEntry, "BIRDS_2", true, ""},
-      {kDataSetNameEntry, "A.B", false, "Invalid character: \".\"", true},
+      {kDataSetNameEntry, "A.B", false, "Invalid character: \".\""},
       {kDataSetNameEntry, "(X)#$%&'", true, ""},
       {kDataSetNameEntry, "", true, ""},
       {kPlaceNameEntry, "Lake O'Hare", true, ""},
@@ -72,7 +73,6 @@ TEST(NameEntry, ChecksEachModesText) {
     EXPECT_EQ(check.passed, c.passed);
     EXPECT_EQ(check.message, c.message);
     EXPECT_EQ(check.notice, "");
-    EXPECT_EQ(check.clear_edit, c.cleared);
     if (c.passed) {
       EXPECT_EQ(check.text, c.text);
     }
@@ -112,7 +112,6 @@ TEST(NameEntry, RefusesCharactersTheFilesCannotStore) {
     EXPECT_FALSE(check.passed);
     EXPECT_EQ(check.notice, QString::fromUtf8(c.notice));
     EXPECT_EQ(check.message, "");
-    EXPECT_EQ(check.clear_edit, c.mode == kDataSetNameEntry);
   }
   // The euro sign and curly quotes are Windows-1252 characters.
   EXPECT_TRUE(CheckNameEntry(kPlaceNameEntry, QString::fromUtf8("\u20ac \u201cX\u201d")).passed);
@@ -181,18 +180,32 @@ class NameFormWindow : public ::testing::Test {
 
 TEST_F(NameFormWindow, TypingOkAndRefusals) {
   QtNameEntry entry(ui);
-  // A refused text keeps the window open with its message; the edit is
-  // emptied in the data-set mode, and a good text then closes it.
+  // A data set's folder name takes only the characters a folder name may
+  // hold, saying which it did not take as they come; a refused text keeps
+  // the window open with its message and stays in the edit to be mended.
   test::WhenModalShows([](QWidget* window) {
     auto* form = static_cast<TNameForm*>(window);
     EXPECT_EQ(form->focusWidget(), form->PlaceEdit);
     EXPECT_FALSE(form->LowNTildeBtn->isVisible());
     QTest::keyClicks(form->PlaceEdit, "BIRDS 2x");
-    EXPECT_EQ(form->PlaceEdit->text(), "BIRDS 2x");
+    EXPECT_EQ(form->PlaceEdit->text(), "BIRDS2x");
+    EXPECT_EQ(TextGateNotice(form->PlaceEdit).toStdString(),
+              "A blank cannot be in a data set's folder name and was not taken.");
+    QApplication::clipboard()->setText(QString::fromUtf8("Krak\u00f3w 2"));
+    QTest::keyClick(form->PlaceEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->PlaceEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->PlaceEdit->text(), "Krakw2");
+    EXPECT_EQ(TextGateNotice(form->PlaceEdit).toStdString(),
+              "\"\u00f3\" and a blank cannot be in a data set's folder name and were not taken.");
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) + "/name_form_data_set_name.png");
+    // Text the program put in another way is refused at OK and kept.
+    form->PlaceEdit->setValidator(nullptr);
+    form->PlaceEdit->setText("BIRDS 2");
     QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->PlaceEdit->text(), "");
-    QTest::keyClicks(form->PlaceEdit, "BIRDS_2_TOO_LONG");
+    EXPECT_EQ(form->PlaceEdit->text(), "BIRDS 2");
+    form->PlaceEdit->setText("BIRDS_2_TOO_LONG");
     EXPECT_EQ(form->PlaceEdit->text(), "BIRDS_2_");
     QTest::mouseClick(form->PlaceEnterOKBtn, Qt::LeftButton);
   });
