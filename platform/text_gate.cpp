@@ -227,8 +227,11 @@ class LineGate : public QValidator {
     if (text.isEmpty() || text[0].category() == QChar::Other_Control ||
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
       return false;
-    // A key the rule takes as it is stays the field's (and its window's).
-    if (OneLineTypedText(text, Rule().letters, Rule().allowed).text == text) return false;
+    // A key the rule takes as it is stays the field's (and its window's),
+    // unless the field is full: the notice then says so.
+    if (OneLineTypedText(text, Rule().letters, Rule().allowed).text == text &&
+        Room() >= text.size())
+      return false;
     Put(TakeInRoom(text), false);
     return true;
   }
