@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "core/text/cp1252.h"
 #include "entry/windows/name_form.h"
 #include "platform/text_gate.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/text_gate_check.h"
 
 namespace quillo {
 namespace {
@@ -263,6 +266,50 @@ TEST_F(NameFormWindow, APlaceNameTakesTheNearestLettersAndRefusesBlanksOnly) {
   EXPECT_EQ(notice, QString::fromUtf8("\"\u0141\" and \"\u017a\" cannot be stored in the data "
                                       "set's files: they were put in as \"L\" and \"z\"."));
   EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{BlankPlaceNameMessage()});
+}
+
+// A notice of three lines (put in as another, not taken, cut) in the place
+// name windows (add, rename) and the data set's name: it covers no control
+// or label, normal or maximized, and stays, with the buttons where they
+// were, well past the time a notice once took to go by itself.
+TEST_F(NameFormWindow, ANoticeOfThreeLinesCoversNothingAndStays) {
+  struct Open {
+    uint8_t mode;
+    const char* initial;
+  } opens[] = {{kPlaceNameEntry, ""}, {kPlaceNameEntry, "Old Pond"}, {kDataSetNameEntry, ""}};
+  std::vector<std::unique_ptr<TNameForm>> forms;
+  std::vector<QRect> buttons;
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(
+      "\u0141\u00f3d\u017a \U0001F426 Krak\u00f3w 2 and a long tail that does not fit here"));
+  for (const Open& open : opens) {
+    forms.push_back(std::make_unique<TNameForm>(ui, open.mode, open.initial));
+    TNameForm* form = forms.back().get();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->PlaceEdit->setFocus();
+    QTest::keyClick(form->PlaceEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->PlaceEdit, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(form->windowTitle().toStdString() + " " + open.initial);
+    EXPECT_EQ(TextGateNotice(form->PlaceEdit).count('\n'), 2);
+    EXPECT_EQ(test::TextGateNoticeCovers(form), "");
+    buttons.push_back(form->PlaceEnterOKBtn->geometry());
+  }
+  QTest::qWait(12500);
+  for (size_t i = 0; i < forms.size(); ++i) {
+    TNameForm* form = forms[i].get();
+    SCOPED_TRACE(form->windowTitle().toStdString() + " " + opens[i].initial);
+    EXPECT_NE(TextGateNotice(form->PlaceEdit), "");
+    EXPECT_EQ(form->PlaceEnterOKBtn->geometry(), buttons[i]);
+    form->showMaximized();
+    QTest::qWait(50);
+    EXPECT_EQ(test::TextGateNoticeCovers(form), "");
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) + QString("/name_form_notice_maximized_%1.png").arg(i));
+    form->showNormal();
+    QTest::qWait(50);
+    EXPECT_EQ(test::TextGateNoticeCovers(form), "");
+  }
 }
 
 // A search refuses what no name holds as it is typed, and says so as a
