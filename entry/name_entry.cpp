@@ -59,11 +59,18 @@ bool OtherCharacterOk(uint8_t mode, unsigned char ch) {
   return ch == '\'' && (mode == kPlaceNameEntry || mode == kFindBirdEntry);
 }
 
-NameEntryCheck Refuse(std::string message, bool clear_edit = false) {
+NameEntryCheck Refuse(std::string message) {
   NameEntryCheck check;
   check.message = std::move(message);
-  check.clear_edit = clear_edit;
   return check;
+}
+
+// Every character a data set's folder name may hold.
+QString DataSetNameCharacters() {
+  std::string characters;
+  for (int ch = 1; ch < 256; ++ch)
+    if (DataSetCharacterOk(static_cast<unsigned char>(ch))) characters += static_cast<char>(ch);
+  return FromCp1252(characters);
 }
 
 NameEntryCheck CheckAttribute(const std::string& text) {
@@ -80,7 +87,7 @@ NameEntryCheck CheckAttribute(const std::string& text) {
   bool ok = !code.empty() && code.size() <= 2 && text.find('/') + 3 >= text.size();
   for (unsigned char ch : code) ok = ok && AttributeCodeCharacterOk(ch);
   if (!ok) return Refuse("Invalid Attribute construction \"... /xxx\"");
-  return {true, "", {}, false, text};
+  return {true, "", {}, text};
 }
 
 }  // namespace
@@ -140,6 +147,8 @@ NameEntrySetup NameEntrySetupFor(uint8_t mode) {
       setup.max_length = 8;
       setup.tilde_button = false;
       setup.clear_initial_text = true;
+      setup.allowed = DataSetNameCharacters();
+      setup.allowed_in = QStringLiteral("a data set's folder name");
       break;
     default:
       break;
@@ -151,7 +160,7 @@ NameEntryCheck CheckNameEntry(uint8_t mode, const QString& edit_text) {
   if (const std::vector<char32_t> letters = Unstorable(edit_text); !letters.empty()) {
     // Only the program's own text can hold them: the edit's gate takes
     // what is typed by the mode's rule.
-    NameEntryCheck check = Refuse("", mode == kDataSetNameEntry);
+    NameEntryCheck check = Refuse("");
     const bool one = CharacterNames(letters).size() == 1;
     const bool searched = NameEntrySetupFor(mode).use == TextUse::kSearched;
     check.notice =
@@ -170,13 +179,12 @@ NameEntryCheck CheckNameEntry(uint8_t mode, const QString& edit_text) {
   }
   if (!refused.empty()) {
     const bool data_set = mode == kDataSetNameEntry;
-    return Refuse(ToCp1252(InvalidCharacters(
-                      data_set ? "Invalid character" : "Invalid special character", refused)),
-                  data_set);
+    return Refuse(ToCp1252(
+        InvalidCharacters(data_set ? "Invalid character" : "Invalid special character", refused)));
   }
   if (mode == kPlaceNameEntry && !text.empty() && TrimBlanks(text).empty())
     return Refuse(BlankPlaceNameMessage());
-  return {true, "", {}, false, text};
+  return {true, "", {}, text};
 }
 
 std::string BlankPlaceNameMessage() {

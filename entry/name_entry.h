@@ -37,19 +37,22 @@ struct NameEntrySetup {
   // names and searches, which must match what exists, refuse it.
   LetterRule letters = LetterRule::kRefused;
   TextUse use = TextUse::kStored;
+  // The only characters the edit takes as they are typed (a folder name's),
+  // empty for any, and what its notice calls the text.
+  QString allowed;
+  QString allowed_in;
 };
 
 NameEntrySetup NameEntrySetupFor(uint8_t mode);
 
 // The outcome of OK: the text passes, or the message to show (the window
-// stays open), with the edit emptied where the mode asks for it.
+// stays open, the edit keeps the text for the user to mend).
 struct NameEntryCheck {
   bool passed = false;
   std::string message;  // Windows-1252
   // A refusal that names letters Windows-1252 lacks, which a shared message
   // cannot carry: the window shows it under the edit instead of `message`.
   QString notice;
-  bool clear_edit = false;
   std::string text;  // the accepted text in Windows-1252
 };
 

@@ -39,9 +39,9 @@ namespace {
 
 constexpr char kLetterRule[] = "quilloTextGateLetters";
 constexpr char kTextUse[] = "quilloTextGateUse";
+constexpr char kAllowed[] = "quilloTextGateAllowed";
+constexpr char kAllowedIn[] = "quilloTextGateAllowedIn";
 constexpr char kNoticeName[] = "TextGateNotice";
-// Long enough to read two lines, short enough not to stand over the window.
-constexpr int kNoticeMilliseconds = 12000;
 constexpr int kNoticeMinimumWidth = 280;
 
 // Qt's own dialogs keep their fields (paths, fonts, printers), and a spin
@@ -69,6 +69,8 @@ void Merge(TypedText& into, const TypedText& more) {
       into.replaced.push_back(pair);
   for (const QString& letter : more.refused)
     if (!into.refused.contains(letter)) into.refused << letter;
+  for (const QString& letter : more.outside)
+    if (!into.outside.contains(letter)) into.outside << letter;
   if (more.cut.left_out > 0) into.cut = more.cut;
 }
 
@@ -80,15 +82,17 @@ void Merge(TypedText& into, const TypedText& more) {
 class Teller {
  public:
   // An edit the gate changed `taken` in; `adds_only`: it took nothing away.
-  void Tell(QWidget* field, const TypedText& taken, TextUse use, bool adds_only) {
+  void Tell(QWidget* field, const TypedText& taken, const TextGateRule& rule, bool adds_only) {
     // What the gate took as it came is an edit like any other.
-    if (taken.replaced.empty() && taken.refused.isEmpty() && taken.cut.left_out == 0) {
+    if (taken.replaced.empty() && taken.refused.isEmpty() && taken.outside.isEmpty() &&
+        taken.cut.left_out == 0) {
       Edited(field, adds_only);
       return;
     }
     if (!adds_only || TextGateNotice(field).isEmpty()) told_ = TypedText{};
     Merge(told_, taken);
-    if (const QString notice = TypedTextNotice(told_, use); !notice.isEmpty())
+    if (const QString notice = TypedTextNotice(told_, rule.use, rule.allowed_in);
+        !notice.isEmpty())
       ShowTextGateNotice(field, notice);
   }
   // An edit the gate changed nothing in.
@@ -139,18 +143,18 @@ class LineGate : public QValidator {
       const bool adds_only = AddsOnly(last_text_, input);
       const TextGateRule rule = TextGateRuleOf(field_);
       // The caret stays after what was typed, however much that became.
-      TypedText taken = OneLineTypedText(input.left(position), rule.letters);
+      TypedText taken = OneLineTypedText(input.left(position), rule.letters, rule.allowed);
       const int caret = static_cast<int>(taken.text.size());
-      Merge(taken, OneLineTypedText(input.mid(position), rule.letters));
+      Merge(taken, OneLineTypedText(input.mid(position), rule.letters, rule.allowed));
       if (taken.text != input) {
         input = taken.text;
         position = caret;
         changed_ = true;
         last_text_ = input;
         pending_.reset();
-        teller_.Tell(field_, taken, rule.use, adds_only);
+        teller_.Tell(field_, taken, rule, adds_only);
       } else if (pending_) {
-        teller_.Tell(field_, *pending_, rule.use, adds_only);
+        teller_.Tell(field_, *pending_, rule, adds_only);
         pending_.reset();
       } else {
         teller_.Edited(field_, adds_only);
@@ -198,6 +202,11 @@ class LineGate : public QValidator {
  private:
   TextGateRule Rule() const { return TextGateRuleOf(field_); }
 
+  TypedText TakeInRoom(const QString& text) const {
+    const TextGateRule rule = Rule();
+    return OneLineTypedTextInRoom(text, rule.letters, Room(), field_->maxLength(), rule.allowed);
+  }
+
   // The characters the field has room for in place of its selection.
   int Room() const {
     return field_->maxLength() -
@@ -218,16 +227,19 @@ class LineGate : public QValidator {
     if (text.isEmpty() || text[0].category() == QChar::Other_Control ||
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
       return false;
-    // A key the rule takes as it is stays the field's (and its window's).
-    if (OneLineTypedText(text, Rule().letters).text == text) return false;
-    Put(OneLineTypedTextInRoom(text, Rule().letters, Room(), field_->maxLength()), false);
+    // A key the rule takes as it is stays the field's (and its window's),
+    // unless the field is full: the notice then says so.
+    if (OneLineTypedText(text, Rule().letters, Rule().allowed).text == text &&
+        Room() >= text.size())
+      return false;
+    Put(TakeInRoom(text), false);
     return true;
   }
 
   void InputMethod(QInputMethodEvent* input) {
     const QString commit = input->commitString();
     if (commit.isEmpty()) return;
-    TypedText taken = OneLineTypedText(commit, Rule().letters);
+    TypedText taken = OneLineTypedText(commit, Rule().letters, Rule().allowed);
     if (taken.text == commit) return;
     input->setCommitString(taken.text, input->replacementStart(), input->replacementLength());
     pending_ = taken;
@@ -238,8 +250,7 @@ class LineGate : public QValidator {
     if (drop->source() == field_ || !drop->mimeData()->hasText()) return false;
     const QString text = drop->mimeData()->text();
     field_->deselect();
-    const TypedText taken =
-        OneLineTypedTextInRoom(text, Rule().letters, Room(), field_->maxLength());
+    const TypedText taken = TakeInRoom(text);
     if (taken.text == text) return false;
     // The caret the drag showed goes, as when the field takes the drop.
     QDragLeaveEvent leave;
@@ -280,7 +291,7 @@ class LineGate : public QValidator {
   void Paste(QClipboard::Mode mode) {
     const QString text = QGuiApplication::clipboard()->text(mode);
     if (text.isEmpty() && !field_->hasSelectedText()) return;
-    Put(OneLineTypedTextInRoom(text, Rule().letters, Room(), field_->maxLength()), true);
+    Put(TakeInRoom(text), true);
   }
 
   // Puts `taken` in place of the selection as the user's own edit; a paste
@@ -297,12 +308,18 @@ class LineGate : public QValidator {
   void TellPending() {
     const TypedText taken = *pending_;
     pending_.reset();
-    teller_.Tell(field_, taken, Rule().use, true);
+    teller_.Tell(field_, taken, Rule(), true);
   }
 
-  // The field's history starts a new step where the caret moves.
+  // The field's history starts a new step where the caret moves, or where
+  // an empty field is cleared (what was deleted just before, say by select
+  // all and Backspace, stays an undo step of its own).
   void SeparateStep() {
-    if (field_->hasSelectedText() || field_->text().isEmpty()) return;
+    if (field_->hasSelectedText()) return;
+    if (field_->text().isEmpty()) {
+      field_->clear();
+      return;
+    }
     const int at = field_->cursorPosition();
     field_->setCursorPosition(at > 0 ? at - 1 : at + 1);
     field_->setCursorPosition(at);
@@ -410,7 +427,7 @@ class DocumentGate : public QObject {
     settling_ = false;
     undo_steps_ = document_->availableUndoSteps();
     redo_steps_ = document_->availableRedoSteps();
-    teller_.Tell(field_, taken, rule.use, adds_only);
+    teller_.Tell(field_, taken, rule, adds_only);
   }
 
   QWidget* field_;
@@ -535,8 +552,10 @@ bool PutUnder(QLayout* layout, const QWidget* widget, QWidget* notice) {
   return false;
 }
 
-// The notice keeps to its field's window: it goes when the window closes,
-// and the window's next showing starts without it. It stands under the
+// The notice keeps to its field's window: it stays until the field's next
+// edit takes it away or the window closes, never on a timer, so nothing moves
+// under a pointer aimed at a button; the window's next showing starts
+// without it. It stands under the
 // field (or over it) where it covers no control, no label and no part of
 // the field; where there is no such room, the window makes room for it
 // under the field while it shows.
@@ -556,9 +575,6 @@ class NoticeLabel : public QLabel {
     // Clicks go to the controls beneath, which stay usable.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    timer_.setSingleShot(true);
-    timer_.setInterval(kNoticeMilliseconds);
-    connect(&timer_, &QTimer::timeout, this, [this] { Hide(); });
     window->installEventFilter(this);
     hide();
   }
@@ -578,18 +594,24 @@ class NoticeLabel : public QLabel {
       setMinimumHeight(heightForWidth(width));
     }
     show();
-    timer_.start();
   }
 
   void Hide() {
-    timer_.stop();
     hide();
     LeaveLayout();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Hide) Hide();
+    if (watched == window_) {
+      if (event->type() == QEvent::Hide) Hide();
+      // The controls move with the window's size (maximized, restored): a
+      // notice placed in free room looks for it again, or takes its place
+      // in the layout.
+      if (event->type() == QEvent::Resize && !isHidden() && !in_layout_ &&
+          !grown_without_layout_ && !PlaceInFreeRoom())
+        MakeRoom();
+    }
     return QLabel::eventFilter(watched, event);
   }
 
@@ -664,7 +686,6 @@ class NoticeLabel : public QLabel {
 
   QPointer<QWidget> field_;
   QWidget* window_;
-  QTimer timer_;
   QPointer<QLayout> in_layout_;
   bool grown_without_layout_ = false;
   QSize size_before_;
@@ -690,7 +711,14 @@ TextGateRule TextGateRuleOf(const QWidget* field) {
     rule.letters = static_cast<LetterRule>(letters.toInt());
   if (const QVariant use = field->property(kTextUse); use.isValid())
     rule.use = static_cast<TextUse>(use.toInt());
+  rule.allowed = field->property(kAllowed).toString();
+  rule.allowed_in = field->property(kAllowedIn).toString();
   return rule;
+}
+
+void SetTextGateAllowed(QWidget* field, const QString& allowed, const QString& allowed_in) {
+  field->setProperty(kAllowed, allowed);
+  field->setProperty(kAllowedIn, allowed_in);
 }
 
 void InstallTextGate() {

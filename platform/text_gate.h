@@ -23,10 +23,17 @@ namespace quillo {
 struct TextGateRule {
   LetterRule letters = LetterRule::kNearest;
   TextUse use = TextUse::kStored;
+  // The only characters a field of one line takes, when it holds only
+  // some (empty: any), and what its notice calls the text it holds.
+  QString allowed;
+  QString allowed_in;
 };
 
 // Gives `field` its rule (before or after it is first shown).
 void SetTextGateRule(QWidget* field, LetterRule letters, TextUse use = TextUse::kStored);
+// Lets a field of one line take only `allowed`: any other character is
+// not taken, and the notice says it cannot be in `allowed_in`.
+void SetTextGateAllowed(QWidget* field, const QString& allowed, const QString& allowed_in);
 TextGateRule TextGateRuleOf(const QWidget* field);
 
 // Puts the gate on every text field from now on. Idempotent; it runs by
@@ -43,8 +50,8 @@ bool IsGatedField(const QWidget* field);
 // The notice under `field`: shown at once, in the field's window, where
 // typing on does not hide it and where it covers no control, no label and
 // no part of the field (the window makes room for it under the field when
-// it has none); the window's other notice goes. It goes after a while,
-// when the window closes, or when hidden. `TextGateNotice` is what it says
+// it has none); the window's other notice goes. It stays until an edit of
+// the field takes it away, the window closes, or it is hidden. `TextGateNotice` is what it says
 // now, empty when it shows nothing.
 void ShowTextGateNotice(QWidget* field, const QString& text);
 void HideTextGateNotice(QWidget* field);

@@ -88,19 +88,27 @@ QString Joined(const QStringList& parts, const QString& last_word) {
 }
 
 // `room`: how many characters fit, -1 for no end.
-TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int column, int room = -1) {
+TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int column, int room = -1,
+                    const QString& allowed = {}) {
   TypedText taken;
   QString& out = taken.text;
+  char32_t character = 0;
   auto put = [&](const QString& text) {
+    for (const QChar letter : text) {
+      if (allowed.isEmpty() || allowed.contains(letter)) continue;
+      AddOnce(taken.outside, NamedCharacter(character));
+      return;
+    }
     out += text;
     column += static_cast<int>(text.size());
   };
   const QList<uint> points = typed.normalized(QString::NormalizationForm_C).toUcs4();
   for (qsizetype i = 0; i < points.size(); ++i) {
-    const char32_t character = points[i];
+    character = points[i];
     if (room >= 0) {
       // What this character becomes, taken alone, must fit whole.
-      const QString next = TakeTyped(OneCharacter(character), rule, lines, column).text;
+      const QString next =
+          TakeTyped(OneCharacter(character), rule, lines, column, -1, allowed).text;
       if (out.size() + next.size() > room) {
         taken.cut.kept_end =
             out.size() > kKeptEndLength ? QString(QChar(0x2026)) + out.right(kKeptEndLength) : out;
@@ -111,7 +119,7 @@ TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int colum
     if (IsLineBreak(character)) {
       if (character == '\r' && i + 1 < points.size() && points[i + 1] == '\n') ++i;
       if (lines) {
-        out += QLatin1Char('\n');
+        put(QStringLiteral("\n"));
         column = 0;
       } else {
         put(QStringLiteral(" "));
@@ -146,13 +154,13 @@ QString Quoted(const QString& text) {
 
 }  // namespace
 
-TypedText OneLineTypedText(const QString& typed, LetterRule rule) {
-  return TakeTyped(typed, rule, false, 0);
+TypedText OneLineTypedText(const QString& typed, LetterRule rule, const QString& allowed) {
+  return TakeTyped(typed, rule, false, 0, -1, allowed);
 }
 
-TypedText OneLineTypedTextInRoom(const QString& typed, LetterRule rule, int room,
-                                 int field_length) {
-  TypedText taken = TakeTyped(typed, rule, false, 0, std::max(room, 0));
+TypedText OneLineTypedTextInRoom(const QString& typed, LetterRule rule, int room, int field_length,
+                                 const QString& allowed) {
+  TypedText taken = TakeTyped(typed, rule, false, 0, std::max(room, 0), allowed);
   if (taken.cut.left_out > 0) taken.cut.field_length = field_length;
   return taken;
 }
@@ -190,7 +198,7 @@ QString NearestCp1252(char32_t character) {
   return nearest;
 }
 
-QString TypedTextNotice(const TypedText& taken, TextUse use) {
+QString TypedTextNotice(const TypedText& taken, TextUse use, const QString& allowed_in) {
   QStringList sentences;
   auto quoted = [](const QStringList& letters) {
     QStringList all;
@@ -219,6 +227,15 @@ QString TypedTextNotice(const TypedText& taken, TextUse use) {
                       : Joined(quoted(taken.refused), "and") +
                             " cannot be stored in the data set's files and " +
                             (one ? "was not taken." : "were not taken."));
+  }
+  if (!taken.outside.isEmpty()) {
+    const bool one = taken.outside.size() == 1;
+    QString sentence = Joined(taken.outside, "and") + " cannot be in " +
+                       (allowed_in.isEmpty() ? QStringLiteral("this field") : allowed_in) +
+                       " and " + (one ? "was not taken." : "were not taken.");
+    // "A blank cannot be ...": a sentence that starts with a name in words.
+    sentence[0] = sentence[0].toUpper();
+    sentences << sentence;
   }
   if (taken.cut.left_out > 0) {
     const QString holds = QStringLiteral("The field holds %1 characters at most")

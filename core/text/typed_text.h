@@ -51,14 +51,20 @@ struct TypedText {
   std::vector<std::pair<QString, QString>> replaced;
   // Each letter not taken, once, in the order met.
   QStringList refused;
+  // Each character not taken because the field holds only some characters,
+  // named as a message names it ("\"\u00f3\"", "a blank"), once.
+  QStringList outside;
   TypedTextCut cut;
 };
 
-TypedText OneLineTypedText(const QString& typed, LetterRule rule);
+// `allowed`: the only characters the field holds (a folder name's); empty
+// for any character the rule takes.
+TypedText OneLineTypedText(const QString& typed, LetterRule rule, const QString& allowed = {});
 // As a field of one line that holds `field_length` characters, with `room`
 // of them free, takes `typed`: its first characters, as many as fit; the
 // letters named are those of what was taken.
-TypedText OneLineTypedTextInRoom(const QString& typed, LetterRule rule, int room, int field_length);
+TypedText OneLineTypedTextInRoom(const QString& typed, LetterRule rule, int room, int field_length,
+                                 const QString& allowed = {});
 // `column`: where the text starts in its line, for the tab stops.
 TypedText LinesTypedText(const QString& typed, LetterRule rule, int column = 0);
 
@@ -71,8 +77,9 @@ QString NearestCp1252(char32_t character);
 
 // What the field tells the user of `taken`: the letters put in as others
 // and the letters not taken, each named, and where what did not fit was
-// cut; empty when there is nothing to tell.
-QString TypedTextNotice(const TypedText& taken, TextUse use);
+// cut; empty when there is nothing to tell. `allowed_in` names what holds
+// only the allowed characters ("a data set's folder name").
+QString TypedTextNotice(const TypedText& taken, TextUse use, const QString& allowed_in = {});
 
 // A character as a message names it: a letter as itself (in double quotes
 // when `quoted`), the invisible ones in words: "a blank", "a tab", "a line

@@ -235,8 +235,9 @@ TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, 
   auto* label3 = new QLabel("or   WC coniferous ", this);
   NewEdit = new QLineEdit(this);
   NewEdit->setObjectName("NewEdit");
-  // No cut while typing: a text too long is refused at OK, with its length
-  // counted as typed.
+  // What is typed or pasted is cut where a file line ends (a code, a blank
+  // and 16 or 17 characters), and the notice says where.
+  NewEdit->setMaxLength(static_cast<int>(kAttributeEntryLength) - 2);
   NewEdit->setMinimumWidth(200);
   if (editing) NewEdit->setText(FromCp1252(text.substr(0, 20)));
   NewEdit->setModified(false);

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "core/io/file_names.h"
@@ -151,7 +152,9 @@ TKeyWordForm::TKeyWordForm(UiServices& ui, const std::string& word, int edit_lim
   Label1->setObjectName("Label1");
   KeyWordEdit = new QLineEdit(this);
   KeyWordEdit->setObjectName("KeyWordEdit");
-  // No cut while typing: a word too long is refused at OK, counted as typed.
+  // What is typed or pasted is cut at the limit, and the notice says where;
+  // a longer word kept from before is shown whole and refused at OK.
+  KeyWordEdit->setMaxLength(std::max(edit_limit, static_cast<int>(word.size())));
   KeyWordEdit->setText(FromCp1252(word));
   KeyWordEdit->selectAll();
   KeyWordEdit->setMinimumWidth(edit_limit > 20 ? 300 : 180);

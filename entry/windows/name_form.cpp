@@ -26,6 +26,7 @@ TNameForm::TNameForm(UiServices& ui, uint8_t mode, const std::string& initial_te
   PlaceEdit->setObjectName("PlaceEdit");
   PlaceEdit->setMaxLength(setup_.max_length);
   SetTextGateRule(PlaceEdit, setup_.letters, setup_.use);
+  if (!setup_.allowed.isEmpty()) SetTextGateAllowed(PlaceEdit, setup_.allowed, setup_.allowed_in);
   PlaceEdit->installEventFilter(this);
   PlaceEnterOKBtn = new QPushButton("&OK", this);
   PlaceEnterOKBtn->setObjectName("PlaceEnterOKBtn");
@@ -86,7 +87,7 @@ void TNameForm::showEvent(QShowEvent* event) {
 void TNameForm::PlaceEnterOKBtnClick() {
   const NameEntryCheck check = CheckNameEntry(mode_, PlaceEdit->text());
   if (!check.passed) {
-    if (check.clear_edit) PlaceEdit->clear();
+    // The text stays for the user to mend.
     if (check.notice.isEmpty()) {
       ui_.ShowMess(check.message);
     } else {

@@ -181,6 +181,35 @@ TEST(TypedText, WhatDoesNotFitIsCutAndTheNoticeSaysWhere) {
   EXPECT_NE(TypedTextNotice(long_paste, TextUse::kStored).indexOf("the 9,920 characters"), -1);
 }
 
+// A field that holds only some characters (a folder name) leaves out the
+// others before it counts its room, and names each once.
+TEST(TypedText, AFieldOfSomeCharactersLeavesOutTheOthersAndNamesThem) {
+  const QString allowed = "abcKkrw2_";
+  struct Case {
+    const char* typed;
+    int room;
+    const char* taken;
+    const char* notice;
+  } cases[] = {
+      {"Krak\u00f3w 2", 8, "Krakw2",
+       "\"\u00f3\" and a blank cannot be in a folder name and were not taken."},
+      {" \t\u0141z", 8, "",
+       "\"\u0141\" cannot be stored in the data set's files and was not taken.\n"
+       "A blank, a tab and \"z\" cannot be in a folder name and were not taken."},
+      {"a.b.c_2Kr", 4, "abc_",
+       "\".\" cannot be in a folder name and was not taken.\n"
+       "The field holds 8 characters at most: what was put in was cut after \"abc_\", and the "
+       "3 characters after that were left out."},
+      {"Kw_2", 8, "Kw_2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedText taken = OneLineTypedTextInRoom(U(c.typed), LetterRule::kRefused, c.room, 8, allowed);
+    EXPECT_EQ(taken.text.toStdString(), c.taken);
+    EXPECT_EQ(TypedTextNotice(taken, TextUse::kStored, "a folder name").toStdString(), c.notice);
+  }
+}
+
 TEST(TypedText, CharactersAreNamedSoThatTheyCanBeSeen) {
   EXPECT_EQ(NamedCharacters({' ', '\t', '\n', '\r', 'x', 0x141, 0x1B, 0x301, ' ', 0x1F600}),
             U("a blank, a tab, a line break, \"x\", \"\u0141\", a control character, "

@@ -17,6 +17,7 @@
 #include "core/text/text_helpers.h"
 #include "entry/windows/attribute_forms.h"
 #include "entry/windows/entry_grid.h"
+#include "platform/text_gate.h"
 #include "tests/entry/window_steps.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -252,12 +253,14 @@ TEST_F(AttributeWindows, AddTypedInTheNewAttributeEntry) {
   EXPECT_EQ(FileText(file_names::kAttributes), "W   woods\r\nH O heard only\r\n");
 }
 
-// The new-attribute window stays open on a text it cannot keep, says the
-// form, and takes the text once it fits.
-TEST_F(AttributeWindows, AddRefusesWhatIsNotAnAttributeAndCutsNothing) {
+// The new-attribute window stays open on a text it cannot keep and says
+// the form; a text too long for a file line is cut as it is typed, with a
+// notice that says where.
+TEST_F(AttributeWindows, AddRefusesWhatIsNotAnAttributeAndCutsWhatDoesNotFit) {
   WriteFile(file_names::kAttributes, "A   adult\r\n");
   QtAttributePicker picker(ui, dir.path(), table, nullptr);
   std::vector<bool> open_after;
+  QString notice;
   test::WhenModalShows([&](QWidget* window) {
     test::Activate(window);
     test::WhenModalShows(
@@ -265,10 +268,10 @@ TEST_F(AttributeWindows, AddRefusesWhatIsNotAnAttributeAndCutsNothing) {
           test::Activate(entry);
           Shot(entry, "new_attribute");
           auto* edit = entry->findChild<QLineEdit*>("NewEdit");
-          for (const char* typed :
-               {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", "WC coniferous forest", "WC coniferous"}) {
+          for (const char* typed : {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", "WC coniferous forest"}) {
             edit->clear();
             QTest::keyClicks(edit, typed);
+            notice = TextGateNotice(edit);
             QTest::keyClick(edit, Qt::Key_Return);
             open_after.push_back(entry->isVisible());
           }
@@ -278,20 +281,20 @@ TEST_F(AttributeWindows, AddRefusesWhatIsNotAnAttributeAndCutsNothing) {
     QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
   });
   EXPECT_EQ(picker.PickAttributes(), "");
-  EXPECT_EQ(open_after, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(open_after, (std::vector<bool>{true, false}));
+  EXPECT_EQ(notice.toStdString(),
+            "The field holds 19 characters at most and is full: the character put in was left "
+            "out.");
   const std::vector<std::string> messages = ui.Texts("mess");
-  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_NE(messages[0].find("W WOODS   or   WC coniferous"), std::string::npos) << messages[0];
-  EXPECT_NE(messages[1].find("at most 16 characters; this one has 17"), std::string::npos)
-      << messages[1];
-  EXPECT_EQ(messages[2], "Attribute file updated");
-  EXPECT_EQ(FileText(file_names::kAttributes), "A   adult\r\nW C coniferous\r\n");
+  EXPECT_EQ(messages[1], "Attribute file updated");
+  EXPECT_EQ(FileText(file_names::kAttributes), "A   adult\r\nW C coniferous fores\r\n");
 }
 
 // "W WOODS" added twice: the second is refused, naming the entry that has
-// the code, and the file keeps one "W" line. A text too long is counted as
-// typed, never as cut by the edit.
-TEST_F(AttributeWindows, AddAndEditRefuseACodeTheTableHasAndCountWhatWasTyped) {
+// the code, and the file keeps one "W" line.
+TEST_F(AttributeWindows, AddAndEditRefuseACodeTheTableHasAlready) {
   WriteFile(file_names::kAttributes, "A   adult\r\n");
   QtAttributePicker picker(ui, dir.path(), table, nullptr);
   std::vector<bool> open_after;
@@ -303,8 +306,7 @@ TEST_F(AttributeWindows, AddAndEditRefuseACodeTheTableHasAndCountWhatWasTyped) {
     auto* add = window->findChild<QPushButton*>("AddBtn");
     test::WhenModalShows(type_each({"W WOODS"}), window);
     QTest::mouseClick(add, Qt::LeftButton);
-    test::WhenModalShows(type_each({"W WOODS", "W " + std::string(25, 'd'), "WC coniferous"}),
-                         window);
+    test::WhenModalShows(type_each({"W WOODS", "WC coniferous"}), window);
     QTest::mouseClick(add, Qt::LeftButton);
     // Entry 3, "WC coniferous": another entry's code is refused, its own kept.
     auto* grid = window->findChild<EntryGrid*>("AttrGrid");
@@ -314,13 +316,11 @@ TEST_F(AttributeWindows, AddAndEditRefuseACodeTheTableHasAndCountWhatWasTyped) {
     QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
   });
   EXPECT_EQ(picker.PickAttributes(), "");
-  EXPECT_EQ(open_after, (std::vector<bool>{false, true, true, false, true, false}));
+  EXPECT_EQ(open_after, (std::vector<bool>{false, true, false, true, false}));
   const std::vector<std::string> messages = ui.Texts("mess");
   EXPECT_EQ(messages,
             (std::vector<std::string>{
                 "Attribute file updated", "The code /W is already in the table: W WOODS",
-                "The description after a one-character code may have at most 17 characters; this "
-                "one has 25.",
                 "Attribute file updated", "The code /A is already in the table: A adult",
                 "Attribute file updated"}));
   EXPECT_EQ(FileText(file_names::kAttributes), "A   adult\r\nW   WOODS\r\nW C conifers\r\n");

@@ -180,41 +180,50 @@ TEST_F(KeyWordWindows, AddThroughTheEntryThenEscape) {
 }
 
 // A key word the table holds already (in any letter case, as listings
-// match key words) is refused, naming the entry; a word too long is counted
-// as typed, never cut by the edit. The window stays open on each.
-TEST_F(KeyWordWindows, AddAndEditRefuseAKeyWordTheTableHasAndCountWhatWasTyped) {
+// match key words) is refused, naming the entry, and the window stays open;
+// a word too long is cut at 18 characters as it is typed.
+TEST_F(KeyWordWindows, AddAndEditRefuseAKeyWordTheTableHasAndCutWhatDoesNotFit) {
   WriteFile(file_names::kKeyWords, "Pond\r\nmarsh\r\n");
   QtKeyWordPicker picker(ui, dir.path(), table);
   std::vector<bool> open_after;
   auto type_each = [&open_after](std::vector<std::string> texts) {
     return test::TypeEachWithEnter("KeyWordEdit", std::move(texts), open_after);
   };
+  QString notice;
   test::WhenModalShows([&](QWidget* window) {
     test::Activate(window);
-    test::WhenModalShows(type_each({"Pond", "POND", "Christmas Bird Count 2024", "CBC"}), window);
+    test::WhenModalShows(type_each({"Pond", "POND", "Christmas Bird Count 2024"}), window);
     QTest::mouseClick(window->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
-    // The table is now CBC, Pond, marsh: marsh edited to the name of another
-    // entry is refused, to its own name in capitals kept.
+    // The table is now the count, Pond, marsh: marsh edited to the name of
+    // another entry is refused, to its own name in capitals kept.
     auto* grid = window->findChild<EntryGrid*>("KeyListGrid");
     grid->SelectEntry(2);
-    test::WhenModalShows(type_each({"cbc", "MARSH"}), window);
+    test::WhenModalShows(type_each({"pond", "MARSH"}), window);
     QTest::mouseClick(window->findChild<QPushButton*>("EditBtn"), Qt::LeftButton);
-    // Manual: not stored, but still no longer than the table's words.
-    test::WhenModalShows(type_each({std::string(19, 'k'), "Pond"}), window);
+    // Manual: not stored, and no longer than the table's words.
+    test::WhenModalShows(
+        [&notice](QWidget* entry) {
+          auto* edit = entry->findChild<QLineEdit*>("KeyWordEdit");
+          QTest::keyClicks(edit, QString(19, QLatin1Char('k')));
+          notice = TextGateNotice(edit);
+          QTest::keyClick(edit, Qt::Key_Return);
+        },
+        window);
     QTest::mouseClick(window->findChild<QPushButton*>("ManualBtn"), Qt::LeftButton);
   });
-  EXPECT_EQ(picker.PickKeyWord(), "Pond");
-  EXPECT_EQ(open_after, (std::vector<bool>{true, true, true, false, true, false, true, false}));
-  EXPECT_EQ(
-      ui.Texts("mess"),
-      (std::vector<std::string>{"The table already holds the Key Word Pond.",
-                                "The table already holds the Key Word Pond.",
-                                "A Key Word may have at most 18 characters; this one has 25.",
-                                "Keyword file updated", "The table already holds the Key Word CBC.",
-                                "Keyword file updated",
-                                "A Key Word may have at most 18 characters; this one has 19."}));
-  EXPECT_EQ(table.entries, (std::vector<std::string>{"CBC", "MARSH", "Pond"}));
-  EXPECT_EQ(FileText(file_names::kKeyWords), "CBC\r\nMARSH\r\nPond\r\n");
+  EXPECT_EQ(picker.PickKeyWord(), std::string(18, 'k'));
+  EXPECT_EQ(notice.toStdString(),
+            "The field holds 18 characters at most and is full: the character put in was left "
+            "out.");
+  EXPECT_EQ(open_after, (std::vector<bool>{true, true, false, true, false}));
+  EXPECT_EQ(ui.Texts("mess"),
+            (std::vector<std::string>{"The table already holds the Key Word Pond.",
+                                      "The table already holds the Key Word Pond.",
+                                      "Keyword file updated",
+                                      "The table already holds the Key Word Pond.",
+                                      "Keyword file updated"}));
+  EXPECT_EQ(table.entries, (std::vector<std::string>{"Christmas Bird Cou", "MARSH", "Pond"}));
+  EXPECT_EQ(FileText(file_names::kKeyWords), "Christmas Bird Cou\r\nMARSH\r\nPond\r\n");
 }
 
 TEST_F(KeyWordWindows, LongListPicksAFortyCharacterWord) {

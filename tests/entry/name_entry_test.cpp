@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "core/text/cp1252.h"
 #include "entry/windows/name_form.h"
 #include "platform/text_gate.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/text_gate_check.h"
 
 namespace quillo {
 namespace {
@@ -27,7 +32,6 @@ TEST(NameEntry, ChecksEachModesText) {
     const char* text;  // Windows-1252
     bool passed;
     std::string message;
-    bool cleared = false;
   } cases[] = {
       {kAttributeEntry, "My Attribute /MA", true, ""},
       {kAttributeEntry, "Juvenile /J", true, ""},
@@ -41,11 +45,11 @@ TEST(NameEntry, ChecksEachModesText) {
       {kAttributeEntry, "Ni\xF1o /NI", true, ""},
       {kAttributeEntry, "Caf\xE9 /CA", false, "Invalid special character: \"\xE9\""},
       {kAttributeEntry, "Fog\tbank /FB", false, "Invalid special character: a tab"},
-      {kDataSetNameEntry, "BIRDS 2", false, "Invalid character: a blank", true},
-      {kDataSetNameEntry, "    ", false, "Invalid character: a blank", true},
-      {kDataSetNameEntry, "A B.C D", false, "Invalid characters: a blank and \".\"", true},
+      {kDataSetNameEntry, "BIRDS 2", false, "Invalid character: a blank"},
+      {kDataSetNameEntry, "    ", false, "Invalid character: a blank"},
+      {kDataSetNameEntry, "A B.C D", false, "Invalid characters: a blank and \".\""},
       {kDataSetNameEntry, "BIRDS_2", true, ""},
-      {kDataSetNameEntry, "A.B", false, "Invalid character: \".\"", true},
+      {kDataSetNameEntry, "A.B", false, "Invalid character: \".\""},
       {kDataSetNameEntry, "(X)#$%&'", true, ""},
       {kDataSetNameEntry, "", true, ""},
       {kPlaceNameEntry, "Lake O'Hare", true, ""},
@@ -74,7 +78,6 @@ TEST(NameEntry, ChecksEachModesText) {
     EXPECT_EQ(check.passed, c.passed);
     EXPECT_EQ(check.message, c.message);
     EXPECT_EQ(check.notice, "");
-    EXPECT_EQ(check.clear_edit, c.cleared);
     if (c.passed) {
       EXPECT_EQ(check.text, c.text);
     }
@@ -114,7 +117,6 @@ TEST(NameEntry, RefusesCharactersTheFilesCannotStore) {
     EXPECT_FALSE(check.passed);
     EXPECT_EQ(check.notice, QString::fromUtf8(c.notice));
     EXPECT_EQ(check.message, "");
-    EXPECT_EQ(check.clear_edit, c.mode == kDataSetNameEntry);
   }
   // The euro sign and curly quotes are Windows-1252 characters.
   EXPECT_TRUE(CheckNameEntry(kPlaceNameEntry, QString::fromUtf8("\u20ac \u201cX\u201d")).passed);
@@ -186,18 +188,32 @@ class NameFormWindow : public ::testing::Test {
 
 TEST_F(NameFormWindow, TypingOkAndRefusals) {
   QtNameEntry entry(ui);
-  // A refused text keeps the window open with its message; the edit is
-  // emptied in the data-set mode, and a good text then closes it.
+  // A data set's folder name takes only the characters a folder name may
+  // hold, saying which it did not take as they come; a refused text keeps
+  // the window open with its message and stays in the edit to be mended.
   test::WhenModalShows([](QWidget* window) {
     auto* form = static_cast<TNameForm*>(window);
     EXPECT_EQ(form->focusWidget(), form->PlaceEdit);
     EXPECT_FALSE(form->LowNTildeBtn->isVisible());
     QTest::keyClicks(form->PlaceEdit, "BIRDS 2x");
-    EXPECT_EQ(form->PlaceEdit->text(), "BIRDS 2x");
+    EXPECT_EQ(form->PlaceEdit->text(), "BIRDS2x");
+    EXPECT_EQ(TextGateNotice(form->PlaceEdit).toStdString(),
+              "A blank cannot be in a data set's folder name and was not taken.");
+    QApplication::clipboard()->setText(QString::fromUtf8("Krak\u00f3w 2"));
+    QTest::keyClick(form->PlaceEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->PlaceEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->PlaceEdit->text(), "Krakw2");
+    EXPECT_EQ(TextGateNotice(form->PlaceEdit).toStdString(),
+              "\"\u00f3\" and a blank cannot be in a data set's folder name and were not taken.");
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) + "/name_form_data_set_name.png");
+    // Text the program put in another way is refused at OK and kept.
+    form->PlaceEdit->setValidator(nullptr);
+    form->PlaceEdit->setText("BIRDS 2");
     QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->PlaceEdit->text(), "");
-    QTest::keyClicks(form->PlaceEdit, "BIRDS_2_TOO_LONG");
+    EXPECT_EQ(form->PlaceEdit->text(), "BIRDS 2");
+    form->PlaceEdit->setText("BIRDS_2_TOO_LONG");
     EXPECT_EQ(form->PlaceEdit->text(), "BIRDS_2_");
     QTest::mouseClick(form->PlaceEnterOKBtn, Qt::LeftButton);
   });
@@ -255,6 +271,50 @@ TEST_F(NameFormWindow, APlaceNameTakesTheNearestLettersAndRefusesBlanksOnly) {
   EXPECT_EQ(notice, QString::fromUtf8("\"\u0141\" and \"\u017a\" cannot be stored in the data "
                                       "set's files: they were put in as \"L\" and \"z\"."));
   EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{BlankPlaceNameMessage()});
+}
+
+// A notice of three lines (put in as another, not taken, cut) in the place
+// name windows (add, rename) and the data set's name: it covers no control
+// or label, normal or maximized, and stays, with the buttons where they
+// were, well past the time a notice once took to go by itself.
+TEST_F(NameFormWindow, ANoticeOfThreeLinesCoversNothingAndStays) {
+  struct Open {
+    uint8_t mode;
+    const char* initial;
+  } opens[] = {{kPlaceNameEntry, ""}, {kPlaceNameEntry, "Old Pond"}, {kDataSetNameEntry, ""}};
+  std::vector<std::unique_ptr<TNameForm>> forms;
+  std::vector<QRect> buttons;
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(
+      "\u0141\u00f3d\u017a \U0001F426 Krak\u00f3w 2 and a long tail that does not fit here"));
+  for (const Open& open : opens) {
+    forms.push_back(std::make_unique<TNameForm>(ui, open.mode, open.initial));
+    TNameForm* form = forms.back().get();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->PlaceEdit->setFocus();
+    QTest::keyClick(form->PlaceEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->PlaceEdit, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(form->windowTitle().toStdString() + " " + open.initial);
+    EXPECT_EQ(TextGateNotice(form->PlaceEdit).count('\n'), 2);
+    EXPECT_EQ(test::TextGateNoticeCovers(form), "");
+    buttons.push_back(form->PlaceEnterOKBtn->geometry());
+  }
+  QTest::qWait(12500);
+  for (size_t i = 0; i < forms.size(); ++i) {
+    TNameForm* form = forms[i].get();
+    SCOPED_TRACE(form->windowTitle().toStdString() + " " + opens[i].initial);
+    EXPECT_NE(TextGateNotice(form->PlaceEdit), "");
+    EXPECT_EQ(form->PlaceEnterOKBtn->geometry(), buttons[i]);
+    form->showMaximized();
+    QTest::qWait(50);
+    EXPECT_EQ(test::TextGateNoticeCovers(form), "");
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) + QString("/name_form_notice_maximized_%1.png").arg(i));
+    form->showNormal();
+    QTest::qWait(50);
+    EXPECT_EQ(test::TextGateNoticeCovers(form), "");
+  }
 }
 
 // A search refuses what no name holds as it is typed, and says so as a

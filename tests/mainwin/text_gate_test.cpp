@@ -268,6 +268,36 @@ TEST_F(NewWindow, APasteTheGateChangedUndoesWholeAndOneTooLongIsCutWithANotice) 
   EXPECT_EQ(line->text(), U("abcL\u00f3dz"));
 }
 
+// Select all, Backspace, then a paste: the paste is one step and the
+// deletion before it another, whether the gate changed the paste or not.
+TEST_F(NewWindow, ADeletionAndThePasteAfterItAreUndoneOneAtATime) {
+  Show();
+  auto shown = [this](QWidget* field) {
+    return (field == line ? line->text() : lines->toPlainText()).toStdString();
+  };
+  for (const char* pasted : {"Pond", "\u0141eba"}) {
+    for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(lines)}) {
+      SCOPED_TRACE(field->objectName().toStdString() + " " + pasted);
+      field->setFocus();
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(field, Qt::Key_Backspace);
+      QTest::keyClicks(field, "Old text");
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(field, Qt::Key_Backspace);
+      QGuiApplication::clipboard()->setText(U(pasted));
+      QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(shown(field), pasted[0] == 'P' ? "Pond" : "Leba");
+      QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(shown(field), "");
+      QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(shown(field), "Old text");
+    }
+  }
+}
+
 TEST_F(NewWindow, AFieldOfLinesKeepsBreaksTurnsTabsIntoBlanksAndUndoesInOneStep) {
   Show();
   lines->setPlainText("first\tline");
