@@ -322,6 +322,7 @@ class KeyKeeper : public QObject {
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
+        if (KeptFromAButton(watched, static_cast<QKeyEvent*>(event))) return true;
         if (x_) return KeyReachingWidget(watched, static_cast<QKeyEvent*>(event));
         if (watched->isWindowType() && event->spontaneous())
           return KeyAtWindow(static_cast<QWindow*>(watched), static_cast<QKeyEvent*>(event));
@@ -667,17 +668,20 @@ class KeyKeeper : public QObject {
   // A key that reached a control, with an X server: it came the one way,
   // through FromWindowSystem. The key that Deliver sent back has reached
   // its window; once it has done its work there, the next one goes.
+  // Typed while the work ran, a key that would press a button of the
+  // window the work was started from: the user could not see what it would
+  // do, and it is dropped.
+  bool KeptFromAButton(QObject* watched, QKeyEvent* key) {
+    if (!guard_buttons_ || key->type() == QEvent::ShortcutOverride || !IsButtonKey(key->key()) ||
+        !(qobject_cast<QAbstractButton*>(watched) || qobject_cast<QDialog*>(watched)))
+      return false;
+    TraceWindowEvent("KEY", "typed during the work, kept from a button of " +
+                                TraceName(static_cast<QWidget*>(watched)->window()));
+    key->accept();
+    return true;
+  }
+
   bool KeyReachingWidget(QObject* watched, QKeyEvent* key) {
-    if (guard_buttons_ && key->type() != QEvent::ShortcutOverride && IsButtonKey(key->key()) &&
-        (qobject_cast<QAbstractButton*>(watched) || qobject_cast<QDialog*>(watched))) {
-      // Typed while the work ran, it would press a button of the window
-      // the work was started from: the user could not see what it would
-      // do, and it is dropped.
-      TraceWindowEvent("KEY", "typed during the work, kept from a button of " +
-                                  TraceName(static_cast<QWidget*>(watched)->window()));
-      key->accept();
-      return true;
-    }
     if (awaiting_ && current_ && key->nativeScanCode() == current_->keycode) ReachedWindow();
     return false;
   }

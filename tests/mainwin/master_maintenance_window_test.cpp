@@ -209,11 +209,6 @@ TEST_F(MasterMaintenanceWindows, RenumberRunsFromTheMenu) {
     EXPECT_FALSE(fs::exists(state.DataDir / name)) << name;
   for (const auto& shown : ui.shown)
     EXPECT_EQ(shown.text.find("ail"), std::string::npos) << shown.text;
-  // Before the work and before the scan, the user heard it cannot be stopped.
-  ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.front().text, CertifyStartQuestion());
-  EXPECT_TRUE(std::any_of(ui.shown.begin(), ui.shown.end(),
-                          [](const auto& shown) { return shown.text == ContinentScanQuestion(); }));
 }
 
 // Run greys the window's buttons at once, before the work shows anything;
@@ -526,6 +521,11 @@ TEST_F(MasterMaintenanceWindows, CertifyDeletesABadSightingAndOffersTheScan) {
   item->trigger();
   QApplication::processEvents();
   EXPECT_TRUE(scanned);
+  // Before the work and before the scan, the user heard it cannot be stopped.
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.front().text, CertifyStartQuestion());
+  EXPECT_TRUE(std::any_of(ui.shown.begin(), ui.shown.end(),
+                          [](const auto& shown) { return shown.text == ContinentScanQuestion(); }));
   const auto after = AllSightings(sightings);
   EXPECT_EQ(after.size(), count - 1);
   EXPECT_FALSE(after.contains(ref));

@@ -50,7 +50,7 @@ inline const std::map<std::string, std::set<std::string>>& ChosenRules() {
       // A place name takes the nearest letter; state abbreviations, the
       // long list's attributes and a data set's folder name refuse it; a
       // search refuses it as a search.
-      {"quillo::TNameForm/PlaceEdit", {"nearest", "refused", "refused, searched"}},
+      {"quillo::TNameForm/PlaceEdit", {"nearest", "refused", "refused, searched", "nearest, searched"}},
       // Codes that must match codes in comments, and the master checklist's
       // names, which the lists and searches match exactly.
       {"quillo::TAttEnter/AttEdit", {"refused"}},
