@@ -10,7 +10,6 @@ never presses a button of the window the work was started from.
 """
 
 import os
-import struct
 import time
 import unittest
 
@@ -32,20 +31,15 @@ class OtherKeyboards(BetweenWindows):
     def comment_in_a_burst(self, comment):
         """Mallard's sighting typed in one burst, its comment typed as a
         person on this keyboard types it; the record stored."""
-        sightings = os.path.join(self.data_set, "SIGHTING.DAT")
-        size = os.path.getsize(sightings)
-        self.quillo.set_mark()
         d = self.display
-        d.keys("slash", *digits("MALL"), "Return", "Return", *digits("07"), "Return",
-               *digits("01"), "Return", *digits("24"), "Return", *digits("Mins"), "Return")
-        d.type(comment)
-        d.keys("Return", "Return")
-        self.quillo.wait_for("HIDE", r"^RecConfirm", 60)
-        self.settled()
-        self.assertEqual(os.path.getsize(sightings), size + 111, "not one sighting added")
-        with open(sightings, "rb") as file:
-            file.seek(size)
-            record = file.read(111)
+
+        def type_it():
+            d.keys("slash", *digits("MALL"), "Return", "Return", *digits("07"), "Return",
+                   *digits("01"), "Return", *digits("24"), "Return", *digits("Mins"), "Return")
+            d.type(comment)
+            d.keys("Return", "Return")
+
+        record = self.sighting_typed(type_it)
         return record[29:29 + record[28]]
 
     def test_a_comment_typed_with_altgr_on_a_german_keyboard(self):

@@ -85,20 +85,25 @@ class BetweenWindows(harness.RealWindowsTest):
         """`first_keys` (which choose a bird), then in the same burst Enter,
         the date, the place by the start of its name, a comment and OK on
         the confirmation; the record stored."""
+        record = self.sighting_typed(lambda: self.display.keys(
+            *first_keys, "Return", *digits("07"), "Return", *digits("01"), "Return",
+            *digits("24"), "Return", *digits("Mins"), "Return", *digits("burst"), "Return",
+            "Return"))
+        self.assertEqual(record[29:29 + record[28]], b"burst")
+        return record
+
+    def sighting_typed(self, type_it):
+        """The one sighting record that `type_it`, a burst of keys, stores."""
         sightings = os.path.join(self.data_set, "SIGHTING.DAT")
         size = os.path.getsize(sightings)
         self.quillo.set_mark()
-        self.display.keys(*first_keys, "Return", *digits("07"), "Return", *digits("01"), "Return",
-                          *digits("24"), "Return", *digits("Mins"), "Return", *digits("burst"),
-                          "Return", "Return")
+        type_it()
         self.quillo.wait_for("HIDE", r"^RecConfirm", 60)
         self.settled()
         self.assertEqual(os.path.getsize(sightings), size + 111, "not one sighting added")
         with open(sightings, "rb") as file:
             file.seek(size)
-            record = file.read(111)
-        self.assertEqual(record[29:29 + record[28]], b"burst")
-        return record
+            return file.read(111)
 
     def sightings_between(self, first, last):
         with open(os.path.join(self.data_set, "SIGHTING.DAT"), "rb") as file:
