@@ -34,6 +34,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/window_trace.h"
+
 namespace quillo {
 namespace {
 
@@ -577,6 +579,7 @@ class NoticeLabel : public QLabel {
     setFocusPolicy(Qt::NoFocus);
     window->installEventFilter(this);
     hide();
+    TraceNoticeAsItMoves(this);
   }
 
   const QWidget* field() const { return field_; }

@@ -5,12 +5,21 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
 
 namespace quillo {
 namespace {
+
+QString Place(const QWidget* widget, const QWidget* window);
 
 class WindowTrace : public QObject {
  public:
@@ -47,11 +56,26 @@ class WindowTrace : public QObject {
     if (!widget->isWindow()) return false;
     const Qt::WindowType type = widget->windowType();
     if (type != Qt::Window && type != Qt::Dialog) return false;
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
       Write("SHOW", TraceName(widget) + ' ' + widget->windowTitle());
-    else
+      WriteButtons(widget);
+    } else {
       Write("HIDE", TraceName(widget));
+    }
     return false;
+  }
+
+  // Where the window's buttons stand as it shows, for a test that clicks
+  // where the user saw one.
+  void WriteButtons(const QWidget* window) {
+    QString detail = TraceName(window);
+    for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+      if (button->objectName().isEmpty() || button->window() != window ||
+          !button->isVisibleTo(window))
+        continue;
+      detail += ' ' + button->objectName() + '=' + Place(button, window);
+    }
+    Write("BUTTONS", detail);
   }
 
  private:
@@ -67,6 +91,22 @@ class WindowTrace : public QObject {
 };
 
 WindowTrace* trace = nullptr;
+
+QString Place(const QWidget* widget, const QWidget* window) {
+  const QPoint at = widget->mapTo(window, QPoint(0, 0));
+  return QStringLiteral("%1,%2,%3,%4")
+      .arg(at.x())
+      .arg(at.y())
+      .arg(widget->width())
+      .arg(widget->height());
+}
+
+// What the user reads or works in a window, named as the trace names it.
+bool IsControl(const QWidget* widget) {
+  return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+         qobject_cast<const QAbstractScrollArea*>(widget) ||
+         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QLabel*>(widget);
+}
 
 }  // namespace
 
@@ -85,6 +125,68 @@ bool TracingWindows() {
 
 void TraceWindowEvent(const char* kind, const QString& detail) {
   if (trace) trace->Write(kind, detail);
+}
+
+void TraceNotice(const QWidget* notice) {
+  if (!trace || !notice) return;
+  const QWidget* window = notice->window();
+  const QRect at(notice->mapTo(window, QPoint(0, 0)), notice->size());
+  QStringList covered;
+  for (const QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget == notice || widget->window() != window || !widget->isVisibleTo(window) ||
+        !IsControl(widget) || widget->objectName() == notice->objectName() ||
+        notice->isAncestorOf(widget) || widget->isAncestorOf(notice))
+      continue;
+    bool inside_control = false;
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+      inside_control = inside_control || IsControl(up);
+    if (inside_control) continue;
+    if (QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).intersects(at))
+      covered << (widget->objectName().isEmpty() ? TraceName(widget) : widget->objectName());
+  }
+  const bool inside = window->rect().contains(at);
+  const auto* label = qobject_cast<const QLabel*>(notice);
+  trace->Write("NOTICE", TraceName(window) + ' ' + Place(notice, window) + " in " +
+                             QString::number(window->width()) + 'x' +
+                             QString::number(window->height()) + " covers " +
+                             (covered.isEmpty() ? QStringLiteral("nothing") : covered.join(',')) +
+                             (inside ? QString() : QStringLiteral(" outside")) + " | " +
+                             (label ? label->text() : QString()));
+}
+
+namespace {
+
+class NoticeWatcher : public QObject {
+ public:
+  explicit NoticeWatcher(QWidget* notice) : QObject(notice), notice_(notice) {
+    notice->installEventFilter(this);
+    if (QWidget* window = notice->window(); window != notice) window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool notice_moved = watched == notice_ && (type == QEvent::Show || type == QEvent::Move ||
+                                                     type == QEvent::Resize);
+    const bool window_resized = watched != notice_ && type == QEvent::Resize;
+    if ((notice_moved || window_resized) && !pending_) {
+      pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        if (notice_->isVisible()) TraceNotice(notice_);
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* notice_;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+void TraceNoticeAsItMoves(QWidget* notice) {
+  if (trace && notice) new NoticeWatcher(notice);
 }
 
 QString TraceName(const QWidget* window) {

@@ -13,6 +13,8 @@
 //   METER <percent>             STAGE <name>        CANCEL offered / withdrawn / pressed
 //   LISTING <count> records     READY (the program waits for the user after its start)
 //   FRONT <window>, PUT-RIGHT, KEY ...: where the keys went, and why
+//   BUTTONS <window> <button>=x,y,w,h ... (after SHOW; in the window)
+//   NOTICE <window> <x>,<y>,<w>,<h> in <w>x<h> covers <controls or nothing> | <text>
 // A window is named by its object name, else its class; line breaks in a
 // text are written as " | ".
 #include <QString>
@@ -29,6 +31,13 @@ bool TracingWindows();
 
 // One line of the trace; nothing when no trace was asked for.
 void TraceWindowEvent(const char* kind, const QString& detail = QString());
+
+// A notice shown or placed again in its window: where it stands, and the
+// controls and labels of the window it covers.
+void TraceNotice(const QWidget* notice);
+// Traces `notice` each time it shows, moves or changes size, and when its
+// window changes size, once the window's layout has placed it.
+void TraceNoticeAsItMoves(QWidget* notice);
 
 // The name a window has in the trace.
 QString TraceName(const QWidget* window);

@@ -17,9 +17,11 @@
 
 #include "core/app_state.h"
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "entry/ssdata_file.h"
 #include "platform/window_helpers.h"
+#include "platform/window_trace.h"
 
 namespace quillo {
 
@@ -77,7 +79,32 @@ void TNoteMemo::insertFromMimeData(const QMimeData* source) {
   }
   textCursor().insertText(text.left(taken));
   ensureCursorVisible();
-  if (taken < text.size()) emit Full();
+  if (taken < text.size()) {
+    // The end shown is that of the line the paste was cut in.
+    constexpr int kKeptEnd = 20;
+    QString kept = text.left(taken);
+    kept = kept.mid(kept.lastIndexOf(QChar('\n')) + 1);
+    if (kept.size() > kKeptEnd) kept = QChar(0x2026) + kept.right(kKeptEnd);
+    emit PasteCut(kept, textCursor().blockNumber() + 1, static_cast<int>(text.size() - taken),
+                  taken == 0);
+  }
+}
+
+QString PasteCutNotice(const QString& kept_end, int line, int left_out, bool none_taken) {
+  const bool one = left_out == 1;
+  const QString count = QString::fromStdString(WithThousands(static_cast<long>(left_out)));
+  const QString what = one ? QStringLiteral("the character") : "the " + count + " characters";
+  const QString were = one ? QStringLiteral("was") : QStringLiteral("were");
+  const QString full = QStringLiteral(
+      "This Field Note is full: a note holds at most 7,625 characters, a line break "
+      "counting two. ");
+  if (none_taken) return full + "Nothing of the paste was taken: " + what + " pasted " + were +
+                         " left out.";
+  const QString where = kept_end.isEmpty()
+                            ? "at the start of line " + QString::number(line)
+                            : "in line " + QString::number(line) + " after \"" + kept_end + "\"";
+  return full + "What was pasted was cut " + where + ", and " + what + " after that " + were +
+         " left out.";
 }
 
 TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServices& ui,
@@ -157,6 +184,7 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   notice_palette.setColor(QPalette::WindowText, QColor(0xA0, 0, 0));
   NoticeLabel->setPalette(notice_palette);
   NoticeLabel->hide();
+  TraceNoticeAsItMoves(NoticeLabel);
 
   auto* layout = new QVBoxLayout(this);
   layout->setMenuBar(menu_bar);
@@ -175,8 +203,9 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   buttons->addWidget(NumPanel);
   layout->addLayout(buttons);
   resize(QSize(554, 434).expandedTo(minimumSizeHint()));
-  // The notice takes its two lines from the memo, so the window keeps its size.
-  FieldNote->setMinimumHeight(381 - 2 * QFontMetrics(font).lineSpacing() - layout->spacing());
+  // The notice takes its lines (three at most: a cut paste's) from the memo,
+  // so the window keeps its size.
+  FieldNote->setMinimumHeight(381 - 3 * QFontMetrics(font).lineSpacing() - layout->spacing());
 
   // Cancel comes first in the tab order.
   setTabOrder(CancelBtn, FieldNote);
@@ -202,6 +231,10 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
         "counting two. What did not fit was not taken.",
         false);
   });
+  connect(FieldNote, &TNoteMemo::PasteCut, this,
+          [this](const QString& kept_end, int line, int left_out, bool none_taken) {
+            ShowNotice(PasteCutNotice(kept_end, line, left_out, none_taken), false);
+          });
   connect(FieldNote, &TNoteMemo::LinesFull, this, [this] {
     ShowNotice(QString("This Field Note holds at most %1 lines: the line break was not taken.")
                    .arg(kNoteLines),

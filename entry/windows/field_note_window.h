@@ -28,8 +28,12 @@ class TNoteMemo : public QPlainTextEdit {
 
  signals:
   void EscapePressed();
-  // A key or a paste was refused, wholly or in part, for want of room.
+  // A key was refused for want of room.
   void Full();
+  // A paste was cut for want of room: after `kept_end` (the last characters
+  // taken, empty when none was), in line `line`; `left_out` characters
+  // (a line break counting one) were not taken; `none_taken`: nothing was.
+  void PasteCut(const QString& kept_end, int line, int left_out, bool none_taken);
   // A line break was refused: the note has all the lines it may hold.
   void LinesFull();
 
@@ -40,6 +44,9 @@ class TNoteMemo : public QPlainTextEdit {
  private:
   int Room() const;
 };
+
+// What the note says of a paste it cut (see TNoteMemo::PasteCut).
+QString PasteCutNotice(const QString& kept_end, int line, int left_out, bool none_taken);
 
 // "Field Note": shows one note for reading, editing, deleting and printing.
 class TFieldNoteForm : public QDialog {

@@ -10,8 +10,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <cstdlib>
+#include <functional>
 
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 #include "entry/ssdata_source.h"
 #include "entry/windows/ss_select_form.h"
 #include "platform/text_gate.h"
@@ -262,6 +264,83 @@ TEST_F(NoteWindow, AFullNoteSaysSoWhenItStopsTakingCharacters) {
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 
+// A paste the note has no room for all of says where it was cut (the line
+// and the last characters taken, of that line) and how much was left out.
+TEST_F(NoteWindow, APasteCutForWantOfRoomSaysWhereAndHowMuchWasLeftOut) {
+  QtFieldNoteView view(state, ui, nullptr);
+  struct Case {
+    const char* name;
+    QString pasted;
+    std::function<QString(int room, int last_line)> expected;
+  };
+  const QString full = QStringLiteral(
+      "This Field Note is full: a note holds at most 7,625 characters, a line break counting "
+      "two. ");
+  std::vector<std::string> failures;
+  test::WhenModalShows([&](QWidget* window) {
+    TNoteMemo* memo = Memo(window);
+    auto* label = window->findChild<QLabel*>("NoticeLabel");
+    ASSERT_TRUE(label);
+    memo->moveCursor(QTextCursor::End);
+    const QString start = memo->toPlainText();
+    const int room = TNoteMemo::kMaxLength - memo->StoredLength();
+    const int first_line = memo->blockCount();  // the line the paste begins in
+    // Two lines of 40 (a break counting two), then more than the rest holds.
+    const QString two_lines = QString(40, QChar('a')) + "\n" + QString(40, QChar('b')) + "\n";
+    const QString tail = QStringLiteral("Curlew Sandpiper, Dunlin ") + QString(9000, QChar('z'));
+    const int after_two = room - 84;
+    const std::vector<Case> cases = {
+        {"cut in a line", two_lines + tail,
+         [&](int, int) {
+           return full + "What was pasted was cut in line " + QString::number(first_line + 2) +
+                  " after \"\u2026" + QString(20, QChar('z')) + "\", and the " +
+                  QString::fromStdString(WithThousands(static_cast<long>(tail.size() - after_two))) +
+                  " characters after that were left out.";
+         }},
+        {"cut at a line's start",
+         QString(room - 2, QChar('c')) + "\n" + "Red Knot",
+         [&](int, int) {
+           return full + "What was pasted was cut at the start of line " +
+                  QString::number(first_line + 1) +
+                  ", and the 8 characters after that were left out.";
+         }},
+        {"kept end shorter than twenty", QString(room - 6, QChar('d')) + "\nKnot tern",
+         [&](int, int) {
+           return full + "What was pasted was cut in line " + QString::number(first_line + 1) +
+                  " after \"Knot\", and the 5 characters after that were left out.";
+         }},
+    };
+    for (const Case& c : cases) {
+      memo->selectAll();
+      memo->insertPlainText(start);
+      memo->moveCursor(QTextCursor::End);
+      label->hide();
+      QApplication::clipboard()->setText(c.pasted);
+      memo->paste();
+      QApplication::processEvents();
+      Shot(window, "field_note_paste_cut");
+      const QString want = c.expected(room, memo->blockCount());
+      if (!label->isVisible() || label->text() != want)
+        failures.push_back(std::string(c.name) + ": " + label->text().toStdString() +
+                           "\n   wanted: " + want.toStdString());
+      if (memo->StoredLength() > TNoteMemo::kMaxLength)
+        failures.push_back(std::string(c.name) + ": the note holds more than it may");
+    }
+    // Pasted into a full note: nothing of it is taken.
+    QApplication::clipboard()->setText("Sanderling");
+    memo->paste();
+    if (label->text() != full + "Nothing of the paste was taken: the 10 characters pasted were "
+                                "left out.")
+      failures.push_back("into a full note: " + label->text().toStdString());
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  int32_t number = 0;
+  bool clear = false, created = false;
+  EditFieldNote(state, ui, view, number, clear, created, "Red Knot ::: Sandbar",
+                "May 20, 2007 Sun. ::: flock on the flats");
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+}
+
 // A typist does not watch the screen for every key: what a full note
 // refuses is said in the note window itself and stays said while typing goes
 // on, until deleting makes room again. A line break at the line limit is
@@ -275,13 +354,18 @@ TEST_F(NoteWindow, WhatAFullNoteRefusesStaysInSightWhileTypingGoesOn) {
     bool memo_has_keys = false;
   };
   auto seen = [](QWidget* window) {
+    // As the window stands once its layout has taken the notice's lines.
+    QApplication::processEvents();
     Seen now;
     auto* notice = window->findChild<QLabel*>("NoticeLabel");
     now.shown = notice && notice->isVisible();
     if (now.shown) {
       EXPECT_TRUE(test::ShowsWholeText(window, notice));
-      EXPECT_FALSE(
-          window->findChild<TNoteMemo*>("FieldNote")->geometry().intersects(notice->geometry()));
+      const QRect memo_at = window->findChild<TNoteMemo*>("FieldNote")->geometry();
+      EXPECT_FALSE(memo_at.intersects(notice->geometry()))
+          << "note " << memo_at.y() << "+" << memo_at.height() << ", notice "
+          << notice->geometry().y() << "+" << notice->geometry().height() << ", window "
+          << window->height();
     }
     now.text = notice ? notice->text() : QString();
     now.memo_has_keys = QApplication::activeModalWidget() == window &&
