@@ -597,6 +597,8 @@ class NoticeLabel : public QLabel {
       setMinimumHeight(heightForWidth(width));
     }
     show();
+    // Once shown: a layout leaves out what is hidden.
+    if (in_layout_) GrowToLayout();
   }
 
   void Hide() {
@@ -642,10 +644,18 @@ class NoticeLabel : public QLabel {
     return false;
   }
 
-  // Room under the field in the window's layout, the window growing by it
-  // where it must; at the foot of a window that has no layout.
+  // Room at the foot of the window, which grows by the notice: what the
+  // user saw stays where it was, buttons included, for a click aimed at
+  // one. A window laid out in columns of its own (a grid, a form) takes
+  // the notice under the field, in the column that holds it.
   void MakeRoom() {
     size_before_ = window_->size();
+    if (auto* box = qobject_cast<QBoxLayout*>(window_->layout());
+        box && box->direction() == QBoxLayout::TopToBottom) {
+      box->addWidget(this);
+      in_layout_ = box;
+      return;
+    }
     for (QWidget* holder = field_; holder && holder != window_; holder = holder->parentWidget()) {
       QWidget* parent = holder->parentWidget();
       if (parent && parent->layout() && PutUnder(parent->layout(), holder, this)) {
@@ -663,7 +673,7 @@ class NoticeLabel : public QLabel {
     const int width = std::max(window_->width() - 8, 40);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     if (parentWidget() != window_) setParent(window_);
-    window_->resize(window_->width(), window_->height() + height + 4);
+    SetWindowSize(QSize(window_->width(), window_->height() + height + 4));
     setGeometry(4, window_->height() - height - 4, width, height);
     raise();
     grown_without_layout_ = true;
@@ -683,8 +693,38 @@ class NoticeLabel : public QLabel {
     grown_without_layout_ = false;
     const bool sized_by_user = window_->isMaximized() || window_->isFullScreen();
     if (size_before_.isValid() && !sized_by_user && window_->size() != size_before_)
-      window_->resize(size_before_.expandedTo(window_->minimumSizeHint()));
+      SetWindowSize(Fixed() ? size_before_ : size_before_.expandedTo(window_->minimumSizeHint()));
     size_before_ = QSize();
+  }
+
+  // A window of fixed size (as the programs keep their dialogs) keeps its
+  // size against its layout: it is given the new size as its fixed one.
+  bool Fixed() const { return window_->minimumSize() == window_->maximumSize(); }
+  void SetWindowSize(const QSize& size) {
+    if (Fixed()) {
+      window_->setFixedSize(size);
+    } else {
+      window_->resize(size);
+    }
+  }
+
+  // The window grows to the height its layout needs with the notice in
+  // it, where it would not by itself (a fixed size): squeezed, the layout
+  // would put the notice over the controls under it.
+  // It grows by the notice's height, so the rest of the layout keeps the
+  // room it had, and at least to what the layout needs.
+  void GrowToLayout() {
+    QLayout* top = window_->layout();
+    if (!top || window_->isMaximized() || window_->isFullScreen()) return;
+    top->invalidate();
+    int needed = top->totalMinimumSize().height();
+    if (top->hasHeightForWidth())
+      needed = std::max(needed, top->totalHeightForWidth(window_->width()));
+    if (size_before_.isValid())
+      needed = std::max(needed, size_before_.height() + minimumHeight() +
+                                    std::max(in_layout_->spacing(), 0));
+    if (needed <= window_->height()) return;
+    SetWindowSize(QSize(window_->width(), needed));
   }
 
   QPointer<QWidget> field_;

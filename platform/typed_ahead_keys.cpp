@@ -792,6 +792,20 @@ class KeyKeeper : public QObject {
       // Typed while work ran, for the window the work was started from: it
       // types there, but presses none of its buttons.
       const bool guard = kept.behind && target && target == kept.behind;
+      if (kept.sent && kept.sent->press && !KeyMeansNowWhatItMeant(*kept.sent)) {
+        // The keyboard's mapping gave its key code another meaning while
+        // it waited (a program typing letters the keyboard lacks maps each
+        // onto a spare key for a moment): it goes on as the keyboard
+        // library read it when it came, and its release with it.
+        const KeyAsRead read = ReadingOf(*kept.sent);
+        TraceSent(*kept.sent, "remapped since it was typed, handed on for",
+                  target ? target : WidgetOf(to));
+        read_keycodes_.insert(kept.sent->keycode);
+        kept.told = {read.key, read.modifiers, read.text};
+        kept.sent.reset();
+      } else if (kept.sent && !kept.sent->press && read_keycodes_.erase(kept.sent->keycode)) {
+        continue;
+      }
       if (kept.sent) {
         TraceSent(*kept.sent, "sent back for", target ? target : WidgetOf(to));
         // Addressed to a window of the keeper's own, which lives as long
@@ -833,9 +847,12 @@ class KeyKeeper : public QObject {
   // The same for a key as the X server sent it, by its key code.
   static void TraceSent(const WindowSystemKey& key, const char* what, const QWidget* window) {
     if (!TracingWindows()) return;
-    TraceWindowEvent("KEY", QStringLiteral("code %1 %2 %3 %4")
+    TraceWindowEvent("KEY", QStringLiteral("code %1 %2 %3 %4%5")
                                 .arg(key.keycode)
-                                .arg(key.press ? "press" : "release", what, TraceName(window)));
+                                .arg(key.press ? "press" : "release", what, TraceName(window),
+                                     key.press ? QStringLiteral(" (read as 0x%1)")
+                                                     .arg(key.keysym, 0, 16)
+                                               : QString()));
   }
 
   void HandOn(QWindow* to, const TypedKey& typed) {
@@ -869,6 +886,9 @@ class KeyKeeper : public QObject {
   // Key codes whose press was dropped, or held over the work, until their
   // release comes.
   std::set<uint8_t> dropped_keycodes_;
+  // Key codes whose press was handed on as it was read when it came,
+  // until their release comes.
+  std::set<uint8_t> read_keycodes_;
   std::set<uint8_t> held_keycodes_;
   // Windows in the order the program (or the user's click) put them in
   // front; the last one still up takes the keys.

@@ -8,9 +8,12 @@
 // keys, and then sent back to the program, where Qt reads it as it reads
 // every key: the keyboard's layout, group, level (AltGr), dead keys and
 // compose, all as the keyboard made it when it was typed.
+#include <QString>
+#include <QtCore/qnamespace.h>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QWindow;
 
@@ -26,7 +29,27 @@ struct WindowSystemKey {
   uint32_t time = 0;
   // Sent back to the program by SendKeyBack: it comes to Qt now.
   bool sent_back = false;
+  // What the keyboard library read the key as when it came, with the
+  // keyboard's mapping of that moment: the key symbol (0: none read) and
+  // the text it types. A program that types letters the keyboard lacks
+  // maps each onto a spare key for the moment it types it.
+  uint32_t keysym = 0;
+  std::string text;
 };
+
+// A key press as the keyboard library read it when it came: Qt's key, its
+// modifiers and the text it types.
+struct KeyAsRead {
+  int key = 0;
+  Qt::KeyboardModifiers modifiers;
+  QString text;
+};
+KeyAsRead ReadingOf(const WindowSystemKey& key);
+
+// Whether `key`, sent back now, would be read as it was when it came: false
+// once the keyboard's mapping has given its key code another meaning (or
+// none). True where the key's first meaning is unknown.
+bool KeyMeansNowWhatItMeant(const WindowSystemKey& key);
 
 // Watches the X server's keys while a handler is set: the handler sees each
 // key press and release, those sent back too, and returns true when it has

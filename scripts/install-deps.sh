@@ -5,7 +5,8 @@ set -euo pipefail
 # xvfb, xdotool, openbox, x11-utils, x11-xkb-utils (other keyboards), xclip (a
 # paste from another program) and wmctrl (a window maximized): the tests that
 # drive the programs through a real X server, as a user does.
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev libzip-dev zlib1g-dev libxcb1-dev libgtest-dev
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev libzip-dev zlib1g-dev libxcb1-dev libxkbcommon-dev
+          libxkbcommon-x11-dev libgtest-dev
           libgmock-dev libbenchmark-dev libsqlite3-dev iso-codes
           python3 unzip fonts-liberation poppler-utils
           xvfb xdotool openbox x11-utils x11-xkb-utils xclip wmctrl qt6-qpa-plugins

@@ -18,6 +18,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/text_gate_check.h"
+#include "tests/support/whole_text.h"
 
 namespace quillo {
 namespace {
@@ -278,6 +279,7 @@ TEST_F(NameFormWindow, APlaceNameTakesTheNearestLettersAndRefusesBlanksOnly) {
 // or label, normal or maximized, and stays, with the buttons where they
 // were, well past the time a notice once took to go by itself.
 TEST_F(NameFormWindow, ANoticeOfThreeLinesCoversNothingAndStays) {
+  test::DialogsKeptFixed kept_fixed;  // as the programs keep them
   struct Open {
     uint8_t mode;
     const char* initial;

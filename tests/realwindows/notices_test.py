@@ -88,7 +88,7 @@ class Notices(BetweenWindows):
     def open_places(self):
         d = self.display
         d.keys("alt+a")
-        d.wait_active(r"^Places$")
+        d.wait_active(r"^Places( |$)")
         self.settled()
 
     def test_a_place_names_notice_covers_nothing_and_ok_stays_where_it_was_seen(self):
@@ -127,7 +127,7 @@ class Notices(BetweenWindows):
                 x, y, w, h = seen["PlaceEnterOKBtn"]
                 d.click_in(window, x + w // 2, y + h // 2)
                 self.quillo.wait_for("HIDE", r"^NameForm$", 20)
-                d.wait_active(r"^Places$")
+                d.wait_active(r"^Places( |$)")
                 self.assertEqual(self.quillo.seen("MESSAGE"), [])
                 self.settled()
         d.keys("Escape")
@@ -159,7 +159,7 @@ class Notices(BetweenWindows):
         time.sleep(0.8)
         if self.quillo.seen("QUESTION"):
             d.keys("alt+y")
-        d.wait_active(r"^Places$")
+        d.wait_active(r"^Places( |$)")
 
     def test_a_data_sets_name_tells_what_it_cannot_take_and_ok_stays_where_it_was_seen(self):
         d = self.display
@@ -202,10 +202,16 @@ class Notices(BetweenWindows):
         self.quillo.set_mark()
         d.keys("alt+y", "ctrl+a")
         self.paste("Ł3 🐦\t4")
-        self.quillo.wait_for("NOTICE", r"^TeBirdForm ")
-        (_, _, _, _, _, text), = self.assert_notice_clear("TeBirdForm", "as pasted")
-        self.assertIn("\"Ł\" and \"🐦\"", text)
+        self.quillo.wait_for("NOTICE", r"^eBirdForm ")
+        (_, _, _, _, _, text), = self.assert_notice_clear("eBirdForm", "as pasted")
+        self.assertIn("\"Ł\" and \"🐦\" cannot be stored", text)
         self.assert_on_screen(r"^eBird Export Manager$", "as pasted")
+        # Leaving the field: "3  4" is not a number, and is said so.
+        d.keys("Tab")
+        self.quillo.wait_for("MESSAGE", r"^\"3  4\" not a number", 20)
+        time.sleep(0.8)
+        d.keys("Return")
+        self.settled()
 
 
 if __name__ == "__main__":
