@@ -497,10 +497,15 @@ bool DrawnControl(const QWidget* widget) {
   return true;
 }
 
+struct Placed {
+  QRect at;  // in the window
+  const QWidget* widget;
+};
+
 // Where the controls, labels and group titles of `window` stand, which a
 // notice may not cover.
-std::vector<QRect> Occupied(QWidget* window, const QWidget* notice) {
-  std::vector<QRect> occupied;
+std::vector<Placed> Occupied(QWidget* window, const QWidget* notice) {
+  std::vector<Placed> occupied;
   for (QWidget* widget : window->findChildren<QWidget*>()) {
     if (widget == notice || widget->isWindow() || !widget->isVisibleTo(window) ||
         widget->objectName() == QLatin1String(kNoticeName))
@@ -516,7 +521,7 @@ std::vector<QRect> Occupied(QWidget* window, const QWidget* notice) {
     } else if (!WholeControl(widget) && !DrawnControl(widget)) {
       continue;
     }
-    occupied.push_back(area);
+    occupied.push_back({area, widget});
   }
   return occupied;
 }
@@ -627,14 +632,14 @@ class NoticeLabel : public QLabel {
     const int room = std::max(window_->width() - 8, 40);
     const int width = std::min(std::max(field_->width(), kNoticeMinimumWidth), room);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    const std::vector<QRect> occupied = Occupied(window_, this);
+    const std::vector<Placed> occupied = Occupied(window_, this);
     const QPoint field_at = field_->mapTo(window_, QPoint(0, 0));
     const int x = std::clamp(field_at.x(), 4, std::max(4, window_->width() - width - 4));
     for (const int y : {field_at.y() + field_->height() + 2, field_at.y() - height - 2}) {
       const QRect at(x, y, width, height);
       if (!window_->rect().contains(at)) continue;
       if (std::any_of(occupied.begin(), occupied.end(),
-                      [&at](const QRect& taken) { return taken.intersects(at); }))
+                      [&at](const Placed& taken) { return taken.at.intersects(at); }))
         continue;
       if (parentWidget() != window_) setParent(window_);
       setGeometry(at);
@@ -794,6 +799,17 @@ void ShowTextGateNotice(QWidget* field, const QString& text) {
   NoticeLabel* notice = NoticeOf(field);
   if (!notice) notice = new NoticeLabel(field, field->window());
   notice->Show(text);
+}
+
+std::vector<const QWidget*> ControlsUnder(const QWidget* notice) {
+  QWidget* window = notice->window();
+  const QRect at(notice->mapTo(window, QPoint(0, 0)), notice->size());
+  std::vector<const QWidget*> under;
+  for (const Placed& placed : Occupied(window, notice))
+    if (placed.at.intersects(at) && !notice->isAncestorOf(placed.widget) &&
+        !placed.widget->isAncestorOf(notice))
+      under.push_back(placed.widget);
+  return under;
 }
 
 void HideTextGateNotice(QWidget* field) {

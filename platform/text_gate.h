@@ -13,6 +13,7 @@
 // where the field is made; one that makes none takes the nearest letter, as
 // text that is stored.
 #include <QString>
+#include <vector>
 
 #include "core/text/typed_text.h"
 
@@ -55,6 +56,10 @@ bool IsGatedField(const QWidget* field);
 // now, empty when it shows nothing.
 void ShowTextGateNotice(QWidget* field, const QString& text);
 void HideTextGateNotice(QWidget* field);
+// The controls, labels and group titles of `notice`'s window that it
+// stands over, those a notice may not cover (other notices of the gate
+// are not counted).
+std::vector<const QWidget*> ControlsUnder(const QWidget* notice);
 QString TextGateNotice(const QWidget* field);
 
 }  // namespace quillo

@@ -5,16 +5,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+
+#include "platform/text_gate.h"
 
 namespace quillo {
 namespace {
@@ -101,12 +99,6 @@ QString Place(const QWidget* widget, const QWidget* window) {
       .arg(widget->height());
 }
 
-// What the user reads or works in a window, named as the trace names it.
-bool IsControl(const QWidget* widget) {
-  return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-         qobject_cast<const QAbstractScrollArea*>(widget) ||
-         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QLabel*>(widget);
-}
 
 }  // namespace
 
@@ -132,18 +124,8 @@ void TraceNotice(const QWidget* notice) {
   const QWidget* window = notice->window();
   const QRect at(notice->mapTo(window, QPoint(0, 0)), notice->size());
   QStringList covered;
-  for (const QWidget* widget : window->findChildren<QWidget*>()) {
-    if (widget == notice || widget->window() != window || !widget->isVisibleTo(window) ||
-        !IsControl(widget) || widget->objectName() == notice->objectName() ||
-        notice->isAncestorOf(widget) || widget->isAncestorOf(notice))
-      continue;
-    bool inside_control = false;
-    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
-      inside_control = inside_control || IsControl(up);
-    if (inside_control) continue;
-    if (QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).intersects(at))
-      covered << (widget->objectName().isEmpty() ? TraceName(widget) : widget->objectName());
-  }
+  for (const QWidget* widget : ControlsUnder(notice))
+    covered << (widget->objectName().isEmpty() ? TraceName(widget) : widget->objectName());
   const bool inside = window->rect().contains(at);
   const auto* label = qobject_cast<const QLabel*>(notice);
   trace->Write("NOTICE", TraceName(window) + ' ' + Place(notice, window) + " in " +

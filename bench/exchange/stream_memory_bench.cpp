@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/engine/process_memory.h"
+#include "bench/support/silent_ui.h"
 #include "core/files/stream_record.h"
 #include "core/rules/stream_list.h"
 #include "exchange/stream_exchange.h"
@@ -35,26 +36,19 @@ int g_records = 1000000;
 // reached that percent.
 enum Choice { kNoQuestion = -1, kAppend = 0, kReplace = 1 };
 
-class ReadingUi : public UiServices {
+class ReadingUi : public bench::SilentUi {
  public:
   std::deque<int> choices;  // kAppend or kReplace
   int stop_at = 0;
   int percent = 0;
-  std::string last;
 
  protected:
-  void PresentMessage(const std::string& text) override { last = text; }
-  void PresentInfo(const std::string& text) override { last = text; }
-  bool PresentConfirm(const std::string&, bool) override { return true; }
-  void PresentAttention(const std::string&) override {}
   int PresentChoice(ChoiceSetup&) override {
     if (choices.empty()) return -1;
     const int choice = choices.front();
     choices.pop_front();
     return choice;
   }
-  bool PresentRetry(const std::string&) override { return false; }
-  void PresentBusy(bool) override {}
   void PresentMeter(bool, int shown) override { percent = shown; }
   bool PollCancel() override { return stop_at != 0 && percent >= stop_at; }
 };

@@ -110,8 +110,7 @@ TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int colum
       const QString next =
           TakeTyped(OneCharacter(character), rule, lines, column, -1, allowed).text;
       if (out.size() + next.size() > room) {
-        taken.cut.kept_end =
-            out.size() > kKeptEndLength ? QString(QChar(0x2026)) + out.right(kKeptEndLength) : out;
+        taken.cut.kept_end = KeptEnd(out);
         taken.cut.left_out = static_cast<int>(points.size() - i);
         break;
       }
@@ -251,6 +250,11 @@ QString TypedTextNotice(const TypedText& taken, TextUse use, const QString& allo
                             " after that " + (one ? "was" : "were") + " left out.");
   }
   return sentences.join(QLatin1Char('\n'));
+}
+
+QString KeptEnd(const QString& taken) {
+  return taken.size() > kKeptEndLength ? QString(QChar(0x2026)) + taken.right(kKeptEndLength)
+                                       : taken;
 }
 
 QString NamedCharacter(char32_t character, bool quoted) {

@@ -75,6 +75,10 @@ TypedText LinesTypedText(const QString& typed, LetterRule rule, int column = 0);
 // when there is none.
 QString NearestCp1252(char32_t character);
 
+// The end of what a field took before it was cut, as its notice quotes
+// it: the last 20 characters, after an ellipsis when there were more.
+QString KeptEnd(const QString& taken);
+
 // What the field tells the user of `taken`: the letters put in as others
 // and the letters not taken, each named, and where what did not fit was
 // cut; empty when there is nothing to tell. `allowed_in` names what holds

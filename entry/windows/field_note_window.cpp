@@ -18,6 +18,7 @@
 #include "core/app_state.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "core/text/typed_text.h"
 #include "core/ui/ui_services.h"
 #include "entry/ssdata_file.h"
 #include "platform/window_helpers.h"
@@ -81,11 +82,9 @@ void TNoteMemo::insertFromMimeData(const QMimeData* source) {
   ensureCursorVisible();
   if (taken < text.size()) {
     // The end shown is that of the line the paste was cut in.
-    constexpr int kKeptEnd = 20;
-    QString kept = text.left(taken);
-    kept = kept.mid(kept.lastIndexOf(QChar('\n')) + 1);
-    if (kept.size() > kKeptEnd) kept = QChar(0x2026) + kept.right(kKeptEnd);
-    emit PasteCut(kept, textCursor().blockNumber() + 1, static_cast<int>(text.size() - taken),
+    const QString kept = text.left(taken);
+    emit PasteCut(KeptEnd(kept.mid(kept.lastIndexOf(QChar('\n')) + 1)),
+                  textCursor().blockNumber() + 1, static_cast<int>(text.size() - taken),
                   taken == 0);
   }
 }

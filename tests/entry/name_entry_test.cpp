@@ -301,6 +301,9 @@ TEST_F(NameFormWindow, ANoticeOfThreeLinesCoversNothingAndStays) {
     EXPECT_EQ(TextGateNotice(form->PlaceEdit).count('\n'), 2);
     EXPECT_EQ(test::TextGateNoticeCovers(form), "");
     buttons.push_back(form->PlaceEnterOKBtn->geometry());
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+      form->grab().save(QString(folder) +
+                        QString("/name_form_notice_%1.png").arg(forms.size() - 1));
   }
   QTest::qWait(12500);
   for (size_t i = 0; i < forms.size(); ++i) {

@@ -21,40 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class KilledWrites : public test::StreamFixture {
+class KilledWrites : public test::ExportFixture {
  protected:
-  static constexpr int kRecords = 300;
-
-  void SetUp() override {
-    StreamFixture::SetUp();
-    fs::create_directories(out);
-    NoteFile notes(ui, state.DataDir);
-    ASSERT_TRUE(notes.CreateNoteFile());
-    ASSERT_TRUE(notes.OpenNoteFile());
-    for (int i = 0; i < kRecords; ++i) {
-      NoteRecType note;
-      if (i % 10 == 0) {
-        note.lines[0] = "note " + std::to_string(i);
-        ASSERT_TRUE(notes.WriteFieldNote(note));
-      }
-      const SightingRecType record = Sighting(i % 2 ? 10 : 20, i % 3 ? kBackyard : kCancun,
-                                              "seen " + std::to_string(i), note.number);
-      int32_t ref = 0;
-      ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
-      listed.push_back(ref);
-      StreamLive(record, note.lines[0]);
-    }
-    notes.CloseNoteFile();
-    ASSERT_TRUE(sightings.OpenSF());
-  }
-
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(out))
-      files[entry.path().filename().string()] = ReadBytes(entry.path());
-    return files;
-  }
-
   // Runs `work` in a child that is killed once the meter passes half-way.
   void KilledHalfWay(const std::function<void(UiServices&)>& work) {
     const pid_t child = ::fork();
@@ -73,9 +41,6 @@ class KilledWrites : public test::StreamFixture {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   }
-
-  const fs::path out = dir / "out";
-  std::vector<int32_t> listed;
 };
 
 TEST_F(KilledWrites, EachExportKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileRemoved) {

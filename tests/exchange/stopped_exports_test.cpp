@@ -15,45 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StoppedExports : public test::StreamFixture {
- protected:
-  static constexpr int kRecords = 300;
-
-  void SetUp() override {
-    StreamFixture::SetUp();
-    fs::create_directories(out);
-    // Every tenth sighting has a note; the stream in memory holds the same.
-    NoteFile notes(ui, state.DataDir);
-    ASSERT_TRUE(notes.CreateNoteFile());
-    ASSERT_TRUE(notes.OpenNoteFile());
-    for (int i = 0; i < kRecords; ++i) {
-      NoteRecType note;
-      if (i % 10 == 0) {
-        note.lines[0] = "note " + std::to_string(i);
-        ASSERT_TRUE(notes.WriteFieldNote(note));
-      }
-      const SightingRecType record = Sighting(i % 2 ? 10 : 20, i % 3 ? kBackyard : kCancun,
-                                              "seen " + std::to_string(i), note.number);
-      int32_t ref = 0;
-      ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
-      listed.push_back(ref);
-      StreamLive(record, note.lines[0]);
-    }
-    notes.CloseNoteFile();
-    ASSERT_TRUE(sightings.OpenSF());
-  }
-
-  // Every file of the export folder with its bytes.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(out))
-      files[entry.path().filename().string()] = ReadBytes(entry.path());
-    return files;
-  }
-
-  const fs::path out = dir / "out";
-  std::vector<int32_t> listed;
-};
+using StoppedExports = test::ExportFixture;
 
 // Each work stopped as it starts and half-way: the folder holds what it
 // held before, byte for byte (no new file, no work file left), the one

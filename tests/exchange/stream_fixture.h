@@ -3,6 +3,7 @@
 // with one line of text, and the stream's records and notes as they stand.
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,47 @@ class StreamFixture : public EntryRoadFixture {
   static StreamPathPicker Cancelled() {
     return [] { return std::filesystem::path(); };
   }
+};
+
+// 300 sightings listed and in the stream in memory, every tenth with a
+// note, and an empty folder for the exports.
+class ExportFixture : public StreamFixture {
+ protected:
+  static constexpr int kRecords = 300;
+
+  void SetUp() override {
+    StreamFixture::SetUp();
+    std::filesystem::create_directories(out);
+    NoteFile notes(ui, state.DataDir);
+    ASSERT_TRUE(notes.CreateNoteFile());
+    ASSERT_TRUE(notes.OpenNoteFile());
+    for (int i = 0; i < kRecords; ++i) {
+      NoteRecType note;
+      if (i % 10 == 0) {
+        note.lines[0] = "note " + std::to_string(i);
+        ASSERT_TRUE(notes.WriteFieldNote(note));
+      }
+      const SightingRecType record = Sighting(i % 2 ? 10 : 20, i % 3 ? kBackyard : kCancun,
+                                              "seen " + std::to_string(i), note.number);
+      int32_t ref = 0;
+      ASSERT_TRUE(sightings.AddSightingRecord(record, ref));
+      listed.push_back(ref);
+      StreamLive(record, note.lines[0]);
+    }
+    notes.CloseNoteFile();
+    ASSERT_TRUE(sightings.OpenSF());
+  }
+
+  // Every file of the export folder with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(out))
+      files[entry.path().filename().string()] = ReadBytes(entry.path());
+    return files;
+  }
+
+  const std::filesystem::path out = dir / "out";
+  std::vector<int32_t> listed;
 };
 
 }  // namespace quillo::test
