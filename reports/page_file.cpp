@@ -13,6 +13,8 @@ constexpr char kMagic[8] = {'Q', 'L', 'O', 'P', 'A', 'G', 'E', 'S'};
 constexpr size_t kHeaderSize = 32;
 // A page block longer than this is damage, not a page.
 constexpr uint32_t kMaxBlock = 64u << 20;
+// Going through the index of a long file, the user may stop it this often.
+constexpr size_t kPagesBetweenStopAsks = 512;
 
 class Bytes {
  public:
@@ -164,7 +166,8 @@ void PageFileSink::Abandon() {
   std::filesystem::remove(file_, ec);
 }
 
-bool PageFileReader::Open(const std::filesystem::path& file, std::string& error) {
+bool PageFileReader::Open(const std::filesystem::path& file, std::string& error,
+                          const std::function<bool()>& stopped) {
   file_ = file;
   offsets_.clear();
   in_.close();
@@ -210,6 +213,11 @@ bool PageFileReader::Open(const std::filesystem::path& file, std::string& error)
       return false;
     }
     offsets_.push_back(at);
+    if (stopped && offsets_.size() % kPagesBetweenStopAsks == 0 && stopped()) {
+      offsets_.clear();
+      error.clear();
+      return false;
+    }
     in_.seekg(U32At(tag + 8), std::ios::cur);
   }
 }

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,11 @@ class PageFileSink : public PageSink {
 class PageFileReader {
  public:
   // Reads the header and the index of pages; false with `error` for a file
-  // that is missing, of another version, damaged or unfinished.
-  bool Open(const std::filesystem::path& file, std::string& error);
+  // that is missing, of another version, damaged or unfinished. `stopped`,
+  // when given, is asked now and then on the way through a long file; once
+  // it answers true, Open gives up: false, `error` empty.
+  bool Open(const std::filesystem::path& file, std::string& error,
+            const std::function<bool()>& stopped = {});
   int PageCount() const { return static_cast<int>(offsets_.size()); }
   double Width() const { return width_; }
   double Height() const { return height_; }

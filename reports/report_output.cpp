@@ -398,17 +398,34 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     const fs::path page_file = FileInFolder(state.DataDir, file_names::kReportPageFile);
     const std::string selection = PageSetSelection(run.opts, true, ui);
     rs.SkipNextActivate = true;
-    ui.WaitOn();
-    PageFileSink sink(page_file);
-    const bool made =
-        RunToSink(state, ui, run, input, selection, sink, "Report stopped - nothing is shown.");
-    ui.WaitOff();
     rs.PrintFromPreview = false;
-    if (!made) {
-      rs.SkipNextActivate = false;
-      return true;
+    ui.WaitOn();
+    {
+      // One work from the first page made to the preview on screen: the
+      // preview's opening reads the whole page file's index, and the busy
+      // window keeps its Cancel until it is done.
+      std::optional<StoppableWork> work(std::in_place, ui);
+      PageFileSink sink(page_file);
+      const bool made = RunToSink(state, ui, run, input, selection, sink, kNothingShown);
+      if (made && devices.ShowPreview) {
+        PreviewOpening opening;
+        opening.Stopped = [&] { return work && work->Stopped(); };
+        opening.Showing = [&] {
+          work.reset();
+          ui.WaitOff();
+        };
+        rs.PrintFromPreview = devices.ShowPreview(page_file, run, opening);
+        if (work && work->WasStopped()) {
+          work.reset();
+          ui.WaitOff();
+          std::error_code ignored;
+          fs::remove(page_file, ignored);
+          ui.ShowMess(kNothingShown);
+          rs.PrintFromPreview = false;
+        }
+      }
     }
-    if (devices.ShowPreview) rs.PrintFromPreview = devices.ShowPreview(page_file, run);
+    if (ui.BusyShown()) ui.WaitOff();
     rs.SkipNextActivate = false;
     ui.ProcessPendingEvents();
     if (rs.PrintFromPreview) {

@@ -87,6 +87,16 @@ struct ReportInput {
   const bool* state_sum_print = nullptr;
 };
 
+// A preview opens as the last step of its run: until it shows, the busy
+// window stays up and its Cancel stops the opening as it stopped the run.
+struct PreviewOpening {
+  // Asked between steps of the opening; true once the user stopped it.
+  std::function<bool()> Stopped;
+  // Called as the preview is about to show, its first page read: the run's
+  // busy window goes down.
+  std::function<void()> Showing;
+};
+
 // The engine's outside world: the printer, the preview window, the file
 // dialogs and the viewers. The window layer fills it; tests script it.
 struct ReportDevices {
@@ -96,7 +106,9 @@ struct ReportDevices {
   // and `copies` copies.
   std::function<std::unique_ptr<PageSink>(const ReportRun& run, int copies)> PrinterSink;
   // Shows the page file in the preview window; true when its Print was pressed.
-  std::function<bool(const std::filesystem::path& page_file, const ReportRun& run)> ShowPreview;
+  std::function<bool(const std::filesystem::path& page_file, const ReportRun& run,
+                     const PreviewOpening& opening)>
+      ShowPreview;
   // The "Save Print File" dialog; empty when cancelled.
   std::function<std::filesystem::path(const std::filesystem::path& folder)> ChoosePrintFile;
   // A kind's viewer window (destination 0): true when the user chose to print.
@@ -130,6 +142,7 @@ std::filesystem::path ReportInputFile(const AppState& state, int kind);
 // The user may stop it between pages (Cancel or Esc on the busy window):
 // the sink drops what it was given, and `stopped_text` says so.
 inline constexpr char kNothingPrinted[] = "Report stopped - nothing was printed.";
+inline constexpr char kNothingShown[] = "Report stopped - nothing is shown.";
 bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
                const std::string& selection, PageSink& sink,
                const std::string& stopped_text = kNothingPrinted);

@@ -1,14 +1,24 @@
 // The report engine at listing sizes users have: a 10,000-record listing
-// with notes to PDF, a 1,000-page preview opening, and the page file of a
-// 4,000-page report with its time per page and peak memory.
+// with notes to PDF, a 1,000-page preview opening, the page file of a
+// 4,000-page report with its time per page and peak memory, and the preview
+// of a listing of 100,000 and 1,000,000 records beside the preview as it was
+// made before (Qt's print preview widget, kept here only to compare).
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./print_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QPainter>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QThread>
 #include <array>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unordered_map>
 
 #include "bench/support/silent_ui.h"
@@ -20,6 +30,7 @@
 #include "reports/page_texts.h"
 #include "reports/report_output.h"
 #include "reports/report_text_files.h"
+#include "reports/windows/page_view.h"
 #include "reports/windows/preview_window.h"
 
 namespace quillo {
@@ -29,13 +40,23 @@ namespace fs = std::filesystem;
 
 using quillo::bench::SilentUi;
 
-// Peak resident memory of the process so far, MiB.
-double PeakMiB() {
+// A figure of /proc/self/status ("VmHWM:", "VmRSS:"), MiB.
+double StatusMiB(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field))) / 1024.0;
   return 0;
+}
+
+// Peak resident memory of the process so far (or since ResetPeak), MiB.
+double PeakMiB() {
+  return StatusMiB("VmHWM:");
+}
+
+// Starts the peak afresh from the memory resident now.
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // A data set of `count` sightings over a few species and places; every
@@ -215,19 +236,191 @@ void BM_PageFile(benchmark::State& bench) {
 }
 BENCHMARK(BM_PageFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Lets the windows work until `done` answers true.
+template <typename Done>
+void Until(Done done) {
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!done()) QThread::usleep(200);
+  }
+}
+
 void BM_PreviewOpens(benchmark::State& bench) {
   int made = 0;
   const fs::path file = WritePageFile(static_cast<int>(bench.range(0)), made);
   SilentUi ui;
   for (auto _ : bench) {
     TReportForm preview(ui, file);
-    preview.PreviewBox->updatePreview();
+    int drawn = 0;
+    QObject::connect(preview.PreviewBox, &PageView::PageDrawn, [&](int page) { drawn = page; });
+    preview.show();
+    Until([&] { return drawn == 1; });
     if (preview.PageCount() != made) bench.SkipWithError("the preview lost pages");
   }
   bench.counters["pages"] = made;
   bench.counters["peak_MiB"] = PeakMiB();
 }
 BENCHMARK(BM_PreviewOpens)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A listing of every record of a data set of `records` sightings, run into
+// the preview's page file as the program runs it; made once for each size.
+struct ListingPages {
+  fs::path file;
+  int pages = 0;
+  double run_seconds = 0;
+};
+
+const ListingPages& ListingPageFile(int records) {
+  static std::map<int, ListingPages> made;
+  static std::map<int, std::unique_ptr<ListingSet>> sets;
+  if (auto found = made.find(records); found != made.end()) return found->second;
+  auto& set = sets[records];
+  set = std::make_unique<ListingSet>(records, false);
+  ReportRun run;
+  run.kind = kSightingRecords;
+  run.count = records;
+  ReportInput input;
+  input.sightings = set->sightings.get();
+  input.records = &set->records;
+  ListingPages pages;
+  pages.file = set->dir / file_names::kReportPageFile;
+  const auto start = std::chrono::steady_clock::now();
+  PageFileSink sink(pages.file);
+  RunToSink(set->state, set->ui, run, input, "", sink);
+  pages.run_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PageFileReader reader;
+  std::string error;
+  if (reader.Open(pages.file, error)) pages.pages = reader.PageCount();
+  return made[records] = pages;
+}
+
+// The preview as it was made before: Qt's print preview widget, whose
+// paintRequested painted every page of the page file into the widget's own
+// recording of each page before the first one showed.
+class OldPreview {
+ public:
+  explicit OldPreview(const fs::path& file) {
+    std::string error;
+    reader_.Open(file, error);
+    widget_.setViewMode(QPrintPreviewWidget::SinglePageView);
+    widget_.resize(1280, 960);
+    QObject::connect(&widget_, &QPrintPreviewWidget::paintRequested,
+                     [this](QPrinter* printer) { PaintPages(printer); });
+    view_ = widget_.findChild<QGraphicsView*>();
+  }
+  QPrintPreviewWidget& Widget() { return widget_; }
+  QWidget* Viewport() const { return view_->viewport(); }
+
+ private:
+  void PaintPages(QPrinter* printer) {
+    printer->setFullPage(true);
+    const bool landscape = reader_.Width() > reader_.Height();
+    const double w = landscape ? reader_.Height() : reader_.Width();
+    const double h = landscape ? reader_.Width() : reader_.Height();
+    printer->setPageLayout(QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Inch),
+                                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                       QMarginsF(0, 0, 0, 0)));
+    QPainter painter(printer);
+    PageImage page;
+    std::string error;
+    for (int i = 0; i < reader_.PageCount(); ++i) {
+      if (i > 0) printer->newPage();
+      if (!reader_.ReadPage(i, page, error)) break;
+      PaintPage(painter, page, printer->resolution());
+    }
+  }
+
+  PageFileReader reader_;
+  QPrintPreviewWidget widget_;
+  QGraphicsView* view_ = nullptr;
+};
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// From the end of the listing's run (its meter full) to the first page on
+// screen, then to the last page on screen after End, and the most memory
+// the preview took meanwhile over what the process held before it.
+void ReportPreviewFigures(benchmark::State& bench, const ListingPages& pages, double first_ms,
+                          double last_ms, double resident_before) {
+  bench.counters["pages"] = pages.pages;
+  bench.counters["run_s"] = pages.run_seconds;
+  bench.counters["first_page_ms"] = first_ms;
+  bench.counters["last_page_ms"] = last_ms;
+  bench.counters["peak_MiB"] = PeakMiB();
+  bench.counters["grew_MiB"] = PeakMiB() - resident_before;
+}
+
+void BM_ListingPreview(benchmark::State& bench) {
+  const ListingPages& pages = ListingPageFile(static_cast<int>(bench.range(0)));
+  SilentUi ui;
+  double first_ms = 0, last_ms = 0, before = 0;
+  for (auto _ : bench) {
+    before = StatusMiB("VmRSS:");
+    ResetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    // As the program opens it: the busy window's Cancel is asked (its input
+    // let run) while the index of pages is read.
+    TReportForm preview(ui, pages.file, nullptr, [] {
+      QCoreApplication::processEvents();
+      return false;
+    });
+    int drawn = 0;
+    QObject::connect(preview.PreviewBox, &PageView::PageDrawn, [&](int page) { drawn = page; });
+    preview.show();
+    Until([&] { return drawn == 1; });
+    first_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    preview.LastClick();
+    Until([&] { return drawn == pages.pages; });
+    last_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  }
+  ReportPreviewFigures(bench, pages, first_ms, last_ms, before);
+}
+BENCHMARK(BM_ListingPreview)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ListingPreviewAsBefore(benchmark::State& bench) {
+  const ListingPages& pages = ListingPageFile(static_cast<int>(bench.range(0)));
+  double first_ms = 0, last_ms = 0, before = 0;
+  for (auto _ : bench) {
+    before = StatusMiB("VmRSS:");
+    ResetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    OldPreview preview(pages.file);
+    PaintCounter painted;
+    preview.Viewport()->installEventFilter(&painted);
+    preview.Widget().show();
+    preview.Widget().fitInView();
+    Until([&] { return painted.paints > 0; });
+    first_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    const int before_turn = painted.paints;
+    preview.Widget().setCurrentPage(preview.Widget().pageCount());
+    Until([&] { return painted.paints > before_turn; });
+    last_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (preview.Widget().pageCount() != pages.pages) bench.SkipWithError("pages lost");
+  }
+  ReportPreviewFigures(bench, pages, first_ms, last_ms, before);
+}
+BENCHMARK(BM_ListingPreviewAsBefore)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace quillo

@@ -5,9 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,29 +13,31 @@
 #include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 #include "platform/text_gate.h"
-#include "reports/page_painter.h"
+#include "platform/window_trace.h"
 #include "reports/report_output.h"
+#include "reports/windows/page_view.h"
 
 namespace quillo {
 
 namespace fs = std::filesystem;
 
-TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* parent)
+TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* parent,
+                         const std::function<bool()>& stopped)
     : QDialog(parent), ui_(ui), page_file_(page_file) {
   setObjectName("TReportForm");
   setWindowTitle("Print Preview");
   std::string error;
-  opened_ = reader_.Open(page_file, error);
-  if (!opened_) ui_.ShowMess(error);
+  opened_ = reader_.Open(page_file, error, stopped);
+  if (!opened_ && !error.empty()) ui_.ShowMess(error);
 
-  PreviewBox = new QPrintPreviewWidget(this);
+  PreviewBox = new PageView(this);
   PreviewBox->setObjectName("PreviewBox");
-  PreviewBox->setViewMode(QPrintPreviewWidget::SinglePageView);
   PreviewBox->installEventFilter(this);
   for (QWidget* child : PreviewBox->findChildren<QWidget*>()) child->installEventFilter(this);
-  connect(PreviewBox, &QPrintPreviewWidget::paintRequested, this,
-          [this](QPrinter* printer) { PaintPages(printer); });
-  connect(PreviewBox, &QPrintPreviewWidget::previewChanged, this, [this] { ShowPageNumber(); });
+  // For the tests that drive the program: the page is on screen.
+  connect(PreviewBox, &PageView::PageDrawn, this, [this](int number) {
+    TraceWindowEvent("PAGE", QStringLiteral("%1/%2").arg(number).arg(PageCount()));
+  });
 
   auto button = [this](const char* name, const char* caption) {
     auto* b = new QPushButton(caption, this);
@@ -106,6 +105,8 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   };
   resize(1000, 760);
   setWindowState(windowState() | Qt::WindowMaximized);
+  // The first page is read before the window shows.
+  if (opened_) GoToPage(1);
 }
 
 TReportForm::~TReportForm() = default;
@@ -113,51 +114,39 @@ TReportForm::~TReportForm() = default;
 void TReportForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   QTimer::singleShot(0, this, [this] {
-    ui_.WaitOff();
+    if (ui_.BusyShown()) ui_.WaitOff();
     PreviewBox->setFocus();
     // The whole first page, its head at the top: a page as wide as the
     // window would open scrolled into it, its first lines out of view.
     // Pg Wide gives the full width when it is wanted.
-    PreviewBox->fitInView();
-    if (CurrentPage() != 1) PreviewBox->setCurrentPage(1);
+    PreviewBox->FitInView();
+    if (CurrentPage() != 1) GoToPage(1);
     QCursor::setPos(PgDnBtn->mapToGlobal(PgDnBtn->rect().center()));
     ShowPageNumber();
   });
 }
 
-void TReportForm::PaintPages(QPrinter* printer) {
-  if (!opened_) return;
-  printer->setFullPage(true);
-  const bool landscape = reader_.Width() > reader_.Height();
-  const double w = landscape ? reader_.Height() : reader_.Width();
-  const double h = landscape ? reader_.Width() : reader_.Height();
-  printer->setPageLayout(QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Inch),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
-  QPainter painter(printer);
-  PageImage page;
-  std::string error;
-  for (int i = 0; i < reader_.PageCount(); ++i) {
-    if (i > 0) printer->newPage();
-    if (!reader_.ReadPage(i, page, error)) {
-      ui_.ShowMess(error);
-      break;
-    }
-    PaintPage(painter, page, printer->resolution());
-  }
-}
-
 int TReportForm::CurrentPage() const {
-  return PreviewBox->currentPage();
+  return current_;
 }
 
 int TReportForm::PageCount() const {
-  return PreviewBox->pageCount();
+  return opened_ ? reader_.PageCount() : 0;
 }
 
 void TReportForm::GoToPage(int page) {
   if (PageCount() == 0) return;
-  PreviewBox->setCurrentPage(std::clamp(page, 1, PageCount()));
+  page = std::clamp(page, 1, PageCount());
+  if (page != current_) {
+    PageImage image;
+    std::string error;
+    if (reader_.ReadPage(page - 1, image, error)) {
+      current_ = page;
+      PreviewBox->ShowPage(std::move(image), page);
+    } else {
+      ui_.ShowMess(error);
+    }
+  }
   ShowPageNumber();
 }
 
@@ -168,15 +157,15 @@ void TReportForm::ShowPageNumber() {
 }
 
 void TReportForm::ZoomOutClick() {
-  PreviewBox->zoomOut();
+  PreviewBox->ZoomOut();
 }
 
 void TReportForm::ZoomInClick() {
-  PreviewBox->zoomIn();
+  PreviewBox->ZoomIn();
 }
 
 void TReportForm::PageWideClick() {
-  PreviewBox->fitToWidth();
+  PreviewBox->FitToWidth();
 }
 
 void TReportForm::GoToClick() {

@@ -8,20 +8,24 @@
 
 class QLabel;
 class QLineEdit;
-class QPrintPreviewWidget;
-class QPrinter;
 class QPushButton;
 
 namespace quillo {
 
+class PageView;
 class UiServices;
 
 // "Print Preview": the pages of the page file, turned, zoomed, printed or
-// written to PDF, RTF or HTML.
+// written to PDF, RTF or HTML. Only the page on screen is read from the
+// file, by the file's index of pages, so a report of any length opens and
+// turns at once.
 class TReportForm : public QDialog {
   Q_OBJECT
  public:
-  TReportForm(UiServices& ui, const std::filesystem::path& page_file, QWidget* parent = nullptr);
+  // `stopped`, when given, is asked while the page file's index is read; a
+  // true answer leaves the window not Opened(), with no message.
+  TReportForm(UiServices& ui, const std::filesystem::path& page_file, QWidget* parent = nullptr,
+              const std::function<bool()>& stopped = {});
   ~TReportForm() override;
 
   // False (after a message) when the page file cannot be read.
@@ -42,7 +46,7 @@ class TReportForm : public QDialog {
   void PrintClick();
   void ConvertClick(const char* kind);
 
-  QPrintPreviewWidget* PreviewBox;
+  PageView* PreviewBox;
   QLineEdit* PageEdit;
   QLabel* PageLabel;
   QPushButton* ZoomOutBtn;
@@ -77,7 +81,6 @@ class TReportForm : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void PaintPages(QPrinter* printer);
   void ShowPageNumber();
 
   UiServices& ui_;
@@ -85,6 +88,7 @@ class TReportForm : public QDialog {
   PageFileReader reader_;
   bool opened_ = false;
   bool print_chosen_ = false;
+  int current_ = 0;  // the page shown, from 1; 0 for none
 };
 
 }  // namespace quillo

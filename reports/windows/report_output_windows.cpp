@@ -104,12 +104,15 @@ ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidge
         form_ ? form_->selected_printer : std::string(), copies,
         run.kind == kSightingRecords ? "Quillo Listing" : "Quillo Report");
   };
-  devices.ShowPreview = [this](const fs::path& page_file, const ReportRun&) {
-    TReportForm preview(ui_, page_file, parent_);
+  devices.ShowPreview = [this](const fs::path& page_file, const ReportRun&,
+                               const PreviewOpening& opening) {
+    TReportForm preview(ui_, page_file, parent_, opening.Stopped);
     if (!preview.Opened()) return false;
     preview.OpenLocal = OpenLocal;
     preview.RecordsFolder = state_.ProgDir;
     preview.HasPrinter = devices.HasPrinter;
+    // Its first page is read: the window comes up at once.
+    if (opening.Showing) opening.Showing();
     preview.exec();
     return preview.PrintChosen();
   };

@@ -527,7 +527,8 @@ TEST_F(ListingWindowEndToEnd, AFieldNotePrintsWrappedInsideThePageWithItsTabAsBl
   ASSERT_NE(form.Logic().Slot(0).note_number, 0);
 
   std::vector<PageImage> pages;
-  window->ReportOutput().devices.ShowPreview = [&](const fs::path& file, const ReportRun&) {
+  window->ReportOutput().devices.ShowPreview = [&](const fs::path& file, const ReportRun&,
+                                                   const PreviewOpening&) {
     PageFileReader reader;
     std::string error;
     EXPECT_TRUE(reader.Open(file, error)) << error;

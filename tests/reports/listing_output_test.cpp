@@ -288,6 +288,8 @@ struct ScriptedDevices {
   bool print_from_preview = false;
   std::filesystem::path print_file;
   std::vector<std::string> calls;
+  // Runs as the preview opens, before it shows.
+  std::function<void(const PreviewOpening&)> on_preview;
   std::shared_ptr<CollectedPages> printed = std::make_shared<CollectedPages>();
   int printer_copies = 0;
   int preview_pages = 0;
@@ -308,12 +310,14 @@ struct ScriptedDevices {
       sink->to = printed;
       return sink;
     };
-    devices.ShowPreview = [this](const std::filesystem::path& file, const ReportRun&) {
+    devices.ShowPreview = [this](const std::filesystem::path& file, const ReportRun&,
+                                 const PreviewOpening& opening) {
       calls.push_back("preview");
       PageFileReader reader;
       std::string error;
       EXPECT_TRUE(reader.Open(file, error)) << error;
       preview_pages = reader.PageCount();
+      if (on_preview) on_preview(opening);
       return print_from_preview;
     };
     devices.ChoosePrintFile = [this](const std::filesystem::path&) {
@@ -322,6 +326,57 @@ struct ScriptedDevices {
     };
   }
 };
+
+// The preview opens as the last step of its run: until it shows, the busy
+// window stays up and offers Cancel, which stops the opening as it stops the
+// run (nothing shown, the page file gone, one message); once it shows, the
+// busy window is down.
+TEST_F(ListingOutput, ThePreviewOpensUnderTheRunsBusyWindowAndItsCancel) {
+  for (int i = 0; i < 3 * LinesPerPage(); ++i) Add(10, kBackyard, "row " + std::to_string(i));
+  ReportInput input;
+  input.sightings = &sightings;
+  input.records = &records;
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped as it opens" : "shown");
+    ScriptedDevices devices;
+    devices.has_printer = true;
+    devices.print_from_preview = true;
+    bool busy_as_it_opens = false, cancel_as_it_opens = false;
+    bool busy_once_shown = true, cancel_once_shown = true;
+    devices.on_preview = [&](const PreviewOpening& opening) {
+      busy_as_it_opens = ui.BusyShown();
+      cancel_as_it_opens = ui.WaitCancelOffered();
+      if (stop) ui.cancel = [](int, int) { return true; };
+      EXPECT_EQ(opening.Stopped(), stop);
+      if (stop) return;
+      opening.Showing();
+      busy_once_shown = ui.BusyShown();
+      cancel_once_shown = ui.WaitCancelOffered();
+    };
+    PrintOptType options;
+    options.destination = kToPreview;
+    ui.shown.clear();
+    EXPECT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options,
+                            static_cast<int32_t>(records.size()), "T", ""));
+    ui.cancel = {};
+    EXPECT_TRUE(busy_as_it_opens);
+    EXPECT_TRUE(cancel_as_it_opens);
+    EXPECT_GT(devices.preview_pages, 1);
+    if (stop) {
+      EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Report stopped - nothing is shown."});
+      EXPECT_FALSE(std::filesystem::exists(state.DataDir / "RPTFILE.TMP"));
+      EXPECT_EQ(std::count(devices.calls.begin(), devices.calls.end(), "printer"), 0)
+          << "a stopped preview's Print is not carried out";
+    } else {
+      EXPECT_FALSE(busy_once_shown);
+      EXPECT_FALSE(cancel_once_shown);
+      EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+      EXPECT_EQ(std::count(devices.calls.begin(), devices.calls.end(), "printer"), 1);
+    }
+    EXPECT_FALSE(ui.BusyShown());
+    EXPECT_FALSE(ui.WaitCancelOffered());
+  }
+}
 
 TEST_F(ListingOutput, KindsAndDestinationsRefused) {
   struct Case {

@@ -27,7 +27,8 @@ class PrintHooks : public ::testing::Test {
   void SetUp() override {
     state.DataDir = dir.path();
     state.DataSetName = "HOOKS";
-    output.devices.ShowPreview = [this](const std::filesystem::path& file, const ReportRun& run) {
+    output.devices.ShowPreview = [this](const std::filesystem::path& file, const ReportRun& run,
+                                        const PreviewOpening&) {
       PageFileReader reader;
       std::string error;
       EXPECT_TRUE(reader.Open(file, error)) << error;

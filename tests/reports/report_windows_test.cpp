@@ -4,15 +4,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGraphicsItem>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
@@ -24,6 +21,7 @@
 #include "reports/page_frame.h"
 #include "reports/page_texts.h"
 #include "reports/windows/legend_form.h"
+#include "reports/windows/page_view.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
 #include "reports/windows/stored_listing_forms.h"
@@ -250,6 +248,10 @@ TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {
     EXPECT_EQ(preview.PageEdit->text(), "2");
     QTest::keyClick(&preview, Qt::Key_End);
     EXPECT_EQ(preview.PageLabel->text(), "3/3");
+    const std::vector<std::string> last = preview.PreviewBox->Page().TextLines();
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const std::string& line) {
+      return line.find("Line 150") == 0;
+    })) << "the page shown is the last one read from the file";
     QTest::keyClick(&preview, Qt::Key_Home);
     EXPECT_EQ(preview.PageLabel->text(), "1/3");
     preview.PageEdit->setText("2");
@@ -450,7 +452,9 @@ TEST_F(ReportWindows, CensusFromThePreviewKeepsItsColumnsBoxesAndBoldInRtfAndHtm
 
 // The preview opens on the first page from its top: the whole page, its
 // head and first line included, is in view, as the window's size allows.
-TEST_F(ReportWindows, PreviewOpensOnTheWholeFirstPage) {
+// Pg Wide fits the page's width; Z In and Z Out (and + and -) grow and
+// shrink it by a tenth, and a turned page keeps the zoom.
+TEST_F(ReportWindows, PreviewOpensOnTheWholeFirstPageAndZooms) {
   test::TempDir dir;
   ASSERT_TRUE(WriteThreePages(dir / "RPTFILE.TMP"));
 
@@ -458,31 +462,45 @@ TEST_F(ReportWindows, PreviewOpensOnTheWholeFirstPage) {
   ASSERT_TRUE(preview.Opened());
   bool checked = false;
   test::WhenModalShows([&](QWidget*) {
-    auto* view = preview.PreviewBox->findChild<QGraphicsView*>();
-    ASSERT_NE(view, nullptr);
-    // The pages, top to bottom; each item's rectangle holds its paper and a
-    // shadow border of a 25th of the paper's longer side.
-    auto first_paper = [view] {
-      QRectF first;
-      for (QGraphicsItem* item : view->scene()->items()) {
-        const QRectF r = item->sceneBoundingRect();
-        if (first.isNull() || r.top() < first.top()) first = r;
-      }
-      const qreal border = std::max(first.width(), first.height()) / 27;
-      return first.adjusted(border, border, -border, -border);
-    };
-    auto in_view = [view] { return view->mapToScene(view->viewport()->rect()).boundingRect(); };
-    // The window settles (maximized, the pages laid out) before it is read.
+    PageView* view = preview.PreviewBox;
+    auto paper = [view] { return view->PaperRect(); };
+    auto in_view = [view] { return QRectF(view->viewport()->rect()); };
+    // The window settles (maximized, the page laid out) before it is read.
     QTest::qWait(100);
-    ASSERT_FALSE(first_paper().isNull());
     EXPECT_EQ(preview.PageLabel->text(), "1/3");
-    EXPECT_TRUE(in_view().contains(first_paper()))
+    EXPECT_TRUE(in_view().contains(paper()))
         << "in view " << in_view().top() << ".." << in_view().bottom() << ", first page "
-        << first_paper().top() << ".." << first_paper().bottom();
+        << paper().top() << ".." << paper().bottom();
+    EXPECT_GT(paper().height(), in_view().height() * 0.8);
+    EXPECT_EQ(view->Page().TextLines().front().rfind("PREVIEW TEST", 0), 0u);
     Render(preview, "preview_first_page");
-    // Pg Wide still fits the page's width.
+
     QTest::mouseClick(preview.PageWideBtn, Qt::LeftButton);
-    EXPECT_NEAR(in_view().width(), first_paper().width(), first_paper().width() * 0.2);
+    EXPECT_NEAR(in_view().width(), paper().width(), paper().width() * 0.1);
+    EXPECT_GE(paper().top(), in_view().top()) << "the page's head is in view";
+    EXPECT_LE(paper().top(), in_view().top() + 20);
+    QApplication::processEvents();
+    EXPECT_NEAR(in_view().width(), paper().width(), paper().width() * 0.1)
+        << "still as wide once its scroll bar came";
+    EXPECT_GE(paper().top(), in_view().top());
+    Render(preview, "preview_page_wide");
+
+    const double wide = paper().width();
+    QTest::mouseClick(preview.ZoomInBtn, Qt::LeftButton);
+    EXPECT_NEAR(paper().width(), wide * 1.1, 2);
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_NEAR(paper().width(), wide * 1.21, 2);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0) << "wider than the view: scrolled";
+    QApplication::processEvents();
+    EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+    Render(preview, "preview_zoomed_in");
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(preview.PageLabel->text(), "2/3");
+    EXPECT_NEAR(paper().width(), wide * 1.21, 2);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "a turned page shows from its top";
+    QTest::mouseClick(preview.ZoomOutBtn, Qt::LeftButton);
+    QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_NEAR(paper().width(), wide, 2);
     checked = true;
     QTest::mouseClick(preview.QuitBtn, Qt::LeftButton);
   });
