@@ -206,6 +206,12 @@ bool PageFileReader::Open(const std::filesystem::path& file, std::string& error,
         error = Damaged(file, "is damaged: its page count does not match its pages.");
         return false;
       }
+      // Asked once more at the end, so that a stop asked for after the last
+      // ask of the work before holds, however short the file.
+      if (stopped && stopped()) {
+        offsets_.clear();
+        return false;
+      }
       return true;
     }
     if (std::memcmp(tag, "PAGE", 4) != 0 || !in_.read(tag + 8, 4) || U32At(tag + 8) > kMaxBlock) {

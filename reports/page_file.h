@@ -75,8 +75,8 @@ class PageFileReader {
  public:
   // Reads the header and the index of pages; false with `error` for a file
   // that is missing, of another version, damaged or unfinished. `stopped`,
-  // when given, is asked now and then on the way through a long file; once
-  // it answers true, Open gives up: false, `error` empty.
+  // when given, is asked now and then on the way through a long file and
+  // at its end; once it answers true, Open gives up: false, `error` empty.
   bool Open(const std::filesystem::path& file, std::string& error,
             const std::function<bool()>& stopped = {});
   int PageCount() const { return static_cast<int>(offsets_.size()); }

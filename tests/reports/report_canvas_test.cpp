@@ -170,5 +170,53 @@ TEST(PageFile, RoundTripAndRefusals) {
   EXPECT_FALSE(reader.Open(dir / "JUNK.TMP", error));
 }
 
+// The preview opens a long page file within the work of its run: reading
+// the index of pages asks now and then whether the user stopped it, and once
+// more at its end; a stop leaves nothing open and no error, and a file read
+// whole gives any page at once by the index.
+TEST(PageFile, OpeningALongFileAsksWhetherItWasStopped) {
+  test::TempDir dir;
+  const auto file = dir / "RPTFILE.TMP";
+  PageFileWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Create(file, 8.5, 11, error));
+  constexpr int kPages = 2000;
+  for (int i = 1; i <= kPages; ++i) {
+    PageImage page;
+    page.number = i;
+    page.fonts = {PageFont{"Arial", 10, false, false}};
+    page.texts = {TextItem{1, 1, 0, "Page " + std::to_string(i)}};
+    ASSERT_TRUE(writer.AddPage(page, error));
+  }
+  ASSERT_TRUE(writer.Finish(error));
+
+  struct Case {
+    int stop_at_ask;  // 0: never stopped
+    bool opened;
+  } cases[] = {{1, false}, {3, false}, {4, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop_at_ask);
+    PageFileReader reader;
+    int asks = 0;
+    error = "earlier";
+    const bool opened = reader.Open(file, error, [&] { return ++asks == c.stop_at_ask; });
+    EXPECT_EQ(opened, c.opened);
+    // Three asks on the way through 2,000 pages, one at the end.
+    EXPECT_EQ(asks, c.opened ? 4 : c.stop_at_ask);
+    if (!c.opened) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(reader.PageCount(), 0);
+      continue;
+    }
+    ASSERT_EQ(reader.PageCount(), kPages);
+    for (int index : {kPages - 1, 0, 1234}) {
+      PageImage page;
+      ASSERT_TRUE(reader.ReadPage(index, page, error)) << error;
+      EXPECT_EQ(page.number, index + 1);
+      EXPECT_EQ(page.texts.at(0).text, "Page " + std::to_string(index + 1));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillo
