@@ -210,6 +210,7 @@ bool PageFileReader::Open(const std::filesystem::path& file, std::string& error,
       // ask of the work before holds, however short the file.
       if (stopped && stopped()) {
         offsets_.clear();
+        error.clear();
         return false;
       }
       return true;
