@@ -57,7 +57,7 @@ class ListingPreview(harness.RealWindowsTest):
         said = quillo.wait_for("MESSAGE", r"", 60)
         self.assertEqual(said[2], "Report stopped - nothing is shown.")
         self.assertEqual(quillo.seen("SHOW", r"^TReportForm"), [])
-        d.wait_window(r"^Message$")
+        d.wait_active(r"^Message$")
         d.keys("Return")
         d.wait_active(r"^Selected Sighting Records$")
 
@@ -69,10 +69,17 @@ class ListingPreview(harness.RealWindowsTest):
         d.wait_active(r"^Print Preview$")
         lines = quillo.since_mark()
         at = lines.index(first)
-        last_meter = max(i for i, line in enumerate(lines) if line[1] == "METER")
-        withdrawn = next(i for i, line in enumerate(lines)
-                         if line[1] == "CANCEL" and line[2] == "withdrawn")
-        down = next(i for i, line in enumerate(lines) if line[1] == "BUSY" and line[2] == "down")
+
+        def last_before_page(kind, detail=None):
+            """Where the last line of `kind` (and `detail`) before the page is."""
+            return max(i for i, line in enumerate(lines[:at])
+                       if line[1] == kind and detail in (None, line[2]))
+
+        # The last of the stop's busy window may come after the mark: only
+        # what comes last before the page counts.
+        last_meter = last_before_page("METER")
+        withdrawn = last_before_page("CANCEL", "withdrawn")
+        down = last_before_page("BUSY", "down")
         self.assertLess(last_meter, withdrawn, "Cancel was withdrawn before the meter's end")
         self.assertLess(withdrawn, at)
         self.assertLess(down, at)
