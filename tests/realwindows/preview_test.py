@@ -9,6 +9,7 @@ preview.
 
 import os
 import shutil
+import time
 import unittest
 
 import harness
@@ -58,7 +59,11 @@ class ListingPreview(harness.RealWindowsTest):
         self.assertEqual(said[2], "Report stopped - nothing is shown.")
         self.assertEqual(quillo.seen("SHOW", r"^TReportForm"), [])
         d.wait_active(r"^Message$")
+        # A key that comes at once after a message shows is taken for one
+        # typed ahead of it, and dropped: a reader answers a moment later.
+        time.sleep(0.7)
         d.keys("Return")
+        d.wait_gone(r"^Message$")
         d.wait_active(r"^Selected Sighting Records$")
 
         # Made whole: the busy window and its Cancel stay until the preview's
