@@ -618,9 +618,15 @@ class NoticeLabel : public QLabel {
       setMaximumWidth(width);
       setMinimumHeight(heightForWidth(width));
     }
+    const bool shown_before = isVisible();
     show();
     // Once shown: a layout leaves out what is hidden.
     if (in_layout_) GrowToLayout();
+    // A new text where the notice stood is traced too, once laid out.
+    if (shown_before && TracingWindows())
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible()) TraceNotice(this);
+      });
   }
 
   void Hide() {

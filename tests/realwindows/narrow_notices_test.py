@@ -7,21 +7,21 @@ grows at its foot only, so a click where a button was seen still presses it.
 A key typed into the full field is told as what became of it.
 """
 
-import re
 import unittest
 
-from notices_test import Notices, button_places, parse_notice
+import notices_test
+from keys_between_windows_test import BetweenWindows
+from notices_test import button_places, parse_notice
 
 # Letters put in as others, one not taken, and far more than the fields hold.
 PASTED = "Łódź 🐦 marshes by the old harbour wall, a flock of godwits, north end"
 
 
-class NarrowNotices(Notices):
-
-    def notice_lines(self, window):
-        """Every NOTICE line of `window` since the mark, in order."""
-        return [parse_notice(line[2]) for line in self.quillo.since_mark()
-                if line[1] == "NOTICE" and line[2].startswith(window + " ")]
+class NarrowNotices(BetweenWindows):
+    # The notices' helpers, not their tests.
+    paste = notices_test.Notices.paste
+    notices = notices_test.Notices.notices
+    assert_notice_clear = notices_test.Notices.assert_notice_clear
 
     def paste_into(self, name, title, click):
         """Pastes over the field of the window `name` (titled `title`), which
@@ -54,6 +54,11 @@ class NarrowNotices(Notices):
         x, y, w, h = seen[click]
         d.click_in(window, x + w // 2, y + h // 2)
         self.quillo.wait_for("HIDE", "^" + name + "$", 20)
+        # The list may say that nothing was added.
+        self.settled()
+        if self.quillo.seen("MESSAGE"):
+            d.keys("Return")
+            self.settled()
 
     def test_key_word_and_new_attribute_keep_their_buttons_where_they_were_seen(self):
         d = self.display
