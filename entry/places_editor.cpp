@@ -360,6 +360,9 @@ void PlacesEditor::Add() {
     name = name.substr(0, kPlaceNameMax);
     if (name.empty()) return;
     if (BlankPlaceName(name)) return;
+    // Kept as a comment is: a letter left out at an end (an emoji) leaves
+    // no blank behind.
+    name = TrimBlanks(name);
     if (level_ == 4 && IsStateName(state_, name)) {
       bool nunavut_missing = true;
       for (int slot = first; slot < first + filled_; ++slot)
@@ -413,6 +416,7 @@ void PlacesEditor::Edit() {
   std::string name = hooks_.GetPlaceName ? hooks_.GetPlaceName(place.name) : std::string();
   name = name.substr(0, kPlaceNameMax);
   if (name.empty() || BlankPlaceName(name)) return;
+  name = TrimBlanks(name);
   const int number = place.place_number;
   // The trips at this place follow the new name; a trip log that cannot be
   // rewritten keeps the old one, so no trip loses its place.

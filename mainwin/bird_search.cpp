@@ -4,6 +4,7 @@
 
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "core/text/typed_text.h"
 #include "mainwin/jump_table.h"
 
 namespace quillo {
@@ -153,7 +154,12 @@ void SpeciesSearch::Band() {
 void SpeciesSearch::FindSpecies(const std::string& text) {
   SelectBandCodeSet(false);
   FindNode = state_.ListHead;
-  FindText = text.substr(0, 36);
+  // Blanks and quotes around a name are not part of it.
+  FindText = ToCp1252(PastedName(FromCp1252(text))).substr(0, 36);
+  if (!BandSearch && FindText.empty()) {
+    Focus();
+    return;
+  }
   if (BandSearch) {
     if (FindText.size() != 4) {
       if (FindText != "*") ui_.ShowMess("Invalid band code input");

@@ -43,6 +43,7 @@ constexpr char kLetterRule[] = "quilloTextGateLetters";
 constexpr char kTextUse[] = "quilloTextGateUse";
 constexpr char kAllowed[] = "quilloTextGateAllowed";
 constexpr char kAllowedIn[] = "quilloTextGateAllowedIn";
+constexpr char kPastedName[] = "quilloTextGatePastedName";
 constexpr char kNoticeName[] = "TextGateNotice";
 constexpr int kNoticeMinimumWidth = 280;
 
@@ -80,21 +81,25 @@ void Merge(TypedText& into, const TypedText& more) {
 // edit, and in the edits just before it while the notice stood and each
 // only added text, so that it names what was typed letter by letter. An
 // edit that takes text away may take those letters with it: the notice
-// then starts afresh, or goes.
+// then starts afresh, or goes. A key typed after a paste starts afresh
+// too: the notice says what became of the key, not the paste again.
 class Teller {
  public:
-  // An edit the gate changed `taken` in; `adds_only`: it took nothing away.
-  void Tell(QWidget* field, const TypedText& taken, const TextGateRule& rule, bool adds_only) {
+  // An edit the gate changed `taken` in; `adds_only`: it took nothing away;
+  // `pasted`: it was a paste (or a drop), not a key.
+  void Tell(QWidget* field, const TypedText& taken, const TextGateRule& rule, bool adds_only,
+            bool pasted) {
     // What the gate took as it came is an edit like any other.
     if (taken.replaced.empty() && taken.refused.isEmpty() && taken.outside.isEmpty() &&
         taken.cut.left_out == 0) {
       Edited(field, adds_only);
       return;
     }
-    if (!adds_only || TextGateNotice(field).isEmpty()) told_ = TypedText{};
+    if (!adds_only || TextGateNotice(field).isEmpty() || (told_pasted_ && !pasted))
+      told_ = TypedText{};
+    told_pasted_ = pasted;
     Merge(told_, taken);
-    if (const QString notice = TypedTextNotice(told_, rule.use, rule.allowed_in);
-        !notice.isEmpty())
+    if (const QString notice = TypedTextNotice(told_, rule.use, rule.allowed_in); !notice.isEmpty())
       ShowTextGateNotice(field, notice);
   }
   // An edit the gate changed nothing in.
@@ -106,6 +111,7 @@ class Teller {
 
  private:
   TypedText told_;
+  bool told_pasted_ = false;
 };
 
 // Whether the change from `before` to `after` only put text in.
@@ -154,9 +160,9 @@ class LineGate : public QValidator {
         changed_ = true;
         last_text_ = input;
         pending_.reset();
-        teller_.Tell(field_, taken, rule, adds_only);
+        teller_.Tell(field_, taken, rule, adds_only, pasting_);
       } else if (pending_) {
-        teller_.Tell(field_, *pending_, rule, adds_only);
+        teller_.Tell(field_, *pending_, rule, adds_only, pasting_);
         pending_.reset();
       } else {
         teller_.Edited(field_, adds_only);
@@ -250,7 +256,7 @@ class LineGate : public QValidator {
   bool Drop(QDropEvent* drop) {
     // A move within the field keeps what the gate has taken already.
     if (drop->source() == field_ || !drop->mimeData()->hasText()) return false;
-    const QString text = drop->mimeData()->text();
+    const QString text = Pasted(drop->mimeData()->text());
     field_->deselect();
     const TypedText taken = TakeInRoom(text);
     if (taken.text == text) return false;
@@ -291,26 +297,30 @@ class LineGate : public QValidator {
   }
 
   void Paste(QClipboard::Mode mode) {
-    const QString text = QGuiApplication::clipboard()->text(mode);
+    const QString text = Pasted(QGuiApplication::clipboard()->text(mode));
     if (text.isEmpty() && !field_->hasSelectedText()) return;
     Put(TakeInRoom(text), true);
   }
+
+  QString Pasted(const QString& text) const { return Rule().pasted_name ? PastedName(text) : text; }
 
   // Puts `taken` in place of the selection as the user's own edit; a paste
   // is one step of its own in the field's history.
   void Put(const TypedText& taken, bool own_step) {
     if (own_step) SeparateStep();
     pending_ = taken;
+    pasting_ = own_step;
     field_->insert(taken.text);
     if (own_step) SeparateStep();
     // Nothing changed in the field: the notice is told here.
     if (pending_) TellPending();
+    pasting_ = false;
   }
 
   void TellPending() {
     const TypedText taken = *pending_;
     pending_.reset();
-    teller_.Tell(field_, taken, Rule(), true);
+    teller_.Tell(field_, taken, Rule(), true, pasting_);
   }
 
   // The field's history starts a new step where the caret moves, or where
@@ -333,6 +343,8 @@ class LineGate : public QValidator {
   mutable bool changed_ = false;
   // What the gate did to what the user put in, told once the field has it.
   mutable std::optional<TypedText> pending_;
+  // What is being put in is a paste or a drop.
+  bool pasting_ = false;
   mutable Teller teller_;
 };
 
@@ -429,7 +441,8 @@ class DocumentGate : public QObject {
     settling_ = false;
     undo_steps_ = document_->availableUndoSteps();
     redo_steps_ = document_->availableRedoSteps();
-    teller_.Tell(field_, taken, rule, adds_only);
+    // A key puts in a letter (two halves of one at most); a paste more.
+    teller_.Tell(field_, taken, rule, adds_only, typed.size() > 2);
   }
 
   QWidget* field_;
@@ -599,11 +612,21 @@ class NoticeLabel : public QLabel {
       const QMargins margins = owner->layout()->contentsMargins();
       const int width = std::max(owner->contentsRect().width() - margins.left() - margins.right(),
                                  field_->width());
+      // It wraps to the window's width, so the window grows at its foot
+      // only: a window sized by its layout would widen for the longest
+      // line, moving its buttons.
+      setMaximumWidth(width);
       setMinimumHeight(heightForWidth(width));
     }
+    const bool shown_before = isVisible();
     show();
     // Once shown: a layout leaves out what is hidden.
     if (in_layout_) GrowToLayout();
+    // A new text where the notice stood is traced too, once laid out.
+    if (shown_before && TracingWindows())
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible()) TraceNotice(this);
+      });
   }
 
   void Hide() {
@@ -618,8 +641,8 @@ class NoticeLabel : public QLabel {
       // The controls move with the window's size (maximized, restored): a
       // notice placed in free room looks for it again, or takes its place
       // in the layout.
-      if (event->type() == QEvent::Resize && !isHidden() && !in_layout_ &&
-          !grown_without_layout_ && !PlaceInFreeRoom())
+      if (event->type() == QEvent::Resize && !isHidden() && !in_layout_ && !grown_without_layout_ &&
+          !PlaceInFreeRoom())
         MakeRoom();
     }
     return QLabel::eventFilter(watched, event);
@@ -691,6 +714,7 @@ class NoticeLabel : public QLabel {
       in_layout_->removeWidget(this);
       in_layout_ = nullptr;
       setMinimumHeight(0);
+      setMaximumWidth(QWIDGETSIZE_MAX);
       if (QLayout* top = window_->layout()) top->activate();
     } else if (!grown_without_layout_) {
       return;
@@ -726,8 +750,8 @@ class NoticeLabel : public QLabel {
     if (top->hasHeightForWidth())
       needed = std::max(needed, top->totalHeightForWidth(window_->width()));
     if (size_before_.isValid())
-      needed = std::max(needed, size_before_.height() + minimumHeight() +
-                                    std::max(in_layout_->spacing(), 0));
+      needed = std::max(
+          needed, size_before_.height() + minimumHeight() + std::max(in_layout_->spacing(), 0));
     if (needed <= window_->height()) return;
     SetWindowSize(QSize(window_->width(), needed));
   }
@@ -761,12 +785,17 @@ TextGateRule TextGateRuleOf(const QWidget* field) {
     rule.use = static_cast<TextUse>(use.toInt());
   rule.allowed = field->property(kAllowed).toString();
   rule.allowed_in = field->property(kAllowedIn).toString();
+  rule.pasted_name = field->property(kPastedName).toBool();
   return rule;
 }
 
 void SetTextGateAllowed(QWidget* field, const QString& allowed, const QString& allowed_in) {
   field->setProperty(kAllowed, allowed);
   field->setProperty(kAllowedIn, allowed_in);
+}
+
+void SetTextGatePastedName(QWidget* field) {
+  field->setProperty(kPastedName, true);
 }
 
 void InstallTextGate() {

@@ -28,6 +28,8 @@ struct TextGateRule {
   // some (empty: any), and what its notice calls the text it holds.
   QString allowed;
   QString allowed_in;
+  // What is pasted or dropped is a name to look for: see PastedName.
+  bool pasted_name = false;
 };
 
 // Gives `field` its rule (before or after it is first shown).
@@ -35,6 +37,10 @@ void SetTextGateRule(QWidget* field, LetterRule letters, TextUse use = TextUse::
 // Lets a field of one line take only `allowed`: any other character is
 // not taken, and the notice says it cannot be in `allowed_in`.
 void SetTextGateAllowed(QWidget* field, const QString& allowed, const QString& allowed_in);
+// Lets a field of one line take what is pasted into it as a name to look
+// for (PastedName): the blanks at its ends and the quotes around it go
+// before the field counts its room.
+void SetTextGatePastedName(QWidget* field);
 TextGateRule TextGateRuleOf(const QWidget* field);
 
 // Puts the gate on every text field from now on. Idempotent; it runs by

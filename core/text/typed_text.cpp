@@ -93,14 +93,16 @@ TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int colum
   TypedText taken;
   QString& out = taken.text;
   char32_t character = 0;
+  // False when the field does not hold `text`.
   auto put = [&](const QString& text) {
     for (const QChar letter : text) {
       if (allowed.isEmpty() || allowed.contains(letter)) continue;
       AddOnce(taken.outside, NamedCharacter(character));
-      return;
+      return false;
     }
     out += text;
     column += static_cast<int>(text.size());
+    return true;
   };
   const QList<uint> points = typed.normalized(QString::NormalizationForm_C).toUcs4();
   for (qsizetype i = 0; i < points.size(); ++i) {
@@ -135,10 +137,14 @@ TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int colum
       const QString letter = NamedCharacter(character, false);
       const QString nearest = rule == LetterRule::kNearest ? NearestCp1252(character) : QString();
       if (nearest.isEmpty()) {
-        AddOnce(taken.refused, letter);
+        // A field that holds only some characters names it by that rule,
+        // which is the one the user must follow.
+        AddOnce(allowed.isEmpty() ? taken.refused : taken.outside,
+                allowed.isEmpty() ? letter : NamedCharacter(character));
         continue;
       }
-      put(nearest);
+      // A letter the field does not hold is named as such, not as put in.
+      if (!put(nearest)) continue;
       bool told = false;
       for (const auto& pair : taken.replaced) told = told || pair.first == letter;
       if (!told) taken.replaced.emplace_back(letter, nearest);
@@ -250,6 +256,16 @@ QString TypedTextNotice(const TypedText& taken, TextUse use, const QString& allo
                             " after that " + (one ? "was" : "were") + " left out.");
   }
   return sentences.join(QLatin1Char('\n'));
+}
+
+QString PastedName(const QString& pasted) {
+  auto double_quote = [](QChar letter) {
+    return letter == QLatin1Char('"') || (letter.unicode() >= 0x201C && letter.unicode() <= 0x201F);
+  };
+  QString name = pasted.trimmed();
+  if (name.size() >= 2 && double_quote(name.front()) && double_quote(name.back()))
+    name = name.mid(1, name.size() - 2).trimmed();
+  return name;
 }
 
 QString KeptEnd(const QString& taken) {

@@ -75,6 +75,11 @@ TypedText LinesTypedText(const QString& typed, LetterRule rule, int column = 0);
 // when there is none.
 QString NearestCp1252(char32_t character);
 
+// A name as pasted from a page or a mail: without the blanks and line
+// breaks at its ends, nor the double quotes (straight or typographic)
+// around the whole of it.
+QString PastedName(const QString& pasted);
+
 // The end of what a field took before it was cut, as its notice quotes
 // it: the last 20 characters, after an ellipsis when there were more.
 QString KeptEnd(const QString& taken);

@@ -21,16 +21,118 @@
 #include "core/text/typed_text.h"
 #include "core/ui/ui_services.h"
 #include "entry/ssdata_file.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 #include "platform/window_trace.h"
 
 namespace quillo {
+
+namespace {
+
+// The most characters and lines a note holds, as its notices say them.
+QString FullBecause(bool by_lines) {
+  return by_lines ? QString(
+                        "This Field Note is full: a note holds at most %1 lines of %2 "
+                        "characters, a longer line counting as the lines it fills. ")
+                        .arg(kNoteLines)
+                        .arg(kNoteLineMax)
+                  : QStringLiteral(
+                        "This Field Note is full: a note holds at most 7,625 characters, a line "
+                        "break counting two. ");
+}
+
+QString Count(int count, const QString& one, const QString& several) {
+  return count == 1
+             ? one
+             : QString::fromStdString(WithThousands(static_cast<long>(count))) + " " + several;
+}
+
+// The characters a note's text takes of its 7,625: a line break two.
+int StoredLengthOf(const QString& text) {
+  return static_cast<int>(text.size() + text.count(QChar('\n')));
+}
+
+// What a note takes of a paste, one character (a CR LF one) at a time: the
+// pasted text and what the note's rule makes of it.
+struct PastedPiece {
+  qsizetype end;  // in the pasted text, after this piece
+  QString taken;
+  bool mark;  // an accent alone, which belongs to the letter before it
+};
+
+// The size of the character (a CR LF one) at `at`.
+qsizetype CharacterSize(QStringView text, qsizetype at) {
+  if (at + 1 < text.size() && ((text[at].isHighSurrogate() && text[at + 1].isLowSurrogate()) ||
+                               (text[at] == QChar('\r') && text[at + 1] == QChar('\n'))))
+    return 2;
+  return 1;
+}
+
+bool LineBreak(QStringView character) {
+  const char16_t first = character[0].unicode();
+  return first == '\n' || first == '\r' || first == 0x0085 || first == 0x2028 || first == 0x2029;
+}
+
+// The pieces of `pasted` up to the first that does not fit in `room`
+// characters of the note (that one included): what is past it is only
+// counted, however long the paste.
+std::vector<PastedPiece> PastedPieces(const QString& pasted, LetterRule letters, int column,
+                                      int room) {
+  std::vector<PastedPiece> pieces;
+  int length = 0;
+  for (qsizetype at = 0; at < pasted.size() && length <= room;) {
+    const qsizetype size = CharacterSize(pasted, at);
+    const QString one = pasted.mid(at, size);
+    QString taken = LinesTypedText(one, letters, column).text;
+    const int line_start = static_cast<int>(taken.lastIndexOf(QChar('\n')));
+    column = line_start >= 0 ? static_cast<int>(taken.size()) - line_start - 1
+                             : column + static_cast<int>(taken.size());
+    length += StoredLengthOf(taken);
+    const bool mark = QChar::isMark(QStringView(one).toUcs4().value(0));
+    at += size;
+    pieces.push_back({at, std::move(taken), mark});
+  }
+  return pieces;
+}
+
+// How many characters (a CR LF one) and line breaks `text` holds, and
+// whether it ends in a line break.
+struct CharacterCount {
+  int characters = 0;
+  int breaks = 0;
+  bool ends_in_break = false;
+};
+
+CharacterCount CountCharacters(QStringView text) {
+  CharacterCount count;
+  for (qsizetype at = 0; at < text.size();) {
+    const qsizetype size = CharacterSize(text, at);
+    count.ends_in_break = LineBreak(text.mid(at, size));
+    if (count.ends_in_break) ++count.breaks;
+    ++count.characters;
+    at += size;
+  }
+  return count;
+}
+
+}  // namespace
+
+int StoredNoteLines(const QString& memo_text) {
+  if (memo_text.isEmpty()) return 0;  // an empty memo holds no line
+  std::vector<std::string> lines;
+  for (const QString& line : memo_text.split(QChar('\n'))) lines.push_back(ToCp1252(line));
+  return static_cast<int>(NoteLinesOfMemo(lines).size());
+}
 
 TNoteMemo::TNoteMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
 int TNoteMemo::StoredLength() const {
   // The stored text ends its lines in CR LF: a break counts two.
   return static_cast<int>(toPlainText().size()) + blockCount() - 1;
+}
+
+int TNoteMemo::StoredLines() const {
+  return StoredNoteLines(toPlainText());
 }
 
 int TNoteMemo::Room() const {
@@ -47,8 +149,10 @@ void TNoteMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const bool is_break = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  const bool inserts = is_break || (!event->text().isEmpty() && event->text()[0].isPrint() &&
-                                    !(event->modifiers() & Qt::ControlModifier));
+  const QString text = event->text();
+  const bool inserts =
+      is_break || (!text.isEmpty() && (text[0].isPrint() || text[0] == QChar('\t')) &&
+                   !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
   // A break past the last line would push a line of the note out of it.
   const int breaks_replaced =
       static_cast<int>(textCursor().selectedText().count(QChar::ParagraphSeparator));
@@ -56,52 +160,131 @@ void TNoteMemo::keyPressEvent(QKeyEvent* event) {
     emit LinesFull();
     return;
   }
-  if (inserts && Room() < (is_break ? 2 : 1)) {
-    emit Full();
-    return;
+  if (inserts) {
+    // As the note takes it: a tab as the blanks to the next tab stop.
+    const QTextCursor caret = textCursor();
+    const QString typed =
+        is_break ? QStringLiteral("\n")
+                 : LinesTypedText(text, TextGateRuleOf(this).letters,
+                                  caret.selectionStart() -
+                                      document()->findBlock(caret.selectionStart()).position())
+                       .text;
+    if (Room() < StoredLengthOf(typed)) {
+      emit Full(false);
+      return;
+    }
+    const QString all = toPlainText();
+    const int lines =
+        StoredNoteLines(all.left(caret.selectionStart()) + typed + all.mid(caret.selectionEnd()));
+    if (lines > kNoteLines && lines > StoredNoteLines(all)) {
+      emit Full(true);
+      return;
+    }
   }
   QPlainTextEdit::keyPressEvent(event);
 }
 
 void TNoteMemo::insertFromMimeData(const QMimeData* source) {
   if (!source->hasText()) return;
-  QString text = source->text();
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QChar('\r'), QChar('\n'));
-  // What does not fit is left out, as the memo always refused it.
-  int room = Room();
-  int taken = 0;
-  int length = 0;
-  while (taken < text.size()) {
-    int cost = text[taken] == QChar('\n') ? 2 : 1;
-    if (length + cost > room) break;
-    length += cost;
-    ++taken;
+  const QString pasted = source->text().normalized(QString::NormalizationForm_C);
+  if (pasted.isEmpty()) return;
+  const QTextCursor caret = textCursor();
+  const int from = caret.selectionStart();
+  const QTextBlock first_block = document()->findBlock(from);
+  // Taken now: the paste may take the block's place.
+  const int first_line = first_block.blockNumber() + 1;
+  const QString all = toPlainText();
+  const QString before = all.left(from);
+  const QString after = all.mid(caret.selectionEnd());
+  // As much as fits the note's characters, then as much of that as fits
+  // its lines as stored: what the note holds can always be stored.
+  const int room = kMaxLength - StoredLengthOf(before) - StoredLengthOf(after);
+  const std::vector<PastedPiece> pieces =
+      PastedPieces(pasted, TextGateRuleOf(this).letters, from - first_block.position(), room);
+  const CharacterCount unread =
+      CountCharacters(QStringView(pasted).mid(pieces.empty() ? 0 : pieces.back().end));
+  size_t by_characters = 0;
+  for (int length = 0; by_characters < pieces.size(); ++by_characters) {
+    length += StoredLengthOf(pieces[by_characters].taken);
+    if (length > room) break;
   }
-  textCursor().insertText(text.left(taken));
-  ensureCursorVisible();
-  if (taken < text.size()) {
-    // The end shown is that of the line the paste was cut in.
-    const QString kept = text.left(taken);
-    emit PasteCut(KeptEnd(kept.mid(kept.lastIndexOf(QChar('\n')) + 1)),
-                  textCursor().blockNumber() + 1, static_cast<int>(text.size() - taken),
-                  taken == 0);
+  auto taken_of = [&pieces](size_t count) {
+    QString taken;
+    for (size_t i = 0; i < count; ++i) taken += pieces[i].taken;
+    return taken;
+  };
+  auto lines_fit = [&](size_t count) {
+    return StoredNoteLines(before + taken_of(count) + after) <= kNoteLines;
+  };
+  size_t count = by_characters;
+  if (count > 0 && !lines_fit(count)) {
+    size_t low = 0, high = count - 1;
+    while (low < high) {
+      const size_t middle = low + (high - low + 1) / 2;
+      if (lines_fit(middle)) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
+    count = low;
   }
+  // An accent stays with its letter.
+  while (count > 0 && count < pieces.size() && pieces[count].mark) --count;
+
+  if (count > 0) {
+    textCursor().insertText(pasted.left(pieces[count - 1].end));
+    ensureCursorVisible();
+  }
+  if (count == pieces.size() && unread.characters == 0) return;
+  NotePasteCut cut;
+  cut.by_lines = count < by_characters || !lines_fit(count + 1);
+  cut.none_taken = count == 0;
+  const QString taken = taken_of(count);
+  cut.line = first_line + static_cast<int>(taken.count(QChar('\n')));
+  cut.kept_end = KeptEnd(taken.mid(taken.lastIndexOf(QChar('\n')) + 1));
+  cut.at_line_end = !cut.none_taken && pieces[count].taken == QStringLiteral("\n");
+  const size_t rest_from = cut.at_line_end ? count + 1 : count;
+  cut.left_out = static_cast<int>(pieces.size() - rest_from) + unread.characters;
+  if (cut.at_line_end && cut.left_out > 0) {
+    // A line for each break in what was left out, but a break at its end.
+    int breaks = unread.breaks;
+    bool ends_in_break = unread.ends_in_break;
+    for (size_t i = rest_from; i < pieces.size(); ++i) {
+      ends_in_break = pieces[i].taken == QStringLiteral("\n");
+      if (ends_in_break) ++breaks;
+    }
+    if (unread.characters > 0) ends_in_break = unread.ends_in_break;
+    cut.lines_left_out = 1 + breaks - (ends_in_break ? 1 : 0);
+  }
+  emit PasteCut(cut);
 }
 
-QString PasteCutNotice(const QString& kept_end, int line, int left_out, bool none_taken) {
-  const bool one = left_out == 1;
-  const QString count = QString::fromStdString(WithThousands(static_cast<long>(left_out)));
-  const QString what = one ? QStringLiteral("the character") : "the " + count + " characters";
+QString NoteFullNotice(bool by_lines) {
+  return FullBecause(by_lines) + "What did not fit was not taken.";
+}
+
+QString PasteCutNotice(const NotePasteCut& cut) {
+  const QString full = FullBecause(cut.by_lines);
+  const bool one = cut.left_out == 1;
   const QString were = one ? QStringLiteral("was") : QStringLiteral("were");
-  const QString full = QStringLiteral(
-      "This Field Note is full: a note holds at most 7,625 characters, a line break "
-      "counting two. ");
-  if (none_taken) return full + "Nothing of the paste was taken: " + what + " pasted " + were +
-                         " left out.";
-  const QString where = kept_end.isEmpty()
-                            ? "at the start of line " + QString::number(line)
-                            : "in line " + QString::number(line) + " after \"" + kept_end + "\"";
+  const QString what =
+      one ? QStringLiteral("the character") : "the " + Count(cut.left_out, "", "characters");
+  if (cut.none_taken)
+    return full + "Nothing of the paste was taken: " + what + " pasted " + were + " left out.";
+  const QString line = QString::number(cut.line);
+  if (cut.at_line_end) {
+    const QString said = "What was pasted was cut after line " + line + ", and ";
+    if (cut.lines_left_out == 0) return full + said + "the line break at its end was left out.";
+    return full + said +
+           (cut.lines_left_out == 1 ? QStringLiteral("the line after it")
+                                    : "the " + Count(cut.lines_left_out, "", "lines after it")) +
+           " (" + Count(cut.left_out, "1 character", "characters") + ") " +
+           (cut.lines_left_out == 1 ? "was" : "were") + " left out.";
+  }
+  const QString where = cut.kept_end.isEmpty()
+                            ? "at the start of line " + line
+                            : "in line " + line + " after \"" + cut.kept_end + "\"";
   return full + "What was pasted was cut " + where + ", and " + what + " after that " + were +
          " left out.";
 }
@@ -224,24 +407,21 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   connect(SSBtn, &QPushButton::clicked, this, [this] { SSBtnClick(); });
   connect(FieldNote, &TNoteMemo::EscapePressed, this, [this] { reject(); });
   // Said in the window, not in a message that the next key typed would close.
-  connect(FieldNote, &TNoteMemo::Full, this, [this] {
-    ShowNotice(
-        "This Field Note is full: a note holds at most 7,625 characters, a line break "
-        "counting two. What did not fit was not taken.",
-        false);
-  });
+  connect(FieldNote, &TNoteMemo::Full, this,
+          [this](bool by_lines) { ShowNotice(NoteFullNotice(by_lines), false); });
   connect(FieldNote, &TNoteMemo::PasteCut, this,
-          [this](const QString& kept_end, int line, int left_out, bool none_taken) {
-            ShowNotice(PasteCutNotice(kept_end, line, left_out, none_taken), false);
-          });
+          [this](const NotePasteCut& cut) { ShowNotice(PasteCutNotice(cut), false); });
   connect(FieldNote, &TNoteMemo::LinesFull, this, [this] {
     ShowNotice(QString("This Field Note holds at most %1 lines: the line break was not taken.")
                    .arg(kNoteLines),
                true);
   });
   connect(FieldNote, &QPlainTextEdit::textChanged, this, [this] {
+    // The notice goes once the note has room again for what it refused, or
+    // an undo brings back what was there before.
     if (!NoticeLabel->isHidden() &&
-        (FieldNote->StoredLength() < notice_length_ || FieldNote->blockCount() < notice_lines_))
+        (FieldNote->StoredLength() < notice_length_ || FieldNote->blockCount() < notice_lines_ ||
+         FieldNote->document()->availableUndoSteps() < notice_undo_steps_))
       NoticeLabel->hide();
   });
   connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
@@ -256,6 +436,7 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
 void TFieldNoteForm::ShowNotice(const QString& text, bool lines) {
   notice_length_ = lines ? 0 : FieldNote->StoredLength();
   notice_lines_ = lines ? FieldNote->blockCount() : 0;
+  notice_undo_steps_ = FieldNote->document()->availableUndoSteps();
   NoticeLabel->setText(text);
   NoticeLabel->show();
 }

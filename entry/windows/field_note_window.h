@@ -16,24 +16,39 @@ namespace quillo {
 
 class SubspeciesPicker;
 
+// Where a paste into a note was cut, and what was left out.
+struct NotePasteCut {
+  // The note was full by its lines (as the note stores them), else by its
+  // characters.
+  bool by_lines = false;
+  bool none_taken = false;
+  int line = 0;      // the note's line the cut is in, or after
+  QString kept_end;  // the end of that line as taken; empty at a line's start
+  // What was left out starts with a line break: whole lines were left out.
+  bool at_line_end = false;
+  int left_out = 0;        // characters (a line break counting one), after that break
+  int lines_left_out = 0;  // when at_line_end
+};
+
 // The note text: refuses input past the 7,625 characters a note may hold
-// (a line break counting two) and line breaks past its 60 lines, says when
-// it does, and turns Esc into Cancel.
+// (a line break counting two) and past the 60 lines it stores, says when it
+// does, and turns Esc into Cancel.
 class TNoteMemo : public QPlainTextEdit {
   Q_OBJECT
  public:
   static constexpr int kMaxLength = 7625;
   explicit TNoteMemo(QWidget* parent = nullptr);
   int StoredLength() const;
+  // How many lines the note needs as stored, its longer lines broken at
+  // blanks as OK breaks them.
+  int StoredLines() const;
 
  signals:
   void EscapePressed();
-  // A key was refused for want of room.
-  void Full();
-  // A paste was cut for want of room: after `kept_end` (the last characters
-  // taken, empty when none was), in line `line`; `left_out` characters
-  // (a line break counting one) were not taken; `none_taken`: nothing was.
-  void PasteCut(const QString& kept_end, int line, int left_out, bool none_taken);
+  // A key was refused for want of room: by the note's lines or its characters.
+  void Full(bool by_lines);
+  // A paste was cut for want of room (see NotePasteCut).
+  void PasteCut(const NotePasteCut& cut);
   // A line break was refused: the note has all the lines it may hold.
   void LinesFull();
 
@@ -45,8 +60,12 @@ class TNoteMemo : public QPlainTextEdit {
   int Room() const;
 };
 
-// What the note says of a paste it cut (see TNoteMemo::PasteCut).
-QString PasteCutNotice(const QString& kept_end, int line, int left_out, bool none_taken);
+// What the note says of a paste it cut.
+QString PasteCutNotice(const NotePasteCut& cut);
+// What the note says of a key it refused.
+QString NoteFullNotice(bool by_lines);
+// The lines a note needs to store `memo_text` (its lines separated by LF).
+int StoredNoteLines(const QString& memo_text);
 
 // "Field Note": shows one note for reading, editing, deleting and printing.
 class TFieldNoteForm : public QDialog {
@@ -100,6 +119,7 @@ class TFieldNoteForm : public QDialog {
   // The notice goes once the note has room again for what it refused.
   int notice_length_ = 0;
   int notice_lines_ = 0;
+  int notice_undo_steps_ = 0;
   int CursorRow = 1;
   int CursorCol = 1;
   bool activated_ = false;

@@ -41,6 +41,16 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, const QS
   return edit;
 }
 
+// A field of a whole number takes digits only, a full-width digit as its
+// plain one, and names what it did not take as it comes.
+QLineEdit* WholeNumberEdit(QWidget* parent, const char* name, const QString& text,
+                           const QString& hint) {
+  QLineEdit* edit = Edit(parent, name, text, hint);
+  SetTextGateRule(edit, LetterRule::kNearest);
+  SetTextGateAllowed(edit, QStringLiteral("0123456789"), QStringLiteral("a whole number"));
+  return edit;
+}
+
 QComboBox* Statement(QWidget* parent, const char* name) {
   auto* box = new QComboBox(parent);
   box->setObjectName(name);
@@ -109,13 +119,14 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
   FileLabel->setObjectName("FileLabel");
   FileLabel->setWordWrap(true);
 
-  HourEdit = Edit(this, "HourEdit", "0", "Enter a whole number between 0 and 23; 0 = no entry");
-  MinutesEdit =
-      Edit(this, "MinutesEdit", "0", "Enter a whole number between 0 and 59; 0 = no entry");
-  DurationEdit = Edit(this, "DurationEdit", "0",
-                      "Enter a whole number between 1 and 1440, e.g. 3\nOr enter a 0 for no "
-                      "duration entry.");
-  PartyEdit = Edit(this, "PartyEdit", "1", "Enter a decimal number between 1 and 99");
+  HourEdit =
+      WholeNumberEdit(this, "HourEdit", "0", "Enter a whole number between 0 and 23; 0 = no entry");
+  MinutesEdit = WholeNumberEdit(this, "MinutesEdit", "0",
+                                "Enter a whole number between 0 and 59; 0 = no entry");
+  DurationEdit = WholeNumberEdit(this, "DurationEdit", "0",
+                                 "Enter a whole number between 1 and 1440, e.g. 3\nOr enter a 0 "
+                                 "for no duration entry.");
+  PartyEdit = WholeNumberEdit(this, "PartyEdit", "1", "Enter a decimal number between 1 and 99");
   LatEdit = Edit(this, "LatEdit", "0.0", "Enter a decimal number between -90 and 90\n0 = no entry");
   LongEdit =
       Edit(this, "LongEdit", "0.0", "Enter a decimal number between -180 and 180\n0 = no entry");

@@ -193,9 +193,12 @@ TEST(TypedText, AFieldOfSomeCharactersLeavesOutTheOthersAndNamesThem) {
   } cases[] = {
       {"Krak\u00f3w 2", 8, "Krakw2",
        "\"\u00f3\" and a blank cannot be in a folder name and were not taken."},
+      // A letter the code page lacks is named by the folder-name rule too.
       {" \t\u0141z", 8, "",
-       "\"\u0141\" cannot be stored in the data set's files and was not taken.\n"
-       "A blank, a tab and \"z\" cannot be in a folder name and were not taken."},
+       "A blank, a tab, \"\u0141\" and \"z\" cannot be in a folder name and were not taken."},
+      {"\u014csaka-\u2026", 8, "aka",
+       "\"\u014c\", \"s\", \"-\" and \"\u2026\" cannot be in a folder name and were not taken."},
+      {"Kr\U0001F426w", 8, "Krw", "\"\U0001F426\" cannot be in a folder name and was not taken."},
       {"a.b.c_2Kr", 4, "abc_",
        "\".\" cannot be in a folder name and was not taken.\n"
        "The field holds 8 characters at most: what was put in was cut after \"abc_\", and the "
@@ -204,10 +207,57 @@ TEST(TypedText, AFieldOfSomeCharactersLeavesOutTheOthersAndNamesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const TypedText taken = OneLineTypedTextInRoom(U(c.typed), LetterRule::kRefused, c.room, 8, allowed);
+    const TypedText taken =
+        OneLineTypedTextInRoom(U(c.typed), LetterRule::kRefused, c.room, 8, allowed);
     EXPECT_EQ(taken.text.toStdString(), c.taken);
     EXPECT_EQ(TypedTextNotice(taken, TextUse::kStored, "a folder name").toStdString(), c.notice);
   }
+}
+
+// A field of a whole number takes digits only, a full-width digit as its
+// plain one, and names each character it did not take.
+TEST(TypedText, AWholeNumberTakesDigitsOnly) {
+  struct Case {
+    const char* typed;
+    const char* taken;
+    const char* notice;
+  } cases[] = {
+      {"12", "12", ""},
+      {"\uff11\uff12", "12",
+       "\"\uff11\" and \"\uff12\" cannot be stored in the data set's files: they were put in as "
+       "\"1\" and \"2\"."},
+      {"birders \u2013 \u00f3d", "",
+       "\"b\", \"i\", \"r\", \"d\", \"e\", \"s\", a blank, \"\u2013\" and \"\u00f3\" cannot be in "
+       "a whole number and were not taken."},
+      {"\u01413 \U0001F426\t4", "34",
+       "\"\u0141\", a blank, \"\U0001F426\" and a tab cannot be in a whole number and were not "
+       "taken."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedText taken = OneLineTypedText(U(c.typed), LetterRule::kNearest, "0123456789");
+    EXPECT_EQ(taken.text.toStdString(), c.taken);
+    EXPECT_EQ(TypedTextNotice(taken, TextUse::kStored, "a whole number").toStdString(), c.notice);
+  }
+}
+
+// A name pasted to be looked for, without what surrounds it on a page.
+TEST(TypedText, APastedNameLosesTheBlanksAndQuotesAroundIt) {
+  const struct {
+    const char* pasted;
+    const char* name;
+  } cases[] = {
+      {"R\u00fcppell\u2019s Griffon ", "R\u00fcppell\u2019s Griffon"},
+      {" SWHA", "SWHA"},
+      {"\u201cCory\u2019s Shearwater\u201d", "Cory\u2019s Shearwater"},
+      {"\t\"Cory's Shearwater\" \r\n", "Cory's Shearwater"},
+      {"\u201e Knot \u201c", "Knot"},
+      {"\u201cMexican\u201d Duck", "\u201cMexican\u201d Duck"},
+      {"\"", "\""},
+      {"\"\"", ""},
+      {"'Knot'", "'Knot'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PastedName(U(c.pasted)), U(c.name)) << c.pasted;
 }
 
 TEST(TypedText, CharactersAreNamedSoThatTheyCanBeSeen) {

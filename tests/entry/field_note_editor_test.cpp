@@ -123,6 +123,33 @@ TEST_F(NoteEditor, EscapeAsksBeforeTypedTextIsLost) {
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 
+// Lines that need more note lines than a note holds, each broken at blanks:
+// OK says so and stores nothing, and the window stays for the user to
+// shorten them; shortened, they are stored.
+TEST_F(NoteEditor, ANoteTooLongToStoreIsRefusedAndKeptForShortening) {
+  MakeNotes({});
+  std::string paragraph;
+  for (int n = 1; paragraph.size() < 7300; ++n)
+    paragraph += "wader" + std::to_string(n) + " probing mud, ";
+  bool refused = false, stored = false;
+  view.steps = [&](FieldNoteEditor& editor) {
+    refused = !editor.Save({"header", paragraph}, true);
+    stored = editor.Save({"header", paragraph.substr(0, 3000)}, true);
+  };
+  int32_t number = 0;
+  Edit(number);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(stored);
+  const auto messages = ui.Texts("mess");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("This Field Note needs ", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("a note holds 60"), std::string::npos) << messages[0];
+  EXPECT_EQ(number, 1);
+  uint16_t lines = 0;
+  Stored(1, lines);
+  EXPECT_EQ(lines, 1 + NoteLinesOfMemo({paragraph.substr(0, 3000)}).size());
+}
+
 TEST_F(NoteEditor, ANoteThatCouldNotBeStoredGivesNoNumber) {
   MakeNotes({1});
   {

@@ -49,41 +49,151 @@ class NoteWindow : public EntryFixture {
   }
 };
 
-TEST_F(NoteWindow, TypePasteSeventyLinesAndStore) {
+// A paste that does not fit is cut where the note is full, by its lines
+// as the note stores them (a line longer than a note line taking as many as
+// it fills) or by its characters: the note says where it was cut and how
+// much was left out, the window names the letters put in as others, and one
+// Undo brings back the text from before the paste.
+TEST_F(NoteWindow, APasteThatDoesNotFitIsCutToldAndUndoneInOneStep) {
   QtFieldNoteView view(state, ui, nullptr);
-  int blocks_after_timer = 0;
+  struct Case {
+    const char* name;
+    bool select_all;  // Ctrl+A first: the paste takes the note's place
+    // What is pasted, given the room the note has for it.
+    std::function<QString(int room)> pasted;
+    bool by_lines;
+    QString named;  // what the window says of the letters, empty for nothing
+  };
+  auto rows = [](int count, const char* format) {
+    QStringList lines;
+    for (int n = 1; n <= count; ++n)
+      lines << QString::fromUtf8(format).arg(n, 3, 10, QLatin1Char('0'));
+    return lines.join('\n');
+  };
+  // A table copied from a text file: each row padded with blanks, which a
+  // stored line leaves out, so that the note's characters end first.
+  QStringList padded_rows;
+  for (const QString& row : rows(50, "\u017buraw %1 ").split('\n'))
+    padded_rows << row + QString(110, 'x') + QString(80, ' ');
+  const QString lodz = QStringLiteral(
+      "\"\u0141\" and \"\u017a\" cannot be stored in the data set's files: they were put in as "
+      "\"L\" and \"z\".");
+  auto fixed = [](const QString& text) { return [text](int) { return text; }; };
+  const std::vector<Case> cases = {
+      {"a hundred lines over the note", true, fixed(rows(100, "L%1 \u0141\u00f3d\u017a-ok \u2026")),
+       true, lodz},
+      {"a hundred lines after the heading", false, fixed(rows(100, "L%1 \u0141\u00f3d\u017a-ok")),
+       true, lodz},
+      {"a paragraph of 10,000 characters", false,
+       fixed(QStringLiteral("\u0141\u00f3d\u017a marshes, ") + QString("godwit ").repeated(1430)),
+       true, lodz},
+      {"rows padded with blanks", false, fixed(padded_rows.join('\n')), false,
+       "\"\u017b\" cannot be stored in the data set's files: it was put in as \"Z\"."},
+      // A line that fills the note's characters to the last two, then a
+      // line break (two) and a name.
+      {"cut at a line's start", false,
+       [](int room) { return "Knot" + QString(room - 6, ' ') + "\nRed Knot"; }, false, QString()},
+      {"kept end shorter than twenty", false,
+       [](int room) { return "Dunlin" + QString(room - 12, ' ') + "\nKnot tern"; }, false,
+       QString()},
+  };
+  std::vector<std::string> failures;
+  auto fail = [&](const Case& c, const std::string& what) {
+    failures.push_back(std::string(c.name) + ": " + what);
+  };
   test::WhenModalShows([&](QWidget* window) {
-    EXPECT_EQ(window->windowTitle(), "Creating a New Field Note");
-    EXPECT_FALSE(window->findChild<QPushButton*>("PrintBtn")->isEnabled());
-    EXPECT_FALSE(window->findChild<QPushButton*>("SSBtn")->isEnabled());
     TNoteMemo* memo = Memo(window);
-    EXPECT_EQ(window->focusWidget(), memo);
-    Shot(window, "field_note_new");
+    auto* label = window->findChild<QLabel*>("NoticeLabel");
+    ASSERT_TRUE(label);
+    const QString heading = memo->toPlainText();
+    for (const Case& c : cases) {
+      memo->selectAll();
+      memo->insertPlainText(heading);
+      memo->moveCursor(QTextCursor::End);
+      const QString pasted = c.pasted(TNoteMemo::kMaxLength - memo->StoredLength());
+      label->hide();
+      HideTextGateNotice(memo);
+      const QString before = memo->toPlainText();
+      if (c.select_all) QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+      QApplication::clipboard()->setText(pasted);
+      QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+      QApplication::processEvents();
+      Shot(window, ("field_note_paste_cut_" + std::to_string(&c - cases.data())).c_str());
+      const QString held = memo->toPlainText();
+      // What the paste left in the note, as the note shows it.
+      const QString kept = held.mid(c.select_all ? 0 : before.size());
+      const QString pasted_shown = LinesTypedText(pasted, LetterRule::kNearest).text;
+      if (!pasted_shown.startsWith(kept)) fail(c, "the note holds more than the paste's start");
+      // Full: the next character of the paste would not fit.
+      const QString one_more = held + pasted_shown.mid(kept.size(), 1);
+      if (c.by_lines) {
+        if (StoredNoteLines(held) > kNoteLines || StoredNoteLines(one_more) <= kNoteLines)
+          fail(c, "not cut where the lines are full: " + std::to_string(StoredNoteLines(held)));
+      } else if (memo->StoredLength() > TNoteMemo::kMaxLength ||
+                 one_more.size() + one_more.count('\n') <= TNoteMemo::kMaxLength) {
+        fail(c, "not cut where the characters are full: " + std::to_string(memo->StoredLength()));
+      }
+      // Where, and how much.
+      const QString left_out = pasted_shown.mid(kept.size());
+      const int last_line = memo->document()->blockCount();
+      QString where;
+      if (left_out.startsWith('\n')) {
+        const QString rest = left_out.mid(1);
+        const int lines = static_cast<int>(rest.count('\n')) + 1;
+        where = "What was pasted was cut after line " + QString::number(last_line) + ", and the " +
+                QString::number(lines) + " lines after it (" +
+                QString::fromStdString(WithThousands(static_cast<long>(rest.size()))) +
+                " characters) were left out.";
+      } else {
+        where = "What was pasted was cut " +
+                (kept.endsWith('\n') ? "at the start of line " + QString::number(last_line)
+                                     : "in line " + QString::number(last_line) + " after \"" +
+                                           KeptEnd(kept.mid(kept.lastIndexOf('\n') + 1)) + "\"") +
+                ", and the " +
+                QString::fromStdString(WithThousands(static_cast<long>(left_out.size()))) +
+                " characters after that were left out.";
+      }
+      const QString want =
+          (c.by_lines ? "This Field Note is full: a note holds at most 60 lines of 124 characters, "
+                        "a longer line counting as the lines it fills. "
+                      : "This Field Note is full: a note holds at most 7,625 characters, a line "
+                        "break counting two. ") +
+          where;
+      if (!label->isVisible() || label->text() != want)
+        fail(c, "the notice says: " + label->text().toStdString() +
+                    "\n   wanted: " + want.toStdString());
+      if (TextGateNotice(memo) != c.named)
+        fail(c, "the letters: \"" + TextGateNotice(memo).toStdString() + "\"");
+      // One Undo takes the whole paste away.
+      QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+      QApplication::processEvents();
+      QApplication::processEvents();
+      if (memo->toPlainText() != before) fail(c, "one Undo did not bring back the note");
+      if (label->isVisible()) fail(c, "the notice stays after the Undo");
+    }
+    // Pasted into a full note: nothing of it is taken.
+    memo->selectAll();
+    memo->insertPlainText(heading);
     memo->moveCursor(QTextCursor::End);
-    QTest::keyClicks(memo, "Seen at dawn");
-    QStringList seventy;
-    for (int i = 1; i <= 70; ++i) seventy << "line " + QString::number(i);
-    QApplication::clipboard()->setText(seventy.join('\n'));
-    memo->paste();
-    // The timer cuts the memo back to 60 lines; a loaded machine may run it late.
-    static_cast<void>(QTest::qWaitFor([&] { return memo->blockCount() <= kNoteLines; }, 5000));
-    blocks_after_timer = memo->blockCount();
-    Shot(window, "field_note");
-    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+    QApplication::clipboard()->setText(
+        cases[4].pasted(TNoteMemo::kMaxLength - memo->StoredLength()));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QApplication::clipboard()->setText("Sanderling");
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    if (label->text() !=
+        "This Field Note is full: a note holds at most 7,625 characters, a line "
+        "break counting two. Nothing of the paste was taken: the 10 characters "
+        "pasted were left out.")
+      failures.push_back("into a full note: " + label->text().toStdString());
+    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
   });
   int32_t number = 0;
   bool clear = false, created = false;
-  EditFieldNote(state, ui, view, number, clear, created, "American Robin ::: Home Feeder",
-                "Mar  5, 2005 Sat. ::: three in the snow");
-  EXPECT_EQ(blocks_after_timer, kNoteLines);
-  EXPECT_EQ(ui.Texts("mess"), (std::vector<std::string>{"Too many lines - deleted some lines"}));
-  EXPECT_EQ(number, 2);
-  NoteRecType note;
-  uint16_t lines = 0;
-  ASSERT_NO_FATAL_FAILURE(ReadStored(2, note, lines));
-  EXPECT_EQ(lines, 60);
-  EXPECT_EQ(note.lines[2], " Seen at dawnline 1");
-  EXPECT_EQ(note.lines[59], "line 58");
+  ui.answers = {true};
+  EditFieldNote(state, ui, view, number, clear, created, "Red Knot ::: Sandbar",
+                "May 20, 2007 Sun. ::: flock on the flats");
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
 }
 
 // A note pasted with tabs, a control character and letters the note file
@@ -150,195 +260,129 @@ TEST_F(NoteWindow, TheNoticeCoversNoneOfTheNote) {
   EXPECT_EQ(size_after, size_before);
 }
 
-// A paragraph pasted without a line break that would take more lines than a
-// note holds: OK says so and stores nothing, the window and its text stay;
-// shortened, it is stored in lines broken at blanks.
-TEST_F(NoteWindow, ANoteTooLongToStoreIsRefusedAndKeptForShortening) {
+// A paragraph pasted without a line break, longer than a note stores: the
+// window keeps what its lines hold as stored, so OK stores it at once, in
+// lines broken at blanks, and the stored lines give back what it showed.
+TEST_F(NoteWindow, APasteLongerThanTheNoteStoresIsKeptAsFarAsItCanBeStored) {
   QtFieldNoteView view(state, ui, nullptr);
   QString paragraph;
-  for (int n = 1; paragraph.size() < 7300; ++n)
+  for (int n = 1; paragraph.size() < 10000; ++n)
     paragraph += QString("wader%1 probing mud, ").arg(n);
-  paragraph = paragraph.trimmed();
-  bool refused = false;
-  QString shortened;
+  QString shown;
+  bool stored_at_once = false;
   test::WhenModalShows([&](QWidget* window) {
     TNoteMemo* memo = Memo(window);
     memo->moveCursor(QTextCursor::End);
     QApplication::clipboard()->setText(paragraph);
     memo->paste();
-    const QString before = memo->toPlainText();
-    EXPECT_TRUE(before.endsWith(paragraph.right(50)));
+    shown = memo->document()->lastBlock().text();
+    EXPECT_EQ(memo->StoredLines(), kNoteLines);
     QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
-    refused = window->isVisible();
-    if (!refused) return;
-    EXPECT_EQ(memo->toPlainText(), before);
-    Shot(window, "field_note_too_long");
-    // Shortened to about half, then OK again.
-    QTextCursor cursor = memo->textCursor();
-    cursor.setPosition(static_cast<int>(before.size()) - 3700);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    shortened = memo->document()->lastBlock().text();
-    QTest::mouseClick(window->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
-    EXPECT_FALSE(window->isVisible());
+    stored_at_once = !window->isVisible();
+    if (!stored_at_once)
+      QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
   });
   int32_t number = 0;
   bool clear = false, created = false;
   EditFieldNote(state, ui, view, number, clear, created, "Dunlin ::: Mudflat",
                 "Oct  2, 2005 Sun. ::: feeding flock");
-  ASSERT_TRUE(refused) << "the long note was stored at once";
-  const auto messages = ui.Texts("mess");
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind("This Field Note needs ", 0), 0u) << messages[0];
-  EXPECT_NE(messages[0].find("a note holds 60"), std::string::npos) << messages[0];
+  ASSERT_TRUE(stored_at_once) << ui.LastText();
+  EXPECT_TRUE(ui.Texts("mess").empty()) << ui.LastText();
+  EXPECT_TRUE(paragraph.startsWith(shown.mid(1)));
+  EXPECT_GT(shown.size(), 6000);
   ASSERT_EQ(number, 2);
   NoteRecType note;
   uint16_t lines = 0;
   ASSERT_NO_FATAL_FAILURE(ReadStored(2, note, lines));
+  EXPECT_EQ(lines, kNoteLines);
   std::string joined;
   for (size_t i = 2; i < lines; ++i) {
     EXPECT_LE(note.lines[i].size(), 124u) << i;
     joined += (i == 2 ? "" : " ") + note.lines[i];
   }
-  EXPECT_EQ(joined, shortened.toStdString());
+  EXPECT_EQ(TrimBlanks(joined), shown.trimmed().toStdString());
 }
 
 // A note that is full says so the moment it stops taking characters: a
 // paste cut short, a key typed, a line break, a held key's repeat; taking
 // the last character that fits says nothing. Deleting makes room again and
-// the notice goes.
+// the notice goes. A note is full by its lines as stored (a long line
+// counting as the lines it fills) or by its characters.
 TEST_F(NoteWindow, AFullNoteSaysSoWhenItStopsTakingCharacters) {
-  QtFieldNoteView view(state, ui, nullptr);
-  std::vector<std::string> said_at;  // whether the notice was up after each step
-  int stored_when_full = 0;
-  QString text_when_full;
-  QString notice;
-  test::WhenModalShows([&](QWidget* window) {
-    TNoteMemo* memo = Memo(window);
-    auto* label = window->findChild<QLabel*>("NoticeLabel");
-    ASSERT_TRUE(label);
-    auto said = [&](const char* step) {
-      said_at.push_back(std::string(step) + (label->isVisible() ? ": said" : ": silent"));
-      if (label->isVisible()) notice = label->text();
-    };
-    // Room for one character again, then that character taken.
-    auto make_room_for_one = [&] {
-      QTest::keyClick(memo, Qt::Key_Backspace);
-      said("room again");
-      QTest::keyClick(memo, Qt::Key_W);
-      said("last character");
-    };
-    memo->moveCursor(QTextCursor::End);
-    QString lines;
-    for (int n = 1; n <= 50; ++n) lines += QString("tern %1 over the bar, ").arg(n) + '\n';
-    QApplication::clipboard()->setText(lines + QString(8000, QChar('w')));
-    memo->paste();
-    said("paste");
-    stored_when_full = memo->StoredLength();
-    text_when_full = memo->toPlainText();
-    make_room_for_one();
-    QTest::keyClick(memo, Qt::Key_X);
-    said("key");
-    make_room_for_one();
-    QTest::keyClick(memo, Qt::Key_Return);
-    said("break");
-    make_room_for_one();
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", true);
-    QApplication::sendEvent(memo, &repeat);
-    said("repeat");
-    EXPECT_EQ(memo->toPlainText(), text_when_full);
-    // Cancel drops the typed note without a question (Esc would ask first).
-    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
-  });
-  int32_t number = 0;
-  bool clear = false, created = false;
-  EditFieldNote(state, ui, view, number, clear, created, "Common Tern ::: Sandbar",
-                "Jun  3, 2006 Sat. ::: colony count");
-  EXPECT_EQ(stored_when_full, TNoteMemo::kMaxLength);
-  EXPECT_EQ(said_at, (std::vector<std::string>{
-                         "paste: said", "room again: silent", "last character: silent", "key: said",
-                         "room again: silent", "last character: silent", "break: said",
-                         "room again: silent", "last character: silent", "repeat: said"}));
-  EXPECT_TRUE(notice.startsWith("This Field Note is full: a note holds at most 7,625 characters"))
-      << notice.toStdString();
-  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
-}
-
-// A paste the note has no room for all of says where it was cut (the line
-// and the last characters taken, of that line) and how much was left out.
-TEST_F(NoteWindow, APasteCutForWantOfRoomSaysWhereAndHowMuchWasLeftOut) {
-  QtFieldNoteView view(state, ui, nullptr);
+  QString tern_lines;
+  for (int n = 1; n <= 50; ++n) tern_lines += QString("tern %1 over the bar, ").arg(n) + '\n';
+  // Rows padded with blanks, which stored lines leave out.
+  QString padded_rows;
+  for (int n = 1; n <= 50; ++n)
+    padded_rows += QString("row %1 ").arg(n) + QString(110, 'x') + QString(80, ' ') + '\n';
   struct Case {
     const char* name;
     QString pasted;
-    std::function<QString(int room, int last_line)> expected;
+    QString full;  // how the notice starts
   };
-  const QString full = QStringLiteral(
-      "This Field Note is full: a note holds at most 7,625 characters, a line break counting "
-      "two. ");
-  std::vector<std::string> failures;
-  test::WhenModalShows([&](QWidget* window) {
-    TNoteMemo* memo = Memo(window);
-    auto* label = window->findChild<QLabel*>("NoticeLabel");
-    ASSERT_TRUE(label);
-    memo->moveCursor(QTextCursor::End);
-    const QString start = memo->toPlainText();
-    const int room = TNoteMemo::kMaxLength - memo->StoredLength();
-    const int first_line = memo->blockCount();  // the line the paste begins in
-    // Two lines of 40 (a break counting two), then more than the rest holds.
-    const QString two_lines = QString(40, QChar('a')) + "\n" + QString(40, QChar('b')) + "\n";
-    const QString tail = QStringLiteral("Curlew Sandpiper, Dunlin ") + QString(9000, QChar('z'));
-    const int after_two = room - 84;
-    const std::vector<Case> cases = {
-        {"cut in a line", two_lines + tail,
-         [&](int, int) {
-           return full + "What was pasted was cut in line " + QString::number(first_line + 2) +
-                  " after \"\u2026" + QString(20, QChar('z')) + "\", and the " +
-                  QString::fromStdString(WithThousands(static_cast<long>(tail.size() - after_two))) +
-                  " characters after that were left out.";
-         }},
-        {"cut at a line's start",
-         QString(room - 2, QChar('c')) + "\n" + "Red Knot",
-         [&](int, int) {
-           return full + "What was pasted was cut at the start of line " +
-                  QString::number(first_line + 1) +
-                  ", and the 8 characters after that were left out.";
-         }},
-        {"kept end shorter than twenty", QString(room - 6, QChar('d')) + "\nKnot tern",
-         [&](int, int) {
-           return full + "What was pasted was cut in line " + QString::number(first_line + 1) +
-                  " after \"Knot\", and the 5 characters after that were left out.";
-         }},
-    };
-    for (const Case& c : cases) {
-      memo->selectAll();
-      memo->insertPlainText(start);
+  const Case cases[] = {
+      {"by its lines", tern_lines + QString(8000, QChar('w')),
+       "This Field Note is full: a note holds at most 60 lines of 124 characters"},
+      {"by its characters", padded_rows,
+       "This Field Note is full: a note holds at most 7,625 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.shown.clear();
+    QtFieldNoteView view(state, ui, nullptr);
+    std::vector<std::string> said_at;  // whether the notice was up after each step
+    bool full = false;
+    QString text_when_full;
+    QString notice;
+    test::WhenModalShows([&](QWidget* window) {
+      TNoteMemo* memo = Memo(window);
+      auto* label = window->findChild<QLabel*>("NoticeLabel");
+      ASSERT_TRUE(label);
+      auto said = [&](const char* step) {
+        said_at.push_back(std::string(step) + (label->isVisible() ? ": said" : ": silent"));
+        if (label->isVisible()) notice = label->text();
+      };
+      // Room for one character again, then that character taken.
+      auto make_room_for_one = [&] {
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        said("room again");
+        QTest::keyClick(memo, Qt::Key_W);
+        said("last character");
+      };
       memo->moveCursor(QTextCursor::End);
-      label->hide();
       QApplication::clipboard()->setText(c.pasted);
       memo->paste();
-      QApplication::processEvents();
-      Shot(window, "field_note_paste_cut");
-      const QString want = c.expected(room, memo->blockCount());
-      if (!label->isVisible() || label->text() != want)
-        failures.push_back(std::string(c.name) + ": " + label->text().toStdString() +
-                           "\n   wanted: " + want.toStdString());
-      if (memo->StoredLength() > TNoteMemo::kMaxLength)
-        failures.push_back(std::string(c.name) + ": the note holds more than it may");
-    }
-    // Pasted into a full note: nothing of it is taken.
-    QApplication::clipboard()->setText("Sanderling");
-    memo->paste();
-    if (label->text() != full + "Nothing of the paste was taken: the 10 characters pasted were "
-                                "left out.")
-      failures.push_back("into a full note: " + label->text().toStdString());
-    QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
-  });
-  int32_t number = 0;
-  bool clear = false, created = false;
-  EditFieldNote(state, ui, view, number, clear, created, "Red Knot ::: Sandbar",
-                "May 20, 2007 Sun. ::: flock on the flats");
-  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+      said("paste");
+      full = memo->StoredLines() == kNoteLines || memo->StoredLength() == TNoteMemo::kMaxLength;
+      text_when_full = memo->toPlainText();
+      make_room_for_one();
+      QTest::keyClick(memo, Qt::Key_X);
+      said("key");
+      make_room_for_one();
+      QTest::keyClick(memo, Qt::Key_Return);
+      said("break");
+      make_room_for_one();
+      QKeyEvent repeat(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", true);
+      QApplication::sendEvent(memo, &repeat);
+      said("repeat");
+      EXPECT_EQ(memo->toPlainText().right(30).toStdString(),
+                text_when_full.right(29).toStdString() + "w");
+      // Cancel drops the typed note without a question (Esc would ask first).
+      QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+    });
+    int32_t number = 0;
+    bool clear = false, created = false;
+    EditFieldNote(state, ui, view, number, clear, created, "Common Tern ::: Sandbar",
+                  "Jun  3, 2006 Sat. ::: colony count");
+    EXPECT_TRUE(full);
+    EXPECT_EQ(said_at,
+              (std::vector<std::string>{
+                  "paste: said", "room again: silent", "last character: silent", "key: said",
+                  "room again: silent", "last character: silent", "break: said",
+                  "room again: silent", "last character: silent", "repeat: said"}));
+    EXPECT_TRUE(notice.startsWith(c.full)) << notice.toStdString();
+    EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  }
 }
 
 // A typist does not watch the screen for every key: what a full note
@@ -381,7 +425,9 @@ TEST_F(NoteWindow, WhatAFullNoteRefusesStaysInSightWhileTypingGoesOn) {
     QApplication::clipboard()->setText(QString(8000, QChar('w')));
     memo->paste();
     const QString full = memo->toPlainText();
-    QTest::keyClicks(memo, "and more");
+    // Full by its lines: no letter is taken (a blank would be, at the end of
+    // a full line, where a stored line leaves it out).
+    QTest::keyClicks(memo, "more");
     EXPECT_EQ(memo->toPlainText(), full);
     full_after_typing = seen(window);
     Shot(window, "field_note_full_notice");
@@ -421,7 +467,7 @@ TEST_F(NoteWindow, WhatAFullNoteRefusesStaysInSightWhileTypingGoesOn) {
   EXPECT_TRUE(ui.shown.empty()) << "a window over the note: " << ui.LastText();
   EXPECT_TRUE(full_after_typing.shown);
   EXPECT_TRUE(full_after_typing.text.startsWith(
-      "This Field Note is full: a note holds at most 7,625 characters"))
+      "This Field Note is full: a note holds at most 60 lines of 124 characters"))
       << full_after_typing.text.toStdString();
   EXPECT_TRUE(full_after_typing.memo_has_keys);
   EXPECT_FALSE(full_after_deleting.shown);

@@ -283,7 +283,13 @@ TEST_F(NameFormWindow, ANoticeOfThreeLinesCoversNothingAndStays) {
   struct Open {
     uint8_t mode;
     const char* initial;
-  } opens[] = {{kPlaceNameEntry, ""}, {kPlaceNameEntry, "Old Pond"}, {kDataSetNameEntry, ""}};
+    int lines;  // of the notice
+  } opens[] = {
+      {kPlaceNameEntry, "", 3},
+      {kPlaceNameEntry, "Old Pond", 3},
+      // Every letter a folder name cannot hold is named by the folder-name rule.
+      {kDataSetNameEntry, "", 2},
+  };
   std::vector<std::unique_ptr<TNameForm>> forms;
   std::vector<QRect> buttons;
   QGuiApplication::clipboard()->setText(QString::fromUtf8(
@@ -298,7 +304,7 @@ TEST_F(NameFormWindow, ANoticeOfThreeLinesCoversNothingAndStays) {
     QTest::keyClick(form->PlaceEdit, Qt::Key_V, Qt::ControlModifier);
     QCoreApplication::processEvents();
     SCOPED_TRACE(form->windowTitle().toStdString() + " " + open.initial);
-    EXPECT_EQ(TextGateNotice(form->PlaceEdit).count('\n'), 2);
+    EXPECT_EQ(TextGateNotice(form->PlaceEdit).count('\n'), open.lines - 1);
     EXPECT_EQ(test::TextGateNoticeCovers(form), "");
     buttons.push_back(form->PlaceEnterOKBtn->geometry());
     if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
@@ -319,6 +325,39 @@ TEST_F(NameFormWindow, ANoticeOfThreeLinesCoversNothingAndStays) {
     form->showNormal();
     QTest::qWait(50);
     EXPECT_EQ(test::TextGateNoticeCovers(form), "");
+  }
+}
+
+// A name pasted from a page or a mail to look for (Find, Band) comes
+// without the blanks and line breaks at its ends and the double quotes
+// around it, before the field counts its room (a band code holds four);
+// a place name keeps what it was given.
+TEST_F(NameFormWindow, ANamePastedToLookForComesWithoutTheBlanksAndQuotesAroundIt) {
+  struct Case {
+    uint8_t mode;
+    const char* pasted;
+    const char* shown;
+  } cases[] = {
+      {kFindBirdEntry, "R\u00fcppell\u2019s Griffon ", "R\u00fcppell\u2019s Griffon"},
+      {kFindBirdEntry, "\u201cCory\u2019s Shearwater\u201d", "Cory\u2019s Shearwater"},
+      {kFindBirdEntry, " \"Cory's Shearwater\"\r\n", "Cory's Shearwater"},
+      {kFindBirdEntry, "\u201eMexican\u201c Duck", "\u201eMexican\u201c Duck"},
+      {kFindBirdEntry, "\u201cMexican\u201d Duck", "\u201cMexican\u201d Duck"},
+      {kBandCodeEntry, " SWHA", "SWHA"},
+      {kBandCodeEntry, "\t\"swha\" ", "swha"},
+      {kPlaceNameEntry, " Old Pond ", " Old Pond "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    TNameForm form(ui, c.mode, "");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.PlaceEdit->setFocus();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    QTest::keyClick(form.PlaceEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.PlaceEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.PlaceEdit->text().toStdString(), c.shown);
+    EXPECT_EQ(TextGateNotice(form.PlaceEdit), "");
   }
 }
 

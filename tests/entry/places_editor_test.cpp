@@ -322,6 +322,27 @@ TEST(PlacesAdd, ANameOfBlanksOnlyIsRefusedAtEveryLevel) {
   }
 }
 
+// A name whose first or last letter the window did not take (an emoji
+// pasted after it) is kept without the blank it leaves, as a comment is,
+// on adding and on renaming, at every level where names are typed.
+TEST(PlacesAdd, ANameIsKeptWithoutBlanksAtItsEnds) {
+  for (int level : {1, 2, 3, 4}) {
+    SCOPED_TRACE(level);
+    PlacesFixture f;
+    f.Editor().ChangeTab(level - 1);
+    f.names = {"Home Feeder ", " Salt Marsh"};
+    f.Editor().Add();
+    f.Editor().Add();
+    const int first = f.Editor().PageStart();
+    EXPECT_EQ(f.state.Places[first].name, "Home Feeder");
+    EXPECT_EQ(f.state.Places[first + 1].name, "Salt Marsh");
+    f.names = {"Lake Shore Road  "};
+    f.Editor().Edit();
+    EXPECT_EQ(f.state.Places[f.Editor().SelectedSlot()].name, "Lake Shore Road");
+    EXPECT_TRUE(f.ui.shown.empty()) << f.ui.LastText();
+  }
+}
+
 TEST(PlacesEdit, ARenameKeepsNumberLinksAndNoteAndMayRepeatAName) {
   PlacesFixture f;
   int county = f.Put(3, "Essex");

@@ -2,7 +2,9 @@
 // manager and the hot-spot window.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "exchange/windows/association_windows.h"
 #include "exchange/windows/ebird_window.h"
 #include "platform/context_help.h"
+#include "platform/text_gate.h"
 #include "tests/entry/window_steps.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/exchange/ebird_file_checker.h"
@@ -159,6 +162,62 @@ TEST_F(EBirdWindows, HelpOpensTheGuidesChapterOnTheExport) {
     EXPECT_EQ(over, &form);
     EXPECT_EQ(anchor, "ebird");
   }
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
+// The Party Size takes digits only, as they are typed or pasted: a
+// full-width digit as its digit, and every other character named at once,
+// not on leaving the field. What it holds is the number the export writes.
+TEST_F(EBirdWindows, ThePartySizeTakesDigitsOnlyAsTheyCome) {
+  Sight(10, 1, DateCode(2024, 5, 7), 3);
+  EBirdListingType listing{listed, 1, DateCode(2024, 5, 7), DateCode(2024, 5, 7)};
+  TeBirdForm form(state, ui, listing);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(form.FormActivate()) << ui.LastText();
+  ui.shown.clear();
+  struct Case {
+    const char* what;
+    bool pasted;
+    const char* entered;
+    const char* shown;
+    const char* notice;
+  } cases[] = {
+      {"typed", false, "birders \u2013 \u00f3d", "",
+       "\"b\", \"i\", \"r\", \"d\", \"e\", \"s\", a blank, \"\u2013\" and \"\u00f3\" cannot be in "
+       "a whole number and were not taken."},
+      {"typed digits", false, "12", "12", ""},
+      {"typed full-width", false, "\uff13", "3",
+       "\"\uff13\" cannot be stored in the data set's files: it was put in as \"3\"."},
+      {"pasted", true, "\u01413 \U0001F426\t4", "34",
+       "\"\u0141\", a blank, \"\U0001F426\" and a tab cannot be in a whole number and were not "
+       "taken."},
+      {"pasted full-width", true, "\uff11\uff12", "12",
+       "\"\uff11\" and \"\uff12\" cannot be stored in the data set's files: they were put in as "
+       "\"1\" and \"2\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.PartyEdit->setFocus();
+    QTest::keyClick(form.PartyEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.PartyEdit, Qt::Key_Delete);
+    HideTextGateNotice(form.PartyEdit);
+    if (c.pasted) {
+      QGuiApplication::clipboard()->setText(QString::fromUtf8(c.entered));
+      QTest::keyClick(form.PartyEdit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      test::TypeText(form.PartyEdit, QString::fromUtf8(c.entered));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(form.PartyEdit->text().toStdString(), c.shown);
+    EXPECT_EQ(TextGateNotice(form.PartyEdit).toStdString(), c.notice);
+  }
+  if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+    form.grab().save(QString(folder) + "/ebird_party_size.png");
+  // Leaving the field with a number in it says nothing.
+  form.HourEdit->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(form.PartyEdit->text(), "12");
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 

@@ -132,6 +132,37 @@ TEST_F(Search, FindThenNextThenNoFurtherMatches) {
   EXPECT_EQ(ui.LastText(), "No match found for \"mandarin\" (in N.A. mode)");
 }
 
+// A name typed or pasted with blanks at its ends, or in double quotes
+// (straight or typographic) is looked for without them, by Find and Band.
+TEST_F(Search, FindAndBandLookForTheNameWithoutTheBlanksAndQuotesAroundIt) {
+  struct Case {
+    bool band;
+    const char* entered;  // as the window hands it over, in the code page's bytes
+    const char* found;
+  } cases[] = {
+      {false, "Mandarin Duck ", "Mandarin Duck"}, {false, "  barn swallow", "Barn Swallow"},
+      {false, "\x93Wood Duck\x94", "Wood Duck"},  {false, " \"american robin\" ", "American Robin"},
+      {true, " AMRO", "American Robin"},          {true, "\"wodu\"", "Wood Duck"},
+  };
+  state.BandCodeList = {{"amro", "american robin"}, {"wodu", "wood duck"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entered);
+    names.answers = {c.entered};
+    if (c.band) {
+      search.Band();
+    } else {
+      search.Find();
+    }
+    EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+    EXPECT_EQ(TopName(), c.found);
+    ui.shown.clear();
+  }
+  // Nothing left of it: nothing looked for, nothing said.
+  names.answers = {"\"  \""};
+  search.Find();
+  EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+}
+
 // A name as the Find window takes it when it is pasted: through the
 // field's gate, by the window's own rule, into the code page's bytes.
 std::string PastedIntoFind(const char* utf8) {

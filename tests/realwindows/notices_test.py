@@ -204,14 +204,16 @@ class Notices(BetweenWindows):
         self.paste("Ł3 🐦\t4")
         self.quillo.wait_for("NOTICE", r"^eBirdForm ")
         (_, _, _, _, _, text), = self.assert_notice_clear("eBirdForm", "as pasted")
-        self.assertIn("\"Ł\" and \"🐦\" cannot be stored", text)
+        self.assertIn("\"Ł\", a blank, \"🐦\" and a tab cannot be in a whole number", text)
         self.assert_on_screen(r"^eBird Export Manager$", "as pasted")
-        # Leaving the field: "3  4" is not a number, and is said so.
+        # Letters typed are named as they come, and not taken.
+        self.quillo.set_mark()
+        d.type("ab")
+        self.quillo.wait_for("NOTICE", r"^eBirdForm .*\"a\" and \"b\" cannot be in a whole number")
+        # Leaving the field: "34" is a number, and nothing is said.
         d.keys("Tab")
-        self.quillo.wait_for("MESSAGE", r"^\"3  4\" not a number", 20)
-        time.sleep(0.8)
-        d.keys("Return")
         self.settled()
+        self.assertEqual(self.quillo.seen("MESSAGE"), [])
 
 
 if __name__ == "__main__":

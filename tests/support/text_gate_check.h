@@ -50,7 +50,8 @@ inline const std::map<std::string, std::set<std::string>>& ChosenRules() {
       // A place name takes the nearest letter; state abbreviations, the
       // long list's attributes and a data set's folder name refuse it; a
       // search refuses it as a search.
-      {"quillo::TNameForm/PlaceEdit", {"nearest", "refused", "refused, searched", "nearest, searched"}},
+      {"quillo::TNameForm/PlaceEdit",
+       {"nearest", "refused", "refused, searched", "nearest, searched"}},
       // Codes that must match codes in comments, and the master checklist's
       // names, which the lists and searches match exactly.
       {"quillo::TAttEnter/AttEdit", {"refused"}},
@@ -69,10 +70,11 @@ inline const std::map<std::string, std::set<std::string>>& ChosenRules() {
       {"quillo::TPrintOptForm/SizeEdit", {"refused"}},
       {"quillo::TPrintOptForm/ComplexEdit", {"refused"}},
       {"quillo::TReportForm/PageEdit", {"refused"}},
-      {"quillo::TeBirdForm/HourEdit", {"refused"}},
-      {"quillo::TeBirdForm/MinutesEdit", {"refused"}},
-      {"quillo::TeBirdForm/DurationEdit", {"refused"}},
-      {"quillo::TeBirdForm/PartyEdit", {"refused"}},
+      // Whole numbers take digits only, a full-width digit as its digit.
+      {"quillo::TeBirdForm/HourEdit", {"nearest"}},
+      {"quillo::TeBirdForm/MinutesEdit", {"nearest"}},
+      {"quillo::TeBirdForm/DurationEdit", {"nearest"}},
+      {"quillo::TeBirdForm/PartyEdit", {"nearest"}},
       {"quillo::TeBirdForm/LatEdit", {"refused"}},
       {"quillo::TeBirdForm/LongEdit", {"refused"}},
       {"quillo::TeBirdForm/DistanceEdit", {"refused"}},
