@@ -287,6 +287,9 @@ bool CollectInvalidSightings(AppState& state, SightingFile& sightings, const Cer
 
 bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
                     const CertifyHooks& hooks) {
+  // Run from its menu item or by an opening: its messages are the guide's
+  // part on certifying either way.
+  GuideWorkScope work(ui, "certify");
   std::vector<int16_t> carried;
   std::string error;
   if (!DistinctSightingSpecies(sightings, carried, &error)) {

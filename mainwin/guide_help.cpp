@@ -9,6 +9,7 @@
 #include "core/io/file_names.h"
 #include "core/text/path_text.h"
 #include "mainwin/document_viewer.h"
+#include "platform/window_trace.h"
 
 namespace quillo {
 
@@ -32,6 +33,7 @@ std::string GuideMissingText(const fs::path& prog_dir) {
 }
 
 void ShowGuideIn(TDocumentViewer* reader, const fs::path& guide, const QString& anchor) {
+  TraceWindowEvent("GUIDE", anchor);
   reader->ShowDocument(guide, anchor);
   reader->show();
   reader->raise();

@@ -1144,6 +1144,8 @@ void TQloMain::MClick(const std::string& data_set) {
 }
 
 bool TQloMain::FormCloseQuery() {
+  // Its questions are the guide's part on leaving, however the close came.
+  GuideWorkScope work(ui_, "quit");
   return quillo::FormCloseQuery(state_, ui_, session_,
                                 [this](OptionsRecType& options) { RecordWindowState(options); });
 }

@@ -152,7 +152,7 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       {"TPListForm", "places"},
       {"TSeeForm", "places"},
       {"TSwapPlaceForm", "mass-place-change"},
-      {"TScanContsForm", "places"},
+      {"TScanContsForm", "continent-scan"},
       // Reports.
       {"TRptCritForm", "reports"},
       {"TPrintOptForm", "reports"},
@@ -190,7 +190,7 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       {"TConvert6Form", "older"},
       {"TCommentCheckForm", "older"},
       // The master checklist itself.
-      {"TBNameForm", "taxonomy"},
+      {"TBNameForm", "edit-master"},
       {"TUpdateForm", "taxonomy"},
       {"TReNumberForm", "renumber"},
       {"TMatchWMForm", "taxonomy"},
@@ -216,6 +216,11 @@ const std::map<std::string, std::string>& GuideCommandTable() {
       {"ViewCurrentStreamInMemory1", "exchange"},
       {"Initialize1", "initialize"},
       {"ImportVersion5Data", "older"},
+      // Edit: the master checklist by hand.
+      {"AddSpecies1", "edit-master"},
+      {"AddFamily1", "edit-master"},
+      {"EditSpecies1", "edit-master"},
+      {"DeleteSpecies1", "edit-master"},
       // The menu bar's own items.
       {"Listings1", "looking"},
       {"JournalMenu", "journal"},
@@ -240,7 +245,7 @@ const std::map<std::string, std::string>& GuideCommandTable() {
       // Utilities.
       {"RSFMen", "trouble"},
       {"FindDupMen", "trouble"},
-      {"CertifyDataSet1", "trouble"},
+      {"CertifyDataSet1", "certify"},
       {"CheckWorldRangeData1", "checklists"},
       {"RenumberMasterChecklist1", "renumber"},
       {"SaveSpeciesforEdit1", "editing"},
@@ -253,6 +258,8 @@ const std::map<std::string, std::string>& GuideCommandTable() {
       {"ManageeBirdAssociations1", "ebird-places"},
       {"LatLongKey", "ebird-places"},
       {"EBirdExportKey", "ebird"},
+      // Help.
+      {"AboutQuillo61", "program-folder"},
   };
   return table;
 }

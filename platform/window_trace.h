@@ -16,6 +16,7 @@
 //   BUTTONS <window> <button>=x,y,w,h ... (after SHOW; in the window)
 //   NOTICE <window> <x>,<y>,<w>,<h> in <w>x<h> covers <controls or nothing> | <text>
 //   PAGE <page>/<pages> (the print preview drew a page it was turned to)
+//   GUIDE <part>: the user guide opened at that part (F1, a Help button)
 // A window is named by its object name, else its class; line breaks in a
 // text are written as " | ".
 #include <QString>

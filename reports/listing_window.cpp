@@ -163,6 +163,8 @@ void ListingWindowLogic::HighlightRow(int row) {
 }
 
 void ListingWindowLogic::Edit(bool from_edit_button) {
+  // The edit's questions are told where the guide tells editing a record.
+  GuideWorkScope work(ui_, "editing");
   if (from_edit_button) {
     if (listings_.PlaceSwapListing()) {
       ui_.ShowMess("Can't Edit during a Mass Place Change operation.");

@@ -30,11 +30,11 @@ TSSSelectForm::TSSSelectForm(bool large_fonts, QWidget* parent) : QDialog(parent
   SSListBox->setSortingEnabled(false);
   SSListBox->installEventFilter(this);
   Label2 = new QLabel(
-      "|||   No leading *, and no preceding group, = standalone subspecies.\n\n"
-      "|||   Leading * = subspecies group with one subspecies.\n\n"
-      "|||   Leading *2 = subspecies group of two, two elements following.\n\n"
-      "|||   Leading *> = subspecies group of more than two, elements following until next "
-      "species or group. ",
+      "No leading *, and no preceding group = a subspecies on its own.\n\n"
+      "Leading * = subspecies group with one subspecies.\n\n"
+      "Leading *2 = subspecies group of two, the two lines following.\n\n"
+      "Leading *> = subspecies group of more than two, the lines following up to the next "
+      "species or group.",
       this);
   Label2->setObjectName("Label2");
   Label2->setWordWrap(true);

@@ -11,6 +11,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "tests/entry/trip_fixture.h"
+#include "tests/support/guide_section.h"
 
 namespace quillo {
 namespace {
@@ -283,6 +284,21 @@ TEST_F(TripLogTest, AddStopsOnEveryRefusal) {
     EXPECT_FALSE(std::filesystem::exists(dir / "TRIPS.QLO")) << c.what;
     EXPECT_EQ(state.DateFrom, 0) << c.what;
   }
+}
+
+// A last day before the first: the guide's part on trips quotes both
+// messages, the second as the two days show in it.
+TEST_F(TripLogTest, TheGuideTellsBothMessagesOfALastDayBeforeTheFirst) {
+  TripLog& log = Open();
+  places = {1};
+  dates = {MakeDateRec(2025, 6, 12), MakeDateRec(2025, 6, 10)};
+  log.Add();
+  const std::vector<std::string> said = ui.Texts("mess");
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0], "Ending date EARLIER than starting date - cancelled");
+  EXPECT_EQ(said[1], "Jun 12, 2025 to Jun 10, 2025");
+  const std::string part = test::GuideSection("trips");
+  for (const std::string& text : said) EXPECT_NE(part.find(text), std::string::npos) << text;
 }
 
 TEST_F(TripLogTest, AddFromTheFixButtons) {

@@ -170,8 +170,9 @@ TEST_F(ListingExport, EveryTextFieldIsQuotedWithoutInnerQuotesAndReadsBackWhole)
   }
 }
 
-// The user guide shows a line of the comma file, for two Mallards at a
-// feeder in Texas: it is the line the export writes for that record.
+// The user guide shows a line of the comma file, for two Mallards at the
+// sample's Home Feeder, which lies in Massachusetts (home_builder_test): it is
+// the line the export writes for that record.
 TEST_F(ListingExport, TheGuidesExampleLineIsTheLineWritten) {
   std::string guide;
   {
@@ -211,6 +212,9 @@ TEST_F(ListingExport, TheGuidesExampleLineIsTheLineWritten) {
   node->record.species_number = mallard;
   state.MasterIndex[mallard] = node;
   state.Places[1].name = "Home Feeder";
+  state.Places[1351].name = "Massachusetts";  // the feeder's state
+  state.StateNames[StateCodeIndex("MA")] = "Massachusetts";
+  BuildStateIndex(state);
   SightingRecType mallards = Sighting(mallard, kBackyard, "on the pond", 0, 950312);
   mallards.quantity = 2;
   ExportPlaceFields places(state);

@@ -25,7 +25,9 @@
 #include <set>
 
 #include "checklists/checklist_services_impl.h"
+#include "checklists/windows/bird_name_form.h"
 #include "checklists/windows/checklist_windows.h"
+#include "checklists/windows/scan_conts_form.h"
 #include "checklists/windows/swap_place_form.h"
 #include "core/files/place_types.h"
 #include "core/files/rebuild_request.h"
@@ -50,6 +52,7 @@
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
 #include "reports/windows/sequence_form.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
@@ -98,6 +101,7 @@ class ContextHelp : public ::testing::Test {
     state.ProgDir = *made_ / "home";
     ChecklistServices checklists = MakeChecklistServices();
     InstallChecklistWindows(checklists);
+    InstallBirdNameWindow(checklists, ui);
     window = std::make_unique<TQloMain>(state, ui, std::move(checklists), names);
     ASSERT_TRUE(window->FormCreate());
     window->show();
@@ -495,6 +499,79 @@ TEST_F(ContextHelp, MessagesOverAnotherWindowBelongToThePartThatDescribesThem) {
     ASSERT_TRUE(window->OpenDataSet());
     EXPECT_EQ(work_of(asked.said), asked.chapter) << ui.LastText();
   }
+}
+
+// The messages and questions of the Edit menu, of certification, of the
+// county summary left without a state, of the About box and of leaving
+// Quillo, and the windows they open: each belongs to the part of the guide
+// that quotes it, which F1 there opens.
+TEST_F(ContextHelp, EachMessageBelongsToThePartThatQuotesIt) {
+  // A message as the guide quotes it: its lines run on, blanks single.
+  auto quoted = [](std::string text) {
+    for (char& ch : text)
+      if (ch == '\n' || ch == '\r') ch = ' ';
+    return std::regex_replace(text, std::regex(" +"), " ");
+  };
+  struct Case {
+    const char* command;
+    std::deque<bool> answers;
+    std::vector<std::pair<std::string, std::string>> said;  // words of a message, its part
+  };
+  const std::vector<Case> cases = {
+      // On the first line of the list, which no number comes before.
+      {"AddSpecies1", {}, {{"Can't add a record here. No open species number.", "edit-master"}}},
+      // On a family heading.
+      {"EditSpecies1",
+       {},
+       {{"Caution: changing family names can affect the Jump Tables", "edit-master"}}},
+      {"CertifyDataSet1",
+       {true, true},
+       {{"Certify Data Set Quality rebuilds the sighting file's indexes", "certify"},
+        {"Master Checklist sequence check OK.", "certify"},
+        {"All sighting records were OK.", "certify"},
+        {"Sighting file certification and cleanup complete.", "certify"},
+        {"Would you now like to scan your sightings for proper Nation/Continent codes?",
+         "certify"}}},
+      // The places table left without a state.
+      {"CountySummary1", {}, {{"No Place Selected - canceling operation.", "reports"}}},
+      {"AboutQuillo61", {}, {{"Running in", "program-folder"}}},
+      {"Exit1", {false}, {{"OK to QUIT Quillo?", "quit"}}},
+  };
+  ASSERT_EQ(state.ListMode, kWorldMode);
+  std::map<std::string, QString> windows;  // F1 in the windows opened on the way
+  test::ModalAnswerer answerer([&](QWidget* modal) {
+    if (qobject_cast<TBNameForm*>(modal) || qobject_cast<TScanContsForm*>(modal))
+      windows[modal->metaObject()->className()] = AnchorAfterF1(modal);
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    window->View().SelectCell(0);
+    ASSERT_EQ(window->View().SelectedNode(), state.ListHead);
+    ui.shown.clear();
+    ui.answers = c.answers;
+    window->findChild<QAction*>(c.command)->trigger();
+    for (const auto& [words, part] : c.said) {
+      const auto shown = std::find_if(ui.shown.begin(), ui.shown.end(), [&](const auto& message) {
+        return quoted(message.text).find(words) != std::string::npos;
+      });
+      ASSERT_NE(shown, ui.shown.end()) << words << "\nlast said: " << ui.LastText();
+      EXPECT_EQ(shown->work, part) << words;
+      EXPECT_NE(test::GuideSection(part).find(words), std::string::npos)
+          << words << " in #" << part;
+    }
+    EXPECT_EQ(ui.GuideWork(), "");
+  }
+  EXPECT_TRUE(window->isVisible()) << "No to the question to quit keeps Quillo open";
+  EXPECT_EQ(windows["quillo::TBNameForm"], "edit-master");
+  EXPECT_EQ(windows["quillo::TScanContsForm"], "continent-scan");
+  // The parts tell the windows' own words.
+  const std::string edit = test::GuideSection("edit-master");
+  for (const char* words : {"Enter New Name", "Edit Name"})
+    EXPECT_NE(edit.find(words), std::string::npos) << words;
+  const std::string scan = test::GuideSection("continent-scan");
+  for (const char* words : {"Nation / Continent Scan", "Start", "Cancel", "Done"})
+    EXPECT_NE(scan.find(words), std::string::npos) << words;
 }
 
 // Select Subspecies opens the guide at the part on subspecies, which tells

@@ -670,6 +670,40 @@ TEST_F(DataSetLifecycle, TheGuidesStepsForANewDataSetAreTheOnesTheProgramTakes) 
     const std::string first_line = question.substr(0, question.find("\n\r"));
     EXPECT_NE(guide.find(first_line), std::string::npos) << first_line;
   }
+  // The message before the first question, its lines run on.
+  const auto before = std::find_if(ui.shown.begin(), ui.shown.end(), [](const auto& shown) {
+    return shown.text.starts_with("If this is a new data set");
+  });
+  ASSERT_NE(before, ui.shown.end());
+  const std::string told = std::regex_replace(before->text, std::regex("\\s+"), " ");
+  EXPECT_NE(guide.find(told), std::string::npos) << told;
+}
+
+// A name typed in small letters: the question says how it will be written,
+// and No makes nothing and says so, each in the guide's words.
+TEST_F(DataSetLifecycle, TheGuideQuotesTheQuestionOfANameInSmallLettersAndItsNo) {
+  ASSERT_TRUE(Start());
+  test::WhenModalShows([](QWidget* modal) {
+    auto* form = qobject_cast<TNameForm*>(modal);
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(form->PlaceEdit, "zepha");
+    QTest::keyClick(form->PlaceEdit, Qt::Key_Return);
+  });
+  ui.shown.clear();
+  ui.answers = {false};
+  window->AddNewDataSet1->trigger();
+  EXPECT_FALSE(fs::exists(home() / "ZEPHA"));
+  ASSERT_EQ(ui.shown.size(), 2u) << ui.LastText();
+  EXPECT_TRUE(ui.shown[0].text.starts_with("The data set will be named ZEPHA")) << ui.shown[0].text;
+  const std::string guide = test::GuideSection("new-data-set");
+  for (const auto& shown : ui.shown) {
+    EXPECT_EQ(shown.work, "new-data-set") << shown.text;
+    for (size_t from = 0, to; from < shown.text.size(); from = to + 2) {
+      to = std::min(shown.text.find("\n\r", from), shown.text.size());
+      const std::string line = shown.text.substr(from, to - from);
+      EXPECT_NE(guide.find(line), std::string::npos) << line;
+    }
+  }
 }
 
 // The start after a conversion opens the data set that was converted, also
@@ -1605,9 +1639,9 @@ TEST_F(DataSetLifecycle, TheRestorerStartedAloneOnTheDataSetQuilloHasOpenRefuses
   const auto before = files();
   ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
   int child = -1;
-  ASSERT_EQ(StartProgram(fs::path(QUILLO_PROGRAM_FOLDER) / "restorer",
-                         RestorerArguments(data()), &child),
-            0);
+  ASSERT_EQ(
+      StartProgram(fs::path(QUILLO_PROGRAM_FOLDER) / "restorer", RestorerArguments(data()), &child),
+      0);
   std::optional<int> status;
   ASSERT_TRUE(QTest::qWaitFor([&] { return ProgramEnded(child, &status); }, 60000));
   EXPECT_EQ(RestorerEndOf(status), RestorerEnd::kNothingRestored);

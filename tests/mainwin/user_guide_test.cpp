@@ -35,6 +35,8 @@
 #include "core/rules/stream_list.h"
 #include "core/text/cp1252.h"
 #include "data/home_builder.h"
+#include "data/ssdata_builder.h"
+#include "data/taxonomy.h"
 #include "entry/windows/attribute_forms.h"
 #include "entry/windows/name_form.h"
 #include "entry/windows/ss_select_form.h"
@@ -370,6 +372,27 @@ TEST(UserGuideFile, TheSubspeciesMarksAndTheAttributesButtonsAreExplained) {
     EXPECT_NE(legend.find(std::string("Leading ") + mark + " ="), std::string::npos) << mark;
     EXPECT_NE(part.find(std::string(mark) + " "), std::string::npos) << mark;
   }
+  // Each line of the legend begins with the mark it explains.
+  for (const QString& line : subspecies.Label2->text().split('\n', Qt::SkipEmptyParts))
+    EXPECT_TRUE(line.startsWith("Leading ") || line.startsWith("No leading "))
+        << line.toStdString();
+  // The marks come from the subspecies list; the one built from the
+  // taxonomy has none, and its lines are as the part's example.
+  data::Taxonomy taxonomy;
+  std::string error;
+  ASSERT_TRUE(
+      data::ReadTaxonomy(fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv", taxonomy, &error))
+      << error;
+  const std::vector<std::string> lines = data::MakeSubspeciesLines(taxonomy);
+  ASSERT_FALSE(lines.empty());
+  bool example = false;
+  for (const std::string& line : lines) {
+    EXPECT_NE(line.substr(std::min<size_t>(9, line.size()), 1), "*") << line;
+    example = example || line.ends_with(" canadensis (Atlantic)");
+  }
+  EXPECT_TRUE(example);
+  for (const char* told : {"SSDATA.QLO", "has no such marks", "canadensis (Atlantic)"})
+    EXPECT_NE(part.find(told), std::string::npos) << told;
   for (bool ok_caption : {true, false}) {
     subspecies.Fill("Dark-eyed Junco", {"hyemalis"}, ok_caption);
     for (const std::string& caption : captions(subspecies))

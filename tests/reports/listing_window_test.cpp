@@ -7,6 +7,7 @@
 #include "core/rules/stream_list.h"
 #include "entry/field_note_editor.h"
 #include "tests/reports/listing_fixture.h"
+#include "tests/support/guide_section.h"
 
 namespace quillo::test {
 namespace {
@@ -310,6 +311,38 @@ TEST_F(ListingWindow, MassModifyAppliesTheModelWithoutTheEditor) {
   EXPECT_EQ(stored.quantity, 1);
 }
 
+// The questions of an edit, whether to write the edited record and whether
+// to modify more records alike, belong to the guide's part on editing a
+// record, which F1 in them opens and which quotes them.
+TEST_F(ListingWindow, TheEditsQuestionsAreTheGuidesPartOnEditing) {
+  AddDays(3);
+  Open();
+  auto move = [](SightingRecType& r, RecordEditFlags& f) {
+    r.place = kBigBend;
+    f.EditPlace = true;
+  };
+  edits = {move, move};
+  ui.answers = {true};  // written
+  logic.Edit(false);
+  logic.HighlightRow(1);
+  ui.answers = {false, false};  // no mass modify; the next edit not written
+  logic.Edit(false);
+  EXPECT_TRUE(edits.empty());
+  const std::string part = GuideSection("editing");
+  int asked = 0;
+  for (const auto& shown : ui.shown) {
+    for (const char* question :
+         {"OK to write modified record to disk?", "Do you want to do mass modifications?"}) {
+      if (shown.text.rfind(question, 0) != 0) continue;
+      ++asked;
+      EXPECT_EQ(shown.work, "editing") << question;
+      EXPECT_NE(part.find(question), std::string::npos) << question;
+    }
+  }
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(ui.GuideWork(), "");
+}
+
 // Mass modify with the disk full: the record whose new key finds no room is
 // left as it was, with one message that says so; once there is room the
 // same record is changed, and the listing's close leaves a file that opens
@@ -512,7 +545,8 @@ TEST_F(ListingWindow, ANoteWrittenInAJournalListingWithAStreamTravelsWithIt) {
 TEST_F(ListingWindow, PlaceChainText) {
   AddDays(1);
   Open();
-  EXPECT_EQ(logic.PlaceChainText(kBackyard), "Backyard - Houston - [] - Texas - United States - NA");
+  EXPECT_EQ(logic.PlaceChainText(kBackyard),
+            "Backyard - Houston - [] - Texas - United States - NA");
   EXPECT_EQ(logic.PlaceChainText(kAlaskaCoast), "Alaska Coast - [] - [] - [] - [] - []");
   EXPECT_EQ(logic.PlaceChainText(kBigBend), "Big Bend - [] - [] - Texas - United States - NA");
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
+#include "core/io/file_names.h"
+#include "core/io/staged_writes.h"
 #include "exchange/backup_destination.h"
 #include "exchange/zip_archive.h"
 #include "tests/exchange/archive_fixtures.h"
@@ -9,6 +12,7 @@
 #include "tests/support/meter_log.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tools/backup/backup_tool_support.h"
 #include "tools/backup/zipper.h"
 
 namespace quillo {
@@ -401,6 +405,51 @@ TEST_F(ArchiverLogic, EachMessageAndQuestionIsToldInThePartOfTheGuideF1Opens) {
     EXPECT_NE(test::GuideSection(c.part).find(c.told), std::string::npos) << c.told;
   }
   for (const auto& shown : said) EXPECT_EQ(shown.work, "backup") << shown.text;
+}
+
+// The archiver and the restorer start by putting right what a program
+// killed while writing left in the program folder, in one message: F1 there
+// opens the guide's part that tells it, the one on backing up for a backup
+// cut short, else the chapter on trouble.
+TEST(CutWritesAtStart, TheMessageBelongsToThePartThatTellsIt) {
+  const struct {
+    StagedWork work;
+    StagingProgram program;
+    const char* file;
+    const char* part;
+    const char* told;  // as the guide says it
+  } cases[] = {
+      {StagedWork::kBackup, StagingProgram::kArchiver, "ZEPHA.QLZ", "backup",
+       "says that the backup was cut short"},
+      {StagedWork::kCommaExport, StagingProgram::kQuillo, "E.CSV", "trouble",
+       "The archiver, the restorer and the converter say the same"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    test::TempDir home;
+    StagedWriteRecord record;
+    record.work = c.work;
+    record.program = c.program;
+    record.name = home / c.file;
+    record.files = {{home / c.file, std::nullopt}};
+    // No process holds it: the work died.
+    const fs::path left = home / (std::string(file_names::kStagedWritePrefix) + "1-1" +
+                                  file_names::kStagedWriteExtension);
+    std::ofstream(left, std::ios::binary)
+        << StagedWriteHeadText(record) << StagedFileLine(record.files[0]);
+    test::ScriptedUi ui;
+    ui.FormsReady = true;
+    SayCutWrites(ui, home.path());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_NE(ui.shown[0].text.find("was cut short"), std::string::npos) << ui.shown[0].text;
+    EXPECT_EQ(ui.shown[0].work, c.part);
+    EXPECT_NE(test::GuideSection(c.part).find(c.told), std::string::npos) << c.told;
+    EXPECT_FALSE(fs::exists(left));
+    // Put right once: the next start says nothing.
+    ui.shown.clear();
+    SayCutWrites(ui, home.path());
+    EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
+  }
 }
 
 }  // namespace

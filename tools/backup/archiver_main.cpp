@@ -1,7 +1,6 @@
 // archiver: backs a data-set folder up into a .QLZ archive.
 #include <QApplication>
 
-#include "core/io/staged_writes.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
 #include "platform/text_gate.h"
@@ -33,8 +32,7 @@ int main(int argc, char** argv) {
   // show as it is made.
   quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   // Files a program killed while writing left behind go before any new work.
-  const std::string cut = quillo::ResolveCutWritesText(program_folder);
-  if (!cut.empty()) ui.ShowInfo(cut);
+  quillo::SayCutWrites(ui, program_folder);
   quillo::TZipper window(ui, program_folder, argument);
   quillo::HandKeysBackOnClose(&window);
   window.show();

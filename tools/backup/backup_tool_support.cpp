@@ -9,11 +9,26 @@
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
+#include "core/ui/ui_services.h"
 
 namespace quillo {
 
 namespace fs = std::filesystem;
+
+void SayCutWrites(UiServices& ui, const fs::path& program_folder) {
+  const std::vector<CutWrite> cuts = ResolveCutWrites(program_folder);
+  if (cuts.empty()) return;
+  std::string text;
+  bool backups_only = true;
+  for (const CutWrite& cut : cuts) {
+    text += (text.empty() ? "" : "\n\r") + CutWriteNotice(cut);
+    backups_only = backups_only && !cut.unreadable && cut.record.work == StagedWork::kBackup;
+  }
+  GuideWorkScope work(ui, backups_only ? "backup" : "trouble");
+  ui.ShowInfo(text);
+}
 
 fs::path ToolProgramFolder(const fs::path& executable_folder) {
   if (const char* home = std::getenv("QUILLO_HOME"); home && *home) return home;

@@ -10,6 +10,8 @@ class QLockFile;
 
 namespace quillo {
 
+class UiServices;
+
 // The program folder as every Quillo program finds it: $QUILLO_HOME, else
 // the executable's folder when it holds the reference files, else
 // $XDG_DATA_HOME/quillo (~/.local/share/quillo).
@@ -27,6 +29,12 @@ class SingleCopy {
   std::unique_ptr<QLockFile> lock_;
   bool acquired_ = false;
 };
+
+// Puts right what programs killed while writing left in `program_folder`
+// and says so in one message, before any new work. F1 there opens the
+// guide's part on backing up when each was a backup, else its chapter on
+// trouble, which tells the others.
+void SayCutWrites(UiServices& ui, const std::filesystem::path& program_folder);
 
 // One trailing "/" removed (the root stays "/").
 std::string WithoutTrailingSlash(const std::string& path);

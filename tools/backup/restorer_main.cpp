@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
@@ -59,8 +58,7 @@ int main(int argc, char** argv) {
   // show as it is made.
   quillo::InstallContextHelp(quillo::GuideOpenerFor(program_folder, ui));
   // Files a program killed while writing left behind go before any new work.
-  const std::string cut = quillo::ResolveCutWritesText(program_folder);
-  if (!cut.empty()) ui.ShowInfo(cut);
+  quillo::SayCutWrites(ui, program_folder);
   quillo::TUnZipper window(ui, program_folder, argument);
   if (window.Refused()) {
     if (scripted) script_ui.Log("result", "refused");
