@@ -10,9 +10,12 @@
 #include "core/files/band_code_files.h"
 #include "core/files/states.h"
 #include "core/io/safe_replace.h"
+#include "core/io/staged_writes.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "reports/page_texts.h"
 
@@ -60,8 +63,11 @@ class LineOut {
 
 // Writes `file` through `write`; false after the writer's message when the
 // file could not be written whole, or after saying it was not written when
-// the user stopped it. `what` names the writer in the message.
+// the user stopped it. `what` names the writer in the message. With
+// `records_folder` (the program folder) the writing is recorded there while
+// it runs, so the next start removes what a kill left of it.
 bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
+               const fs::path& records_folder,
                const std::function<bool(LineOut&, std::string&)>& write) {
   std::string failure;
   ReplaceOptions options;
@@ -69,6 +75,9 @@ bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
   ReplaceResult result;
   bool stopped = false;
   {
+    StagedWrite record(records_folder, StagedWork::kReportFile, StagingProgram::kQuillo, file,
+                       {file});
+    options.temporary = record.StagingFor(file);
     StoppableWork work(ui);
     result = ReplaceFile(
         file,
@@ -140,7 +149,12 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
   const auto names = NamesOf(state);
   const PrintOptType& opts = run.opts;
   const bool with_notes = opts.field_notes && notes;
-  const bool written = WriteText(ui, file, "FileList", [&](LineOut& out, std::string& failure) {
+  const bool written = WriteText(ui, file, "FileList", state.ProgDir, [&](LineOut& out,
+                                                                         std::string& failure) {
+    // A long listing's file takes a while: the meter shows how far it is.
+    WaitMeterPass meter(ui, static_cast<int64_t>(records.size()), wait_stages::kWriteTextFile,
+                        "record", "records");
+    int64_t done = 0;
     out.Line(run.title1);
     out.Line(run.title2);
     out.Line(std::to_string(run.count) + " records");
@@ -152,6 +166,7 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
     std::string line;
     std::unordered_map<DateCodeType, std::string> dates;
     for (int32_t ref : records) {
+      meter.Step(done++);
       if (out.Stopped()) return false;
       if (!sightings.IsOpen()) {
         failure = "the sighting file is not open";
@@ -333,7 +348,8 @@ bool WriteColumnarFile(AppState& state, UiServices& ui, const ReportRun& run,
     return name;
   };
 
-  const bool written = WriteText(ui, file, "FileColumnar", [&](LineOut& out, std::string&) {
+  const bool written = WriteText(ui, file, "FileColumnar", state.ProgDir, [&](LineOut& out,
+                                                                             std::string&) {
     PalmRows palm;
     palm.latin = options.palm_latin;
     auto palm_tail = [&](std::vector<std::string> fields) {
@@ -496,7 +512,8 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
   const auto names = NamesOf(state);
   const int kind = run.kind;
   ui.WaitOn();
-  const bool written = WriteText(ui, file, "SpreadFile", [&](LineOut& out, std::string& failure) {
+  const bool written = WriteText(ui, file, "SpreadFile", state.ProgDir, [&](LineOut& out,
+                                                                           std::string& failure) {
     std::ifstream in(dist_file, std::ios::binary);
     if (!in) {
       failure = "could not open " + PathText(dist_file);
@@ -557,13 +574,14 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
 }
 
 bool WriteReportCopy(UiServices& ui, const ReportRun& run, const fs::path& input,
-                     const fs::path& file) {
+                     const fs::path& file, const fs::path& records_folder) {
   const int kind = run.kind;
   const std::string what = kind == 16   ? "WorldList"
                            : kind == 20 ? "CountyList"
                            : kind == 18 ? "NatList"
                                         : "ListSummary";
-  const bool written = WriteText(ui, file, what, [&](LineOut& out, std::string& failure) {
+  const bool written = WriteText(ui, file, what, records_folder, [&](LineOut& out,
+                                                                     std::string& failure) {
     TextLineReader reader;
     if (!reader.Open(input)) {
       failure = "could not open " + PathText(input);
@@ -588,8 +606,10 @@ bool WriteReportCopy(UiServices& ui, const ReportRun& run, const fs::path& input
   return written;
 }
 
-bool WriteNoteFile(UiServices& ui, const std::vector<std::string>& lines, const fs::path& file) {
-  const bool written = WriteText(ui, file, "NoteList", [&](LineOut& out, std::string&) {
+bool WriteNoteFile(UiServices& ui, const std::vector<std::string>& lines, const fs::path& file,
+                   const fs::path& records_folder) {
+  const bool written = WriteText(ui, file, "NoteList", records_folder, [&](LineOut& out,
+                                                                           std::string&) {
     for (const std::string& line : lines) out.Line(StripLineBreaks(line));
     return true;
   });
@@ -716,9 +736,9 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
     case kWorldSummary:
     case kRangeByNation:
     case kCountySummary:
-      return WriteReportCopy(ui, run, input_file, file);
+      return WriteReportCopy(ui, run, input_file, file, state.ProgDir);
     case kFieldNoteKind:
-      return WriteNoteFile(ui, input.note_lines, file);
+      return WriteNoteFile(ui, input.note_lines, file, state.ProgDir);
     default:
       ui.ShowMess("This report cannot be written as a text file.");
       return false;

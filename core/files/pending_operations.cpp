@@ -40,12 +40,24 @@ void RegisterPendingOperation(PendingOperation operation) {
   PendingOperations().push_back(std::move(operation));
 }
 
+std::string DataSetHeldText(const std::filesystem::path& data_dir, const std::string& what_then) {
+  // Both hold the folder alone; a restore under way has its staging folder
+  // in the data set from its start.
+  std::error_code ec;
+  if (std::filesystem::is_directory(data_dir / file_names::kRestoreStaging, ec)) {
+    return "The data set " + PathText(data_dir) +
+           " is being restored from a backup by the restore program.\n\r" + what_then +
+           " once the restore has finished.";
+  }
+  return "The data set " + PathText(data_dir) + " is being converted by lifton.\n\r" + what_then +
+         " once the conversion has finished.";
+}
+
 bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui,
                               std::vector<std::string>* notices) {
   if (DataSetBeingLifted(data_dir)) {
-    ui.ShowMess("The data set " + PathText(data_dir) +
-                " is being converted by lifton.\n\rOpen it again once the conversion has "
-                "finished.");
+    // In front of the start's windows, as the start's other messages are.
+    ui.ShowInfo(DataSetHeldText(data_dir, "Open it again"));
     return false;
   }
   return ResolvePendingMarkers(data_dir, ui, notices);
