@@ -829,9 +829,8 @@ std::string EBirdExportMessage(const EBirdExportResult& result) {
     // and the names, which count up from the first, by the first and last.
     const auto& first = result.files.front();
     text = "eBird Export complete - " + WithThousands(static_cast<long>(result.files.size())) +
-           " files at:\n\r" +
-           PathText(first.parent_path()) + "\n\r" + PathText(first.filename()) + ", " +
-           PathText(result.files[1].filename()) + " ... " +
+           " files at:\n\r" + PathText(first.parent_path()) + "\n\r" + PathText(first.filename()) +
+           ", " + PathText(result.files[1].filename()) + " ... " +
            PathText(result.files.back().filename());
   }
   text += "\n\r" + WithThousands(static_cast<long>(result.written)) + " records written.";

@@ -110,12 +110,12 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
     if (std::filesystem::path stale = FindStreamNoteFile(path); !stale.empty())
       std::filesystem::remove(stale, ignored);
   }
-  std::string saved = "Stream saved - " + PathText(path) + "\n\r" +
-                      CountedText(static_cast<int64_t>(stream.records.size()), "record", "records") +
-                      " written";
+  std::string saved =
+      "Stream saved - " + PathText(path) + "\n\r" +
+      CountedText(static_cast<int64_t>(stream.records.size()), "record", "records") + " written";
   if (notes_written > 0) {
-    saved += ", with " + CountedText(static_cast<int64_t>(notes_written), "field note",
-                                     "field notes") +
+    saved += ", with " +
+             CountedText(static_cast<int64_t>(notes_written), "field note", "field notes") +
              " in " + PathText(note_path);
   }
   ui.ShowMess(saved + ".");
@@ -147,9 +147,8 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   // A file that fails the size test is told in one message: what it is not,
   // what was found, and what to do instead.
   const std::string not_version6 = "This is not a Version 6 Stream File.\n\r" + PathText(path);
-  const std::string refused =
-      not_version6 + "\n\r(" + WithThousands(static_cast<long>(size)) +
-      " bytes: not whole 183-byte stream records)";
+  const std::string refused = not_version6 + "\n\r(" + WithThousands(static_cast<long>(size)) +
+                              " bytes: not whole 183-byte stream records)";
   const std::string next_step = "\n\rTerminating Stream File Read operation." +
                                 std::string(kNothingAdded) +
                                 "\n\rChoose a stream file written by \"Write Stream to File\".";

@@ -324,7 +324,7 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
     const fs::path staging = record.StagingFor(out);
     written = type == "PDF"   ? PageFileToPdf(page_file, out, error, progress, staging)
               : type == "RTF" ? PageFileToRtf(page_file, out, error, progress, staging)
-              : PageFileToHtml(page_file, out, error, progress, staging);
+                              : PageFileToHtml(page_file, out, error, progress, staging);
   }
   if (stopped) {
     ui.ShowMess("Report stopped - " + PathText(out) + " was not written.");

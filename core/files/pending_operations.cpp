@@ -2,6 +2,7 @@
 
 #include "core/files/data_set_lift.h"
 #include "core/files/import_run.h"
+#include "core/files/restore_record.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -41,10 +42,9 @@ void RegisterPendingOperation(PendingOperation operation) {
 }
 
 std::string DataSetHeldText(const std::filesystem::path& data_dir, const std::string& what_then) {
-  // Both hold the folder alone; a restore under way has its staging folder
-  // in the data set from its start.
-  std::error_code ec;
-  if (std::filesystem::is_directory(data_dir / file_names::kRestoreStaging, ec)) {
+  // Both hold the folder alone; a restore under way holds its staging folder
+  // too, which a restore cut short leaves unheld.
+  if (DataSetBeingRestored(data_dir)) {
     return "The data set " + PathText(data_dir) +
            " is being restored from a backup by the restore program.\n\r" + what_then +
            " once the restore has finished.";

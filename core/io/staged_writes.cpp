@@ -530,7 +530,8 @@ std::string CutWriteNotice(const CutWrite& cut) {
       if (!cut.kept.empty()) {
         text += cut.kept.size() == cut.not_written.size()
                     ? std::string("; the earlier files of those names are kept as they were")
-                    : "; the earlier files of " + WithThousands(static_cast<long>(cut.kept.size())) +
+                    : "; the earlier files of " +
+                          WithThousands(static_cast<long>(cut.kept.size())) +
                           " of those names are kept as they were";
       }
     }

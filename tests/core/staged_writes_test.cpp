@@ -60,6 +60,13 @@ class StagedWrites : public ::testing::Test {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   }
 
+  // The FILE line's <before> of what is under `file` now.
+  std::string IdentityText(const fs::path& file) {
+    const std::optional<FileIdentity> identity = IdentityOf(file);
+    return std::to_string(identity->size) + "/" + std::to_string(identity->modified) + "/" +
+           std::to_string(identity->inode);
+  }
+
   // The mark of the one record in the program folder: the dead work's.
   std::string OnlyMark() const {
     const std::vector<std::string> names = Records(home);
@@ -251,8 +258,7 @@ TEST_F(StagedWrites, AKilledExportIsNamedWithItsFileAndItsHalfFileRemoved) {
 TEST_F(StagedWrites, ARecordOfTheEarlierVersionRemovesItsSharedStagingName) {
   WriteBytes(out / "E.CSV", "an earlier export\r\n");
   WriteBytes(out / "E.CSV.new~", "\"half a li");
-  const fs::path marked =
-      StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", "9-9-0a1b2c3d");
+  const fs::path marked = StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", "9-9-0a1b2c3d");
   WriteBytes(marked, "another work's file");
   StagedWriteRecord record;
   record.name = out / "E.CSV";
@@ -337,7 +343,8 @@ TEST(CutWriteWords, ManyFilesAreNamedOnceAndCounted) {
   auto files = [](int count) {
     std::vector<fs::path> names;
     for (int n = 1; n <= count; ++n)
-      names.push_back(n == 1 ? fs::path("/o/EB.CSV") : fs::path("/o/EB-" + std::to_string(n) + ".CSV"));
+      names.push_back(n == 1 ? fs::path("/o/EB.CSV")
+                             : fs::path("/o/EB-" + std::to_string(n) + ".CSV"));
     return names;
   };
   auto staged = [](const std::vector<fs::path>& names) {
@@ -351,14 +358,26 @@ TEST(CutWriteWords, ManyFilesAreNamedOnceAndCounted) {
     std::vector<fs::path> not_written, kept, written, removed;
     std::string said;
   } cases[] = {
-      {"three files, named", files(3), {files(3)[0]}, {}, {files(3)[1]},
+      {"three files, named",
+       files(3),
+       {files(3)[0]},
+       {},
+       {files(3)[1]},
        head + ": EB.CSV, EB-2.CSV and EB-3.CSV were not written; the earlier EB.CSV is kept as "
               "it was. The half-written EB-2.CSV was removed."},
-      {"107 files, each earlier one kept", files(107), files(107), {}, staged(files(107)),
+      {"107 files, each earlier one kept",
+       files(107),
+       files(107),
+       {},
+       staged(files(107)),
        head + ": 107 files (EB.CSV, EB-2.CSV ... EB-107.CSV) were not written; the earlier "
               "files of those names are kept as they were. 107 half-written files were "
               "removed."},
-      {"1,200 files, some kept, one removed", files(1200), files(2), {}, {files(1)[0]},
+      {"1,200 files, some kept, one removed",
+       files(1200),
+       files(2),
+       {},
+       {files(1)[0]},
        head + ": 1,200 files (EB.CSV, EB-2.CSV ... EB-1200.CSV) were not written; the earlier "
               "files of 2 of those names are kept as they were. 1 half-written file was "
               "removed."},
@@ -406,9 +425,10 @@ TEST_F(StagedWrites, ARecordChangedByHandRemovesNothingButStagingFiles) {
     WriteBytes(staging("folder.CSV") / "inside", "x");
     WriteBytes(home / ("WRITING-" + mark + ".RUN"),
                "QUILLO WRITING\nWORK=COMMA\nPROGRAM=QUILLO\nNAME=" + (out / "victim.txt").string() +
-                   "\nFILE=- " + (out / "victim.txt").string() + "\nFILE=- " +
-                   (out / "folder.CSV").string() + "\nFILE=- " + (out / "keep").string() +
-                   "\nFILE=- " + (out / "link.CSV").string() + "\n");
+                   "\nFILE=" + IdentityText(out / "victim.txt") + " " +
+                   (out / "victim.txt").string() + "\nFILE=- " + (out / "folder.CSV").string() +
+                   "\nFILE=- " + (out / "keep").string() + "\nFILE=- " +
+                   (out / "link.CSV").string() + "\n");
     const std::vector<CutWrite> cuts = ResolveCutWrites(home);
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_TRUE(cuts[0].removed.empty());

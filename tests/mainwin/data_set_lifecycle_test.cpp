@@ -692,7 +692,8 @@ TEST_F(DataSetLifecycle, TheStartAfterAConversionOpensTheConvertedDataSetOnce) {
                            return std::string();
                          },
                          {}));
-  ASSERT_EQ(arguments.size(), 2u);
+  ASSERT_EQ(arguments.size(), 3u);
+  EXPECT_EQ(arguments[2], "--from-quillo");
   EXPECT_NE(ui.LastText().find("it opens OLDSET then."), std::string::npos) << ui.LastText();
   window.reset();
   engine::IsamStop();
@@ -912,7 +913,8 @@ TEST_F(DataSetLifecycle, ImportWithoutTheConverterSaysSoAndStays) {
                                    return std::string();
                                  },
                                  {}));
-  EXPECT_EQ(seen, (std::vector<std::string>{home().string(), data().string()}));
+  // The converter waits for this quillo to let go of the data set.
+  EXPECT_EQ(seen, (std::vector<std::string>{home().string(), data().string(), "--from-quillo"}));
   EXPECT_TRUE(Settings().ProperExit);
 }
 
@@ -965,9 +967,13 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   ASSERT_TRUE(ImportVersion5Data(
       *state, ui, LIFTON_PROGRAM,
       [&](const fs::path& program, const std::vector<std::string>& arguments) {
+        // The headless run takes the old folder after the two folders, and
+        // quillo's own options after it.
         QStringList list{"--headless"};
-        for (const std::string& argument : arguments) list << QString::fromStdString(argument);
-        list << QString::fromStdString(old_dir.string()) << "--quantities";
+        for (size_t k = 0; k < arguments.size(); ++k) {
+          if (k == 2) list << QString::fromStdString(old_dir.string()) << "--quantities";
+          list << QString::fromStdString(arguments[k]);
+        }
         converter.start(QString::fromStdString(program.string()), list);
         return converter.waitForStarted() ? std::string() : std::string("not started");
       },
@@ -992,8 +998,8 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   ASSERT_TRUE(lock.Acquire(data()));
   ui.shown.clear();
   EXPECT_FALSE(Start());
-  ASSERT_FALSE(ui.Texts("mess").empty());
-  EXPECT_NE(ui.Texts("mess").back().find("is being converted by lifton"), std::string::npos);
+  ASSERT_FALSE(ui.Texts("info").empty());
+  EXPECT_NE(ui.Texts("info").back().find("is being converted by lifton"), std::string::npos);
 }
 
 // The sample's own places as a version 5 set keeps them (2350 slots of 27
@@ -1605,9 +1611,9 @@ TEST_F(DataSetLifecycle, TheRestorerStartedAloneOnTheDataSetQuilloHasOpenRefuses
   const auto before = files();
   ScriptedRestorer scripted(dir.path(), home(), backup, "yes");
   int child = -1;
-  ASSERT_EQ(StartProgram(fs::path(QUILLO_PROGRAM_FOLDER) / "restorer",
-                         RestorerArguments(data()), &child),
-            0);
+  ASSERT_EQ(
+      StartProgram(fs::path(QUILLO_PROGRAM_FOLDER) / "restorer", RestorerArguments(data()), &child),
+      0);
   std::optional<int> status;
   ASSERT_TRUE(QTest::qWaitFor([&] { return ProgramEnded(child, &status); }, 60000));
   EXPECT_EQ(RestorerEndOf(status), RestorerEnd::kNothingRestored);

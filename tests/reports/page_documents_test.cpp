@@ -169,12 +169,14 @@ TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
       int asked = 0;
       int total = 0;
       std::string error;
-      EXPECT_FALSE(write(dir / "RPTFILE.TMP", dir / name, error, [&](int done, int all) {
-        EXPECT_EQ(done, asked);
-        ++asked;
-        total = all;
-        return done < stop_at;
-      }, {}));
+      EXPECT_FALSE(write(dir / "RPTFILE.TMP", dir / name, error,
+                         [&](int done, int all) {
+                           EXPECT_EQ(done, asked);
+                           ++asked;
+                           total = all;
+                           return done < stop_at;
+                         },
+                         {}));
       EXPECT_EQ(error, "");
       EXPECT_EQ(ReadAll(dir / name), "the report of last year");
       EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), before);
@@ -228,12 +230,12 @@ TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
     }
     ASSERT_FALSE(half.empty());
 
-    EXPECT_EQ(ResolveCutWriteNotices(home),
-              std::vector<std::string>{"The writing of the report file " + out.string() +
-                                       " was cut short when Quillo stopped: " + document.name +
-                                       " was not written; the earlier " + document.name +
-                                       " is kept as it was. The half-written " + half +
-                                       " was removed."});
+    EXPECT_EQ(
+        ResolveCutWriteNotices(home),
+        std::vector<std::string>{"The writing of the report file " + out.string() +
+                                 " was cut short when Quillo stopped: " + document.name +
+                                 " was not written; the earlier " + document.name +
+                                 " is kept as it was. The half-written " + half + " was removed."});
     EXPECT_FALSE(fs::exists(dir / half));
     EXPECT_EQ(ReadAll(out), "the report of last year");
   }

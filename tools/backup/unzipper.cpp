@@ -185,9 +185,10 @@ std::vector<WaitWorkStage> RestoreStages() {
 
 bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
   GuideWorkScope work(ui_, kRestorerChapter);
-  if (!ui_.Confirm("You are about to restore (overwrite) the " + PathText(data_set_name) +
-                   " data set with data from a backup file.\n\rOnce under way the restore cannot be "
-                   "stopped.\n\rIs that what you want to do?")) {
+  if (!ui_.Confirm(
+          "You are about to restore (overwrite) the " + PathText(data_set_name) +
+          " data set with data from a backup file.\n\rOnce under way the restore cannot be "
+          "stopped.\n\rIs that what you want to do?")) {
     ui_.ShowMess("Quitting restore operation.");
     return false;
   }

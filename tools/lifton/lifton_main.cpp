@@ -82,8 +82,8 @@ std::function<void()> KillHook() {
 // work a program left unfinished on the data set (a conversion, a restore, a
 // master-checklist maintenance) and the files a program killed while writing
 // left behind. False after a message.
-bool Prepare(UiServices& ui, const fs::path& prog_dir, const fs::path& data_dir,
-             DataSetLock& lock, bool from_quillo) {
+bool Prepare(UiServices& ui, const fs::path& prog_dir, const fs::path& data_dir, DataSetLock& lock,
+             bool from_quillo) {
   // quillo, which has just started us, may still be closing the data set;
   // started otherwise, a data set in use is refused at once.
   constexpr int kWaitForQuilloMs = 30000;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
 #include "core/files/data_set_lift.h"
 #include "core/files/pending_operations.h"
@@ -140,9 +141,11 @@ TEST_F(LiftonProgramTest, StartedOnADataSetInUseRefusesAtOnce) {
   for (const auto& holder : holders) {
     SCOPED_TRACE(holder.holder);
     DataSetLock lock;
+    std::optional<RestoreUnderWay> restore;
     if (holder.restoring) {
       ASSERT_TRUE(lock.Acquire(set_dir));
       fs::create_directories(set_dir / "QLZ-RESTORE.TMP");
+      restore.emplace(set_dir / "QLZ-RESTORE.TMP");
     } else {
       ASSERT_TRUE(lock.AcquireShared(set_dir));
     }
@@ -162,6 +165,7 @@ TEST_F(LiftonProgramTest, StartedOnADataSetInUseRefusesAtOnce) {
       if (ended == 0) ::usleep(50 * 1000);
     }
     lock.Release();
+    restore.reset();
     if (ended == 0) ended = ::waitpid(child, &status, 0);
     ASSERT_EQ(ended, child);
     ASSERT_TRUE(WIFEXITED(status));
