@@ -241,5 +241,27 @@ TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
   }
 }
 
+// A document's name typed without an extension gets its kind's, as the
+// exports' names do; one typed with any extension is kept as typed.
+TEST(PageDocumentNames, ANameWithoutAnExtensionGetsItsKinds) {
+  const struct {
+    const char* chosen;
+    const char* type;
+    const char* written;
+  } cases[] = {
+      {"/d/SS", "PDF", "/d/SS.pdf"},
+      {"/d/SS", "RTF", "/d/SS.rtf"},
+      {"/d/SS", "HTM", "/d/SS.htm"},
+      {"/d/SS.", "PDF", "/d/SS.pdf"},
+      {"/d/SS.PDF", "PDF", "/d/SS.PDF"},
+      {"/d/SS.txt", "RTF", "/d/SS.txt"},
+      {"/d/my.set/SS", "HTM", "/d/my.set/SS.htm"},
+      {"/d/.hidden", "PDF", "/d/.hidden.pdf"},
+      {"", "PDF", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PageDocumentName(c.chosen, c.type), fs::path(c.written)) << c.chosen << " " << c.type;
+}
+
 }  // namespace
 }  // namespace quillo
