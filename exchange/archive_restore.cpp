@@ -376,6 +376,9 @@ RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
   if (!fs::create_directory(staging, error) || error) {
     return failed("Cannot make the folder " + PathText(staging) + ": " + error.message());
   }
+  // Held while the restore runs: a program started meanwhile says the data
+  // set is being restored.
+  RestoreUnderWay under_way(staging);
   RestoreRecord record;
   record.archive = archive.string();
   std::string record_error;

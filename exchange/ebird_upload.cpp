@@ -695,10 +695,8 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   StagedWrite record(state.ProgDir, StagedWork::kEBirdExport, StagingProgram::kQuillo,
                      options.file);
   std::vector<std::filesystem::path> waiting;  // the upload files written, in order
-  auto waiting_name = [](const std::filesystem::path& name) {
-    std::filesystem::path whole = name;
-    whole += ".whole~";
-    return whole;
+  auto waiting_name = [&record](const std::filesystem::path& name) {
+    return record.StagingFor(name, StagingPart::kWaiting);
   };
   // Puts the upload files written so far in place: at the end, and after a
   // failure, whose message names what was written before it.
@@ -725,6 +723,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     const std::filesystem::path name = EBirdPartNames(options.file, waiting.size() + 1).back();
     ReplaceOptions replace;
     replace.keep_backup = false;  // the user chose to write over the file
+    replace.temporary = record.StagingFor(name);
     record.Add(name);
     for (;;) {
       std::string why;
@@ -797,6 +796,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   std::string error;
   const std::filesystem::path listing_file = state.DataDir / kEBirdCheckListing;
   const std::filesystem::path listing_waiting = waiting_name(listing_file);
+  work_file.temporary = record.StagingFor(listing_file);
   record.Add(listing_file);
   if (!ReplaceFileSafely(listing_waiting, listing, &error, work_file)) {
     std::error_code ignored;
@@ -828,18 +828,18 @@ std::string EBirdExportMessage(const EBirdExportResult& result) {
     // One line a file would run past the screen's edge: the folder once,
     // and the names, which count up from the first, by the first and last.
     const auto& first = result.files.front();
-    text = "eBird Export complete - " + std::to_string(result.files.size()) + " files at:\n\r" +
-           PathText(first.parent_path()) + "\n\r" + PathText(first.filename()) + ", " +
-           PathText(result.files[1].filename()) + " ... " +
+    text = "eBird Export complete - " + WithThousands(static_cast<long>(result.files.size())) +
+           " files at:\n\r" + PathText(first.parent_path()) + "\n\r" + PathText(first.filename()) +
+           ", " + PathText(result.files[1].filename()) + " ... " +
            PathText(result.files.back().filename());
   }
-  text += "\n\r" + std::to_string(result.written) + " records written.";
+  text += "\n\r" + WithThousands(static_cast<long>(result.written)) + " records written.";
   if (result.without_country > 0) {
-    text += "\n\r" + std::to_string(result.without_country) +
+    text += "\n\r" + WithThousands(static_cast<long>(result.without_country)) +
             " records have no nation that eBird knows: their Country is empty.";
   }
   if (result.left_out > 0) {
-    text += "\n\r" + std::to_string(result.left_out) +
+    text += "\n\r" + WithThousands(static_cast<long>(result.left_out)) +
             " records without a species name or a real date were left out.";
   }
   return text;

@@ -4,22 +4,24 @@ namespace quillo {
 
 ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
                             const std::string& bytes, const std::string& create_failure,
-                            const std::string& retry_question, bool as_info) {
+                            const std::string& retry_question, bool as_info,
+                            const StagedWrite* staged) {
   return WriteExportFile(
       ui, file,
       [&bytes](const ByteSink& sink) {
         sink(bytes);
         return true;
       },
-      create_failure, retry_question, as_info);
+      create_failure, retry_question, as_info, staged);
 }
 
 ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
                             const std::function<bool(const ByteSink&)>& write,
                             const std::string& create_failure, const std::string& retry_question,
-                            bool as_info) {
+                            bool as_info, const StagedWrite* staged) {
   ReplaceOptions options;
   options.keep_backup = false;
+  if (staged) options.temporary = staged->StagingFor(file);
   for (;;) {
     const ReplaceResult result = ReplaceFile(file, write, options);
     if (result.saved) return ExportWrite::kWritten;
@@ -37,9 +39,15 @@ StreamFilesWritten WriteStreamFiles(UiServices& ui, const std::filesystem::path&
                                     const std::filesystem::path& notes,
                                     const StreamFilesWriter& write,
                                     const std::string& stream_retry_question,
-                                    const std::string& notes_retry_question) {
+                                    const std::string& notes_retry_question,
+                                    const StagedWrite* staged) {
   ReplaceOptions options;
   options.keep_backup = false;  // the user chose to write over the files
+  ReplaceOptions note_options = options;
+  if (staged) {
+    options.temporary = staged->StagingFor(stream);
+    note_options.temporary = staged->StagingFor(notes);
+  }
   StreamFilesWritten outcome;
   for (;;) {
     ReplaceResult notes_result;
@@ -56,7 +64,7 @@ StreamFilesWritten WriteStreamFiles(UiServices& ui, const std::filesystem::path&
                 whole = write(record_sink, note_sink, notes_written);
                 return whole && notes_written > 0;
               },
-              options);
+              note_options);
           outcome.note_file_failed =
               !notes_result.saved && notes_result.failed_step != ReplaceStep::kAbandoned;
           return whole && !outcome.note_file_failed;

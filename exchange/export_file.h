@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/io/safe_replace.h"
+#include "core/io/staged_writes.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -45,17 +46,19 @@ enum class ExportWrite {
 
 // `create_failure` is shown (with the file and the cause) when the file
 // cannot be made at all, in an information box when `as_info`;
-// `retry_question` is asked after any other failure.
+// `retry_question` is asked after any other failure. A work that records
+// itself (`staged`) writes under its own staging names.
 ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
                             const std::string& bytes, const std::string& create_failure,
-                            const std::string& retry_question, bool as_info);
+                            const std::string& retry_question, bool as_info,
+                            const StagedWrite* staged = nullptr);
 // The same for a file made as it is written: `write` hands its bytes to the
 // sink a block at a time and returns false to stop. A retry runs it again
 // from the start.
 ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
                             const std::function<bool(const ByteSink&)>& write,
                             const std::string& create_failure, const std::string& retry_question,
-                            bool as_info);
+                            bool as_info, const StagedWrite* staged = nullptr);
 
 // A stream file and its note file, made in one pass: `write` hands each
 // record to the first sink and each note to the second, counts the notes in
@@ -74,6 +77,7 @@ StreamFilesWritten WriteStreamFiles(UiServices& ui, const std::filesystem::path&
                                     const std::filesystem::path& notes,
                                     const StreamFilesWriter& write,
                                     const std::string& stream_retry_question,
-                                    const std::string& notes_retry_question);
+                                    const std::string& notes_retry_question,
+                                    const StagedWrite* staged = nullptr);
 
 }  // namespace quillo

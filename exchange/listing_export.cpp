@@ -194,7 +194,8 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
                 return !(meter.Step(static_cast<int64_t>(done)) && work.Stopped());
               });
         },
-        "Invalid File name or missing media", "Error writing to export file. Re-try? (Y/N) ", true);
+        "Invalid File name or missing media", "Error writing to export file. Re-try? (Y/N) ", true,
+        &record);
   }
   switch (written) {
     case ExportWrite::kGivenUp:
@@ -264,7 +265,7 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
           return !(meter.Step(static_cast<int64_t>(record_numbers.size())) && work.Stopped());
         },
         "Error writing to stream export file. Re-try? (Y/N) ",
-        "Error writing Field Note - Export. Re-try? (Y/N) ");
+        "Error writing Field Note - Export. Re-try? (Y/N) ", &record);
     if (note_file.IsOpen()) note_file.CloseNoteFile();
   }
   switch (written.status) {

@@ -86,7 +86,8 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
           notes_written = notes_count;
           return !(meter.Step(done) && work.Stopped());
         },
-        "Error writing Stream file. Re-try? (Y/N) ", "Error writing Stream file. Re-try? (Y/N) ");
+        "Error writing Stream file. Re-try? (Y/N) ", "Error writing Stream file. Re-try? (Y/N) ",
+        &record);
   }
   switch (written.status) {
     case ExportWrite::kStopped:
@@ -109,7 +110,15 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
     if (std::filesystem::path stale = FindStreamNoteFile(path); !stale.empty())
       std::filesystem::remove(stale, ignored);
   }
-  ui.ShowMess("Stream saved");
+  std::string saved =
+      "Stream saved - " + PathText(path) + "\n\r" +
+      CountedText(static_cast<int64_t>(stream.records.size()), "record", "records") + " written";
+  if (notes_written > 0) {
+    saved += ", with " +
+             CountedText(static_cast<int64_t>(notes_written), "field note", "field notes") +
+             " in " + PathText(note_path);
+  }
+  ui.ShowMess(saved + ".");
 }
 
 bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker& pick_open) {
@@ -138,8 +147,8 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   // A file that fails the size test is told in one message: what it is not,
   // what was found, and what to do instead.
   const std::string not_version6 = "This is not a Version 6 Stream File.\n\r" + PathText(path);
-  const std::string refused =
-      not_version6 + "\n\r(" + std::to_string(size) + " bytes: not whole 183-byte stream records)";
+  const std::string refused = not_version6 + "\n\r(" + WithThousands(static_cast<long>(size)) +
+                              " bytes: not whole 183-byte stream records)";
   const std::string next_step = "\n\rTerminating Stream File Read operation." +
                                 std::string(kNothingAdded) +
                                 "\n\rChoose a stream file written by \"Write Stream to File\".";
@@ -203,7 +212,7 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   }
   // What was read, said before the records move into the stream.
   auto counted = [](size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+    return CountedText(static_cast<int64_t>(count), one, many);
   };
   std::string read = counted(records.size(), "record", "records") + " read from " + PathText(path);
   if (!notes.empty()) read += ", with " + counted(notes.size(), "field note", "field notes");
@@ -249,7 +258,7 @@ bool WriteStreamListing(const AppState& state, std::filesystem::path& written, s
   // text listings have.
   std::string text = "This is a text representation of the current stream in memory.\r\n";
   text += "Editing this text will NOT change the stream data. " +
-          std::to_string(state.Stream.records.size()) + " records.\r\n\r\n";
+          WithThousands(static_cast<long>(state.Stream.records.size())) + " records.\r\n\r\n";
   for (const StreamRecType& record : state.Stream.records) {
     text += FormatStreamLine(record) + "\r\n";
     text += "---- " + OneLineText(record.sighting.comment) + "\r\n";

@@ -13,6 +13,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stop.h"
 #include "entry/field_notes.h"
 #include "entry/record_confirm.h"
 
@@ -81,10 +82,10 @@ std::string ChangedRecordsText(int changed) {
 }  // namespace
 
 std::string StreamImportQuestionText(int count, int left_out) {
-  const std::string records = std::to_string(count);
+  const std::string records = WithThousands(count);
   std::string text = "OK to add " + records + " sighting records\n\rto your sighting file?";
   if (left_out > 0)
-    text += "\n\r(" + std::to_string(left_out) + " records with problems are left out.)";
+    text += "\n\r(" + WithThousands(left_out) + " records with problems are left out.)";
   if (count <= kStreamImportAlwaysConfirmed)
     return text + "\n\rEach record is shown for you to add or cancel, one after another.";
   return text +
@@ -99,7 +100,7 @@ StreamImportQuestion AskStreamImport(UiServices& ui, int count, int left_out) {
     return ui.AskAction(text, {"Confirm each", "Cancel"}) == 0 ? StreamImportQuestion::kConfirmEach
                                                                : StreamImportQuestion::kCancel;
   }
-  switch (ui.AskAction(text, {"Import all " + std::to_string(count), "Confirm each", "Cancel"})) {
+  switch (ui.AskAction(text, {"Import all " + WithThousands(count), "Confirm each", "Cancel"})) {
     case 0:
       return StreamImportQuestion::kImportAll;
     case 1:
@@ -207,6 +208,10 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   if (!sightings.BeginSightingAdds(count)) return result;
   result.ran = true;
   const bool wait_here = !confirm_each && !ui.BusyShown();
+  // Import all adds every record without a question: the busy window says,
+  // as its question did, that it cannot be stopped.
+  std::optional<UnstoppableWork> unstoppable;
+  if (!confirm_each) unstoppable.emplace(ui);
   std::optional<WaitMeterPass> meter;
   if (wait_here) {
     ui.WaitOn();
@@ -331,8 +336,8 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     meter.reset();
     ui.WaitOff();
   }
-  ui.ShowMess("Stream import complete:\n\r" + std::to_string(result.added) + " records added, " +
-              std::to_string(result.skipped) + " skipped." + ChangedRecordsText(blanked_records));
+  ui.ShowMess("Stream import complete:\n\r" + WithThousands(result.added) + " records added, " +
+              WithThousands(result.skipped) + " skipped." + ChangedRecordsText(blanked_records));
   return result;
 }
 

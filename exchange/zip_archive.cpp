@@ -72,10 +72,6 @@ constexpr uint32_t kDosReadOnly = 0x01;
 
 }  // namespace
 
-fs::path ArchiveWorkPath(const fs::path& archive) {
-  return BackupWorkPath(archive);
-}
-
 namespace {
 
 // The system's answers of a folder that takes no new file: no right to write
@@ -93,7 +89,7 @@ void RemovePartialArchives(const fs::path& archive) {
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     const std::string name = it->path().filename().string();
     std::error_code unreadable;
-    if (IsStagingNameOf(StagedWork::kBackup, archive, name) &&
+    if (IsEarlierStagingNameOf(StagedWork::kBackup, archive, name) &&
         it->symlink_status(unreadable).type() == fs::file_type::regular)
       partial.push_back(it->path());
   }
@@ -116,10 +112,11 @@ bool ArchiveWriter::Create(const fs::path& archive, int level, std::string* erro
   RemovePartialArchives(archive);
   // Recorded before the library makes any file of it: a kill during the
   // write leaves those, and the next start removes them by this record.
-  if (!records_folder_.empty())
-    record_ = std::make_unique<StagedWrite>(records_folder_, StagedWork::kBackup, program_, archive,
-                                            std::vector<fs::path>{archive});
-  const fs::path work = ArchiveWorkPath(archive);
+  // Without a program folder nothing is recorded, but the work file is
+  // still this write's own.
+  record_ = std::make_unique<StagedWrite>(records_folder_, StagedWork::kBackup, program_, archive,
+                                          std::vector<fs::path>{archive});
+  const fs::path work = record_->StagingFor(archive);
   int code = 0;
   archive_ = zip_open(work.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!archive_) {

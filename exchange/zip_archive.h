@@ -49,13 +49,15 @@ struct ArchiveCloseHooks {
   std::function<bool()> stop;
 };
 
-// The name a new archive is written under, beside the archive it replaces.
-// It ends in the archive extension, so no backup ever takes it in.
-std::filesystem::path ArchiveWorkPath(const std::filesystem::path& archive);
+// A new archive is written under its work's own staging name beside the
+// archive it replaces (staged_writes.h); it ends in the archive extension,
+// so no backup ever takes it in.
 
-// Removes what an earlier write of `archive` that was cut short left beside
-// it: the work file and the library's temporary files of it (the work name
-// followed by "." and six letters or digits). Nothing else is touched.
+// Removes what a write of `archive` by the earlier version that was cut
+// short left beside it: the one work file all its writes shared and the
+// library's temporary files of it (the work name followed by "." and six
+// letters or digits). The work files of this version carry their work's
+// mark and are the next start's to remove; nothing else is touched.
 void RemovePartialArchives(const std::filesystem::path& archive);
 
 class ArchiveWriter {

@@ -517,10 +517,8 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
     one_notice = LookForLeftOpenFiles() || !notices_.empty();
   }
   if (!in_use_.AcquireShared(state_.DataDir) && DataSetBeingLifted(state_.DataDir)) {
-    // The converter took the data set after it was checked.
-    ui_.ShowMess("The data set " + PathText(state_.DataDir) +
-                 " is being converted by lifton.\n\rOpen it again once the conversion has "
-                 "finished.");
+    // The converter or the restorer took the data set after it was checked.
+    ui_.ShowInfo(DataSetHeldText(state_.DataDir, "Open it again"));
     state_.CloseWithoutQuestions = true;
     EndProgram(state_);
     return false;

@@ -128,7 +128,8 @@ fs::path FindConverterProgram(const fs::path& program_file_folder, const fs::pat
 }
 
 std::vector<std::string> ConverterArguments(const AppState& state) {
-  return {FolderText(state.ProgDir), FolderText(state.DataDir)};
+  // The converter waits for this program to let go of the data set.
+  return {FolderText(state.ProgDir), FolderText(state.DataDir), "--from-quillo"};
 }
 
 bool ImportVersion5Data(

@@ -9,7 +9,8 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
                        std::string& error, const std::function<void(const PageImage&)>& look,
                        const std::function<std::string()>& head,
                        const std::function<std::string(const PageImage&, int)>& write,
-                       const std::string& tail, const PageProgress& progress) {
+                       const std::string& tail, const PageProgress& progress,
+                       const std::filesystem::path& staging) {
   PageFileReader reader;
   if (!reader.Open(page_file, error)) return false;
   const int pages = reader.PageCount();
@@ -31,6 +32,7 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
   std::string read_error;
   ReplaceOptions options;
   options.keep_backup = false;
+  options.temporary = staging;
   const ReplaceResult result = ReplaceFile(
       out,
       [&](const ByteSink& sink) {

@@ -17,11 +17,14 @@ namespace quillo {
 // it was.
 // With `progress`, told as the pages are read and written (two steps a
 // page); when it stops the writing, the file is left as it was and `error`
-// stays empty.
+// stays empty. `staging` is the name the file is written under before it is
+// renamed into place; empty for the safe writer's own.
 bool PageFileToRtf(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                   std::string& error, const PageProgress& progress = {});
+                   std::string& error, const PageProgress& progress = {},
+                   const std::filesystem::path& staging = {});
 bool PageFileToHtml(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                    std::string& error, const PageProgress& progress = {});
+                    std::string& error, const PageProgress& progress = {},
+                    const std::filesystem::path& staging = {});
 
 // What both writers share: `look` sees every page first (the fonts the
 // document's head names), then the file gets `head()`, each page as
@@ -31,6 +34,7 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
                        std::string& error, const std::function<void(const PageImage&)>& look,
                        const std::function<std::string()>& head,
                        const std::function<std::string(const PageImage&, int)>& write,
-                       const std::string& tail, const PageProgress& progress = {});
+                       const std::string& tail, const PageProgress& progress = {},
+                       const std::filesystem::path& staging = {});
 
 }  // namespace quillo

@@ -38,8 +38,8 @@ struct Rule {
 
 // Whether `rule` is a horizontal one at `y` along [left, right].
 bool Along(const Rule& rule, double y, double left, double right) {
-  return rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge &&
-         rule.Left() <= left + kOnEdge && rule.Right() >= right - kOnEdge;
+  return rule.Horizontal() && std::abs(rule.Top() - y) < kOnEdge && rule.Left() <= left + kOnEdge &&
+         rule.Right() >= right - kOnEdge;
 }
 
 bool RuleAlong(const std::vector<Rule>& rules, double y, double left, double right) {

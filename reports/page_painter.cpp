@@ -50,8 +50,8 @@ QPageLayout LayoutFor(double width, double height) {
 
 }  // namespace
 
-PdfPageSink::PdfPageSink(fs::path file, std::string title)
-    : file_(std::move(file)), title_(std::move(title)) {}
+PdfPageSink::PdfPageSink(fs::path file, std::string title, fs::path staging)
+    : file_(std::move(file)), temp_(std::move(staging)), title_(std::move(title)) {}
 
 PdfPageSink::~PdfPageSink() {
   if (painter_) Abandon();
@@ -60,8 +60,10 @@ PdfPageSink::~PdfPageSink() {
 bool PdfPageSink::Begin(double width, double height, std::string& error) {
   // Written beside the target and renamed at the end, so a run that stops
   // never leaves a PDF that looks whole.
-  temp_ = file_;
-  temp_ += ".part";
+  if (temp_.empty()) {
+    temp_ = file_;
+    temp_ += ".part";
+  }
   writer_ = std::make_unique<QPdfWriter>(PathQString(temp_));
   writer_->setResolution(1200);
   writer_->setTitle(QString::fromStdString(title_));
@@ -138,8 +140,8 @@ bool SendPageFile(const fs::path& page_file, PageSink& sink, std::string& error,
 }
 
 bool PageFileToPdf(const fs::path& page_file, const fs::path& out, std::string& error,
-                   const PageProgress& progress) {
-  PdfPageSink sink(out, "Quillo Report");
+                   const PageProgress& progress, const fs::path& staging) {
+  PdfPageSink sink(out, "Quillo Report", staging);
   return SendPageFile(page_file, sink, error, progress);
 }
 

@@ -19,7 +19,8 @@ void PaintPage(QPainter& painter, const PageImage& page, double dpi);
 // A PDF file written page by page.
 class PdfPageSink : public PageSink {
  public:
-  PdfPageSink(std::filesystem::path file, std::string title);
+  // Written under `staging` (empty: "<file>.part") and renamed into place.
+  PdfPageSink(std::filesystem::path file, std::string title, std::filesystem::path staging = {});
   ~PdfPageSink() override;
   bool Begin(double width, double height, std::string& error) override;
   bool Page(const PageImage& page, std::string& error) override;
@@ -38,7 +39,8 @@ class PdfPageSink : public PageSink {
 // The page file of a preview written into a PDF file (the RTF and HTML
 // documents: page_documents.h). False with `error` on a failure.
 bool PageFileToPdf(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                   std::string& error, const PageProgress& progress = {});
+                   std::string& error, const PageProgress& progress = {},
+                   const std::filesystem::path& staging = {});
 
 // The page file's pages into any sink (the printer of the preview's Print).
 // With `progress`, told before each page; when it stops the sending, the

@@ -253,7 +253,7 @@ class RtfPage {
 }  // namespace
 
 bool PageFileToRtf(const fs::path& page_file, const fs::path& out, std::string& error,
-                   const PageProgress& progress) {
+                   const PageProgress& progress, const fs::path& staging) {
   // The font table at the document's head names every face of the pages.
   FontTable fonts;
   double width = 8.5, height = 11;
@@ -276,7 +276,7 @@ bool PageFileToRtf(const fs::path& page_file, const fs::path& out, std::string& 
         RtfPage(page, fonts, rtf).Write(index == 0);
         return rtf;
       },
-      "}\r\n", progress);
+      "}\r\n", progress, staging);
 }
 
 }  // namespace quillo

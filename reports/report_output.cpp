@@ -295,6 +295,16 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
   return ok;
 }
 
+fs::path PageDocumentName(const fs::path& chosen, const std::string& type) {
+  if (chosen.empty() || !chosen.has_filename()) return chosen;
+  const std::string extension = chosen.extension().string();
+  if (extension.size() > 1) return chosen;
+  std::string name = chosen.filename().string();
+  if (extension == ".") name.pop_back();  // "SS." is "SS" with the dot typed
+  const char* own = type == "PDF" ? ".pdf" : type == "RTF" ? ".rtf" : ".htm";
+  return chosen.parent_path() / (name + own);
+}
+
 bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::path& page_file,
                           const fs::path& out, const fs::path& records_folder) {
   std::string error;
@@ -311,9 +321,10 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
       if (meter->Step(done) && work.Stopped()) stopped = true;
       return !stopped;
     };
-    written = type == "PDF"   ? PageFileToPdf(page_file, out, error, progress)
-              : type == "RTF" ? PageFileToRtf(page_file, out, error, progress)
-                              : PageFileToHtml(page_file, out, error, progress);
+    const fs::path staging = record.StagingFor(out);
+    written = type == "PDF"   ? PageFileToPdf(page_file, out, error, progress, staging)
+              : type == "RTF" ? PageFileToRtf(page_file, out, error, progress, staging)
+                              : PageFileToHtml(page_file, out, error, progress, staging);
   }
   if (stopped) {
     ui.ShowMess("Report stopped - " + PathText(out) + " was not written.");
@@ -450,15 +461,19 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
   // The printer, or a PDF print file.
   std::unique_ptr<PageSink> sink;
   std::string stopped_text = kNothingPrinted;
-  fs::path print_file;
+  // A print file is made under a staging name, which a kill leaves behind:
+  // the next start removes it by this record.
+  std::optional<StagedWrite> record;
   if (destination == kToPrintFile) {
     if (!devices.ChoosePrintFile) return false;
     const fs::path out = devices.ChoosePrintFile(state.DataDir);
     if (out.empty()) return false;
-    print_file = out;
     stopped_text = "Report stopped - " + PathText(out) + " was not written.";
+    record.emplace(state.ProgDir, StagedWork::kReportFile, StagingProgram::kQuillo, out,
+                   std::vector<fs::path>{out});
     sink = std::make_unique<PdfPageSink>(
-        out, kind == kSightingRecords ? "Quillo Listing" : "Quillo Report");
+        out, kind == kSightingRecords ? "Quillo Listing" : "Quillo Report",
+        record->StagingFor(out));
   } else {
     if (!devices.HasPrinter || !devices.HasPrinter() || !devices.PrinterSink) {
       ShowNoPrinter(ui);
@@ -470,12 +485,6 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
   const std::string selection = PageSetSelection(run.opts, false, ui);
   rs.SkipNextActivate = true;
   ui.WaitOn();
-  // A print file is made under a staging name, which a kill leaves behind:
-  // the next start removes it by this record.
-  std::optional<StagedWrite> record;
-  if (!print_file.empty())
-    record.emplace(state.ProgDir, StagedWork::kReportFile, StagingProgram::kQuillo, print_file,
-                   std::vector<fs::path>{print_file});
   RunToSink(state, ui, run, input, selection, *sink, stopped_text);
   ui.WaitOff();
   rs.SkipNextActivate = false;

@@ -147,6 +147,12 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
                const std::string& selection, PageSink& sink,
                const std::string& stopped_text = kNothingPrinted);
 
+// The file a page document of `type` ("PDF", "RTF" or "HTM") is written to
+// when the user chose `chosen`: a name typed without an extension gets its
+// kind's, as the exports' names do ("SS" -> "SS.pdf").
+std::filesystem::path PageDocumentName(const std::filesystem::path& chosen,
+                                       const std::string& type);
+
 // The preview's page file written to `out` as a document: `type` "PDF",
 // "RTF" or "HTM". The user may stop it (Cancel or Esc on the busy window),
 // and the file is then left as it was; a stop or a failure is told here.

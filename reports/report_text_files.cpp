@@ -10,9 +10,12 @@
 #include "core/files/band_code_files.h"
 #include "core/files/states.h"
 #include "core/io/safe_replace.h"
+#include "core/io/staged_writes.h"
 #include "core/rules/place_helpers.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "reports/page_texts.h"
 
@@ -60,8 +63,11 @@ class LineOut {
 
 // Writes `file` through `write`; false after the writer's message when the
 // file could not be written whole, or after saying it was not written when
-// the user stopped it. `what` names the writer in the message.
+// the user stopped it. `what` names the writer in the message. With
+// `records_folder` (the program folder) the writing is recorded there while
+// it runs, so the next start removes what a kill left of it.
 bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
+               const fs::path& records_folder,
                const std::function<bool(LineOut&, std::string&)>& write) {
   std::string failure;
   ReplaceOptions options;
@@ -69,6 +75,9 @@ bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
   ReplaceResult result;
   bool stopped = false;
   {
+    StagedWrite record(records_folder, StagedWork::kReportFile, StagingProgram::kQuillo, file,
+                       {file});
+    options.temporary = record.StagingFor(file);
     StoppableWork work(ui);
     result = ReplaceFile(
         file,
@@ -140,83 +149,91 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
   const auto names = NamesOf(state);
   const PrintOptType& opts = run.opts;
   const bool with_notes = opts.field_notes && notes;
-  const bool written = WriteText(ui, file, "FileList", [&](LineOut& out, std::string& failure) {
-    out.Line(run.title1);
-    out.Line(run.title2);
-    out.Line(std::to_string(run.count) + " records");
-    out.Line("");
-    std::array<uint8_t, kSightingRecSize> bytes{};
-    NoteRecType note;
-    std::unordered_map<int16_t, std::string> places;
-    std::unordered_map<int16_t, std::pair<std::string, std::string>> species_text;
-    std::string line;
-    std::unordered_map<DateCodeType, std::string> dates;
-    for (int32_t ref : records) {
-      if (out.Stopped()) return false;
-      if (!sightings.IsOpen()) {
-        failure = "the sighting file is not open";
-        return false;
-      }
-      engine::GetRec(sightings.SightFile(), ref, bytes);
-      if (!engine::IsamOK) {
-        // As on the printed listing: the record gets a line of its own.
-        out.Line("** Record " + std::to_string(ref) + " could not be read **");
-        continue;
-      }
-      const SightingRecType rec = UnpackSighting(bytes.data());
-      uint16_t note_count = 0;
-      const bool has_note = with_notes && rec.note_number != 0 &&
-                            notes->ReadFieldNote(note, rec.note_number, note_count);
-      if (!notes_only) {
-        // Listings repeat places, species and days: each is worked out once.
-        auto place_it = places.find(rec.place);
-        if (place_it == places.end()) {
-          const int slot = FindPlace(state.Places, rec.place);
-          const std::string place =
-              slot ? Cut(TrimBlanks(state.Places[static_cast<size_t>(slot)].name), 30) : "";
-          place_it =
-              places.emplace(rec.place, PadTo(place, 19) + PadTo(StateAbbrev(state, slot), 3))
-                  .first;
+  const bool written =
+      WriteText(ui, file, "FileList", state.ProgDir, [&](LineOut& out, std::string& failure) {
+        // A long listing's file takes a while: the meter shows how far it is.
+        WaitMeterPass meter(ui, static_cast<int64_t>(records.size()), wait_stages::kWriteTextFile,
+                            "record", "records");
+        int64_t done = 0;
+        out.Line(run.title1);
+        out.Line(run.title2);
+        out.Line(std::to_string(run.count) + " records");
+        out.Line("");
+        std::array<uint8_t, kSightingRecSize> bytes{};
+        NoteRecType note;
+        std::unordered_map<int16_t, std::string> places;
+        std::unordered_map<int16_t, std::pair<std::string, std::string>> species_text;
+        std::string line;
+        std::unordered_map<DateCodeType, std::string> dates;
+        for (int32_t ref : records) {
+          meter.Step(done++);
+          if (out.Stopped()) return false;
+          if (!sightings.IsOpen()) {
+            failure = "the sighting file is not open";
+            return false;
+          }
+          engine::GetRec(sightings.SightFile(), ref, bytes);
+          if (!engine::IsamOK) {
+            // As on the printed listing: the record gets a line of its own.
+            out.Line("** Record " + std::to_string(ref) + " could not be read **");
+            continue;
+          }
+          const SightingRecType rec = UnpackSighting(bytes.data());
+          uint16_t note_count = 0;
+          const bool has_note = with_notes && rec.note_number != 0 &&
+                                notes->ReadFieldNote(note, rec.note_number, note_count);
+          if (!notes_only) {
+            // Listings repeat places, species and days: each is worked out once.
+            auto place_it = places.find(rec.place);
+            if (place_it == places.end()) {
+              const int slot = FindPlace(state.Places, rec.place);
+              const std::string place =
+                  slot ? Cut(TrimBlanks(state.Places[static_cast<size_t>(slot)].name), 30) : "";
+              place_it =
+                  places.emplace(rec.place, PadTo(place, 19) + PadTo(StateAbbrev(state, slot), 3))
+                      .first;
+            }
+            auto name_it = species_text.find(rec.species);
+            if (name_it == species_text.end()) {
+              auto it = names.find(rec.species);
+              const std::string latin = it == names.end() ? std::string() : LatinOf(*it->second);
+              name_it =
+                  species_text
+                      .emplace(rec.species, std::pair{PadTo(SpeciesName(names, rec.species), 37),
+                                                      "  " + Cut(latin, 48)})
+                      .first;
+            }
+            auto date_it = dates.find(rec.date);
+            if (date_it == dates.end())
+              date_it = dates.emplace(rec.date, Cut(FormatLongDate(rec.date), 12)).first;
+            const char* dir = rec.dir == kWesternDir ? "w " : rec.dir == kEasternDir ? "e " : "  ";
+            line.clear();
+            line += name_it->second.first;
+            line += place_it->second;
+            line += rec.nation;
+            if (rec.nation.size() < 4) line.append(4 - rec.nation.size(), ' ');
+            line += dir;
+            line += date_it->second;
+            out.Line(line);
+            if (opts.latin) out.Line(name_it->second.second);
+            if (!opts.no_comments) {
+              std::string comment = Cut(rec.comment, 90);
+              if (run.list_quantities)
+                comment = "= " + std::to_string(rec.quantity) + " = " + comment;
+              comment = TrimBlanks(comment);
+              line.assign(opts.latin ? 4 : 2, ' ');
+              line += comment.empty() ? std::string_view("-----") : std::string_view(comment);
+              out.Line(line);
+            }
+          }
+          if (has_note) {
+            const int count = std::min<int>(note_count, kNoteLines);
+            for (int i = 0; i < count; ++i) out.Line("    " + note.lines[static_cast<size_t>(i)]);
+            if (notes_only) out.Line(std::string(14, '-'));
+          }
         }
-        auto name_it = species_text.find(rec.species);
-        if (name_it == species_text.end()) {
-          auto it = names.find(rec.species);
-          const std::string latin = it == names.end() ? std::string() : LatinOf(*it->second);
-          name_it = species_text
-                        .emplace(rec.species, std::pair{PadTo(SpeciesName(names, rec.species), 37),
-                                                        "  " + Cut(latin, 48)})
-                        .first;
-        }
-        auto date_it = dates.find(rec.date);
-        if (date_it == dates.end())
-          date_it = dates.emplace(rec.date, Cut(FormatLongDate(rec.date), 12)).first;
-        const char* dir = rec.dir == kWesternDir ? "w " : rec.dir == kEasternDir ? "e " : "  ";
-        line.clear();
-        line += name_it->second.first;
-        line += place_it->second;
-        line += rec.nation;
-        if (rec.nation.size() < 4) line.append(4 - rec.nation.size(), ' ');
-        line += dir;
-        line += date_it->second;
-        out.Line(line);
-        if (opts.latin) out.Line(name_it->second.second);
-        if (!opts.no_comments) {
-          std::string comment = Cut(rec.comment, 90);
-          if (run.list_quantities) comment = "= " + std::to_string(rec.quantity) + " = " + comment;
-          comment = TrimBlanks(comment);
-          line.assign(opts.latin ? 4 : 2, ' ');
-          line += comment.empty() ? std::string_view("-----") : std::string_view(comment);
-          out.Line(line);
-        }
-      }
-      if (has_note) {
-        const int count = std::min<int>(note_count, kNoteLines);
-        for (int i = 0; i < count; ++i) out.Line("    " + note.lines[static_cast<size_t>(i)]);
-        if (notes_only) out.Line(std::string(14, '-'));
-      }
-    }
-    return true;
-  });
+        return true;
+      });
   if (written) FileWritten(ui, file);
   return written;
 }
@@ -333,127 +350,128 @@ bool WriteColumnarFile(AppState& state, UiServices& ui, const ReportRun& run,
     return name;
   };
 
-  const bool written = WriteText(ui, file, "FileColumnar", [&](LineOut& out, std::string&) {
-    PalmRows palm;
-    palm.latin = options.palm_latin;
-    auto palm_tail = [&](std::vector<std::string> fields) {
-      out.Line(CsvRow(palm.Finish(std::move(fields))));
-    };
-    if (options.palm) {
-      std::vector<std::string> header = {
-          " 1",     " 2",     " 3",     "   Species", " Comment 1", " Comment 2", " Comment 3",
-          "Date 1", "Date 2", "Date 3", "Place 1",    "Place 2",    "Place 3",    "Code"};
-      if (options.palm_latin) {
-        header.push_back("Genus");
-        header.push_back("species");
-      }
-      header.push_back("Seq");
-      out.Line(CsvRow(header));
-      const std::vector<std::vector<std::string>> outings = {
-          {"1", "0", "0", "!!! FIRST OUTING INFO", " ", "####", "####", "", "####", "####", " ",
-           "####", "####", kPalmCredit},
-          {"0", "1", "0", "!!! SECOND OUTING INFO", "####", " ", "####", "####", "", "####", "####",
-           " ", "####", state.DataSetName},
-          {"0", "0", "1", "!!! THIRD OUTING INFO", "####", "####", " ", "####", "####", "", "####",
-           "####", " ", options.area_title}};
-      for (std::vector<std::string> row : outings) {
-        if (options.palm_latin) {
-          row.push_back(" ");
-          row.push_back(" ");
-        }
-        palm_tail(std::move(row));
-      }
-      palm.seq = 200;
-    } else {
-      out.Line(run.title1);
-      out.Line(run.title2);
-    }
-
-    for (SpeciesNode* node = input.first; node; node = node->next) {
-      const MasterRecType& entry = node->record;
-      if (!(entry.checklist_bits & 1)) continue;
-      if (entry.IsFamily()) {
-        if (!family) continue;
+  const bool written =
+      WriteText(ui, file, "FileColumnar", state.ProgDir, [&](LineOut& out, std::string&) {
+        PalmRows palm;
+        palm.latin = options.palm_latin;
+        auto palm_tail = [&](std::vector<std::string> fields) {
+          out.Line(CsvRow(palm.Finish(std::move(fields))));
+        };
         if (options.palm) {
-          std::vector<std::string> row = {
-              "0", "0", "0", "**" + TrimBlanks(entry.english_name), "", "", "", "", "", "", " ",
-              " ", " ", " "};
+          std::vector<std::string> header = {
+              " 1",     " 2",     " 3",     "   Species", " Comment 1", " Comment 2", " Comment 3",
+              "Date 1", "Date 2", "Date 3", "Place 1",    "Place 2",    "Place 3",    "Code"};
           if (options.palm_latin) {
-            row.push_back(TrimBlanks(entry.genus));
-            row.push_back(TrimBlanks(entry.epithet));
+            header.push_back("Genus");
+            header.push_back("species");
           }
-          palm_tail(std::move(row));
-        } else if (seen_kinds) {
-          out.Line(name_text(entry));
-          if (latin && options.latin_apart) out.Line("  " + LatinOf(entry));
+          header.push_back("Seq");
+          out.Line(CsvRow(header));
+          const std::vector<std::vector<std::string>> outings = {
+              {"1", "0", "0", "!!! FIRST OUTING INFO", " ", "####", "####", "", "####", "####", " ",
+               "####", "####", kPalmCredit},
+              {"0", "1", "0", "!!! SECOND OUTING INFO", "####", " ", "####", "####", "", "####",
+               "####", " ", "####", state.DataSetName},
+              {"0", "0", "1", "!!! THIRD OUTING INFO", "####", "####", " ", "####", "####", "",
+               "####", "####", " ", options.area_title}};
+          for (std::vector<std::string> row : outings) {
+            if (options.palm_latin) {
+              row.push_back(" ");
+              row.push_back(" ");
+            }
+            palm_tail(std::move(row));
+          }
+          palm.seq = 200;
         } else {
-          out.Line(TrimBlanks(entry.english_name));
-          if (latin && options.latin_apart) out.Line("   " + LatinOf(entry));
+          out.Line(run.title1);
+          out.Line(run.title2);
         }
-        continue;
-      }
-      if (options.backup) {
-        out.Line(TrimBlanks(entry.english_name));
-      } else if (options.palm) {
-        std::string marks;
-        if (options.palm_markers) {
-          marks = SeenInArea(entry, kind, input.cl_bit) ? "''"
-                  : entry.seen_mark == '*'              ? "' "
-                                                        : "   ";
-          if (Endemic(entry, input.cl_bit))
-            marks += input.endemics_char == ' ' ? '.' : input.endemics_char;
-        }
-        const std::string english = TrimBlanks(entry.english_name);
-        std::string code = MakeBandCode(english);
-        for (char& c : code)
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        std::vector<std::string> row = {"0", "0", "0", marks + english, "", "", "", "", "", "", " ",
-                                        " ", " ", code};
-        if (options.palm_latin) {
-          row.push_back(TrimBlanks(entry.genus));
-          row.push_back(TrimBlanks(entry.epithet));
-        }
-        palm_tail(std::move(row));
-      } else if (seen_kinds) {
-        out.Line(name_text(entry));
-        if (latin && options.latin_apart) out.Line("  " + LatinOf(entry));
-      } else {
-        out.Line(prefix(entry) + mark(entry) + name_text(entry));
-        if (latin && options.latin_apart)
-          out.Line(std::string(run.check_boxes ? 13 : 4, ' ') + LatinOf(entry));
-      }
-    }
-    if (options.palm || options.backup) return true;
 
-    if (kind == 6 && !input.accidentals.empty()) {
-      const auto names = NamesOf(state);
-      out.Line("-------- ACCIDENTALS --------");
-      for (int16_t species : input.accidentals) {
-        auto it = names.find(species);
-        if (it == names.end()) continue;
-        out.Line(TrimBlanks(it->second->english_name));
-        if (latin && options.latin_apart) out.Line("  " + LatinOf(*it->second));
-      }
-    }
-    if (kind == 6) {
-      out.Line("-------- STATISTICS --------");
-      if (input.criteria_checklist)
-        out.Line("Species in checklist - " + std::to_string(input.checklist_species));
-      out.Line((input.accidental_count > 0 ? "Species seen w/o acc. - " : "Species seen - ") +
-               std::to_string(input.report_species));
-    } else if (kind == 7) {
-      out.Line("Species not seen - " + std::to_string(input.report_species));
-    }
-    // Only kinds 6 and 7 count what the percentage divides.
-    if (seen_kinds && input.criteria_checklist && input.checklist_species > 0) {
-      char percent[32];
-      std::snprintf(percent, sizeof percent, "%4.2f",
-                    100.0 * input.report_species / input.checklist_species);
-      out.Line((kind == 6 ? "Percent seen - " : "Percent not seen - ") + std::string(percent) +
-               "%");
-    }
-    return true;
-  });
+        for (SpeciesNode* node = input.first; node; node = node->next) {
+          const MasterRecType& entry = node->record;
+          if (!(entry.checklist_bits & 1)) continue;
+          if (entry.IsFamily()) {
+            if (!family) continue;
+            if (options.palm) {
+              std::vector<std::string> row = {
+                  "0", "0", "0", "**" + TrimBlanks(entry.english_name), "", "", "", "", "", "", " ",
+                  " ", " ", " "};
+              if (options.palm_latin) {
+                row.push_back(TrimBlanks(entry.genus));
+                row.push_back(TrimBlanks(entry.epithet));
+              }
+              palm_tail(std::move(row));
+            } else if (seen_kinds) {
+              out.Line(name_text(entry));
+              if (latin && options.latin_apart) out.Line("  " + LatinOf(entry));
+            } else {
+              out.Line(TrimBlanks(entry.english_name));
+              if (latin && options.latin_apart) out.Line("   " + LatinOf(entry));
+            }
+            continue;
+          }
+          if (options.backup) {
+            out.Line(TrimBlanks(entry.english_name));
+          } else if (options.palm) {
+            std::string marks;
+            if (options.palm_markers) {
+              marks = SeenInArea(entry, kind, input.cl_bit) ? "''"
+                      : entry.seen_mark == '*'              ? "' "
+                                                            : "   ";
+              if (Endemic(entry, input.cl_bit))
+                marks += input.endemics_char == ' ' ? '.' : input.endemics_char;
+            }
+            const std::string english = TrimBlanks(entry.english_name);
+            std::string code = MakeBandCode(english);
+            for (char& c : code)
+              if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            std::vector<std::string> row = {
+                "0", "0", "0", marks + english, "", "", "", "", "", "", " ", " ", " ", code};
+            if (options.palm_latin) {
+              row.push_back(TrimBlanks(entry.genus));
+              row.push_back(TrimBlanks(entry.epithet));
+            }
+            palm_tail(std::move(row));
+          } else if (seen_kinds) {
+            out.Line(name_text(entry));
+            if (latin && options.latin_apart) out.Line("  " + LatinOf(entry));
+          } else {
+            out.Line(prefix(entry) + mark(entry) + name_text(entry));
+            if (latin && options.latin_apart)
+              out.Line(std::string(run.check_boxes ? 13 : 4, ' ') + LatinOf(entry));
+          }
+        }
+        if (options.palm || options.backup) return true;
+
+        if (kind == 6 && !input.accidentals.empty()) {
+          const auto names = NamesOf(state);
+          out.Line("-------- ACCIDENTALS --------");
+          for (int16_t species : input.accidentals) {
+            auto it = names.find(species);
+            if (it == names.end()) continue;
+            out.Line(TrimBlanks(it->second->english_name));
+            if (latin && options.latin_apart) out.Line("  " + LatinOf(*it->second));
+          }
+        }
+        if (kind == 6) {
+          out.Line("-------- STATISTICS --------");
+          if (input.criteria_checklist)
+            out.Line("Species in checklist - " + std::to_string(input.checklist_species));
+          out.Line((input.accidental_count > 0 ? "Species seen w/o acc. - " : "Species seen - ") +
+                   std::to_string(input.report_species));
+        } else if (kind == 7) {
+          out.Line("Species not seen - " + std::to_string(input.report_species));
+        }
+        // Only kinds 6 and 7 count what the percentage divides.
+        if (seen_kinds && input.criteria_checklist && input.checklist_species > 0) {
+          char percent[32];
+          std::snprintf(percent, sizeof percent, "%4.2f",
+                        100.0 * input.report_species / input.checklist_species);
+          out.Line((kind == 6 ? "Percent seen - " : "Percent not seen - ") + std::string(percent) +
+                   "%");
+        }
+        return true;
+      });
   if (written) FileWritten(ui, file);
   return written;
 }
@@ -496,103 +514,107 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
   const auto names = NamesOf(state);
   const int kind = run.kind;
   ui.WaitOn();
-  const bool written = WriteText(ui, file, "SpreadFile", [&](LineOut& out, std::string& failure) {
-    std::ifstream in(dist_file, std::ios::binary);
-    if (!in) {
-      failure = "could not open " + PathText(dist_file);
-      return false;
-    }
-    out.Line(run.title1);
-    out.Line(run.title2);
-    std::string header = kind == 8    ? "\"      Species       \""
-                         : kind == 10 ? "\"     Species      \""
-                                      : "\"      Species     \"";
-    auto cell = [&](const std::string& text) { header += ",\"" + text + "\""; };
-    if (kind == 11) {
-      const int days = std::clamp(info.day_count, 0, 12);
-      for (int i = 0; i < days; ++i)
-        cell(" " + std::to_string(info.days[static_cast<size_t>(i)]) + " ");
-      for (int i = 0; i < info.unused_days; ++i) cell("-");
-    } else {
-      // Months and years past 2029 are not counted: a dash heads them.
-      for (const std::string& head : CensusColumnHeads(kind, info)) cell(head);
-    }
-    cell("Total");
-    out.Line(header);
-    std::array<uint8_t, kCensusRowSize> bytes{};
-    auto counts = [](const std::array<int32_t, 13>& values) {
-      std::string text;
-      for (int32_t v : values) text += "," + std::to_string(v);
-      return text;
-    };
-    while (in.read(reinterpret_cast<char*>(bytes.data()), kCensusRowSize)) {
-      const CensusRowType row = UnpackCensusRow(bytes.data());
-      if (row.type == 0) {
-        std::string line = "\"" + NoQuotes(TrimBlanks(row.family)) + "\"";
-        for (int i = 0; i < 13; ++i) line += ", ";
-        out.Line(line);
-      } else if (row.type == 1) {
-        out.Line("\"" + NoQuotes(SpeciesName(names, row.species)) + "\"" + counts(row.counts));
-      } else {
-        out.Line("\"      Totals     \"" + counts(row.counts));
-      }
-    }
-    if (in.bad() || in.gcount() != 0) {
-      failure = "reading " + PathText(dist_file) + " failed";
-      return false;
-    }
-    out.Line("");
-    std::string totals = "\"Species Totals\"";
-    const int columns = kind == 10 ? 10 : 12;
-    for (int i = 0; i < columns; ++i)
-      totals += "," + std::to_string(info.column_species[static_cast<size_t>(i)]);
-    out.Line(totals);
-    out.Line("");
-    out.Line("\"Total Species\"," + std::to_string(info.species_count));
-    return true;
-  });
+  const bool written =
+      WriteText(ui, file, "SpreadFile", state.ProgDir, [&](LineOut& out, std::string& failure) {
+        std::ifstream in(dist_file, std::ios::binary);
+        if (!in) {
+          failure = "could not open " + PathText(dist_file);
+          return false;
+        }
+        out.Line(run.title1);
+        out.Line(run.title2);
+        std::string header = kind == 8    ? "\"      Species       \""
+                             : kind == 10 ? "\"     Species      \""
+                                          : "\"      Species     \"";
+        auto cell = [&](const std::string& text) { header += ",\"" + text + "\""; };
+        if (kind == 11) {
+          const int days = std::clamp(info.day_count, 0, 12);
+          for (int i = 0; i < days; ++i)
+            cell(" " + std::to_string(info.days[static_cast<size_t>(i)]) + " ");
+          for (int i = 0; i < info.unused_days; ++i) cell("-");
+        } else {
+          // Months and years past 2029 are not counted: a dash heads them.
+          for (const std::string& head : CensusColumnHeads(kind, info)) cell(head);
+        }
+        cell("Total");
+        out.Line(header);
+        std::array<uint8_t, kCensusRowSize> bytes{};
+        auto counts = [](const std::array<int32_t, 13>& values) {
+          std::string text;
+          for (int32_t v : values) text += "," + std::to_string(v);
+          return text;
+        };
+        while (in.read(reinterpret_cast<char*>(bytes.data()), kCensusRowSize)) {
+          const CensusRowType row = UnpackCensusRow(bytes.data());
+          if (row.type == 0) {
+            std::string line = "\"" + NoQuotes(TrimBlanks(row.family)) + "\"";
+            for (int i = 0; i < 13; ++i) line += ", ";
+            out.Line(line);
+          } else if (row.type == 1) {
+            out.Line("\"" + NoQuotes(SpeciesName(names, row.species)) + "\"" + counts(row.counts));
+          } else {
+            out.Line("\"      Totals     \"" + counts(row.counts));
+          }
+        }
+        if (in.bad() || in.gcount() != 0) {
+          failure = "reading " + PathText(dist_file) + " failed";
+          return false;
+        }
+        out.Line("");
+        std::string totals = "\"Species Totals\"";
+        const int columns = kind == 10 ? 10 : 12;
+        for (int i = 0; i < columns; ++i)
+          totals += "," + std::to_string(info.column_species[static_cast<size_t>(i)]);
+        out.Line(totals);
+        out.Line("");
+        out.Line("\"Total Species\"," + std::to_string(info.species_count));
+        return true;
+      });
   ui.WaitOff();
   if (written) FileWritten(ui, file);
   return written;
 }
 
 bool WriteReportCopy(UiServices& ui, const ReportRun& run, const fs::path& input,
-                     const fs::path& file) {
+                     const fs::path& file, const fs::path& records_folder) {
   const int kind = run.kind;
   const std::string what = kind == 16   ? "WorldList"
                            : kind == 20 ? "CountyList"
                            : kind == 18 ? "NatList"
                                         : "ListSummary";
-  const bool written = WriteText(ui, file, what, [&](LineOut& out, std::string& failure) {
-    TextLineReader reader;
-    if (!reader.Open(input)) {
-      failure = "could not open " + PathText(input);
-      return false;
-    }
-    if (kind == 16 || kind == 20) {
-      out.Line(run.title1);
-      out.Line(run.title2);
-      out.Line("");
-    } else if (kind == 18) {
-      out.Line("");
-    }
-    std::string line;
-    while (reader.Next(line)) out.Line(line);
-    if (!reader.Failure().empty()) {
-      failure = reader.Failure();
-      return false;
-    }
-    return true;
-  });
+  const bool written =
+      WriteText(ui, file, what, records_folder, [&](LineOut& out, std::string& failure) {
+        TextLineReader reader;
+        if (!reader.Open(input)) {
+          failure = "could not open " + PathText(input);
+          return false;
+        }
+        if (kind == 16 || kind == 20) {
+          out.Line(run.title1);
+          out.Line(run.title2);
+          out.Line("");
+        } else if (kind == 18) {
+          out.Line("");
+        }
+        std::string line;
+        while (reader.Next(line)) out.Line(line);
+        if (!reader.Failure().empty()) {
+          failure = reader.Failure();
+          return false;
+        }
+        return true;
+      });
   if (written) FileWritten(ui, file);
   return written;
 }
 
-bool WriteNoteFile(UiServices& ui, const std::vector<std::string>& lines, const fs::path& file) {
-  const bool written = WriteText(ui, file, "NoteList", [&](LineOut& out, std::string&) {
-    for (const std::string& line : lines) out.Line(StripLineBreaks(line));
-    return true;
-  });
+bool WriteNoteFile(UiServices& ui, const std::vector<std::string>& lines, const fs::path& file,
+                   const fs::path& records_folder) {
+  const bool written =
+      WriteText(ui, file, "NoteList", records_folder, [&](LineOut& out, std::string&) {
+        for (const std::string& line : lines) out.Line(StripLineBreaks(line));
+        return true;
+      });
   if (written) FileWritten(ui, file);
   return written;
 }
@@ -716,9 +738,9 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
     case kWorldSummary:
     case kRangeByNation:
     case kCountySummary:
-      return WriteReportCopy(ui, run, input_file, file);
+      return WriteReportCopy(ui, run, input_file, file, state.ProgDir);
     case kFieldNoteKind:
-      return WriteNoteFile(ui, input.note_lines, file);
+      return WriteNoteFile(ui, input.note_lines, file, state.ProgDir);
     default:
       ui.ShowMess("This report cannot be written as a text file.");
       return false;

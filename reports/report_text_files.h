@@ -85,12 +85,16 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
 
 // Copies of kinds 13 and 14 (the summary file), 16 and 20 (after both title
 // lines and an empty line) and 18 (after an empty line).
+// Each text file records its writing in `records_folder` (the program
+// folder) when one is given, as the files of the other writers do.
 bool WriteReportCopy(UiServices& ui, const ReportRun& run, const std::filesystem::path& input,
-                     const std::filesystem::path& file);
+                     const std::filesystem::path& file,
+                     const std::filesystem::path& records_folder = {});
 
 // The note's lines (kind 17), line breaks inside a line removed.
 bool WriteNoteFile(UiServices& ui, const std::vector<std::string>& lines,
-                   const std::filesystem::path& file);
+                   const std::filesystem::path& file,
+                   const std::filesystem::path& records_folder = {});
 
 }  // namespace quillo
 

@@ -2,6 +2,7 @@
 
 #include "core/files/data_set_lift.h"
 #include "core/files/import_run.h"
+#include "core/files/restore_record.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/safe_replace.h"
@@ -40,12 +41,23 @@ void RegisterPendingOperation(PendingOperation operation) {
   PendingOperations().push_back(std::move(operation));
 }
 
+std::string DataSetHeldText(const std::filesystem::path& data_dir, const std::string& what_then) {
+  // Both hold the folder alone; a restore under way holds its staging folder
+  // too, which a restore cut short leaves unheld.
+  if (DataSetBeingRestored(data_dir)) {
+    return "The data set " + PathText(data_dir) +
+           " is being restored from a backup by the restore program.\n\r" + what_then +
+           " once the restore has finished.";
+  }
+  return "The data set " + PathText(data_dir) + " is being converted by lifton.\n\r" + what_then +
+         " once the conversion has finished.";
+}
+
 bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui,
                               std::vector<std::string>* notices) {
   if (DataSetBeingLifted(data_dir)) {
-    ui.ShowMess("The data set " + PathText(data_dir) +
-                " is being converted by lifton.\n\rOpen it again once the conversion has "
-                "finished.");
+    // In front of the start's windows, as the start's other messages are.
+    ui.ShowInfo(DataSetHeldText(data_dir, "Open it again"));
     return false;
   }
   return ResolvePendingMarkers(data_dir, ui, notices);

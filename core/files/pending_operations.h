@@ -27,7 +27,13 @@ struct PendingOperation {
 std::vector<PendingOperation>& PendingOperations();
 void RegisterPendingOperation(PendingOperation operation);
 
-// Refuses a data set that the converter is working on (message, false), then
+// What is said of a data set another program holds alone: the restorer
+// restoring it, else the converter converting it; `what_then` says what the
+// user may do once it has finished ("Open it again").
+std::string DataSetHeldText(const std::filesystem::path& data_dir, const std::string& what_then);
+
+// Refuses a data set that the converter or the restorer is working on
+// (message, false), then
 // resolves every marker found. False when the data set must not be opened.
 // What was done goes to `notices`, or is shown when it is null.
 bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui,

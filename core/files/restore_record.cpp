@@ -1,6 +1,7 @@
 #include "core/files/restore_record.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,6 +88,27 @@ bool RenameReported(const fs::path& from, const fs::path& to, std::string* error
 }
 
 }  // namespace
+
+RestoreUnderWay::RestoreUnderWay(const std::filesystem::path& staging) {
+  fd_ = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+RestoreUnderWay::~RestoreUnderWay() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool DataSetBeingRestored(const std::filesystem::path& data_dir) {
+  const std::filesystem::path staging = data_dir / file_names::kRestoreStaging;
+  const int fd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
 
 std::string RestoreRecordText(const RestoreRecord& record) {
   std::string body = std::string(kHeading) + "\n";

@@ -44,6 +44,21 @@ struct RestoreRecord {
 };
 
 std::string RestoreRecordText(const RestoreRecord& record);
+
+// A restore under way holds its staging folder locked, so another program
+// tells it from a restore cut short, whose staging folder is left unheld.
+class RestoreUnderWay {
+ public:
+  explicit RestoreUnderWay(const std::filesystem::path& staging);
+  ~RestoreUnderWay();
+  RestoreUnderWay(const RestoreUnderWay&) = delete;
+  RestoreUnderWay& operator=(const RestoreUnderWay&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+// Whether a restore into `data_dir` is under way in another process.
+bool DataSetBeingRestored(const std::filesystem::path& data_dir);
 // False when the text is not a whole record.
 bool ParseRestoreRecord(const std::string& text, RestoreRecord& record);
 // Written, flushed, renamed into place and the staging folder flushed.
@@ -99,7 +114,6 @@ RestoreRecovery ResolveInterruptedRestoreQuietly(const std::filesystem::path& da
 // it to its own); a failure is always shown. False when the data set must
 // not be used. `outcome`, when given, receives what was done.
 bool ResolveInterruptedRestore(const std::filesystem::path& data_dir, UiServices& ui,
-                               std::string* notice = nullptr,
-                               RestoreResolution* outcome = nullptr);
+                               std::string* notice = nullptr, RestoreResolution* outcome = nullptr);
 
 }  // namespace quillo

@@ -25,6 +25,7 @@
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 
 namespace quillo {
 
@@ -193,6 +194,8 @@ void ReportLastRecord(UiServices& ui, const RebuildProgress& progress) {
 
 bool IndexPass(UiServices& ui, SightingFile& sightings, const std::string& prefix,
                bool last_record_line, int* failed_with = nullptr) {
+  // The indexes are rewritten in place: the busy window says it cannot stop.
+  UnstoppableWork unstoppable(ui);
   RebuildProgress progress(ui, sightings.CountSightingRecords(), false);
   ui.ShowWaitMeter(true);
   sightings.EngineCalls().Reindex(sightings.SightFileName(), 3, SightKeyDescr(),
@@ -658,6 +661,7 @@ bool BuildNewIndexes(AppState&, UiServices& ui, SightingFile& sightings) {
 }
 
 bool RunFullRebuild(AppState&, UiServices& ui, SightingFile& sightings) {
+  UnstoppableWork unstoppable(ui);
   RebuildProgress progress(ui, sightings.CountSightingRecords(), true);
   ui.ShowWaitMeter(true);
   sightings.EngineCalls().Rebuild(sightings.SightFileName(), 3, SightKeyDescr(),

@@ -113,7 +113,8 @@ ReplaceResult ReplaceFile(const std::filesystem::path& target,
   static const ReplaceFileCalls real_calls;
   const ReplaceFileCalls& calls = options.calls ? *options.calls : real_calls;
   ReplaceResult result;
-  const std::filesystem::path temp = TemporaryFor(target);
+  const std::filesystem::path temp =
+      options.temporary.empty() ? TemporaryFor(target) : options.temporary;
   // Failures are told by the name of the file being saved, the one the user
   // knows; its work file is named only when a leftover under that name is
   // what stands in the way.

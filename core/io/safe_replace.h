@@ -51,6 +51,10 @@ struct ReplaceOptions {
   bool save_without_backup = false;
   // The file calls to make; null for the real ones.
   const ReplaceFileCalls* calls = nullptr;
+  // The name the new contents are written under; empty for
+  // TemporaryFor(target). A work that records itself gives its own staging
+  // name (staged_writes.h), which no other writer of the file shares.
+  std::filesystem::path temporary;
 };
 
 // The steps of a save, in the order they run.

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -96,6 +98,35 @@ bool IsRecordName(const std::string& name, bool& temporary) {
   return temporary || EndsWith(name, extension);
 }
 
+// The mark in a record's name ("WRITING-<mark>.RUN").
+std::string MarkOfRecord(const std::string& name) {
+  const size_t prefix = std::strlen(file_names::kStagedWritePrefix);
+  const size_t extension = std::strlen(file_names::kStagedWriteExtension);
+  if (name.size() <= prefix + extension) return {};
+  return name.substr(prefix, name.size() - prefix - extension);
+}
+
+bool IsHexDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return std::isdigit(c) || (c >= 'a' && c <= 'f');
+  });
+}
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// ".XXXXXX" after a name: the archive library's temporary file of it.
+bool IsLibraryTemporaryOf(const std::string& staged, const std::string& name) {
+  if (name.size() != staged.size() + 7 || name.compare(0, staged.size(), staged) != 0 ||
+      name[staged.size()] != '.')
+    return false;
+  for (size_t i = staged.size() + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
 // The name as the message gives it: the file name alone beside the work's
 // own file, else the whole path.
 std::string ShownName(const fs::path& file, const fs::path& beside) {
@@ -106,6 +137,16 @@ std::string Names(const std::vector<fs::path>& files, const fs::path& beside) {
   std::vector<std::string> shown;
   for (const fs::path& file : files) shown.push_back(ShownName(file, beside));
   return JoinedWithAnd(shown);
+}
+
+// Many files (an eBird export's) by their count and the first, second and
+// last name, which count up from the first: one line, whatever their number.
+constexpr size_t kFilesNamedWhole = 3;
+
+std::string CountedNames(const std::vector<fs::path>& files, const fs::path& beside) {
+  return WithThousands(static_cast<long>(files.size())) + " files (" +
+         ShownName(files.front(), beside) + ", " + ShownName(files[1], beside) + " ... " +
+         ShownName(files.back(), beside) + ")";
 }
 
 std::string WorkWords(const StagedWriteRecord& record) {
@@ -131,9 +172,11 @@ const char* ProgramWords(StagingProgram program) {
   return program == StagingProgram::kArchiver ? "the Quillo Backup Archiver" : "Quillo";
 }
 
-// Removes the staging files of `file` in its folder; only regular files,
-// never a folder or a link under such a name.
-void RemoveStagingOf(StagedWork work, const fs::path& file, CutWrite& cut, bool& found) {
+// Removes the staging files of `file` in its folder that the work marked
+// `mark` made; only regular files, never a folder or a link under such a
+// name.
+void RemoveStagingOf(StagedWork work, const fs::path& file, const std::string& mark, CutWrite& cut,
+                     bool& found) {
   found = false;
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   std::error_code code;
@@ -142,7 +185,9 @@ void RemoveStagingOf(StagedWork work, const fs::path& file, CutWrite& cut, bool&
   std::vector<fs::path> staging;
   for (; !code && entries != fs::directory_iterator(); entries.increment(code)) {
     const std::string name = entries->path().filename().string();
-    if (!IsStagingNameOf(work, file, name)) continue;
+    const bool made_here = mark.empty() ? IsEarlierStagingNameOf(work, file, name)
+                                        : IsStagingNameOf(work, file, name, mark);
+    if (!made_here) continue;
     std::error_code kind;
     if (!fs::is_regular_file(entries->symlink_status(kind)) || kind) continue;
     staging.push_back(entries->path());
@@ -167,17 +212,23 @@ void ResolveRecord(const std::string& text, const fs::path& record_path, CutWrit
     cut.record.name = record_path;
     return;
   }
+  const std::string mark = MarkOfRecord(record_path.filename().string());
+  cut.mark = IsWorkMark(mark) ? mark : std::string();
   std::vector<fs::path> seen;
   for (const StagedTarget& staged : cut.record.files) {
     if (std::find(seen.begin(), seen.end(), staged.file) != seen.end()) continue;
     seen.push_back(staged.file);
     bool staging_found = false;
-    RemoveStagingOf(cut.record.work, staged.file, cut, staging_found);
+    RemoveStagingOf(cut.record.work, staged.file, cut.mark, cut, staging_found);
     const std::optional<FileIdentity> now = IdentityOf(staged.file);
-    if (staging_found || now == staged.before || !now) {
+    // Only a regular file can be one the work put in place: a folder or a
+    // link under the name (a record changed by hand) never is.
+    std::error_code kind;
+    const bool regular = fs::is_regular_file(fs::symlink_status(staged.file, kind)) && !kind;
+    if (staging_found || now == staged.before || !now || !regular) {
       cut.not_written.push_back(staged.file);
       // The file under the name is the one that was there before the work.
-      if (now && now == staged.before) cut.kept.push_back(staged.file);
+      if (now && now == staged.before && regular) cut.kept.push_back(staged.file);
     } else {
       cut.written.push_back(staged.file);
     }
@@ -188,7 +239,8 @@ void ResolveRecord(const std::string& text, const fs::path& record_path, CutWrit
 
 std::optional<FileIdentity> IdentityOf(const fs::path& file) {
   struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  // The name itself: a link put there is not the file it points at.
+  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
   FileIdentity identity;
   identity.size = static_cast<uint64_t>(info.st_size);
   identity.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -266,12 +318,44 @@ bool ParseStagedWriteRecord(const std::string& text, StagedWriteRecord& record) 
   return true;
 }
 
-fs::path BackupWorkPath(const fs::path& archive) {
-  return archive.parent_path() /
-         ("." + archive.stem().string() + "-new" + archive.extension().string());
+bool IsWorkMark(const std::string& mark) {
+  // "<process>-<n>-<random>"
+  const size_t first = mark.find('-');
+  const size_t second = first == std::string::npos ? first : mark.find('-', first + 1);
+  if (second == std::string::npos) return false;
+  return IsDigits(mark.substr(0, first)) && IsDigits(mark.substr(first + 1, second - first - 1)) &&
+         mark.size() - second - 1 == 8 && IsHexDigits(mark.substr(second + 1));
 }
 
-bool IsStagingNameOf(StagedWork work, const fs::path& file, const std::string& name) {
+fs::path StagingPathFor(StagedWork work, const fs::path& file, const std::string& mark,
+                        StagingPart part) {
+  const std::string own = file.filename().string();
+  if (work == StagedWork::kBackup) {
+    // Hidden, and with the archive's own extension, as the archive library
+    // wants it.
+    return file.parent_path() /
+           ("." + file.stem().string() + "-new." + mark + file.extension().string());
+  }
+  return file.parent_path() /
+         (own + "." + mark + (part == StagingPart::kWaiting ? ".whole~" : ".new~"));
+}
+
+bool IsStagingNameOf(StagedWork work, const fs::path& file, const std::string& name,
+                     const std::string& mark) {
+  if (file.filename().empty() || !IsWorkMark(mark)) return false;
+  const std::string writing = StagingPathFor(work, file, mark).filename().string();
+  if (name == writing) return true;
+  switch (work) {
+    case StagedWork::kEBirdExport:
+      return name == StagingPathFor(work, file, mark, StagingPart::kWaiting).filename().string();
+    case StagedWork::kBackup:
+      return IsLibraryTemporaryOf(writing, name);
+    default:
+      return false;
+  }
+}
+
+bool IsEarlierStagingNameOf(StagedWork work, const fs::path& file, const std::string& name) {
   const std::string own = file.filename().string();
   if (own.empty()) return false;
   switch (work) {
@@ -284,25 +368,42 @@ bool IsStagingNameOf(StagedWork work, const fs::path& file, const std::string& n
     case StagedWork::kReportFile:
       return name == TemporaryFor(own).string() || name == own + ".part";
     case StagedWork::kBackup: {
-      // The archive library writes "<work>.XXXXXX" and renames it over
-      // "<work>" when it is whole.
-      const std::string staged = BackupWorkPath(own).filename().string();
-      if (name == staged) return true;
-      if (name.size() != staged.size() + 7 || name.compare(0, staged.size(), staged) != 0 ||
-          name[staged.size()] != '.')
-        return false;
-      for (size_t i = staged.size() + 1; i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-      return true;
+      const std::string staged = "." + file.stem().string() + "-new" + file.extension().string();
+      return name == staged || IsLibraryTemporaryOf(staged, name);
     }
   }
   return false;
 }
 
+namespace {
+
+std::string NewWorkMark() {
+  static std::atomic<unsigned> serial{0};
+  static const uint32_t random = [] {
+    std::random_device device;
+    return static_cast<uint32_t>(device());
+  }();
+  // The serial changes the random part too, so no two works of one process
+  // share it either.
+  const unsigned n = ++serial;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", random ^ (n * 2654435761u));
+  return std::to_string(::getpid()) + "-" + std::to_string(n) + "-" + hex;
+}
+
+}  // namespace
+
+StagedWrite::StagedWrite() : mark_(NewWorkMark()) {}
+
+fs::path StagedWrite::StagingFor(const fs::path& file, StagingPart part) const {
+  return StagingPathFor(work_, file, mark_, part);
+}
+
 StagedWrite::StagedWrite(const fs::path& records_folder, StagedWork work, StagingProgram program,
                          const fs::path& name, const std::vector<fs::path>& files) {
+  work_ = work;
+  mark_ = NewWorkMark();
   if (records_folder.empty()) return;
-  static std::atomic<unsigned> serial{0};
   StagedWriteRecord record;
   record.work = work;
   record.program = program;
@@ -311,9 +412,10 @@ StagedWrite::StagedWrite(const fs::path& records_folder, StagedWork work, Stagin
   // A start that finds the head's temporary file unlocked removes it: this
   // side then sees its file gone once it holds the lock, and tries again.
   for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
-    const fs::path final_name =
-        records_folder / (std::string(file_names::kStagedWritePrefix) + std::to_string(::getpid()) +
-                          "-" + std::to_string(++serial) + file_names::kStagedWriteExtension);
+    // The staging names carry the record's mark: a new try is a new mark.
+    if (attempt > 0) mark_ = NewWorkMark();
+    const fs::path final_name = records_folder / (std::string(file_names::kStagedWritePrefix) +
+                                                  mark_ + file_names::kStagedWriteExtension);
     const fs::path temp = TemporaryFor(final_name);
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -418,21 +520,50 @@ std::string CutWriteNotice(const CutWrite& cut) {
   const StagedWriteRecord& record = cut.record;
   std::string text =
       WorkWords(record) + " was cut short when " + ProgramWords(record.program) + " stopped";
-  if (!cut.not_written.empty()) {
-    text += ": " + Names(cut.not_written, record.name) +
-            (cut.not_written.size() == 1 ? " was" : " were") + " not written";
-    if (!cut.kept.empty()) {
-      text += "; the earlier " + Names(cut.kept, record.name) +
-              (cut.kept.size() == 1 ? " is kept as it was" : " are kept as they were");
+  if (cut.not_written.size() + cut.written.size() > kFilesNamedWhole) {
+    // Many files (an eBird export's): each named once, the rest counted.
+    if (!cut.not_written.empty()) {
+      text += ": " +
+              (cut.not_written.size() > 2 ? CountedNames(cut.not_written, record.name)
+                                          : Names(cut.not_written, record.name)) +
+              (cut.not_written.size() == 1 ? " was" : " were") + " not written";
+      if (!cut.kept.empty()) {
+        text += cut.kept.size() == cut.not_written.size()
+                    ? std::string("; the earlier files of those names are kept as they were")
+                    : "; the earlier files of " +
+                          WithThousands(static_cast<long>(cut.kept.size())) +
+                          " of those names are kept as they were";
+      }
     }
-  }
-  text += ".";
-  if (!cut.written.empty()) {
-    text += " It had finished " + Names(cut.written, record.name) + " before it stopped.";
-  }
-  if (!cut.removed.empty()) {
-    text += " The half-written " + Names(cut.removed, record.name) +
-            (cut.removed.size() == 1 ? " was" : " were") + " removed.";
+    text += ".";
+    if (!cut.written.empty()) {
+      text += " It had finished " +
+              (cut.written.size() > 2 ? CountedNames(cut.written, record.name)
+                                      : Names(cut.written, record.name)) +
+              " before it stopped.";
+    }
+    if (!cut.removed.empty()) {
+      text += " " + WithThousands(static_cast<long>(cut.removed.size())) +
+              (cut.removed.size() == 1 ? " half-written file was removed."
+                                       : " half-written files were removed.");
+    }
+  } else {
+    if (!cut.not_written.empty()) {
+      text += ": " + Names(cut.not_written, record.name) +
+              (cut.not_written.size() == 1 ? " was" : " were") + " not written";
+      if (!cut.kept.empty()) {
+        text += "; the earlier " + Names(cut.kept, record.name) +
+                (cut.kept.size() == 1 ? " is kept as it was" : " are kept as they were");
+      }
+    }
+    text += ".";
+    if (!cut.written.empty()) {
+      text += " It had finished " + Names(cut.written, record.name) + " before it stopped.";
+    }
+    if (!cut.removed.empty()) {
+      text += " The half-written " + Names(cut.removed, record.name) +
+              (cut.removed.size() == 1 ? " was" : " were") + " removed.";
+    }
   }
   for (const std::string& why : cut.not_removed)
     text += " The half-written " + why + " could not be removed: delete it by hand.";

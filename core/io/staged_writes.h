@@ -5,14 +5,15 @@
 // the staging file itself. So each such work keeps a record of what it is
 // writing in the program folder while it runs, and the next start of any of
 // the programs finds the record of a work that died, removes the staging
-// files it names and says which work was cut.
+// files it made and says which work was cut.
 //
-// "WRITING-<process>-<n>.RUN" in the program folder. Plain text, one
-// "NAME=value" a line (LF), values escaped (text_lines.h). The head is
-// written under a temporary name and renamed into place whole; the FILE
-// lines are appended as the work comes to each file, before that file's
-// staging name is made (a last line without its line end was cut off and
-// is ignored):
+// "WRITING-<mark>.RUN" in the program folder, where the mark is
+// "<process>-<n>-<eight random hex digits>": no other work, in this program
+// folder or another, has it. Plain text, one "NAME=value" a line (LF),
+// values escaped (text_lines.h). The head is written under a temporary name
+// and renamed into place whole; the FILE lines are appended as the work
+// comes to each file, before that file's staging name is made (a last line
+// without its line end was cut off and is ignored):
 //
 //   QUILLO WRITING
 //   WORK=COMMA | STREAM-EXPORT | STREAM-SAVE | EBIRD | REPORT | BACKUP
@@ -24,11 +25,19 @@
 // it, else "<size>/<modified, ns>/<inode>" of the file that was: the next
 // start tells an earlier file kept from one the work had put in place.
 //
+// Every staging name carries the work's mark ("<file>.<mark>.new~", see
+// StagingPathFor), so two works writing the same file, from one program
+// folder or two, never share one, and the record names exactly the staging
+// files of its own work: those of a work still running are never touched.
+//
 // The process holds an exclusive lock on its record while the work runs: a
 // record whose lock can be taken belongs to a process that is gone. The
 // staging names are never read from the record; they follow from the kind
-// of work and the file, so a record changed by hand can only have files of
-// those names removed, in the folder of a file it names.
+// of work, the file and the record's own name, so a record changed by hand
+// can only have files of those names removed, in the folder of a file it
+// names. A record of the earlier version ("WRITING-<process>-<n>.RUN")
+// marked no names: its work wrote under the one shared staging name of its
+// file, which is what is removed for it.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -75,23 +84,40 @@ std::string StagedFileLine(const StagedTarget& file);
 // False when the text has no whole head or a line that is not the record's.
 bool ParseStagedWriteRecord(const std::string& text, StagedWriteRecord& record);
 
-// Whether `name` (a file name in the folder of `file`) is a staging name the
-// work makes for `file`: for the exports the safe writer's ".new~"; for the
-// eBird export ".whole~" and ".whole~.new~"; for a report file ".new~" and
-// ".part"; for a backup ".<stem>-new<ext>" and the archive library's
+// Which of a work's staging names: the file being written, or (the eBird
+// export) a file already whole that waits for the others.
+enum class StagingPart { kWriting, kWaiting };
+// The staging name of `file` for the work marked `mark`, beside it:
+// "<name>.<mark>.new~", or "<name>.<mark>.whole~" waiting; a backup's
+// ".<stem>-new.<mark><ext>", which the archive library writes under its own
 // temporary names of it (a "." and six letters or digits after it).
-bool IsStagingNameOf(StagedWork work, const std::filesystem::path& file, const std::string& name);
-// The backup's work file beside `archive`.
-std::filesystem::path BackupWorkPath(const std::filesystem::path& archive);
+std::filesystem::path StagingPathFor(StagedWork work, const std::filesystem::path& file,
+                                     const std::string& mark,
+                                     StagingPart part = StagingPart::kWriting);
+// Whether `name` (a file name in the folder of `file`) is a staging name the
+// work marked `mark` makes for `file`.
+bool IsStagingNameOf(StagedWork work, const std::filesystem::path& file, const std::string& name,
+                     const std::string& mark);
+// The same for a work of the earlier version, whose names had no mark: for
+// the exports ".new~"; for the eBird export ".whole~" and ".whole~.new~";
+// for a report file ".new~" and ".part"; for a backup ".<stem>-new<ext>" and
+// the archive library's temporary names of it.
+bool IsEarlierStagingNameOf(StagedWork work, const std::filesystem::path& file,
+                            const std::string& name);
+// Whether `mark` is one this version gives a work (the earlier version's
+// marks had no random part).
+bool IsWorkMark(const std::string& mark);
 
 // The work's side: the record is made when the work begins and removed when
 // it ends, however it ends (the destructor ends it too); only a dying
 // process leaves it behind. A record that cannot be made does not stop the
-// work: it only takes away what the next start could say of it.
+// work: it only takes away what the next start could say of it. The work
+// writes its files under the names StagingFor gives, with or without a
+// record.
 class StagedWrite {
  public:
   // Records nothing: a work run without a program folder (tests, benches).
-  StagedWrite() = default;
+  StagedWrite();
   StagedWrite(const std::filesystem::path& records_folder, StagedWork work, StagingProgram program,
               const std::filesystem::path& name,
               const std::vector<std::filesystem::path>& files = {});
@@ -101,12 +127,18 @@ class StagedWrite {
 
   // Before the staging file of `file` is made.
   void Add(const std::filesystem::path& file);
+  // The name `file` is written under by this work.
+  std::filesystem::path StagingFor(const std::filesystem::path& file,
+                                   StagingPart part = StagingPart::kWriting) const;
+  const std::string& Mark() const { return mark_; }
   void End();
   bool Recorded() const { return fd_ >= 0; }
   const std::filesystem::path& RecordPath() const { return record_; }
 
  private:
   int fd_ = -1;
+  StagedWork work_ = StagedWork::kCommaExport;
+  std::string mark_;
   std::filesystem::path record_;
 };
 
@@ -119,6 +151,7 @@ struct CutWrite {
   std::vector<std::filesystem::path> removed;      // staging files removed
   std::vector<std::string> not_removed;            // staging files that would not go, with why
   bool unreadable = false;                         // the record said nothing usable
+  std::string mark;  // the work's mark; empty for a record of the earlier version
 };
 
 // Resolves every record in `records_folder` whose process is gone: its

@@ -94,7 +94,7 @@ std::string WithThousands(long value) {
 }
 
 std::string CountedText(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
+  return WithThousands(static_cast<long>(count)) + " " + (count == 1 ? one : many);
 }
 
 std::string JoinedWithAnd(const std::vector<std::string>& parts) {

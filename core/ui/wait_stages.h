@@ -36,6 +36,7 @@ inline constexpr char kCheckBackup[] = "Reading the backup file back to check it
 // count after the stage).
 inline constexpr char kWriteRecordStream[] = "Writing the record stream";
 inline constexpr char kWriteCommaFile[] = "Writing the comma-delimited file";
+inline constexpr char kWriteTextFile[] = "Writing the text file";
 inline constexpr char kEBirdReadListing[] = "Reading the listing";
 inline constexpr char kEBirdSort[] = "Putting the records in order by place and date";
 inline constexpr char kEBirdWriteUpload[] = "Writing the eBird upload files";

@@ -99,9 +99,13 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
 
   ChooseFile = [this](const std::string& filter, const std::string& suffix) -> fs::path {
     const QString start = PathQString(page_file_.parent_path() / ("report." + suffix));
-    const QString name =
-        QFileDialog::getSaveFileName(this, "Save Report As", start, QString::fromStdString(filter));
-    return name.isEmpty() ? fs::path() : fs::path(name.toStdString());
+    QFileDialog dialog(this, "Save Report As", start, QString::fromStdString(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets its kind's, asked about as typed.
+    dialog.setDefaultSuffix(QString::fromStdString(suffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const std::string type = suffix == "pdf" ? "PDF" : suffix == "rtf" ? "RTF" : "HTM";
+    return PageDocumentName(PathFromQString(dialog.selectedFiles().front()), type);
   };
   resize(1000, 760);
   setWindowState(windowState() | Qt::WindowMaximized);

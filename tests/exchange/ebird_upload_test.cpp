@@ -339,7 +339,7 @@ TEST(EBirdExportMessageTest, StaysAFewLinesHoweverManyFiles) {
     result.written = 1000095;
     const std::string message = EBirdExportMessage(result);
     EXPECT_EQ(message,
-              std::string("eBird Export complete - ") + c.names + "1000095 records written.");
+              std::string("eBird Export complete - ") + c.names + "1,000,095 records written.");
     size_t lines = 1;
     for (size_t at = message.find("\n\r"); at != std::string::npos;
          at = message.find("\n\r", at + 1))
@@ -529,24 +529,30 @@ TEST_F(EBirdExport, AnExportKilledHalfWayLeavesItsWaitingFilesForTheNextStartToR
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  // Each upload file waits whole under its work's own waiting name.
   const auto left = folder();
-  for (const char* waiting : {"upload.csv.whole~", "upload-2.csv.whole~", "upload-3.csv.whole~"})
-    EXPECT_TRUE(left.count(waiting)) << waiting;
+  size_t waiting = 0;
+  for (const auto& [name, bytes] : left) {
+    if (name.rfind("upload", 0) == 0 && name.size() > 7 &&
+        name.compare(name.size() - 7, 7, ".whole~") == 0)
+      ++waiting;
+  }
+  EXPECT_GE(waiting, 3u);
 
+  // The message names each file once, the many by their count.
   const std::vector<std::string> said = ResolveCutWriteNotices(state.ProgDir);
   ASSERT_EQ(said.size(), 1u);
   const std::string& text = said.front();
-  EXPECT_EQ(text.rfind("The eBird export to " + (dir / "upload.csv").string() +
-                           " was cut short when Quillo stopped: upload.csv, upload-2.csv, "
-                           "upload-3.csv, ",
-                       0),
-            0u)
-      << text;
-  EXPECT_NE(text.find(" were not written; the earlier upload.csv, upload-2.csv and " +
-                      std::string(kEBirdCheckListing) + " are kept as they were. The "
-                      "half-written upload.csv.whole~, upload-2.csv.whole~, "),
-            std::string::npos)
-      << text;
+  const std::string count = std::to_string(waiting + 1);
+  EXPECT_EQ(text,
+            "The eBird export to " + (dir / "upload.csv").string() +
+                " was cut short when Quillo stopped: " + count +
+                " files (upload.csv, upload-2.csv ... " +
+                (state.DataDir == dir.path() ? std::string(kEBirdCheckListing)
+                                             : (state.DataDir / kEBirdCheckListing).string()) +
+                ") were not written; the earlier files of 3 of those names are kept as they "
+                "were. " +
+                std::to_string(waiting + 1) + " half-written files were removed.");
   EXPECT_EQ(folder(), before);
 }
 

@@ -41,6 +41,18 @@ class KilledWrites : public test::ExportFixture {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   }
+
+  // The mark of the one work record in the program folder: the dead work's.
+  std::string DeadMark() const {
+    std::vector<std::string> marks;
+    for (const fs::directory_entry& entry : fs::directory_iterator(state.ProgDir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("WRITING-", 0) == 0 && name.size() > 12 &&
+          name.compare(name.size() - 4, 4, ".RUN") == 0)
+        marks.push_back(name.substr(8, name.size() - 12));
+    }
+    return marks.size() == 1 ? marks.front() : std::to_string(marks.size()) + " records";
+  }
 };
 
 TEST_F(KilledWrites, EachExportKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileRemoved) {
@@ -48,29 +60,33 @@ TEST_F(KilledWrites, EachExportKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
   const struct {
     const char* name;
     std::function<void(UiServices&)> run;
-    std::vector<std::string> staging;
-    std::string said;
+    StagedWork kind;
+    std::vector<std::string> staged;  // the files whose staging files are left
+    std::string said;                 // "~1" and "~2" stand for their names
   } works[] = {
       {"comma export",
        [&](UiServices& dying) { ExportSightingsText(state, dying, sightings, listed, csv); },
-       {"E.CSV.new~"},
+       StagedWork::kCommaExport,
+       {"E.CSV"},
        "The export of sightings to " + csv.string() +
            " was cut short when Quillo stopped: E.CSV was not written; the earlier E.CSV is "
-           "kept as it was. The half-written E.CSV.new~ was removed."},
+           "kept as it was. The half-written ~1 was removed."},
       {"stream export",
        [&](UiServices& dying) { ExportSightingsStream(state, dying, sightings, listed, str); },
-       {"H24.FNR.new~", "H24.STR.new~"},
+       StagedWork::kStreamExport,
+       {"H24.STR", "H24.FNR"},
        "The export of sightings to the stream file " + str.string() +
            " was cut short when Quillo stopped: H24.STR and H24.FNR were not written; the "
-           "earlier H24.STR and H24.FNR are kept as they were. The half-written H24.STR.new~ "
-           "and H24.FNR.new~ were removed."},
+           "earlier H24.STR and H24.FNR are kept as they were. The half-written ~1 and ~2 were "
+           "removed."},
       {"Write Stream to File",
        [&](UiServices& dying) { WriteStreamToFile(state, dying, Pick(str)); },
-       {"H24.FNR.new~", "H24.STR.new~"},
+       StagedWork::kStreamSave,
+       {"H24.STR", "H24.FNR"},
        "The saving of the Sighting Record Stream to " + str.string() +
            " was cut short when Quillo stopped: H24.STR and H24.FNR were not written; the "
-           "earlier H24.STR and H24.FNR are kept as they were. The half-written H24.STR.new~ "
-           "and H24.FNR.new~ were removed."},
+           "earlier H24.STR and H24.FNR are kept as they were. The half-written ~1 and ~2 were "
+           "removed."},
   };
   for (const auto& work : works) {
     SCOPED_TRACE(work.name);
@@ -80,13 +96,18 @@ TEST_F(KilledWrites, EachExportKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
     const std::map<std::string, std::string> before = Files();
     ASSERT_NO_FATAL_FAILURE(KilledHalfWay(work.run));
     std::map<std::string, std::string> left = Files();
-    for (const std::string& staging : work.staging) {
+    const std::string mark = DeadMark();
+    std::string said = work.said;
+    for (size_t k = 0; k < work.staged.size(); ++k) {
+      const std::string staging =
+          StagingPathFor(work.kind, out / work.staged[k], mark).filename().string();
       EXPECT_TRUE(left.count(staging)) << staging << " was not there to remove";
       left.erase(staging);
+      said.replace(said.find("~" + std::to_string(k + 1)), 2, staging);
     }
     EXPECT_EQ(left, before);
 
-    EXPECT_EQ(ResolveCutWriteNotices(state.ProgDir), std::vector<std::string>{work.said});
+    EXPECT_EQ(ResolveCutWriteNotices(state.ProgDir), std::vector<std::string>{said});
     EXPECT_EQ(Files(), before);
     EXPECT_TRUE(ResolveCutWriteNotices(state.ProgDir).empty());
   }
@@ -126,7 +147,7 @@ TEST_F(KilledWrites, ABackupKilledHalfWayLeavesTheOlderArchiveAndNoHalfArchive) 
     const std::map<std::string, std::string> left = Files();
     std::string half;
     for (const auto& [name, bytes] : left)
-      if (name.rfind(".SAMPLE-new.QLZ", 0) == 0) half = name;
+      if (name.rfind(".SAMPLE-new." + DeadMark() + ".QLZ", 0) == 0) half = name;
     ASSERT_FALSE(half.empty()) << "no half archive was there to remove";
 
     EXPECT_EQ(ResolveCutWriteNotices(state.ProgDir),
@@ -136,6 +157,71 @@ TEST_F(KilledWrites, ABackupKilledHalfWayLeavesTheOlderArchiveAndNoHalfArchive) 
                                        "SAMPLE.QLZ is kept as it was. The half-written " +
                                        half + " was removed."});
     EXPECT_EQ(Files(), before);
+  }
+}
+
+// Two program folders, one file: in folder A a comma export to X.CSV was
+// killed half-way, its record left; in folder B a live export writes the
+// same X.CSV. A start of each of the four programs on folder A while B's
+// meter is past 30 % (quillo, the archiver, the restorer and the converter
+// each resolve the program folder's records as they start) removes only
+// A's half file: B's export finishes whole and says so.
+TEST_F(KilledWrites, AStartOnAnotherProgramFolderNeverRemovesALiveExportsFile) {
+  const fs::path csv = out / "X.CSV";
+  const fs::path folder_a = dir / "A", folder_b = state.ProgDir;
+  fs::create_directories(folder_a);
+  // What the live export writes when nothing disturbs it.
+  test::MeterLog quiet;
+  quiet.FormsReady = true;
+  quiet.answers = {true, true, false};
+  ASSERT_TRUE(ExportSightingsText(state, quiet, sightings, listed, out / "WHOLE.CSV"));
+  const std::string whole = ReadBytes(out / "WHOLE.CSV");
+  fs::remove(out / "WHOLE.CSV");
+
+  const struct {
+    const char* program;
+    std::function<std::string()> start;
+  } starts[] = {
+      {"quillo", [&] { return ResolveCutWriteNotices(folder_a).front(); }},
+      {"archiver", [&] { return ResolveCutWritesText(folder_a); }},
+      {"restorer", [&] { return ResolveCutWritesText(folder_a); }},
+      {"lifton", [&] { return ResolveCutWriteNotices(folder_a).front(); }},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.program);
+    WriteBytes(csv, "an earlier export\r\n");
+    state.ProgDir = folder_a;
+    ASSERT_NO_FATAL_FAILURE(KilledHalfWay(
+        [&](UiServices& dying) { ExportSightingsText(state, dying, sightings, listed, csv); }));
+    state.ProgDir = folder_b;
+    fs::path dead_half;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out))
+      if (entry.path().filename().string().rfind("X.CSV.", 0) == 0) dead_half = entry.path();
+    ASSERT_FALSE(dead_half.empty());
+
+    std::string said;
+    bool live_half_stayed = false;
+    test::MeterLog live;
+    live.FormsReady = true;
+    live.answers = {true, true, false};
+    live.on_meter = [&](const test::MeterLog::Presented& shown) {
+      if (!said.empty() || !shown.visible || shown.percent < 30) return;
+      said = start.start();
+      // B's own half file is still there, growing.
+      for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("X.CSV.", 0) == 0 && entry.path() != dead_half) live_half_stayed = true;
+      }
+    };
+    ASSERT_TRUE(ExportSightingsText(state, live, sightings, listed, csv));
+    EXPECT_EQ(said, "The export of sightings to " + csv.string() +
+                        " was cut short when Quillo stopped: X.CSV was not written; the earlier "
+                        "X.CSV is kept as it was. The half-written " +
+                        dead_half.filename().string() + " was removed.");
+    EXPECT_TRUE(live_half_stayed);
+    EXPECT_EQ(live.LastText().rfind("Export complete - " + csv.string(), 0), 0u) << live.LastText();
+    EXPECT_EQ(ReadBytes(csv), whole);
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"X.CSV", whole}}));
   }
 }
 

@@ -84,7 +84,8 @@ TEST_F(StoppedExports, UnstoppedTheExportsSayWhatTheyWrote) {
   // What Write Stream to File makes of the same records is the same file.
   const std::string exported = ReadBytes(str), exported_notes = ReadBytes(out / "LIST.FNR");
   WriteStreamToFile(state, ui, Pick(out / "MEMORY.STR"));
-  EXPECT_EQ(ui.LastText(), "Stream saved");
+  EXPECT_EQ(ui.LastText().rfind("Stream saved - " + (out / "MEMORY.STR").string() + "\n\r", 0), 0u)
+      << ui.LastText();
   EXPECT_EQ(ReadBytes(out / "MEMORY.STR").size(), exported.size());
   EXPECT_EQ(ReadBytes(out / "MEMORY.FNR").size(), exported_notes.size());
 

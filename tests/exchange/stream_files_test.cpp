@@ -105,7 +105,11 @@ TEST_F(StreamFiles, WrittenThenReadGivesTheSameBytesWithAndWithoutNotes) {
     StreamLive(Sighting(40, kHarris, "third", with_notes ? 9 : 0), "note nine");
     const fs::path first = dir / (with_notes ? "notes.STR" : "plain.STR");
     Write(first);
-    EXPECT_EQ(ui.LastText(), "Stream saved");
+    // The file and what went into it are named.
+    EXPECT_EQ(ui.LastText(),
+              "Stream saved - " + first.string() + "\n\r3 records written" +
+                  (with_notes ? ", with 2 field notes in " + (dir / "notes.FNR").string() : "") +
+                  ".");
     EXPECT_EQ(fs::exists(dir / (with_notes ? "notes.FNR" : "plain.FNR")), with_notes);
     const std::vector<std::string> texts = NoteTexts();
 

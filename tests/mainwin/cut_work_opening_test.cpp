@@ -240,7 +240,15 @@ TEST_F(CutWorkOpening, AnExportKilledHalfWayIsNamedInTheOneMessage) {
       records.push_back(number);
     ExportSightingsText(*state, dying, file, records, csv);
   });
-  ASSERT_TRUE(fs::exists(dir / "E.CSV.new~"));
+  // Under the export's own staging name, which carries its record's mark.
+  fs::path half;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("E.CSV.", 0) == 0 && name.size() > 11 &&
+        name.compare(name.size() - 5, 5, ".new~") == 0)
+      half = entry.path();
+  }
+  ASSERT_FALSE(half.empty());
   SetProperExit(false);
   ASSERT_TRUE(Start()) << ui.LastText();
   EXPECT_EQ(OnlyMessage(),
@@ -249,10 +257,10 @@ TEST_F(CutWorkOpening, AnExportKilledHalfWayIsNamedInTheOneMessage) {
                 "again from your sightings.\n\rThe export of sightings to " +
                 csv.string() +
                 " was cut short when Quillo stopped: E.CSV was not written; the earlier E.CSV "
-                "is kept as it was. The half-written E.CSV.new~ was removed." +
-                kPowerOff);
+                "is kept as it was. The half-written " +
+                half.filename().string() + " was removed." + kPowerOff);
   EXPECT_EQ(test::ReadFile(csv), "an earlier export\r\n");
-  EXPECT_FALSE(fs::exists(dir / "E.CSV.new~"));
+  EXPECT_FALSE(fs::exists(half));
   EXPECT_FALSE(fs::exists(data() / "RPTFILE.TMP"));
 }
 

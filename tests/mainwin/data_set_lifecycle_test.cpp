@@ -726,7 +726,8 @@ TEST_F(DataSetLifecycle, TheStartAfterAConversionOpensTheConvertedDataSetOnce) {
                            return std::string();
                          },
                          {}));
-  ASSERT_EQ(arguments.size(), 2u);
+  ASSERT_EQ(arguments.size(), 3u);
+  EXPECT_EQ(arguments[2], "--from-quillo");
   EXPECT_NE(ui.LastText().find("it opens OLDSET then."), std::string::npos) << ui.LastText();
   window.reset();
   engine::IsamStop();
@@ -946,7 +947,8 @@ TEST_F(DataSetLifecycle, ImportWithoutTheConverterSaysSoAndStays) {
                                    return std::string();
                                  },
                                  {}));
-  EXPECT_EQ(seen, (std::vector<std::string>{home().string(), data().string()}));
+  // The converter waits for this quillo to let go of the data set.
+  EXPECT_EQ(seen, (std::vector<std::string>{home().string(), data().string(), "--from-quillo"}));
   EXPECT_TRUE(Settings().ProperExit);
 }
 
@@ -999,9 +1001,13 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   ASSERT_TRUE(ImportVersion5Data(
       *state, ui, LIFTON_PROGRAM,
       [&](const fs::path& program, const std::vector<std::string>& arguments) {
+        // The headless run takes the old folder after the two folders, and
+        // quillo's own options after it.
         QStringList list{"--headless"};
-        for (const std::string& argument : arguments) list << QString::fromStdString(argument);
-        list << QString::fromStdString(old_dir.string()) << "--quantities";
+        for (size_t k = 0; k < arguments.size(); ++k) {
+          if (k == 2) list << QString::fromStdString(old_dir.string()) << "--quantities";
+          list << QString::fromStdString(arguments[k]);
+        }
         converter.start(QString::fromStdString(program.string()), list);
         return converter.waitForStarted() ? std::string() : std::string("not started");
       },
@@ -1026,8 +1032,8 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   ASSERT_TRUE(lock.Acquire(data()));
   ui.shown.clear();
   EXPECT_FALSE(Start());
-  ASSERT_FALSE(ui.Texts("mess").empty());
-  EXPECT_NE(ui.Texts("mess").back().find("is being converted by lifton"), std::string::npos);
+  ASSERT_FALSE(ui.Texts("info").empty());
+  EXPECT_NE(ui.Texts("info").back().find("is being converted by lifton"), std::string::npos);
 }
 
 // The sample's own places as a version 5 set keeps them (2350 slots of 27

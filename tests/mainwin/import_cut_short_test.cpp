@@ -183,7 +183,7 @@ TEST_F(ImportCutShort, TheNextStartUndoesItAndTheImportAgainAddsEachRecordOnce) 
 
     ASSERT_TRUE(Start()) << ui.LastText();
     EXPECT_EQ(OnlyMessage(),
-              "Quillo was improperly terminated when last used.\n\rThe import of 1200 records "
+              "Quillo was improperly terminated when last used.\n\rThe import of 1,200 records "
               "from the stream file " +
                   stream_file.string() +
                   " was cut short.\n\rIt has been undone: none of its records are in the "
@@ -204,7 +204,7 @@ TEST_F(ImportCutShort, TheNextStartUndoesItAndTheImportAgainAddsEachRecordOnce) 
     ui.shown.clear();
     ui.actions = {0};  // import all
     Import(ui, nullptr);
-    EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r1200 records added, 0 skipped.");
+    EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r1,200 records added, 0 skipped.");
     std::map<std::string, int> expected = before;
     for (int k = 0; k < kRecords; ++k) ++expected["import " + std::to_string(k)];
     EXPECT_EQ(Comments(), expected);
@@ -239,10 +239,10 @@ TEST_F(ImportCutShort, KilledAsItToldTheEndTheImportStandsFinished) {
   ASSERT_NO_FATAL_FAILURE(ImportKilled({}, true));
   ASSERT_TRUE(Start()) << ui.LastText();
   EXPECT_EQ(OnlyMessage(),
-            "Quillo was improperly terminated when last used.\n\rThe import of 1200 records from "
+            "Quillo was improperly terminated when last used.\n\rThe import of 1,200 records from "
             "the stream file " +
                 stream_file.string() +
-                " was cut short after it had written every record.\n\rIt is finished: the 1200 "
+                " was cut short after it had written every record.\n\rIt is finished: the 1,200 "
                 "records it added are in the sighting file. Do not import the stream file " +
                 stream_file.string() +
                 " again, or its records will be there twice.\n\rPower off only after exiting "

@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
     InAnotherDataSet, EachCutWork,
     ::testing::Values(
         CutWork{"StreamImport", [](OtherDataSetOpening& t) { t.ImportKilledAt(3); },
-                "The import of 1200 records from the Sighting Record Stream"},
+                "The import of 1,200 records from the Sighting Record Stream"},
         CutWork{"RenumberAfterItsSightings",
                 [](OtherDataSetOpening& t) { t.RenumberKilledAt("sightings-done"); },
                 "The last Renumber Master Checklist was interrupted after every sighting was "
@@ -380,7 +380,7 @@ TEST_F(OtherDataSetOpening, AnImportCutShortInANewDataSetIsToldOnceWithItsOwnMar
   ui.on_shown = nullptr;
   EXPECT_EQ(state->DataSetName, "NEWSET");
   const std::string said = OnlyMessage();
-  EXPECT_NE(said.find("The import of 1200 records"), std::string::npos) << said;
+  EXPECT_NE(said.find("The import of 1,200 records"), std::string::npos) << said;
   EXPECT_NE(said.find("\n\rSighting File empty - Setting Checklist Markers\n\r"), std::string::npos)
       << said;
   EXPECT_TRUE(marked.isEmpty()) << marked.join(" | ").toStdString();

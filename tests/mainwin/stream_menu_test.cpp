@@ -142,7 +142,10 @@ TEST_F(StreamMenu, AStreamOfOneDataSetIsWrittenReadAndImportedIntoAnother) {
   const fs::path file = dir / "carried.STR";
   window->PickStreamFile = [&file](bool) { return file; };
   window->WriteStreamtoFile1->trigger();
-  EXPECT_EQ(ui.LastText(), "Stream saved");
+  EXPECT_EQ(ui.LastText(), "Stream saved - " + file.string() +
+                               "\n\r57 records written, with 1 "
+                               "field note in " +
+                               (dir / "carried.FNR").string() + ".");
   EXPECT_TRUE(fs::exists(dir / "carried.FNR"));
 
   // Into the other data set: the stream read back replaces the one in memory.
@@ -223,7 +226,9 @@ TEST_F(StreamMenu, ReadingAFileSaysWhatWasReadInOneMessage) {
   fs::path chosen = file;
   window->PickStreamFile = [&chosen](bool) { return chosen; };
   window->WriteStreamtoFile1->trigger();
-  ASSERT_EQ(ui.LastText(), "Stream saved");
+  ASSERT_EQ(ui.LastText().rfind("Stream saved - " + chosen.string() + "\n\r3 records written", 0),
+            0u)
+      << ui.LastText();
   ClearStream(state);
 
   ui.shown.clear();

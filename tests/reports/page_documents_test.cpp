@@ -157,7 +157,8 @@ TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
     page.texts.push_back({1.0, 2.0, 0, "Mallard"});
   }
   WritePages(pages);
-  using Writer = bool (*)(const fs::path&, const fs::path&, std::string&, const PageProgress&);
+  using Writer = bool (*)(const fs::path&, const fs::path&, std::string&, const PageProgress&,
+                          const fs::path&);
   const std::pair<const char*, Writer> writers[] = {
       {"out.pdf", &PageFileToPdf}, {"out.rtf", &PageFileToRtf}, {"out.htm", &PageFileToHtml}};
   for (const auto& [name, write] : writers) {
@@ -168,12 +169,14 @@ TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
       int asked = 0;
       int total = 0;
       std::string error;
-      EXPECT_FALSE(write(dir / "RPTFILE.TMP", dir / name, error, [&](int done, int all) {
-        EXPECT_EQ(done, asked);
-        ++asked;
-        total = all;
-        return done < stop_at;
-      }));
+      EXPECT_FALSE(write(dir / "RPTFILE.TMP", dir / name, error,
+                         [&](int done, int all) {
+                           EXPECT_EQ(done, asked);
+                           ++asked;
+                           total = all;
+                           return done < stop_at;
+                         },
+                         {}));
       EXPECT_EQ(error, "");
       EXPECT_EQ(ReadAll(dir / name), "the report of last year");
       EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), before);
@@ -198,10 +201,7 @@ TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
   const struct {
     const char* type;
     const char* name;
-    const char* half;
-  } documents[] = {{"PDF", "SS.PDF", "SS.PDF.part"},
-                   {"RTF", "SS.RTF", "SS.RTF.new~"},
-                   {"HTM", "SS.HTM", "SS.HTM.new~"}};
+  } documents[] = {{"PDF", "SS.PDF"}, {"RTF", "SS.RTF"}, {"HTM", "SS.HTM"}};
   for (const auto& document : documents) {
     SCOPED_TRACE(document.type);
     const fs::path out = dir / document.name;
@@ -220,17 +220,47 @@ TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    EXPECT_TRUE(fs::exists(dir / document.half));
+    // The half file is under the work's own staging name: "SS.PDF.<mark>.new~".
+    std::string half;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(std::string(document.name) + ".", 0) == 0 && name.size() > 5 &&
+          name.compare(name.size() - 5, 5, ".new~") == 0)
+        half = name;
+    }
+    ASSERT_FALSE(half.empty());
 
-    EXPECT_EQ(ResolveCutWriteNotices(home),
-              std::vector<std::string>{"The writing of the report file " + out.string() +
-                                       " was cut short when Quillo stopped: " + document.name +
-                                       " was not written; the earlier " + document.name +
-                                       " is kept as it was. The half-written " + document.half +
-                                       " was removed."});
-    EXPECT_FALSE(fs::exists(dir / document.half));
+    EXPECT_EQ(
+        ResolveCutWriteNotices(home),
+        std::vector<std::string>{"The writing of the report file " + out.string() +
+                                 " was cut short when Quillo stopped: " + document.name +
+                                 " was not written; the earlier " + document.name +
+                                 " is kept as it was. The half-written " + half + " was removed."});
+    EXPECT_FALSE(fs::exists(dir / half));
     EXPECT_EQ(ReadAll(out), "the report of last year");
   }
+}
+
+// A document's name typed without an extension gets its kind's, as the
+// exports' names do; one typed with any extension is kept as typed.
+TEST(PageDocumentNames, ANameWithoutAnExtensionGetsItsKinds) {
+  const struct {
+    const char* chosen;
+    const char* type;
+    const char* written;
+  } cases[] = {
+      {"/d/SS", "PDF", "/d/SS.pdf"},
+      {"/d/SS", "RTF", "/d/SS.rtf"},
+      {"/d/SS", "HTM", "/d/SS.htm"},
+      {"/d/SS.", "PDF", "/d/SS.pdf"},
+      {"/d/SS.PDF", "PDF", "/d/SS.PDF"},
+      {"/d/SS.txt", "RTF", "/d/SS.txt"},
+      {"/d/my.set/SS", "HTM", "/d/my.set/SS.htm"},
+      {"/d/.hidden", "PDF", "/d/.hidden.pdf"},
+      {"", "PDF", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PageDocumentName(c.chosen, c.type), fs::path(c.written)) << c.chosen << " " << c.type;
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ TEST_F(RestorerLogic, ItsQuestionAndClosingMessageAreToldInThePartOfTheGuideF1Op
     const char* told;
   } cases[] = {
       {"You are about to restore (overwrite) the ",
-       "You are about to restore (overwrite) the ZEPHA data set with data from a backup file. Is "
-       "that what you want to do?"},
+       "You are about to restore (overwrite) the ZEPHA data set with data from a backup file. Once "
+       "under way the restore cannot be stopped. Is that what you want to do?"},
       {"Data set ", "Data set ... restored from the backup file ..."},
   };
   for (const auto& c : cases) {

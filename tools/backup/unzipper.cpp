@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/files/pending_operations.h"
 #include "core/files/restore_record.h"
 #include "core/io/data_set_folders.h"
 #include "core/io/file_lookup.h"
@@ -12,6 +13,7 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "exchange/archive_restore.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_dialog.h"
@@ -35,8 +37,7 @@ constexpr char kNothingRestoredText[] = "Nothing was restored: the data set is a
 // the program would go on with what it read before, and write it back.
 std::string InUseText(const fs::path& folder, bool at_start) {
   if (DataSetBeingLifted(folder)) {
-    return "The data set " + PathText(folder) +
-           " is being converted by lifton.\n\rRestore it once the conversion has finished." +
+    return DataSetHeldText(folder, "Restore it") +
            (at_start ? " Terminating . . . " : "\n\rNothing was restored.");
   }
   return "The data set " + PathText(folder) +
@@ -184,8 +185,10 @@ std::vector<WaitWorkStage> RestoreStages() {
 
 bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
   GuideWorkScope work(ui_, kRestorerChapter);
-  if (!ui_.Confirm("You are about to restore (overwrite) the " + PathText(data_set_name) +
-                   " data set with data from a backup file.\n\rIs that what you want to do?")) {
+  if (!ui_.Confirm(
+          "You are about to restore (overwrite) the " + PathText(data_set_name) +
+          " data set with data from a backup file.\n\rOnce under way the restore cannot be "
+          "stopped.\n\rIs that what you want to do?")) {
     ui_.ShowMess("Quitting restore operation.");
     return false;
   }
@@ -264,6 +267,8 @@ bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
     // only once the last is done; the busy window over the restorer's window
     // and the window's own meter show the same.
     WaitWork work(ui_, RestoreStages(), progress);
+    // It replaces the data set's files: the busy window says it cannot stop.
+    UnstoppableWork unstoppable(ui_);
     std::optional<WaitMeterPass> stage;
     options.stage = [this, &stage](const std::string& name) {
       stage.reset();

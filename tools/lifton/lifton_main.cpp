@@ -1,8 +1,11 @@
 // lifton: lifts a version 4 or 5 data set into the current data set.
 //
-//   lifton PROGDIR DATASETDIR
-//     the converter's window, as quillo's Import Version 4/5 Data starts it;
+//   lifton PROGDIR DATASETDIR [--from-quillo]
+//     the converter's window, as quillo's Import Version 4/5 Data starts it
+//     (with --from-quillo: quillo is closing the data set, which is waited
+//     for; started otherwise on a data set in use, it refuses at once);
 //   lifton --headless PROGDIR DATASETDIR OLDDIR [--quantities] [--remove]
+//          [--from-quillo]
 //     the same conversion without windows: messages go to the standard error
 //     stream, questions are answered No except the one before replacing the
 //     data set's sightings.
@@ -19,6 +22,7 @@
 #include <iostream>
 
 #include "core/files/data_set_lift.h"
+#include "core/files/pending_operations.h"
 #include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
 #include "engine/isam.h"
@@ -63,6 +67,8 @@ class ConsoleUi : public UiServices {
   }
 };
 
+constexpr char kFromQuillo[] = "--from-quillo";
+
 std::function<void()> KillHook() {
   const char* value = std::getenv("QUILLO_LIFTON_KILL_AFTER_STEP");
   if (!value) return {};
@@ -76,14 +82,19 @@ std::function<void()> KillHook() {
 // work a program left unfinished on the data set (a conversion, a restore, a
 // master-checklist maintenance) and the files a program killed while writing
 // left behind. False after a message.
-bool Prepare(UiServices& ui, const fs::path& prog_dir, const fs::path& data_dir,
-             DataSetLock& lock) {
-  // quillo, which has just started us, may still be closing the data set.
+bool Prepare(UiServices& ui, const fs::path& prog_dir, const fs::path& data_dir, DataSetLock& lock,
+             bool from_quillo) {
+  // quillo, which has just started us, may still be closing the data set;
+  // started otherwise, a data set in use is refused at once.
   constexpr int kWaitForQuilloMs = 30000;
-  if (!lock.AcquireWaiting(data_dir, kWaitForQuilloMs)) {
-    ui.ShowInfo("The data set " + PathText(data_dir) +
-                " is in use by Quillo or another converter. Close it and start the "
-                "conversion again. Terminating . . . ");
+  if (!(from_quillo ? lock.AcquireWaiting(data_dir, kWaitForQuilloMs) : lock.Acquire(data_dir))) {
+    if (DataSetBeingLifted(data_dir)) {
+      ui.ShowInfo(DataSetHeldText(data_dir, "Start the conversion again") + " Terminating . . . ");
+    } else {
+      ui.ShowInfo("The data set " + PathText(data_dir) +
+                  " is in use by Quillo or another converter. Close it and start the "
+                  "conversion again. Terminating . . . ");
+    }
     return false;
   }
   if (engine::IsamStart(0, 24) == 0) {
@@ -106,13 +117,15 @@ int RunHeadless(int argc, char** argv) {
   ui.FormsReady = true;
   if (argc < 5 || !lifton::CheckArguments(ui, argv[2], argv[3])) return 2;
   const fs::path data_dir = argv[3];
-  DataSetLock lock;
-  if (!Prepare(ui, argv[2], data_dir, lock)) return 1;
   lifton::QuantityOptions options;
+  bool from_quillo = false;
   for (int i = 5; i < argc; ++i) {
     if (std::string(argv[i]) == "--quantities") options.convert = true;
     if (std::string(argv[i]) == "--remove") options.remove = true;
+    if (std::string(argv[i]) == kFromQuillo) from_quillo = true;
   }
+  DataSetLock lock;
+  if (!Prepare(ui, argv[2], data_dir, lock, from_quillo)) return 1;
   lifton::SessionHooks hooks;
   bool chosen = false;
   hooks.choose_folder = [&]() -> std::optional<fs::path> {
@@ -168,7 +181,8 @@ int main(int argc, char** argv) {
   InstallContextHelp(GuideOpenerFor(program_folder, ui));
   GuideWorkScope work(ui, "older");
   DataSetLock lock;
-  if (!Prepare(ui, program_folder, data_set_folder, lock)) {
+  const bool from_quillo = argc > 3 && std::string(argv[3]) == kFromQuillo;
+  if (!Prepare(ui, program_folder, data_set_folder, lock, from_quillo)) {
     log_end("refused");
     return 1;
   }

@@ -440,8 +440,8 @@ TEST(PendingOperationsTest, AConvertedSetIsRefusedWhileTheConverterHoldsIt) {
   EXPECT_FALSE(second.Acquire(dir.path()));
   EXPECT_TRUE(DataSetBeingLifted(dir.path()));
   EXPECT_FALSE(ResolvePendingOperations(dir.path(), ui));
-  ASSERT_EQ(ui.Texts("mess").size(), 1u);
-  EXPECT_NE(ui.Texts("mess")[0].find("is being converted by lifton"), std::string::npos);
+  ASSERT_EQ(ui.Texts("info").size(), 1u);
+  EXPECT_NE(ui.Texts("info")[0].find("is being converted by lifton"), std::string::npos);
   lock.Release();
   EXPECT_FALSE(DataSetBeingLifted(dir.path()));
   EXPECT_TRUE(ResolvePendingOperations(dir.path(), ui));

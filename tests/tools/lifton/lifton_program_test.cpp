@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
 #include "core/files/data_set_lift.h"
 #include "core/files/pending_operations.h"
@@ -105,7 +106,7 @@ TEST_F(LiftonProgramTest, WaitsForQuilloToLetGoOfTheDataSet) {
     ::freopen("/dev/null", "w", stderr);
     const std::string prog = dir.path().string();
     ::execl(LIFTON_PROGRAM, "lifton", "--headless", prog.c_str(), set_dir.c_str(), old_dir.c_str(),
-            static_cast<char*>(nullptr));
+            "--from-quillo", static_cast<char*>(nullptr));
     _exit(127);
   }
   ::usleep(700 * 1000);
@@ -121,6 +122,58 @@ TEST_F(LiftonProgramTest, WaitsForQuilloToLetGoOfTheDataSet) {
   DataSetLock converter;
   ASSERT_TRUE(converter.Acquire(set_dir));
   EXPECT_FALSE(quillo.AcquireShared(set_dir));
+}
+
+// Started by the user on a data set quillo or the restorer holds, it does
+// not wait for a quillo that is not closing: it refuses at once, saying who
+// holds the set. The hold is let go only well after the start: a converter
+// still waiting then would take the set and convert it.
+TEST_F(LiftonProgramTest, StartedOnADataSetInUseRefusesAtOnce) {
+  const fs::path said = dir / "said.txt";
+  const struct {
+    const char* holder;
+    bool restoring;
+    const char* text;
+  } holders[] = {
+      {"quillo", false, "is in use by Quillo or another converter"},
+      {"restorer", true, "is being restored from a backup by the restore program"},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.holder);
+    DataSetLock lock;
+    std::optional<RestoreUnderWay> restore;
+    if (holder.restoring) {
+      ASSERT_TRUE(lock.Acquire(set_dir));
+      fs::create_directories(set_dir / "QLZ-RESTORE.TMP");
+      restore.emplace(set_dir / "QLZ-RESTORE.TMP");
+    } else {
+      ASSERT_TRUE(lock.AcquireShared(set_dir));
+    }
+    const auto before = test::FolderSnapshot(set_dir);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::freopen(said.c_str(), "w", stderr);
+      const std::string prog = dir.path().string();
+      ::execl(LIFTON_PROGRAM, "lifton", "--headless", prog.c_str(), set_dir.c_str(),
+              old_dir.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 300 && ended == 0; ++waited) {
+      ended = ::waitpid(child, &status, WNOHANG);
+      if (ended == 0) ::usleep(50 * 1000);
+    }
+    lock.Release();
+    restore.reset();
+    if (ended == 0) ended = ::waitpid(child, &status, 0);
+    ASSERT_EQ(ended, child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(test::ReadBytes(said).find(holder.text), std::string::npos) << test::ReadBytes(said);
+    EXPECT_TRUE(test::FolderSnapshot(set_dir) == before);
+    fs::remove_all(set_dir / "QLZ-RESTORE.TMP");
+  }
 }
 
 // Started alone on a data set whose restore was cut short after one of its
