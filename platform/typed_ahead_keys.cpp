@@ -235,7 +235,7 @@ class KeyKeeper : public QObject {
   // up and not blocked by a modal window.
   QWidget* Front() const {
     for (auto it = history_.rbegin(); it != history_.rend(); ++it)
-      if (*it && (*it)->isVisible() && !Going(*it) && !BlockedByModal(*it)) return *it;
+      if (StillUp(*it) && !BlockedByModal(*it)) return *it;
     return nullptr;
   }
 
@@ -391,7 +391,7 @@ class KeyKeeper : public QObject {
   // modal window on top then, if any, does not block.
   QWidget* FrontWithout(const QWindow* going) const {
     auto up = [going](const QWidget* w) {
-      return w && w->isVisible() && w->windowHandle() != going && !Going(w);
+      return StillUp(w) && (!going || w->windowHandle() != going);
     };
     const QWidget* modal = nullptr;
     for (auto it = history_.rbegin(); it != history_.rend() && !modal; ++it)
@@ -405,14 +405,8 @@ class KeyKeeper : public QObject {
     return nullptr;
   }
 
-  // Hidden by the program, the window system not yet told.
-  static bool Going(const QWidget* window) {
-    return window->windowHandle() && !window->windowHandle()->isVisible();
-  }
-
   bool Candidate(const QWidget* window) const {
-    return window && window->isVisible() && TakesKeys(window) && !HoldsKeys(window) &&
-           !BlockedByModal(window);
+    return StillUp(window) && TakesKeys(window) && !HoldsKeys(window) && !BlockedByModal(window);
   }
 
   bool BusyUp() const { return busy_ && busy_->isVisible(); }
@@ -476,28 +470,36 @@ class KeyKeeper : public QObject {
   }
 
   // The window system is told of a hidden window after the program has
-  // dropped it: `window` is followed from then on.
+  // dropped it: `window` is followed from then on. What follows its hiding
+  // waits until the hiding is over: a window may hide while the dialog it
+  // belongs to is being destroyed, and nothing may be made active then.
   void WatchHiding(QWidget* window) {
     QWindow* handle = window->windowHandle();
     if (!handle || handle->property(kWatched).toBool()) return;
     handle->setProperty(kWatched, true);
     connect(handle, &QWindow::visibleChanged, this, [this, handle](bool visible) {
-      if (!visible) Hiding(handle);
+      if (visible) return;
+      const QWindow* focus = QGuiApplication::focusWindow();
+      if (focus && focus != handle) return;
+      QMetaObject::invokeMethod(
+          this, [this, going = QPointer<QWindow>(handle)] { Hiding(going); },
+          Qt::QueuedConnection);
     });
   }
 
-  // A window is going, and the window system does not yet know. When it had
-  // the keys, the window beneath takes them at once: the window system
-  // would otherwise send the keys typed until it has chosen one itself to
-  // no window of the program.
-  void Hiding(QWindow* going) {
+  // A window that had the keys has gone, and the window system may not yet
+  // know. The window beneath takes them: the window system would otherwise
+  // send the keys typed until it has chosen one itself to no window of the
+  // program. `going` is null once the window is destroyed.
+  void Hiding(const QWindow* going) {
     const QWindow* focus = QGuiApplication::focusWindow();
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
-    if (focus && focus != going) return;
+    // Another window has the keys by now.
+    if (focus && focus != going && focus->isVisible()) return;
     // An open menu has the keys; a window made active now would shut it.
     if (QApplication::activePopupWidget()) return;
     QWidget* beneath = FrontWithout(going);
-    if (!beneath) return;
+    if (!StillUp(beneath)) return;
     QApplication::setActiveWindow(beneath);
     beneath->activateWindow();
     HoldWindowSystemFocus(beneath);
