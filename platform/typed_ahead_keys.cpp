@@ -1,10 +1,10 @@
 #include "platform/typed_ahead_keys.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -310,6 +310,7 @@ class KeyKeeper : public QObject {
         if (!watched->isWindowType() || !event->spontaneous()) return false;
         // A click made before a message came up is as stale as a key.
         if (draining_) return true;
+        if (ClickTooSoon(event->type())) return true;
         // The window the user clicks is the one the keys are for.
         if (event->type() == QEvent::MouseButtonPress)
           if (QWidget* window = WidgetOf(static_cast<QWindow*>(watched)); Candidate(window))
@@ -348,7 +349,8 @@ class KeyKeeper : public QObject {
   KeyKeeper() : QObject(qApp) {
     qApp->installEventFilter(this);
     changed_front_.start();
-    x_ = WatchWindowSystemKeys([this](const WindowSystemKey& key) { return FromWindowSystem(key); });
+    x_ =
+        WatchWindowSystemKeys([this](const WindowSystemKey& key) { return FromWindowSystem(key); });
     if (x_) {
       relay_ = new QWindow;
       relay_->create();
@@ -423,6 +425,18 @@ class KeyKeeper : public QObject {
   // A message or question is up.
   bool Asking() const { return question_ && question_->isVisible(); }
 
+  // A message or question takes no click until the user could have read
+  // it: the second click of a double click on Cancel comes a moment after
+  // the first has stopped the work, and would close the stop message unread.
+  // The release of a click kept from it goes with it.
+  bool ClickTooSoon(QEvent::Type type) {
+    if (type == QEvent::MouseButtonRelease) return std::exchange(click_dropped_, false);
+    if (!Asking() || question_up_.elapsed() >= kQuietMs) return false;
+    if (type != QEvent::Wheel) click_dropped_ = true;
+    TraceWindowEvent("MOUSE", "click before it could be read, kept from " + TraceName(question_));
+    return true;
+  }
+
   // Whether the message or question up takes a key of this kind now. It
   // takes none until no key has come for a moment since it came up: the
   // typist's keys up to then were meant for what it broke off (a Y or an N
@@ -453,6 +467,11 @@ class KeyKeeper : public QObject {
       // one the work was started from.
       behind_ = Front();
       busy_ = window;
+      // Those kept since the key that started the work (typed while its
+      // button went down) were typed before the user could see what the
+      // work would bring: they press no button of that window either.
+      for (KeptKey& key : keys_)
+        if (!key.for_busy) key.behind = behind_;
       return;
     }
     if (!TakesKeys(window) || window->testAttribute(Qt::WA_ShowWithoutActivating)) return;
@@ -465,6 +484,7 @@ class KeyKeeper : public QObject {
         question_ = window;
         listening_ = false;
         quiet_.start();
+        question_up_.start();
       }
     }
   }
@@ -482,8 +502,7 @@ class KeyKeeper : public QObject {
       const QWindow* focus = QGuiApplication::focusWindow();
       if (focus && focus != handle) return;
       QMetaObject::invokeMethod(
-          this, [this, going = QPointer<QWindow>(handle)] { Hiding(going); },
-          Qt::QueuedConnection);
+          this, [this, going = QPointer<QWindow>(handle)] { Hiding(going); }, Qt::QueuedConnection);
     });
   }
 
@@ -690,9 +709,7 @@ class KeyKeeper : public QObject {
 
   // The key sent back is at its window: the next goes once this one's
   // work there is done (or from within a window it opens).
-  void ReachedWindow() {
-    dispatch_wait_.start(0);
-  }
+  void ReachedWindow() { dispatch_wait_.start(0); }
 
   void EndDispatch() {
     awaiting_ = false;
@@ -849,12 +866,12 @@ class KeyKeeper : public QObject {
   // The same for a key as the X server sent it, by its key code.
   static void TraceSent(const WindowSystemKey& key, const char* what, const QWidget* window) {
     if (!TracingWindows()) return;
-    TraceWindowEvent("KEY", QStringLiteral("code %1 %2 %3 %4%5")
-                                .arg(key.keycode)
-                                .arg(key.press ? "press" : "release", what, TraceName(window),
-                                     key.press ? QStringLiteral(" (read as 0x%1)")
-                                                     .arg(key.keysym, 0, 16)
-                                               : QString()));
+    TraceWindowEvent(
+        "KEY",
+        QStringLiteral("code %1 %2 %3 %4%5")
+            .arg(key.keycode)
+            .arg(key.press ? "press" : "release", what, TraceName(window),
+                 key.press ? QStringLiteral(" (read as 0x%1)").arg(key.keysym, 0, 16) : QString()));
   }
 
   void HandOn(QWindow* to, const TypedKey& typed) {
@@ -919,6 +936,10 @@ class KeyKeeper : public QObject {
   QPointer<QWidget> question_;
   bool listening_ = false;
   QElapsedTimer quiet_;
+  // Since the message or question came up; whether a click's press was kept
+  // from it.
+  QElapsedTimer question_up_;
+  bool click_dropped_ = false;
   QTimer focus_wait_;
   QTimer retry_;
   QTimer dispatch_wait_;
