@@ -91,6 +91,7 @@ class FileWindows(KeeperCase):
             restorer = self.start(home, "restorer", [data_set])
             d.wait_active(RESTORER, 60)
             self.settled(restorer)
+            # The second opens where the first chose the backup.
             for burst in range(2):
                 with self.subTest(run=run, burst=burst):
                     restorer.set_mark()
@@ -102,14 +103,16 @@ class FileWindows(KeeperCase):
                     self.settled(restorer)
                     self.assert_up(restorer, "after the file window closed")
                     self.assertNotIn("Open", [t for _, t in d.windows()])
-                    # The path was taken: Restore asks about that backup.
-                    d.keys("alt+3")
-                    restorer.wait_for("QUESTION", r"^You are about to restore", 30)
                     self.assertEqual(restorer.seen("MESSAGE"), [])
-                    self.answer(["alt+n"])
-                    restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
-                    self.answer(["Return"])
-                    d.wait_active(RESTORER, 30)
+            # The path was taken: Restore asks about that backup.
+            restorer.set_mark()
+            d.keys("alt+3")
+            restorer.wait_for("QUESTION", r"^You are about to restore", 30)
+            self.assertEqual(restorer.seen("MESSAGE"), [])
+            self.answer(["alt+n"])
+            restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
+            self.answer(["Return"])
+            d.wait_active(RESTORER, 30)
             d.keys("alt+d")
             restorer.wait_exit(30)
 
