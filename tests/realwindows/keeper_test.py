@@ -60,8 +60,8 @@ class FileWindows(KeeperCase):
         d = self.display
         d.wait_active(r"Converter", 60)
         d.keys("alt+s")
-        for _ in range(2):
-            lifton.wait_for("MESSAGE", r"", 30)
+        for said in (r"^At the next dialog", r"^The data set folder will be something like"):
+            lifton.wait_for("MESSAGE", said, 30)
             self.answer(["Return"])
         self.paste_into_clipboard(not_a_data_set)
         for attempt in range(3):
