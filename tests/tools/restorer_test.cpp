@@ -360,7 +360,7 @@ TEST_F(RestorerLogic, AnArchiveThatIsNoBackupIsRefused) {
   EXPECT_EQ(ui.LastText(), (home / "usb/BIG.QLZ").string() +
                                "\n\rThis is not a backup of a Quillo data set: it holds no "
                                "MASTER.QLO and no PLACES.QLO, which every data set has.\n\r"
-                               "Nothing was restored.");
+                               "Nothing was restored: the data set is as it was.");
   EXPECT_EQ(test::Snapshot(home / "QLO6/BIG"), before);
 }
 

@@ -145,7 +145,7 @@ std::string Unzipper::SourceRefusal() const {
   if (!fs::is_regular_file(status) || !HasBackupExtension(source))
     return PathText(source) + " is not a Quillo backup file." + kSelectSourceHint;
   if (std::string why = WhyNotABackup(source); !why.empty())
-    return PathText(source) + "\n\r" + why + "\n\rNothing was restored.";
+    return PathText(source) + "\n\r" + why + "\n\r" + kNothingRestoredText;
   return {};
 }
 
