@@ -467,11 +467,13 @@ class KeyKeeper : public QObject {
       // one the work was started from.
       behind_ = Front();
       busy_ = window;
-      // Those kept since the key that started the work (typed while its
-      // button went down) were typed before the user could see what the
-      // work would bring: they press no button of that window either.
-      for (KeptKey& key : keys_)
-        if (!key.for_busy) key.behind = behind_;
+      // Started by a button of that window worked by its letter: the keys
+      // kept since (typed while the button went down) were typed before the
+      // user could see what the work would bring, and press no button of
+      // that window either.
+      if (clicking_ && clicking_->window() == behind_ && clicking_since_.elapsed() < kClickMs)
+        for (KeptKey& key : keys_)
+          if (!key.for_busy) key.behind = behind_;
       return;
     }
     if (!TakesKeys(window) || window->testAttribute(Qt::WA_ShowWithoutActivating)) return;
@@ -497,13 +499,27 @@ class KeyKeeper : public QObject {
     QWindow* handle = window->windowHandle();
     if (!handle || handle->property(kWatched).toBool()) return;
     handle->setProperty(kWatched, true);
-    connect(handle, &QWindow::visibleChanged, this, [this, handle](bool visible) {
-      if (visible) return;
-      const QWindow* focus = QGuiApplication::focusWindow();
-      if (focus && focus != handle) return;
-      QMetaObject::invokeMethod(
-          this, [this, going = QPointer<QWindow>(handle)] { Hiding(going); }, Qt::QueuedConnection);
-    });
+    connect(handle, &QWindow::visibleChanged, this,
+            [this, handle, widget = QPointer<QWidget>(window)](bool visible) {
+              if (visible) return;
+              const QWindow* focus = QGuiApplication::focusWindow();
+              if (focus && focus != handle) return;
+              // A window closed as the dialog it belongs to is destroyed:
+              // nothing is made active until that is over.
+              if (BeingDestroyed(widget)) {
+                QMetaObject::invokeMethod(
+                    this, [this, going = QPointer<QWindow>(handle)] { Hiding(going); },
+                    Qt::QueuedConnection);
+                return;
+              }
+              Hiding(handle);
+            });
+  }
+
+  static bool BeingDestroyed(const QWidget* window) {
+    for (const QWidget* w = window; w; w = w->parentWidget())
+      if (qt_qwidget_data(const_cast<QWidget*>(w))->in_destructor) return true;
+    return false;
   }
 
   // A window that had the keys has gone, and the window system may not yet
