@@ -255,6 +255,22 @@ RestoreResult Failed(std::string error, std::string file = {}) {
 
 }  // namespace
 
+std::string WhyNotABackup(const fs::path& archive) {
+  std::vector<ArchiveEntry> entries;
+  std::string read_error;
+  if (!ReadArchiveEntries(archive, entries, &read_error, nullptr))
+    return "The archive cannot be read: " + read_error;
+  // Named as the restore reads the names; one it refuses is told by the restore.
+  std::vector<std::string> names;
+  for (const ArchiveEntry& entry : entries) {
+    std::string why;
+    if (entry.folder) continue;
+    if (std::optional<std::string> relative = SafeEntryPath(entry.name, &why))
+      names.push_back(*relative);
+  }
+  return NotADataSetBackup(names);
+}
+
 RestoreResult ExtractArchive(const fs::path& archive, const fs::path& target_in,
                              const RestoreOptions& options) {
   std::error_code error;

@@ -60,4 +60,8 @@ struct RestoreResult {
 RestoreResult ExtractArchive(const std::filesystem::path& archive,
                              const std::filesystem::path& target, const RestoreOptions& options);
 
+// Why `archive` is no backup a restore can use (it cannot be read as an
+// archive, or lacks what every data set holds); empty when it is one.
+std::string WhyNotABackup(const std::filesystem::path& archive);
+
 }  // namespace quillo

@@ -1,10 +1,10 @@
 #include "platform/typed_ahead_keys.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -235,7 +235,7 @@ class KeyKeeper : public QObject {
   // up and not blocked by a modal window.
   QWidget* Front() const {
     for (auto it = history_.rbegin(); it != history_.rend(); ++it)
-      if (*it && (*it)->isVisible() && !Going(*it) && !BlockedByModal(*it)) return *it;
+      if (StillUp(*it) && !BlockedByModal(*it)) return *it;
     return nullptr;
   }
 
@@ -310,6 +310,7 @@ class KeyKeeper : public QObject {
         if (!watched->isWindowType() || !event->spontaneous()) return false;
         // A click made before a message came up is as stale as a key.
         if (draining_) return true;
+        if (ClickTooSoon(event->type())) return true;
         // The window the user clicks is the one the keys are for.
         if (event->type() == QEvent::MouseButtonPress)
           if (QWidget* window = WidgetOf(static_cast<QWindow*>(watched)); Candidate(window))
@@ -348,7 +349,8 @@ class KeyKeeper : public QObject {
   KeyKeeper() : QObject(qApp) {
     qApp->installEventFilter(this);
     changed_front_.start();
-    x_ = WatchWindowSystemKeys([this](const WindowSystemKey& key) { return FromWindowSystem(key); });
+    x_ =
+        WatchWindowSystemKeys([this](const WindowSystemKey& key) { return FromWindowSystem(key); });
     if (x_) {
       relay_ = new QWindow;
       relay_->create();
@@ -391,7 +393,7 @@ class KeyKeeper : public QObject {
   // modal window on top then, if any, does not block.
   QWidget* FrontWithout(const QWindow* going) const {
     auto up = [going](const QWidget* w) {
-      return w && w->isVisible() && w->windowHandle() != going && !Going(w);
+      return StillUp(w) && (!going || w->windowHandle() != going);
     };
     const QWidget* modal = nullptr;
     for (auto it = history_.rbegin(); it != history_.rend() && !modal; ++it)
@@ -405,14 +407,8 @@ class KeyKeeper : public QObject {
     return nullptr;
   }
 
-  // Hidden by the program, the window system not yet told.
-  static bool Going(const QWidget* window) {
-    return window->windowHandle() && !window->windowHandle()->isVisible();
-  }
-
   bool Candidate(const QWidget* window) const {
-    return window && window->isVisible() && TakesKeys(window) && !HoldsKeys(window) &&
-           !BlockedByModal(window);
+    return StillUp(window) && TakesKeys(window) && !HoldsKeys(window) && !BlockedByModal(window);
   }
 
   bool BusyUp() const { return busy_ && busy_->isVisible(); }
@@ -428,6 +424,18 @@ class KeyKeeper : public QObject {
 
   // A message or question is up.
   bool Asking() const { return question_ && question_->isVisible(); }
+
+  // A message or question takes no click until the user could have read
+  // it: the second click of a double click on Cancel comes a moment after
+  // the first has stopped the work, and would close the stop message unread.
+  // The release of a click kept from it goes with it.
+  bool ClickTooSoon(QEvent::Type type) {
+    if (type == QEvent::MouseButtonRelease) return std::exchange(click_dropped_, false);
+    if (!Asking() || question_up_.elapsed() >= kQuietMs) return false;
+    if (type != QEvent::Wheel) click_dropped_ = true;
+    TraceWindowEvent("MOUSE", "click before it could be read, kept from " + TraceName(question_));
+    return true;
+  }
 
   // Whether the message or question up takes a key of this kind now. It
   // takes none until no key has come for a moment since it came up: the
@@ -459,6 +467,13 @@ class KeyKeeper : public QObject {
       // one the work was started from.
       behind_ = Front();
       busy_ = window;
+      // Started by a button of that window worked by its letter: the keys
+      // kept since (typed while the button went down) were typed before the
+      // user could see what the work would bring, and press no button of
+      // that window either.
+      if (clicking_ && clicking_->window() == behind_ && clicking_since_.elapsed() < kClickMs)
+        for (KeptKey& key : keys_)
+          if (!key.for_busy) key.behind = behind_;
       return;
     }
     if (!TakesKeys(window) || window->testAttribute(Qt::WA_ShowWithoutActivating)) return;
@@ -471,33 +486,55 @@ class KeyKeeper : public QObject {
         question_ = window;
         listening_ = false;
         quiet_.start();
+        question_up_.start();
       }
     }
   }
 
   // The window system is told of a hidden window after the program has
-  // dropped it: `window` is followed from then on.
+  // dropped it: `window` is followed from then on. What follows its hiding
+  // waits until the hiding is over: a window may hide while the dialog it
+  // belongs to is being destroyed, and nothing may be made active then.
   void WatchHiding(QWidget* window) {
     QWindow* handle = window->windowHandle();
     if (!handle || handle->property(kWatched).toBool()) return;
     handle->setProperty(kWatched, true);
-    connect(handle, &QWindow::visibleChanged, this, [this, handle](bool visible) {
-      if (!visible) Hiding(handle);
-    });
+    connect(handle, &QWindow::visibleChanged, this,
+            [this, handle, widget = QPointer<QWidget>(window)](bool visible) {
+              if (visible) return;
+              const QWindow* focus = QGuiApplication::focusWindow();
+              if (focus && focus != handle) return;
+              // A window closed as the dialog it belongs to is destroyed:
+              // nothing is made active until that is over.
+              if (BeingDestroyed(widget)) {
+                QMetaObject::invokeMethod(
+                    this, [this, going = QPointer<QWindow>(handle)] { Hiding(going); },
+                    Qt::QueuedConnection);
+                return;
+              }
+              Hiding(handle);
+            });
   }
 
-  // A window is going, and the window system does not yet know. When it had
-  // the keys, the window beneath takes them at once: the window system
-  // would otherwise send the keys typed until it has chosen one itself to
-  // no window of the program.
-  void Hiding(QWindow* going) {
+  static bool BeingDestroyed(const QWidget* window) {
+    for (const QWidget* w = window; w; w = w->parentWidget())
+      if (qt_qwidget_data(const_cast<QWidget*>(w))->in_destructor) return true;
+    return false;
+  }
+
+  // A window that had the keys has gone, and the window system may not yet
+  // know. The window beneath takes them: the window system would otherwise
+  // send the keys typed until it has chosen one itself to no window of the
+  // program. `going` is null once the window is destroyed.
+  void Hiding(const QWindow* going) {
     const QWindow* focus = QGuiApplication::focusWindow();
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
-    if (focus && focus != going) return;
+    // Another window has the keys by now.
+    if (focus && focus != going && focus->isVisible()) return;
     // An open menu has the keys; a window made active now would shut it.
     if (QApplication::activePopupWidget()) return;
     QWidget* beneath = FrontWithout(going);
-    if (!beneath) return;
+    if (!StillUp(beneath)) return;
     QApplication::setActiveWindow(beneath);
     beneath->activateWindow();
     HoldWindowSystemFocus(beneath);
@@ -688,9 +725,7 @@ class KeyKeeper : public QObject {
 
   // The key sent back is at its window: the next goes once this one's
   // work there is done (or from within a window it opens).
-  void ReachedWindow() {
-    dispatch_wait_.start(0);
-  }
+  void ReachedWindow() { dispatch_wait_.start(0); }
 
   void EndDispatch() {
     awaiting_ = false;
@@ -847,12 +882,12 @@ class KeyKeeper : public QObject {
   // The same for a key as the X server sent it, by its key code.
   static void TraceSent(const WindowSystemKey& key, const char* what, const QWidget* window) {
     if (!TracingWindows()) return;
-    TraceWindowEvent("KEY", QStringLiteral("code %1 %2 %3 %4%5")
-                                .arg(key.keycode)
-                                .arg(key.press ? "press" : "release", what, TraceName(window),
-                                     key.press ? QStringLiteral(" (read as 0x%1)")
-                                                     .arg(key.keysym, 0, 16)
-                                               : QString()));
+    TraceWindowEvent(
+        "KEY",
+        QStringLiteral("code %1 %2 %3 %4%5")
+            .arg(key.keycode)
+            .arg(key.press ? "press" : "release", what, TraceName(window),
+                 key.press ? QStringLiteral(" (read as 0x%1)").arg(key.keysym, 0, 16) : QString()));
   }
 
   void HandOn(QWindow* to, const TypedKey& typed) {
@@ -917,6 +952,10 @@ class KeyKeeper : public QObject {
   QPointer<QWidget> question_;
   bool listening_ = false;
   QElapsedTimer quiet_;
+  // Since the message or question came up; whether a click's press was kept
+  // from it.
+  QElapsedTimer question_up_;
+  bool click_dropped_ = false;
   QTimer focus_wait_;
   QTimer retry_;
   QTimer dispatch_wait_;

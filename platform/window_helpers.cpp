@@ -208,7 +208,7 @@ class KeysBackOnClose : public QObject {
   }
 
   bool Candidate(const QWidget* window) const {
-    return window && window != closed_ && window->isVisible() && TakesKeys(window) &&
+    return window && window != closed_ && StillUp(window) && TakesKeys(window) &&
            !BlockedByModal(window);
   }
 
@@ -257,6 +257,14 @@ bool BlockedByModal(const QWidget* window) {
   return true;
 }
 
+bool StillUp(const QWidget* window) {
+  if (!window || !window->isVisible()) return false;
+  for (const QWidget* w = window; w; w = w->parentWidget())
+    if (qt_qwidget_data(const_cast<QWidget*>(w))->in_destructor) return false;
+  const QWindow* handle = window->window()->windowHandle();
+  return !handle || handle->isVisible();
+}
+
 void SetMainControl(QWidget* window, QWidget* control) {
   window->setProperty(kMainControl, QVariant::fromValue(static_cast<QObject*>(control)));
 }
@@ -266,7 +274,7 @@ QWidget* MainControl(const QWidget* window) {
 }
 
 void BringToFront(QWidget* window) {
-  if (!window || !window->isVisible()) return;
+  if (!StillUp(window)) return;
   KeysFollowWindow(window);
   window->raise();
   window->activateWindow();

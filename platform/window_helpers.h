@@ -42,6 +42,11 @@ void KeepDialogsFixedSize();
 void FixDialogSize(QWidget* dialog);
 // A window under a modal window that is not its own takes no keys.
 bool BlockedByModal(const QWidget* window);
+// Whether `window` may be made active now: it is shown, the window system
+// has not been told to hide it, and neither it nor a window it belongs to
+// is being destroyed (a dialog closed by its caller deletes its children
+// one by one, and each child's closing reaches the program's filters).
+bool StillUp(const QWidget* window);
 // The control of `window` that takes the keys whenever the window gets them
 // back (the main list, a listing's rows).
 void SetMainControl(QWidget* window, QWidget* control);
@@ -49,7 +54,8 @@ void SetMainControl(QWidget* window, QWidget* control);
 QWidget* MainControl(const QWidget* window);
 // Puts `window` in front of the program's other windows, makes it the one
 // that takes the keys and gives the focus to its main control (without one,
-// to the control that had it last, else to its first control).
+// to the control that had it last, else to its first control). Does nothing
+// to a window that is not StillUp.
 void BringToFront(QWidget* window);
 
 // A message or question is about to open: the keys typed so far are

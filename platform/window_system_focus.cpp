@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/window_helpers.h"
+
 namespace quillo {
 
 xcb_connection_t* WindowSystemConnection() {
@@ -15,7 +17,7 @@ xcb_connection_t* WindowSystemConnection() {
 }
 
 void HoldWindowSystemFocus(QWidget* window) {
-  if (!window || !window->isVisible() || !window->windowHandle()) return;
+  if (!StillUp(window) || !window->windowHandle()) return;
   xcb_connection_t* connection = WindowSystemConnection();
   if (!connection) return;
   // The keys go back to the window under the pointer, as the window

@@ -1703,10 +1703,12 @@ TEST_F(DataSetLifecycle, ARestoreThatChangedNothingLeavesQuilloRunning) {
     const char* name;
     std::string bytes;
     const char* said;  // part of the restorer's message
+    // Refused before the restore is asked about, rather than failed in it.
+    bool refused;
   } cases[] = {
-      {"no backup", not_a_backup, "This is not a backup of a Quillo data set"},
-      {"cut short", whole.substr(0, whole.size() / 2), "The archive cannot be read"},
-      {"a damaged member", damaged, "using SIGHTING.DAT"},
+      {"no backup", not_a_backup, "This is not a backup of a Quillo data set", true},
+      {"cut short", whole.substr(0, whole.size() / 2), "The archive cannot be read", true},
+      {"a damaged member", damaged, "using SIGHTING.DAT", false},
   };
   auto files = [&] {
     std::map<std::string, std::string> found;
@@ -1727,7 +1729,7 @@ TEST_F(DataSetLifecycle, ARestoreThatChangedNothingLeavesQuilloRunning) {
     ui.shown.clear();
     const LauncherEnd end = RestoreFromTheMenu(*window, false);
     const std::string restorer = scripted.Log();
-    EXPECT_NE(restorer.find("RESTORE FAILED!"), std::string::npos) << restorer;
+    EXPECT_EQ(restorer.find("RESTORE FAILED!") == std::string::npos, c.refused) << restorer;
     EXPECT_NE(restorer.find(c.said), std::string::npos) << restorer;
     EXPECT_NE(restorer.find("Nothing was restored: the data set is as it was."), std::string::npos)
         << restorer;

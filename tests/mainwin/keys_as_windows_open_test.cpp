@@ -198,20 +198,26 @@ TEST_F(KeysAsWindowsOpen, AKeyTypedAtOnceAfterTheKeyThatOpensAWindowGoesToThatWi
 }
 
 // The Backup window: Alt+1, End, Alt+3 (back up), Alt+4 (view the archive)
-// and Esc at once. The archive viewer comes up once the backup is written
-// and takes the Esc; the Backup window stays up.
-TEST_F(KeysAsWindowsOpen, EscTypedAfterViewArchiveContentsClosesTheViewer) {
+// and Esc at once. The keys after Alt+3 were typed before the user could
+// see what the backup would bring: once it is written they press no button
+// of the Backup window, which stays up without the archive viewer.
+TEST_F(KeysAsWindowsOpen, KeysTypedWithBackUpPressNoButtonOnceItIsWritten) {
   PrepareBackups();
   ShownWindows shown;
   bool backup_up = false;
+  auto written = [this] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "backups"))
+      if (entry.path().extension() == ".QLZ") return true;
+    return false;
+  };
   const bool done = Run(
       "BackUp",
       {{[] { return ModalUp<TBackupForm>() != nullptr; },
         Keys({"Alt+1", "End", "Alt+3", "Alt+4", "Escape"})}},
-      [&] { return shown.Count("TViewArchiveForm") > 0 && ModalUp<TBackupForm>() != nullptr; },
+      [&] { return written() && qobject_cast<TBackupForm*>(QApplication::activeModalWidget()); },
       [&] { backup_up = ModalUp<TBackupForm>() != nullptr; });
-  EXPECT_TRUE(done) << "the archive viewer never came up";
-  EXPECT_EQ(shown.Count("TViewArchiveForm"), 1u);
+  EXPECT_TRUE(done) << "the backup was never written";
+  EXPECT_EQ(shown.Count("TViewArchiveForm"), 0u);
   EXPECT_TRUE(backup_up) << "the Esc closed the Backup window";
   EXPECT_TRUE(MainListHasTheKeys());
 }

@@ -342,8 +342,8 @@ TEST_F(RestorerLogic, AHostileArchiveIsReportedAndChangesNothing) {
 }
 
 // A ZIP file that is no backup of a data set, named as the data set's
-// backup would be: refused, naming what it lacks, and the data set is as it
-// was (no file of the archive, no rebuild request).
+// backup would be: refused before the question, naming what it lacks, and
+// the data set is as it was (no file of the archive, no rebuild request).
 TEST_F(RestorerLogic, AnArchiveThatIsNoBackupIsRefused) {
   WriteFile(home / "QLO6/BIG/MASTER.QLO", "big");
   WriteFile(home / "QLO6/BIG/PLACES.QLO", "big");
@@ -355,14 +355,79 @@ TEST_F(RestorerLogic, AnArchiveThatIsNoBackupIsRefused) {
   ASSERT_TRUE(logic.SourceChosen(home / "usb/BIG.QLZ", again));
   ui.answers = {true};
   EXPECT_FALSE(logic.RestoreBtnClick({}));
+  EXPECT_TRUE(ui.Texts("confirm").empty());
   EXPECT_EQ(ui.Texts("mess").size(), 1u);
-  EXPECT_EQ(ui.LastText().rfind("RESTORE FAILED!\n\rERROR This is not a backup of a Quillo data "
-                                "set: it holds no MASTER.QLO and no PLACES.QLO",
-                                0),
-            0u)
-      << ui.LastText();
-  EXPECT_NE(ui.LastText().find("using " + (home / "usb/BIG.QLZ").string()), std::string::npos);
+  EXPECT_EQ(ui.LastText(), (home / "usb/BIG.QLZ").string() +
+                               "\n\rThis is not a backup of a Quillo data set: it holds no "
+                               "MASTER.QLO and no PLACES.QLO, which every data set has.\n\r"
+                               "Nothing was restored: the data set is as it was.");
   EXPECT_EQ(test::Snapshot(home / "QLO6/BIG"), before);
+}
+
+// A source that is no backup file is refused before any question, with
+// what it is instead; nothing is remembered and nothing restored.
+TEST_F(RestorerLogic, ASourceThatIsNoBackupFileIsRefusedBeforeAnyQuestion) {
+  WriteFile(home / "usb/notes.QLZ", "these are notes, not an archive");
+  WriteFile(home / "usb/notes.txt", "notes");
+  const std::string hint =
+      "\n\rSelect a Quillo backup file (.QLZ) with \"2. Select the Backup file SOURCE (FROM)\".";
+  const std::string zepha = (home / "QLO6/ZEPHA").string();
+  const struct Case {
+    std::string source;
+    std::string said;  // the message, or its start
+  } cases[] = {
+      {"", "No backup file to restore from has been selected." + hint},
+      {(home / "usb/gone.QLZ").string(),
+       "No such source for restore: " + (home / "usb/gone.QLZ").string() + " Canceling restore."},
+      {zepha, zepha + " is a folder, not a backup file." + hint},
+      {(home / "usb").string(),
+       (home / "usb").string() + " is a folder, not a backup file." + hint},
+      {(home / "usb/notes.txt").string(),
+       (home / "usb/notes.txt").string() + " is not a Quillo backup file." + hint},
+      {(home / "usb/notes.QLZ").string(),
+       (home / "usb/notes.QLZ").string() + "\n\rThe archive cannot be read: "},
+  };
+  const auto before = test::Snapshot(home.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    logic.FormCreate(zepha);
+    logic.source = c.source;
+    ui.shown.clear();
+    ui.answers = {true, true};
+    EXPECT_FALSE(logic.RestoreBtnClick({}));
+    EXPECT_TRUE(ui.Texts("confirm").empty());
+    ASSERT_EQ(ui.Texts("mess").size(), 1u);
+    EXPECT_EQ(ui.LastText().rfind(c.said, 0), 0u) << ui.LastText();
+  }
+  auto after = test::Snapshot(home.path());
+  after.erase("RESTORER.INI");  // written by the first start
+  EXPECT_EQ(after, before);
+}
+
+// The first start remembers the data set's own folder; a remembered backup
+// may be gone or a folder since. None of these is offered as the source.
+TEST_F(RestorerLogic, OnlyARememberedBackupFileStillThereIsOffered) {
+  const std::string zepha = (home / "QLO6/ZEPHA").string();
+  const struct Case {
+    std::string remembered;
+    bool offered;
+  } cases[] = {
+      {"", false},  // the first start
+      {"Restore Source=None", false},
+      {"Restore Source=" + zepha, false},
+      {"Restore Source=" + (home / "usb").string(), false},
+      {"Restore Source=" + (home / "usb/GONE.QLZ").string(), false},
+      {"Restore Source=" + (home / "usb/Zepha.qlz").string(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remembered);
+    fs::remove(home / "RESTORER.INI");
+    if (!c.remembered.empty())
+      WriteFile(home / "RESTORER.INI", "[Restore Data]\r\n" + c.remembered + "\r\n");
+    Unzipper restorer(ui, home.path());
+    ASSERT_TRUE(restorer.FormCreate(zepha));
+    EXPECT_EQ(restorer.source, c.offered ? (home / "usb/Zepha.qlz").string() : std::string());
+  }
 }
 
 // The restorer started on a data set whose restore was cut short finishes

@@ -613,7 +613,8 @@ TEST_F(BackupWindows, TheRestorerRefusesAnEntryPastItsDeclaredSize) {
 
 // A backup of another data set is restored only after a plain question.
 TEST_F(BackupWindows, TheRestorerAsksBeforeRestoringABackupOfAnotherName) {
-  ASSERT_TRUE(test::MakeArchive(home / "OTHER.QLZ", {{"MASTER.QLO", "other"}}));
+  ASSERT_TRUE(
+      test::MakeArchive(home / "OTHER.QLZ", {{"MASTER.QLO", "other"}, {"PLACES.QLO", "other"}}));
   const auto before = test::Snapshot(state.DataDir);
   TUnZipper unzipper(ui, home.path(), state.DataDir.string());
   unzipper.Logic().source = (home / "OTHER.QLZ").string();

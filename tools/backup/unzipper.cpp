@@ -51,6 +51,21 @@ std::string AsciiUpper(std::string text) {
   return text;
 }
 
+bool HasBackupExtension(const fs::path& file) {
+  return AsciiUpper(file.extension().string()).rfind(".QLZ", 0) == 0;
+}
+
+// A remembered source worth offering: a backup file that is still there. The
+// first start remembers the data set's own folder, and a file may be gone.
+bool Offerable(const std::string& remembered) {
+  std::error_code error;
+  return !remembered.empty() && fs::is_regular_file(remembered, error) &&
+         HasBackupExtension(remembered);
+}
+
+constexpr char kSelectSourceHint[] =
+    "\n\rSelect a Quillo backup file (.QLZ) with \"2. Select the Backup file SOURCE (FROM)\".";
+
 }  // namespace
 
 Unzipper::Unzipper(UiServices& ui, fs::path program_folder)
@@ -96,7 +111,7 @@ bool Unzipper::FormCreate(const std::string& argument) {
   ini.Load(*settings, nullptr);
   std::string value = ini.ReadString(kSection, kKey, "None");
   default_source = value == "None" ? to_folder : value;
-  source = default_source;
+  source = Offerable(default_source) ? default_source : std::string();
   return true;
 }
 
@@ -108,8 +123,7 @@ void Unzipper::DataSetTreeFolderSelected(const fs::path& folder) {
 bool Unzipper::SourceChosen(const fs::path& file, bool& choose_again) {
   GuideWorkScope work(ui_, kRestorerChapter);
   choose_again = false;
-  std::string extension = AsciiUpper(file.extension().string());
-  if (extension.rfind(".QLZ", 0) == 0) {
+  if (HasBackupExtension(file)) {
     source = file.string();
     return true;
   }
@@ -118,6 +132,22 @@ bool Unzipper::SourceChosen(const fs::path& file, bool& choose_again) {
       "backup file in the form \"ZEPHA.QLZ\"");
   choose_again = ui_.Confirm("Do you wish to select another file?");
   return false;
+}
+
+std::string Unzipper::SourceRefusal() const {
+  if (source.empty())
+    return "No backup file to restore from has been selected." + std::string(kSelectSourceHint);
+  std::error_code error;
+  const fs::file_status status = fs::status(source, error);
+  if (!fs::exists(status))
+    return "No such source for restore: " + PathText(source) + " Canceling restore.";
+  if (fs::is_directory(status))
+    return PathText(source) + " is a folder, not a backup file." + kSelectSourceHint;
+  if (!fs::is_regular_file(status) || !HasBackupExtension(source))
+    return PathText(source) + " is not a Quillo backup file." + kSelectSourceHint;
+  if (std::string why = WhyNotABackup(source); !why.empty())
+    return PathText(source) + "\n\r" + why + "\n\r" + kNothingRestoredText;
+  return {};
 }
 
 fs::path Unzipper::SourceFolder() const {
@@ -185,6 +215,11 @@ std::vector<WaitWorkStage> RestoreStages() {
 
 bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
   GuideWorkScope work(ui_, kRestorerChapter);
+  // Nothing is asked about a restore that could not be done.
+  if (std::string refusal = SourceRefusal(); !refusal.empty()) {
+    ui_.ShowMess(refusal);
+    return false;
+  }
   if (!ui_.Confirm(
           "You are about to restore (overwrite) the " + PathText(data_set_name) +
           " data set with data from a backup file.\n\rOnce under way the restore cannot be "
@@ -224,10 +259,6 @@ bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
     if (!usable) return false;
   }
   if (!TargetAcceptable()) return false;
-  if (source.empty()) {
-    ui_.ShowMess("No source folder for a backup file provided.");
-    return false;
-  }
   // A full disk is told once, by the restore's own message.
   std::string unremembered;
   if (source != default_source && make_default) {

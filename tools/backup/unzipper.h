@@ -36,6 +36,10 @@ class Unzipper {
   // Otherwise the user is told and asked whether to choose again;
   // `choose_again` then holds the answer.
   bool SourceChosen(const std::filesystem::path& file, bool& choose_again);
+  // Why the source chosen is no backup file a restore can use (none chosen,
+  // gone, a folder, another kind of file, an archive of something else);
+  // empty when it is one.
+  std::string SourceRefusal() const;
   // Where the file window for the backup opens: the folder of the backup
   // chosen, else the default backup destination (quillo's Back Up's, then
   // the archiver's), else the home folder: where backups are, never the
@@ -54,6 +58,8 @@ class Unzipper {
 
   std::string to_folder;      // no trailing "/"
   std::string data_set_name;  // upper-cased last folder name
+  // The source remembered; `source` starts as it only when it is a backup
+  // file still there.
   std::string default_source;
   std::string source;  // spelled as on disk: this file system minds letter case
   bool make_default = false;

@@ -136,7 +136,8 @@ void TUnZipper::FormActivate() {
     DataSetTree->SelectFolder(to.isEmpty() ? QDir::homePath() : to);
   }
   RestoreToLabel->setText(to);
-  RestoreSourceLabel->setText(PathQString(logic_.default_source));
+  // Only a remembered backup that can be restored from is offered.
+  RestoreSourceLabel->setText(PathQString(logic_.source));
 }
 
 void TUnZipper::DataSetTreeFolderSelected(const QString& folder) {

@@ -1,0 +1,252 @@
+"""File windows, work and messages under a typist who never waits.
+
+A path typed or pasted into a file or folder window as it opens is taken
+whole and Enter chooses it, in the converter, the restorer and quillo; the
+window closed by that Enter brings nothing down. Keys typed from the key
+that starts a work press no button of its window when the work ends, and
+the second click of a double click on Cancel leaves the stop message up.
+"""
+
+import os
+import subprocess
+import time
+import unittest
+import zipfile
+
+import harness
+
+FOLDER_WINDOW = r"^Double-click a Data Set Folder to Convert$"
+RESTORER = r"^Quillo Data Set RESTORE \(NOT a backup!\)$"
+BACKUP = r"^Quillo Backup$"
+
+
+class KeeperCase(harness.RealWindowsTest):
+
+    def answer(self, keys):
+        """Answers the message or question up, once it takes keys."""
+        time.sleep(0.7)
+        self.display.keys(*keys)
+
+    def settled(self, program):
+        """Waits until no window has come or gone for a moment."""
+        last = None
+        for _ in range(40):
+            now = (self.display.windows(), self.display.active_title(), len(program.lines()))
+            if now == last:
+                return
+            last = now
+            time.sleep(0.4)
+
+    def paste_into_clipboard(self, text):
+        xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"],
+                                 env=self.display.env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xclip.communicate(text.encode("utf-8"), timeout=20)
+
+    def assert_up(self, program, why):
+        self.assertIsNone(program.process.poll(),
+                          f"{why}: the program ended (status {program.process.returncode}); "
+                          f"its log:\n{program.tail()}")
+
+
+class FileWindows(KeeperCase):
+
+    def test_the_converters_folder_window_refuses_a_pasted_folder_and_stays_up(self):
+        home = self.home("mid")
+        not_a_data_set = os.path.join(self.work, "no data set here")
+        os.mkdir(not_a_data_set)
+        # As quillo starts it: the program folder and the data set.
+        lifton = self.start(home, "lifton", [home, os.path.join(home, "SAMPLE") + "/"])
+        d = self.display
+        d.wait_active(r"Converter", 60)
+        d.keys("alt+s")
+        for said in (r"^At the next dialog", r"^The data set folder will be something like"):
+            lifton.wait_for("MESSAGE", said, 30)
+            self.answer(["Return"])
+        self.paste_into_clipboard(not_a_data_set)
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                d.wait_active(FOLDER_WINDOW, 30)
+                lifton.set_mark()
+                d.keys("ctrl+a", "ctrl+v", "Return")
+                lifton.wait_for("MESSAGE", r"^You have NOT selected a data set folder", 30)
+                self.assert_up(lifton, "after the folder was refused")
+                self.answer(["Return"])
+                lifton.wait_for("MESSAGE", r"DOUBLE-click", 30)
+                self.answer(["Return"])
+        d.wait_active(FOLDER_WINDOW, 30)
+        self.assert_up(lifton, "with the folder window up again")
+
+    def test_the_restorer_alone_takes_a_path_typed_as_its_file_window_opens(self):
+        home = self.home("mid")
+        data_set = os.path.join(home, "SAMPLE")
+        backups = os.path.join(self.work, "elsewhere", "backups")
+        os.makedirs(backups)
+        backup = os.path.join(backups, "SAMPLE.QLZ")
+        with zipfile.ZipFile(backup, "w") as archive:
+            for name in ("MASTER.QLO", "PLACES.QLO"):
+                archive.write(os.path.join(data_set, name), name)
+        d = self.display
+        for run in range(3):
+            restorer = self.start(home, "restorer", [data_set])
+            d.wait_active(RESTORER, 60)
+            self.settled(restorer)
+            # The second opens where the first chose the backup.
+            for burst in range(2):
+                with self.subTest(run=run, burst=burst):
+                    restorer.set_mark()
+                    d.keys("alt+2")
+                    d.type(backup)
+                    d.keys("Return")
+                    restorer.wait_for("HIDE", r"^QFileDialog", 30)
+                    d.wait_active(RESTORER, 30)
+                    self.settled(restorer)
+                    self.assert_up(restorer, "after the file window closed")
+                    self.assertNotIn("Open", [t for _, t in d.windows()])
+                    self.assertEqual(restorer.seen("MESSAGE"), [])
+            # The path was taken: Restore asks about that backup.
+            restorer.set_mark()
+            d.keys("alt+3")
+            restorer.wait_for("QUESTION", r"^You are about to restore", 30)
+            self.assertEqual(restorer.seen("MESSAGE"), [])
+            self.answer(["alt+n"])
+            restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
+            self.answer(["Return"])
+            d.wait_active(RESTORER, 30)
+            d.keys("alt+d")
+            restorer.wait_exit(30)
+
+    def test_quillos_stream_file_window_takes_a_path_typed_as_it_opens(self):
+        quillo = self.open_quillo(self.home("mid"))
+        # A file of that name that holds no stream: the read names it.
+        path = os.path.join(self.work, "typed at once", "NOSTREAM.STR")
+        os.makedirs(os.path.dirname(path))
+        with open(path, "wb") as file:
+            file.write(b"no stream")
+        d = self.display
+        for burst in range(2):
+            with self.subTest(burst=burst):
+                quillo.set_mark()
+                d.keys("alt+f", "s", "r")
+                d.type(path)
+                d.keys("Return")
+                said = quillo.wait_for("MESSAGE", r"", 60)
+                self.assertIn(path, said[2])
+                self.answer(["Return"])
+                d.wait_active(r"^Quillo - Version", 30)
+                self.assertNotIn("Read Record Stream from File", [t for _, t in d.windows()])
+
+
+class BackUpCase(KeeperCase):
+    """Quillo open on a copy of the program folder HOME, its backup set up."""
+
+    HOME = "mid"
+
+    def setUp(self):
+        super().setUp()
+        home = self.home(self.HOME)
+        self.out = os.path.join(self.work, "out")
+        os.mkdir(self.out)
+        with open(os.path.join(home, "QLOBACKUP.INI"), "w") as settings:
+            settings.write(f"[Archive Paths]\r\nDestination Path={self.out}\r\n")
+        with open(os.path.join(home, "BUH.QLO"), "w") as seen:
+            seen.write("Visited Backup Help\r\n")
+        self.quillo = self.open_quillo(home)
+        self.backup = os.path.join(self.out, "SAMPLE.QLZ")
+
+
+class BackUpNow(BackUpCase):
+    """On the mid-sized program folder."""
+
+    def test_a_key_typed_with_back_up_presses_no_button_when_it_ends(self):
+        d = self.display
+        quillo = self.quillo
+        d.keys("alt+w")
+        d.wait_active(BACKUP)
+        self.settled(quillo)
+        for key in ("space", "Return"):
+            with self.subTest(key=key):
+                if os.path.exists(self.backup):
+                    os.remove(self.backup)
+                quillo.set_mark()
+                # The data set's own folder, then Back Up and at once the key.
+                d.keys("alt+1", "End", "alt+3", key)
+                quillo.wait_for("BUSY", r"^down$", 120)
+                d.wait_active(BACKUP, 30)
+                self.settled(quillo)
+                self.assertTrue(os.path.exists(self.backup), "no backup was written")
+                self.assertEqual(len(quillo.seen("BUSY", r"^up$")), 1, "not one backup")
+                self.assertEqual(quillo.seen("QUESTION"), [], "the key pressed Back Up again")
+                self.assertEqual(quillo.seen("MESSAGE"), [])
+                shown = [line[2] for line in quillo.seen("SHOW")
+                         if not line[2].startswith(("XWForm", "QMenu"))]
+                self.assertEqual(shown, [], "the key opened a window")
+
+
+class StoppedBackUp(BackUpCase):
+    """A backup of about a million sightings, which lasts until it is stopped."""
+
+    HOME = "big"
+
+    def stop_with_a_click(self):
+        """Back Up, and once its meter is well under way a click on Cancel."""
+        d = self.display
+        quillo = self.quillo
+        if os.path.exists(self.backup):
+            os.remove(self.backup)
+        quillo.set_mark()
+        d.keys("alt+1", "End", "alt+3")
+        quillo.wait_for("CANCEL", r"^offered", 120)
+        quillo.wait_for("METER", r"^([2-9]\d)$", 120)
+        # Where Cancel stands now on the busy window.
+        place = [line for line in quillo.lines()
+                 if line[1] == "CANCEL" and line[2].startswith("at ")][-1]
+        x, y = (int(v) for v in place[2].split()[1:])
+        left, top, _, _ = d.geometry(d.wait_window(r"^Quillo$"))
+        return left + x, top + y
+
+    def message_up_after_the_clicks(self):
+        """The stop message, still up well past the last click."""
+        quillo = self.quillo
+        quillo.wait_for("MESSAGE", r"^Backup stopped", 60)
+        time.sleep(1.5)
+        self.assertEqual(quillo.seen("HIDE", r"^QloMess"), [], "a click closed it unread")
+        self.assertIn("Message", [t for _, t in self.display.windows()])
+        self.answer(["Return"])
+        self.display.wait_gone(r"^Message$")
+        self.assertFalse(os.path.exists(self.backup))
+
+    def test_a_double_click_on_cancel_leaves_the_stop_message_up(self):
+        d = self.display
+        d.keys("alt+w")
+        d.wait_active(BACKUP)
+        x, y = self.stop_with_a_click()
+        d.run(["xdotool", "mousemove", "--sync", str(x), str(y),
+               "click", "--repeat", "2", "--delay", "80", "1"])
+        self.quillo.wait_for("CANCEL", r"^pressed", 30)
+        self.message_up_after_the_clicks()
+        # The second click as late as a slow double click's: once the
+        # message is up, on its OK, where the program put the pointer.
+        for attempt in range(3):
+            x, y = self.stop_with_a_click()
+            d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
+            self.quillo.wait_for("CANCEL", r"^pressed", 30)
+            deadline = time.monotonic() + 60
+            while not self.quillo.seen("BUTTONS", r"^QloMess"):
+                self.assertLess(time.monotonic(), deadline, "no stop message")
+                time.sleep(0.01)
+            shown = time.monotonic()
+            d.run(["xdotool", "click", "1"])
+            if time.monotonic() - shown < 0.3:
+                self.message_up_after_the_clicks()
+                return
+            # The machine was too slow for a click within the message's quiet
+            # time: it rightly takes it.
+            time.sleep(1)
+            if "Message" in [t for _, t in d.windows()]:
+                self.answer(["Return"])
+            d.wait_gone(r"^Message$")
+        self.skipTest("no click came within the quiet time of the message")
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
