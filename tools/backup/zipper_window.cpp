@@ -194,10 +194,7 @@ void TZipper::ShowState() {
 }
 
 void TZipper::ShowStoppedText() {
-  const QString text = DisplayText(logic_.stopped_text);
-  StoppedLabel->setToolTip(text);
-  StoppedLabel->setText(
-      StoppedLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, StoppedLabel->width()));
+  ShowOnOneLine(StoppedLabel, DisplayText(logic_.stopped_text));
 }
 
 void TZipper::resizeEvent(QResizeEvent* event) {
