@@ -5,9 +5,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -82,6 +82,74 @@ bool FolderRefuses(int system_error) {
 
 }  // namespace
 
+// libzip's own progress gives every file an equal share whatever its size,
+// and within a file sets the packed bytes against the unpacked size: the
+// meter then stood still on a large file and leapt over many small ones.
+// Each file is read through this layer instead, which counts the bytes as
+// they go to be packed and passes everything else to the file's source.
+struct ArchiveWriter::CountedFile {
+  zip_source_t* file;
+  ArchiveWriter* writer;
+  zip_error_t error;
+
+  static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<CountedFile*>(state)->Run(data, length, command);
+  }
+
+  zip_int64_t FileFailed() {
+    zip_error_t* cause = zip_source_error(file);
+    zip_error_set(&error, zip_error_code_zip(cause), zip_error_code_system(cause));
+    return -1;
+  }
+
+  zip_int64_t Run(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        return zip_source_open(file) < 0 ? FileFailed() : 0;
+      case ZIP_SOURCE_READ: {
+        // A stop ends the packing here rather than at the end of the file.
+        if (writer->stop_asked_) {
+          zip_error_set(&error, ZIP_ER_CANCELLED, 0);
+          return -1;
+        }
+        zip_int64_t got = zip_source_read(file, data, length);
+        if (got < 0) return FileFailed();
+        writer->Packed(static_cast<uint64_t>(got));
+        return got;
+      }
+      case ZIP_SOURCE_CLOSE:
+        return zip_source_close(file) < 0 ? FileFailed() : 0;
+      case ZIP_SOURCE_STAT: {
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error);
+        if (!stat) return -1;
+        return zip_source_stat(file, stat) < 0 ? FileFailed()
+                                               : static_cast<zip_int64_t>(sizeof(*stat));
+      }
+      case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error);
+        if (!attributes) return -1;
+        return zip_source_get_file_attributes(file, attributes) < 0
+                   ? FileFailed()
+                   : static_cast<zip_int64_t>(sizeof(*attributes));
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error, data, length);
+      case ZIP_SOURCE_FREE:
+        zip_source_free(file);
+        zip_error_fini(&error);
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+      default:
+        zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
 void RemovePartialArchives(const fs::path& archive) {
   std::error_code error;
   fs::directory_iterator it(archive.parent_path().empty() ? "." : archive.parent_path(), error);
@@ -150,8 +218,21 @@ bool ArchiveWriter::Add(const std::vector<ArchiveSource>& files, std::string* er
     }
   }
   std::vector<zip_int64_t> added;
+  uint64_t bytes = 0;
   for (const ArchiveSource& source : files) {
-    zip_source_t* data = zip_source_file(archive_, source.file.c_str(), 0, -1);
+    zip_source_t* data = nullptr;
+    if (zip_source_t* file = zip_source_file(archive_, source.file.c_str(), 0, -1)) {
+      zip_stat_t stat;
+      if (zip_source_stat(file, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) bytes += stat.size;
+      auto* counted = new CountedFile{file, this, {}};
+      zip_error_init(&counted->error);
+      data = zip_source_function(archive_, &CountedFile::Call, counted);
+      if (!data) {
+        zip_error_fini(&counted->error);
+        delete counted;
+        zip_source_free(file);
+      }
+    }
     zip_int64_t index =
         data ? zip_file_add(archive_, source.name.c_str(), data, ZIP_FL_ENC_GUESS) : -1;
     if (index < 0) {
@@ -165,6 +246,7 @@ bool ArchiveWriter::Add(const std::vector<ArchiveSource>& files, std::string* er
     added.push_back(index);
   }
   for (const ArchiveSource& source : files) sources_.push_back(source.file);
+  all_bytes_ += bytes;
   return true;
 }
 
@@ -184,13 +266,9 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   if (sources_.empty()) return fail(ArchiveFailure::kNothingAdded, "There was nothing to add.");
   stop_asked_ = false;
   shown_percent_ = -1;
+  packed_bytes_ = 0;
   if (hooks_.stage) hooks_.stage(wait_stages::kWriteBackup);
-  zip_register_progress_callback_with_state(
-      archive_, 0.01,
-      [](zip_t*, double done, void* writer) {
-        static_cast<ArchiveWriter*>(writer)->Progress(static_cast<int>(std::lround(done * 100.0)));
-      },
-      nullptr, this);
+  if (Progress(0)) return fail(ArchiveFailure::kStopped, "The backup was stopped.");
   // Asked for every block written: the answer is the one the last progress
   // got, so the user is asked only as the progress moves.
   zip_register_cancel_callback_with_state(
@@ -210,6 +288,7 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
     return fail(ArchiveFailure::kOther, text);
   }
   archive_ = nullptr;
+  if (Progress(100)) return fail(ArchiveFailure::kStopped, "The backup was stopped.");
   std::string why;
   if (!ReadBack(&why))
     return fail(stop_asked_ ? ArchiveFailure::kStopped : ArchiveFailure::kOther, why);
@@ -228,6 +307,14 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   SyncPath(path_.parent_path(), O_RDONLY | O_DIRECTORY);
   record_.reset();
   return true;
+}
+
+void ArchiveWriter::Packed(uint64_t bytes) {
+  packed_bytes_ += bytes;
+  // The end is shown once the archive is written whole, after libzip has
+  // added its directory; a file that grew since it was added counts no more.
+  if (all_bytes_ > 0)
+    Progress(static_cast<int>(std::min<uint64_t>(packed_bytes_ * 100 / all_bytes_, 99)));
 }
 
 bool ArchiveWriter::Progress(int percent) {
@@ -333,6 +420,7 @@ void ArchiveWriter::Discard() {
   if (archive_) zip_discard(archive_);
   archive_ = nullptr;
   sources_.clear();
+  all_bytes_ = 0;
   record_.reset();
 }
 

@@ -42,7 +42,8 @@ struct ArchiveCloseHooks {
   // Each step as it begins: writing the files into the archive, then
   // reading it back (core/ui/wait_stages.h names them).
   std::function<void(const std::string& stage)> stage;
-  // How far the step under way is, 0 to 100.
+  // How far the step under way is, 0 to 100: by the bytes of the added
+  // files packed so far, then by the bytes read back.
   std::function<void(int percent)> progress;
   // Asked as the progress moves, and once more before the older archive is
   // replaced: true stops the write, and the older archive stays.
@@ -97,7 +98,12 @@ class ArchiveWriter {
   const std::string& UnreadableReason() const { return unreadable_reason_; }
 
  private:
+  // An added file as libzip reads it to pack it, counting its bytes.
+  struct CountedFile;
+
   bool ReadBack(std::string* error);
+  // `bytes` more of the added files were read to be packed.
+  void Packed(uint64_t bytes);
   // Tells the hooks how far the step under way is, when that changed, and
   // asks whether to stop; true once a stop was asked for.
   bool Progress(int percent);
@@ -116,6 +122,8 @@ class ArchiveWriter {
   ArchiveCloseHooks hooks_;
   int shown_percent_ = -1;
   bool stop_asked_ = false;
+  // The bytes of the added files, and how many of them are packed.
+  uint64_t all_bytes_ = 0, packed_bytes_ = 0;
   std::filesystem::path records_folder_;
   StagingProgram program_ = StagingProgram::kQuillo;
   std::unique_ptr<StagedWrite> record_;

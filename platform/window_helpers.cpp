@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QTimer>
@@ -53,6 +54,11 @@ QString WithFreeLetter(const QString& caption, QString& taken) {
   }
   if (chosen >= 0) taken += caption[chosen].toUpper();
   return shown;
+}
+
+void ShowOnOneLine(QLabel* label, const QString& text) {
+  label->setToolTip(text);
+  label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
 }
 
 QFrame* MakeTextPanel(QWidget* parent) {

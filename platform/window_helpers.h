@@ -7,6 +7,7 @@
 class QWidget;
 class QAbstractButton;
 class QFrame;
+class QLabel;
 
 namespace quillo {
 
@@ -22,6 +23,9 @@ QString ShownField(const std::string& stored);
 // the first free initial of its words, else its first free letter. Any "&"
 // of its own shows as itself. Without a free letter it gets none.
 QString WithFreeLetter(const QString& caption, QString& taken);
+// Shows `text` on a one-line label, shortened in the middle to the label's
+// width, whole in its tool tip: a long name never widens the window.
+void ShowOnOneLine(QLabel* label, const QString& text);
 // The box a shared dialog shows its text in.
 QFrame* MakeTextPanel(QWidget* parent);
 // The fallback font of dialogs on screens that are not at 96 dots per inch.

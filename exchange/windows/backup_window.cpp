@@ -234,11 +234,8 @@ void TBackupForm::ShowState() {
 }
 
 void TBackupForm::ShowWrittenText() {
-  const QString text =
-      DisplayText(logic_.written_text.empty() ? logic_.stopped_text : logic_.written_text);
-  WrittenLabel->setToolTip(text);
-  WrittenLabel->setText(
-      WrittenLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, WrittenLabel->width()));
+  ShowOnOneLine(WrittenLabel, DisplayText(logic_.written_text.empty() ? logic_.stopped_text
+                                                                      : logic_.written_text));
 }
 
 void TBackupForm::resizeEvent(QResizeEvent* event) {

@@ -202,6 +202,75 @@ TEST(ArchiveWriter, AStopAtAnyPointKeepsTheOlderArchiveAndLeavesNoWorkFile) {
   }
 }
 
+// The meter of the packing follows the bytes written to the archive, for
+// files of very different sizes in any order: it starts at 0, ends at 100,
+// never goes back, moves a little at a time, and each value it shows is
+// the share of all the bytes that the archive holds by then. (Counted per
+// file it stood near 0 over a large first file, then leapt over the small
+// ones.)
+TEST(ArchiveWriter, ThePackingMeterFollowsTheBytesWritten) {
+  test::TempDir dir;
+  // Noise does not pack smaller: the bytes packed are the bytes written.
+  const struct {
+    const char* name;
+    size_t size, copies;
+  } entries[] = {
+      {"SIGHTING.DAT", 3 << 20, 1}, {"note", 10, 40}, {"MASTER.QLO", 1 << 20, 1}, {"tiny", 1, 30},
+      {"FNOTES.DAT", 300 << 10, 1}, {"empty", 0, 3},
+  };
+  std::vector<ArchiveSource> files;
+  uint64_t all_bytes = 0;
+  uint32_t seed = 1;
+  for (const auto& entry : entries) {
+    for (size_t copy = 0; copy < entry.copies; ++copy) {
+      const std::string name = entry.name + std::to_string(copy);
+      WriteFile(dir / "from" / name, test::Noise(entry.size, seed++));
+      files.push_back({dir / "from" / name, name});
+      all_bytes += entry.size;
+    }
+  }
+  const fs::path to = dir / "to";
+  fs::create_directories(to);
+  // What the archive's folder holds: the work file as libzip writes it.
+  auto written = [&to] {
+    uint64_t bytes = 0;
+    for (const auto& file : fs::directory_iterator(to))
+      if (file.is_regular_file()) bytes += file.file_size();
+    return bytes;
+  };
+  ArchiveWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Create(to / "X.QLZ", 6, &error)) << error;
+  ASSERT_TRUE(writer.Add(files, &error)) << error;
+  std::string stage;
+  struct Step {
+    int percent;
+    uint64_t written;
+  };
+  std::vector<Step> steps;
+  ArchiveCloseHooks hooks;
+  hooks.stage = [&](const std::string& name) { stage = name; };
+  hooks.progress = [&](int percent) {
+    if (stage == "Writing the backup file") steps.push_back({percent, written()});
+  };
+  writer.SetHooks(hooks);
+  ASSERT_TRUE(writer.Close(&error)) << error;
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.front().percent, 0);
+  EXPECT_EQ(steps.back().percent, 100);
+  // The bytes libzip and zlib hold before they reach the file, and the
+  // entries' headers.
+  const double slack = 3.0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("at " + std::to_string(steps[i].percent) + "%");
+    const double share = 100.0 * static_cast<double>(steps[i].written) / all_bytes;
+    EXPECT_NEAR(steps[i].percent, share, slack);
+    if (i == 0) continue;
+    EXPECT_GE(steps[i].percent, steps[i - 1].percent);
+    EXPECT_LE(steps[i].percent - steps[i - 1].percent, 1);
+  }
+}
+
 TEST(ReadArchiveEntries, NamesByTheirFlagElseCodePage437) {
   test::TempDir dir;
   // "\x82" is e acute in code page 437; the flagged name is UTF-8.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -22,6 +23,8 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/io/safe_replace.h"
 #include "core/ui/wait_stages.h"
@@ -662,11 +665,25 @@ TEST_F(BackupWindows, EscapeAsksOnceAndOnlyWithoutABackup) {
   EXPECT_FALSE(form.isVisible());
 }
 
+// Where each button of `window` stands, laid out as it is now.
+std::vector<std::string> ButtonPlaces(QWidget* window) {
+  window->layout()->activate();
+  std::vector<std::string> places;
+  for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+    const QPoint at = button->mapTo(window, QPoint());
+    places.push_back(button->objectName().toStdString() + " at " + std::to_string(at.x()) + "," +
+                     std::to_string(at.y()) + " " + std::to_string(button->width()) + "x" +
+                     std::to_string(button->height()));
+  }
+  return places;
+}
+
 // A backup stopped part way on the busy window (Cancel, Esc and Alt+C all
 // press its Cancel), in quillo's Backup window and in the archiver's: the
 // window's meter goes back to its start rather than standing part way, a
 // line says that nothing was written and that the older backup file is
-// kept, and Done (the archiver's Quit) leaves without a question.
+// kept, every button stays where it stood (a click aimed at it still lands),
+// and Done (the archiver's Quit) leaves without a question.
 TEST_F(BackupWindows, AfterAStopTheWindowSaysNothingWasWrittenAndLeavesWithoutAQuestion) {
   WriteFile(state.DataDir / "SIGHTING.DAT", test::Noise(1 << 20, 4242));
   const fs::path usb = home / "usb", archive = usb / "ZEPHA.QLZ";
@@ -689,6 +706,7 @@ TEST_F(BackupWindows, AfterAStopTheWindowSaysNothingWasWrittenAndLeavesWithoutAQ
                      [&highest](int value) { highest = std::max(highest, value); });
     ui.answers = {true};  // overwrite the older one
     stop_part_way();
+    const std::vector<std::string> buttons = ButtonPlaces(&form);
     QTest::mouseClick(form.BackUpButton, Qt::LeftButton);
     ui.cancel = nullptr;
     EXPECT_GT(highest, 0);
@@ -696,6 +714,7 @@ TEST_F(BackupWindows, AfterAStopTheWindowSaysNothingWasWrittenAndLeavesWithoutAQ
     EXPECT_EQ(form.WrittenLabel->text().toStdString(), line);  // whole, not cut
     EXPECT_EQ(test::ReadFile(archive), "the older one");
     Shot(&form, "backup_window_stopped");
+    EXPECT_EQ(ButtonPlaces(&form), buttons);
     ui.shown.clear();
     QTest::mouseClick(form.DoneButton, Qt::LeftButton);
     EXPECT_TRUE(ui.shown.empty()) << AllMessages();
@@ -712,6 +731,7 @@ TEST_F(BackupWindows, AfterAStopTheWindowSaysNothingWasWrittenAndLeavesWithoutAQ
                      [&highest](int value) { highest = std::max(highest, value); });
     ui.answers = {true};  // erase the old copy
     stop_part_way();
+    const std::vector<std::string> buttons = ButtonPlaces(&zipper);
     QTest::mouseClick(zipper.BackUpBtn, Qt::LeftButton);
     ui.cancel = nullptr;
     EXPECT_GT(highest, 0);
@@ -720,6 +740,7 @@ TEST_F(BackupWindows, AfterAStopTheWindowSaysNothingWasWrittenAndLeavesWithoutAQ
     EXPECT_EQ(zipper.StoppedLabel->text().toStdString(), line);
     EXPECT_EQ(test::ReadFile(archive), "the older one");
     Shot(&zipper, "archiver_window_stopped");
+    EXPECT_EQ(ButtonPlaces(&zipper), buttons);
     ui.shown.clear();
     QTest::mouseClick(zipper.CloseBtn, Qt::LeftButton);
     EXPECT_TRUE(ui.shown.empty()) << AllMessages();

@@ -76,7 +76,13 @@ TZipper::TZipper(UiServices& ui, const std::filesystem::path& program_folder,
   OvcMeter1->setRange(0, 100);
   StoppedLabel = new QLabel(this);
   StoppedLabel->setObjectName("StoppedLabel");
-  StoppedLabel->setWordWrap(true);
+  // Its one line keeps its room while hidden, so that the buttons stay where
+  // they were when it shows; a long name is shortened rather than widening
+  // the window or taking a second line.
+  QSizePolicy line(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  line.setRetainSizeWhenHidden(true);
+  StoppedLabel->setSizePolicy(line);
+  StoppedLabel->setFixedHeight(StoppedLabel->fontMetrics().height());
   StoppedLabel->hide();
   Memo1 = new QPlainTextEdit(kInstructions, this);
   Memo1->setObjectName("Memo1");
@@ -181,10 +187,19 @@ void TZipper::ShowState() {
   EntireBox->setEnabled(logic_.entire_enabled);
   NewDefaultBox->setChecked(logic_.new_default);
   ViewArchiveBtn->setEnabled(logic_.view_enabled);
-  StoppedLabel->setText(DisplayText(logic_.stopped_text));
+  ShowStoppedText();
   StoppedLabel->setVisible(!logic_.stopped_text.empty());
   // "Quit" or "Done": each takes its first letter.
   CloseBtn->setText("&" + QString::fromStdString(logic_.close_caption));
+}
+
+void TZipper::ShowStoppedText() {
+  ShowOnOneLine(StoppedLabel, DisplayText(logic_.stopped_text));
+}
+
+void TZipper::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ShowStoppedText();
 }
 
 void TZipper::DataSetTreeFolderSelected(const QString& folder) {

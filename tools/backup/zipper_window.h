@@ -45,9 +45,11 @@ class TZipper : public QDialog {
 
  protected:
   void reject() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ShowState();
+  void ShowStoppedText();
 
   UiServices& ui_;
   Zipper logic_;
