@@ -516,12 +516,6 @@ class KeyKeeper : public QObject {
             });
   }
 
-  static bool BeingDestroyed(const QWidget* window) {
-    for (const QWidget* w = window; w; w = w->parentWidget())
-      if (qt_qwidget_data(const_cast<QWidget*>(w))->in_destructor) return true;
-    return false;
-  }
-
   // A window that had the keys has gone, and the window system may not yet
   // know. The window beneath takes them: the window system would otherwise
   // send the keys typed until it has chosen one itself to no window of the

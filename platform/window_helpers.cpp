@@ -263,10 +263,14 @@ bool BlockedByModal(const QWidget* window) {
   return true;
 }
 
-bool StillUp(const QWidget* window) {
-  if (!window || !window->isVisible()) return false;
+bool BeingDestroyed(const QWidget* window) {
   for (const QWidget* w = window; w; w = w->parentWidget())
-    if (qt_qwidget_data(const_cast<QWidget*>(w))->in_destructor) return false;
+    if (qt_qwidget_data(const_cast<QWidget*>(w))->in_destructor) return true;
+  return false;
+}
+
+bool StillUp(const QWidget* window) {
+  if (!window || !window->isVisible() || BeingDestroyed(window)) return false;
   const QWindow* handle = window->window()->windowHandle();
   return !handle || handle->isVisible();
 }

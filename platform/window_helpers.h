@@ -51,6 +51,8 @@ bool BlockedByModal(const QWidget* window);
 // is being destroyed (a dialog closed by its caller deletes its children
 // one by one, and each child's closing reaches the program's filters).
 bool StillUp(const QWidget* window);
+// Whether `window` or a window it belongs to is in its destructor.
+bool BeingDestroyed(const QWidget* window);
 // The control of `window` that takes the keys whenever the window gets them
 // back (the main list, a listing's rows).
 void SetMainControl(QWidget* window, QWidget* control);
