@@ -991,6 +991,14 @@ void LetInputRun() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void TakeInputTypedDuringWork() {
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    dispatcher->wakeUp();
+  // What the X server sent up to now is read as well, not left in the
+  // socket for after.
+  QGuiApplication::sync();
+}
+
 void PassOnTypedKey(const QKeyEvent& event) {
   KeyKeeper::Instance().PassOn(event);
 }

@@ -53,6 +53,15 @@ void LetPendingEventsRun(QEventLoop::ProcessEventsFlags more = QEventLoop::AllEv
 // pressed Cancel (or Esc) meanwhile.
 void LetInputRun();
 
+// The work is over, and the busy window still up: the input typed while
+// the work let none run, which the window system still holds, goes to the
+// busy window now. Its keys go on to the window in front as typed during
+// the work, and press none of the buttons of the window the work was
+// started from; its clicks meet the busy window, which blocks the others.
+// Without this, that input would reach the windows only once the busy
+// window was down, as though typed then.
+void TakeInputTypedDuringWork();
+
 // A key that reached the busy window and is not for it: it goes, after the
 // keys kept before it, to the window in front once the work is over.
 void PassOnTypedKey(const QKeyEvent& event);

@@ -93,6 +93,9 @@ void TXWForm::ShowBusy() {
 
 void TXWForm::HideBusy() {
   const bool shown = isVisible();
+  // Work that cannot be stopped let no input run: what was typed or
+  // clicked meanwhile meets this window while it is still up.
+  if (shown) TakeInputTypedDuringWork();
   hide();
   // The window beneath takes the keys at once: the desktop may leave them
   // with no window at all, or with this hidden one.

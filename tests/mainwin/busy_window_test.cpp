@@ -31,6 +31,7 @@
 #include "platform/typed_ahead_keys.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typist.h"
 
 namespace quillo {
 namespace {
@@ -369,6 +370,48 @@ TEST(KeysTypedDuringWork, PressNoButtonOfTheWindowTheWorkWasStartedFrom) {
   // Typed now, the same keys work as ever.
   QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::AltModifier);
   EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 2000));
+}
+
+// Work that cannot be stopped lets no input run: the window system holds
+// the keys typed meanwhile until the work is done. They are typed during
+// the work all the same, and press no button of the window it was started
+// from when it ends.
+TEST(KeysTypedDuringWork, ThatCannotBeStoppedPressNoButtonWhenItEnds) {
+  test::EnsureQtApp();
+  QtUiServices ui;
+  ui.FormsReady = true;
+  KeepKeysTypedAhead();
+  QDialog window;
+  auto* edit = new QLineEdit(&window);
+  auto* again = new QPushButton("&Again", &window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(edit);
+  layout->addWidget(again);
+  again->setDefault(true);
+  int clicks = 0;
+  QObject::connect(again, &QPushButton::clicked, [&] { ++clicks; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  KeysFollowWindow(&window);
+  edit->setFocus();
+  TXWForm* busy = ui.BusyWindow();
+  {
+    UnstoppableWork unstoppable(ui);
+    ui.WaitOn();
+    ASSERT_TRUE(busy->isVisible());
+    test::Typist typist;
+    typist.Type(test::Keys({"X", "Return", "Space", "Alt+A", "Y", "Enter"}));
+    // The work goes on, letting only paints and timers run.
+    while (!typist.Typed()) LetPendingEventsRun();
+    LetPendingEventsRun();
+    EXPECT_EQ(edit->text(), "");
+    ui.WaitOff();
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == "x y"; }, 2000))
+      << edit->text().toStdString();
+  QTest::qWait(100);
+  EXPECT_EQ(clicks, 0) << "a key typed during the work pressed a button";
 }
 
 }  // namespace
