@@ -183,34 +183,35 @@ class BackUpNow(BackUpCase):
                 self.assertEqual(shown, [], "the key opened a window")
 
 
-class StoppedBackUp(BackUpCase):
-    """A backup of about a million sightings, which lasts until it is stopped."""
-
-    HOME = "big"
+class DoubleClickOnCancel:
+    """A backup of about a million sightings, which lasts until it is
+    stopped, in a program whose window `WINDOW` backs up with `START_KEYS`
+    and whose busy window is titled `BUSY`."""
 
     def stop_with_a_click(self):
         """Back Up, and once its meter is well under way a click on Cancel."""
         d = self.display
-        quillo = self.quillo
+        program = self.program
         if os.path.exists(self.backup):
             os.remove(self.backup)
-        quillo.set_mark()
-        d.keys("alt+1", "End", "alt+3")
-        quillo.wait_for("CANCEL", r"^offered", 120)
-        quillo.wait_for("METER", r"^([2-9]\d)$", 120)
+        d.wait_active(self.WINDOW, 30)
+        program.set_mark()
+        d.keys(*self.START_KEYS)
+        program.wait_for("CANCEL", r"^offered", 120)
+        program.wait_for("METER", r"^([2-9]\d)$", 120)
         # Where Cancel stands now on the busy window.
-        place = [line for line in quillo.lines()
+        place = [line for line in program.lines()
                  if line[1] == "CANCEL" and line[2].startswith("at ")][-1]
         x, y = (int(v) for v in place[2].split()[1:])
-        left, top, _, _ = d.geometry(d.wait_window(r"^Quillo$"))
+        left, top, _, _ = d.geometry(d.wait_window(self.BUSY))
         return left + x, top + y
 
     def message_up_after_the_clicks(self):
         """The stop message, still up well past the last click."""
-        quillo = self.quillo
-        quillo.wait_for("MESSAGE", r"^Backup stopped", 60)
+        program = self.program
+        program.wait_for("MESSAGE", r"^Backup stopped", 60)
         time.sleep(1.5)
-        self.assertEqual(quillo.seen("HIDE", r"^QloMess"), [], "a click closed it unread")
+        self.assertEqual(program.seen("HIDE", r"^QloMess"), [], "a click closed it unread")
         self.assertIn("Message", [t for _, t in self.display.windows()])
         self.answer(["Return"])
         self.display.wait_gone(r"^Message$")
@@ -218,21 +219,19 @@ class StoppedBackUp(BackUpCase):
 
     def test_a_double_click_on_cancel_leaves_the_stop_message_up(self):
         d = self.display
-        d.keys("alt+w")
-        d.wait_active(BACKUP)
         x, y = self.stop_with_a_click()
         d.run(["xdotool", "mousemove", "--sync", str(x), str(y),
                "click", "--repeat", "2", "--delay", "80", "1"])
-        self.quillo.wait_for("CANCEL", r"^pressed", 30)
+        self.program.wait_for("CANCEL", r"^pressed", 30)
         self.message_up_after_the_clicks()
         # The second click as late as a slow double click's: once the
         # message is up, on its OK, where the program put the pointer.
         for attempt in range(3):
             x, y = self.stop_with_a_click()
             d.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
-            self.quillo.wait_for("CANCEL", r"^pressed", 30)
+            self.program.wait_for("CANCEL", r"^pressed", 30)
             deadline = time.monotonic() + 60
-            while not self.quillo.seen("BUTTONS", r"^QloMess"):
+            while not self.program.seen("BUTTONS", r"^QloMess"):
                 self.assertLess(time.monotonic(), deadline, "no stop message")
                 time.sleep(0.01)
             shown = time.monotonic()
@@ -247,6 +246,43 @@ class StoppedBackUp(BackUpCase):
                 self.answer(["Return"])
             d.wait_gone(r"^Message$")
         self.skipTest("no click came within the quiet time of the message")
+
+
+class StoppedBackUp(DoubleClickOnCancel, BackUpCase):
+    """Quillo's Back Up."""
+
+    HOME = "big"
+    WINDOW = BACKUP
+    # The data set's own folder, then Back Up.
+    START_KEYS = ("alt+1", "End", "alt+3")
+    BUSY = r"^Quillo$"
+
+    def setUp(self):
+        super().setUp()
+        self.program = self.quillo
+        self.display.keys("alt+w")
+        self.display.wait_active(BACKUP)
+
+
+class StoppedArchive(DoubleClickOnCancel, KeeperCase):
+    """The archiver, started on the data set."""
+
+    WINDOW = r"^Quillo Data Set Back Up$"
+    START_KEYS = ("alt+3",)
+    BUSY = r"^Quillo Backup Archiver$"
+
+    def setUp(self):
+        super().setUp()
+        home = self.home("big")
+        out = os.path.join(self.work, "out")
+        os.mkdir(out)
+        with open(os.path.join(home, "ARCHIVE.INI"), "w") as settings:
+            settings.write(f"[Archive Paths]\r\nDestination Path={out}\r\n")
+        self.backup = os.path.join(out, "SAMPLE.QLZ")
+        self.program = self.start(home, "archiver", [os.path.join(home, "SAMPLE")])
+        self.display.wait_active(self.WINDOW, 60)
+        self.settled(self.program)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
