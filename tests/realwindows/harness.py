@@ -164,6 +164,11 @@ class Display:
         left, top, _, _ = self.geometry(window)
         self.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1"])
 
+    def double_click_in(self, window, x, y, delay_ms=80):
+        left, top, _, _ = self.geometry(window)
+        self.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y),
+                  "click", "--repeat", "2", "--delay", str(delay_ms), "1"])
+
     def shot(self, path):
         self.run(["import", "-window", "root", path], check=False)
 

@@ -2,9 +2,10 @@
 
 Each case starts a work that offers Cancel, on a data set large enough that
 it lasts, waits until its meter is well under way, stops it as a user does
-(Esc, Alt+C, a click on Cancel) through the window system, and checks that
-it stopped within a moment of the key or click: its stop message, no file
-of that name written or half-written, the earlier file as it was.
+(Esc, Alt+C, a double click on Cancel) through the window system, and checks
+that it stopped within a moment of the key or click: its stop message, which
+the second click does not close, no file of that name written or
+half-written, the earlier file as it was.
 """
 
 import os
@@ -52,7 +53,9 @@ class StopWorkCase(harness.RealWindowsTest):
             place = [line for line in program.lines() if line[1] == "CANCEL" and
                      line[2].startswith("at ")][-1]
             x, y = (int(v) for v in place[2].split()[1:])
-            self.display.click_in(self.display.wait_window(r"^Quillo$"), x, y)
+            # Clicked twice, as an impatient user does: the second click
+            # comes once the work has stopped.
+            self.display.double_click_in(self.display.wait_window(r"^Quillo$"), x, y)
         else:
             self.display.keys(how)
         pressed = program.wait_for("CANCEL", r"^pressed", 30)
@@ -64,6 +67,10 @@ class StopWorkCase(harness.RealWindowsTest):
         self.assertLess(said[0] - pressed[0], STOPS_WITHIN_MS,
                         f"{how}: the work went on after Cancel")
         self.display.wait_window(r"^Message$")
+        if how == "click":
+            time.sleep(1)
+            closed = [line for line in program.seen("HIDE", r"^QloMess") if line[0] >= said[0]]
+            self.assertEqual(closed, [], "the second click closed the stop message unread")
         self.answer(["Return"])
         self.display.wait_gone(r"^Message$")
 
