@@ -150,9 +150,10 @@ class FileWindows(KeeperCase):
 
     def test_the_restorer_takes_a_path_typed_as_its_file_window_opens_for_a_new_user(self):
         # A program folder with no backup remembered, on a first start of
-        # the file window: it opens on the home folder. The backup lies
-        # many folders down elsewhere, so the file window looks up a folder
-        # at every "/" typed.
+        # the file window: it opens on the home folder, the second time on
+        # the folder of the backup chosen. The backup lies many folders
+        # down elsewhere, so the file window reads a folder at every "/"
+        # typed, and a folder row it selects late must not win over Enter.
         d = self.display
         sends = ("in one go", "key, path and Enter one after another")
         for number, sent in enumerate(sends):
@@ -262,10 +263,11 @@ class SaveWindows(KeeperCase):
         d.keys("alt+x")
         d.wait_active(r"^Select Export Mode$")
         self.answer(["alt+e", "Return"])
+        # The export gathers the listing's outings first.
         for said in ("unstructured upload", "prompted on-line"):
-            quillo.wait_for("MESSAGE", said, 60)
+            quillo.wait_for("MESSAGE", said, 300)
             self.answer(["Return"])
-        d.wait_active(EBIRD)
+        d.wait_active(EBIRD, 60)
         d.keys("alt+s", "n", "alt+c", "y")
         self.settled(quillo)
         out = os.path.join(self.work, "typed at once", "uploads")
@@ -286,7 +288,8 @@ class SaveWindows(KeeperCase):
         d.keys("alt+e")
         quillo.wait_for("BUSY", r"^down$", 300)
         self.settled(quillo)
-        self.assertTrue(os.path.getsize(paths[1]) > 0, "the export was not written there")
+        self.assertTrue(os.path.exists(paths[1]) and os.path.getsize(paths[1]) > 0,
+                        "the export was not written there")
         self.assertFalse(os.path.exists(paths[0]))
 
 
