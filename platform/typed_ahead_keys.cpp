@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/typed_path.h"
 #include "platform/window_helpers.h"
 #include "platform/window_system_focus.h"
 #include "platform/window_system_keys.h"
@@ -963,6 +964,8 @@ class KeyKeeper : public QObject {
 
 void KeepKeysTypedAhead() {
   KeyKeeper::Instance();
+  // A path typed ahead into a file window is chosen whole by the Enter after it.
+  ChooseTypedPathOnEnter();
 }
 
 void HoldKeysWhileUp(QWidget* window) {

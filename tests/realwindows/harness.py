@@ -274,9 +274,10 @@ class RealWindowsTest(unittest.TestCase):
         else:
             shutil.rmtree(self.work, ignore_errors=True)
 
-    def home(self, name):
-        """A copy of the prepared program folder `name` for this test alone."""
-        target = os.path.join(self.work, name)
+    def home(self, name, copy=None):
+        """A copy of the prepared program folder `name` for this test alone
+        (in the folder `copy`, when the test wants more than one)."""
+        target = os.path.join(self.work, copy or name)
         shutil.copytree(os.path.join(homes_dir(), name), target)
         return target
 

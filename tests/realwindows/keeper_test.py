@@ -8,6 +8,7 @@ the second click of a double click on Cancel leaves the stop message up.
 """
 
 import os
+import shutil
 import subprocess
 import time
 import unittest
@@ -18,6 +19,15 @@ import harness
 FOLDER_WINDOW = r"^Double-click a Data Set Folder to Convert$"
 RESTORER = r"^Quillo Data Set RESTORE \(NOT a backup!\)$"
 BACKUP = r"^Quillo Backup$"
+EBIRD = r"^eBird Export Manager$"
+
+# The X key names of the characters of a path that are not their own name.
+KEY_NAMES = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
+
+
+def path_keys(path):
+    """The keys that type `path`, one X key name a character."""
+    return [KEY_NAMES.get(character, character) for character in path]
 
 
 class KeeperCase(harness.RealWindowsTest):
@@ -42,6 +52,28 @@ class KeeperCase(harness.RealWindowsTest):
                                  env=self.display.env, stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xclip.communicate(text.encode("utf-8"), timeout=20)
+
+    def typed_at_once(self, before, path, after=("Return",)):
+        """`before`, the path and `after`, each key 30 ms after the last, in
+        one go: nothing waits between them for a window to open."""
+        self.display.keys(*before, *path_keys(path), *after)
+
+    def forget_file_window_settings(self):
+        """As on a first start: no folder, size or history of Qt's file
+        windows kept from an earlier one."""
+        config = self.display.env["XDG_CONFIG_HOME"]
+        for name in ("QtProject.conf", "QtProject"):
+            target = os.path.join(config, name)
+            if os.path.isdir(target):
+                shutil.rmtree(target, ignore_errors=True)
+            elif os.path.exists(target):
+                os.remove(target)
+
+    def ready(self, program, window, trace_name):
+        """`window` up and the program told it has the keys."""
+        self.display.wait_active(window, 60)
+        program.wait_for("FOCUS", "^" + trace_name + "$", 60)
+        self.settled(program)
 
     def assert_up(self, program, why):
         self.assertIsNone(program.process.poll(),
@@ -116,6 +148,86 @@ class FileWindows(KeeperCase):
             d.keys("alt+d")
             restorer.wait_exit(30)
 
+    def test_the_restorer_takes_a_path_typed_as_its_file_window_opens_for_a_new_user(self):
+        # A program folder with no backup remembered, on a first start of
+        # the file window: it opens on the home folder, the second time on
+        # the folder of the backup chosen. The backup lies many folders
+        # down elsewhere, so the file window reads a folder at every "/"
+        # typed, and a folder row it selects late must not win over Enter.
+        d = self.display
+        sends = ("in one go", "key, path and Enter one after another")
+        for number, sent in enumerate(sends):
+            for start in range(2):
+                home = self.home("mid", f"new user {number}-{start}")
+                data_set = os.path.join(home, "SAMPLE")
+                backups = os.path.join(home + " backups", "a", "b-c", "d_e", "f.g", "backups")
+                os.makedirs(backups, exist_ok=True)
+                backup = os.path.join(backups, "SAMPLE.QLZ")
+                with zipfile.ZipFile(backup, "w") as archive:
+                    for name in ("MASTER.QLO", "PLACES.QLO"):
+                        archive.write(os.path.join(data_set, name), name)
+                self.forget_file_window_settings()
+                restorer = self.start(home, "restorer", [data_set])
+                self.ready(restorer, RESTORER, "UnZipper")
+                for burst in range(2):
+                    with self.subTest(sent=sent, start=start, burst=burst):
+                        restorer.set_mark()
+                        if sent == "in one go":
+                            self.typed_at_once(["alt+2"], backup)
+                        else:
+                            d.keys("alt+2")
+                            d.type(backup)
+                            d.keys("Return")
+                        restorer.wait_for("HIDE", r"^QFileDialog", 30)
+                        d.wait_active(RESTORER, 30)
+                        self.settled(restorer)
+                        self.assert_up(restorer, "after the file window closed")
+                        self.assertNotIn("Open", [t for _, t in d.windows()],
+                                         "the file window stayed open")
+                        self.assertEqual(restorer.seen("MESSAGE"), [])
+                # The path was taken: Restore asks about that backup.
+                restorer.set_mark()
+                d.keys("alt+3")
+                restorer.wait_for("QUESTION", r"^You are about to restore", 30)
+                self.assertEqual(restorer.seen("MESSAGE"), [])
+                self.answer(["alt+n"])
+                restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
+                self.answer(["Return"])
+                d.wait_active(RESTORER, 30)
+                d.keys("alt+d")
+                restorer.wait_exit(30)
+
+    def test_the_converters_folder_window_takes_a_folder_typed_as_it_opens(self):
+        home = self.home("mid")
+        # A data set of this version elsewhere: the converter names what it
+        # is, which no other folder it could have been given would bring.
+        other = os.path.join(self.work, "typed at once", "sets", "OTHER")
+        shutil.copytree(os.path.join(home, "SAMPLE"), other)
+        lifton = self.start(home, "lifton", [home, os.path.join(home, "SAMPLE") + "/"])
+        d = self.display
+        d.wait_active(r"Converter", 60)
+        d.keys("alt+s")
+        lifton.wait_for("MESSAGE", r"^At the next dialog", 30)
+        self.answer(["Return"])
+        lifton.wait_for("MESSAGE", r"^The data set folder will be something like", 30)
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                lifton.set_mark()
+                # The message's Enter, the folder and Enter at once.
+                time.sleep(0.7)
+                self.typed_at_once(["Return"], other)
+                lifton.wait_for("HIDE", r"^QFileDialog", 30)
+                lifton.wait_for("MESSAGE", r"^You have selected a Version 6 data set folder!$", 30)
+                self.assert_up(lifton, "after the folder was refused")
+                self.answer(["Return"])
+                lifton.wait_for("MESSAGE", r"DOUBLE-click", 30)
+        self.answer(["Return"])
+        d.wait_active(FOLDER_WINDOW, 30)
+        lifton.set_mark()
+        d.keys("Escape")
+        lifton.wait_for("MESSAGE", r"^Folder selection cancelled$", 30)
+        self.answer(["Return"])
+
     def test_quillos_stream_file_window_takes_a_path_typed_as_it_opens(self):
         quillo = self.open_quillo(self.home("mid"))
         # A file of that name that holds no stream: the read names it.
@@ -135,6 +247,50 @@ class FileWindows(KeeperCase):
                 self.answer(["Return"])
                 d.wait_active(r"^Quillo - Version", 30)
                 self.assertNotIn("Read Record Stream from File", [t for _, t in d.windows()])
+
+
+class SaveWindows(KeeperCase):
+
+    def test_quillos_ebird_save_window_takes_a_path_typed_as_it_opens(self):
+        quillo = self.open_quillo(self.home("mid"))
+        d = self.display
+        d.keys("alt+l")
+        d.wait_active(r"^Select Listing Criteria$")
+        d.keys("alt+l")
+        d.wait_active(r"^Sequence$")
+        d.keys("Return")
+        d.wait_active(r"^Selected Sighting Records$", 300)
+        d.keys("alt+x")
+        d.wait_active(r"^Select Export Mode$")
+        self.answer(["alt+e", "Return"])
+        # The export gathers the listing's outings first.
+        for said in ("unstructured upload", "prompted on-line"):
+            quillo.wait_for("MESSAGE", said, 300)
+            self.answer(["Return"])
+        d.wait_active(EBIRD, 60)
+        d.keys("alt+s", "n", "alt+c", "y")
+        self.settled(quillo)
+        out = os.path.join(self.work, "typed at once", "uploads")
+        os.makedirs(out)
+        paths = [os.path.join(out, name) for name in ("FIRST.csv", "SECOND.csv")]
+        for path in paths:
+            with self.subTest(path=os.path.basename(path)):
+                quillo.set_mark()
+                self.typed_at_once(["alt+n"], path)
+                quillo.wait_for("HIDE", r"^QFileDialog", 30)
+                d.wait_active(EBIRD, 30)
+                self.settled(quillo)
+                self.assertNotIn("Create eBird Export File", [t for _, t in d.windows()],
+                                 "the save window stayed open")
+                self.assertEqual(quillo.seen("MESSAGE"), [])
+        # The export goes to the path typed last.
+        quillo.set_mark()
+        d.keys("alt+e")
+        quillo.wait_for("BUSY", r"^down$", 300)
+        self.settled(quillo)
+        self.assertTrue(os.path.exists(paths[1]) and os.path.getsize(paths[1]) > 0,
+                        "the export was not written there")
+        self.assertFalse(os.path.exists(paths[0]))
 
 
 class BackUpCase(KeeperCase):
