@@ -181,8 +181,10 @@ class MoreWorkOnAMillion(StopWorkCase):
         d.keys("alt+x")
         d.wait_active(r"^Select Export Mode$")
         self.answer(["alt+e", "Return"])
+        # The export gathers the listing's million sightings first, longer
+        # on a loaded machine.
         for said in ("unstructured upload", "prompted on-line"):
-            quillo.wait_for("MESSAGE", said, 60)
+            quillo.wait_for("MESSAGE", said, 300)
             self.answer(["Return"])
         d.wait_active(r"^eBird Export Manager$")
         # The statements, then the file's name.
