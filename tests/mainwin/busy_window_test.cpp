@@ -331,30 +331,44 @@ TEST_F(StopLongWork, UnstoppableWorkSaysSoAndEscWaitsForTheWindowInFront) {
 namespace quillo {
 namespace {
 
+// The window a work is started from, in front with the keys: a field, and
+// a default button that counts its clicks.
+class KeysTypedDuringWork : public ::testing::Test {
+ protected:
+  // Before the busy and message windows are made.
+  static void SetUpTestSuite() { test::EnsureQtApp(); }
+
+  void SetUp() override {
+    ui.FormsReady = true;
+    KeepKeysTypedAhead();
+    edit = new QLineEdit(&window);
+    again = new QPushButton("&Again", &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(edit);
+    layout->addWidget(again);
+    again->setDefault(true);
+    QObject::connect(again, &QPushButton::clicked, [this] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    KeysFollowWindow(&window);
+    edit->setFocus();
+    busy = ui.BusyWindow();
+  }
+
+  QtUiServices ui;
+  QDialog window;
+  QLineEdit* edit = nullptr;
+  QPushButton* again = nullptr;
+  int clicks = 0;
+  TXWForm* busy = nullptr;
+};
+
 // Keys typed while work runs wait for the window in front once it is done;
 // when that is the window the work was started from, they type in it but
 // press none of its buttons: an Enter meant for what the work would bring
 // must not start the work again.
-TEST(KeysTypedDuringWork, PressNoButtonOfTheWindowTheWorkWasStartedFrom) {
-  test::EnsureQtApp();
-  QtUiServices ui;
-  ui.FormsReady = true;
-  KeepKeysTypedAhead();
-  QDialog window;
-  auto* edit = new QLineEdit(&window);
-  auto* again = new QPushButton("&Again", &window);
-  auto* layout = new QVBoxLayout(&window);
-  layout->addWidget(edit);
-  layout->addWidget(again);
-  again->setDefault(true);
-  int clicks = 0;
-  QObject::connect(again, &QPushButton::clicked, [&] { ++clicks; });
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  KeysFollowWindow(&window);
-  edit->setFocus();
-  TXWForm* busy = ui.BusyWindow();
+TEST_F(KeysTypedDuringWork, PressNoButtonOfTheWindowTheWorkWasStartedFrom) {
   {
     StoppableWork work(ui);
     ASSERT_TRUE(busy->isVisible());
@@ -376,26 +390,7 @@ TEST(KeysTypedDuringWork, PressNoButtonOfTheWindowTheWorkWasStartedFrom) {
 // the keys typed meanwhile until the work is done. They are typed during
 // the work all the same, and press no button of the window it was started
 // from when it ends.
-TEST(KeysTypedDuringWork, ThatCannotBeStoppedPressNoButtonWhenItEnds) {
-  test::EnsureQtApp();
-  QtUiServices ui;
-  ui.FormsReady = true;
-  KeepKeysTypedAhead();
-  QDialog window;
-  auto* edit = new QLineEdit(&window);
-  auto* again = new QPushButton("&Again", &window);
-  auto* layout = new QVBoxLayout(&window);
-  layout->addWidget(edit);
-  layout->addWidget(again);
-  again->setDefault(true);
-  int clicks = 0;
-  QObject::connect(again, &QPushButton::clicked, [&] { ++clicks; });
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  KeysFollowWindow(&window);
-  edit->setFocus();
-  TXWForm* busy = ui.BusyWindow();
+TEST_F(KeysTypedDuringWork, ThatCannotBeStoppedPressNoButtonWhenItEnds) {
   {
     UnstoppableWork unstoppable(ui);
     ui.WaitOn();

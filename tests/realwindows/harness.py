@@ -286,6 +286,37 @@ class RealWindowsTest(unittest.TestCase):
         self.programs.append(program)
         return program
 
+    def answer(self, keys):
+        """Answers the message or question up, once it takes keys."""
+        time.sleep(0.7)
+        self.display.keys(*keys)
+
+    def listing_of_everything(self, wait=True):
+        """List Records > List > Sequence's OK: the listing of every record,
+        and with `wait` the listing window once it is up."""
+        d = self.display
+        d.keys("alt+l")
+        d.wait_active(r"^Select Listing Criteria$")
+        d.keys("alt+l")
+        d.wait_active(r"^Sequence$")
+        d.keys("Return")
+        if wait:
+            d.wait_active(r"^Selected Sighting Records$", 300)
+
+    def ebird_export_manager(self, quillo):
+        """From the listing in front, Export > eBird, its two opening
+        messages answered: the eBird Export Manager up."""
+        d = self.display
+        d.keys("alt+x")
+        d.wait_active(r"^Select Export Mode$")
+        self.answer(["alt+e", "Return"])
+        # The export gathers the listing's outings first, a while for a
+        # million sightings on a loaded machine.
+        for said in ("unstructured upload", "prompted on-line"):
+            quillo.wait_for("MESSAGE", said, 300)
+            self.answer(["Return"])
+        d.wait_active(r"^eBird Export Manager$", 60)
+
     def open_quillo(self, home):
         """Quillo started and its main window ready for keys."""
         quillo = self.start(home)

@@ -32,11 +32,6 @@ def path_keys(path):
 
 class KeeperCase(harness.RealWindowsTest):
 
-    def answer(self, keys):
-        """Answers the message or question up, once it takes keys."""
-        time.sleep(0.7)
-        self.display.keys(*keys)
-
     def settled(self, program):
         """Waits until no window has come or gone for a moment."""
         last = None
@@ -109,15 +104,44 @@ class FileWindows(KeeperCase):
         d.wait_active(FOLDER_WINDOW, 30)
         self.assert_up(lifton, "with the folder window up again")
 
-    def test_the_restorer_alone_takes_a_path_typed_as_its_file_window_opens(self):
-        home = self.home("mid")
-        data_set = os.path.join(home, "SAMPLE")
-        backups = os.path.join(self.work, "elsewhere", "backups")
-        os.makedirs(backups)
-        backup = os.path.join(backups, "SAMPLE.QLZ")
+    @staticmethod
+    def backup_of(data_set, folder):
+        """A backup of `data_set` in `folder`, made there: its path."""
+        os.makedirs(folder, exist_ok=True)
+        backup = os.path.join(folder, "SAMPLE.QLZ")
         with zipfile.ZipFile(backup, "w") as archive:
             for name in ("MASTER.QLO", "PLACES.QLO"):
                 archive.write(os.path.join(data_set, name), name)
+        return backup
+
+    def assert_the_file_window_took_it(self, restorer):
+        """The restorer's file window closed by the Enter, nothing said."""
+        d = self.display
+        restorer.wait_for("HIDE", r"^QFileDialog", 30)
+        d.wait_active(RESTORER, 30)
+        self.settled(restorer)
+        self.assert_up(restorer, "after the file window closed")
+        self.assertNotIn("Open", [t for _, t in d.windows()], "the file window stayed open")
+        self.assertEqual(restorer.seen("MESSAGE"), [])
+
+    def assert_restore_asks_about_it(self, restorer):
+        """The path was taken: Restore asks about that backup. No, and Done."""
+        d = self.display
+        restorer.set_mark()
+        d.keys("alt+3")
+        restorer.wait_for("QUESTION", r"^You are about to restore", 30)
+        self.assertEqual(restorer.seen("MESSAGE"), [])
+        self.answer(["alt+n"])
+        restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
+        self.answer(["Return"])
+        d.wait_active(RESTORER, 30)
+        d.keys("alt+d")
+        restorer.wait_exit(30)
+
+    def test_the_restorer_alone_takes_a_path_typed_as_its_file_window_opens(self):
+        home = self.home("mid")
+        data_set = os.path.join(home, "SAMPLE")
+        backup = self.backup_of(data_set, os.path.join(self.work, "elsewhere", "backups"))
         d = self.display
         for run in range(3):
             restorer = self.start(home, "restorer", [data_set])
@@ -130,23 +154,8 @@ class FileWindows(KeeperCase):
                     d.keys("alt+2")
                     d.type(backup)
                     d.keys("Return")
-                    restorer.wait_for("HIDE", r"^QFileDialog", 30)
-                    d.wait_active(RESTORER, 30)
-                    self.settled(restorer)
-                    self.assert_up(restorer, "after the file window closed")
-                    self.assertNotIn("Open", [t for _, t in d.windows()])
-                    self.assertEqual(restorer.seen("MESSAGE"), [])
-            # The path was taken: Restore asks about that backup.
-            restorer.set_mark()
-            d.keys("alt+3")
-            restorer.wait_for("QUESTION", r"^You are about to restore", 30)
-            self.assertEqual(restorer.seen("MESSAGE"), [])
-            self.answer(["alt+n"])
-            restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
-            self.answer(["Return"])
-            d.wait_active(RESTORER, 30)
-            d.keys("alt+d")
-            restorer.wait_exit(30)
+                    self.assert_the_file_window_took_it(restorer)
+            self.assert_restore_asks_about_it(restorer)
 
     def test_the_restorer_takes_a_path_typed_as_its_file_window_opens_for_a_new_user(self):
         # A program folder with no backup remembered, on a first start of
@@ -160,12 +169,8 @@ class FileWindows(KeeperCase):
             for start in range(2):
                 home = self.home("mid", f"new user {number}-{start}")
                 data_set = os.path.join(home, "SAMPLE")
-                backups = os.path.join(home + " backups", "a", "b-c", "d_e", "f.g", "backups")
-                os.makedirs(backups, exist_ok=True)
-                backup = os.path.join(backups, "SAMPLE.QLZ")
-                with zipfile.ZipFile(backup, "w") as archive:
-                    for name in ("MASTER.QLO", "PLACES.QLO"):
-                        archive.write(os.path.join(data_set, name), name)
+                backup = self.backup_of(data_set, os.path.join(
+                    home + " backups", "a", "b-c", "d_e", "f.g", "backups"))
                 self.forget_file_window_settings()
                 restorer = self.start(home, "restorer", [data_set])
                 self.ready(restorer, RESTORER, "UnZipper")
@@ -178,24 +183,8 @@ class FileWindows(KeeperCase):
                             d.keys("alt+2")
                             d.type(backup)
                             d.keys("Return")
-                        restorer.wait_for("HIDE", r"^QFileDialog", 30)
-                        d.wait_active(RESTORER, 30)
-                        self.settled(restorer)
-                        self.assert_up(restorer, "after the file window closed")
-                        self.assertNotIn("Open", [t for _, t in d.windows()],
-                                         "the file window stayed open")
-                        self.assertEqual(restorer.seen("MESSAGE"), [])
-                # The path was taken: Restore asks about that backup.
-                restorer.set_mark()
-                d.keys("alt+3")
-                restorer.wait_for("QUESTION", r"^You are about to restore", 30)
-                self.assertEqual(restorer.seen("MESSAGE"), [])
-                self.answer(["alt+n"])
-                restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
-                self.answer(["Return"])
-                d.wait_active(RESTORER, 30)
-                d.keys("alt+d")
-                restorer.wait_exit(30)
+                        self.assert_the_file_window_took_it(restorer)
+                self.assert_restore_asks_about_it(restorer)
 
     def test_the_converters_folder_window_takes_a_folder_typed_as_it_opens(self):
         home = self.home("mid")
@@ -254,20 +243,8 @@ class SaveWindows(KeeperCase):
     def test_quillos_ebird_save_window_takes_a_path_typed_as_it_opens(self):
         quillo = self.open_quillo(self.home("mid"))
         d = self.display
-        d.keys("alt+l")
-        d.wait_active(r"^Select Listing Criteria$")
-        d.keys("alt+l")
-        d.wait_active(r"^Sequence$")
-        d.keys("Return")
-        d.wait_active(r"^Selected Sighting Records$", 300)
-        d.keys("alt+x")
-        d.wait_active(r"^Select Export Mode$")
-        self.answer(["alt+e", "Return"])
-        # The export gathers the listing's outings first.
-        for said in ("unstructured upload", "prompted on-line"):
-            quillo.wait_for("MESSAGE", said, 300)
-            self.answer(["Return"])
-        d.wait_active(EBIRD, 60)
+        self.listing_of_everything()
+        self.ebird_export_manager(quillo)
         d.keys("alt+s", "n", "alt+c", "y")
         self.settled(quillo)
         out = os.path.join(self.work, "typed at once", "uploads")

@@ -189,15 +189,7 @@ class Notices(BetweenWindows):
         d = self.display
         self.listing()
         d.wait_active(LISTING)
-        d.keys("alt+x")
-        d.wait_active(r"^Select Export Mode$")
-        time.sleep(0.7)
-        d.keys("alt+e", "Return")
-        for said in ("unstructured upload", "prompted on-line"):
-            self.quillo.wait_for("MESSAGE", said, 60)
-            time.sleep(0.7)
-            d.keys("Return")
-        d.wait_active(r"^eBird Export Manager$")
+        self.ebird_export_manager(self.quillo)
         self.settled()
         self.quillo.set_mark()
         d.keys("alt+y", "ctrl+a")

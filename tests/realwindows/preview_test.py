@@ -21,16 +21,6 @@ FIRST_PAGE_WITHIN_MS = 3000
 
 class ListingPreview(harness.RealWindowsTest):
 
-    def listing_of_everything(self):
-        """List Records > List > Sequence's OK: the listing of every record."""
-        d = self.display
-        d.keys("alt+l")
-        d.wait_active(r"^Select Listing Criteria$")
-        d.keys("alt+l")
-        d.wait_active(r"^Sequence$")
-        d.keys("Return")
-        d.wait_active(r"^Selected Sighting Records$", 300)
-
     def to_the_preview(self):
         d = self.display
         d.keys("alt+p")

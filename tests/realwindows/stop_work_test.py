@@ -28,20 +28,6 @@ def meter_at_least(percent):
 
 class StopWorkCase(harness.RealWindowsTest):
 
-    def listing_of_everything(self):
-        """List Records > List > Sequence's OK: the listing of every record."""
-        d = self.display
-        d.keys("alt+l")
-        d.wait_active(r"^Select Listing Criteria$")
-        d.keys("alt+l")
-        d.wait_active(r"^Sequence$")
-        d.keys("Return")
-
-    def answer(self, keys):
-        """Answers the message or question up, once it takes keys."""
-        time.sleep(0.7)
-        self.display.keys(*keys)
-
     def stop_work(self, program, how, stop_message):
         """Once the meter is STOP_AT[how] in, stops the work by `how` (a key
         combination, or "click" on Cancel) and checks it stopped at once with
@@ -120,7 +106,7 @@ class ExportsAndTheListing(StopWorkCase):
         for how in ("Escape", "alt+c", "click"):
             with self.subTest(how=how):
                 quillo.set_mark()
-                self.listing_of_everything()
+                self.listing_of_everything(wait=False)
                 self.stop_work(quillo, how, r"^Listing stopped - no records were listed\.$")
                 self.display.wait_active(r"^Select Listing Criteria$")
                 self.assertEqual(quillo.seen("SHOW", r"^ListForm"), [], "a listing was shown")
@@ -130,7 +116,6 @@ class ExportsAndTheListing(StopWorkCase):
     def test_the_stream_and_comma_exports_stop(self):
         quillo = self.quillo
         self.listing_of_everything()
-        self.display.wait_active(r"^Selected Sighting Records$", 300)
         cases = [
             ("Escape", "stream", "ALL.STR"),
             ("alt+c", "stream", "ALL.STR"),
@@ -177,16 +162,7 @@ class MoreWorkOnAMillion(StopWorkCase):
         d = self.display
         quillo = self.quillo
         self.listing_of_everything()
-        d.wait_active(r"^Selected Sighting Records$", 300)
-        d.keys("alt+x")
-        d.wait_active(r"^Select Export Mode$")
-        self.answer(["alt+e", "Return"])
-        # The export gathers the listing's million sightings first, longer
-        # on a loaded machine.
-        for said in ("unstructured upload", "prompted on-line"):
-            quillo.wait_for("MESSAGE", said, 300)
-            self.answer(["Return"])
-        d.wait_active(r"^eBird Export Manager$")
+        self.ebird_export_manager(quillo)
         # The statements, then the file's name.
         d.keys("alt+s", "n", "alt+c", "y", "alt+n")
         d.wait_active(r"^Create eBird Export File$")
@@ -227,7 +203,6 @@ class MoreWorkOnAMillion(StopWorkCase):
         quillo = self.quillo
         # A stream of every record, written whole first.
         self.listing_of_everything()
-        d.wait_active(r"^Selected Sighting Records$", 300)
         path = os.path.join(self.out, "ALL.STR")
         d.keys("alt+x")
         d.wait_active(r"^Select Export Mode$")
@@ -262,7 +237,6 @@ class ReportsOnAHundredThousand(StopWorkCase):
         out = os.path.join(self.work, "out")
         os.mkdir(out)
         self.listing_of_everything()
-        d.wait_active(r"^Selected Sighting Records$", 300)
         for how in ("Escape", "alt+c", "click"):
             with self.subTest(step="pages", how=how):
                 quillo.set_mark()
