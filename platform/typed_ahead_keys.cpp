@@ -538,6 +538,12 @@ class KeyKeeper : public QObject {
   void Hidden(QWidget* window) {
     if (window == catching_) StopCatching();
     if (window == question_) question_ = nullptr;
+    // Shown again, it is waited for afresh.
+    if (window == asked_) {
+      asked_ = nullptr;
+      waited_out_ = false;
+      focus_wait_.stop();
+    }
     if (window == busy_) {
       // Back from the work: what was typed meanwhile goes on.
       retry_.start(0);
@@ -590,7 +596,9 @@ class KeyKeeper : public QObject {
   }
 
   void Caught(const QKeySequence& sequence) {
-    if (!catching_ || sequence.isEmpty() || draining_) return;
+    // A key handed on here is on its way to its window: kept again, it
+    // would be handed on again without end.
+    if (!catching_ || sequence.isEmpty() || draining_ || injecting_) return;
     const int key = sequence[0].key();
     const Qt::KeyboardModifiers modifiers =
         sequence[0].keyboardModifiers() &
@@ -801,10 +809,13 @@ class KeyKeeper : public QObject {
           return;
         }
         // After the window's own work on getting the keys (a field that
-        // selects its text), so the kept keys come after it.
-        if (QGuiApplication::focusWindow() != target->windowHandle() && !waited_out_) {
+        // selects its text), so the kept keys come after it. A wait given
+        // up was for the window asked then, never for one that came since.
+        const bool waited_out = waited_out_ && asked_ == target;
+        if (QGuiApplication::focusWindow() != target->windowHandle() && !waited_out) {
           if (asked_ != target) {
             asked_ = target;
+            waited_out_ = false;
             focus_wait_.start(kFocusWaitMs);
             if (target == busy_)
               HoldWindowSystemFocus(target);
@@ -813,7 +824,7 @@ class KeyKeeper : public QObject {
           }
           return;
         }
-        if (waited_out_ && QGuiApplication::focusWindow() != target->windowHandle())
+        if (waited_out && QGuiApplication::focusWindow() != target->windowHandle())
           HoldWindowSystemFocus(target);
         to = target->windowHandle();
       }

@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QVBoxLayout>
+#include <QElapsedTimer>
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,10 +15,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app_state.h"
@@ -377,13 +380,13 @@ TEST_F(KeysTypedDuringWork, PressNoButtonOfTheWindowTheWorkWasStartedFrom) {
     QTest::keyClick(busy->windowHandle(), Qt::Key_A, Qt::AltModifier);
     QTest::keyClick(busy->windowHandle(), Qt::Key_Y);
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == "xy"; }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == "xy"; }, test::kPatienceMs))
       << edit->text().toStdString();
   QTest::qWait(100);
   EXPECT_EQ(clicks, 0) << "a key typed during the work pressed a button";
   // Typed now, the same keys work as ever.
   QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, test::kPatienceMs));
 }
 
 // Work that cannot be stopped lets no input run: the window system holds
@@ -403,10 +406,72 @@ TEST_F(KeysTypedDuringWork, ThatCannotBeStoppedPressNoButtonWhenItEnds) {
     EXPECT_EQ(edit->text(), "");
     ui.WaitOff();
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == "x y"; }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == "x y"; }, test::kPatienceMs))
       << edit->text().toStdString();
   QTest::qWait(100);
   EXPECT_EQ(clicks, 0) << "a key typed during the work pressed a button";
+}
+
+// Enter and a button's letter typed as a window opens, still sent to the
+// window that had the keys: Enter closes the new window, which starts a
+// work of a second; the letter is for the window the work brings. Once that
+// window is up and has the keys, the letter works its button there, once.
+// The wait for the first window to have the keys, which that Enter cut
+// short, decides nothing for the next one.
+TEST_F(KeysTypedDuringWork, TypedAheadGoToTheWindowTheWorkBringsOnceItHasThem) {
+  QDialog asked(&window);
+  auto* ok = new QPushButton("OK", &asked);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &asked, &QDialog::accept);
+  (new QVBoxLayout(&asked))->addWidget(ok);
+  QDialog brought(&window);
+  auto* go = new QPushButton("&Go", &brought);
+  (new QVBoxLayout(&brought))->addWidget(go);
+  int went = 0;
+  QObject::connect(go, &QPushButton::clicked, &brought, [&] {
+    ++went;
+    brought.accept();
+  });
+  bool brought_up = false;
+  QObject::connect(again, &QPushButton::clicked, &window, [&] {
+    if (asked.exec() != QDialog::Accepted) return;
+    {
+      UnstoppableWork unstoppable(ui);
+      ui.WaitOn();
+      QElapsedTimer work;
+      work.start();
+      while (work.elapsed() < 1000) LetPendingEventsRun();
+      ui.WaitOff();
+    }
+    brought_up = true;
+    brought.exec();
+  });
+  // The new window is up, and the window system has not yet given it the
+  // keys.
+  struct OnShow : QObject {
+    std::function<void()> shown;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show && shown) std::exchange(shown, nullptr)();
+      return false;
+    }
+  } asked_shown;
+  asked_shown.shown = [&] {
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_G, Qt::AltModifier);
+  };
+  asked.winId();
+  asked.windowHandle()->installEventFilter(&asked_shown);
+  // A window the keys left open is left after a while, so a failure ends.
+  QTimer leaving;
+  QObject::connect(&leaving, &QTimer::timeout, [&] {
+    if (brought.isVisible()) brought.reject();
+    if (asked.isVisible()) asked.reject();
+  });
+  leaving.start(test::kPatienceMs);
+  QTimer::singleShot(0, again, &QPushButton::click);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return brought_up && !brought.isVisible(); }, 2 * test::kPatienceMs));
+  EXPECT_EQ(went, 1) << "the letter typed ahead did not work its button";
 }
 
 }  // namespace

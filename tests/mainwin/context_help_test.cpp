@@ -647,7 +647,8 @@ class ContextHelpInMessages : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(modal)) << said.toStdString();
     QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
     QTest::keyClick(target, Qt::Key_F1);
-    QTest::qWait(20);
+    // The keys may wait a moment for the window in front to have them.
+    static_cast<void>(QTest::qWaitFor([] { return ShownReader() != nullptr; }, test::kPatienceMs));
     TDocumentViewer* reader = ShownReader();
     if (!reader) {
       opened.push_back({said, "(no reader)"});

@@ -2,8 +2,9 @@
 // button's letter, which clicks a moment later, a command) and at once the
 // keys meant for it. Each goes to the window that opens, never to the window
 // it was opened from. The windows are the real ones over the real shared
-// dialogs; the typist's keys go through the window system's queue about
-// 30 ms apart, to the window that has the keys when the program takes them.
+// dialogs; the typist's keys go through the window system's queue, each as
+// soon as the program has taken the one before (or at once while it works),
+// to the window that has the keys when the program takes them.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,17 +60,26 @@ class KeysAsWindowsOpen : public test::KeysAtATypistsPace {
   KeysAsWindowsOpen() {
     leaving_.setInterval(50);
     QObject::connect(&leaving_, &QTimer::timeout, [this] {
-      if (QWidget* modal = QApplication::activeModalWidget();
-          modal && modal->isVisible() && !modal->inherits("quillo::TXWForm")) {
-        if (auto* message = qobject_cast<TQloMess*>(modal))
+      // One window at a time, left from the event loop rather than from
+      // this timer: leaving one may bring up a question (the Backup
+      // window's), which this timer must be free to answer.
+      if (leaving_one_) return;
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && (!modal->isVisible() || modal->inherits("quillo::TXWForm"))) return;
+      if (!modal && !window->ListForm().isVisible()) return;
+      leaving_one_ = true;
+      QTimer::singleShot(0, &leaving_, [this, listing = !modal, left = QPointer<QWidget>(modal)] {
+        leaving_one_ = false;
+        if (!leaving_.isActive()) return;
+        if (listing)
+          window->ListForm().close();
+        else if (auto* message = qobject_cast<TQloMess*>(left))
           message->MessOKBtn->click();
-        else if (auto* question = qobject_cast<TConfirmMess*>(modal))
+        else if (auto* question = qobject_cast<TConfirmMess*>(left))
           question->YesButton->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        else if (auto* dialog = qobject_cast<QDialog*>(left))
           dialog->reject();
-        return;
-      }
-      if (window->ListForm().isVisible()) window->ListForm().close();
+      });
     });
   }
   void StartLeaving() { leaving_.start(); }
@@ -77,7 +88,7 @@ class KeysAsWindowsOpen : public test::KeysAtATypistsPace {
   bool NothingLeftOpen() {
     return QTest::qWaitFor(
         [&] { return !QApplication::activeModalWidget() && !window->ListForm().isVisible(); },
-        10000);
+        test::kPatienceMs);
   }
 
   // A default backup destination of its own, and the first use's help seen.
@@ -90,10 +101,10 @@ class KeysAsWindowsOpen : public test::KeysAtATypistsPace {
   }
 
   // Runs the menu item `item` (none: the keys start in the main list); once
-  // each window of `steps` is up and the
-  // keys before are typed, types its keys; once `reached` holds, waits a
-  // moment for any window the keys would still open, runs `seen` and
-  // leaves everything. False when the steps stopped short.
+  // each window of `steps` is up and the keys before are typed, types its
+  // keys; once every key is taken and `reached` holds (what the last keys
+  // do is seen), waits for the keys to settle, runs `seen` and leaves
+  // everything. False when the steps stopped short.
   bool Run(const char* item,
            const std::vector<std::pair<std::function<bool()>, std::vector<Keystroke>>>& steps,
            const std::function<bool()>& reached, const std::function<void()>& seen) {
@@ -102,22 +113,21 @@ class KeysAsWindowsOpen : public test::KeysAtATypistsPace {
     for (const auto& [ready, keys] : steps)
       user.Then([&typist, ready] { return ready() && typist.Typed(); },
                 [&typist, keys] { typist.Type(keys); });
-    user.Then([&typist, reached] { return typist.Typed() && reached(); },
-              [this, seen] {
+    user.Then([&typist, reached] { return typist.Taken() && reached(); },
+              [this, seen, &typist] {
+                test::LetKeysSettle(typist);
+                // A moment more for any window a key gone astray would
+                // still open (slowness can only delay it, and so hide it;
+                // it never makes a sound run fail).
                 QTest::qWait(400);
                 seen();
                 StartLeaving();
               });
-    // Keys that went astray leave some window open: after a while the test
-    // leaves them all.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [this] { StartLeaving(); });
-    deadline.start(20000);
+    user.WhenStalled([this] { StartLeaving(); });
     if (item)
       window->findChild<QAction*>(item)->trigger();
     else
-      static_cast<void>(QTest::qWaitFor([&] { return user.Done(); }, 30000));
+      static_cast<void>(QTest::qWaitFor([&] { return user.Done(); }, 2 * test::kPatienceMs));
     const bool left = NothingLeftOpen();
     StopLeaving();
     EXPECT_TRUE(left) << "a window stayed open";
@@ -125,6 +135,7 @@ class KeysAsWindowsOpen : public test::KeysAtATypistsPace {
   }
 
   QTimer leaving_;
+  bool leaving_one_ = false;
 };
 
 // The key that opens a window (a button's letter) and at once the key for
@@ -183,7 +194,13 @@ TEST_F(KeysAsWindowsOpen, AKeyTypedAtOnceAfterTheKeyThatOpensAWindowGoesToThatWi
     SCOPED_TRACE(c.name);
     ShownWindows shown;
     bool still_up = false;
-    const bool done = Run(c.item, c.steps, c.reached, [&] { still_up = c.still_up(); });
+    // Done once every window the keys open has come up.
+    auto reached = [&] {
+      return std::all_of(c.opened.begin(), c.opened.end(),
+                         [&](const std::string& name) { return shown.Count(name) > 0; }) &&
+             c.reached();
+    };
+    const bool done = Run(c.item, c.steps, reached, [&] { still_up = c.still_up(); });
     EXPECT_TRUE(done) << "the keys never reached the window they were for";
     const std::vector<std::string>& wanted = c.opened;
     std::vector<std::string> seen;
@@ -235,21 +252,21 @@ TEST_F(KeysAsWindowsOpen, AQuestionInTheMiddleOfARunOfKeysTakesOnlyKeysTypedOnce
   std::string asked;
   bool still_asking = false;
   Steps user;
-  user.Then([&] { return ModalUp<TConfirmMess>() != nullptr && typist.Typed(); },
+  user.Then([&] { return ModalUp<TConfirmMess>() != nullptr && typist.Taken(); },
             [&] {
               asked = ModalUp<TConfirmMess>()->MessageLabel->text().toStdString();
+              // Every key of the run has come in; the user reads the
+              // question for longer than it takes no key.
               QTest::qWait(kQuestionQuietMs + 300);
               still_asking = ModalUp<TConfirmMess>() != nullptr;
               typist.Type(Keys({"Y"}));
             });
   user.Then([] { return ModalUp<TPlacesTable>() != nullptr; }, [this] { StartLeaving(); });
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, [this] { StartLeaving(); });
-  deadline.start(20000);
+  user.WhenStalled([this] { StartLeaving(); });
   typist.Type(Keys({"Return"}) + Text("2") + Keys({"Tab"}) + Text("30") + Keys({"Tab"}) +
               Text("21") + Keys({"Return", "Return"}) + Text("singing") + Keys({"Return"}));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && NothingLeftOpen(); }, 30000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return user.Done() && NothingLeftOpen(); }, 2 * test::kPatienceMs))
       << "stopped before step " << user.Reached() + 1;
   StopLeaving();
   EXPECT_NE(asked.find("February 2021 has no day 30"), std::string::npos) << asked;
@@ -285,21 +302,19 @@ TEST_F(KeysAsWindowsOpen, EscOnAQuestionToStayLeavesTheDataSetOpen) {
     ShownWindows shown;
     std::string asked;
     Steps user;
-    user.Then([&] { return ModalUp<TConfirmMess>() != nullptr && typist.Typed(); },
+    user.Then([&] { return ModalUp<TConfirmMess>() != nullptr && typist.Taken(); },
               [&] {
                 asked = ModalUp<TConfirmMess>()->MessageLabel->text().toStdString();
+                // The user reads the question for longer than it takes no key.
                 QTest::qWait(kQuestionQuietMs + 300);
                 typist.Type(Keys({"Escape"}));
               });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [this] { StartLeaving(); });
-    deadline.start(20000);
+    user.WhenStalled([this] { StartLeaving(); });
     typist.Type(Keys({"Alt+F", "2"}));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return user.Done() && typist.Typed() && !QApplication::activeModalWidget(); },
-        30000));
-    QTest::qWait(300);
+        [&] { return user.Done() && typist.Taken() && !QApplication::activeModalWidget(); },
+        2 * test::kPatienceMs));
+    test::LetKeysSettle(typist);
     StopLeaving();
     EXPECT_NE(asked.find(c.question), std::string::npos) << asked;
     EXPECT_EQ(state.DataSetName, "SAMPLE");
@@ -377,12 +392,10 @@ TEST_F(KeysAsWindowsOpen, TheFixKeysWorkTheirButtonsBeforeTheKeysTypedAfterThem)
           fixed[2] = state.FixComment;
           StartLeaving();
         });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [this] { StartLeaving(); });
-    deadline.start(20000);
+    user.WhenStalled([this] { StartLeaving(); });
     typist.Type(Keys({c.key, "Return"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && NothingLeftOpen(); }, 30000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return user.Done() && NothingLeftOpen(); }, 2 * test::kPatienceMs));
     StopLeaving();
     EXPECT_EQ((window.get()->*c.button)->isChecked(), c.down);
     if (c.first) {
@@ -467,7 +480,11 @@ TEST_F(KeysAsWindowsOpen, EachControlsKeyTypedAsItsWindowOpensWorksIt) {
        "SpeciesSeen",
        {{up("quillo::TRptCritForm"), Keys({"Alt+R"})},
         {up("quillo::TPrintOptForm"), Keys({"Alt+R", "End", "Alt+U"})}},
-       up("quillo::TReportForm"),
+       [] {
+         auto* preview = ModalUp<TReportForm>();
+         return preview && preview->PageCount() > 2 &&
+                preview->CurrentPage() == preview->PageCount() - 1;
+       },
        "TReportForm",
        {},
        [&] {
@@ -479,16 +496,11 @@ TEST_F(KeysAsWindowsOpen, EachControlsKeyTypedAsItsWindowOpensWorksIt) {
        "Listings1",
        {{up("quillo::TListCritform"), Keys({"Alt+L"})},
         {up("quillo::TSequenceForm"), Keys({"Return", "Alt+A"})}},
-       listing_up,
+       // The button clicks a moment after its key.
+       [&] { return listing_up() && !(window->ListForm().ListingFont() == font_before); },
        nullptr,
        {"TAttrForm"},
-       [&] {
-         // The button clicks a moment after its key, later still on a
-         // loaded machine.
-         static_cast<void>(QTest::qWaitFor(
-             [&] { return !(window->ListForm().ListingFont() == font_before); }, 3000));
-         listing_font = window->ListForm().ListingFont();
-       }},
+       [&] { listing_font = window->ListForm().ListingFont(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -497,7 +509,9 @@ TEST_F(KeysAsWindowsOpen, EachControlsKeyTypedAsItsWindowOpensWorksIt) {
     // down.
     state.FixAllowed = true;
     ShownWindows shown;
-    const bool done = Run(c.item, c.steps, c.reached, c.seen);
+    const bool done = Run(
+        c.item, c.steps, [&] { return (!c.opened || shown.Count(c.opened) > 0) && c.reached(); },
+        c.seen);
     EXPECT_TRUE(done) << "the key did not work its control";
     if (c.opened) EXPECT_EQ(shown.Count(c.opened), 1u);
     for (const std::string& name : c.never) EXPECT_EQ(shown.Count(name), 0u) << name;
@@ -560,19 +574,15 @@ TEST_F(KeysAsWindowsOpen, TheListingsArrowsHaveKeysThatDoWhatTheyDo) {
         typist.Type(Keys({presses[0].key}));
       });
   for (size_t k = 0; k < std::size(presses); ++k)
-    user.Then([&] { return typist.Typed(); },
+    user.Then([&] { return test::KeysSettled(typist); },
               [&, k] {
-                QTest::qWait(150);  // the key taken
                 typed.push_back(place());
                 if (k + 1 < std::size(presses))
                   typist.Type(Keys({presses[k + 1].key}));
                 else
                   StartLeaving();
               });
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, [this] { StartLeaving(); });
-  deadline.start(30000);
+  user.WhenStalled([this] { StartLeaving(); });
   window->findChild<QAction*>("Listings1")->trigger();
   EXPECT_TRUE(NothingLeftOpen());
   StopLeaving();

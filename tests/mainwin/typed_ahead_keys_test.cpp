@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/text/cp1252.h"
 #include "entry/windows/date_entry_form.h"
@@ -359,11 +360,11 @@ TEST_F(KeysAtATypistsPace, EveryKeyTypedThroughADataSetSwitchReachesTheMainList)
     typist.Type(Keys({"Alt+F", c.item}) + c.keys);
     const bool done = QTest::qWaitFor(
         [&] {
-          if (!typist.Typed() || busy->isVisible()) return false;
+          if (!typist.Taken() || busy->isVisible()) return false;
           if (c.selected >= 0) return window->View().Selected() == c.selected;
           return TopName() == c.top;
         },
-        10000);
+        test::kPatienceMs);
     busy->removeEventFilter(&counter);
     EXPECT_TRUE(done) << "highlight on cell " << window->View().Selected() << ", top bird "
                       << TopName().toStdString();
@@ -371,7 +372,7 @@ TEST_F(KeysAtATypistsPace, EveryKeyTypedThroughADataSetSwitchReachesTheMainList)
     EXPECT_EQ(said, "");
     EXPECT_TRUE(MainListHasTheKeys());
     // Nothing typed went anywhere else meanwhile.
-    QTest::qWait(100);
+    test::LetKeysSettle(typist);
     if (c.selected >= 0) {
       EXPECT_EQ(window->View().Selected(), c.selected);
     }
@@ -423,20 +424,20 @@ TEST_F(KeysAtATypistsPace, KeysTypedWhileAListingIsBuiltGoToTheListing) {
                 seasonal = criteria->SeasonBtn->isChecked();
                 QTest::keyClick(criteria, Qt::Key_Escape);
               });
-    // Keys that went astray leave some window open: after a while each is
-    // left, so the test ends and says so.
-    QTimer deadline;
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-      deadline.setInterval(100);
+    // Keys that went astray leave some window open: once the steps stall,
+    // each is left, so the test ends and says so.
+    QTimer leaving;
+    QObject::connect(&leaving, &QTimer::timeout, [&] {
       if (QWidget* stuck = ModalUp<QWidget>(); stuck && !qobject_cast<TEditForm*>(stuck))
         QTest::keyClick(stuck, Qt::Key_Escape);
       if (window->ListForm().isVisible() && !ModalUp<TEditForm>()) window->ListForm().close();
     });
-    deadline.start(10000);
+    user.WhenStalled([&] { leaving.start(100); });
     typist.Type(c.at_once);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 2 * test::kPatienceMs))
         << "stopped before step " << user.Reached() + 1;
-    deadline.stop();
+    leaving.stop();
     EXPECT_TRUE(listing_in_front);
     EXPECT_EQ(edited_at, "3");
     EXPECT_FALSE(seasonal);
@@ -470,11 +471,11 @@ TEST_F(KeysAtATypistsPace, AMessageIsClosedOnlyByAKeyTypedOnceItIsUp) {
   std::string said;
   bool up_after_the_typing = false;
   Steps user;
-  user.Then([&] { return ModalUp<TQloMess>() != nullptr; },
+  user.Then([&] { return ModalUp<TQloMess>() != nullptr && typist.Taken(); },
             [&] {
               said = ModalUp<TQloMess>()->MessageLabel->text().toStdString();
-              // Whatever the window system still held has come in, and the
-              // user has read the message.
+              // Whatever the window system still held has come in; the user
+              // reads the message for longer than it takes no key.
               QTest::qWait(kQuestionQuietMs + 200);
               up_after_the_typing = ModalUp<TQloMess>() != nullptr;
               typist.Type(Keys({"Return"}));
@@ -486,9 +487,9 @@ TEST_F(KeysAtATypistsPace, AMessageIsClosedOnlyByAKeyTypedOnceItIsUp) {
   real.WaitOn();
   while (!typist.Typed()) real.ProcessPendingEvents();
   real.WaitOff();
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return user.Done() && typist.Typed() && !ModalUp<QWidget>(); }, 20000));
-  QTest::qWait(100);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && typist.Taken() && !ModalUp<QWidget>(); },
+                              2 * test::kPatienceMs));
+  test::LetKeysSettle(typist);
   qApp->removeEventFilter(&watch);
   EXPECT_TRUE(up_after_the_typing);
   EXPECT_NE(said.find("No such band code"), std::string::npos) << said;
@@ -537,17 +538,23 @@ TEST_F(KeysAtATypistsPace, KeysTypedWhileAReportIsMadeGoToItsViewer) {
         criteria_back = true;
         QTest::keyClick(ModalUp<TRptCritForm>(), Qt::Key_Escape);
       });
-  // A viewer the Esc did not reach is left after a while, so a failure ends.
+  // A viewer still up once the keys have settled (looked at twice, a turn
+  // of the event loop apart) did not take the Esc: it is left, so a failure
+  // ends.
   bool left_by_the_test = false;
   test::ModalAnswerer stuck([&](QWidget* modal) {
-    if (qobject_cast<TColumnForm*>(modal))
-      QTimer::singleShot(3000, modal, [modal, &left_by_the_test] {
-        left_by_the_test = true;
-        static_cast<QDialog*>(modal)->reject();
-      });
+    if (!qobject_cast<TColumnForm*>(modal)) return;
+    auto* looking = new QTimer(modal);
+    QObject::connect(looking, &QTimer::timeout, modal, [&, modal, settled = false]() mutable {
+      if (!std::exchange(settled, test::KeysSettled(typist)) || !settled) return;
+      left_by_the_test = true;
+      static_cast<QDialog*>(modal)->reject();
+    });
+    looking->start(100);
   });
   window->findChild<QAction*>("SpeciesSeen")->trigger();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 20000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return user.Done() && !ModalUp<QWidget>(); }, 2 * test::kPatienceMs))
       << "stopped before step " << user.Reached() + 1;
   qApp->removeEventFilter(&watch);
   EXPECT_FALSE(waiting_for_the_work) << "no busy window while the report was made";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -865,6 +866,15 @@ class WindowWatch : public QObject {
   QTimer timer_;
 };
 
+// A button worked by its key is down until it clicks, a moment later.
+bool AButtonIsDown() {
+  const QWidgetList widgets = QApplication::allWidgets();
+  return std::any_of(widgets.begin(), widgets.end(), [](QWidget* widget) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    return button && button->isDown();
+  });
+}
+
 // The key a row names, as Qt knows it.
 QKeyCombination KeyNamed(const std::string& name) {
   static const std::map<std::string, QKeyCombination> spoken = {{"Enter", Qt::Key_Return},
@@ -951,8 +961,18 @@ TEST_F(GuideKeys, EveryKeyOfTheKeysTableDoesWhatARowSays) {
         QTest::keyClick(target, key[0]);
       else
         QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
-      // A button's own key clicks it a moment later, as a click shows.
-      QTest::qWait(150);
+      // A button's own key clicks it a moment later, as a click shows: the
+      // key is done once no button is down, and (a row that says something
+      // happens) once that is seen, a window up where the row says one opens.
+      const bool opens = QString::fromStdString(row.does).contains("open", Qt::CaseInsensitive);
+      QApplication::processEvents();
+      static_cast<void>(QTest::qWaitFor(
+          [&] {
+            if (AButtonIsDown()) return false;
+            const Seen now = seen();
+            return idle || (!(now == was) && (!opens || now.windows > was.windows));
+          },
+          test::kPatienceMs));
       const Seen is = seen();
       windows.CloseTheOthers();
       QApplication::processEvents();
@@ -961,8 +981,7 @@ TEST_F(GuideKeys, EveryKeyOfTheKeysTableDoesWhatARowSays) {
       else
         EXPECT_FALSE(is == was) << "the key did nothing";
       // A row that says the key opens something: a window came up.
-      if (QString::fromStdString(row.does).contains("open", Qt::CaseInsensitive))
-        EXPECT_GT(is.windows, was.windows) << "no window opened";
+      if (opens) EXPECT_GT(is.windows, was.windows) << "no window opened";
     }
   }
 

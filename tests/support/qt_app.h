@@ -8,6 +8,11 @@
 
 namespace quillo::test {
 
+// How long a window test waits for the state it needs before it gives up:
+// long enough for the slowest, busiest machine the suite runs on, so that
+// slowness only makes a test slower. Only a test that fails waits it out.
+inline constexpr int kPatienceMs = 60000;
+
 inline QApplication& EnsureQtApp() {
   static int argc = 1;
   static char name[] = "quillo-tests";

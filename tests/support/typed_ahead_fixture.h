@@ -4,6 +4,7 @@
 // them. Test programs that include this define QUILLO_SAMPLE_DIR.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTableWidget>
 #include <QTest>
@@ -21,10 +22,12 @@
 #include "entry/windows/name_form.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/main_window.h"
+#include "platform/typed_ahead_keys.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/real_dialogs_window.h"
 #include "tests/support/sample_home.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typist.h"
 
 namespace quillo::test {
 
@@ -39,6 +42,24 @@ T* ModalUp() {
   return window && window->isVisible() ? window : nullptr;
 }
 
+// The keys typed have all come in and done what they do: the typist's keys
+// are taken, no button worked by its letter is still to click, and the
+// window in front has the keys (the keys kept for it have gone to it).
+inline bool KeysSettled(const Typist& typist) {
+  if (!typist.Taken()) return false;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isDown())
+      return false;
+  QWidget* front = WindowInFront();
+  return !front || QGuiApplication::focusWindow() == front->windowHandle();
+}
+
+// Waits, as long as a slow machine needs, for the keys typed to settle; a
+// key that went astray may leave them unsettled, which the test then sees.
+inline void LetKeysSettle(const Typist& typist) {
+  static_cast<void>(QTest::qWaitFor([&] { return KeysSettled(typist); }, kPatienceMs));
+}
+
 // What a user does who waits for each window before typing on: the steps
 // run in turn from the event loop, each once its window is up.
 class Steps : public QObject {
@@ -46,6 +67,7 @@ class Steps : public QObject {
   Steps() {
     QObject::connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
     poll_.start(5);
+    stall_.setSingleShot(true);
   }
   void Then(std::function<bool()> ready, std::function<void()> act) {
     steps_.push_back({std::move(ready), std::move(act)});
@@ -53,10 +75,19 @@ class Steps : public QObject {
   bool Done() const { return next_ == steps_.size(); }
   size_t Reached() const { return next_; }
 
+  // Keys that went astray leave some window open and the steps stop:
+  // `leave` runs once no step has come for as long as a slow machine needs,
+  // so that the test ends all the same.
+  void WhenStalled(std::function<void()> leave) {
+    QObject::connect(&stall_, &QTimer::timeout, this, std::move(leave));
+    stall_.start(kPatienceMs);
+  }
+
  private:
   void Poll() {
     if (Done() || acting_ || !steps_[next_].first()) return;
     acting_ = true;
+    if (stall_.isActive()) stall_.start();
     // The step may open a window of its own and wait in it.
     std::function<void()> act = steps_[next_++].second;
     QTimer::singleShot(0, this, [this, act] {
@@ -65,6 +96,7 @@ class Steps : public QObject {
     });
   }
   QTimer poll_;
+  QTimer stall_;
   std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps_;
   size_t next_ = 0;
   bool acting_ = false;
@@ -120,7 +152,7 @@ class TypedAheadKeys : public ::testing::Test {
           return QGuiApplication::focusWindow() == window->windowHandle() &&
                  QApplication::focusWidget() == window->MasterGrid;
         },
-        2000));
+        kPatienceMs));
     if (QGuiApplication::focusWindow() != window->windowHandle())
       return ::testing::AssertionFailure()
              << "the keys go to " << WindowName(QGuiApplication::focusWindow());
