@@ -71,6 +71,12 @@ class KeysAsWindowsOpen : public test::KeysAtATypistsPace {
       QTimer::singleShot(0, &leaving_, [this, listing = !modal, left = QPointer<QWidget>(modal)] {
         leaving_one_ = false;
         if (!leaving_.isActive()) return;
+        // Only the window still in front: one that closed meanwhile on its
+        // own (the Backup window once its Done is answered) would ask again
+        // if it were left as well.
+        if (listing ? QApplication::activeModalWidget() || !window->ListForm().isVisible()
+                    : !left || !left->isVisible() || QApplication::activeModalWidget() != left)
+          return;
         if (listing)
           window->ListForm().close();
         else if (auto* message = qobject_cast<TQloMess*>(left))
