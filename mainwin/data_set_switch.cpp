@@ -39,6 +39,8 @@ void CloseListingWindow(const SessionHooks& hooks) {
 bool PrepareDataSetSwitch(AppState& state, UiServices& ui, const SessionHooks& hooks,
                           const std::string& target) {
   if ((hooks.ListPickMode && hooks.ListPickMode()) || state.CLMarking) return false;
+  // The questions before a switch are told where the guide tells switching.
+  GuideWorkScope work(ui, "data-sets");
   // Checked first, so a switch that cannot happen leaves the Journal alone.
   const fs::path folder = state.ProgDir / target;
   if (target.empty() || !FindFileNoCase(folder, file_names::kMaster) ||
