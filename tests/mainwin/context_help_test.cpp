@@ -685,7 +685,8 @@ class ContextHelpInMessages : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(modal)) << said.toStdString();
     QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
     QTest::keyClick(target, Qt::Key_F1);
-    QTest::qWait(20);
+    // Waited for: on a loaded machine the reader can come a moment later.
+    QTest::qWaitFor([] { return ShownReader() != nullptr; }, 10000);
     TDocumentViewer* reader = ShownReader();
     if (!reader) {
       opened.push_back({said, "(no reader)"});
