@@ -87,6 +87,9 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   FitPageFields();
 
   auto* bar = new QHBoxLayout;
+  // Thirteen buttons, the page field and the label of a report of tens of
+  // thousands of pages in one row: close enough to fit a screen 1280 wide.
+  bar->setSpacing(4);
   for (QWidget* w :
        std::initializer_list<QWidget*>{ZoomOutBtn, ZoomInBtn, PageWideBtn, PageEdit, GoToBtn,
                                        PageLabel, FirstBtn, PgUpBtn, PgDnBtn, LastBtn})
@@ -187,7 +190,8 @@ void TReportForm::FitPageFields() {
   const int digits = std::max(4, static_cast<int>(QString::number(PageCount()).size()));
   PageEdit->setMaxLength(digits);
   PageEdit->setFixedWidth(
-      WidestDigitsWidth(PageEdit->fontMetrics(), QString(digits + 1, QLatin1Char('0'))) + 12);
+      WidestDigitsWidth(PageEdit->fontMetrics(), QString(std::max(digits, 5), QLatin1Char('0'))) +
+      12);
   const int last = std::max(PageCount(), 9999);
   PageLabel->setFixedWidth(WidestDigitsWidth(PageLabel->fontMetrics(), PageLabelText(last)) + 8);
 }

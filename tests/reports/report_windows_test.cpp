@@ -355,6 +355,8 @@ TEST_F(ReportWindows, APageTypedAndEnterTurnsToThatPageOfAnyReport) {
   QApplication::processEvents();
   EXPECT_EQ(preview.CurrentPage(), kPages);
   EXPECT_EQ(PreviewButtonPlaces(preview), seen);
+  // Its row of buttons still fits a screen 1280 wide, where it is maximized.
+  EXPECT_LE(preview.minimumSizeHint().width(), 1280);
   Render(preview, "preview_many_pages");
   preview.reject();
 }
