@@ -6,12 +6,10 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -539,46 +537,14 @@ std::vector<Placed> Occupied(QWidget* window, const QWidget* notice) {
   return occupied;
 }
 
-bool Holds(QLayout* layout, const QWidget* widget) {
-  for (int i = 0; i < layout->count(); ++i) {
-    QLayoutItem* item = layout->itemAt(i);
-    if (item->widget() == widget || (item->layout() && Holds(item->layout(), widget))) return true;
-  }
-  return false;
-}
-
-// Puts `notice` in `layout` (or a layout within it) under the item that
-// holds `widget`, in the innermost column that has one; false when no
-// column holds it.
-bool PutUnder(QLayout* layout, const QWidget* widget, QWidget* notice) {
-  for (int i = 0; i < layout->count(); ++i) {
-    QLayoutItem* item = layout->itemAt(i);
-    if (item->widget() != widget && !(item->layout() && Holds(item->layout(), widget))) continue;
-    if (item->layout() && PutUnder(item->layout(), widget, notice)) return true;
-    if (auto* box = qobject_cast<QBoxLayout*>(layout);
-        box && box->direction() == QBoxLayout::TopToBottom) {
-      box->insertWidget(i + 1, notice);
-      return true;
-    }
-    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
-      int row = 0;
-      QFormLayout::ItemRole role;
-      form->getItemPosition(i, &row, &role);
-      form->insertRow(row + 1, notice);
-      return true;
-    }
-    return false;
-  }
-  return false;
-}
-
 // The notice keeps to its field's window: it stays until the field's next
 // edit takes it away or the window closes, never on a timer, so nothing moves
 // under a pointer aimed at a button; the window's next showing starts
-// without it. It stands under the
-// field (or over it) where it covers no control, no label and no part of
-// the field; where there is no such room, the window makes room for it
-// under the field while it shows.
+// without it. It stands under the field (or over it) where it covers no
+// control, no label and no part of the field. Where there is no such room it
+// stands at the foot of the window, as wide as the window and wrapped to
+// that width, and the window grows at its foot by it: the window keeps its
+// width and every control its place, for a click aimed at one.
 class NoticeLabel : public QLabel {
  public:
   NoticeLabel(QWidget* field, QWidget* window) : QLabel(window), field_(field), window_(window) {
@@ -604,24 +570,13 @@ class NoticeLabel : public QLabel {
 
   void Show(const QString& text) {
     setText(text);
-    if (!in_layout_ && !PlaceInFreeRoom()) MakeRoom();
-    if (in_layout_) {
-      // A layout gives a label that wraps the height of its widest line;
-      // the notice asks for all its lines at the width it stands in.
-      QWidget* owner = in_layout_->parentWidget();
-      const QMargins margins = owner->layout()->contentsMargins();
-      const int width = std::max(owner->contentsRect().width() - margins.left() - margins.right(),
-                                 field_->width());
-      // It wraps to the window's width, so the window grows at its foot
-      // only: a window sized by its layout would widen for the longest
-      // line, moving its buttons.
-      setMaximumWidth(width);
-      setMinimumHeight(heightForWidth(width));
+    if (at_foot_) {
+      PlaceAtFoot(true);
+    } else if (!PlaceInFreeRoom()) {
+      MakeRoom();
     }
     const bool shown_before = isVisible();
     show();
-    // Once shown: a layout leaves out what is hidden.
-    if (in_layout_) GrowToLayout();
     // A new text where the notice stood is traced too, once laid out.
     if (shown_before && TracingWindows())
       QTimer::singleShot(0, this, [this] {
@@ -631,7 +586,7 @@ class NoticeLabel : public QLabel {
 
   void Hide() {
     hide();
-    LeaveLayout();
+    LeaveFoot();
   }
 
  protected:
@@ -639,11 +594,15 @@ class NoticeLabel : public QLabel {
     if (watched == window_) {
       if (event->type() == QEvent::Hide) Hide();
       // The controls move with the window's size (maximized, restored): a
-      // notice placed in free room looks for it again, or takes its place
-      // in the layout.
-      if (event->type() == QEvent::Resize && !isHidden() && !in_layout_ && !grown_without_layout_ &&
-          !PlaceInFreeRoom())
-        MakeRoom();
+      // notice placed in free room looks for it again, or goes to the foot;
+      // one at the foot wraps to the new width.
+      if (event->type() == QEvent::Resize && !isHidden() && !placing_) {
+        if (at_foot_) {
+          PlaceAtFoot(false);
+        } else if (!PlaceInFreeRoom()) {
+          MakeRoom();
+        }
+      }
     }
     return QLabel::eventFilter(watched, event);
   }
@@ -654,7 +613,7 @@ class NoticeLabel : public QLabel {
   bool PlaceInFreeRoom() {
     const int room = std::max(window_->width() - 8, 40);
     const int width = std::min(std::max(field_->width(), kNoticeMinimumWidth), room);
-    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    const int height = HeightAt(width);
     const std::vector<Placed> occupied = Occupied(window_, this);
     const QPoint field_at = field_->mapTo(window_, QPoint(0, 0));
     const int x = std::clamp(field_at.x(), 4, std::max(4, window_->width() - width - 4));
@@ -672,95 +631,83 @@ class NoticeLabel : public QLabel {
     return false;
   }
 
-  // Room at the foot of the window, which grows by the notice: what the
-  // user saw stays where it was, buttons included, for a click aimed at
-  // one. A window laid out in columns of its own (a grid, a form) takes
-  // the notice under the field, in the column that holds it.
+  int HeightAt(int width) const {
+    const int height = heightForWidth(width);
+    return height > 0 ? height : sizeHint().height();
+  }
+
+  // Room at the foot of the window, which grows by the notice.
   void MakeRoom() {
     size_before_ = window_->size();
-    if (auto* box = qobject_cast<QBoxLayout*>(window_->layout());
-        box && box->direction() == QBoxLayout::TopToBottom) {
-      box->addWidget(this);
-      in_layout_ = box;
-      return;
+    QLayout* layout = window_->layout();
+    margins_before_ = layout ? layout->contentsMargins() : QMargins();
+    at_foot_ = true;
+    PlaceAtFoot(true);
+  }
+
+  // The notice at the window's foot, as wide as the window between its
+  // margins; the window's layout keeps the room it had above it, so nothing
+  // laid out moves or widens. `grow`: the window grows by the notice (a
+  // resize by the user or the desktop is not undone, only followed).
+  void PlaceAtFoot(bool grow) {
+    placing_ = true;
+    QLayout* layout = window_->layout();
+    const QMargins around = layout ? margins_before_ : QMargins(4, 4, 4, 4);
+    const int gap = layout ? std::max(layout->spacing(), 4) : 0;
+    const int width = std::max(window_->width() - around.left() - around.right(), 40);
+    const int height = HeightAt(width);
+    const int room = height + gap;
+    if (layout) {
+      QMargins widened = margins_before_;
+      widened.setBottom(widened.bottom() + room);
+      layout->setContentsMargins(widened);
+      layout->activate();
     }
-    for (QWidget* holder = field_; holder && holder != window_; holder = holder->parentWidget()) {
-      QWidget* parent = holder->parentWidget();
-      if (parent && parent->layout() && PutUnder(parent->layout(), holder, this)) {
-        in_layout_ = parent->layout();
-        return;
-      }
+    const bool sized_by_user = window_->isMaximized() || window_->isFullScreen();
+    if (grow && !sized_by_user) {
+      const QSize grown(window_->width(), size_before_.height() + room);
+      if (window_->size() != grown) SetWindowSize(grown);
     }
-    if (window_->layout()) {
-      if (auto* box = qobject_cast<QBoxLayout*>(window_->layout())) {
-        box->addWidget(this);
-        in_layout_ = box;
-        return;
-      }
-    }
-    const int width = std::max(window_->width() - 8, 40);
-    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     if (parentWidget() != window_) setParent(window_);
-    SetWindowSize(QSize(window_->width(), window_->height() + height + 4));
-    setGeometry(4, window_->height() - height - 4, width, height);
+    setGeometry(around.left(), window_->height() - around.bottom() - height, width, height);
     raise();
-    grown_without_layout_ = true;
+    placing_ = false;
   }
 
   // Gives back the room made: a window that grew for the notice takes its
   // size from before, unless the user has maximized it meanwhile.
-  void LeaveLayout() {
-    if (in_layout_) {
-      in_layout_->removeWidget(this);
-      in_layout_ = nullptr;
-      setMinimumHeight(0);
-      setMaximumWidth(QWIDGETSIZE_MAX);
-      if (QLayout* top = window_->layout()) top->activate();
-    } else if (!grown_without_layout_) {
-      return;
+  void LeaveFoot() {
+    if (!at_foot_) return;
+    at_foot_ = false;
+    placing_ = true;
+    if (QLayout* layout = window_->layout()) {
+      layout->setContentsMargins(margins_before_);
+      layout->activate();
     }
-    grown_without_layout_ = false;
     const bool sized_by_user = window_->isMaximized() || window_->isFullScreen();
     if (size_before_.isValid() && !sized_by_user && window_->size() != size_before_)
       SetWindowSize(Fixed() ? size_before_ : size_before_.expandedTo(window_->minimumSizeHint()));
     size_before_ = QSize();
+    placing_ = false;
   }
 
   // A window of fixed size (as the programs keep their dialogs) keeps its
   // size against its layout: it is given the new size as its fixed one.
+  // Its layout may have fixed that size already without resizing it.
   bool Fixed() const { return window_->minimumSize() == window_->maximumSize(); }
   void SetWindowSize(const QSize& size) {
-    if (Fixed()) {
-      window_->setFixedSize(size);
-    } else {
-      window_->resize(size);
-    }
-  }
-
-  // The window grows to the height its layout needs with the notice in
-  // it, where it would not by itself (a fixed size): squeezed, the layout
-  // would put the notice over the controls under it.
-  // It grows by the notice's height, so the rest of the layout keeps the
-  // room it had, and at least to what the layout needs.
-  void GrowToLayout() {
-    QLayout* top = window_->layout();
-    if (!top || window_->isMaximized() || window_->isFullScreen()) return;
-    top->invalidate();
-    int needed = top->totalMinimumSize().height();
-    if (top->hasHeightForWidth())
-      needed = std::max(needed, top->totalHeightForWidth(window_->width()));
-    if (size_before_.isValid())
-      needed = std::max(
-          needed, size_before_.height() + minimumHeight() + std::max(in_layout_->spacing(), 0));
-    if (needed <= window_->height()) return;
-    SetWindowSize(QSize(window_->width(), needed));
+    if (Fixed()) window_->setFixedSize(size);
+    window_->resize(size);
   }
 
   QPointer<QWidget> field_;
   QWidget* window_;
-  QPointer<QLayout> in_layout_;
-  bool grown_without_layout_ = false;
+  bool at_foot_ = false;
+  // Set while the notice resizes its window, whose resize it then follows
+  // by itself.
+  bool placing_ = false;
   QSize size_before_;
+  QMargins margins_before_;
 };
 
 NoticeLabel* NoticeOf(const QWidget* field) {

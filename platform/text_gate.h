@@ -56,10 +56,12 @@ bool IsGatedField(const QWidget* field);
 
 // The notice under `field`: shown at once, in the field's window, where
 // typing on does not hide it and where it covers no control, no label and
-// no part of the field (the window makes room for it under the field when
-// it has none); the window's other notice goes. It stays until an edit of
-// the field takes it away, the window closes, or it is hidden. `TextGateNotice` is what it says
-// now, empty when it shows nothing.
+// no part of the field; the window's other notice goes. Where there is no
+// such room the notice stands at the window's foot, wrapped to the window's
+// width, and the window grows at its foot by it: a notice never widens a
+// window nor moves a control. It stays until an edit of the field takes it
+// away, the window closes, or it is hidden. `TextGateNotice` is what it
+// says now, empty when it shows nothing.
 void ShowTextGateNotice(QWidget* field, const QString& text);
 void HideTextGateNotice(QWidget* field);
 // The controls, labels and group titles of `notice`'s window that it

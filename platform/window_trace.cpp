@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +21,7 @@ namespace quillo {
 namespace {
 
 QString Place(const QWidget* widget, const QWidget* window);
+QString Places(const QWidget* window);
 
 class WindowTrace : public QObject {
  public:
@@ -57,6 +61,7 @@ class WindowTrace : public QObject {
     if (event->type() == QEvent::Show) {
       Write("SHOW", TraceName(widget) + ' ' + widget->windowTitle());
       WriteButtons(widget);
+      Write("PLACES", Places(widget));
     } else {
       Write("HIDE", TraceName(widget));
     }
@@ -99,6 +104,22 @@ QString Place(const QWidget* widget, const QWidget* window) {
       .arg(widget->height());
 }
 
+// The window's size, and where each of its named buttons and text fields
+// stands in it.
+QString Places(const QWidget* window) {
+  QString detail = TraceName(window) + ' ' + QString::number(window->width()) + 'x' +
+                   QString::number(window->height());
+  for (const QWidget* widget : window->findChildren<QWidget*>()) {
+    const bool control =
+        qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+    if (!control || widget->objectName().isEmpty() || widget->window() != window ||
+        !widget->isVisibleTo(window))
+      continue;
+    detail += ' ' + widget->objectName() + '=' + Place(widget, window);
+  }
+  return detail;
+}
 
 }  // namespace
 
@@ -134,6 +155,11 @@ void TraceNotice(const QWidget* notice) {
                              (covered.isEmpty() ? QStringLiteral("nothing") : covered.join(',')) +
                              (inside ? QString() : QStringLiteral(" outside")) + " | " +
                              (label ? label->text() : QString()));
+  TracePlaces(window);
+}
+
+void TracePlaces(const QWidget* window) {
+  if (trace && window) trace->Write("PLACES", Places(window));
 }
 
 namespace {

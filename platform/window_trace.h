@@ -15,6 +15,9 @@
 //   FRONT <window>, PUT-RIGHT, KEY ...: where the keys went, and why
 //   BUTTONS <window> <button>=x,y,w,h ... (after SHOW; in the window)
 //   NOTICE <window> <x>,<y>,<w>,<h> in <w>x<h> covers <controls or nothing> | <text>
+//   PLACES <window> <w>x<h> <control>=x,y,w,h ...: the window's size and where its
+//          named buttons and text fields stand (after BUTTONS, after each NOTICE and
+//          where a window asks for it)
 //   PAGE <page>/<pages> (the print preview drew a page it was turned to)
 //   GUIDE <part>: the user guide opened at that part (F1, a Help button)
 // A window is named by its object name, else its class; line breaks in a
@@ -37,6 +40,8 @@ void TraceWindowEvent(const char* kind, const QString& detail = QString());
 // A notice shown or placed again in its window: where it stands, and the
 // controls and labels of the window it covers.
 void TraceNotice(const QWidget* notice);
+// Where the window's named buttons and text fields stand now (PLACES).
+void TracePlaces(const QWidget* window);
 // Traces `notice` each time it shows, moves or changes size, and when its
 // window changes size, once the window's layout has placed it.
 void TraceNoticeAsItMoves(QWidget* notice);

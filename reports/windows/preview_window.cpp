@@ -1,6 +1,7 @@
 #include "reports/windows/preview_window.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
@@ -20,6 +22,22 @@
 namespace quillo {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The width `text` takes when each of its digits is the font's widest, so
+// that any page number of as many digits fits in it.
+int WidestDigitsWidth(const QFontMetrics& metrics, QString text) {
+  QChar widest = QLatin1Char('0');
+  for (char digit = '1'; digit <= '9'; ++digit)
+    if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+      widest = QLatin1Char(digit);
+  for (QChar& c : text)
+    if (c.isDigit()) c = widest;
+  return metrics.horizontalAdvance(text);
+}
+
+}  // namespace
 
 TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* parent,
                          const std::function<bool()>& stopped)
@@ -37,6 +55,7 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   // For the tests that drive the program: the page is on screen.
   connect(PreviewBox, &PageView::PageDrawn, this, [this](int number) {
     TraceWindowEvent("PAGE", QStringLiteral("%1/%2").arg(number).arg(PageCount()));
+    TracePlaces(this);
   });
 
   auto button = [this](const char* name, const char* caption) {
@@ -61,15 +80,16 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   QuitBtn = button("QuitBtn", "&Quit");
   PageEdit = new QLineEdit(this);
   PageEdit->setObjectName("PageEdit");
-  PageEdit->setMaxLength(4);
   SetTextGateRule(PageEdit, LetterRule::kRefused);
-  PageEdit->setFixedWidth(PageEdit->fontMetrics().horizontalAdvance("00000") + 12);
   PageEdit->installEventFilter(this);
   PageLabel = new QLabel(this);
   PageLabel->setObjectName("PageLabel");
-  PageLabel->setMinimumWidth(PageLabel->fontMetrics().horizontalAdvance("0000/0000") + 8);
+  FitPageFields();
 
   auto* bar = new QHBoxLayout;
+  // Thirteen buttons, the page field and the label of a report of tens of
+  // thousands of pages in one row: close enough to fit a screen 1280 wide.
+  bar->setSpacing(4);
   for (QWidget* w :
        std::initializer_list<QWidget*>{ZoomOutBtn, ZoomInBtn, PageWideBtn, PageEdit, GoToBtn,
                                        PageLabel, FirstBtn, PgUpBtn, PgDnBtn, LastBtn})
@@ -94,7 +114,6 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   connect(RtfBtn, &QPushButton::clicked, this, [this] { ConvertClick("RTF"); });
   connect(HtmBtn, &QPushButton::clicked, this, [this] { ConvertClick("HTM"); });
   connect(QuitBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(PageEdit, &QLineEdit::returnPressed, this, [this] { GoToClick(); });
   connect(PageEdit, &QLineEdit::editingFinished, this, [this] { GoToClick(); });
 
   ChooseFile = [this](const std::string& filter, const std::string& suffix) -> fs::path {
@@ -157,7 +176,29 @@ void TReportForm::GoToPage(int page) {
 void TReportForm::ShowPageNumber() {
   const int current = CurrentPage();
   if (!PageEdit->hasFocus()) PageEdit->setText(QString::number(current));
-  PageLabel->setText(QString("%1/%2").arg(current).arg(PageCount()));
+  PageLabel->setText(PageLabelText(current));
+}
+
+QString TReportForm::PageLabelText(int page) const {
+  return QString("%1/%2").arg(page).arg(PageCount());
+}
+
+void TReportForm::FitPageFields() {
+  // The field takes every page number of the report (4 digits at least, as
+  // it always has), and the label keeps the width of its longest text, so
+  // the buttons beside it stay where they are as the pages turn.
+  const int digits = std::max(4, static_cast<int>(QString::number(PageCount()).size()));
+  PageEdit->setMaxLength(digits);
+  PageEdit->setFixedWidth(
+      WidestDigitsWidth(PageEdit->fontMetrics(), QString(std::max(digits, 5), QLatin1Char('0'))) +
+      12);
+  const int last = std::max(PageCount(), 9999);
+  PageLabel->setFixedWidth(WidestDigitsWidth(PageLabel->fontMetrics(), PageLabelText(last)) + 8);
+}
+
+void TReportForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitPageFields();
 }
 
 void TReportForm::ZoomOutClick() {
@@ -225,7 +266,15 @@ bool TReportForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const int k = key->key();
-    // The page edit keeps its digits and its Enter; the page keys work anywhere.
+    // Enter in the page edit goes to the page typed, and only there: the
+    // window's default button (PgDn) does not take it too.
+    if (watched == PageEdit && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+      GoToClick();
+      PageEdit->setText(QString::number(CurrentPage()));
+      PageEdit->selectAll();
+      return true;
+    }
+    // The page edit keeps its digits; the page keys work anywhere.
     if (watched == PageEdit && k != Qt::Key_PageUp && k != Qt::Key_PageDown) return false;
     if (k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_End || k == Qt::Key_Home ||
         k == Qt::Key_Minus || k == Qt::Key_Plus) {

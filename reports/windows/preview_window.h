@@ -76,12 +76,18 @@ class TReportForm : public QDialog {
   std::function<bool()> HasPrinter;
 
  protected:
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void ShowPageNumber();
+  // What the page label says with `page` shown: it and the page count.
+  QString PageLabelText(int page) const;
+  // The page field's room for every page number of the report, and the
+  // label's for its longest text.
+  void FitPageFields();
 
   UiServices& ui_;
   std::filesystem::path page_file_;

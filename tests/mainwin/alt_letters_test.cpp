@@ -54,6 +54,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_gate_check.h"
+#include "tests/support/whole_text.h"
 #include "tests/tools/lifton/old_set_fixture.h"
 #include "tools/backup/unzipper_window.h"
 #include "tools/backup/zipper_window.h"
@@ -353,6 +354,8 @@ class AltLetters : public ::testing::Test {
 
   static test::TempDir* home_;
   QApplication& app_ = test::EnsureQtApp();
+  // Sized as the programs keep their dialogs, for the notices' places.
+  test::DialogsKeptFixed kept_fixed_;
   test::TempDir dir;
   AppState state;
   QtUiServices real;

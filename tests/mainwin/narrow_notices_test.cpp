@@ -1,7 +1,9 @@
 // The narrow windows with one field (Key Word, Enter New Attribute, Report
-// Legend), as a user pastes far more into the field than it holds: the
-// notice wraps to the window's width, the window grows at its foot only, and
-// every button stays where the user saw it, for a click aimed at it.
+// Legend), as a user pastes far more into the field than it holds, and the
+// date window in each of its uses, as a date or a number written otherwise
+// is pasted into its fields: the notice wraps to the window's width, the
+// window grows at its foot only, and every button and field stays where the
+// user saw it, for a click aimed at it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,8 +19,10 @@
 #include <string>
 
 #include "core/text/typed_text.h"
+#include "entry/date_entry.h"
 #include "entry/key_words.h"
 #include "entry/windows/attribute_forms.h"
+#include "entry/windows/date_entry_form.h"
 #include "entry/windows/key_word_forms.h"
 #include "platform/text_gate.h"
 #include "reports/windows/legend_form.h"
@@ -103,6 +107,73 @@ TEST(NarrowWindows, ALongPasteMovesNoButtonAndTheNoticeWrapsToTheWindowsWidth) {
     EXPECT_EQ(window->width(), size_before.width());
     EXPECT_EQ(ButtonPlaces(window.get()), seen);
     window->close();
+  }
+}
+
+// Pasted into the date window's Month, Day or Year: a date written in
+// full, full-width digits with a line break, letters with a sign. Each is
+// refused or cut with a notice of several lines at the window's width.
+const char* const kPastedDates[] = {
+    "2026-07-16",
+    "\uff10\uff17\n",
+    "July 16th, 2026 \u2014 \u0141\u00f3d\u017a \U0001F426",
+};
+
+TEST(NarrowWindows, TheDateWindowKeepsItsWidthAndEveryPlaceForAPastedDate) {
+  test::EnsureQtApp();
+  test::DialogsKeptFixed kept_fixed;  // as the program keeps them
+  test::ScriptedUi ui;
+  const struct {
+    DateEntryMode mode;
+    const char* name;
+  } uses[] = {
+      {kSightingDate, "Enter Sighting Date"}, {kStartingDate, "Enter STARTING Date"},
+      {kEndingDate, "Enter ENDING Date"},     {kEditSightingDate, "a sighting's date edited"},
+      {kTripDate, "a date range's dates"},
+  };
+  for (const auto& use : uses) {
+    for (const char* field_name : {"MonthEdit", "DayEdit", "YearEdit"}) {
+      for (const char* pasted : kPastedDates) {
+        SCOPED_TRACE(std::string(use.name) + ", " + field_name + ", " + pasted);
+        DateEntry entry(use.mode, MakeDateRec(2005, 6, 1), MakeDateRec(2005, 6, 1));
+        TDateEntryForm window(ui, entry, false);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* field = window.findChild<QLineEdit*>(field_name);
+        field->setFocus();
+        const QSize size_before = window.size();
+        const auto seen = test::ControlPlaces(&window);
+
+        QApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        auto* notice = qobject_cast<QLabel*>(test::ShownTextGateNotice(&window));
+        ASSERT_TRUE(notice) << "no notice";
+        if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+          window.grab().save(QString(folder) + "/date_notice_" + field_name + ".png");
+        EXPECT_EQ(window.width(), size_before.width()) << TextGateNotice(field).toStdString();
+        EXPECT_GE(window.height(), size_before.height());
+        EXPECT_EQ(test::ControlsMoved(seen, test::ControlPlaces(&window)), "");
+        EXPECT_EQ(test::TextGateNoticeCovers(&window), "");
+        EXPECT_TRUE(test::ShowsWholeText(&window, notice));
+        // It wraps to the window's width, not to a column of it.
+        EXPECT_GT(notice->width(), window.width() * 3 / 4);
+
+        // Closed, the window gives back the room it made: its next showing
+        // is as the first.
+        window.reject();
+        QApplication::processEvents();
+        EXPECT_EQ(test::ShownTextGateNotice(&window), nullptr);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        EXPECT_EQ(test::ShownTextGateNotice(&window), nullptr);
+        EXPECT_EQ(window.size(), size_before);
+        EXPECT_EQ(test::ControlsMoved(seen, test::ControlPlaces(&window)), "");
+        window.reject();
+      }
+    }
   }
 }
 

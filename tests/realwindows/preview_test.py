@@ -4,7 +4,9 @@ The listing of every record of about 100,000 sightings goes to the Print
 Preview. The busy window keeps its working Cancel until the preview's first
 page is read, so a stop near the meter's end still stops it; once the busy
 window goes down the first page is on screen at once, and Esc closes the
-preview.
+preview. The listing of about a million goes there too: a page typed into
+the page field and Enter turns to that page, at any of its tens of thousands
+of pages, and the buttons beside the page's number stay where they are.
 """
 
 import os
@@ -96,6 +98,67 @@ class ListingPreview(harness.RealWindowsTest):
         quillo.wait_for("HIDE", r"^TReportForm", 30)
         d.wait_active(r"^Selected Sighting Records$")
         self.assertEqual(quillo.seen("MESSAGE"), [])
+
+
+# The controls beside the page's number, which stay put as it grows.
+PAGE_CONTROLS = ("PageEdit", "GoToBtn", "FirstBtn", "PgUpBtn", "PgDnBtn", "LastBtn")
+
+
+def places(detail):
+    """The controls of a PLACES line by name: (x, y, w, h) in the window."""
+    controls = {}
+    for part in detail.split()[2:]:
+        name, _, rect = part.partition("=")
+        controls[name] = tuple(int(v) for v in rect.split(","))
+    return controls
+
+
+class PageFieldOfAMillion(harness.RealWindowsTest):
+
+    def settled(self, quillo):
+        """Waits until the trace has been still for a moment."""
+        last = None
+        for _ in range(40):
+            now = len(quillo.lines())
+            if now == last:
+                return
+            last = now
+            time.sleep(0.4)
+
+    def test_a_page_typed_and_enter_turns_to_that_page_only(self):
+        d = self.display
+        quillo = self.open_quillo(self.home("big"))
+        self.listing_of_everything()
+        quillo.set_mark()
+        d.keys("alt+p")
+        d.wait_active(r"Print Options$")
+        d.keys("alt+r")
+        first = quillo.wait_for("PAGE", r"^1/\d+$", 1200)
+        window = d.wait_window(r"^Print Preview$")
+        d.wait_active(r"^Print Preview$")
+        pages = int(first[2].split("/")[1])
+        self.assertGreater(pages, 9999)
+        self.settled(quillo)
+        seen = places(quillo.seen("PLACES", r"^TReportForm ")[-1][2])
+        # Into the field, which keeps the keys after each Enter.
+        x, y, w, h = seen["PageEdit"]
+        d.click_in(window, x + w // 2, y + h // 2)
+        for page in (5, 123, 2000, 12345, 20000, pages - 1, pages):
+            with self.subTest(page=page):
+                quillo.set_mark()
+                # Over what the field holds: the page and Enter.
+                d.keys("ctrl+a", *str(page), "Return")
+                quillo.wait_for("PAGE", rf"^{page}/{pages}$", 30)
+                self.settled(quillo)
+                self.assertEqual([line[2] for line in quillo.seen("PAGE")], [f"{page}/{pages}"],
+                                 "Enter turned past the page typed")
+                now = places(quillo.seen("PLACES", r"^TReportForm ")[-1][2])
+                self.assertEqual({name: now[name] for name in PAGE_CONTROLS},
+                                 {name: seen[name] for name in PAGE_CONTROLS},
+                                 "a control beside the page's number moved")
+        quillo.set_mark()
+        d.keys("Escape")
+        quillo.wait_for("HIDE", r"^TReportForm", 30)
 
 
 if __name__ == "__main__":

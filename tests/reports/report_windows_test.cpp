@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "platform/text_gate.h"
 #include "platform/window_helpers.h"
@@ -278,6 +279,86 @@ TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_NE(test::LineStarting(pages[0], "PREVIEW TEST"), nullptr);
   EXPECT_NE(test::LineStarting(pages[2], "Line 150"), nullptr);
+}
+
+// A report of `count` pages, each saying its number.
+bool WriteNumberedPages(const std::filesystem::path& file, int count) {
+  PageFileWriter writer;
+  std::string error;
+  if (!writer.Create(file, 8.5, 11, error)) return false;
+  PageImage page;
+  page.fonts.push_back(PageFont{"Arial", 10});
+  page.texts.push_back(TextItem{1, 1, 0, ""});
+  for (int number = 1; number <= count; ++number) {
+    page.number = number;
+    page.texts[0].text = "Page " + std::to_string(number);
+    if (!writer.AddPage(page, error)) return false;
+  }
+  return writer.Finish(error);
+}
+
+// Where each of the preview's buttons stands.
+std::map<std::string, QRect> PreviewButtonPlaces(TReportForm& preview) {
+  std::map<std::string, QRect> places;
+  for (QPushButton* button : preview.findChildren<QPushButton*>())
+    places[button->objectName().toStdString()] = button->geometry();
+  return places;
+}
+
+// A page typed into the page field and Enter: that page, and only that page
+// (Enter does not go on to press PgDn as well), at any number of pages; the
+// field takes every digit of the largest page, and neither it nor the
+// buttons beside the page label move as the label's number grows.
+TEST_F(ReportWindows, APageTypedAndEnterTurnsToThatPageOfAnyReport) {
+  test::TempDir dir;
+  constexpr int kPages = 36417;
+  ASSERT_TRUE(WriteNumberedPages(dir / "RPTFILE.TMP", kPages));
+  TReportForm preview(ui, dir / "RPTFILE.TMP");
+  ASSERT_TRUE(preview.Opened());
+  ASSERT_EQ(preview.PageCount(), kPages);
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+  QApplication::processEvents();
+  const auto seen = PreviewButtonPlaces(preview);
+  const QRect field_seen = preview.PageEdit->geometry();
+
+  struct Case {
+    const char* typed;
+    int page;
+  } cases[] = {
+      {"5", 5},         {"123", 123},     {"2000", 2000}, {"9999", 9999},   {"10000", 10000},
+      {"20000", 20000}, {"36417", 36417}, {"1", 1},       {"36416", 36416}, {"99999", 36417},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    preview.PageEdit->setFocus();
+    QTest::keyClick(preview.PageEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(preview.PageEdit, c.typed);
+    EXPECT_EQ(preview.PageEdit->text().toStdString(), c.typed);
+    QTest::keyClick(preview.PageEdit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(preview.CurrentPage(), c.page);
+    EXPECT_EQ(preview.PreviewBox->PageNumber(), c.page);
+    // The field shows the page turned to, all of it, ready for the next.
+    EXPECT_EQ(preview.PageEdit->text().toStdString(), std::to_string(c.page));
+    EXPECT_TRUE(preview.PageEdit->hasFocus());
+    EXPECT_EQ(PreviewButtonPlaces(preview), seen);
+    EXPECT_EQ(preview.PageEdit->geometry(), field_seen);
+  }
+  // Enter on the keypad as well.
+  QTest::keyClick(preview.PageEdit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(preview.PageEdit, "777");
+  QTest::keyClick(preview.PageEdit, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(preview.CurrentPage(), 777);
+  // The last page by its key: the label's longest text, nothing moved.
+  QTest::keyClick(preview.PreviewBox, Qt::Key_End);
+  QApplication::processEvents();
+  EXPECT_EQ(preview.CurrentPage(), kPages);
+  EXPECT_EQ(PreviewButtonPlaces(preview), seen);
+  // Its row of buttons still fits a screen 1280 wide, where it is maximized.
+  EXPECT_LE(preview.minimumSizeHint().width(), 1280);
+  Render(preview, "preview_many_pages");
+  preview.reject();
 }
 
 // The preview's documents written into a folder named with a blank, "é"

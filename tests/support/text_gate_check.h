@@ -21,6 +21,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/text_gate.h"
 
@@ -190,31 +192,88 @@ inline std::string TextGateNoticeCovers(QWidget* window) {
   return covered;
 }
 
+// Where each shown button and text field of `window` stands in it, with
+// its name (or its kind), in the window's order of children.
+inline std::vector<std::pair<std::string, QRect>> ControlPlaces(QWidget* window) {
+  std::vector<std::pair<std::string, QRect>> places;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(widget) ||
+                         qobject_cast<QLineEdit*>(widget) ||
+                         qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget);
+    if (!control || widget->window() != window || !widget->isVisibleTo(window)) continue;
+    places.emplace_back(text_gate_detail::Named(widget),
+                        QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+  }
+  return places;
+}
+
+// The controls of `after` not where they stand in `before`, one line each.
+inline std::string ControlsMoved(const std::vector<std::pair<std::string, QRect>>& before,
+                                 const std::vector<std::pair<std::string, QRect>>& after) {
+  auto text = [](const QRect& at) {
+    return std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
+           std::to_string(at.width()) + "x" + std::to_string(at.height());
+  };
+  if (before.size() != after.size())
+    return "    " + std::to_string(before.size()) + " controls became " +
+           std::to_string(after.size()) + "\n";
+  std::string moved;
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i])
+      moved += "    " + before[i].first + " from " + text(before[i].second) + " to " +
+               text(after[i].second) + "\n";
+  return moved;
+}
+
 // Where the notice of each field of `window` the user types in would stand:
 // one line for each field whose notice covers a control, a label or the
-// window's edge, with what it covers; empty when none does. The notice is
-// shown with a text of two lines, then taken away again.
+// window's edge, widens the window, or moves a button or a field, with what
+// it did; and for one whose window is not given back its size when the
+// notice goes. Empty when none does. The notice is shown with a text of two
+// lines, then with one of several, as pasted dates and numbers get, and
+// taken away again.
 inline std::string TextGateNoticeFaults(QWidget* window) {
   using namespace text_gate_detail;
-  const QString sample = QString::fromUtf8(
-      "\"\u0141\", \"\u017a\" and \"\u014c\" cannot be stored in the data set's files: they were "
-      "put in as \"L\", \"z\" and \"O\".");
+  const QString samples[] = {
+      QString::fromUtf8("\"\u0141\", \"\u017a\" and \"\u014c\" cannot be stored in the data set's "
+                        "files: they were put in as \"L\", \"z\" and \"O\"."),
+      QString::fromUtf8(
+          "\"\uff10\", \"\uff17\", a blank, \"-\" and a line break cannot be in a whole number: "
+          "they were left out. What was pasted was cut after \"2026\", and the 6 characters "
+          "after that were left out. Type the month as one or two digits, from 1 to 12, or "
+          "choose it with the month buttons beside the calendar.")};
   std::string faults;
   const std::string window_class = window->metaObject()->className();
+  // A window the user (or the program) has maximized cannot grow at its foot.
+  const bool sized_by_user = window->isMaximized() || window->isFullScreen();
   for (QWidget* field : window->findChildren<QWidget*>()) {
     if (!IsGatedField(field) || !Editable(field) || !field->isVisibleTo(window)) continue;
-    ShowTextGateNotice(field, sample);
-    QCoreApplication::processEvents();
-    // With QUILLO_SHOT_DIR set, each window is saved with each notice there.
-    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
-      window->grab().save(QString(folder) + "/notice_" +
-                          QString::fromStdString(window_class).remove("quillo::") + "_" +
-                          field->objectName() + ".png");
-    if (const std::string covered = TextGateNoticeCovers(window); !covered.empty())
-      faults += "  " + window_class + "/" + field->objectName().toStdString() +
-                ": its notice covers\n" + covered;
-    HideTextGateNotice(field);
-    QCoreApplication::processEvents();
+    const std::string name = "  " + window_class + "/" + field->objectName().toStdString();
+    for (const QString& sample : samples) {
+      const QSize size_before = window->size();
+      const auto places_before = ControlPlaces(window);
+      ShowTextGateNotice(field, sample);
+      QCoreApplication::processEvents();
+      // With QUILLO_SHOT_DIR set, each window is saved with each notice there.
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+        window->grab().save(QString(folder) + "/notice_" +
+                            QString::fromStdString(window_class).remove("quillo::") + "_" +
+                            field->objectName() + (&sample == samples ? "" : "_long") + ".png");
+      if (const std::string covered = TextGateNoticeCovers(window); !covered.empty())
+        faults += name + ": its notice covers\n" + covered;
+      if (window->width() != size_before.width())
+        faults += name + ": its notice widens the window from " +
+                  std::to_string(size_before.width()) + " to " + std::to_string(window->width()) +
+                  "\n";
+      if (!sized_by_user)
+        if (const std::string moved = ControlsMoved(places_before, ControlPlaces(window));
+            !moved.empty())
+          faults += name + ": its notice moves\n" + moved;
+      HideTextGateNotice(field);
+      QCoreApplication::processEvents();
+      if (window->size() != size_before)
+        faults += name + ": the window is not given back its size when the notice goes\n";
+    }
   }
   return faults;
 }
