@@ -294,8 +294,7 @@ void ListCriteria::SetRangeFields() {
 void ListCriteria::DateButtonClick(DateClickType click) {
   const ListCritType criteria_before = state_.ListCrit;
   const CriterionMarks marks_before = marks_;
-  const KeptDateRange range_before(state_, from_panel_, to_panel_, date_button_,
-                                   normal_date_mode_);
+  const KeptDateRange range_before(state_, from_panel_, to_panel_, date_button_, normal_date_mode_);
   if (click == DateClickType::kButton && date_button_ != DateButtonType::kSeasonal) {
     NormalBtnClick();
   } else if (click != DateClickType::kButton && (date_button_ == DateButtonType::kThisYear ||
@@ -311,8 +310,8 @@ void ListCriteria::DateButtonClick(DateClickType click) {
     ui_.ShowMess(range);
     return false;
   };
-  switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_,
-                       later_end)) {
+  switch (
+      AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_, later_end)) {
     case DateRangeEntry::kStopped:
       return;
     case DateRangeEntry::kCancelled:
@@ -507,15 +506,16 @@ void ListCriteria::StoreBtnClick() {
     ui_.ShowMess("Can't store listings using Z-LIST as a Place.");
     return;
   }
-  const std::string name = hooks_.GetListingName ? hooks_.GetListingName() : std::string();
-  if (name.empty()) {
+  const std::string typed = hooks_.GetListingName ? hooks_.GetListingName() : std::string();
+  if (typed.empty()) {
     ui_.ShowMess("Listing store canceled");
     return;
   }
-  if (IsBlankSetupName(name)) {
+  if (IsBlankSetupName(typed)) {
     ui_.ShowMess(BlankSetupNameMessage("listing"));
     return;
   }
+  const std::string name = StoredSetupName(typed);
   StoredListingSetup setup;
   setup.name = name;
   setup.criteria = c;

@@ -63,6 +63,7 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   PageEdit->setObjectName("PageEdit");
   PageEdit->setMaxLength(4);
   SetTextGateRule(PageEdit, LetterRule::kRefused);
+  SetTextGateNumber(PageEdit, kWholeNumberCharacters, "a page number");
   PageEdit->setFixedWidth(PageEdit->fontMetrics().horizontalAdvance("00000") + 12);
   PageEdit->installEventFilter(this);
   PageLabel = new QLabel(this);
