@@ -39,7 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Pastes `text` into the field named `field` of the modal window that comes
-// up next, and presses OK there; `taken` gets what the field held.
+// up next, and presses OK there; `taken` gets what the field held. A window
+// that refuses it and stays open is cancelled, so that the test goes on.
 void PasteAndOK(const char* field, const QString& text, QString* taken = nullptr,
                 QString* notice = nullptr) {
   test::WhenModalShows([field, text, taken, notice](QWidget* window) {
@@ -52,6 +53,10 @@ void PasteAndOK(const char* field, const QString& text, QString* taken = nullptr
     if (taken) *taken = edit->text();
     if (notice) *notice = TextGateNotice(edit);
     QTest::keyClick(edit, Qt::Key_Return);
+    if (window->isVisible()) {
+      ADD_FAILURE() << "OK did not take " << text.toStdString();
+      QTest::keyClick(edit, Qt::Key_Escape);
+    }
   });
 }
 
