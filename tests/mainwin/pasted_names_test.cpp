@@ -14,10 +14,12 @@
 #include <QTextBrowser>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "core/io/data_set_folders.h"
+#include "core/io/safe_replace.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
 #include "entry/windows/name_form.h"
@@ -29,6 +31,7 @@
 #include "reports/listing_criteria.h"
 #include "reports/stored_listings.h"
 #include "reports/windows/stored_listing_forms.h"
+#include "tests/support/guide_section.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -354,5 +357,31 @@ TEST(NewDataSetName, APastedNameIsTheFolderMadeOrItsNoticeSaysWhy) {
   }
 }
 
+// The guide, where it tells a new data set and what a field keeps, and the
+// README name the signs the rule takes, and no others.
+TEST(NewDataSetName, TheGuideAndTheReadmeNameTheSignsTheRuleTakes) {
+  std::string signs;
+  for (const char* sign = kDataSetNameSigns; *sign; ++sign) {
+    if (!signs.empty()) signs += ' ';
+    signs += *sign;
+  }
+  std::string readme;
+  ASSERT_TRUE(ReadWholeFile(
+      test::GuideFileInSources().parent_path().parent_path().parent_path() / "README.md", readme));
+  readme = std::regex_replace(readme, std::regex("\\s+"), " ");
+  const std::pair<const char*, std::string> texts[] = {
+      {"guide, new data set", test::GuideSection("new-data-set")},
+      {"guide, what a field keeps", test::GuideSection("typed-text")},
+      {"README", readme},
+  };
+  for (const auto& [where, text] : texts) {
+    SCOPED_TRACE(where);
+    const size_t at = text.find(signs);
+    ASSERT_NE(at, std::string::npos) << signs;
+    // Nothing more is listed as taken after the signs.
+    const std::string after = text.substr(at + signs.size(), 12);
+    EXPECT_EQ(after.find_first_of("[]"), std::string::npos) << after;
+  }
+}
 }  // namespace
 }  // namespace quillo
