@@ -494,6 +494,9 @@ bool ListCriteria::ApplyStoredListing(const StoredListingSetup& setup) {
 }
 
 void ListCriteria::LoadBtnClick() {
+  // The names asked and the messages said belong to the guide's part on
+  // stored listings.
+  GuideWorkScope work(ui_, "stored-listings");
   StoredListingSetup setup;
   // A cancelled choice needs no word; a load that failed has said why.
   if (!hooks_.LoadListing || !hooks_.LoadListing(setup)) return;
@@ -501,6 +504,7 @@ void ListCriteria::LoadBtnClick() {
 }
 
 void ListCriteria::StoreBtnClick() {
+  GuideWorkScope work(ui_, "stored-listings");
   const ListCritType& c = state_.ListCrit;
   if (c.place_set && c.place_name == "Z-LIST") {
     ui_.ShowMess("Can't store listings using Z-LIST as a Place.");
