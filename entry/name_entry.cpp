@@ -1,8 +1,8 @@
 #include "entry/name_entry.h"
 
-#include <cstring>
 #include <vector>
 
+#include "core/io/data_set_folders.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 
@@ -45,12 +45,6 @@ bool AttributeCodeCharacterOk(unsigned char ch) {
   return ch >= '0' && ch <= 'z';
 }
 
-bool DataSetCharacterOk(unsigned char ch) {
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
-  if (IsNTilde(ch)) return true;
-  return ch != '\0' && std::strchr("!#$%&'()-@[]^_`", ch) != nullptr;
-}
-
 bool OtherCharacterOk(uint8_t mode, unsigned char ch) {
   if (ch == '[' || ch == ']' || IsControlByte(ch)) return false;
   if (ch == ' ' || ch > ')') return true;
@@ -69,7 +63,7 @@ NameEntryCheck Refuse(std::string message) {
 QString DataSetNameCharacters() {
   std::string characters;
   for (int ch = 1; ch < 256; ++ch)
-    if (DataSetCharacterOk(static_cast<unsigned char>(ch))) characters += static_cast<char>(ch);
+    if (DataSetNameCharacter(static_cast<unsigned char>(ch))) characters += static_cast<char>(ch);
   return FromCp1252(characters);
 }
 
@@ -174,7 +168,8 @@ NameEntryCheck CheckNameEntry(uint8_t mode, const QString& edit_text) {
   if (mode == kAttributeEntry) return CheckAttribute(text);
   std::vector<char32_t> refused;
   for (unsigned char ch : text) {
-    const bool ok = mode == kDataSetNameEntry ? DataSetCharacterOk(ch) : OtherCharacterOk(mode, ch);
+    const bool ok =
+        mode == kDataSetNameEntry ? DataSetNameCharacter(ch) : OtherCharacterOk(mode, ch);
     if (!ok) refused.push_back(Cp1252ToUnicode(ch));
   }
   if (!refused.empty()) {

@@ -97,9 +97,8 @@ EBirdEditCheck CheckEBirdEdit(EBirdEdit edit, const std::string& text) {
     }
     case EBirdEdit::kParty:
       if (!WholeNumber(text, whole))
-        return refuse(false, " not a number", "Enter a decimal number between 1 and 99");
-      if (whole < 1 || whole > 99)
-        return refuse(true, "", "Enter a decimal number between 1 and 99");
+        return refuse(false, " not a number", "Enter a whole number between 1 and 99");
+      if (whole < 1 || whole > 99) return refuse(true, "", "Enter a whole number between 1 and 99");
       return check;
     case EBirdEdit::kLat:
     case EBirdEdit::kLong: {

@@ -169,7 +169,8 @@ void SpeciesSearch::FindSpecies(const std::string& text) {
     }
     std::string buffer = FindText;
     if (!BandCodeToName(buffer)) {
-      if (buffer != "XXX") ui_.ShowMess("No such band code - " + buffer + " - in file");
+      // The code as the user gave it, which the files hold in another case.
+      if (buffer != "XXX") ui_.ShowMess("No such band code - " + FindText + " - in file");
       Focus();
       return;
     }

@@ -1,7 +1,6 @@
 #include "mainwin/data_sets.h"
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 
 #include "core/files/pending_operations.h"
@@ -62,9 +61,8 @@ std::string CheckNewDataSetName(const std::string& name,
   if (std::find(data_sets.begin(), data_sets.end(), name) != data_sets.end())
     return "Duplicate directory name " + name;
   for (unsigned char ch : name) {
-    const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                    (ch != '\0' && std::strchr("!#$%&'()-^_`{}~@", ch) != nullptr);
-    if (!ok) return "Invalid file name character \"" + std::string(1, static_cast<char>(ch)) + "\"";
+    if (!DataSetNameCharacter(ch))
+      return "Invalid file name character \"" + std::string(1, static_cast<char>(ch)) + "\"";
   }
   return {};
 }

@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -39,11 +40,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/io/safe_replace.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/text/typed_text.h"
 #include "platform/text_gate.h"
 
 namespace quillo {
@@ -147,6 +150,21 @@ QSizeF PictureSize(QTextDocument& document, const QTextImageFormat& image) {
   return own;
 }
 
+// What a search of the document looks for: the phrase without the blanks
+// and quotes around it, each blank in it (or a run of them, a fixed one
+// among them) matching any blank or run of blanks of the page, whatever
+// the case. None when nothing is left to look for.
+std::optional<QRegularExpression> SearchedPhrase(const QString& typed) {
+  static const QRegularExpression blanks(QStringLiteral("\\s+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  QStringList words = PastedName(typed).split(blanks, Qt::SkipEmptyParts);
+  if (words.isEmpty()) return std::nullopt;
+  for (QString& word : words) word = QRegularExpression::escape(word);
+  return QRegularExpression(
+      words.join(QStringLiteral("\\s+")),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+}
+
 }  // namespace
 
 TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
@@ -196,6 +214,8 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   FindEdit->setClearButtonEnabled(true);
   // The guide is written in every letter: a search of it takes them all.
   SetTextGateRule(FindEdit, LetterRule::kKept, TextUse::kSearched);
+  // A phrase pasted from a page or a mail comes without what surrounds it there.
+  SetTextGatePastedName(FindEdit);
   FindNextBtn = new QPushButton("&Next", FindBar);
   FindNextBtn->setObjectName("FindNextBtn");
   FindNextBtn->setToolTip("The next match (Enter or F3)");
@@ -546,11 +566,11 @@ bool TDocumentViewer::FindAgain(bool backward) {
 
 bool TDocumentViewer::Find(bool backward, bool from_match_start) {
   held_anchor_.clear();  // the page goes to the match
-  const QString text = FindEdit->text();
+  const std::optional<QRegularExpression> phrase = SearchedPhrase(FindEdit->text());
   FindEdit->setStyleSheet({});
   FindStatus->clear();
   QTextCursor cursor = Browser->textCursor();
-  if (text.isEmpty()) {
+  if (!phrase) {
     cursor.clearSelection();
     Browser->setTextCursor(cursor);
     return false;
@@ -564,11 +584,11 @@ bool TDocumentViewer::Find(bool backward, bool from_match_start) {
   QTextDocument& document = *Browser->document();
   const QTextDocument::FindFlags flags =
       backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-  QTextCursor found = document.find(text, cursor, flags);
+  QTextCursor found = document.find(*phrase, cursor, flags);
   if (found.isNull()) {
     QTextCursor round(&document);
     round.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-    found = document.find(text, round, flags);
+    found = document.find(*phrase, round, flags);
     if (!found.isNull())
       FindStatus->setText(backward ? "Went on from the end" : "Went on from the top");
   }

@@ -42,6 +42,7 @@ constexpr char kTextUse[] = "quilloTextGateUse";
 constexpr char kAllowed[] = "quilloTextGateAllowed";
 constexpr char kAllowedIn[] = "quilloTextGateAllowedIn";
 constexpr char kPastedName[] = "quilloTextGatePastedName";
+constexpr char kNumber[] = "quilloTextGateNumber";
 constexpr char kNoticeName[] = "TextGateNotice";
 constexpr int kNoticeMinimumWidth = 280;
 
@@ -73,6 +74,10 @@ void Merge(TypedText& into, const TypedText& more) {
   for (const QString& letter : more.outside)
     if (!into.outside.contains(letter)) into.outside << letter;
   if (more.cut.left_out > 0) into.cut = more.cut;
+  if (!more.not_taken.isEmpty()) {
+    into.not_taken = more.not_taken;
+    into.cut = more.cut;
+  }
 }
 
 // What a field's notice says: every letter the gate changed in the latest
@@ -89,11 +94,13 @@ class Teller {
             bool pasted) {
     // What the gate took as it came is an edit like any other.
     if (taken.replaced.empty() && taken.refused.isEmpty() && taken.outside.isEmpty() &&
-        taken.cut.left_out == 0) {
+        taken.cut.left_out == 0 && taken.not_taken.isEmpty()) {
       Edited(field, adds_only);
       return;
     }
-    if (!adds_only || TextGateNotice(field).isEmpty() || (told_pasted_ && !pasted))
+    // A number not taken is told alone, and nothing is told with it after.
+    if (!adds_only || TextGateNotice(field).isEmpty() || (told_pasted_ && !pasted) ||
+        !taken.not_taken.isEmpty() || !told_.not_taken.isEmpty())
       told_ = TypedText{};
     told_pasted_ = pasted;
     Merge(told_, taken);
@@ -148,10 +155,15 @@ class LineGate : public QValidator {
     if (!field_->isReadOnly() && input != last_text_) {
       const bool adds_only = AddsOnly(last_text_, input);
       const TextGateRule rule = TextGateRuleOf(field_);
+      // What the user types or pastes into a number field is taken before
+      // the field has it; other text (the program's own) keeps a sign or a
+      // point that leaving it out would make into another number: the
+      // field's check says what is wrong with it.
+      const QString allowed = rule.number ? QString() : rule.allowed;
       // The caret stays after what was typed, however much that became.
-      TypedText taken = OneLineTypedText(input.left(position), rule.letters, rule.allowed);
+      TypedText taken = OneLineTypedText(input.left(position), rule.letters, allowed);
       const int caret = static_cast<int>(taken.text.size());
-      Merge(taken, OneLineTypedText(input.mid(position), rule.letters, rule.allowed));
+      Merge(taken, OneLineTypedText(input.mid(position), rule.letters, allowed));
       if (taken.text != input) {
         input = taken.text;
         position = caret;
@@ -210,7 +222,15 @@ class LineGate : public QValidator {
 
   TypedText TakeInRoom(const QString& text) const {
     const TextGateRule rule = Rule();
+    if (rule.number) return NumberTypedText(text, rule.allowed, Room(), field_->maxLength());
     return OneLineTypedTextInRoom(text, rule.letters, Room(), field_->maxLength(), rule.allowed);
+  }
+
+  // What `text` becomes, taken as the field takes it, wherever there is room.
+  QString Taken(const QString& text) const {
+    const TextGateRule rule = Rule();
+    return rule.number ? NumberTypedText(text, rule.allowed).text
+                       : OneLineTypedText(text, rule.letters, rule.allowed).text;
   }
 
   // The characters the field has room for in place of its selection.
@@ -235,9 +255,7 @@ class LineGate : public QValidator {
       return false;
     // A key the rule takes as it is stays the field's (and its window's),
     // unless the field is full: the notice then says so.
-    if (OneLineTypedText(text, Rule().letters, Rule().allowed).text == text &&
-        Room() >= text.size())
-      return false;
+    if (Taken(text) == text && Room() >= text.size()) return false;
     Put(TakeInRoom(text), false);
     return true;
   }
@@ -245,10 +263,14 @@ class LineGate : public QValidator {
   void InputMethod(QInputMethodEvent* input) {
     const QString commit = input->commitString();
     if (commit.isEmpty()) return;
-    TypedText taken = OneLineTypedText(commit, Rule().letters, Rule().allowed);
+    const TextGateRule rule = Rule();
+    TypedText taken = rule.number ? NumberTypedText(commit, rule.allowed)
+                                  : OneLineTypedText(commit, rule.letters, rule.allowed);
     if (taken.text == commit) return;
     input->setCommitString(taken.text, input->replacementStart(), input->replacementLength());
     pending_ = taken;
+    // A number not taken changes nothing in the field: told at once.
+    if (rule.number && taken.text.isEmpty()) TellPending();
   }
 
   bool Drop(QDropEvent* drop) {
@@ -262,7 +284,11 @@ class LineGate : public QValidator {
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(field_, &leave);
     field_->setCursorPosition(field_->cursorPositionAt(drop->position().toPoint()));
-    drop->acceptProposedAction();
+    // A number not taken is not dropped: a text moved here stays where it was.
+    if (Rule().number && taken.text.isEmpty())
+      drop->ignore();
+    else
+      drop->acceptProposedAction();
     Put(taken, true);
     return true;
   }
@@ -305,6 +331,15 @@ class LineGate : public QValidator {
   // Puts `taken` in place of the selection as the user's own edit; a paste
   // is one step of its own in the field's history.
   void Put(const TypedText& taken, bool own_step) {
+    // A number not taken leaves the field as it was, its selection too.
+    if (Rule().number && taken.text.isEmpty() &&
+        (!taken.outside.isEmpty() || !taken.not_taken.isEmpty() || taken.cut.left_out > 0)) {
+      pending_ = taken;
+      pasting_ = own_step;
+      TellPending();
+      pasting_ = false;
+      return;
+    }
     if (own_step) SeparateStep();
     pending_ = taken;
     pasting_ = own_step;
@@ -733,6 +768,7 @@ TextGateRule TextGateRuleOf(const QWidget* field) {
   rule.allowed = field->property(kAllowed).toString();
   rule.allowed_in = field->property(kAllowedIn).toString();
   rule.pasted_name = field->property(kPastedName).toBool();
+  rule.number = field->property(kNumber).toBool();
   return rule;
 }
 
@@ -743,6 +779,11 @@ void SetTextGateAllowed(QWidget* field, const QString& allowed, const QString& a
 
 void SetTextGatePastedName(QWidget* field) {
   field->setProperty(kPastedName, true);
+}
+
+void SetTextGateNumber(QWidget* field, const QString& allowed, const QString& allowed_in) {
+  SetTextGateAllowed(field, allowed, allowed_in);
+  field->setProperty(kNumber, true);
 }
 
 void InstallTextGate() {

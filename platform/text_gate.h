@@ -28,8 +28,11 @@ struct TextGateRule {
   // some (empty: any), and what its notice calls the text it holds.
   QString allowed;
   QString allowed_in;
-  // What is pasted or dropped is a name to look for: see PastedName.
+  // What is pasted or dropped is a name: see PastedName.
   bool pasted_name = false;
+  // The field holds a number, which is taken whole or not at all: see
+  // NumberTypedText.
+  bool number = false;
 };
 
 // Gives `field` its rule (before or after it is first shown).
@@ -37,10 +40,19 @@ void SetTextGateRule(QWidget* field, LetterRule letters, TextUse use = TextUse::
 // Lets a field of one line take only `allowed`: any other character is
 // not taken, and the notice says it cannot be in `allowed_in`.
 void SetTextGateAllowed(QWidget* field, const QString& allowed, const QString& allowed_in);
-// Lets a field of one line take what is pasted into it as a name to look
-// for (PastedName): the blanks at its ends and the quotes around it go
-// before the field counts its room.
+// Lets a field of one line take what is pasted into it as a name
+// (PastedName): the blanks at its ends and the quotes around it go before
+// the field counts its room. Every field of a name has it.
 void SetTextGatePastedName(QWidget* field);
+// Makes a field of one line a field of a number (NumberTypedText) that
+// holds only `allowed` characters, a number as `allowed_in` names it ("a
+// whole number"): what is typed, pasted or dropped goes in whole or not at
+// all, without the blanks at its ends, a full-width digit as its digit.
+void SetTextGateNumber(QWidget* field, const QString& allowed, const QString& allowed_in);
+// The characters of the numbers the fields hold.
+inline const QString kWholeNumberCharacters = QStringLiteral("0123456789");
+inline const QString kSignedNumberCharacters = QStringLiteral("-0123456789");
+inline const QString kDecimalNumberCharacters = QStringLiteral("-.0123456789");
 TextGateRule TextGateRuleOf(const QWidget* field);
 
 // Puts the gate on every text field from now on. Idempotent; it runs by

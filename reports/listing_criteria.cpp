@@ -510,15 +510,16 @@ void ListCriteria::StoreBtnClick() {
     ui_.ShowMess("Can't store listings using Z-LIST as a Place.");
     return;
   }
-  const std::string name = hooks_.GetListingName ? hooks_.GetListingName() : std::string();
-  if (name.empty()) {
+  const std::string typed = hooks_.GetListingName ? hooks_.GetListingName() : std::string();
+  if (typed.empty()) {
     ui_.ShowMess("Listing store canceled");
     return;
   }
-  if (IsBlankSetupName(name)) {
+  if (IsBlankSetupName(typed)) {
     ui_.ShowMess(BlankSetupNameMessage("listing"));
     return;
   }
+  const std::string name = StoredSetupName(typed);
   StoredListingSetup setup;
   setup.name = name;
   setup.criteria = c;

@@ -217,8 +217,7 @@ void ReportCriteria::SetYearRange(bool last_year) {
 
 void ReportCriteria::DateButtonClick(DateClickType click) {
   const ReportCritType criteria_before = crit_;
-  const KeptDateRange range_before(state_, from_panel_, to_panel_, date_button_,
-                                   normal_date_mode_);
+  const KeptDateRange range_before(state_, from_panel_, to_panel_, date_button_, normal_date_mode_);
   if (click == DateClickType::kButton && date_button_ != DateButtonType::kSeasonal) {
     NormalBtnClick();
   } else if (click != DateClickType::kButton && (date_button_ == DateButtonType::kThisYear ||
@@ -523,15 +522,16 @@ void ReportCriteria::StoreBtnClick() {
     ui_.ShowMess("Can't store reports using Z-LIST as a Place.");
     return;
   }
-  const std::string name = hooks_.GetReportName ? hooks_.GetReportName() : std::string();
-  if (name.empty()) {
+  const std::string typed = hooks_.GetReportName ? hooks_.GetReportName() : std::string();
+  if (typed.empty()) {
     ui_.ShowMess("Report Store canceled");
     return;
   }
-  if (IsBlankSetupName(name)) {
+  if (IsBlankSetupName(typed)) {
     ui_.ShowMess(BlankSetupNameMessage("report"));
     return;
   }
+  const std::string name = StoredSetupName(typed);
   StoredReportType report;
   report.name = name.substr(0, 36);
   report.kind = static_cast<uint8_t>(kind_);

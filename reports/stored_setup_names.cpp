@@ -1,9 +1,15 @@
 #include "reports/stored_setup_names.h"
 
+#include "core/text/text_helpers.h"
+
 namespace quillo {
 
 bool IsBlankSetupName(const std::string& name) {
-  return !name.empty() && name.find_first_not_of(' ') == std::string::npos;
+  return !name.empty() && StoredSetupName(name).empty();
+}
+
+std::string StoredSetupName(const std::string& typed) {
+  return TrimBlanks(typed);
 }
 
 std::string BlankSetupNameMessage(const std::string& what) {

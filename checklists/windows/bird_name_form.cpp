@@ -27,6 +27,8 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int limit) {
   // Names the lists and searches match exactly: a letter the master
   // checklist cannot hold is refused as it is typed, and named.
   SetTextGateRule(edit, LetterRule::kRefused);
+  // A name pasted from a page or a mail comes without what surrounds it there.
+  SetTextGatePastedName(edit);
   // Room for the longest name the box takes.
   edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(limit, 'm')) * 3 / 4);
   return edit;

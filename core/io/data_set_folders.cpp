@@ -1,6 +1,7 @@
 #include "core/io/data_set_folders.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "core/io/file_lookup.h"
@@ -9,6 +10,11 @@
 namespace quillo {
 
 namespace fs = std::filesystem;
+
+bool DataSetNameCharacter(unsigned char ch) {
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
+  return ch != '\0' && std::strchr(kDataSetNameSigns, ch) != nullptr;
+}
 
 bool IsDataSetFolder(const fs::path& folder) {
   std::error_code ec;

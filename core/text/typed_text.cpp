@@ -17,6 +17,13 @@ constexpr char32_t kSoftHyphen = 0x00AD;
 constexpr char32_t kDottedCircle = 0x25CC;
 constexpr char32_t kDoubleAcute = 0x030B;
 constexpr char32_t kDiaeresis = 0x0308;
+// The full-width forms of the printable ASCII characters, and how far they
+// stand from them.
+constexpr char32_t kFullWidthFirst = 0xFF01;
+constexpr char32_t kFullWidthLast = 0xFF5E;
+constexpr char32_t kFullWidthOffset = 0xFEE0;
+constexpr char32_t kMinusSign = 0x2212;
+constexpr char32_t kIdeographicBlank = 0x3000;
 
 // Letters and signs whose nearest Windows-1252 text no decomposition gives:
 // letters with a stroke or bar, and the dashes, quotes and slashes the code
@@ -157,6 +164,16 @@ QString Quoted(const QString& text) {
   return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// A text as a notice quotes it: on one line, its first characters when long.
+QString Shortened(const QString& text) {
+  const QString line = OneLineTypedText(text, LetterRule::kKept).text;
+  if (line.size() <= kKeptEndLength) return line;
+  // Never half of a letter drawn from two halves (an emoji).
+  const int length =
+      line[kKeptEndLength - 1].isHighSurrogate() ? kKeptEndLength - 1 : kKeptEndLength;
+  return line.left(length) + QChar(0x2026);
+}
+
 }  // namespace
 
 TypedText OneLineTypedText(const QString& typed, LetterRule rule, const QString& allowed) {
@@ -242,6 +259,15 @@ QString TypedTextNotice(const TypedText& taken, TextUse use, const QString& allo
     sentence[0] = sentence[0].toUpper();
     sentences << sentence;
   }
+  if (!taken.not_taken.isEmpty()) {
+    // A number not taken at all: what kept it out.
+    const QString shown = Quoted(Shortened(taken.not_taken));
+    if (!taken.outside.isEmpty())
+      return shown + " was not taken: " + Joined(taken.outside, "and") + " cannot be in " +
+             (allowed_in.isEmpty() ? QStringLiteral("this field") : allowed_in) + ".";
+    return shown + " was not taken: it does not fit in the field, which holds " +
+           QString::fromStdString(WithThousands(taken.cut.field_length)) + " characters at most.";
+  }
   if (taken.cut.left_out > 0) {
     const QString holds = QStringLiteral("The field holds %1 characters at most")
                               .arg(QString::fromStdString(WithThousands(taken.cut.field_length)));
@@ -258,12 +284,90 @@ QString TypedTextNotice(const TypedText& taken, TextUse use, const QString& allo
   return sentences.join(QLatin1Char('\n'));
 }
 
+TypedText NumberTypedText(const QString& typed, const QString& allowed, int room,
+                          int field_length) {
+  TypedText taken;
+  QList<uint> number;
+  for (uint character : typed.toUcs4()) {
+    // A full-width digit, sign or point is the one the keyboard's other mode
+    // types; a page's minus sign is the minus.
+    if (character >= kFullWidthFirst && character <= kFullWidthLast)
+      character -= kFullWidthOffset;
+    else if (character == kMinusSign)
+      character = '-';
+    else if (character == kIdeographicBlank)
+      character = ' ';
+    // Nothing a field shows, as in every field.
+    if (character != '\t' && !IsLineBreak(character) && IsControl(character)) continue;
+    number.push_back(character);
+  }
+  auto blank = [](uint character) { return QChar::isSpace(character) || IsLineBreak(character); };
+  qsizetype first = 0, end = number.size();
+  while (first < end && blank(number[first])) ++first;
+  while (end > first && blank(number[end - 1])) --end;
+  if (first == end) {
+    // Blanks alone: a key that typed one, or a paste of nothing else.
+    for (const uint character : number)
+      if (!allowed.contains(QChar(character))) AddOnce(taken.outside, NamedCharacter(character));
+    return taken;
+  }
+  number = number.mid(first, end - first);
+  const QString text =
+      QString::fromUcs4(reinterpret_cast<const char32_t*>(number.constData()), number.size());
+  for (const uint character : number) {
+    const QString one = OneCharacter(character);
+    if (!allowed.isEmpty() && !allowed.contains(one))
+      AddOnce(taken.outside, NamedCharacter(character));
+  }
+  const bool one_character = number.size() == 1;
+  if (!taken.outside.isEmpty()) {
+    if (!one_character) taken.not_taken = text;
+    return taken;
+  }
+  if (room >= 0 && text.size() > room) {
+    taken.cut.field_length = field_length;
+    if (one_character)
+      taken.cut.left_out = 1;
+    else
+      taken.not_taken = text;
+    return taken;
+  }
+  taken.text = text;
+  return taken;
+}
+
 QString PastedName(const QString& pasted) {
-  auto double_quote = [](QChar letter) {
-    return letter == QLatin1Char('"') || (letter.unicode() >= 0x201C && letter.unicode() <= 0x201F);
+  auto quote = [](QChar letter) {
+    switch (letter.unicode()) {
+      case '"':
+      case '\'':
+      case 0x00AB:  // angle quotes
+      case 0x00BB:
+      case 0x2039:
+      case 0x203A:
+      case 0x2018:  // typographic single and double quotes, high and low
+      case 0x2019:
+      case 0x201A:
+      case 0x201B:
+      case 0x201C:
+      case 0x201D:
+      case 0x201E:
+      case 0x201F:
+      case 0x300C:  // corner brackets
+      case 0x300D:
+      case 0x300E:
+      case 0x300F:
+      case 0xFF02:  // full-width quotes
+      case 0xFF07:
+        return true;
+      default:
+        return false;
+    }
   };
-  QString name = pasted.trimmed();
-  if (name.size() >= 2 && double_quote(name.front()) && double_quote(name.back()))
+  QString name = pasted;
+  name.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+  name = name.trimmed();
+  while (name.size() >= 2 && quote(name.front()) && quote(name.back()))
     name = name.mid(1, name.size() - 2).trimmed();
   return name;
 }

@@ -46,6 +46,9 @@ struct TypedTextCut {
 
 struct TypedText {
   QString text;  // what the field takes
+  // A number not taken at all (see NumberTypedText), as pasted; `outside`
+  // then names the characters that kept it out, or `cut` the room it lacked.
+  QString not_taken;
   // Each letter put in as another, once, in the order met: the letter and
   // what it became.
   std::vector<std::pair<QString, QString>> replaced;
@@ -75,9 +78,20 @@ TypedText LinesTypedText(const QString& typed, LetterRule rule, int column = 0);
 // when there is none.
 QString NearestCp1252(char32_t character);
 
+// What a field of a number takes of what is typed or pasted into it, so
+// that a number is never made into another: the blanks and line breaks at
+// its ends go, a full-width digit, sign or point counts as its plain one,
+// and a text that then holds a character the field does not take
+// (`allowed`), or does not fit in `room` of the field's `field_length`
+// characters, is not taken at all: "2.5" never becomes 25, nor "2026" 20.
+// A single character is told as any field tells it. `room` -1: no end.
+TypedText NumberTypedText(const QString& typed, const QString& allowed, int room = -1,
+                          int field_length = 0);
+
 // A name as pasted from a page or a mail: without the blanks and line
-// breaks at its ends, nor the double quotes (straight or typographic)
-// around the whole of it.
+// breaks at its ends, nor the quotes around the whole of it (straight,
+// typographic, single, double or angle: "Knot", 'Knot', ‘Knot’,
+// «Knot»), with a fixed blank inside it as a plain blank.
 QString PastedName(const QString& pasted);
 
 // The end of what a field took before it was cut, as its notice quotes

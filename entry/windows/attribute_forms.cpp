@@ -195,6 +195,7 @@ TAttEnter::TAttEnter(UiServices& ui, QWidget* parent) : QDialog(parent) {
   AttEdit->setMaxLength(18);
   // Codes match codes already in comments: no letter is put in for another.
   SetTextGateRule(AttEdit, LetterRule::kRefused);
+  SetTextGatePastedName(AttEdit);
   AttEdit->setMinimumWidth(180);
   AttEdit->end(false);
   OKBtn = MakeDialogButton(this, "OKBtn", " &OK");
@@ -239,6 +240,8 @@ TNewAttForm::TNewAttForm(UiServices& ui, const std::string& text, bool editing, 
   // and 16 or 17 characters), and the notice says where.
   NewEdit->setMaxLength(static_cast<int>(kAttributeEntryLength) - 2);
   NewEdit->setMinimumWidth(200);
+  // Pasted from a page or a mail, without what surrounds it there.
+  SetTextGatePastedName(NewEdit);
   if (editing) NewEdit->setText(FromCp1252(text.substr(0, 20)));
   NewEdit->setModified(false);
   OKBtn = MakeDialogButton(this, "OKBtn", "  &OK");

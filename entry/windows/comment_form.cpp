@@ -50,8 +50,10 @@ TCommentForm::TCommentForm(UiServices& ui, CommentEntry& entry, const CommentEnt
   QTYEdit = new QLineEdit(this);
   QTYEdit->setObjectName("QTYEdit");
   QTYEdit->setFixedWidth(70);
-  // A number: a letter the files cannot hold is not taken.
+  // A number, taken whole or not at all; its sign is taken so that the
+  // check can say a quantity below 1 is not one.
   SetTextGateRule(QTYEdit, LetterRule::kRefused);
+  SetTextGateNumber(QTYEdit, kSignedNumberCharacters, "a whole number");
   auto* qty_label = new QLabel("&Quantity", this);
   qty_label->setBuddy(QTYEdit);
   SpinButton1 = new UpDownButton("SpinButton1", this);

@@ -25,12 +25,16 @@ namespace quillo {
 
 namespace {
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name) {
+// `allowed`: a day and a year take a sign, which leaving the field refuses
+// with its word; `allowed_in` names the field in the notices.
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& allowed,
+                    const QString& allowed_in) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setMaxLength(2);
-  // Numbers: a letter the files cannot hold is not taken.
+  // A number, taken whole or not at all.
   SetTextGateRule(edit, LetterRule::kRefused);
+  SetTextGateNumber(edit, allowed, allowed_in);
   edit->setFixedWidth(34);
   edit->setAlignment(Qt::AlignCenter);
   return edit;
@@ -64,9 +68,9 @@ TDateEntryForm::TDateEntryForm(UiServices& ui, DateEntry& entry, bool date_ok_fo
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(QString::fromStdString(entry.caption()));
 
-  MonthEdit = MakeEdit(this, "MonthEdit");
-  DayEdit = MakeEdit(this, "DayEdit");
-  YearEdit = MakeEdit(this, "YearEdit");
+  MonthEdit = MakeEdit(this, "MonthEdit", kWholeNumberCharacters, "a month");
+  DayEdit = MakeEdit(this, "DayEdit", kSignedNumberCharacters, "a day");
+  YearEdit = MakeEdit(this, "YearEdit", kSignedNumberCharacters, "a year");
   // The year may be typed in full (2023) as well as in two digits.
   YearEdit->setMaxLength(4);
   YearEdit->setFixedWidth(44);

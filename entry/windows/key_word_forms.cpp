@@ -17,6 +17,7 @@
 #include "entry/long_list.h"
 #include "entry/windows/entry_grid.h"
 #include "platform/context_help.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -156,6 +157,8 @@ TKeyWordForm::TKeyWordForm(UiServices& ui, const std::string& word, int edit_lim
   // What is typed or pasted is cut at the limit, and the notice says where;
   // a longer word kept from before is shown whole and refused at OK.
   KeyWordEdit->setMaxLength(std::max(edit_limit, static_cast<int>(word.size())));
+  // A word pasted from a page or a mail comes without what surrounds it there.
+  SetTextGatePastedName(KeyWordEdit);
   KeyWordEdit->setText(FromCp1252(word));
   KeyWordEdit->selectAll();
   KeyWordEdit->setMinimumWidth(edit_limit > 20 ? 300 : 180);

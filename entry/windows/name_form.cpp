@@ -27,9 +27,8 @@ TNameForm::TNameForm(UiServices& ui, uint8_t mode, const std::string& initial_te
   PlaceEdit->setMaxLength(setup_.max_length);
   SetTextGateRule(PlaceEdit, setup_.letters, setup_.use);
   if (!setup_.allowed.isEmpty()) SetTextGateAllowed(PlaceEdit, setup_.allowed, setup_.allowed_in);
-  // A name to look for, pasted from a page or a mail, comes without what
-  // surrounds it there.
-  if (setup_.use == TextUse::kSearched) SetTextGatePastedName(PlaceEdit);
+  // A name pasted from a page or a mail comes without what surrounds it there.
+  SetTextGatePastedName(PlaceEdit);
   PlaceEdit->installEventFilter(this);
   PlaceEnterOKBtn = new QPushButton("&OK", this);
   PlaceEnterOKBtn->setObjectName("PlaceEnterOKBtn");

@@ -76,9 +76,11 @@ TLatLongForm::TLatLongForm(AppState& state, UiServices& ui, int slot, QWidget* p
   LatEdit->setObjectName("LatEdit");
   LongEdit = new QLineEdit(this);
   LongEdit->setObjectName("LongEdit");
-  // Numbers: a letter the files cannot hold is not taken.
-  SetTextGateRule(LatEdit, LetterRule::kRefused);
-  SetTextGateRule(LongEdit, LetterRule::kRefused);
+  // Numbers with their signs, taken whole or not at all.
+  for (QLineEdit* edit : {LatEdit, LongEdit}) {
+    SetTextGateRule(edit, LetterRule::kRefused);
+    SetTextGateNumber(edit, kDecimalNumberCharacters, "a decimal number");
+  }
   AssociateBtn = Button(this, "AssociateBtn", "&ASSOCIATE");
   ManualBtn = Button(this, "ManualBtn", "&MANUAL STORE");
   CloseBtn = Button(this, "CloseBtn", "&Done");

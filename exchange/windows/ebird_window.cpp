@@ -31,24 +31,34 @@ QLabel* InfoLabel(QWidget* parent, const char* name) {
   return label;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+// A field of a number (`allowed` characters, called `allowed_in`): what is
+// typed or pasted goes in whole or not at all, a full-width digit as its
+// plain one, and what was not taken is named as it comes.
+QLineEdit* NumberEdit(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                      const QString& allowed, const QString& allowed_in) {
   auto* edit = new QLineEdit(text, parent);
   edit->setObjectName(name);
   edit->setToolTip(hint);
   edit->setMaximumWidth(90);
-  // Numbers: a letter the files cannot hold is not taken.
   SetTextGateRule(edit, LetterRule::kRefused);
+  SetTextGateNumber(edit, allowed, allowed_in);
   return edit;
 }
 
-// A field of a whole number takes digits only, a full-width digit as its
-// plain one, and names what it did not take as it comes.
 QLineEdit* WholeNumberEdit(QWidget* parent, const char* name, const QString& text,
                            const QString& hint) {
-  QLineEdit* edit = Edit(parent, name, text, hint);
-  SetTextGateRule(edit, LetterRule::kNearest);
-  SetTextGateAllowed(edit, QStringLiteral("0123456789"), QStringLiteral("a whole number"));
-  return edit;
+  return NumberEdit(parent, name, text, hint, kWholeNumberCharacters, "a whole number");
+}
+
+// Latitude and longitude, with their signs.
+QLineEdit* DecimalEdit(QWidget* parent, const char* name, const QString& hint) {
+  return NumberEdit(parent, name, "0.0", hint, kDecimalNumberCharacters, "a decimal number");
+}
+
+// Distance and area, never below 0.
+QLineEdit* MeasureEdit(QWidget* parent, const char* name, const QString& hint) {
+  return NumberEdit(parent, name, "0.0", hint, QStringLiteral(".0123456789"),
+                    "a decimal number of 0 or more");
 }
 
 QComboBox* Statement(QWidget* parent, const char* name) {
@@ -126,13 +136,13 @@ TeBirdForm::TeBirdForm(AppState& state, UiServices& ui, const EBirdListingType& 
   DurationEdit = WholeNumberEdit(this, "DurationEdit", "0",
                                  "Enter a whole number between 1 and 1440, e.g. 3\nOr enter a 0 "
                                  "for no duration entry.");
-  PartyEdit = WholeNumberEdit(this, "PartyEdit", "1", "Enter a decimal number between 1 and 99");
-  LatEdit = Edit(this, "LatEdit", "0.0", "Enter a decimal number between -90 and 90\n0 = no entry");
+  PartyEdit = WholeNumberEdit(this, "PartyEdit", "1", "Enter a whole number between 1 and 99");
+  LatEdit = DecimalEdit(this, "LatEdit", "Enter a decimal number between -90 and 90\n0 = no entry");
   LongEdit =
-      Edit(this, "LongEdit", "0.0", "Enter a decimal number between -180 and 180\n0 = no entry");
+      DecimalEdit(this, "LongEdit", "Enter a decimal number between -180 and 180\n0 = no entry");
   DistanceEdit =
-      Edit(this, "DistanceEdit", "0.0", "Miles: enter 0, or a decimal number from 0.01 to 9999");
-  AreaEdit = Edit(this, "AreaEdit", "0.0", "Acres: enter 0, or a decimal number from 0.01 to 9999");
+      MeasureEdit(this, "DistanceEdit", "Miles: enter 0, or a decimal number from 0.01 to 9999");
+  AreaEdit = MeasureEdit(this, "AreaEdit", "Acres: enter 0, or a decimal number from 0.01 to 9999");
   SpeciesBox = Statement(this, "SpeciesBox");
   CountBox = Statement(this, "CountBox");
 

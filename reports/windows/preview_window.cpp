@@ -81,6 +81,7 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   PageEdit = new QLineEdit(this);
   PageEdit->setObjectName("PageEdit");
   SetTextGateRule(PageEdit, LetterRule::kRefused);
+  SetTextGateNumber(PageEdit, kWholeNumberCharacters, "a page number");
   PageEdit->installEventFilter(this);
   PageLabel = new QLabel(this);
   PageLabel->setObjectName("PageLabel");

@@ -125,9 +125,12 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   ComplexEdit->setObjectName("ComplexEdit");
   ComplexEdit->setToolTip("Ex: 1,2,5-6");
   ComplexEdit->setMaxLength(24);
-  // Numbers and page lists: a letter the files cannot hold is not taken.
+  // Numbers and page lists: a letter the files cannot hold is not taken;
+  // a number is taken whole or not at all.
   for (QLineEdit* edit : {ColCountEdit, CopiesEdit, SizeEdit, ComplexEdit})
     SetTextGateRule(edit, LetterRule::kRefused);
+  for (QLineEdit* edit : {ColCountEdit, CopiesEdit, SizeEdit})
+    SetTextGateNumber(edit, kWholeNumberCharacters, "a whole number");
 
   FontPanel = new QLabel(this);
   FontPanel->setObjectName("FontPanel");

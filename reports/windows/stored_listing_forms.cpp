@@ -9,6 +9,7 @@
 
 #include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
+#include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 #include "reports/stored_setup_names.h"
 
@@ -76,6 +77,8 @@ TReportNameForm::TReportNameForm(int mode, QWidget* parent, UiServices* ui)
   NameEdit = new QLineEdit(this);
   NameEdit->setObjectName("NameEdit");
   NameEdit->setMaxLength(36);
+  // A name pasted from a page or a mail comes without what surrounds it there.
+  SetTextGatePastedName(NameEdit);
   OKBtn = new QPushButton(" &OK", this);
   OKBtn->setObjectName("OKBtn");
   OKBtn->setDefault(true);

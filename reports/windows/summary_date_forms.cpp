@@ -30,6 +30,7 @@ TSmDateForm::TSmDateForm(int mode, int offered, int today_year2, bool large_font
   SmDateEdit->setObjectName("SmDateEdit");
   SmDateEdit->setMaxLength(SummaryDateLength(mode));
   SetTextGateRule(SmDateEdit, LetterRule::kRefused);
+  SetTextGateNumber(SmDateEdit, kWholeNumberCharacters, "a whole number");
   SmDateEdit->setFixedWidth(mode == kSummaryYearMode ? 80 : 60);
   SmDateEdit->setAlignment(Qt::AlignCenter);
   QFont big = SmDateEdit->font();
@@ -149,6 +150,7 @@ TDayCountForm::TDayCountForm(UiServices& ui, bool dots, bool large_fonts, QWidge
   Edit1->setObjectName("Edit1");
   Edit1->setMaxLength(2);
   SetTextGateRule(Edit1, LetterRule::kRefused);
+  SetTextGateNumber(Edit1, kWholeNumberCharacters, "a whole number");
   Edit1->setFixedWidth(60);
   Edit1->setAlignment(Qt::AlignCenter);
   DotsBox = new QCheckBox("Use &Dots and X's for\nPreview and Printer", this);

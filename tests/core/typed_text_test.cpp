@@ -241,7 +241,64 @@ TEST(TypedText, AWholeNumberTakesDigitsOnly) {
   }
 }
 
-// A name pasted to be looked for, without what surrounds it on a page.
+// A number field takes what is typed or pasted whole or not at all: never
+// a number made of another ("2.5" as 25, "1h30" as 130, "-3" as 3, "2026"
+// cut to 20), the blanks at its ends and full-width digits taken as any
+// number field takes them.
+TEST(TypedText, ANumberIsTakenWholeOrNotAtAll) {
+  const QString digits = "0123456789";
+  const QString signed_digits = "-0123456789";
+  struct Case {
+    const char* typed;
+    const QString& allowed;
+    int room;
+    const char* taken;
+    const char* notice;
+  } cases[] = {
+      {"12", digits, -1, "12", ""},
+      {" 12", digits, -1, "12", ""},
+      {"12 ", digits, -1, "12", ""},
+      {"12\n", digits, -1, "12", ""},
+      {"\r\n\t12\r\n", digits, -1, "12", ""},
+      {"\u00a012\u3000\u200b", digits, -1, "12", ""},
+      {"\uff11\uff12", digits, -1, "12", ""},
+      {"\uff0d\uff13", signed_digits, -1, "-3", ""},
+      {"\u22123", signed_digits, -1, "-3", ""},
+      {"-3", signed_digits, -1, "-3", ""},
+      {"2.5", digits, -1, "", "\"2.5\" was not taken: \".\" cannot be in a whole number."},
+      {"1h30", digits, -1, "", "\"1h30\" was not taken: \"h\" cannot be in a whole number."},
+      {"-3", digits, -1, "", "\"-3\" was not taken: \"-\" cannot be in a whole number."},
+      {"1,000", digits, -1, "", "\"1,000\" was not taken: \",\" cannot be in a whole number."},
+      {"1 000", digits, -1, "", "\"1 000\" was not taken: a blank cannot be in a whole number."},
+      {"12 birds\tseen", digits, -1, "",
+       "\"12 birds seen\" was not taken: a blank, \"b\", \"i\", \"r\", \"d\", \"s\", a tab, "
+       "\"e\" and \"n\" cannot be in a whole number."},
+      {"3\u00bd", digits, -1, "",
+       "\"3\u00bd\" was not taken: \"\u00bd\" cannot be in a whole number."},
+      {"1234567890123456789012345", digits, -1, "1234567890123456789012345", ""},
+      {"1234567890123456789012345x", digits, -1, "",
+       "\"12345678901234567890\u2026\" was not taken: \"x\" cannot be in a whole number."},
+      // What does not fit is not cut into another number.
+      {"2026", digits, 2, "",
+       "\"2026\" was not taken: it does not fit in the field, which holds 2 "
+       "characters at most."},
+      {" 07 ", digits, 2, "07", ""},
+      // A key, as every field tells of one.
+      {".", digits, -1, "", "\".\" cannot be in a whole number and was not taken."},
+      {" ", digits, -1, "", "A blank cannot be in a whole number and was not taken."},
+      {"7", digits, 0, "",
+       "The field holds 2 characters at most and is full: the character put in was left out."},
+      {"", digits, -1, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedText taken = NumberTypedText(U(c.typed), c.allowed, c.room, 2);
+    EXPECT_EQ(taken.text.toStdString(), c.taken);
+    EXPECT_EQ(TypedTextNotice(taken, TextUse::kStored, "a whole number").toStdString(), c.notice);
+  }
+}
+
+// A name pasted from a page or a mail, without what surrounds it there.
 TEST(TypedText, APastedNameLosesTheBlanksAndQuotesAroundIt) {
   const struct {
     const char* pasted;
@@ -255,7 +312,20 @@ TEST(TypedText, APastedNameLosesTheBlanksAndQuotesAroundIt) {
       {"\u201cMexican\u201d Duck", "\u201cMexican\u201d Duck"},
       {"\"", "\""},
       {"\"\"", ""},
-      {"'Knot'", "'Knot'"},
+      // Single and angle quotes, straight or typographic, as well.
+      {"'Knot'", "Knot"},
+      {"\u2018Cory\u2019s Shearwater\u2019", "Cory\u2019s Shearwater"},
+      {"'Cory's Shearwater'", "Cory's Shearwater"},
+      {"\u00abCory's Shearwater\u00bb", "Cory's Shearwater"},
+      {"\u2039 Knot \u203a", "Knot"},
+      {"\u201a\u2018CORS\u2019\u2019", "CORS"},
+      {"\u300cKnot\u300d", "Knot"},
+      // A fixed blank is a blank, inside and at the ends.
+      {"\u00a0Cory's\u00a0Shearwater\u00a0\n", "Cory's Shearwater"},
+      // An apostrophe that begins or ends a name alone stays.
+      {"'Akiapola'au", "'Akiapola'au"},
+      {"Cory's Shearwater'", "Cory's Shearwater'"},
+      {"'", "'"},
   };
   for (const auto& c : cases) EXPECT_EQ(PastedName(U(c.pasted)), U(c.name)) << c.pasted;
 }

@@ -217,11 +217,10 @@ TEST_F(KeyWordWindows, AddAndEditRefuseAKeyWordTheTableHasAndCutWhatDoesNotFit) 
             "out.");
   EXPECT_EQ(open_after, (std::vector<bool>{true, true, false, true, false}));
   EXPECT_EQ(ui.Texts("mess"),
-            (std::vector<std::string>{"The table already holds the Key Word Pond.",
-                                      "The table already holds the Key Word Pond.",
-                                      "Keyword file updated",
-                                      "The table already holds the Key Word Pond.",
-                                      "Keyword file updated"}));
+            (std::vector<std::string>{
+                "The table already holds the Key Word Pond.",
+                "The table already holds the Key Word Pond.", "Keyword file updated",
+                "The table already holds the Key Word Pond.", "Keyword file updated"}));
   EXPECT_EQ(table.entries, (std::vector<std::string>{"Christmas Bird Cou", "MARSH", "Pond"}));
   EXPECT_EQ(FileText(file_names::kKeyWords), "Christmas Bird Cou\r\nMARSH\r\nPond\r\n");
 }
@@ -284,7 +283,7 @@ TEST_F(KeyWordWindows, APastedKeyWordIsStoredAsTheEntryShowsIt) {
   });
   EXPECT_EQ(picker.PickKeyWord(), "");
   EXPECT_EQ(shown,
-            (std::vector<QString>{"Pelagic Boat ", QString::fromUtf8("L\u00f3dz"), "Big Day O"}));
+            (std::vector<QString>{"Pelagic Boat", QString::fromUtf8("L\u00f3dz"), "Big Day O"}));
   EXPECT_EQ(table.entries, (std::vector<std::string>{"L\xF3"
                                                      "dz",
                                                      "Pelagic Boat", "Pond"}));

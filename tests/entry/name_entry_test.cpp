@@ -328,10 +328,9 @@ TEST_F(NameFormWindow, ANoticeOfThreeLinesCoversNothingAndStays) {
   }
 }
 
-// A name pasted from a page or a mail to look for (Find, Band) comes
-// without the blanks and line breaks at its ends and the double quotes
-// around it, before the field counts its room (a band code holds four);
-// a place name keeps what it was given.
+// A name pasted from a page or a mail (to look for, or a place's) comes
+// without the blanks and line breaks at its ends and the quotes of any kind
+// around it, before the field counts its room (a band code holds four).
 TEST_F(NameFormWindow, ANamePastedToLookForComesWithoutTheBlanksAndQuotesAroundIt) {
   struct Case {
     uint8_t mode;
@@ -345,7 +344,13 @@ TEST_F(NameFormWindow, ANamePastedToLookForComesWithoutTheBlanksAndQuotesAroundI
       {kFindBirdEntry, "\u201cMexican\u201d Duck", "\u201cMexican\u201d Duck"},
       {kBandCodeEntry, " SWHA", "SWHA"},
       {kBandCodeEntry, "\t\"swha\" ", "swha"},
-      {kPlaceNameEntry, " Old Pond ", " Old Pond "},
+      {kFindBirdEntry, "\u2018Cory\u2019s Shearwater\u2019", "Cory\u2019s Shearwater"},
+      {kFindBirdEntry, "'Cory's Shearwater'", "Cory's Shearwater"},
+      {kFindBirdEntry, "\u00abCory's Shearwater\u00bb", "Cory's Shearwater"},
+      {kBandCodeEntry, "\u2018CORS\u2019", "CORS"},
+      {kPlaceNameEntry, " Old Pond ", "Old Pond"},
+      {kPlaceNameEntry, "\u201cOld Pond\u201d\n", "Old Pond"},
+      {kPlaceNameEntry, "'Akaka Falls", "'Akaka Falls"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pasted);

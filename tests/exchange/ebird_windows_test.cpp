@@ -166,8 +166,9 @@ TEST_F(EBirdWindows, HelpOpensTheGuidesChapterOnTheExport) {
 }
 
 // The Party Size takes digits only, as they are typed or pasted: a
-// full-width digit as its digit, and every other character named at once,
-// not on leaving the field. What it holds is the number the export writes.
+// full-width digit as its digit, every other key named at once, not on
+// leaving the field, and a paste with another character in it not at all.
+// What it holds is the number the export writes.
 TEST_F(EBirdWindows, ThePartySizeTakesDigitsOnlyAsTheyCome) {
   Sight(10, 1, DateCode(2024, 5, 7), 3);
   EBirdListingType listing{listed, 1, DateCode(2024, 5, 7), DateCode(2024, 5, 7)};
@@ -187,14 +188,12 @@ TEST_F(EBirdWindows, ThePartySizeTakesDigitsOnlyAsTheyCome) {
        "\"b\", \"i\", \"r\", \"d\", \"e\", \"s\", a blank, \"\u2013\" and \"\u00f3\" cannot be in "
        "a whole number and were not taken."},
       {"typed digits", false, "12", "12", ""},
-      {"typed full-width", false, "\uff13", "3",
-       "\"\uff13\" cannot be stored in the data set's files: it was put in as \"3\"."},
-      {"pasted", true, "\u01413 \U0001F426\t4", "34",
-       "\"\u0141\", a blank, \"\U0001F426\" and a tab cannot be in a whole number and were not "
-       "taken."},
-      {"pasted full-width", true, "\uff11\uff12", "12",
-       "\"\uff11\" and \"\uff12\" cannot be stored in the data set's files: they were put in as "
-       "\"1\" and \"2\"."},
+      {"typed full-width", false, "\uff13", "3", ""},
+      {"pasted", true, "\u01413 \U0001F426\t4", "",
+       "\"\u01413 \U0001F426 4\" was not taken: \"\u0141\", a blank, \"\U0001F426\" and a tab "
+       "cannot "
+       "be in a whole number."},
+      {"pasted full-width", true, "\uff11\uff12", "12", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -431,7 +430,7 @@ TEST_F(EBirdWindows, ManualStoreTakesOnlyCoordinatesInRange) {
   form.LongEdit->setText("-73.2");
   form.ManualBtn->click();  // disabled until something is typed
   EXPECT_TRUE(ui.shown.empty());
-  QTest::keyClicks(form.LatEdit, "x");
+  QTest::keyClicks(form.LatEdit, "5");
   EXPECT_TRUE(form.ManualBtn->isEnabled());
   const std::pair<const char*, bool> cases[] = {
       {"0", false}, {"45,5", false}, {"95", false}, {"4.5e1", false}, {"45.5", true}};

@@ -443,7 +443,7 @@ TEST(BandSearch, InTheWorldSetTheBandersCodesFindTheirBirdsAlone) {
   const Case cases[] = {
       {"CYNG", "Canyon Goose", "", {}},
       {"cakg", "Cackle Goose", "", {}},
-      {"CAGO", "", "No such band code - cago - in file", {}},
+      {"CAGO", "", "No such band code - CAGO - in file", {}},
       {"GROL", "Greater Owlet", "", {}},
       {"NOCR", "Northern Crake", "", {}},
       {"MOWL", "Mossy Owlet", "", {}},

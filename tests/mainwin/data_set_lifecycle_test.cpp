@@ -663,7 +663,7 @@ TEST_F(DataSetLifecycle, TheGuidesStepsForANewDataSetAreTheOnesTheProgramTakes) 
 
   const std::string guide = test::GuideSection("new-data-set");
   EXPECT_NE(guide.find("File > Add New Data Set"), std::string::npos) << guide;
-  EXPECT_NE(guide.find("up to 8 letters"), std::string::npos) << guide;
+  EXPECT_NE(guide.find("up to 8 characters"), std::string::npos) << guide;
   EXPECT_NE(guide.find("is not opened yet"), std::string::npos) << guide;
   EXPECT_NE(guide.find(test::AsOneLine(copying[0])), std::string::npos) << copying[0];
   for (const std::string& question : opening) {

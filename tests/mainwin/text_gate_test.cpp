@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -349,6 +350,98 @@ TEST_F(NewWindow, AFieldDroppedOnKeepsWhatTheGateTakes) {
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(line, &drop);
   EXPECT_EQ(line->text(), "Drop L");
+}
+
+// A field of a number takes it whole or not at all by every road: keys,
+// Ctrl+V, the context menu's Paste, a drop and an input method's text. What
+// it does not take leaves its text as it was (a paste its selection too, a
+// number dropped from elsewhere stays there); what it takes is one undo
+// step; the program's own text is left for the field's check.
+TEST_F(NewWindow, AFieldOfANumberTakesItWholeOrNotAtAllByEveryRoad) {
+  SetTextGateNumber(line, "-0123456789", "a whole number");
+  Show();
+  line->setFocus();
+  auto start = [this] {
+    line->setText("7");
+    HideTextGateNotice(line);
+    line->selectAll();
+  };
+  const char kRefused[] = "\"2.5\" was not taken: \".\" cannot be in a whole number.";
+  struct Road {
+    const char* what;
+    std::function<bool(const QString&)> put;  // false: the road refused the text
+  } roads[] = {
+      {"Ctrl+V",
+       [this](const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+         return true;
+       }},
+      {"the menu's Paste",
+       [this](const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         QContextMenuEvent event(QContextMenuEvent::Mouse, line->rect().center(),
+                                 line->mapToGlobal(line->rect().center()));
+         QCoreApplication::sendEvent(line, &event);
+         for (QWidget* top : QApplication::topLevelWidgets())
+           if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+             for (QAction* action : menu->actions())
+               if (action->text().startsWith("&Paste")) {
+                 action->trigger();
+                 menu->close();
+               }
+         return true;
+       }},
+      {"a drop",
+       [this](const QString& text) {
+         QMimeData data;
+         data.setText(text);
+         const QPoint at = line->rect().center();
+         QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(line, &enter);
+         QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(line, &drop);
+         return drop.isAccepted();
+       }},
+      {"an input method",
+       [this](const QString& text) {
+         QInputMethodEvent event;
+         event.setCommitString(text);
+         QCoreApplication::sendEvent(line, &event);
+         return true;
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    line->clear();
+    EXPECT_TRUE(road.put(U("\u00a0\uff11\uff12\r\n")));
+    EXPECT_EQ(line->text(), "12");
+    EXPECT_EQ(TextGateNotice(line), "");
+    start();
+    const bool taken = road.put("2.5");
+    EXPECT_EQ(line->text(), "7");
+    const std::string what = road.what;
+    if (what == "a drop") EXPECT_FALSE(taken);
+    if (what != "a drop" && what != "an input method") EXPECT_EQ(line->selectedText(), "7");
+    EXPECT_EQ(TextGateNotice(line).toStdString(), kRefused);
+  }
+  // Keys: each named as it comes; the number typed so far stays.
+  line->clear();
+  QTest::keyClicks(line, "1h3");
+  EXPECT_EQ(line->text(), "13");
+  EXPECT_EQ(TextGateNotice(line).toStdString(),
+            "\"h\" cannot be in a whole number and was not taken.");
+  // A paste taken is one step to undo.
+  line->setText("4");
+  line->end(false);
+  QGuiApplication::clipboard()->setText(" 2 ");
+  QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(line->text(), "42");
+  QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(line->text(), "4");
+  // The program's own text: nothing left out that would make another number.
+  line->setText("4.5e1");
+  EXPECT_EQ(line->text(), "4.5e1");
 }
 
 TEST(TextGate, QtsOwnDialogsAndSpinBoxesKeepTheirFields) {

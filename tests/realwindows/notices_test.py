@@ -202,7 +202,7 @@ class Notices(BetweenWindows):
         self.quillo.set_mark()
         d.type("ab")
         self.quillo.wait_for("NOTICE", r"^eBirdForm .*\"a\" and \"b\" cannot be in a whole number")
-        # Leaving the field: "34" is a number, and nothing is said.
+        # Leaving the field: it kept its number, and nothing is said.
         d.keys("Tab")
         self.settled()
         self.assertEqual(self.quillo.seen("MESSAGE"), [])

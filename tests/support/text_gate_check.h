@@ -30,11 +30,17 @@ namespace quillo::test {
 
 namespace text_gate_detail {
 
-inline const char* RuleName(const TextGateRule& rule) {
-  if (rule.letters == LetterRule::kKept) return "kept";
-  if (rule.letters == LetterRule::kNearest)
-    return rule.use == TextUse::kSearched ? "nearest, searched" : "nearest";
-  return rule.use == TextUse::kSearched ? "refused, searched" : "refused";
+// The field's letter rule, and ", number" for a field of a number (taken
+// whole or not at all), ", name" for a field of a name (pasted without the
+// blanks and quotes around it).
+inline std::string RuleName(const TextGateRule& rule) {
+  std::string name = rule.letters == LetterRule::kKept      ? "kept"
+                     : rule.letters == LetterRule::kNearest ? "nearest"
+                                                            : "refused";
+  if (rule.letters != LetterRule::kKept && rule.use == TextUse::kSearched) name += ", searched";
+  if (rule.number) name += ", number";
+  if (rule.pasted_name) name += ", name";
+  return name;
 }
 
 // The choice made for each field, by window class and field name. The
@@ -43,48 +49,50 @@ inline const std::map<std::string, std::set<std::string>>& ChosenRules() {
   static const std::map<std::string, std::set<std::string>> chosen = {
       // Free text, kept in the data set's files: the nearest letter.
       {"quillo::TCommentForm/CommentEdit", {"nearest"}},
-      {"quillo::TNewAttForm/NewEdit", {"nearest"}},
-      {"quillo::TKeyWordForm/KeyWordEdit", {"nearest"}},
       {"quillo::TDescEditForm/DescEdit", {"nearest"}},
       {"quillo::TFieldNoteForm/FieldNote", {"nearest"}},
-      {"quillo::TReportNameForm/NameEdit", {"nearest"}},
       {"quillo::TLegendForm/LegendEdit", {"nearest"}},
+      // Names kept in the data set's files: the nearest letter, and what is
+      // pasted comes without the blanks and quotes around it.
+      {"quillo::TNewAttForm/NewEdit", {"nearest, name"}},
+      {"quillo::TKeyWordForm/KeyWordEdit", {"nearest, name"}},
+      {"quillo::TReportNameForm/NameEdit", {"nearest, name"}},
       // A place name takes the nearest letter; state abbreviations, the
       // long list's attributes and a data set's folder name refuse it; a
       // search refuses it as a search.
       {"quillo::TNameForm/PlaceEdit",
-       {"nearest", "refused", "refused, searched", "nearest, searched"}},
+       {"nearest, name", "refused, name", "refused, searched, name", "nearest, searched, name"}},
       // Codes that must match codes in comments, and the master checklist's
       // names, which the lists and searches match exactly.
-      {"quillo::TAttEnter/AttEdit", {"refused"}},
-      {"quillo::TBNameForm/EnglishEdit", {"refused"}},
-      {"quillo::TBNameForm/GenusEdit", {"refused"}},
-      {"quillo::TBNameForm/SpeciesEdit", {"refused"}},
-      // Numbers, dates and page lists.
-      {"quillo::TCommentForm/QTYEdit", {"refused"}},
-      {"quillo::TDateEntryForm/MonthEdit", {"refused"}},
-      {"quillo::TDateEntryForm/DayEdit", {"refused"}},
-      {"quillo::TDateEntryForm/YearEdit", {"refused"}},
-      {"quillo::TSmDateForm/SmDateEdit", {"refused"}},
-      {"quillo::TDayCountForm/Edit1", {"refused"}},
-      {"quillo::TPrintOptForm/ColCountEdit", {"refused"}},
-      {"quillo::TPrintOptForm/CopiesEdit", {"refused"}},
-      {"quillo::TPrintOptForm/SizeEdit", {"refused"}},
+      {"quillo::TAttEnter/AttEdit", {"refused, name"}},
+      {"quillo::TBNameForm/EnglishEdit", {"refused, name"}},
+      {"quillo::TBNameForm/GenusEdit", {"refused, name"}},
+      {"quillo::TBNameForm/SpeciesEdit", {"refused, name"}},
+      // Numbers, taken whole or not at all, a full-width digit as its digit.
+      {"quillo::TCommentForm/QTYEdit", {"refused, number"}},
+      {"quillo::TDateEntryForm/MonthEdit", {"refused, number"}},
+      {"quillo::TDateEntryForm/DayEdit", {"refused, number"}},
+      {"quillo::TDateEntryForm/YearEdit", {"refused, number"}},
+      {"quillo::TSmDateForm/SmDateEdit", {"refused, number"}},
+      {"quillo::TDayCountForm/Edit1", {"refused, number"}},
+      {"quillo::TPrintOptForm/ColCountEdit", {"refused, number"}},
+      {"quillo::TPrintOptForm/CopiesEdit", {"refused, number"}},
+      {"quillo::TPrintOptForm/SizeEdit", {"refused, number"}},
+      {"quillo::TReportForm/PageEdit", {"refused, number"}},
+      {"quillo::TeBirdForm/HourEdit", {"refused, number"}},
+      {"quillo::TeBirdForm/MinutesEdit", {"refused, number"}},
+      {"quillo::TeBirdForm/DurationEdit", {"refused, number"}},
+      {"quillo::TeBirdForm/PartyEdit", {"refused, number"}},
+      {"quillo::TeBirdForm/LatEdit", {"refused, number"}},
+      {"quillo::TeBirdForm/LongEdit", {"refused, number"}},
+      {"quillo::TeBirdForm/DistanceEdit", {"refused, number"}},
+      {"quillo::TeBirdForm/AreaEdit", {"refused, number"}},
+      {"quillo::TLatLongForm/LatEdit", {"refused, number"}},
+      {"quillo::TLatLongForm/LongEdit", {"refused, number"}},
+      // A list of pages.
       {"quillo::TPrintOptForm/ComplexEdit", {"refused"}},
-      {"quillo::TReportForm/PageEdit", {"refused"}},
-      // Whole numbers take digits only, a full-width digit as its digit.
-      {"quillo::TeBirdForm/HourEdit", {"nearest"}},
-      {"quillo::TeBirdForm/MinutesEdit", {"nearest"}},
-      {"quillo::TeBirdForm/DurationEdit", {"nearest"}},
-      {"quillo::TeBirdForm/PartyEdit", {"nearest"}},
-      {"quillo::TeBirdForm/LatEdit", {"refused"}},
-      {"quillo::TeBirdForm/LongEdit", {"refused"}},
-      {"quillo::TeBirdForm/DistanceEdit", {"refused"}},
-      {"quillo::TeBirdForm/AreaEdit", {"refused"}},
-      {"quillo::TLatLongForm/LatEdit", {"refused"}},
-      {"quillo::TLatLongForm/LongEdit", {"refused"}},
       // The guide is written in every letter.
-      {"quillo::TDocumentViewer/FindEdit", {"kept"}},
+      {"quillo::TDocumentViewer/FindEdit", {"kept, name"}},
   };
   return chosen;
 }
