@@ -7,11 +7,13 @@
 // way they were kept before (each entry's species looked up by a walk of the
 // World list).
 //
-//   journal_bench [--sizes=100000,1000000] [--dir=FOLDER] [benchmark flags]
+//   journal_bench [--sizes=100000,1000000] [--dir=FOLDER] [--public-data=FOLDER]
+//                 [benchmark flags]
 //
 // The program folder is made by the builder from the full world taxonomy of
-// the public lists when they are there (QUILLO_PUBLIC_DATA_DIR), else from
-// the bundled sample checklist; the data set's sighting file holds the
+// the public lists when they are there (QUILLO_PUBLIC_DATA_DIR unless
+// --public-data names another folder), else from the bundled sample
+// checklist; the data set's sighting file holds the
 // builder's few sightings and those of the Journal's entries. The
 // windows use Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
@@ -54,6 +56,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path g_dir = fs::temp_directory_path();
+fs::path g_public_data = QUILLO_PUBLIC_DATA_DIR;
 
 // The program's busy window and meter; every question is answered Yes at
 // once and messages are only kept, so no modal window waits for anybody.
@@ -119,10 +122,9 @@ struct Home {
     folder = g_dir / ("quillo_journal_bench_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     data::HomeSources sources;
-    const fs::path public_data = QUILLO_PUBLIC_DATA_DIR;
-    if (fs::exists(public_data / "eBird_taxonomy_v2024.csv")) {
-      sources.taxonomy = public_data / "eBird_taxonomy_v2024.csv";
-      sources.north_america = public_data / "NACC_list_species.csv";
+    if (fs::exists(g_public_data / "eBird_taxonomy_v2024.csv")) {
+      sources.taxonomy = g_public_data / "eBird_taxonomy_v2024.csv";
+      sources.north_america = g_public_data / "NACC_list_species.csv";
     } else {
       sources.taxonomy = fs::path(QUILLO_SAMPLE_DIR) / "sample_checklist.csv";
       sources.north_america = fs::path(QUILLO_SAMPLE_DIR) / "sample_north_america.csv";
@@ -134,6 +136,8 @@ struct Home {
     std::string error;
     if (!data::MakeProgramFolder(folder, sources, report, &error))
       std::fprintf(stderr, "program folder: %s\n", error.c_str());
+    std::printf("program folder from %s: %zu species; %d sightings in the Journal\n",
+                taxonomy.c_str(), report.species, count);
     engine::IsamStop();
     engine::IsamStart(0, 24);
 
@@ -381,6 +385,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg.rfind("--dir=", 0) == 0) {
       g_dir = arg.substr(6);
+    } else if (arg.rfind("--public-data=", 0) == 0) {
+      g_public_data = arg.substr(14);
     } else {
       rest.push_back(argv[i]);
     }
