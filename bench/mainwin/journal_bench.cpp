@@ -33,6 +33,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/qt_bench_args.h"
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/checklist_windows.h"
 #include "checklists/windows/renumber_form.h"
@@ -376,13 +377,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--sizes=", 0) == 0) {
-      sizes.clear();
-      std::string list = arg.substr(8);
-      for (size_t at = 0; at < list.size();) {
-        const size_t comma = list.find(',', at);
-        sizes.push_back(std::stoi(list.substr(at, comma - at)));
-        at = comma == std::string::npos ? list.size() : comma + 1;
-      }
+      sizes = quillo::bench::SizesFromList(arg.substr(8));
     } else if (arg.rfind("--dir=", 0) == 0) {
       g_dir = arg.substr(6);
     } else if (arg.rfind("--public-data=", 0) == 0) {
@@ -391,13 +386,7 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
-  // The main window refuses a screen narrower than 1024.
-  const fs::path screen = g_dir / ("quillo_journal_screen_" + std::to_string(::getpid()) + ".json");
-  if (!std::getenv("QT_QPA_PLATFORM")) {
-    std::ofstream(screen) << R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":1024,)"
-                          << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen.string()).c_str(), 1);
-  }
+  const fs::path screen = quillo::bench::UseOffscreenScreen(g_dir, "journal");
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   app.setApplicationName("Quillo");
@@ -441,7 +430,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code code;
-  fs::remove(screen, code);
+  if (!screen.empty()) fs::remove(screen, code);
   quillo::engine::IsamStop();
   return 0;
 }
