@@ -271,8 +271,13 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
   ui.WaitOff();
   if (!run.Finish(false)) return result;
   // The session's Journal follows its sightings moved off a continent.
-  for (const Change& change : changes)
-    FollowRewrittenSighting(state, change.ref, *change.stored, change.changed);
+  std::vector<RewrittenSighting> moved;
+  if (!state.Journal.empty()) {
+    moved.reserve(changes.size());
+    for (const Change& change : changes)
+      moved.push_back(MakeRewrittenSighting(change.ref, *change.stored, change.changed));
+  }
+  FollowRewrittenSightings(state, std::move(moved));
   result.completed = true;
   result.changed = static_cast<int64_t>(changes.size());
   return result;

@@ -227,8 +227,13 @@ MassPlaceResult MoveSightings(AppState& state, UiServices& ui, SightingFile& sig
     return result;
   }
   // The session's Journal follows its sightings to the new place.
-  for (const Move& move : moves)
-    FollowRewrittenSighting(state, move.ref, move.stored, move.changed);
+  std::vector<RewrittenSighting> moved;
+  if (!state.Journal.empty()) {
+    moved.reserve(moves.size());
+    for (const Move& move : moves)
+      moved.push_back(MakeRewrittenSighting(move.ref, move.stored, move.changed));
+  }
+  FollowRewrittenSightings(state, std::move(moved));
   result.done = true;
   result.modified = static_cast<int64_t>(moves.size());
   return result;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/engine/process_memory.h"
+#include "bench/support/qt_bench_args.h"
 #include "checklists/checklist_services_impl.h"
 #include "checklists/data_set_certify.h"
 #include "checklists/mass_place_change.h"
@@ -970,13 +971,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--sizes=", 0) == 0) {
-      sizes.clear();
-      std::string list = arg.substr(8);
-      for (size_t at = 0; at < list.size();) {
-        const size_t comma = list.find(',', at);
-        sizes.push_back(std::stoi(list.substr(at, comma - at)));
-        at = comma == std::string::npos ? list.size() : comma + 1;
-      }
+      sizes = quillo::bench::SizesFromList(arg.substr(8));
     } else if (arg.rfind("--repetitions=", 0) == 0) {
       repetitions = std::max(1, std::stoi(arg.substr(14)));
     } else if (arg.rfind("--dir=", 0) == 0) {
@@ -985,14 +980,7 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
-  // The main window refuses a screen narrower than 1024.
-  const fs::path screen =
-      g_dir / ("quillo_longwork_screen_" + std::to_string(::getpid()) + ".json");
-  if (!std::getenv("QT_QPA_PLATFORM")) {
-    std::ofstream(screen) << R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":1024,)"
-                          << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen.string()).c_str(), 1);
-  }
+  const fs::path screen = quillo::bench::UseOffscreenScreen(g_dir, "longwork");
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   app.setApplicationName("Quillo");
@@ -1043,7 +1031,7 @@ int main(int argc, char** argv) {
   PrintStages();
   benchmark::Shutdown();
   std::error_code code;
-  fs::remove(screen, code);
+  if (!screen.empty()) fs::remove(screen, code);
   quillo::engine::IsamStop();
   return 0;
 }

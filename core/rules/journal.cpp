@@ -1,5 +1,7 @@
 #include "core/rules/journal.h"
 
+#include <algorithm>
+
 namespace quillo {
 
 void AppendToJournal(AppState& state, int32_t record_number, const SightingRecType& record) {
@@ -18,13 +20,27 @@ bool JournalNodeMatches(const JournalNodeType& node, const SightingRecType& reco
          record.date == node.date;
 }
 
-void FollowRewrittenSighting(AppState& state, int32_t record_number, const SightingRecType& before,
-                             const SightingRecType& after) {
+RewrittenSighting MakeRewrittenSighting(int32_t record_number, const SightingRecType& before,
+                                        const SightingRecType& after) {
+  return {record_number,
+          {record_number, before.species, before.place, before.date},
+          {record_number, after.species, after.place, after.date}};
+}
+
+void FollowRewrittenSightings(AppState& state, std::vector<RewrittenSighting> rewritten) {
+  if (state.Journal.empty() || rewritten.empty()) return;
+  // By record number, a record rewritten twice keeping its order: each entry
+  // finds its own with one search instead of a walk of them all.
+  auto by_number = [](const RewrittenSighting& a, const RewrittenSighting& b) {
+    return a.record_number < b.record_number;
+  };
+  std::stable_sort(rewritten.begin(), rewritten.end(), by_number);
   for (JournalNodeType& node : state.Journal) {
-    if (node.record_number != record_number || !JournalNodeMatches(node, before)) continue;
-    node.species = after.species;
-    node.place = after.place;
-    node.date = after.date;
+    RewrittenSighting key;
+    key.record_number = node.record_number;
+    auto [first, last] = std::equal_range(rewritten.begin(), rewritten.end(), key, by_number);
+    for (auto at = first; at != last; ++at)
+      if (node == at->before) node = at->after;
   }
 }
 

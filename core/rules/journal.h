@@ -3,6 +3,7 @@
 // order they were entered.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/files/sighting_record.h"
@@ -17,12 +18,20 @@ bool IsInJournal(const AppState& state, const SightingRecType& record);
 // sighting the node was made for: a live record of the same species, place
 // and date. A deleted record or one reused for another sighting is not.
 bool JournalNodeMatches(const JournalNodeType& node, const SightingRecType& record);
-// A sighting rewritten in place, under the same record number, by a bulk
-// change of the sighting file: the Journal entry made for it follows it to
-// its new species, place and date. Entries that no longer matched `before`
-// are left as they are.
-void FollowRewrittenSighting(AppState& state, int32_t record_number, const SightingRecType& before,
-                             const SightingRecType& after);
+// A live sighting rewritten in place, under the same record number, by a
+// bulk change of the sighting file: its species, place and date before and
+// after.
+struct RewrittenSighting {
+  int32_t record_number = 0;
+  JournalNodeType before, after;
+};
+RewrittenSighting MakeRewrittenSighting(int32_t record_number, const SightingRecType& before,
+                                        const SightingRecType& after);
+// The Journal entries made for rewritten sightings follow them to their new
+// species, place and date, in the order given; entries that no longer matched
+// a sighting before are left as they are. One pass over the Journal, however
+// many sightings were rewritten.
+void FollowRewrittenSightings(AppState& state, std::vector<RewrittenSighting> rewritten);
 // Every sighting's species number was replaced through `new_numbers` (old
 // number -> new one): the Journal's entries take the same numbers.
 void RenumberJournalSpecies(AppState& state,

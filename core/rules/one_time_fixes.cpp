@@ -183,6 +183,7 @@ bool ScanConts(AppState& state, UiServices& ui, SightingFile& sightings, NationP
   bool complete = true;
   bool relinked_any = false;
   int64_t visited = 0;
+  std::vector<RewrittenSighting> rewritten;
   int32_t ref = 0;
   engine::IsamKeyStr key;
   std::array<uint8_t, kSightingRecSize> bytes{};
@@ -235,13 +236,14 @@ bool ScanConts(AppState& state, UiServices& ui, SightingFile& sightings, NationP
           break;
         }
         // Kept as written: the session's Journal follows the record.
-        FollowRewrittenSighting(state, ref, stored, record);
+        if (!state.Journal.empty()) rewritten.push_back(MakeRewrittenSighting(ref, stored, record));
         relinked_any = relinked_any || relinked;
       }
     }
     ui.SetWaitMeter(visited);
   }
   state.ScanRunning = was_scanning;
+  FollowRewrittenSightings(state, std::move(rewritten));
   if (!sightings.CloseSF()) {
     ui.ShowMess("Failed Close Sightings - Scan Conts");
     complete = false;

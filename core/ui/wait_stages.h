@@ -41,5 +41,8 @@ inline constexpr char kEBirdReadListing[] = "Reading the listing";
 inline constexpr char kEBirdSort[] = "Putting the records in order by place and date";
 inline constexpr char kEBirdWriteUpload[] = "Writing the eBird upload files";
 inline constexpr char kEBirdWriteCheckListing[] = "Writing the check listing ETESTER.TXT";
+// The session's Journal appended to the running journal at a close, each
+// entry read back from the sighting file.
+inline constexpr char kWriteRunningJournal[] = "Writing the Running Journal";
 
 }  // namespace quillo::wait_stages

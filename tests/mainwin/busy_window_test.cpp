@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,10 +29,13 @@
 #include "core/app_state.h"
 #include "core/files/sighting_file.h"
 #include "core/files/sighting_start.h"
+#include "core/io/file_names.h"
+#include "core/rules/journal.h"
 #include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "core/ui/wait_work.h"
 #include "mainwin/dialogs/qt_ui_services.h"
+#include "mainwin/running_journal.h"
 #include "platform/typed_ahead_keys.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
@@ -182,6 +187,38 @@ TEST_F(BusyWindowAtWork, LongWorkInStagesNamesEachStageOverOneMeter) {
   EXPECT_EQ(seen[2].percent, 25);
   EXPECT_EQ(seen[3].stage, "Second stage");
   EXPECT_EQ(seen[3].percent, 62);
+}
+
+// The Journal appended to the running journal at a close: the busy window
+// names the work with its count of entries, the line whole.
+TEST_F(BusyWindowAtWork, TheRunningJournalCountsItsEntriesUnderTheMeter) {
+  TXWForm* busy = ui.BusyWindow();
+  state.DataDir = dir.path();
+  state.Options.WriteJournalOnClose = true;
+  ASSERT_TRUE(sightings.OpenSF());
+  std::array<uint8_t, kSightingRecSize> bytes{};
+  for (int32_t ref = 1; ref < engine::FileLen(sightings.SightFile()); ++ref) {
+    engine::GetRec(sightings.SightFile(), ref, bytes);
+    AppendToJournal(state, ref, UnpackSighting(bytes.data()));
+  }
+  ASSERT_TRUE(sightings.CloseSF());
+  ASSERT_EQ(state.Journal.size(), static_cast<size_t>(kRecords));
+  // Kept up by the caller, so the last line stays to be looked at.
+  ui.WaitOn();
+  ASSERT_TRUE(WriteRunningJournal(state, ui, sightings, "today"));
+  busy->layout()->activate();
+  ASSERT_FALSE(busy->StageLabel->isHidden());
+  EXPECT_EQ(busy->StageLabel->text().toStdString(),
+            std::string(wait_stages::kWriteRunningJournal) + ": 3,000 of 3,000 entries");
+  const QRect stage = busy->StageLabel->geometry();
+  EXPECT_LE(busy->StageLabel->sizeHint().width(), stage.width()) << "the line is cut";
+  EXPECT_GE(stage.left(), 0);
+  EXPECT_LE(stage.right(), busy->width());
+  EXPECT_GE(busy->height(), stage.bottom());
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    busy->grab().save(QString(folder) + "/busy_window_running_journal.png");
+  ui.WaitOff();
+  EXPECT_TRUE(std::filesystem::exists(dir / file_names::kRunningJournal));
 }
 
 // Work the user may stop, with the keys keeper at work as in the program:

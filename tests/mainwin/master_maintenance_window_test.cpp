@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/master_update.h"
@@ -420,9 +421,10 @@ bool HasJournalEntry(const std::string& text, const std::string& bird, const std
 }
 
 // The update gives this session's sightings new species numbers, and its name
-// table may rename a bird on the way; then the program closes without the
-// questions of a normal close. The session's Journal still reaches the
-// running journal, each entry under the bird's name as it was recorded.
+// table may rename birds on the way, two of them into one; then the program
+// closes without the questions of a normal close. The session's Journal still
+// reaches the running journal, each entry under the bird's name as it was
+// recorded.
 TEST_F(MasterMaintenanceWindows, UpdateWritesTheSessionsJournalUnderTheNamesItWasRecordedWith) {
   Start();
   state.Options.WriteJournalOnClose = true;
@@ -442,11 +444,15 @@ TEST_F(MasterMaintenanceWindows, UpdateWritesTheSessionsJournalUnderTheNamesItWa
     if (record.species > last.species) last = record;
   }
   ASSERT_NE(first.species, last.species);
+  SightingRecType middle = first;
+  for (const auto& [ref, record] : before)
+    if (record.species != first.species && record.species != last.species) middle = record;
+  ASSERT_NE(middle.species, first.species);
   struct Entry {
     std::string bird, place;
   };
   std::vector<Entry> entered;
-  for (SightingRecType record : {first, last}) {
+  for (SightingRecType record : {first, last, middle}) {
     record.date = 920315;  // 15 March 2022
     record.comment = "this session";
     int32_t ref = 0;
@@ -456,22 +462,21 @@ TEST_F(MasterMaintenanceWindows, UpdateWritesTheSessionsJournalUnderTheNamesItWa
         {bird_name(record.species), state.Places[FindPlace(state.Places, record.place)].name});
   }
 
-  // The name table renames the first bird; the new list holds it under its
-  // new name, every number doubled.
+  // The name table renames the first bird and the third into one; the new
+  // list holds them under the new name, every number doubled, and both birds'
+  // sightings take the number of its first entry.
   const std::string renamed = "Renamed by the update";
   {
-    std::string table(kNameChangeRecSize, '\0');
-    table[0] = static_cast<char>(entered[0].bird.size());
-    table.replace(1, entered[0].bird.size(), entered[0].bird);
-    table[41] = static_cast<char>(renamed.size());
-    table.replace(42, renamed.size(), renamed);
-    std::ofstream(state.DataDir / "NEWNAMES11.QLO", std::ios::binary) << table;
+    std::vector<NameChange> changes = {{entered[0].bird, renamed}, {entered[2].bird, renamed}};
+    std::ofstream(state.DataDir / "NEWNAMES11.QLO", std::ios::binary) << NameTableBytes(changes);
     AppState copy;
     copy.DataDir = state.DataDir;
     ASSERT_TRUE(LoadMaster(copy, ui));
     for (SpeciesNode* node = copy.WorldList.head(); node; node = node->next) {
       node->record.species_number = static_cast<int16_t>(node->record.species_number * 2);
-      if (node->record.english_name == entered[0].bird) node->record.english_name = renamed;
+      if (node->record.english_name == entered[0].bird ||
+          node->record.english_name == entered[2].bird)
+        node->record.english_name = renamed;
     }
     std::ofstream(copy.DataDir / "MASTER.UPD", std::ios::binary) << MasterFileBytes(copy.WorldList);
   }
@@ -487,11 +492,81 @@ TEST_F(MasterMaintenanceWindows, UpdateWritesTheSessionsJournalUnderTheNamesItWa
   for (const auto& shown : ui.shown)
     EXPECT_EQ(shown.text.find("no longer match"), std::string::npos) << shown.text;
 
+  // The two birds renamed into one now have one number.
+  ASSERT_EQ(state.Journal.size(), 3u);
+  EXPECT_EQ(state.Journal[0].species, state.Journal[2].species);
   std::string text, error;
   ASSERT_TRUE(ReadWholeFile(state.DataDir / "RUNNING JOURNAL.TXT", text, &error)) << error;
   for (const Entry& entry : entered)
     EXPECT_TRUE(HasJournalEntry(text, entry.bird, entry.place)) << entry.bird << "\n" << text;
   EXPECT_EQ(text.find(renamed), std::string::npos) << text;
+}
+
+// A session's Journal of a million entries, as an Import all of a million
+// sightings leaves it: Renumber and Update open their windows (left with
+// Cancel: nothing changes), and a renumbering run from its window gives
+// every entry its species' new number, each still naming its own bird.
+TEST_F(MasterMaintenanceWindows, RenumberAndUpdateOpenTheirWindowsOverAMillionEntryJournal) {
+  constexpr size_t kEntries = 1000000;
+  Start();
+  const auto records = AllSightings(window->Opening().Sightings());
+  ASSERT_FALSE(records.empty());
+  std::unordered_map<int16_t, std::string> name_before;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily())
+      name_before.emplace(node->record.species_number, node->record.english_name);
+  // The data set's sightings, entered over and over.
+  state.Journal.reserve(kEntries);
+  while (state.Journal.size() < kEntries) {
+    for (const auto& [ref, record] : records) {
+      if (state.Journal.size() == kEntries) break;
+      AppendToJournal(state, ref, record);
+    }
+  }
+  const std::vector<JournalNodeType> journal = state.Journal;
+
+  fs::copy_file(state.DataDir / "MASTER.QLO", state.DataDir / "MASTER.UPD");
+  emit window->findChild<QMenu*>("Utilities1")->aboutToShow();
+  bool renumber_shown = false, update_shown = false;
+  WhenModalShows<TReNumberForm>([&](TReNumberForm* form) {
+    renumber_shown = true;
+    form->CancelBtn->click();
+  });
+  window->findChild<QAction*>("RenumberMasterChecklist1")->trigger();
+  QApplication::processEvents();
+  WhenModalShows<TUpdateForm>([&](TUpdateForm* form) {
+    update_shown = true;
+    form->CancelBtn->click();
+  });
+  window->findChild<QAction*>("UpdateMaster")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(renumber_shown);
+  EXPECT_TRUE(update_shown);
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_TRUE(state.Journal == journal);
+  fs::remove(state.DataDir / "MASTER.UPD");
+
+  WhenModalShows<TReNumberForm>([](TReNumberForm* form) { form->StartBtn->click(); });
+  window->findChild<QAction*>("RenumberMasterChecklist1")->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_FALSE(fs::exists(state.DataDir / "MAINTAIN.RUN"));
+  std::unordered_map<int16_t, std::string> name_after;
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next)
+    if (!node->record.IsFamily())
+      name_after.emplace(node->record.species_number, node->record.english_name);
+  const auto rewritten = AllSightings(window->Opening().Sightings());
+  ASSERT_EQ(state.Journal.size(), kEntries);
+  size_t renumbered = 0, misnamed = 0, stale = 0;
+  for (size_t i = 0; i < kEntries; ++i) {
+    const JournalNodeType& node = state.Journal[i];
+    if (node.species != journal[i].species) ++renumbered;
+    if (name_after[node.species] != name_before.at(journal[i].species)) ++misnamed;
+    if (!JournalNodeMatches(node, rewritten.at(node.record_number))) ++stale;
+  }
+  EXPECT_GT(renumbered, 0u);
+  EXPECT_EQ(misnamed, 0u);
+  EXPECT_EQ(stale, 0u);
 }
 
 TEST_F(MasterMaintenanceWindows, CertifyDeletesABadSightingAndOffersTheScan) {

@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "core/rules/journal.h"
+#include "core/ui/wait_stages.h"
 #include "entry/field_notes.h"
 #include "tests/support/entry_road_fixture.h"
+#include "tests/support/meter_log.h"
 
 namespace quillo {
 namespace {
@@ -182,6 +184,75 @@ TEST_F(RunningJournal, AFileThatCannotBeWrittenIsNamed) {
   EXPECT_FALSE(WriteRunningJournal(state, ui, sightings, "today"));
   ASSERT_EQ(ui.Texts("mess").size(), 1u);
   EXPECT_NE(ui.Texts("mess")[0].find(file_names::kRunningJournal), std::string::npos);
+}
+
+// Every entry is read back from the sighting file: a long Journal is
+// written under the busy window, its meter filling with the entries, and a
+// busy window that was up already stays up.
+TEST_F(RunningJournal, ALongJournalIsReadBackUnderTheBusyWindowWithItsMeter) {
+  constexpr int kEntries = 200;
+  for (int k = 0; k < kEntries; ++k)
+    Add(50 + k % 3, kBackyard, 950301 + k % 28, "US", "entry " + std::to_string(k), 1);
+  test::MeterLog log;
+  ASSERT_TRUE(WriteRunningJournal(state, log, sightings, "today"));
+  EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(log.FilledInSteps(50));
+  ASSERT_FALSE(log.NamedStages().empty());
+  EXPECT_EQ(log.NamedStages().back(), std::string(wait_stages::kWriteRunningJournal) + ": " +
+                                          std::to_string(kEntries) + " of " +
+                                          std::to_string(kEntries) + " entries");
+  const std::string text = JournalText();
+  EXPECT_NE(text.find("||| 1  entry 0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("||| 1  entry " + std::to_string(kEntries - 1) + "\r\n"), std::string::npos);
+
+  test::MeterLog within;
+  within.WaitOn();
+  ASSERT_TRUE(WriteRunningJournal(state, within, sightings, "today"));
+  EXPECT_TRUE(within.BusyShown());
+}
+
+// The names kept before a run that gave the species new numbers, which the
+// list in memory does not carry: each entry is written under the name it was
+// recorded with, two species given one new number included. Names kept for
+// a Journal that has changed since are not used.
+TEST_F(RunningJournal, EntriesTakeTheNamesKeptBeforeTheirSpeciesWereRenumbered) {
+  const int32_t first = Add(50, kBackyard, 950312, "US", "first", 1);
+  const int32_t second = Add(51, kBackyard, 950312, "US", "second", 1);
+  const int32_t third = Add(52, kCancun, 950313, "MX", "third", 1);
+  const JournalSpeciesNames kept = JournalNamesNow(state);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept.NameAt(0), kName34);
+  EXPECT_EQ(kept.NameAt(2), kName36);
+
+  // Every sighting takes its new number; 50 and 51 become one species.
+  const std::unordered_map<int16_t, int16_t> new_numbers = {{50, 700}, {51, 700}, {52, 720}};
+  ASSERT_TRUE(sightings.OpenSF());
+  for (int32_t ref : {first, second, third}) {
+    uint8_t bytes[kSightingRecSize];
+    engine::GetRec(sightings.SightFile(), ref, bytes);
+    SightingRecType record = UnpackSighting(bytes);
+    record.species = new_numbers.at(record.species);
+    PackSighting(record, bytes);
+    engine::PutRec(sightings.SightFile(), ref, bytes);
+    ASSERT_TRUE(engine::IsamOK);
+  }
+  ASSERT_TRUE(sightings.CloseSF());
+  RenumberJournalSpecies(state, new_numbers);
+
+  ASSERT_TRUE(WriteRunningJournal(state, ui, sightings, "today", &kept));
+  const std::string text = JournalText();
+  EXPECT_NE(text.find(kName34 + " . Backyard"), std::string::npos) << text;
+  EXPECT_NE(text.find(kName35 + "  Backyard"), std::string::npos) << text;
+  EXPECT_NE(text.find(kName36 + "  Cancun"), std::string::npos) << text;
+  EXPECT_TRUE(ui.Texts("info").empty());
+
+  // One more entry since: the World list names them all as it stands.
+  std::filesystem::remove(state.DataDir / file_names::kRunningJournal);
+  Add(50, kBackyard, 950314, "US", "fourth", 1);
+  ASSERT_TRUE(WriteRunningJournal(state, ui, sightings, "today", &kept));
+  const std::string after = JournalText();
+  EXPECT_EQ(after.find(kName35), std::string::npos) << after;
+  EXPECT_NE(after.find(kName34 + " . Backyard"), std::string::npos) << after;
 }
 
 TEST_F(RunningJournal, WriteRunClickAsksAndSaysTheSettingSticks) {
