@@ -486,6 +486,10 @@ TEST(PendingOperationsTest, EachRefusalNamesTheProgramThatHoldsTheDataSet) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // Its own copy of the release pipe's writing end closed, so the
+      // test's close ends its wait.
+      ::close(ready[0]);
+      ::close(release[1]);
       DataSetLock lock(holder.program);
       const char held = holder.alone ? lock.Acquire(set) : lock.AcquireShared(set);
       if (::write(ready[1], &held, 1) != 1) ::_exit(1);
