@@ -39,14 +39,17 @@ StreamFilesWritten WriteStreamFiles(UiServices& ui, const std::filesystem::path&
                                     const std::filesystem::path& notes,
                                     const StreamFilesWriter& write,
                                     const std::string& stream_retry_question,
-                                    const std::string& notes_retry_question,
-                                    const StagedWrite* staged) {
+                                    const std::string& notes_retry_question, StagedWrite* staged) {
   ReplaceOptions options;
   options.keep_backup = false;  // the user chose to write over the files
   ReplaceOptions note_options = options;
+  // Made only with the first note: a stream without notes has no note file,
+  // and its work never speaks of one.
+  note_options.create_when_written = true;
   if (staged) {
     options.temporary = staged->StagingFor(stream);
     note_options.temporary = staged->StagingFor(notes);
+    note_options.before_create = [staged, &notes] { staged->Add(notes); };
   }
   StreamFilesWritten outcome;
   for (;;) {

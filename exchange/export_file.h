@@ -62,9 +62,10 @@ ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
 
 // A stream file and its note file, made in one pass: `write` hands each
 // record to the first sink and each note to the second, counts the notes in
-// `notes_written`, and returns false to stop. The note file is put in place,
-// just before the stream file, only when a note was written; when the
-// stream file is not put in place, neither is a new note file. A failure is
+// `notes_written`, and returns false to stop. The note file is made (and
+// recorded in `staged`) with the first note and put in place, just before
+// the stream file, only when a note was written; when the stream file is
+// not put in place, neither is a new note file. A failure is
 // offered again with the retry question of the file that failed.
 struct StreamFilesWritten {
   ExportWrite status = ExportWrite::kWritten;
@@ -78,6 +79,6 @@ StreamFilesWritten WriteStreamFiles(UiServices& ui, const std::filesystem::path&
                                     const StreamFilesWriter& write,
                                     const std::string& stream_retry_question,
                                     const std::string& notes_retry_question,
-                                    const StagedWrite* staged = nullptr);
+                                    StagedWrite* staged = nullptr);
 
 }  // namespace quillo

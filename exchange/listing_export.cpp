@@ -221,7 +221,7 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
   StreamFilesWritten written;
   {
     StagedWrite record(state.ProgDir, StagedWork::kStreamExport, StagingProgram::kQuillo, path,
-                       {path, note_path});
+                       {path});
     // One meter over the listed records as they go out. Each record goes to
     // the stream file as it is read, and its note to the note file beside
     // it: a block of each in memory, whatever the length of the listing.

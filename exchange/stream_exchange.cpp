@@ -56,7 +56,7 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
   StreamFilesWritten written;
   {
     StagedWrite record(state.ProgDir, StagedWork::kStreamSave, StagingProgram::kQuillo, path,
-                       {path, note_path});
+                       {path});
     // One meter over the records as they go out, each with its note; the
     // files are put in place only once they are whole.
     StoppableWork work(ui);

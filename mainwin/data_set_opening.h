@@ -145,7 +145,7 @@ class DataSetOpening {
   NationPicker& nations_;
   std::unique_ptr<SightingFile> sightings_;
   // Held while the data set is open, so that a converter waits for us.
-  DataSetLock in_use_;
+  DataSetLock in_use_{DataSetProgram::kQuillo};
   SightingEngineCalls* engine_calls_ = nullptr;
   AttributeTableType attributes_;
   KeyWordTableType key_words_;

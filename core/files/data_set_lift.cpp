@@ -209,19 +209,41 @@ DataSetLock::~DataSetLock() {
 
 namespace {
 
-int LockFolder(const fs::path& data_dir, int operation) {
+// The byte a holder's name lock is on.
+struct flock NameLock(DataSetProgram program, short type) {
+  struct flock byte {};
+  byte.l_type = type;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = static_cast<off_t>(program);
+  byte.l_len = 1;
+  return byte;
+}
+
+int LockFolder(const fs::path& data_dir, int operation, DataSetProgram program) {
   const int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
-  if (::flock(fd, operation | LOCK_NB) == 0) return fd;
+  if (::flock(fd, operation | LOCK_NB) == 0) {
+    // Held on this open folder, so it goes with the lock. Without it the
+    // lock still holds; only a refusal could not name this program.
+    struct flock name = NameLock(program, F_RDLCK);
+    ::fcntl(fd, F_OFD_SETLK, &name);
+    return fd;
+  }
   ::close(fd);
   return -1;
+}
+
+// Whether another open folder holds `program`'s name lock.
+bool NameHeld(int fd, DataSetProgram program) {
+  struct flock test = NameLock(program, F_WRLCK);
+  return ::fcntl(fd, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
 }
 
 }  // namespace
 
 bool DataSetLock::Acquire(const fs::path& data_dir) {
   Release();
-  fd_ = LockFolder(data_dir, LOCK_EX);
+  fd_ = LockFolder(data_dir, LOCK_EX, program_);
   return fd_ >= 0;
 }
 
@@ -236,7 +258,7 @@ bool DataSetLock::AcquireWaiting(const fs::path& data_dir, int wait_ms) {
 
 bool DataSetLock::AcquireShared(const fs::path& data_dir) {
   Release();
-  fd_ = LockFolder(data_dir, LOCK_SH);
+  fd_ = LockFolder(data_dir, LOCK_SH, program_);
   return fd_ >= 0;
 }
 
@@ -248,10 +270,23 @@ void DataSetLock::Release() {
 bool DataSetBeingLifted(const fs::path& data_dir) {
   const int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  // A shared lock is refused only while the converter holds its exclusive one.
+  // A shared lock is refused only while a program holds its exclusive one.
   const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+DataSetHolders DataSetHoldersOf(const fs::path& data_dir) {
+  DataSetHolders holders;
+  const int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return holders;
+  holders.alone = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  holders.quillo = NameHeld(fd, DataSetProgram::kQuillo);
+  holders.restorer = NameHeld(fd, DataSetProgram::kRestorer);
+  holders.converter = NameHeld(fd, DataSetProgram::kConverter);
+  holders.archiver = NameHeld(fd, DataSetProgram::kArchiver);
+  ::close(fd);
+  return holders;
 }
 
 std::string FreeKeptFolderName(const fs::path& data_dir) {

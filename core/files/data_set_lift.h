@@ -23,6 +23,11 @@
 // the process, however it ends. quillo holds a shared lock on the data set it
 // has open, so a converter it has just started waits until quillo has let go
 // of the set (written its last file and ended) before it begins.
+//
+// Each holder also says which program it is: a read lock on one byte of the
+// folder, at the program's own place (DataSetProgram), held on the same open
+// folder as its lock. Another program asks who holds the set by testing those
+// bytes, so a refusal names the program that really holds it.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -63,10 +68,15 @@ bool ResolveLiftMarker(const std::filesystem::path& data_dir, UiServices& ui,
 // after its last move and its marker's removal, before the folder's.
 void RemoveEmptyLiftStaging(const std::filesystem::path& data_dir);
 
-// The lock the converter holds on a data-set folder while it works.
+// The programs that hold a data set, each at its own byte of the folder.
+enum class DataSetProgram { kQuillo = 1, kRestorer = 2, kConverter = 3, kArchiver = 4 };
+
+// The lock a program holds on a data-set folder while it works on it: the
+// converter and a restore alone, quillo, the restorer's window and the
+// archiver's backup shared.
 class DataSetLock {
  public:
-  DataSetLock() = default;
+  explicit DataSetLock(DataSetProgram program) : program_(program) {}
   ~DataSetLock();
   DataSetLock(const DataSetLock&) = delete;
   DataSetLock& operator=(const DataSetLock&) = delete;
@@ -80,11 +90,21 @@ class DataSetLock {
   void Release();
 
  private:
+  DataSetProgram program_;
   int fd_ = -1;
 };
 
-// True while a converter holds the data-set folder's lock.
+// True while a program holds the data-set folder alone: the converter, or
+// the restorer restoring it.
 bool DataSetBeingLifted(const std::filesystem::path& data_dir);
+
+// Who holds a data set now, as far as the holders say it.
+struct DataSetHolders {
+  bool alone = false;  // held alone (DataSetBeingLifted)
+  bool quillo = false, restorer = false, converter = false, archiver = false;
+  bool Any() const { return quillo || restorer || converter || archiver; }
+};
+DataSetHolders DataSetHoldersOf(const std::filesystem::path& data_dir);
 
 // The first name of "LIFTON.OLD", "LIFTON.OLD.2", ... that does not exist.
 std::string FreeKeptFolderName(const std::filesystem::path& data_dir);

@@ -42,15 +42,38 @@ void RegisterPendingOperation(PendingOperation operation) {
 }
 
 std::string DataSetHeldText(const std::filesystem::path& data_dir, const std::string& what_then) {
-  // Both hold the folder alone; a restore under way holds its staging folder
-  // too, which a restore cut short leaves unheld.
+  const std::string set = "The data set " + PathText(data_dir);
+  // A restore under way holds its staging folder too, which a restore cut
+  // short leaves unheld.
   if (DataSetBeingRestored(data_dir)) {
-    return "The data set " + PathText(data_dir) +
-           " is being restored from a backup by the restore program.\n\r" + what_then +
+    return set + " is being restored from a backup by the restore program.\n\r" + what_then +
            " once the restore has finished.";
   }
-  return "The data set " + PathText(data_dir) + " is being converted by lifton.\n\r" + what_then +
-         " once the conversion has finished.";
+  // Who holds it alone comes first: no other program holds it then.
+  const DataSetHolders holders = DataSetHoldersOf(data_dir);
+  if (holders.converter) {
+    return set + " is being converted by lifton.\n\r" + what_then +
+           " once the conversion has finished.";
+  }
+  if (holders.restorer && holders.alone) {
+    return set +
+           " is held by the restore program, which is about to restore it from a backup.\n\r" +
+           what_then + " once the restore program has finished with it.";
+  }
+  if (holders.quillo) {
+    return set + " is open in Quillo.\n\r" + what_then + " once it is no longer open in Quillo.";
+  }
+  if (holders.restorer) {
+    return set + " is open in the restore program.\n\r" + what_then +
+           " once the restore program has been closed.";
+  }
+  if (holders.archiver) {
+    return set + " is being backed up by the Quillo Backup Archiver.\n\r" + what_then +
+           " once the backup has finished.";
+  }
+  // A program that does not say its name, or one that has just let go.
+  return set + " is in use by another Quillo program.\n\r" + what_then +
+         " once that program has finished with it.";
 }
 
 bool ResolvePendingOperations(const std::filesystem::path& data_dir, UiServices& ui,

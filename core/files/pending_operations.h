@@ -27,9 +27,10 @@ struct PendingOperation {
 std::vector<PendingOperation>& PendingOperations();
 void RegisterPendingOperation(PendingOperation operation);
 
-// What is said of a data set another program holds alone: the restorer
-// restoring it, else the converter converting it; `what_then` says what the
-// user may do once it has finished ("Open it again").
+// What is said of a data set another program holds, naming that program: a
+// restore under way, the converter, the restorer about to restore it or with
+// it open, quillo, the archiver backing it up. `what_then` says what the
+// user may do once that program has finished with it ("Open it again").
 std::string DataSetHeldText(const std::filesystem::path& data_dir, const std::string& what_then);
 
 // Refuses a data set that the converter or the restorer is working on

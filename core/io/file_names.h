@@ -29,9 +29,11 @@ inline constexpr char kRunningLock[] = "QUILLO.LCK";
 // Present while quillo closes, after the closing question (options.h).
 inline constexpr char kClosingMark[] = "CLOSING.RUN";
 // The record of a file being written under a staging name, one a work:
-// "WRITING-<process>-<n>.RUN" (staged_writes.h).
+// "WRITING-<mark>.RUN"; and the lock file "WRITING-<mark>.LCK" the work
+// holds in each folder it writes in (staged_writes.h).
 inline constexpr char kStagedWritePrefix[] = "WRITING-";
 inline constexpr char kStagedWriteExtension[] = ".RUN";
+inline constexpr char kStagedWriteLockExtension[] = ".LCK";
 // Kept beside the program by older versions; looked for in both folders.
 inline constexpr char kFamilyTrack[] = "FAMILYTRACK.TXT";
 inline constexpr char kKampucheaNote[] = "Kampuchea.txt";

@@ -118,23 +118,41 @@ ReplaceResult ReplaceFile(const std::filesystem::path& target,
   // Failures are told by the name of the file being saved, the one the user
   // knows; its work file is named only when a leftover under that name is
   // what stands in the way.
-  int fd = calls.Create(temp);
-  if (fd < 0) {
-    const int cause = errno;
-    result = Failed(result, ReplaceStep::kCreate, "Cannot create", target, cause);
+  int fd = -1, create_failure = 0;
+  auto create = [&] {
+    if (options.before_create) options.before_create();
+    fd = calls.Create(temp);
+    if (fd < 0) create_failure = errno ? errno : EIO;
+    return fd >= 0;
+  };
+  auto create_failed = [&] {
+    result = Failed(result, ReplaceStep::kCreate, "Cannot create", target, create_failure);
     std::error_code code;
     const auto status = std::filesystem::symlink_status(temp, code);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
       result.error = "Cannot create " + PathText(target) + ": " + PathText(temp) +
-                     " is in the way (" + std::strerror(cause) + ")";
+                     " is in the way (" + std::strerror(create_failure) + ")";
     return result;
-  }
+  };
+  if (!options.create_when_written && !create()) return create_failed();
 
   int failure = 0;
   ByteSink sink = [&](std::string_view bytes) {
-    if (failure == 0 && !WriteAll(calls, fd, bytes)) failure = errno ? errno : EIO;
+    if (failure != 0 || create_failure != 0) return;
+    if (fd < 0 && (bytes.empty() || !create())) return;
+    if (!WriteAll(calls, fd, bytes)) failure = errno ? errno : EIO;
   };
   bool wanted = write(sink);
+  if (create_failure != 0) return create_failed();
+  if (fd < 0) {
+    // Made only when written, and nothing came.
+    if (!wanted) {
+      result.failed_step = ReplaceStep::kAbandoned;
+      result.error = "Saving " + PathText(target) + " was abandoned";
+      return result;
+    }
+    if (!create()) return create_failed();
+  }
   if (failure == 0 && wanted && calls.Sync(fd) != 0) failure = errno ? errno : EIO;
   int close_failure = calls.Close(fd) != 0 ? (errno ? errno : EIO) : 0;
   if (failure != 0 || !wanted || close_failure != 0) {

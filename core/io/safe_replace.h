@@ -55,6 +55,13 @@ struct ReplaceOptions {
   // TemporaryFor(target). A work that records itself gives its own staging
   // name (staged_writes.h), which no other writer of the file shares.
   std::filesystem::path temporary;
+  // True: the temporary file is made only once the first bytes come, for a
+  // file that may get none (a stream's notes); a writer that wants the file
+  // with none gets it made empty at the end.
+  bool create_when_written = false;
+  // Called just before the temporary file is made: a work that records
+  // itself names the file there first.
+  std::function<void()> before_create;
 };
 
 // The steps of a save, in the order they run.

@@ -1,8 +1,10 @@
 #include "core/io/staged_writes.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -88,6 +91,13 @@ bool ParseIdentity(const std::string& text, std::optional<FileIdentity>& identit
   return true;
 }
 
+bool ParseNanoseconds(const std::string& text, int64_t& value) {
+  std::istringstream in(text);
+  char extra;
+  return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && (in >> value) &&
+         !(in >> extra);
+}
+
 // A record's own name, or the temporary name its head is written under.
 bool IsRecordName(const std::string& name, bool& temporary) {
   const std::string prefix = file_names::kStagedWritePrefix;
@@ -139,14 +149,79 @@ std::string Names(const std::vector<fs::path>& files, const fs::path& beside) {
   return JoinedWithAnd(shown);
 }
 
-// Many files (an eBird export's) by their count and the first, second and
-// last name, which count up from the first: one line, whatever their number.
+// Many files by their count and the first and last name, which count up
+// from the first: one line, whatever their number.
 constexpr size_t kFilesNamedWhole = 3;
 
-std::string CountedNames(const std::vector<fs::path>& files, const fs::path& beside) {
-  return WithThousands(static_cast<long>(files.size())) + " files (" +
-         ShownName(files.front(), beside) + ", " + ShownName(files[1], beside) + " ... " +
-         ShownName(files.back(), beside) + ")";
+std::string CountedNames(const std::vector<fs::path>& files, const fs::path& beside,
+                         const std::string& kind = "files") {
+  return WithThousands(static_cast<long>(files.size())) + " " + kind + " (" +
+         ShownName(files.front(), beside) + " ... " + ShownName(files.back(), beside) + ")";
+}
+
+std::string Capitalized(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// The eBird export writes its upload files, the chosen one and "<stem>-<n>"
+// beside it, and then its check listing in the data set.
+bool IsUploadFileOf(const fs::path& file, const fs::path& chosen) {
+  if (file == chosen) return true;
+  if (file.parent_path() != chosen.parent_path() || file.extension() != chosen.extension())
+    return false;
+  const std::string stem = file.stem().string(), first = chosen.stem().string() + "-";
+  return stem.size() > first.size() && stem.compare(0, first.size(), first) == 0 &&
+         IsDigits(stem.substr(first.size()));
+}
+
+struct EBirdFiles {
+  std::vector<fs::path> upload, listing;
+};
+
+EBirdFiles SplitEBirdFiles(const std::vector<fs::path>& files, const fs::path& chosen) {
+  EBirdFiles split;
+  for (const fs::path& file : files)
+    (IsUploadFileOf(file, chosen) ? split.upload : split.listing).push_back(file);
+  return split;
+}
+
+// The upload files as one run by its first and last file, the check listing
+// apart by its name: no folder of the program's is named.
+std::string EBirdNames(const std::vector<fs::path>& files, const fs::path& chosen) {
+  const EBirdFiles split = SplitEBirdFiles(files, chosen);
+  std::vector<std::string> parts;
+  if (split.upload.size() > kFilesNamedWhole) {
+    parts.push_back(CountedNames(split.upload, chosen, "upload files"));
+  } else {
+    for (const fs::path& file : split.upload) parts.push_back(PathText(file.filename()));
+  }
+  for (const fs::path& file : split.listing)
+    parts.push_back("the check listing " + PathText(file.filename()));
+  return JoinedWithAnd(parts);
+}
+
+// What was removed of the files, told by what they were: the one being
+// written half-written, the upload files whole and waiting to be put in
+// place; their staging names are not the user's to know.
+std::string EBirdRemovedWords(const CutWrite& cut) {
+  const fs::path& chosen = cut.record.name;
+  const EBirdFiles half = SplitEBirdFiles(cut.half_written, chosen);
+  const EBirdFiles whole = SplitEBirdFiles(cut.waiting, chosen);
+  auto files = [](size_t count, const std::string& state) {
+    return count == 1
+               ? "the " + state + " upload file"
+               : "the " + WithThousands(static_cast<long>(count)) + " " + state + " upload files";
+  };
+  std::vector<std::string> parts;
+  if (!half.upload.empty()) parts.push_back(files(half.upload.size(), "half-written"));
+  if (!half.listing.empty()) parts.push_back("the half-written check listing");
+  if (!whole.upload.empty()) parts.push_back(files(whole.upload.size(), "whole"));
+  if (!whole.listing.empty()) parts.push_back("the whole check listing");
+  if (parts.empty()) return {};
+  if (!cut.waiting.empty()) parts.back() += " that waited to be put in place";
+  const size_t count = cut.half_written.size() + cut.waiting.size();
+  return " " + Capitalized(JoinedWithAnd(parts)) + (count == 1 ? " was" : " were") + " removed.";
 }
 
 std::string WorkWords(const StagedWriteRecord& record) {
@@ -172,6 +247,48 @@ const char* ProgramWords(StagingProgram program) {
   return program == StagingProgram::kArchiver ? "the Quillo Backup Archiver" : "Quillo";
 }
 
+// Which of the staging names of `file` `name` is, made by the work marked
+// `mark`; with no mark, by a work of the earlier version, whose names had
+// none: for the exports ".new~"; for the eBird export ".whole~" and
+// ".whole~.new~"; for a report file ".new~" and ".part"; for a backup
+// ".<stem>-new<ext>" and the archive library's temporary names of it.
+std::optional<StagingPart> StagingPartOf(StagedWork work, const fs::path& file,
+                                         const std::string& name, const std::string& mark) {
+  const std::string own = file.filename().string();
+  if (own.empty()) return std::nullopt;
+  if (!mark.empty()) {
+    if (!IsWorkMark(mark)) return std::nullopt;
+    const std::string writing = StagingPathFor(work, file, mark).filename().string();
+    if (name == writing) return StagingPart::kWriting;
+    if (work == StagedWork::kEBirdExport &&
+        name == StagingPathFor(work, file, mark, StagingPart::kWaiting).filename().string())
+      return StagingPart::kWaiting;
+    if (work == StagedWork::kBackup && IsLibraryTemporaryOf(writing, name))
+      return StagingPart::kWriting;
+    return std::nullopt;
+  }
+  switch (work) {
+    case StagedWork::kCommaExport:
+    case StagedWork::kStreamExport:
+    case StagedWork::kStreamSave:
+      if (name == TemporaryFor(own).string()) return StagingPart::kWriting;
+      break;
+    case StagedWork::kEBirdExport:
+      if (name == own + ".whole~") return StagingPart::kWaiting;
+      if (name == TemporaryFor(own + ".whole~").string()) return StagingPart::kWriting;
+      break;
+    case StagedWork::kReportFile:
+      if (name == TemporaryFor(own).string() || name == own + ".part") return StagingPart::kWriting;
+      break;
+    case StagedWork::kBackup: {
+      const std::string staged = "." + file.stem().string() + "-new" + file.extension().string();
+      if (name == staged || IsLibraryTemporaryOf(staged, name)) return StagingPart::kWriting;
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
 // Removes the staging files of `file` in its folder that the work marked
 // `mark` made; only regular files, never a folder or a link under such a
 // name.
@@ -182,42 +299,48 @@ void RemoveStagingOf(StagedWork work, const fs::path& file, const std::string& m
   std::error_code code;
   fs::directory_iterator entries(folder, code);
   if (code) return;
-  std::vector<fs::path> staging;
+  std::vector<std::pair<fs::path, StagingPart>> staging;
   for (; !code && entries != fs::directory_iterator(); entries.increment(code)) {
-    const std::string name = entries->path().filename().string();
-    const bool made_here = mark.empty() ? IsEarlierStagingNameOf(work, file, name)
-                                        : IsStagingNameOf(work, file, name, mark);
-    if (!made_here) continue;
+    const std::optional<StagingPart> part =
+        StagingPartOf(work, file, entries->path().filename().string(), mark);
+    if (!part) continue;
     std::error_code kind;
     if (!fs::is_regular_file(entries->symlink_status(kind)) || kind) continue;
-    staging.push_back(entries->path());
+    staging.emplace_back(entries->path(), *part);
   }
   std::sort(staging.begin(), staging.end());
-  for (const fs::path& leftover : staging) {
+  bool half = false, whole = false;
+  for (const auto& [leftover, part] : staging) {
     found = true;
     std::error_code removed;
     if (fs::remove(leftover, removed) && !removed) {
       cut.removed.push_back(leftover);
+      (part == StagingPart::kWaiting ? whole : half) = true;
     } else {
       cut.not_removed.push_back(PathText(leftover) + " (" +
                                 (removed ? removed.message() : std::string("not found")) + ")");
     }
   }
+  // A file of the work is told once, however many of its names were there.
+  if (half) cut.half_written.push_back(file);
+  if (whole && !half) cut.waiting.push_back(file);
   if (found) SyncFolder(folder);
 }
 
-void ResolveRecord(const std::string& text, const fs::path& record_path, CutWrite& cut) {
-  if (!ParseStagedWriteRecord(text, cut.record)) {
-    cut.unreadable = true;
-    cut.record.name = record_path;
-    return;
-  }
-  const std::string mark = MarkOfRecord(record_path.filename().string());
-  cut.mark = IsWorkMark(mark) ? mark : std::string();
+// A file changed this long before the work began was not changed by it:
+// file times are taken from a clock that may lag behind, and some drives
+// keep them to two seconds.
+constexpr int64_t kFileTimeSlackNs = 3'000'000'000;
+
+// What the kill left of each file the record names, in the folders
+// `resolvable` allows: the staging files of the work removed, each file
+// told as not written, kept or finished.
+void ResolveFiles(CutWrite& cut, const std::function<bool(const fs::path&)>& resolvable) {
   std::vector<fs::path> seen;
   for (const StagedTarget& staged : cut.record.files) {
     if (std::find(seen.begin(), seen.end(), staged.file) != seen.end()) continue;
     seen.push_back(staged.file);
+    if (!resolvable(staged.file.parent_path())) continue;
     bool staging_found = false;
     RemoveStagingOf(cut.record.work, staged.file, cut.mark, cut, staging_found);
     const std::optional<FileIdentity> now = IdentityOf(staged.file);
@@ -229,11 +352,121 @@ void ResolveRecord(const std::string& text, const fs::path& record_path, CutWrit
       cut.not_written.push_back(staged.file);
       // The file under the name is the one that was there before the work.
       if (now && now == staged.before && regular) cut.kept.push_back(staged.file);
-    } else {
+    } else if (!cut.record.began || now->modified >= *cut.record.began - kFileTimeSlackNs) {
       cut.written.push_back(staged.file);
     }
+    // Else a file the work did not write, changed before it began: the
+    // record names one of the user's own files, of which nothing is said.
   }
 }
+
+// A process of that number runs on this computer.
+bool ProcessRuns(const std::string& mark) {
+  const std::string number = mark.substr(0, mark.find('-'));
+  if (!IsDigits(number) || number.size() > 9) return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(number));
+  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+int64_t NowNs() {
+  // The coarse clock, as the file times are taken: a file written after it
+  // is never older.
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A work's lock files in the folders of its record, as a start finds them.
+class WorkLocks {
+ public:
+  enum class State { kDead, kRunning, kEnded };
+  WorkLocks(const StagedWriteRecord& record, const std::string& mark) {
+    std::vector<fs::path> folders{record.name.parent_path().lexically_normal()};
+    for (const StagedTarget& file : record.files) {
+      const fs::path folder = file.file.parent_path().lexically_normal();
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+    }
+    bool unsure = false;
+    for (const fs::path& folder : folders) {
+      Lock lock{folder, WorkLockPathFor(folder, mark)};
+      switch (Take(lock)) {
+        case Found::kTaken:
+          locks_.push_back(lock);
+          break;
+        case Found::kHeld:
+          state_ = State::kRunning;
+          break;
+        case Found::kMissing:
+          if (folder == folders.front() && state_ == State::kDead) state_ = State::kEnded;
+          break;
+        case Found::kUnsure:
+          unsure = true;
+          locks_.push_back(lock);
+          break;
+      }
+    }
+    // A drive that takes no locks: the work's process tells whether it runs.
+    if (unsure && state_ == State::kDead && ProcessRuns(mark)) state_ = State::kRunning;
+  }
+  ~WorkLocks() { Close(false); }
+  WorkLocks(const WorkLocks&) = delete;
+  WorkLocks& operator=(const WorkLocks&) = delete;
+
+  State state() const { return state_; }
+  // Whether the work's lock in `folder` is this start's.
+  bool Holds(const fs::path& folder) const {
+    return std::any_of(locks_.begin(), locks_.end(),
+                       [&](const Lock& lock) { return lock.folder == folder; });
+  }
+  // The dead work's lock files removed while they are held.
+  void Remove() { Close(true); }
+
+ private:
+  struct Lock {
+    fs::path folder, file;
+    int fd = -1;
+  };
+  enum class Found { kTaken, kHeld, kMissing, kUnsure };
+
+  static Found Take(Lock& lock) {
+    lock.fd = ::open(lock.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (lock.fd < 0)
+      return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? Found::kMissing
+                                                                   : Found::kUnsure;
+    struct stat held {
+    }, named{};
+    if (::fstat(lock.fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      ::close(lock.fd);
+      return Found::kMissing;
+    }
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool running = errno == EWOULDBLOCK;
+      ::close(lock.fd);
+      lock.fd = -1;
+      return running ? Found::kHeld : Found::kUnsure;
+    }
+    // Removed by its work (or another start) since it was opened: gone.
+    if (::lstat(lock.file.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
+        named.st_dev != held.st_dev) {
+      ::close(lock.fd);
+      return Found::kMissing;
+    }
+    return Found::kTaken;
+  }
+
+  void Close(bool remove) {
+    for (Lock& lock : locks_) {
+      if (remove) ::unlink(lock.file.c_str());
+      if (lock.fd >= 0) ::close(lock.fd);
+      lock.fd = -1;
+    }
+    locks_.clear();
+  }
+
+  State state_ = State::kDead;
+  std::vector<Lock> locks_;
+};
 
 }  // namespace
 
@@ -254,6 +487,7 @@ std::string StagedWriteHeadText(const StagedWriteRecord& record) {
     if (entry.work == record.work) text += std::string("WORK=") + entry.name + "\n";
   for (const ProgramName& entry : kPrograms)
     if (entry.program == record.program) text += std::string("PROGRAM=") + entry.name + "\n";
+  if (record.began) text += "BEGAN=" + std::to_string(*record.began) + "\n";
   text += "NAME=" + EscapedValue(record.name.string()) + "\n";
   return text;
 }
@@ -292,6 +526,10 @@ bool ParseStagedWriteRecord(const std::string& text, StagedWriteRecord& record) 
         }
       }
       if (!has_program) return false;
+    } else if (name == "BEGAN") {
+      int64_t began = 0;
+      if (read.began || !ParseNanoseconds(value, began)) return false;
+      read.began = began;
     } else if (name == "NAME") {
       std::string path;
       if (!UnescapedValue(value, path) || path.empty()) return false;
@@ -342,37 +580,16 @@ fs::path StagingPathFor(StagedWork work, const fs::path& file, const std::string
 
 bool IsStagingNameOf(StagedWork work, const fs::path& file, const std::string& name,
                      const std::string& mark) {
-  if (file.filename().empty() || !IsWorkMark(mark)) return false;
-  const std::string writing = StagingPathFor(work, file, mark).filename().string();
-  if (name == writing) return true;
-  switch (work) {
-    case StagedWork::kEBirdExport:
-      return name == StagingPathFor(work, file, mark, StagingPart::kWaiting).filename().string();
-    case StagedWork::kBackup:
-      return IsLibraryTemporaryOf(writing, name);
-    default:
-      return false;
-  }
+  return IsWorkMark(mark) && StagingPartOf(work, file, name, mark).has_value();
 }
 
 bool IsEarlierStagingNameOf(StagedWork work, const fs::path& file, const std::string& name) {
-  const std::string own = file.filename().string();
-  if (own.empty()) return false;
-  switch (work) {
-    case StagedWork::kCommaExport:
-    case StagedWork::kStreamExport:
-    case StagedWork::kStreamSave:
-      return name == TemporaryFor(own).string();
-    case StagedWork::kEBirdExport:
-      return name == own + ".whole~" || name == TemporaryFor(own + ".whole~").string();
-    case StagedWork::kReportFile:
-      return name == TemporaryFor(own).string() || name == own + ".part";
-    case StagedWork::kBackup: {
-      const std::string staged = "." + file.stem().string() + "-new" + file.extension().string();
-      return name == staged || IsLibraryTemporaryOf(staged, name);
-    }
-  }
-  return false;
+  return StagingPartOf(work, file, name, std::string()).has_value();
+}
+
+fs::path WorkLockPathFor(const fs::path& folder, const std::string& mark) {
+  return folder / (std::string(file_names::kStagedWritePrefix) + mark +
+                   file_names::kStagedWriteLockExtension);
 }
 
 namespace {
@@ -408,7 +625,6 @@ StagedWrite::StagedWrite(const fs::path& records_folder, StagedWork work, Stagin
   record.work = work;
   record.program = program;
   record.name = fs::absolute(name);
-  const std::string head = StagedWriteHeadText(record);
   // A start that finds the head's temporary file unlocked removes it: this
   // side then sees its file gone once it holds the lock, and tries again.
   for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
@@ -427,10 +643,21 @@ StagedWrite::StagedWrite(const fs::path& records_folder, StagedWork work, Stagin
     const bool ours = ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 &&
                       ::stat(temp.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
                       held.st_dev == named.st_dev;
-    if (!ours || !WriteAllTo(fd, head) || ::fdatasync(fd) != 0 ||
-        ::rename(temp.c_str(), final_name.c_str()) != 0) {
-      if (ours) ::unlink(temp.c_str());
+    if (!ours) {
       ::close(fd);
+      continue;
+    }
+    // The lock beside the chosen file is held before the record is there to
+    // be found. A folder that takes none leaves a record of the earlier
+    // kind, which a start resolves once this process has gone.
+    record.began.reset();
+    if (HoldFolder(record.name.parent_path())) record.began = NowNs();
+    const std::string head = StagedWriteHeadText(record);
+    if (!WriteAllTo(fd, head) || ::fdatasync(fd) != 0 ||
+        ::rename(temp.c_str(), final_name.c_str()) != 0) {
+      ::unlink(temp.c_str());
+      ::close(fd);
+      ReleaseLocks();
       continue;
     }
     SyncFolder(records_folder);
@@ -440,22 +667,113 @@ StagedWrite::StagedWrite(const fs::path& records_folder, StagedWork work, Stagin
   for (const fs::path& file : files) Add(file);
 }
 
+bool StagedWrite::HoldFolder(const fs::path& folder) {
+  const fs::path normal = folder.lexically_normal();
+  for (const HeldLock& lock : locks_)
+    if (lock.folder == normal) return true;
+  // Made under a name of its own and renamed into place locked, so a start
+  // never finds it there unheld while the work runs.
+  const fs::path file = WorkLockPathFor(normal, mark_);
+  const fs::path temp = TemporaryFor(file);
+  const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(temp.c_str(), file.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return false;
+  }
+  SyncFolder(normal);
+  locks_.push_back({normal, file, fd});
+  return true;
+}
+
+void StagedWrite::ReleaseLocks() {
+  // The chosen file's folder last: while its lock is there, a start that
+  // finds the record takes the work for one that runs or died, never for
+  // one that ended.
+  for (auto lock = locks_.rbegin(); lock != locks_.rend(); ++lock) {
+    ::unlink(lock->file.c_str());
+    ::close(lock->fd);
+  }
+  locks_.clear();
+}
+
 void StagedWrite::Add(const fs::path& file) {
   if (fd_ < 0) return;
   StagedTarget staged;
   staged.file = fs::absolute(file);
   staged.before = IdentityOf(staged.file);
+  // A folder whose lock cannot be made is not the work's to a start: what
+  // the work leaves there is not touched.
+  if (!locks_.empty()) HoldFolder(staged.file.parent_path());
   if (WriteAllTo(fd_, StagedFileLine(staged))) ::fdatasync(fd_);
 }
 
 void StagedWrite::End() {
   if (fd_ < 0) return;
+  // The lock files first, the record last: a kill between leaves a record
+  // that a start sees has ended.
+  ReleaseLocks();
   // Removed while the lock is held, so no start takes it for a dead work's.
   ::unlink(record_.c_str());
   ::close(fd_);
   fd_ = -1;
   SyncFolder(record_.parent_path());
 }
+
+namespace {
+
+// Reads a record whose lock this start holds (at most a megabyte: no record
+// of ours is longer).
+std::string ReadRecord(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+    if (text.size() > (1u << 20)) break;
+  }
+  return text;
+}
+
+enum class Resolved { kCut, kRunning, kEnded };
+
+// A record this start holds, read: resolved when its work died, left to a
+// later start while it may run, or dropped without a word when it ended.
+Resolved ResolveRecord(const std::string& text, const fs::path& record_path, CutWrite& cut) {
+  if (!ParseStagedWriteRecord(text, cut.record)) {
+    cut.unreadable = true;
+    cut.record.name = record_path;
+    return Resolved::kCut;
+  }
+  const std::string mark = MarkOfRecord(record_path.filename().string());
+  if (!cut.record.began) {
+    // The earlier versions held nothing beside their files: their work ran
+    // on while a process of its number does.
+    if (ProcessRuns(mark)) return Resolved::kRunning;
+    cut.mark = IsWorkMark(mark) ? mark : std::string();
+    ResolveFiles(cut, [](const fs::path&) { return true; });
+    return Resolved::kCut;
+  }
+  if (!IsWorkMark(mark) || !cut.record.name.is_absolute()) {
+    cut.unreadable = true;
+    cut.record.name = record_path;
+    return Resolved::kCut;
+  }
+  cut.mark = mark;
+  WorkLocks locks(cut.record, mark);
+  if (locks.state() == WorkLocks::State::kRunning) return Resolved::kRunning;
+  if (locks.state() == WorkLocks::State::kEnded) return Resolved::kEnded;
+  ResolveFiles(cut,
+               [&locks](const fs::path& folder) { return locks.Holds(folder.lexically_normal()); });
+  locks.Remove();
+  return Resolved::kCut;
+}
+
+}  // namespace
 
 std::vector<CutWrite> ResolveCutWrites(const fs::path& records_folder) {
   std::vector<CutWrite> cuts;
@@ -469,6 +787,7 @@ std::vector<CutWrite> ResolveCutWrites(const fs::path& records_folder) {
       records.push_back(entries->path());
   }
   std::sort(records.begin(), records.end());
+  bool removed = false;
   for (const fs::path& record : records) {
     bool temporary = false;
     IsRecordName(record.filename().string(), temporary);
@@ -476,8 +795,8 @@ std::vector<CutWrite> ResolveCutWrites(const fs::path& records_folder) {
     if (fd < 0) continue;
     struct stat held {
     }, named{};
-    // A running work holds its record locked; a record that changed name
-    // since it was opened is looked at no further.
+    // A work running in this program folder holds its record locked; a
+    // record that changed name since it was opened is looked at no further.
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
         ::lstat(record.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
         held.st_dev != named.st_dev) {
@@ -485,28 +804,32 @@ std::vector<CutWrite> ResolveCutWrites(const fs::path& records_folder) {
       continue;
     }
     if (temporary) {
-      // Cut off while its head was written: its work had not begun.
+      // Cut off while its head was written: its work had not begun, but the
+      // lock beside its chosen file may be there already.
+      const std::string name = record.filename().string();
+      const std::string mark =
+          MarkOfRecord(name.substr(0, name.size() - TemporaryFor(fs::path()).string().size()));
+      StagedWriteRecord head;
+      if (ParseStagedWriteRecord(ReadRecord(fd), head) && head.began && IsWorkMark(mark) &&
+          head.name.is_absolute()) {
+        WorkLocks locks(head, mark);
+        if (locks.state() == WorkLocks::State::kDead) locks.Remove();
+      }
       ::unlink(record.c_str());
       ::close(fd);
+      removed = true;
       continue;
     }
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      text.append(buffer, static_cast<size_t>(got));
-      if (text.size() > (1u << 20)) break;  // no record of ours is this long
-    }
     CutWrite cut;
-    ResolveRecord(text, record, cut);
-    ::unlink(record.c_str());
+    const Resolved resolved = ResolveRecord(ReadRecord(fd), record, cut);
+    if (resolved != Resolved::kRunning) {
+      ::unlink(record.c_str());
+      removed = true;
+    }
     ::close(fd);
-    cuts.push_back(std::move(cut));
+    if (resolved == Resolved::kCut) cuts.push_back(std::move(cut));
   }
-  if (!cuts.empty()) SyncFolder(records_folder);
+  if (removed) SyncFolder(records_folder);
   return cuts;
 }
 
@@ -520,53 +843,51 @@ std::string CutWriteNotice(const CutWrite& cut) {
   const StagedWriteRecord& record = cut.record;
   std::string text =
       WorkWords(record) + " was cut short when " + ProgramWords(record.program) + " stopped";
-  if (cut.not_written.size() + cut.written.size() > kFilesNamedWhole) {
-    // Many files (an eBird export's): each named once, the rest counted.
-    if (!cut.not_written.empty()) {
-      text += ": " +
-              (cut.not_written.size() > 2 ? CountedNames(cut.not_written, record.name)
-                                          : Names(cut.not_written, record.name)) +
-              (cut.not_written.size() == 1 ? " was" : " were") + " not written";
-      if (!cut.kept.empty()) {
-        text += cut.kept.size() == cut.not_written.size()
-                    ? std::string("; the earlier files of those names are kept as they were")
+  const bool ebird = record.work == StagedWork::kEBirdExport;
+  const bool many = cut.not_written.size() + cut.written.size() > kFilesNamedWhole;
+  auto names = [&](const std::vector<fs::path>& files) {
+    if (ebird) return EBirdNames(files, record.name);
+    return many && files.size() > 2 ? CountedNames(files, record.name) : Names(files, record.name);
+  };
+  if (!cut.not_written.empty()) {
+    text += ": " + names(cut.not_written) + (cut.not_written.size() == 1 ? " was" : " were") +
+            " not written";
+    if (!cut.kept.empty() && many && cut.not_written.size() > 2) {
+      // Each named once: the earlier files by their number.
+      if (cut.kept.size() == cut.not_written.size()) {
+        text += "; the earlier files of those names are kept as they were";
+      } else {
+        text += cut.kept.size() == 1
+                    ? std::string("; the earlier file of one of those names is kept as it was")
                     : "; the earlier files of " +
                           WithThousands(static_cast<long>(cut.kept.size())) +
                           " of those names are kept as they were";
       }
+    } else if (!cut.kept.empty()) {
+      std::vector<std::string> kept;
+      for (const fs::path& file : cut.kept)
+        kept.push_back(ebird ? PathText(file.filename()) : ShownName(file, record.name));
+      text += "; the earlier " + JoinedWithAnd(kept) +
+              (cut.kept.size() == 1 ? " is kept as it was" : " are kept as they were");
     }
-    text += ".";
-    if (!cut.written.empty()) {
-      text += " It had finished " +
-              (cut.written.size() > 2 ? CountedNames(cut.written, record.name)
-                                      : Names(cut.written, record.name)) +
-              " before it stopped.";
-    }
-    if (!cut.removed.empty()) {
+  }
+  text += ".";
+  if (!cut.written.empty())
+    text += " It had finished " + names(cut.written) + " before it stopped.";
+  if (ebird) {
+    text += EBirdRemovedWords(cut);
+  } else if (!cut.removed.empty()) {
+    if (many) {
       text += " " + WithThousands(static_cast<long>(cut.removed.size())) +
               (cut.removed.size() == 1 ? " half-written file was removed."
                                        : " half-written files were removed.");
-    }
-  } else {
-    if (!cut.not_written.empty()) {
-      text += ": " + Names(cut.not_written, record.name) +
-              (cut.not_written.size() == 1 ? " was" : " were") + " not written";
-      if (!cut.kept.empty()) {
-        text += "; the earlier " + Names(cut.kept, record.name) +
-                (cut.kept.size() == 1 ? " is kept as it was" : " are kept as they were");
-      }
-    }
-    text += ".";
-    if (!cut.written.empty()) {
-      text += " It had finished " + Names(cut.written, record.name) + " before it stopped.";
-    }
-    if (!cut.removed.empty()) {
+    } else {
       text += " The half-written " + Names(cut.removed, record.name) +
               (cut.removed.size() == 1 ? " was" : " were") + " removed.";
     }
   }
   for (const std::string& why : cut.not_removed)
-    text += " The half-written " + why + " could not be removed: delete it by hand.";
+    text += " The file " + why + " that it left could not be removed: delete it by hand.";
   // Whichever program says it, the user is left without this backup.
   if (record.work == StagedWork::kBackup && !cut.not_written.empty())
     text +=

@@ -18,6 +18,7 @@
 //   QUILLO WRITING
 //   WORK=COMMA | STREAM-EXPORT | STREAM-SAVE | EBIRD | REPORT | BACKUP
 //   PROGRAM=QUILLO | ARCHIVER
+//   BEGAN=<when the work began, ns since 1970>
 //   NAME=<the file the user chose, as the message names the work>
 //   FILE=<before> <a file the work writes, absolute>      (one line each)
 //
@@ -28,16 +29,28 @@
 // Every staging name carries the work's mark ("<file>.<mark>.new~", see
 // StagingPathFor), so two works writing the same file, from one program
 // folder or two, never share one, and the record names exactly the staging
-// files of its own work: those of a work still running are never touched.
+// files of its own work.
 //
-// The process holds an exclusive lock on its record while the work runs: a
-// record whose lock can be taken belongs to a process that is gone. The
-// staging names are never read from the record; they follow from the kind
-// of work, the file and the record's own name, so a record changed by hand
-// can only have files of those names removed, in the folder of a file it
-// names. A record of the earlier version ("WRITING-<process>-<n>.RUN")
-// marked no names: its work wrote under the one shared staging name of its
-// file, which is what is removed for it.
+// Whether the work is alive is told where it writes, not by its record: a
+// record may have been copied with its program folder, and a copy is held
+// by nobody. While it runs the work holds locked (flock) a lock file
+// "WRITING-<mark>.LCK" in each folder it writes in: in the folder of NAME
+// from before its record is in place, in any other before the FILE line
+// that names it. A start resolves a record only when it can take every such
+// lock itself; one held means the work runs on (in this program folder or
+// another) and nothing of it is touched or said. A lock file missing from
+// NAME's folder means the work ended (its record is a copy, or it was cut
+// while it ended) and the record goes without a word. The work removes its
+// lock files before its record, NAME's last.
+//
+// The staging names are never read from the record; they follow from the
+// kind of work, the file and the record's own name, so a record changed by
+// hand can only have files of those names removed, in a folder that holds
+// its work's lock file. A file is said to have been finished by the work
+// only when it was changed after BEGAN. Records of the earlier versions
+// (no BEGAN; "WRITING-<process>-<n>.RUN" with a name shared by every work of
+// its file) had no lock files: they are resolved as those versions did,
+// once no process of their number runs.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -74,6 +87,7 @@ struct StagedTarget {
 struct StagedWriteRecord {
   StagedWork work = StagedWork::kCommaExport;
   StagingProgram program = StagingProgram::kQuillo;
+  std::optional<int64_t> began;  // ns; none in a record of the earlier versions
   std::filesystem::path name;
   std::vector<StagedTarget> files;
   bool operator==(const StagedWriteRecord&) const = default;
@@ -107,10 +121,14 @@ bool IsEarlierStagingNameOf(StagedWork work, const std::filesystem::path& file,
 // Whether `mark` is one this version gives a work (the earlier version's
 // marks had no random part).
 bool IsWorkMark(const std::string& mark);
+// The lock file the work marked `mark` holds in `folder` while it writes
+// there.
+std::filesystem::path WorkLockPathFor(const std::filesystem::path& folder, const std::string& mark);
 
-// The work's side: the record is made when the work begins and removed when
-// it ends, however it ends (the destructor ends it too); only a dying
-// process leaves it behind. A record that cannot be made does not stop the
+// The work's side: the record and the lock files are made when the work
+// begins (and as it comes to each folder) and removed when it ends, however
+// it ends (the destructor ends it too); only a dying process leaves them
+// behind. A record or a lock file that cannot be made does not stop the
 // work: it only takes away what the next start could say of it. The work
 // writes its files under the names StagingFor gives, with or without a
 // record.
@@ -125,7 +143,8 @@ class StagedWrite {
   StagedWrite(const StagedWrite&) = delete;
   StagedWrite& operator=(const StagedWrite&) = delete;
 
-  // Before the staging file of `file` is made.
+  // Before the staging file of `file` is made: its folder's lock, then its
+  // FILE line.
   void Add(const std::filesystem::path& file);
   // The name `file` is written under by this work.
   std::filesystem::path StagingFor(const std::filesystem::path& file,
@@ -136,10 +155,20 @@ class StagedWrite {
   const std::filesystem::path& RecordPath() const { return record_; }
 
  private:
+  // The lock file held in `folder`; false when it could not be made.
+  bool HoldFolder(const std::filesystem::path& folder);
+  // Every lock file removed and let go, the chosen file's folder last.
+  void ReleaseLocks();
+
+  struct HeldLock {
+    std::filesystem::path folder, file;
+    int fd = -1;
+  };
   int fd_ = -1;
   StagedWork work_ = StagedWork::kCommaExport;
   std::string mark_;
   std::filesystem::path record_;
+  std::vector<HeldLock> locks_;  // NAME's folder first
 };
 
 // What the next start found of one work that died.
@@ -149,14 +178,18 @@ struct CutWrite {
   std::vector<std::filesystem::path> kept;         // of those, earlier files kept as they were
   std::vector<std::filesystem::path> written;      // files it had put in place whole
   std::vector<std::filesystem::path> removed;      // staging files removed
-  std::vector<std::string> not_removed;            // staging files that would not go, with why
-  bool unreadable = false;                         // the record said nothing usable
+  // Of the files not written, those whose staging files were removed: half
+  // written, or (the eBird export) whole and waiting to be put in place.
+  std::vector<std::filesystem::path> half_written, waiting;
+  std::vector<std::string> not_removed;  // staging files that would not go, with why
+  bool unreadable = false;               // the record said nothing usable
   std::string mark;  // the work's mark; empty for a record of the earlier version
 };
 
-// Resolves every record in `records_folder` whose process is gone: its
-// staging files removed, the record removed. Records of running works are
-// left alone.
+// Resolves every record in `records_folder` whose work is gone: its
+// staging files removed, its lock files and the record removed. The records
+// of works that run on, here or in another program folder, are left alone;
+// a record whose work ended is removed and nothing is said of it.
 std::vector<CutWrite> ResolveCutWrites(const std::filesystem::path& records_folder);
 // One line of a start message for the work.
 std::string CutWriteNotice(const CutWrite& cut);

@@ -71,6 +71,11 @@ int WaitMeterPercent(int64_t count, int64_t total) {
   return static_cast<int>(count * 100 / total + 1);
 }
 
+bool AsksYesOrNo(const std::string& text) {
+  const size_t end = text.find_last_not_of(' ');
+  return end != std::string::npos && end >= 4 && text.compare(end - 4, 5, "(Y/N)") == 0;
+}
+
 std::string IOErrorText(const std::filesystem::path& file, const std::string& operation, int code) {
   std::string description;
   switch (code) {
@@ -157,8 +162,7 @@ void UiServices::ShowAttention(const std::string& text) {
 
 int UiServices::ShowChoice(const std::string& title, const std::string& item1,
                            const std::string& item2, const std::string& item3,
-                           const std::string& check1, const std::string& check2,
-                           bool asked_for) {
+                           const std::string& check1, const std::string& check2, bool asked_for) {
   ChoiceSetup setup = MakeChoiceSetup(title, item1, item2, item3, check1, check2, last_choice_,
                                       check1_checked_, check2_checked_);
   setup.asked_for = asked_for;
@@ -172,6 +176,9 @@ int UiServices::ShowChoice(const std::string& title, const std::string& item1,
 
 bool UiServices::AskRetry(const std::string& text) {
   BusyPause pause(*this);
+  // A question that gives its answers as "(Y/N)" is asked with Yes and No,
+  // whose letters answer it: Yes tries again.
+  if (AsksYesOrNo(text)) return PresentConfirm(text, false);
   return PresentRetry(text);
 }
 

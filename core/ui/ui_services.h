@@ -40,6 +40,9 @@ ChoiceSetup MakeChoiceSetup(const std::string& title, const std::string& item1,
 // division by zero; 64-bit arithmetic so large counts do not overflow.
 int WaitMeterPercent(int64_t count, int64_t total);
 
+// Whether a question gives its answers as "(Y/N)" ("... Re-try? (Y/N) ").
+bool AsksYesOrNo(const std::string& text);
+
 // "I/O Error: <code> on <file> <operation> <description>".
 std::string IOErrorText(const std::filesystem::path& file, const std::string& operation, int code);
 
@@ -83,7 +86,8 @@ class UiServices {
   bool ChoiceCheck1() const { return check1_checked_; }
   bool ChoiceCheck2() const { return check2_checked_; }
   // A failed step that may succeed when tried again: true to retry, false to
-  // cancel. Takes the busy window down like ShowMess.
+  // cancel. Takes the busy window down like ShowMess. Asked with Retry and
+  // Cancel, or with Yes and No when the text asks "(Y/N)" (AsksYesOrNo).
   bool AskRetry(const std::string& text);
   void IOErrorReport(const std::filesystem::path& file, const std::string& operation, int code);
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/files/checklist_slots.h"
 #include "core/files/master_file.h"
@@ -189,6 +191,66 @@ TEST(SaveFailure, AStepThatFailsOnceSucceedsWhenTriedAgain) {
   EXPECT_EQ(ui.Texts("retry").size(), 1u);
   EXPECT_EQ(ReadBytes(dir / "SET" / "PLACES.QLO"), PlacesFileBytes(state.Places));
   EXPECT_EQ(ReadBytes(dir / "SET" / "PLACES.BKP"), "old");
+}
+
+// A file made only once its first bytes come (a stream's notes): the work is
+// told just before it is made, nothing is made for a writer that sends
+// nothing and gives up, an empty file for one that sends nothing and wants
+// it, and a file that cannot be made is told as such either way.
+TEST(SaveFailure, AFileMadeWhenWrittenIsMadeOnlyWhenItsBytesCome) {
+  test::TempDir dir;
+  const fs::path target = dir / "TRIP.FNR", staging = dir / "TRIP.FNR.w~";
+  const struct {
+    const char* name;
+    std::string bytes;  // what the writer sends; none sends nothing
+    bool wanted;
+    bool fails_create;
+    ReplaceStep step;
+    const char* left;  // the target afterwards; null for none
+  } cases[] = {
+      {"notes sent", "NOTE", true, false, ReplaceStep::kNone, "NOTE"},
+      {"nothing sent, given up", "", false, false, ReplaceStep::kAbandoned, nullptr},
+      {"nothing sent, wanted", "", true, false, ReplaceStep::kNone, ""},
+      {"cannot be made", "NOTE", true, true, ReplaceStep::kCreate, nullptr},
+      {"nothing sent, wanted, cannot be made", "", true, true, ReplaceStep::kCreate, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(target);
+    FailingCalls calls(Step::kCreate, EACCES);
+    calls.failures = c.fails_create ? 1 : 0;
+    ReplaceOptions options;
+    options.keep_backup = false;
+    options.calls = &calls;
+    options.temporary = staging;
+    options.create_when_written = true;
+    std::vector<std::string> events;
+    options.before_create = [&] { events.push_back("told"); };
+    const ReplaceResult result = ReplaceFile(
+        target,
+        [&](const ByteSink& sink) {
+          events.push_back(fs::exists(staging) ? "made before the bytes" : "not made yet");
+          if (!c.bytes.empty()) {
+            sink(c.bytes.substr(0, 2));
+            sink(c.bytes.substr(2));
+          }
+          return c.wanted;
+        },
+        options);
+    EXPECT_EQ(result.failed_step, c.step) << result.error;
+    EXPECT_EQ(result.saved, c.step == ReplaceStep::kNone);
+    if (c.step == ReplaceStep::kCreate) {
+      EXPECT_NE(result.error.find(target.string()), std::string::npos) << result.error;
+    }
+    const bool tried = !c.bytes.empty() || c.wanted;
+    EXPECT_EQ(events, tried ? (std::vector<std::string>{"not made yet", "told"})
+                            : std::vector<std::string>{"not made yet"});
+    EXPECT_EQ(fs::exists(target), c.left != nullptr);
+    if (c.left) {
+      EXPECT_EQ(ReadBytes(target), c.left);
+    }
+    EXPECT_FALSE(fs::exists(staging));
+  }
 }
 
 }  // namespace

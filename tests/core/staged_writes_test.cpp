@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -37,6 +38,26 @@ std::vector<std::string> Records(const fs::path& folder) {
     if (name.rfind("WRITING-", 0) == 0) names.push_back(name);
   }
   return names;
+}
+
+// The lock files of works in a folder.
+std::vector<std::string> Locks(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("WRITING-", 0) == 0 && name.find(".LCK") != std::string::npos)
+      names.push_back(name);
+  }
+  return names;
+}
+
+// The number of a process that has ended, for the marks of records left by
+// the earlier versions.
+std::string EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return std::to_string(child);
 }
 
 class StagedWrites : public ::testing::Test {
@@ -84,6 +105,7 @@ TEST(StagedWriteRecordText, ReadsBackWhatIsWrittenAndRefusesWhatIsNotARecord) {
   StagedWriteRecord record;
   record.work = StagedWork::kEBirdExport;
   record.program = StagingProgram::kQuillo;
+  record.began = 1700000000987654321;
   record.name = "/data/My Exports/EB.CSV";
   record.files.push_back({"/data/My Exports/EB.CSV", FileIdentity{120, 1700000000123456789, 42}});
   record.files.push_back({"/data/My Exports/EB-2.CSV", std::nullopt});
@@ -114,7 +136,15 @@ TEST(StagedWriteRecordText, ReadsBackWhatIsWrittenAndRefusesWhatIsNotARecord) {
       {"folder for a file", head + "FILE=- /home/\n"},
       {"bad identity", head + "FILE=12/x/3 /a/B.CSV\n"},
       {"unknown line", head + "DELETE=/a/B.CSV\n"},
+      {"began twice", head + "BEGAN=12\n"},
+      {"began not a time", "QUILLO WRITING\nWORK=COMMA\nPROGRAM=QUILLO\nBEGAN=-5\nNAME=/a/B.CSV\n"},
   };
+  // The earlier versions' records had no BEGAN.
+  StagedWriteRecord earlier = record;
+  earlier.began.reset();
+  StagedWriteRecord read_earlier;
+  ASSERT_TRUE(ParseStagedWriteRecord(StagedWriteHeadText(earlier), read_earlier));
+  EXPECT_FALSE(read_earlier.began.has_value());
   for (const auto& entry : refused) {
     StagedWriteRecord ignored;
     EXPECT_FALSE(ParseStagedWriteRecord(entry.text, ignored)) << entry.why;
@@ -193,6 +223,9 @@ TEST_F(StagedWrites, ARunningWorkIsLeftAloneAndAnEndedOneLeavesNothing) {
                        {out / "E.CSV"});
     ASSERT_TRUE(record.Recorded());
     EXPECT_EQ(record.RecordPath().filename(), "WRITING-" + record.Mark() + ".RUN");
+    // The work holds its lock where it writes.
+    EXPECT_EQ(Locks(out), std::vector<std::string>{"WRITING-" + record.Mark() + ".LCK"});
+    EXPECT_EQ(WorkLockPathFor(out, record.Mark()), out / Locks(out).front());
     WriteBytes(record.StagingFor(out / "E.CSV"), "half");
     EXPECT_EQ(Records(home).size(), 1u);
     EXPECT_TRUE(ResolveCutWrites(home).empty());
@@ -201,6 +234,7 @@ TEST_F(StagedWrites, ARunningWorkIsLeftAloneAndAnEndedOneLeavesNothing) {
     fs::remove(record.StagingFor(out / "E.CSV"));
   }
   EXPECT_TRUE(Records(home).empty());
+  EXPECT_TRUE(Locks(out).empty());
   EXPECT_TRUE(ResolveCutWrites(home).empty());
 
   // Without a program folder nothing is recorded, and the work goes on
@@ -212,6 +246,60 @@ TEST_F(StagedWrites, ARunningWorkIsLeftAloneAndAnEndedOneLeavesNothing) {
                       out / "A.QLZ", {out / "A.QLZ"});
   EXPECT_FALSE(nowhere.Recorded());
   EXPECT_NE(nowhere.StagingFor(out / "A.QLZ"), unrecorded.StagingFor(out / "A.QLZ"));
+}
+
+// A record copied with its program folder (a user's copy made by hand) is
+// held by nobody: whether its work runs is told by the lock the work holds
+// where it writes. A start on the copy leaves a running work's staging file
+// and says nothing; once the work has ended the copy goes without a word;
+// a dead work is told once, by whichever program folder starts first.
+TEST_F(StagedWrites, ACopiedRecordIsNeverTakenForADeadWork) {
+  const fs::path copy = dir / "copy";
+  fs::create_directories(copy);
+  auto copy_records = [&] {
+    for (const std::string& name : Records(home))
+      fs::copy_file(home / name, copy / name, fs::copy_options::overwrite_existing);
+  };
+  {
+    StagedWrite export_work(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
+                            {out / "E.CSV"});
+    WriteBytes(export_work.StagingFor(out / "E.CSV"), "half");
+    // Gathering its records, before the first file: the record has no FILE
+    // line yet.
+    StagedWrite ebird(home, StagedWork::kEBirdExport, StagingProgram::kQuillo, out / "EB.CSV");
+    copy_records();
+    ASSERT_EQ(Records(copy).size(), 2u);
+    EXPECT_TRUE(ResolveCutWriteNotices(copy).empty());
+    EXPECT_EQ(ReadBytes(export_work.StagingFor(out / "E.CSV")), "half");
+    EXPECT_EQ(Records(copy).size(), 2u);
+    fs::remove(export_work.StagingFor(out / "E.CSV"));
+  }
+  // Both works ended: the copies go, and nothing is said.
+  EXPECT_TRUE(ResolveCutWriteNotices(copy).empty());
+  EXPECT_TRUE(Records(copy).empty());
+  EXPECT_TRUE(Locks(out).empty());
+
+  // A killed work's record, copied before any start: told once.
+  WriteBytes(out / "E.CSV", "an earlier export\r\n");
+  Killed([&] {
+    StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
+                       {out / "E.CSV"});
+    WriteBytes(record.StagingFor(out / "E.CSV"), "\"half a li");
+    ::raise(SIGKILL);
+  });
+  copy_records();
+  const std::string half =
+      StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", OnlyMark()).filename().string();
+  EXPECT_EQ(ResolveCutWriteNotices(copy),
+            std::vector<std::string>{"The export of sightings to " + (out / "E.CSV").string() +
+                                     " was cut short when Quillo stopped: E.CSV was not written; "
+                                     "the earlier E.CSV is kept as it was. The half-written " +
+                                     half + " was removed."});
+  EXPECT_TRUE(ResolveCutWriteNotices(home).empty());
+  EXPECT_TRUE(Records(home).empty());
+  EXPECT_TRUE(Records(copy).empty());
+  EXPECT_TRUE(Locks(out).empty());
+  EXPECT_EQ(ReadBytes(out / "E.CSV"), "an earlier export\r\n");
 }
 
 // Killed while the comma file was half written: the next start removes the
@@ -248,23 +336,30 @@ TEST_F(StagedWrites, AKilledExportIsNamedWithItsFileAndItsHalfFileRemoved) {
   EXPECT_EQ(ReadBytes(running.StagingFor(out / "E.CSV")),
             "a running export of another program folder");
   EXPECT_TRUE(Records(home).empty());
+  EXPECT_TRUE(Locks(out).empty());
   // Said once only.
   EXPECT_TRUE(ResolveCutWriteNotices(home).empty());
 }
 
 // A record the earlier version left names no mark: its work wrote under the
 // one shared staging name of its file, which the next start removes as that
-// version did; a staging name of this version's works is not its own.
+// version did; a staging name of this version's works is not its own. It
+// held no lock where it wrote: while a process of its number runs, its work
+// may, and the record waits for a later start.
 TEST_F(StagedWrites, ARecordOfTheEarlierVersionRemovesItsSharedStagingName) {
   WriteBytes(out / "E.CSV", "an earlier export\r\n");
   WriteBytes(out / "E.CSV.new~", "\"half a li");
-  const fs::path marked = StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", "9-9-0a1b2c3d");
+  const fs::path marked = StagedWrite().StagingFor(out / "E.CSV");
   WriteBytes(marked, "another work's file");
   StagedWriteRecord record;
   record.name = out / "E.CSV";
   record.files.push_back({out / "E.CSV", IdentityOf(out / "E.CSV")});
-  WriteBytes(home / "WRITING-77-1.RUN",
-             StagedWriteHeadText(record) + StagedFileLine(record.files[0]));
+  const std::string text = StagedWriteHeadText(record) + StagedFileLine(record.files[0]);
+  WriteBytes(home / ("WRITING-" + std::to_string(::getpid()) + "-1.RUN"), text);
+  EXPECT_TRUE(ResolveCutWriteNotices(home).empty());
+  EXPECT_EQ(ReadBytes(out / "E.CSV.new~"), "\"half a li");
+  fs::remove(home / ("WRITING-" + std::to_string(::getpid()) + "-1.RUN"));
+  WriteBytes(home / ("WRITING-" + EndedProcess() + "-1.RUN"), text);
   EXPECT_EQ(ResolveCutWriteNotices(home),
             std::vector<std::string>{
                 "The export of sightings to " + (out / "E.CSV").string() +
@@ -291,13 +386,18 @@ TEST_F(StagedWrites, EachFileOfAWorkIsToldAsTheKillLeftIt) {
     ::raise(SIGKILL);
   });
   std::string mark = OnlyMark();
+  ASSERT_TRUE(fs::exists(
+      StagingPathFor(StagedWork::kEBirdExport, out / "EB.CSV", mark, StagingPart::kWaiting)));
   EXPECT_EQ(ResolveCutWriteNotices(home),
             std::vector<std::string>{
                 "The eBird export to " + (out / "EB.CSV").string() +
                 " was cut short when Quillo stopped: EB.CSV, EB-2.CSV and EB-3.CSV were not "
                 "written; the earlier EB.CSV and EB-3.CSV are kept as they were. The "
-                "half-written EB.CSV." +
-                mark + ".whole~ and EB-2.CSV." + mark + ".new~ were removed."});
+                "half-written upload file and the whole upload file that waited to be put in "
+                "place were removed."});
+  EXPECT_FALSE(fs::exists(
+      StagingPathFor(StagedWork::kEBirdExport, out / "EB.CSV", mark, StagingPart::kWaiting)));
+  EXPECT_FALSE(fs::exists(StagingPathFor(StagedWork::kEBirdExport, out / "EB-2.CSV", mark)));
   EXPECT_EQ(ReadBytes(out / "EB.CSV"), "earlier first part");
   EXPECT_FALSE(fs::exists(out / "EB-2.CSV"));
 
@@ -339,9 +439,10 @@ TEST_F(StagedWrites, EachFileOfAWorkIsToldAsTheKillLeftIt) {
   EXPECT_FALSE(fs::exists(out / (".NEW-new." + mark + ".QLZ.Xy12Zq")));
 }
 
-// The words of a cut work: files named once and counted when there are
-// many (an eBird export cut into a hundred files), every count with its
-// thousands separator.
+// The words of a cut eBird export: its upload files named as one run by
+// the first and last when there are many (an export cut into a hundred
+// files), the check listing apart and by its name alone, what was removed
+// told by what it was, every count with its thousands separator.
 TEST(CutWriteWords, ManyFilesAreNamedOnceAndCounted) {
   auto files = [](int count) {
     std::vector<fs::path> names;
@@ -350,15 +451,15 @@ TEST(CutWriteWords, ManyFilesAreNamedOnceAndCounted) {
                              : fs::path("/o/EB-" + std::to_string(n) + ".CSV"));
     return names;
   };
-  auto staged = [](const std::vector<fs::path>& names) {
-    std::vector<fs::path> half;
-    for (const fs::path& name : names) half.push_back(name.string() + ".1-1-0a1b2c3d.whole~");
-    return half;
+  auto with = [](std::vector<fs::path> names, const fs::path& more) {
+    names.push_back(more);
+    return names;
   };
+  const fs::path listing = "/home/ann/quillo/SAMPLE/ETESTER.TXT";
   const std::string head = "The eBird export to /o/EB.CSV was cut short when Quillo stopped";
   const struct {
     const char* why;
-    std::vector<fs::path> not_written, kept, written, removed;
+    std::vector<fs::path> not_written, kept, written, half_written, waiting;
     std::string said;
   } cases[] = {
       {"three files, named",
@@ -366,31 +467,53 @@ TEST(CutWriteWords, ManyFilesAreNamedOnceAndCounted) {
        {files(3)[0]},
        {},
        {files(3)[1]},
-       head + ": EB.CSV, EB-2.CSV and EB-3.CSV were not written; the earlier EB.CSV is kept as "
-              "it was. The half-written EB-2.CSV was removed."},
-      {"107 files, each earlier one kept",
-       files(107),
-       files(107),
        {},
-       staged(files(107)),
-       head + ": 107 files (EB.CSV, EB-2.CSV ... EB-107.CSV) were not written; the earlier "
-              "files of those names are kept as they were. 107 half-written files were "
-              "removed."},
+       head + ": EB.CSV, EB-2.CSV and EB-3.CSV were not written; the earlier EB.CSV is kept as "
+              "it was. The half-written upload file was removed."},
+      {"killed in the check listing, 107 upload files waiting, each earlier one kept",
+       with(files(107), listing),
+       with(files(107), listing),
+       {},
+       {listing},
+       files(107),
+       head + ": 107 upload files (EB.CSV ... EB-107.CSV) and the check listing ETESTER.TXT "
+              "were not written; the earlier files of those names are kept as they were. The "
+              "half-written check listing and the 107 whole upload files that waited to be put "
+              "in place were removed."},
+      {"one upload file waiting, the check listing half written",
+       {files(1)[0], listing},
+       {listing},
+       {},
+       {listing},
+       files(1),
+       head + ": EB.CSV and the check listing ETESTER.TXT were not written; the earlier "
+              "ETESTER.TXT is kept as it was. The half-written check listing and the whole "
+              "upload file that waited to be put in place were removed."},
       {"1,200 files, some kept, one removed",
        files(1200),
        files(2),
        {},
        {files(1)[0]},
-       head + ": 1,200 files (EB.CSV, EB-2.CSV ... EB-1200.CSV) were not written; the earlier "
-              "files of 2 of those names are kept as they were. 1 half-written file was "
-              "removed."},
+       {},
+       head + ": 1,200 upload files (EB.CSV ... EB-1200.CSV) were not written; the earlier "
+              "files of 2 of those names are kept as they were. The half-written upload file "
+              "was removed."},
+      {"1,200 files, one kept",
+       files(1200),
+       files(1),
+       {},
+       {},
+       {},
+       head + ": 1,200 upload files (EB.CSV ... EB-1200.CSV) were not written; the earlier "
+              "file of one of those names is kept as it was."},
       {"some finished before the kill",
        {fs::path("/o/EB-5.CSV"), fs::path("/o/EB-6.CSV")},
        {},
-       files(4),
+       with(files(4), listing),
        {},
-       head + ": EB-5.CSV and EB-6.CSV were not written. It had finished 4 files (EB.CSV, "
-              "EB-2.CSV ... EB-4.CSV) before it stopped."},
+       {},
+       head + ": EB-5.CSV and EB-6.CSV were not written. It had finished 4 upload files "
+              "(EB.CSV ... EB-4.CSV) and the check listing ETESTER.TXT before it stopped."},
   };
   for (const auto& entry : cases) {
     CutWrite cut;
@@ -399,64 +522,97 @@ TEST(CutWriteWords, ManyFilesAreNamedOnceAndCounted) {
     cut.not_written = entry.not_written;
     cut.kept = entry.kept;
     cut.written = entry.written;
-    cut.removed = entry.removed;
+    cut.half_written = entry.half_written;
+    cut.waiting = entry.waiting;
+    for (const fs::path& file : entry.half_written) cut.removed.push_back(file.string() + ".x");
+    for (const fs::path& file : entry.waiting) cut.removed.push_back(file.string() + ".y");
     EXPECT_EQ(CutWriteNotice(cut), entry.said) << entry.why;
   }
 }
+
 // A record changed by hand names files of its own choosing: only staging
 // names of its work beside them may go, and only regular files; never the
-// file itself, a folder or what a link points at.
+// file itself, a folder or what a link points at. Nothing untrue is said of
+// a file the work did not make: a record of this version that names one of
+// the user's own files, older than the work, does not say the work finished
+// it, and a folder that holds no lock of the work is not the work's at all.
 TEST_F(StagedWrites, ARecordChangedByHandRemovesNothingButStagingFiles) {
-  // A record of the earlier version (no mark in its name) and one of this
-  // version, each with a link and a folder under its staging names, and a
-  // link and a folder under the names of the files it names: nothing it
-  // did not make goes, and it is not said to have finished any of them.
-  for (const std::string mark : {std::string("1-1"), std::string("1-1-0a1b2c3d")}) {
+  // A record of the earlier version (no mark in its name), one of the
+  // version before this (a mark, no BEGAN) and one of this version, each
+  // with a link and a folder under its staging names, and a link and a
+  // folder under the names of the files it names: nothing it did not make
+  // goes, and it is not said to have finished any of them.
+  const std::string ended = EndedProcess();
+  for (const std::string mark : {ended + "-1", ended + "-1-0a1b2c3d", ended + "-2-0a1b2c3d"}) {
     SCOPED_TRACE(mark);
+    const bool began = mark == ended + "-2-0a1b2c3d";
     fs::remove_all(out);
     fs::create_directories(out / "keep");
+    fs::create_directories(dir / "elsewhere");
     WriteBytes(out / "victim.txt", "precious");
     WriteBytes(out / "target.txt", "pointed at");
+    WriteBytes(out / "own.txt", "the user's own file");
+    fs::last_write_time(out / "own.txt",
+                        fs::last_write_time(out / "own.txt") - std::chrono::hours(1));
     fs::create_symlink(out / "target.txt", out / "link.CSV");
     const bool earlier = !IsWorkMark(mark);
-    auto staging = [&](const char* file) {
-      return earlier ? TemporaryFor(out / file)
-                     : StagingPathFor(StagedWork::kCommaExport, out / file, mark);
+    auto staging = [&](const fs::path& file) {
+      return earlier ? TemporaryFor(file) : StagingPathFor(StagedWork::kCommaExport, file, mark);
     };
-    fs::create_symlink(out / "target.txt", staging("victim.txt"));
-    fs::create_directories(staging("folder.CSV"));
-    WriteBytes(staging("folder.CSV") / "inside", "x");
-    WriteBytes(home / ("WRITING-" + mark + ".RUN"),
-               "QUILLO WRITING\nWORK=COMMA\nPROGRAM=QUILLO\nNAME=" + (out / "victim.txt").string() +
-                   "\nFILE=" + IdentityText(out / "victim.txt") + " " +
-                   (out / "victim.txt").string() + "\nFILE=- " + (out / "folder.CSV").string() +
-                   "\nFILE=- " + (out / "keep").string() + "\nFILE=- " +
-                   (out / "link.CSV").string() + "\n");
+    fs::create_symlink(out / "target.txt", staging(out / "victim.txt"));
+    fs::create_directories(staging(out / "folder.CSV"));
+    WriteBytes(staging(out / "folder.CSV") / "inside", "x");
+    WriteBytes(staging(dir / "elsewhere" / "mine.CSV"), "not in a folder of the work");
+    std::string record = "QUILLO WRITING\nWORK=COMMA\nPROGRAM=QUILLO\n";
+    if (began) {
+      // As the work left it: its lock where it wrote, held by nobody.
+      record += "BEGAN=" +
+                std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count()) +
+                "\n";
+      WriteBytes(WorkLockPathFor(out, mark), "");
+    }
+    record += "NAME=" + (out / "victim.txt").string() +
+              "\nFILE=" + IdentityText(out / "victim.txt") + " " + (out / "victim.txt").string() +
+              "\nFILE=- " + (out / "folder.CSV").string() + "\nFILE=- " + (out / "keep").string() +
+              "\nFILE=- " + (out / "link.CSV").string() + "\n";
+    if (began) {
+      record += "FILE=- " + (out / "own.txt").string() + "\nFILE=- " +
+                (dir / "elsewhere" / "mine.CSV").string() + "\n";
+    }
+    WriteBytes(home / ("WRITING-" + mark + ".RUN"), record);
     const std::vector<CutWrite> cuts = ResolveCutWrites(home);
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_TRUE(cuts[0].removed.empty());
     EXPECT_TRUE(cuts[0].written.empty());
-    EXPECT_EQ(CutWriteNotice(cuts[0]).find("It had finished"), std::string::npos)
-        << CutWriteNotice(cuts[0]);
+    const std::string said = CutWriteNotice(cuts[0]);
+    EXPECT_EQ(said.find("It had finished"), std::string::npos) << said;
+    EXPECT_EQ(said.find("own.txt"), std::string::npos) << said;
+    EXPECT_EQ(said.find("mine.CSV"), std::string::npos) << said;
     EXPECT_EQ(ReadBytes(out / "victim.txt"), "precious");
     EXPECT_EQ(ReadBytes(out / "target.txt"), "pointed at");
-    EXPECT_TRUE(fs::is_symlink(staging("victim.txt")));
+    EXPECT_EQ(ReadBytes(out / "own.txt"), "the user's own file");
+    EXPECT_TRUE(fs::is_symlink(staging(out / "victim.txt")));
     EXPECT_TRUE(fs::is_symlink(out / "link.CSV"));
-    EXPECT_TRUE(fs::exists(staging("folder.CSV") / "inside"));
+    EXPECT_TRUE(fs::exists(staging(out / "folder.CSV") / "inside"));
     EXPECT_TRUE(fs::is_directory(out / "keep"));
+    EXPECT_EQ(ReadBytes(staging(dir / "elsewhere" / "mine.CSV")), "not in a folder of the work");
+    EXPECT_TRUE(Locks(out).empty());
+    fs::remove_all(dir / "elsewhere");
   }
 
   // A record that does not read removes nothing and says so; a head cut off
   // under its temporary name is dropped without a word.
   WriteBytes(out / "X.CSV.new~", "stays");
-  WriteBytes(home / "WRITING-1-2.RUN",
+  WriteBytes(home / ("WRITING-" + ended + "-2.RUN"),
              "QUILLO WRITING\nWORK=COMMA\nFILE=- " + (out / "X.CSV").string() + "\n");
-  WriteBytes(home / "WRITING-1-3.RUN.new~", "QUILLO WRI");
+  WriteBytes(home / ("WRITING-" + ended + "-3.RUN.new~"), "QUILLO WRI");
   EXPECT_EQ(ResolveCutWriteNotices(home),
             std::vector<std::string>{
                 "A file was being written when a Quillo program stopped, but the record of that "
                 "work " +
-                (home / "WRITING-1-2.RUN").string() +
+                (home / ("WRITING-" + ended + "-2.RUN")).string() +
                 " could not be read, so a half-written file it left may still be there. The "
                 "record was removed."});
   EXPECT_EQ(ReadBytes(out / "X.CSV.new~"), "stays");

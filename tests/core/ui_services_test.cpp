@@ -59,6 +59,38 @@ TEST(SharedDialogs, NoDefaultIsOneShot) {
   EXPECT_FALSE(ui.ConfirmNoDefault);
 }
 
+// A failed step asked again: a question that gives its answers as "(Y/N)"
+// (the exports' "Re-try? (Y/N) ") is asked with Yes and No, so No gives up
+// as it says; the others keep Retry and Cancel. Either takes the busy
+// window down while it is asked.
+TEST(SharedDialogs, ARetryQuestionIsAskedWithTheAnswersItNames) {
+  const struct {
+    std::string text;
+    const char* asked_as;
+  } questions[] = {
+      {"Cannot write /o/E.CSV: Disk full\n\rError writing to export file. Re-try? (Y/N) ",
+       "confirm"},
+      {"Error writing to eBird export file. Re-try? (Y/N)", "confirm"},
+      {"Error writing Stream file. Re-try? (Y/N) ", "confirm"},
+      {"Failed writing QUILLO.INI\n\rCannot write QUILLO.INI: Disk full", "retry"},
+      {"Hard drive error reading MASTER.QLO (Y/N) was typed in it", "retry"},
+  };
+  for (const auto& question : questions) {
+    SCOPED_TRACE(question.text);
+    for (const bool answer : {true, false}) {
+      ScriptedUi ui;
+      ui.FormsReady = true;
+      ui.WaitOn();
+      ui.busy_history.clear();
+      ui.answers = {answer};
+      EXPECT_EQ(ui.AskRetry(question.text), answer);
+      ASSERT_EQ(ui.shown.size(), 1u);
+      EXPECT_EQ(ui.shown[0].kind, question.asked_as);
+      EXPECT_EQ(ui.busy_history, (std::vector<bool>{false, true}));
+    }
+  }
+}
+
 TEST(ChoiceSetup, KeptThirdChoiceFallsBackWithoutAThirdItem) {
   ChoiceSetup setup = MakeChoiceSetup("Export", "Append", "Replace", "", "", "Keep", 3, true, true);
   EXPECT_EQ(setup.items, (std::vector<std::string>{"Append", "Replace"}));

@@ -496,19 +496,27 @@ TEST_F(EBirdExport, AStoppedExportLeavesTheEarlierExportsFiles) {
 // Killed while it wrote the check listing, every upload file whole under its
 // waiting name: the next start removes them all and the listing's half
 // file, keeps the earlier files of those names byte for byte, and names the
-// export with the files it did not write.
+// export with the files it did not write: the upload files as one run, the
+// check listing apart and without its folder, what was removed by what it
+// was (whole files that waited are not half-written).
 TEST_F(EBirdExport, AnExportKilledHalfWayLeavesItsWaitingFilesForTheNextStartToRemove) {
   for (int day = 1; day <= 30; ++day)
     for (int i = 0; i < 5; ++i) Sight(10 + i % 3, 1 + day % 4, DateCode(2020, 6, day), i + 1);
   auto options = Options();
   options.file_limit = 2000;
-  const std::vector<std::string> earlier = {"upload.csv", "upload-2.csv", kEBirdCheckListing};
-  for (const std::string& name : earlier) std::ofstream(dir / name) << "earlier " << name;
+  // The upload files in a folder of the user's, the check listing in the
+  // data set.
+  const fs::path exports = dir / "exports";
+  fs::create_directories(exports);
+  options.file = exports / "upload.csv";
+  std::ofstream(exports / "upload.csv") << "earlier upload.csv";
+  std::ofstream(exports / "upload-2.csv") << "earlier upload-2.csv";
+  std::ofstream(dir / kEBirdCheckListing) << "earlier check listing";
   auto folder = [&] {
     std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
-      if (entry.path().filename().string().rfind("SIGHTING", 0) != 0)
-        files[entry.path().filename().string()] = Slurp(entry.path());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path()))
+      if (entry.is_regular_file() && entry.path().filename().string().rfind("SIGHTING", 0) != 0)
+        files[entry.path().lexically_relative(dir.path()).string()] = Slurp(entry.path());
     return files;
   };
   const auto before = folder();
@@ -530,29 +538,24 @@ TEST_F(EBirdExport, AnExportKilledHalfWayLeavesItsWaitingFilesForTheNextStartToR
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   // Each upload file waits whole under its work's own waiting name.
-  const auto left = folder();
   size_t waiting = 0;
-  for (const auto& [name, bytes] : left) {
-    if (name.rfind("upload", 0) == 0 && name.size() > 7 &&
+  for (const auto& [name, bytes] : folder()) {
+    if (name.rfind("exports/upload", 0) == 0 && name.size() > 7 &&
         name.compare(name.size() - 7, 7, ".whole~") == 0)
       ++waiting;
   }
-  EXPECT_GE(waiting, 3u);
+  ASSERT_GE(waiting, 3u);
 
-  // The message names each file once, the many by their count.
   const std::vector<std::string> said = ResolveCutWriteNotices(state.ProgDir);
-  ASSERT_EQ(said.size(), 1u);
-  const std::string& text = said.front();
-  const std::string count = std::to_string(waiting + 1);
-  EXPECT_EQ(text,
-            "The eBird export to " + (dir / "upload.csv").string() +
-                " was cut short when Quillo stopped: " + count +
-                " files (upload.csv, upload-2.csv ... " +
-                (state.DataDir == dir.path() ? std::string(kEBirdCheckListing)
-                                             : (state.DataDir / kEBirdCheckListing).string()) +
-                ") were not written; the earlier files of 3 of those names are kept as they "
-                "were. " +
-                std::to_string(waiting + 1) + " half-written files were removed.");
+  const std::string count = std::to_string(waiting);
+  EXPECT_EQ(said, std::vector<std::string>{
+                      "The eBird export to " + (exports / "upload.csv").string() +
+                      " was cut short when Quillo stopped: " + count +
+                      " upload files (upload.csv ... upload-" + count +
+                      ".csv) and the check listing ETESTER.TXT were not written; the earlier "
+                      "files of 3 of those names are kept as they were. The half-written check "
+                      "listing and the " +
+                      count + " whole upload files that waited to be put in place were removed."});
   EXPECT_EQ(folder(), before);
 }
 

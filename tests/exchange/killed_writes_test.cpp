@@ -57,6 +57,13 @@ class KilledWrites : public test::ExportFixture {
 
 TEST_F(KilledWrites, EachExportKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileRemoved) {
   const fs::path csv = out / "E.CSV", str = out / "H24.STR", fnr = out / "H24.FNR";
+  // The notes wait in memory until a block of them is full: half-way
+  // through these listings no note file has been begun, so none is named or
+  // left. The listed records that have no field note: their stream has no
+  // note file at all.
+  std::vector<int32_t> without_notes;
+  for (size_t i = 0; i < listed.size(); ++i)
+    if (i % 10 != 0) without_notes.push_back(listed[i]);
   const struct {
     const char* name;
     std::function<void(UiServices&)> run;
@@ -74,19 +81,26 @@ TEST_F(KilledWrites, EachExportKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
       {"stream export",
        [&](UiServices& dying) { ExportSightingsStream(state, dying, sightings, listed, str); },
        StagedWork::kStreamExport,
-       {"H24.STR", "H24.FNR"},
+       {"H24.STR"},
        "The export of sightings to the stream file " + str.string() +
-           " was cut short when Quillo stopped: H24.STR and H24.FNR were not written; the "
-           "earlier H24.STR and H24.FNR are kept as they were. The half-written ~1 and ~2 were "
-           "removed."},
+           " was cut short when Quillo stopped: H24.STR was not written; the earlier H24.STR is "
+           "kept as it was. The half-written ~1 was removed."},
+      {"stream export without notes",
+       [&](UiServices& dying) {
+         ExportSightingsStream(state, dying, sightings, without_notes, str);
+       },
+       StagedWork::kStreamExport,
+       {"H24.STR"},
+       "The export of sightings to the stream file " + str.string() +
+           " was cut short when Quillo stopped: H24.STR was not written; the earlier H24.STR is "
+           "kept as it was. The half-written ~1 was removed."},
       {"Write Stream to File",
        [&](UiServices& dying) { WriteStreamToFile(state, dying, Pick(str)); },
        StagedWork::kStreamSave,
-       {"H24.STR", "H24.FNR"},
+       {"H24.STR"},
        "The saving of the Sighting Record Stream to " + str.string() +
-           " was cut short when Quillo stopped: H24.STR and H24.FNR were not written; the "
-           "earlier H24.STR and H24.FNR are kept as they were. The half-written ~1 and ~2 were "
-           "removed."},
+           " was cut short when Quillo stopped: H24.STR was not written; the earlier H24.STR is "
+           "kept as it was. The half-written ~1 was removed."},
   };
   for (const auto& work : works) {
     SCOPED_TRACE(work.name);
@@ -105,6 +119,10 @@ TEST_F(KilledWrites, EachExportKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
       left.erase(staging);
       said.replace(said.find("~" + std::to_string(k + 1)), 2, staging);
     }
+    // The lock the work held where it wrote, left unheld by the kill.
+    const std::string lock = WorkLockPathFor(out, mark).filename().string();
+    EXPECT_TRUE(left.count(lock)) << lock << " was not there";
+    left.erase(lock);
     EXPECT_EQ(left, before);
 
     EXPECT_EQ(ResolveCutWriteNotices(state.ProgDir), std::vector<std::string>{said});
@@ -225,6 +243,78 @@ TEST_F(KilledWrites, AStartOnAnotherProgramFolderNeverRemovesALiveExportsFile) {
     EXPECT_EQ(live.LastText().rfind("Export complete - " + csv.string(), 0), 0u) << live.LastText();
     EXPECT_EQ(ReadBytes(csv), whole);
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"X.CSV", whole}}));
+  }
+}
+
+// A user copies the program folder while an export runs, as one does to
+// back it up by hand: the copy holds the export's record, which no process
+// holds.
+// Each program started on the copy (quillo and the converter
+// ResolveCutWriteNotices, the archiver and the restorer
+// ResolveCutWritesText) leaves the live export's staging file alone and says
+// nothing of it; the export ends writing its file whole. Started again once
+// the export has ended, it drops the copied record without a word.
+TEST_F(KilledWrites, AStartOnACopyOfTheProgramFolderLeavesALiveExportAlone) {
+  const fs::path csv = out / "X.CSV";
+  const fs::path live_home = state.ProgDir, copy_home = dir / "COPY";
+  test::MeterLog quiet;
+  quiet.FormsReady = true;
+  quiet.answers = {true, true, false};
+  ASSERT_TRUE(ExportSightingsText(state, quiet, sightings, listed, out / "WHOLE.CSV"));
+  const std::string whole = ReadBytes(out / "WHOLE.CSV");
+  fs::remove(out / "WHOLE.CSV");
+
+  const struct {
+    const char* program;
+    std::function<std::string()> start;
+  } starts[] = {
+      {"quillo",
+       [&] {
+         std::string said;
+         for (const std::string& line : ResolveCutWriteNotices(copy_home)) said += line;
+         return said;
+       }},
+      {"archiver", [&] { return ResolveCutWritesText(copy_home); }},
+      {"restorer", [&] { return ResolveCutWritesText(copy_home); }},
+      {"lifton",
+       [&] {
+         std::string said;
+         for (const std::string& line : ResolveCutWriteNotices(copy_home)) said += line;
+         return said;
+       }},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.program);
+    WriteBytes(csv, "an earlier export\r\n");
+    fs::remove_all(copy_home);
+    std::string said = "(no start)";
+    bool live_half_stayed = false;
+    test::MeterLog live;
+    live.FormsReady = true;
+    live.answers = {true, true, false};
+    live.on_meter = [&](const test::MeterLog::Presented& shown) {
+      if (said != "(no start)" || !shown.visible || shown.percent < 30) return;
+      // The program folder's files copied as they are, the export's record
+      // among them.
+      fs::create_directories(copy_home);
+      for (const fs::directory_entry& entry : fs::directory_iterator(live_home))
+        if (entry.is_regular_file())
+          fs::copy_file(entry.path(), copy_home / entry.path().filename());
+      said = start.start();
+      for (const fs::directory_entry& entry : fs::directory_iterator(out))
+        if (entry.path().filename().string().rfind("X.CSV.", 0) == 0) live_half_stayed = true;
+    };
+    ASSERT_TRUE(ExportSightingsText(state, live, sightings, listed, csv));
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(live_half_stayed);
+    EXPECT_EQ(live.LastText().rfind("Export complete - " + csv.string(), 0), 0u) << live.LastText();
+    EXPECT_EQ(ReadBytes(csv), whole);
+    // Nothing of the work is left where it wrote, its lock file included.
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"X.CSV", whole}}));
+    // The copied record, its work ended: dropped, and nothing said.
+    EXPECT_EQ(start.start(), "");
+    for (const fs::directory_entry& entry : fs::directory_iterator(copy_home))
+      EXPECT_NE(entry.path().filename().string().rfind("WRITING-", 0), 0u) << entry.path();
   }
 }
 

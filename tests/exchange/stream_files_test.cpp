@@ -486,7 +486,9 @@ TEST_F(StreamFiles, AStreamThatCannotBeWrittenLeavesNoNoteFileBehind) {
   fs::create_directories(dir / "TRIP.STR" / "inside");
   ui.answers = {true, false};
   Write(dir / "TRIP.STR");
-  EXPECT_EQ(ui.Texts("retry").size(), 2u);
+  // "Re-try? (Y/N)", asked with Yes and No.
+  EXPECT_EQ(ui.Texts("confirm").size(), 2u);
+  EXPECT_TRUE(ui.Texts("retry").empty());
   EXPECT_FALSE(fs::exists(dir / "TRIP.FNR"));
   EXPECT_TRUE(fs::exists(dir / "TRIP.STR" / "inside"));
 }

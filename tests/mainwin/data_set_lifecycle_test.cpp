@@ -1028,7 +1028,7 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   window.reset();
   engine::IsamStop();
 
-  DataSetLock lock;
+  DataSetLock lock(DataSetProgram::kConverter);
   ASSERT_TRUE(lock.Acquire(data()));
   ui.shown.clear();
   EXPECT_FALSE(Start());
@@ -1615,7 +1615,7 @@ TEST_F(DataSetLifecycle, ARestorerClosedWithoutRestoringLeavesQuilloRunning) {
   EXPECT_FALSE(fs::exists(data() / file_names::kRebuildNow));
   // Quillo goes on: its data set is still open, held again as quillo holds
   // it (it let go while the restorer ran), and it closes as usual.
-  DataSetLock converter;
+  DataSetLock converter(DataSetProgram::kConverter);
   EXPECT_FALSE(converter.Acquire(data()));
   EXPECT_TRUE(window->isVisible());
   ui.answers = {true};
@@ -1660,7 +1660,7 @@ TEST_F(DataSetLifecycle, TheRestorerStartedAloneOnTheDataSetQuilloHasOpenRefuses
   EXPECT_NE(log.find("result refused"), std::string::npos) << log;
   EXPECT_EQ(files(), before);
   EXPECT_TRUE(window->isVisible());
-  DataSetLock converter;
+  DataSetLock converter(DataSetProgram::kConverter);
   EXPECT_FALSE(converter.Acquire(data()));
 }
 

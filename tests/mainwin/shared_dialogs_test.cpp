@@ -102,6 +102,47 @@ TEST_F(SharedWindows, YesNoKeys) {
   }
 }
 
+// "Error writing to export file. Re-try? (Y/N) " comes up with Yes and No,
+// whose letters answer it as it says: N gives up, Y and Enter try again.
+// A failure that names no answers keeps Retry and Cancel.
+TEST_F(SharedWindows, ARetryQuestionAskingYOrNIsAnsweredByYAndN) {
+  const std::string question =
+      "Cannot write /home/ann/E.CSV: No space left on device\n\rError writing to export file. "
+      "Re-try? (Y/N) ";
+  const struct {
+    const char* name;
+    Qt::Key key;
+    bool retried;
+  } cases[] = {{"N gives up", Qt::Key_N, false},
+               {"Y tries again", Qt::Key_Y, true},
+               {"Enter tries again", Qt::Key_Return, true},
+               {"Esc gives up", Qt::Key_Escape, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList buttons;
+    WhenModalShows([&](QWidget* window) {
+      for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->isVisible()) buttons << button->text().remove('&').trimmed();
+      if (const char* folder = std::getenv("QUILLO_SHOT_DIR"))
+        window->grab().save(QString(folder) + "/retry_yes_no.png");
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, c.key);
+    });
+    EXPECT_EQ(ui.AskRetry(question), c.retried);
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"No", "Yes"}));
+  }
+  QStringList buttons;
+  WhenModalShows([&](QWidget* window) {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+      if (button->isVisible()) buttons << button->text().remove('&').trimmed();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                    Qt::Key_Escape);
+  });
+  EXPECT_FALSE(ui.AskRetry("Failed writing QUILLO.INI\n\rCannot write QUILLO.INI: Disk full"));
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"Cancel", "Retry"}));
+}
+
 // Keys typed ahead (the first letters of a file name) reach a question that
 // comes up meanwhile: it takes Y, N, Enter, Esc, Space on a button and its
 // buttons' letters, and nothing else answers it.

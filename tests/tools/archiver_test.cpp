@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 
+#include "core/files/data_set_lift.h"
 #include "core/io/file_names.h"
 #include "core/io/staged_writes.h"
 #include "exchange/backup_destination.h"
@@ -102,6 +105,35 @@ TEST_F(ArchiverLogic, TheBusyMeterShowsTheBackupsProgress) {
   EXPECT_GE(shown.pumps, 10);
   EXPECT_FALSE(shown.meter_visible);
   EXPECT_FALSE(shown.BusyShown());
+}
+
+// The archiver holds the data set while it backs it up, shared as quillo
+// holds it: a restore or a conversion started meanwhile names the archiver.
+// A data set the converter holds is not backed up half converted: the
+// refusal names the converter and writes nothing.
+TEST_F(ArchiverLogic, TheBackupHoldsTheDataSetAndNamesWhoeverHoldsItAlone) {
+  logic.FormCreate(data_set.string());
+  logic.DestinationTreeFolderSelected(home / "usb");
+  std::vector<DataSetHolders> while_written;
+  ASSERT_TRUE(
+      logic.BackUpBtnClick([&](int) { while_written.push_back(DataSetHoldersOf(data_set)); }));
+  ASSERT_FALSE(while_written.empty());
+  EXPECT_TRUE(while_written.front().archiver);
+  EXPECT_FALSE(while_written.front().alone);
+  EXPECT_FALSE(DataSetHoldersOf(data_set).Any());
+
+  const std::string written = test::ReadFile(home / "usb/ZEPHA.QLZ");
+  DataSetLock converter(DataSetProgram::kConverter);
+  ASSERT_TRUE(converter.Acquire(data_set));
+  ui.shown.clear();
+  ui.answers = {true};  // erase the old copy
+  EXPECT_FALSE(logic.BackUpBtnClick({}));
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{"The data set " + data_set.string() +
+                                     " is being converted by lifton.\n\rBack it up once the "
+                                     "conversion has finished.\n\rNo backup was written.\n\rThe "
+                                     "older backup file is kept as it was."});
+  EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), written);
 }
 
 // The archiver's backup runs under the busy window as Quillo's does: one
@@ -427,16 +459,20 @@ TEST(CutWritesAtStart, TheMessageBelongsToThePartThatTellsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.part);
     test::TempDir home;
-    StagedWriteRecord record;
-    record.work = c.work;
-    record.program = c.program;
-    record.name = home / c.file;
-    record.files = {{home / c.file, std::nullopt}};
-    // No process holds it: the work died.
-    const fs::path left = home / (std::string(file_names::kStagedWritePrefix) + "1-1" +
-                                  file_names::kStagedWriteExtension);
-    std::ofstream(left, std::ios::binary)
-        << StagedWriteHeadText(record) << StagedFileLine(record.files[0]);
+    // The work died: its process ended without ending the work.
+    fs::path left;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      StagedWrite work(home.path(), c.work, c.program, home / c.file, {home / c.file});
+      ::_exit(work.Recorded() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const fs::directory_entry& entry : fs::directory_iterator(home.path()))
+      if (entry.path().extension() == file_names::kStagedWriteExtension) left = entry.path();
+    ASSERT_FALSE(left.empty());
     test::ScriptedUi ui;
     ui.FormsReady = true;
     SayCutWrites(ui, home.path());

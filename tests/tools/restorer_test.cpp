@@ -10,6 +10,8 @@
 #include <deque>
 #include <memory>
 
+#include "core/files/data_set_lift.h"
+#include "core/files/pending_operations.h"
 #include "core/io/ini_file.h"
 #include "core/io/safe_replace.h"
 #include "core/text/path_text.h"
@@ -570,15 +572,17 @@ TEST_F(RestorerLogic, TheEndSaysWhatWasDoneToTheFolderItWasStartedOn) {
 // converter holds the one it converts (alone).
 class HeldElsewhere {
  public:
-  HeldElsewhere(const fs::path& folder, bool alone) {
+  HeldElsewhere(const fs::path& folder, DataSetProgram program, bool alone) {
     int ready[2], release[2];
     if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
     child_ = ::fork();
     if (child_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-      const char held = fd >= 0 && ::flock(fd, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+      // A forked child shares the test's open folders, and the locks held on
+      // them: it closes them, as a program started on its own has none.
+      for (int fd = 3; fd < 1024; ++fd)
+        if (fd != ready[1] && fd != release[0]) ::close(fd);
+      DataSetLock lock(program);
+      const char held = alone ? lock.Acquire(folder) : lock.AcquireShared(folder);
       if (::write(ready[1], &held, 1) != 1) _exit(1);
       char byte;
       while (::read(release[0], &byte, 1) > 0) {
@@ -620,21 +624,32 @@ TEST_F(RestorerLogic, StartedOnADataSetAnotherProgramHasOpenItRefusesAndChangesN
   RestoreOptions options;
   options.cut = [](const std::string& at, size_t moved) { return at == "moving" && moved == 1; };
   ASSERT_FALSE(ExtractArchive(home / "usb/Zepha.qlz", zepha, options).ok);
+  const std::string named = "The data set " + zepha.string();
   const struct {
     const char* holder;
+    DataSetProgram program;
     bool alone;
     std::string text;
   } cases[] = {
-      {"quillo", false, OpenInQuilloText(zepha, " Terminating . . . ")},
-      {"the converter", true,
-       "The data set " + zepha.string() +
-           " is being converted by lifton.\n\rRestore it once the conversion has finished. "
-           "Terminating . . . "},
+      {"quillo", DataSetProgram::kQuillo, false, OpenInQuilloText(zepha, " Terminating . . . ")},
+      {"the converter", DataSetProgram::kConverter, true,
+       named + " is being converted by lifton.\n\rRestore it once the conversion has finished. "
+               "Terminating . . . "},
+      {"another restorer's window", DataSetProgram::kRestorer, false,
+       named + " is open in the restore program.\n\rRestore it once the restore program has "
+               "been closed. Terminating . . . "},
+      {"another restorer restoring", DataSetProgram::kRestorer, true,
+       named + " is held by the restore program, which is about to restore it from a "
+               "backup.\n\rRestore it once the restore program has finished with it. "
+               "Terminating . . . "},
+      {"the archiver", DataSetProgram::kArchiver, false,
+       named + " is being backed up by the Quillo Backup Archiver.\n\rRestore it once the "
+               "backup has finished. Terminating . . . "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.holder);
     const auto before = test::SnapshotWithTimes(home.path());
-    HeldElsewhere held(zepha, c.alone);
+    HeldElsewhere held(zepha, c.program, c.alone);
     ASSERT_TRUE(held.Held());
     ui.shown.clear();
     Unzipper restorer(ui, home.path());
@@ -660,14 +675,14 @@ TEST_F(RestorerLogic, ARestoreIntoADataSetQuilloOpenedMeanwhileIsRefused) {
   WriteFile(other / "MASTER.QLO", "old");
   WriteFile(other / "PLACES.QLO", "old");
   ASSERT_TRUE(logic.FormCreate(zepha.string()));
-  DataSetLock converter;
+  DataSetLock converter(DataSetProgram::kConverter);
   EXPECT_FALSE(converter.Acquire(zepha));
   for (const fs::path& to : {zepha, other}) {
     SCOPED_TRACE(to.string());
     logic.DataSetTreeFolderSelected(to);
     logic.source = (home / "usb" / (to == zepha ? "Zepha.qlz" : "OTHER.QLZ")).string();
     const auto before = test::SnapshotWithTimes(home.path());
-    HeldElsewhere quillo(to, false);
+    HeldElsewhere quillo(to, DataSetProgram::kQuillo, false);
     ASSERT_TRUE(quillo.Held());
     ui.shown.clear();
     ui.answers = {true};
@@ -685,6 +700,64 @@ TEST_F(RestorerLogic, ARestoreIntoADataSetQuilloOpenedMeanwhileIsRefused) {
   EXPECT_EQ(test::ReadFile(zepha / "MASTER.QLO"), "new");
   EXPECT_EQ(logic.EndForStartFolder(), RestorerEnd::kRestored);
   EXPECT_FALSE(converter.Acquire(zepha));
+}
+
+// A restore into the data set the restorer was started on, refused because
+// another program took the set meanwhile, names that program, never the
+// restorer's own window, which holds the set again once refused.
+TEST_F(RestorerLogic, ARefusedRestoreNamesTheOtherProgramNotItself) {
+  const fs::path zepha = home / "QLO6/ZEPHA";
+  ASSERT_TRUE(logic.FormCreate(zepha.string()));
+  const std::string named = "The data set " + zepha.string();
+  const struct {
+    const char* holder;
+    DataSetProgram program;
+    std::string said;
+  } holders[] = {
+      {"the archiver", DataSetProgram::kArchiver,
+       named + " is being backed up by the Quillo Backup Archiver.\n\rRestore it once the backup "
+               "has finished.\n\rNothing was restored."},
+      {"another restorer's window", DataSetProgram::kRestorer,
+       named + " is open in the restore program.\n\rRestore it once the restore program has been "
+               "closed.\n\rNothing was restored."},
+      {"quillo", DataSetProgram::kQuillo, OpenInQuilloText(zepha, "\n\rNothing was restored.")},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.holder);
+    logic.source = (home / "usb/Zepha.qlz").string();
+    HeldElsewhere held(zepha, holder.program, false);
+    ASSERT_TRUE(held.Held());
+    ui.shown.clear();
+    ui.answers = {true};
+    EXPECT_FALSE(logic.RestoreBtnClick({}));
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{holder.said});
+    EXPECT_EQ(test::ReadFile(zepha / "MASTER.QLO"), "old");
+  }
+}
+
+// While the restorer asks whether to restore from a backup whose name does
+// not match, it holds the data set alone: quillo opening it then names the
+// restore program, not the converter.
+TEST_F(RestorerLogic, WhileItAsksAboutTheNamesQuilloNamesTheRestoreProgram) {
+  const fs::path zepha = home / "QLO6/ZEPHA";
+  ASSERT_TRUE(logic.FormCreate(zepha.string()));
+  logic.source = (home / "usb/OTHER.QLZ").string();
+  std::vector<std::string> quillo_said;
+  ui.on_confirm = [&](const std::string& text) {
+    if (text.find("The names don't match") == std::string::npos) return;
+    test::ScriptedUi quillo;
+    quillo.FormsReady = true;
+    EXPECT_FALSE(ResolvePendingOperations(zepha, quillo));
+    quillo_said = quillo.Texts("info");
+  };
+  ui.answers = {true, false};
+  EXPECT_FALSE(logic.RestoreBtnClick({}));
+  EXPECT_EQ(quillo_said,
+            std::vector<std::string>{
+                "The data set " + zepha.string() +
+                " is held by the restore program, which is about to restore it from a "
+                "backup.\n\rOpen it again once the restore program has finished with it."});
+  EXPECT_EQ(test::ReadFile(zepha / "MASTER.QLO"), "old");
 }
 
 TEST(SingleCopy, ASecondCopyIsRefusedAndADeadOnesLockTakenOver) {

@@ -36,14 +36,16 @@ constexpr char kNothingRestoredText[] = "Nothing was restored: the data set is a
 // A data set that another program has open is never restored under it:
 // the program would go on with what it read before, and write it back.
 std::string InUseText(const fs::path& folder, bool at_start) {
-  if (DataSetBeingLifted(folder)) {
-    return DataSetHeldText(folder, "Restore it") +
-           (at_start ? " Terminating . . . " : "\n\rNothing was restored.");
+  const std::string end = at_start ? " Terminating . . . " : "\n\rNothing was restored.";
+  const DataSetHolders holders = DataSetHoldersOf(folder);
+  // Quillo restores the data set it has open from its own menu.
+  if (holders.quillo && !holders.alone && !DataSetBeingRestored(folder)) {
+    return "The data set " + PathText(folder) +
+           " is open in Quillo.\n\rLeave Quillo and start the restore again, or restore it from "
+           "Quillo's own menu: Utilities > Restore Data." +
+           end;
   }
-  return "The data set " + PathText(folder) +
-         " is open in Quillo.\n\rLeave Quillo and start the restore again, or restore it from "
-         "Quillo's own menu: Utilities > Restore Data." +
-         (at_start ? " Terminating . . . " : "\n\rNothing was restored.");
+  return DataSetHeldText(folder, "Restore it") + end;
 }
 
 std::string AsciiUpper(std::string text) {
@@ -199,8 +201,10 @@ bool Unzipper::HoldForRestore(const fs::path& folder, bool into_start_folder, Da
   // Our own shared hold would stand in the way of the lock taken alone.
   if (into_start_folder) start_hold_.Release();
   if (hold.Acquire(folder)) return true;
+  // Told before our own hold is back, which the text would name too.
+  const std::string refusal = InUseText(folder, false);
   if (into_start_folder) start_hold_.AcquireShared(start_folder_);
-  ui_.ShowMess(InUseText(folder, false));
+  ui_.ShowMess(refusal);
   return false;
 }
 
@@ -237,7 +241,7 @@ bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
       !start_folder_.empty() && fs::equivalent(to_folder, start_folder_, other_spelling);
   // The folder is ours alone until the restore is over: no quillo opens it
   // meanwhile, and one that has it open already keeps it from us.
-  DataSetLock restoring;
+  DataSetLock restoring(DataSetProgram::kRestorer);
   if (!HoldForRestore(to_folder, into_start_folder, restoring)) return false;
   struct HoldAgain {
     Unzipper* self;

@@ -89,7 +89,7 @@ class Unzipper {
   // Held while the program runs, so that no converter takes the data set
   // from under it; quillo, which hands its data set over, lets go of it
   // before it starts us.
-  DataSetLock start_hold_;
+  DataSetLock start_hold_{DataSetProgram::kRestorer};
   bool start_folder_tried_ = false, start_folder_restored_ = false;
   RestorerReport report_;
   std::optional<std::filesystem::path> report_file_;

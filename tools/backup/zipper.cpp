@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "core/files/data_set_lift.h"
+#include "core/files/pending_operations.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/ini_file.h"
@@ -182,6 +184,14 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
       ui_.ShowMess("Canceling backup");
       return false;
     }
+  }
+  // Held while it is read, shared as quillo holds it: a restore or a
+  // conversion begun meanwhile would leave the backup half old, half new.
+  DataSetLock reading(DataSetProgram::kArchiver);
+  if (!reading.AcquireShared(from_folder) && DataSetBeingLifted(from_folder)) {
+    ui_.ShowMess(DataSetHeldText(from_folder, "Back it up") + "\n\rNo backup was written." +
+                 KeptText(archive));
+    return false;
   }
   std::vector<BackupGroup> groups = ListBackupGroups(from_folder,
                                                      entire   ? BackupChoice::kEntireFolder

@@ -88,13 +88,7 @@ bool Prepare(UiServices& ui, const fs::path& prog_dir, const fs::path& data_dir,
   // started otherwise, a data set in use is refused at once.
   constexpr int kWaitForQuilloMs = 30000;
   if (!(from_quillo ? lock.AcquireWaiting(data_dir, kWaitForQuilloMs) : lock.Acquire(data_dir))) {
-    if (DataSetBeingLifted(data_dir)) {
-      ui.ShowInfo(DataSetHeldText(data_dir, "Start the conversion again") + " Terminating . . . ");
-    } else {
-      ui.ShowInfo("The data set " + PathText(data_dir) +
-                  " is in use by Quillo or another converter. Close it and start the "
-                  "conversion again. Terminating . . . ");
-    }
+    ui.ShowInfo(DataSetHeldText(data_dir, "Start the conversion again") + " Terminating . . . ");
     return false;
   }
   if (engine::IsamStart(0, 24) == 0) {
@@ -124,7 +118,7 @@ int RunHeadless(int argc, char** argv) {
     if (std::string(argv[i]) == "--remove") options.remove = true;
     if (std::string(argv[i]) == kFromQuillo) from_quillo = true;
   }
-  DataSetLock lock;
+  DataSetLock lock(DataSetProgram::kConverter);
   if (!Prepare(ui, argv[2], data_dir, lock, from_quillo)) return 1;
   lifton::SessionHooks hooks;
   bool chosen = false;
@@ -180,7 +174,7 @@ int main(int argc, char** argv) {
   // F1 from the first message on, which is about the conversion.
   InstallContextHelp(GuideOpenerFor(program_folder, ui));
   GuideWorkScope work(ui, "older");
-  DataSetLock lock;
+  DataSetLock lock(DataSetProgram::kConverter);
   const bool from_quillo = argc > 3 && std::string(argv[3]) == kFromQuillo;
   if (!Prepare(ui, program_folder, data_set_folder, lock, from_quillo)) {
     log_end("refused");

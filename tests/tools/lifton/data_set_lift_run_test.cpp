@@ -434,9 +434,9 @@ TEST(PendingOperationsTest, AConvertedSetIsRefusedWhileTheConverterHoldsIt) {
   test::TempDir dir;
   test::ScriptedUi ui;
   ui.FormsReady = true;
-  DataSetLock lock;
+  DataSetLock lock(DataSetProgram::kConverter);
   ASSERT_TRUE(lock.Acquire(dir.path()));
-  DataSetLock second;
+  DataSetLock second(DataSetProgram::kConverter);
   EXPECT_FALSE(second.Acquire(dir.path()));
   EXPECT_TRUE(DataSetBeingLifted(dir.path()));
   EXPECT_FALSE(ResolvePendingOperations(dir.path(), ui));
@@ -445,6 +445,76 @@ TEST(PendingOperationsTest, AConvertedSetIsRefusedWhileTheConverterHoldsIt) {
   lock.Release();
   EXPECT_FALSE(DataSetBeingLifted(dir.path()));
   EXPECT_TRUE(ResolvePendingOperations(dir.path(), ui));
+}
+
+// Whoever holds a data set, the refusal names that program: the restorer
+// holding it alone while it asks whether to restore (quillo once said it
+// was being converted), the restorer's window holding it shared (the
+// converter once said it was in use by Quillo or another converter), quillo,
+// the archiver's backup and the converter. Each holder sits in a process of
+// its own, as the real programs do.
+TEST(PendingOperationsTest, EachRefusalNamesTheProgramThatHoldsTheDataSet) {
+  test::TempDir dir;
+  const fs::path set = dir.path();
+  const std::string named = "The data set " + set.string();
+  const struct {
+    const char* holder;
+    DataSetProgram program;
+    bool alone;
+    std::string said;  // what then: "Open it again"
+  } holders[] = {
+      {"restorer asking", DataSetProgram::kRestorer, true,
+       named + " is held by the restore program, which is about to restore it from a "
+               "backup.\n\rOpen it again once the restore program has finished with it."},
+      {"restorer's window", DataSetProgram::kRestorer, false,
+       named + " is open in the restore program.\n\rOpen it again once the restore program has "
+               "been closed."},
+      {"quillo", DataSetProgram::kQuillo, false,
+       named + " is open in Quillo.\n\rOpen it again once it is no longer open in Quillo."},
+      {"archiver", DataSetProgram::kArchiver, false,
+       named + " is being backed up by the Quillo Backup Archiver.\n\rOpen it again once the "
+               "backup has finished."},
+      {"converter", DataSetProgram::kConverter, true,
+       named + " is being converted by lifton.\n\rOpen it again once the conversion has "
+               "finished."},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.holder);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Its own copy of the release pipe's writing end closed, so the
+      // test's close ends its wait.
+      ::close(ready[0]);
+      ::close(release[1]);
+      DataSetLock lock(holder.program);
+      const char held = holder.alone ? lock.Acquire(set) : lock.AcquireShared(set);
+      if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+      char byte;
+      while (::read(release[0], &byte, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(DataSetHeldText(set, "Open it again"), holder.said);
+    // What quillo says as it opens a data set another program holds alone.
+    test::ScriptedUi ui;
+    ui.FormsReady = true;
+    EXPECT_EQ(ResolvePendingOperations(set, ui), !holder.alone);
+    EXPECT_EQ(ui.Texts("info"),
+              holder.alone ? std::vector<std::string>{holder.said} : std::vector<std::string>{});
+    ::close(release[1]);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  }
+  EXPECT_FALSE(DataSetHoldersOf(set).Any());
 }
 
 TEST(PendingOperationsTest, RegisteredMarkersAreResolvedInTurn) {

@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledLiftonProgram, ::testing::Values(2, 9, 10,
 // quillo holds a shared lock on the data set it has open; the converter it
 // started waits until quillo has let go of the set, then converts it.
 TEST_F(LiftonProgramTest, WaitsForQuilloToLetGoOfTheDataSet) {
-  DataSetLock quillo;
+  DataSetLock quillo(DataSetProgram::kQuillo);
   ASSERT_TRUE(quillo.AcquireShared(set_dir));
-  DataSetLock second_quillo;
+  DataSetLock second_quillo(DataSetProgram::kQuillo);
   EXPECT_TRUE(second_quillo.AcquireShared(set_dir));
   second_quillo.Release();
   const pid_t child = ::fork();
@@ -119,7 +119,7 @@ TEST_F(LiftonProgramTest, WaitsForQuilloToLetGoOfTheDataSet) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(fs::exists(set_dir / kLiftKeptFolder / "MASTER.QLO"));
   // While the converter holds the set, no quillo gets its shared lock.
-  DataSetLock converter;
+  DataSetLock converter(DataSetProgram::kConverter);
   ASSERT_TRUE(converter.Acquire(set_dir));
   EXPECT_FALSE(quillo.AcquireShared(set_dir));
 }
@@ -132,15 +132,21 @@ TEST_F(LiftonProgramTest, StartedOnADataSetInUseRefusesAtOnce) {
   const fs::path said = dir / "said.txt";
   const struct {
     const char* holder;
+    DataSetProgram program;
     bool restoring;
     const char* text;
   } holders[] = {
-      {"quillo", false, "is in use by Quillo or another converter"},
-      {"restorer", true, "is being restored from a backup by the restore program"},
+      {"quillo", DataSetProgram::kQuillo, false,
+       "is open in Quillo.\nStart the conversion again once it is no longer open in Quillo."},
+      {"the restorer's window", DataSetProgram::kRestorer, false,
+       "is open in the restore program.\nStart the conversion again once the restore program "
+       "has been closed."},
+      {"restorer", DataSetProgram::kRestorer, true,
+       "is being restored from a backup by the restore program"},
   };
   for (const auto& holder : holders) {
     SCOPED_TRACE(holder.holder);
-    DataSetLock lock;
+    DataSetLock lock(holder.program);
     std::optional<RestoreUnderWay> restore;
     if (holder.restoring) {
       ASSERT_TRUE(lock.Acquire(set_dir));
