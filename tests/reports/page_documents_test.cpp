@@ -241,9 +241,9 @@ TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
   }
 }
 
-// A document's name typed without an extension gets its kind's, as the
-// exports' names do; one typed with any extension is kept as typed.
-TEST(PageDocumentNames, ANameWithoutAnExtensionGetsItsKinds) {
+// A document's name that does not end in its kind's extension gets it, as
+// the exports' names do; one that ends in it is kept as typed.
+TEST(PageDocumentNames, ANameWithoutItsKindsExtensionGetsIt) {
   const struct {
     const char* chosen;
     const char* type;
@@ -254,7 +254,9 @@ TEST(PageDocumentNames, ANameWithoutAnExtensionGetsItsKinds) {
       {"/d/SS", "HTM", "/d/SS.htm"},
       {"/d/SS.", "PDF", "/d/SS.pdf"},
       {"/d/SS.PDF", "PDF", "/d/SS.PDF"},
-      {"/d/SS.txt", "RTF", "/d/SS.txt"},
+      {"/d/SS.txt", "RTF", "/d/SS.txt.rtf"},
+      {"/d/Mr. Smith list", "PDF", "/d/Mr. Smith list.pdf"},
+      {"/d/page.HTML", "HTM", "/d/page.HTML"},
       {"/d/my.set/SS", "HTM", "/d/my.set/SS.htm"},
       {"/d/.hidden", "PDF", "/d/.hidden.pdf"},
       {"", "PDF", ""},
