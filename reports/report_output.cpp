@@ -284,6 +284,8 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
         if (meter) meter->Step(body->Done());
         return work.Stopped();
       });
+      // The count ends where the run did: every record, for a run made whole.
+      if (meter && outcome.ok) meter->Step(body->Done());
     }
     ok = outcome.ok;
     if (outcome.stopped)

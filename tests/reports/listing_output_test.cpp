@@ -548,7 +548,7 @@ TEST_F(ListingOutput, TheRunsBusyWindowSaysWhatItMakesWithItsCount) {
         counted.push_back(stage);
     ASSERT_GE(counted.size(), 3u) << ::testing::PrintToString(ui.stage_history);
     EXPECT_EQ(counted.front(), c.said + ": 0 of 1,200 records");
-    EXPECT_NE(counted.back(), counted.front());
+    EXPECT_EQ(counted.back(), c.said + ": 1,200 of 1,200 records");
     EXPECT_FALSE(ui.BusyShown());
   }
 }
