@@ -324,8 +324,10 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
                                        : wait_stages::kWriteHtmlFile;
     StoppableWork work(ui, what);
     std::optional<WaitMeterPass> meter;
+    int pages = 0;
     const PageProgress progress = [&](int done, int total) {
       if (!meter) meter.emplace(ui, total, what, "page", "pages");
+      pages = total;
       if (meter->Step(done) && work.Stopped()) stopped = true;
       return !stopped;
     };
@@ -333,6 +335,8 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
     written = type == "PDF"   ? PageFileToPdf(page_file, out, error, progress, staging)
               : type == "RTF" ? PageFileToRtf(page_file, out, error, progress, staging)
                               : PageFileToHtml(page_file, out, error, progress, staging);
+    // The count ends on every page, for a file written whole.
+    if (meter && written) meter->Step(pages);
   }
   if (stopped) {
     ui.ShowMess("Report stopped - " + PathText(out) + " was not written.");

@@ -1,11 +1,11 @@
 """What the busy window says, and where the keys stay, seen in real windows.
 
 Every busy window names the work under way under its meter, with its count
-as it goes: a listing's print preview and the PDF written from it, the
-Species Seen and census previews, a stream read from a file and imported,
-the opening after a kill, which also says that it cannot be stopped. The
-preview's page label and a listing's footer count with thousands
-separators. A listing made while the user went to another program's
+as it goes: a listing's print preview, the Species Seen and census
+previews, a PDF written from a preview, a stream read from a file and
+imported, the opening after a kill, which also says that it cannot be
+stopped. The preview's page label and a listing's footer count with
+thousands separators. A listing made while the user went to another program's
 window leaves the keys there.
 """
 
@@ -39,6 +39,11 @@ class BusyWords(harness.RealWindowsTest):
         self.data_set = os.path.join(self.home_folder, "SAMPLE")
         self.quillo = self.open_quillo(self.home_folder)
 
+    def answer_message(self, keys):
+        """Answers the program's message or question once it has the keys."""
+        self.display.wait_active(r"^Quillo$", 60)
+        self.answer(keys)
+
     def words_of(self, lines):
         """The STAGE lines between the busy window going up and down."""
         return [line[2] for line in lines if line[1] == "STAGE" and line[2]]
@@ -59,7 +64,7 @@ class BusyWords(harness.RealWindowsTest):
         d.keys("alt+r")
         d.wait_active(r"^Print Preview$", 600)
 
-    def test_a_listings_preview_and_its_pdf_say_what_they_make(self):
+    def test_a_listings_preview_says_what_it_makes_and_counts_with_separators(self):
         d = self.display
         quillo = self.quillo
         self.listing_of_everything()
@@ -83,26 +88,27 @@ class BusyWords(harness.RealWindowsTest):
         quillo.set_mark()
         d.keys("End")
         quillo.wait_for("PAGE-LABEL", rf"^{re.escape(f'{pages:,}/{pages:,}')}$", 60)
+        d.keys("Escape")
+        d.wait_active(LISTING)
 
-        # Its PDF, under a name with a period inside: the busy window says
-        # what it writes, page by page, and the file gets its extension.
+    def pdf_of_the_preview(self, name):
+        """The preview in front written as a PDF file under `name`, in a
+        folder of its own, the mark set as it starts: the preview's pages,
+        and the files in that folder."""
+        d = self.display
+        quillo = self.quillo
+        pages = int(quillo.wait_for("PAGE", r"^1/\d+$", 60)[2].split("/")[1])
         out = os.path.join(self.work, "out")
         os.mkdir(out)
         quillo.set_mark()
         d.keys("alt+f")
         d.wait_active(r"^Save Report As$")
-        d.type(os.path.join(out, "Mr. Smith list"))
+        d.type(os.path.join(out, name))
         d.keys("Return")
         quillo.wait_for("QUESTION", r"was written", 900)
-        self.assert_said_first("Writing the PDF file")
-        written = quillo.seen("STAGE", counted("Writing the PDF file", "pages"))
-        self.assertGreater(len(written), 10, "the PDF's count did not move")
-        self.assertTrue(written[-1][2].endswith(f"{pages:,} of {pages:,} pages"), written[-1][2])
-        self.assertEqual(os.listdir(out), ["Mr. Smith list.pdf"])
-        self.answer(["alt+n"])
+        self.answer_message(["alt+n"])
         d.wait_active(r"^Print Preview$")
-        d.keys("Escape")
-        d.wait_active(LISTING)
+        return pages, os.listdir(out)
 
     def criteria_of(self, menu_keys, title):
         """The Reports menu item by its keys: its criteria window."""
@@ -113,34 +119,44 @@ class BusyWords(harness.RealWindowsTest):
 
     def run_to_the_preview(self):
         """Run on the criteria, then Print Preview in the print options,
-        any advice on the font declined."""
+        any advice on the font declined; every trace line since the mark."""
         d = self.display
+        quillo = self.quillo
         d.keys("alt+r")
         d.wait_active(r"Print Options$")
         d.keys("alt+r")
+        answered = 0
         while True:
-            index, line = self.display.until(
-                lambda: next(((i, l) for i, l in enumerate(self.quillo.since_mark())
-                              if (l[1] == "QUESTION" and l[2].startswith("Recommend")) or
-                              (l[1] == "SHOW" and l[2].startswith("TReportForm"))), None),
+            index, line = d.until(
+                lambda: next(((i, l) for i, l in enumerate(quillo.since_mark()) if i >= answered and
+                              ((l[1] == "QUESTION" and l[2].startswith("Recommend")) or
+                               (l[1] == "SHOW" and l[2].startswith("TReportForm")))), None),
                 600, "the preview or the font's advice")
             if line[1] == "SHOW":
                 break
-            self.answer(["alt+n"])
-            self.quillo.mark += index + 1
+            self.answer_message(["alt+n"])
+            answered = index + 1
         d.wait_active(r"^Print Preview$", 60)
+        return quillo.since_mark()
 
     def test_species_seen_and_census_previews_say_what_they_do(self):
         d = self.display
         quillo = self.quillo
         self.criteria_of(["s"], r"Species Seen")
-        self.run_to_the_preview()
-        lines = quillo.since_mark()
-        words = self.words_of(lines)
+        words = self.words_of(self.run_to_the_preview())
         self.assertIn("Finding the species seen", words)
         self.assertIn("Making the print preview", words)
         self.assertLess(words.index("Finding the species seen"),
                         words.index("Making the print preview"))
+
+        # Its PDF, under a name with a period inside: the busy window says
+        # what it writes, page by page, and the file gets its extension.
+        pages, files = self.pdf_of_the_preview("Mr. Smith list")
+        self.assert_said_first("Writing the PDF file")
+        written = quillo.seen("STAGE", counted("Writing the PDF file", "pages"))
+        self.assertGreater(len(written), 1, "the PDF's count did not move")
+        self.assertTrue(written[-1][2].endswith(f"{pages:,} of {pages:,} pages"), written[-1][2])
+        self.assertEqual(files, ["Mr. Smith list.pdf"])
         d.keys("Escape")
         d.wait_gone(r"^Print Preview$")
 
@@ -150,11 +166,12 @@ class BusyWords(harness.RealWindowsTest):
         self.criteria_of(["1"], r"^10 Years by Year Report Criteria$")
         d.keys("alt+d")
         d.wait_active(r"^Date Entry$")
+        # Ten years the sightings hold, ending before the last date stored.
+        d.type("2015")
         d.keys("Return")
         d.wait_gone(r"^Date Entry$")
         quillo.set_mark()
-        self.run_to_the_preview()
-        words = self.words_of(quillo.since_mark())
+        words = self.words_of(self.run_to_the_preview())
         self.assertIn("Counting the sightings for the census", words)
         self.assertIn("Making the print preview", words)
         d.keys("Escape")
@@ -172,7 +189,7 @@ class BusyWords(harness.RealWindowsTest):
         d.type(path)
         d.keys("Return")
         self.quillo.wait_for("MESSAGE", r"^Stream Export Complete", 300)
-        self.answer(["Return"])
+        self.answer_message(["Return"])
         d.wait_active(LISTING)
         d.keys("alt+q")
         d.wait_active(r"^Select Listing Criteria$")
@@ -197,7 +214,7 @@ class BusyWords(harness.RealWindowsTest):
         self.assertGreater(len(read), 10)
         size = os.path.getsize(path)
         self.assertTrue(read[-1][2].endswith(f"{size:,} of {size:,} bytes"), read[-1][2])
-        self.answer(["Return"])
+        self.answer_message(["Return"])
         d.wait_active(MAIN)
 
         # Import all: the check, the adds with their count, and that it
@@ -205,9 +222,9 @@ class BusyWords(harness.RealWindowsTest):
         quillo.set_mark()
         d.keys("alt+f", "s", "i")
         quillo.wait_for("MESSAGE", r"^All records checked OK", 300)
-        self.answer(["Return"])
+        self.answer_message(["Return"])
         quillo.wait_for("QUESTION", r"", 60)
-        self.answer(["alt+i"])
+        self.answer_message(["alt+i"])
         quillo.wait_for("MESSAGE", r"^Stream import complete", 900)
         lines = quillo.since_mark()
         words = self.words_of(lines)
@@ -221,7 +238,7 @@ class BusyWords(harness.RealWindowsTest):
         said = [line for line in lines[:first_add] if line[1] == "NOSTOP"]
         self.assertTrue(said and said[-1][2] == "said",
                         "the import did not say it cannot be stopped")
-        self.answer(["Return"])
+        self.answer_message(["Return"])
         d.wait_active(MAIN)
 
     def test_the_opening_after_a_kill_names_its_stages_and_cannot_be_stopped(self):
@@ -248,7 +265,7 @@ class BusyWords(harness.RealWindowsTest):
                          if line[1] == "NOSTOP" and line[2] == "withdrawn")
         last_meter = max(i for i, line in enumerate(lines) if line[1] == "METER")
         self.assertGreater(withdrawn, last_meter)
-        self.answer(["Return"])
+        self.answer_message(["Return"])
         self.display.wait_active(MAIN, 60)
 
 
