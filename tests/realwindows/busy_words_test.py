@@ -41,7 +41,7 @@ class BusyWords(harness.RealWindowsTest):
 
     def answer_message(self, keys):
         """Answers the program's message or question once it has the keys."""
-        self.display.wait_active(r"^Quillo$", 60)
+        self.display.wait_active(r"^(Quillo|Message|Please Confirm)$", 60)
         self.answer(keys)
 
     def words_of(self, lines):

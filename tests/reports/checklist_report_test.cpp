@@ -103,7 +103,7 @@ TEST(ChecklistKinds, MarksOfKindsThreeToFive) {
 }
 
 TEST(ChecklistKinds, TitlesOfKindsThreeToFive) {
-  EXPECT_EQ(ChecklistKindTitles(3, 9000, 900, "", 0).line2, "World Checklist - 9000 species");
+  EXPECT_EQ(ChecklistKindTitles(3, 9000, 900, "", 0).line2, "World Checklist - 9,000 species");
   EXPECT_EQ(ChecklistKindTitles(4, 9000, 900, "", 0).area_title, "ABA Area Checklist");
   const ChecklistTitles five =
       ChecklistKindTitles(5, 0, 0, "A checklist with a rather long name", 321);
