@@ -11,6 +11,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 namespace {
@@ -34,12 +35,12 @@ void FixCrestedBarbet(AppState& state) {
 }  // namespace
 
 bool BuildBandCodeFiles(AppState& state, UiServices& ui) {
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kBuildBandCodes);
   FixCrestedBarbet(state);
   if (state.MasterChanged) {
     state.MasterDirty = true;
     SaveMasterIfChanged(state, ui);
-    ui.WaitOn();
+    ui.WaitOn(wait_stages::kBuildBandCodes);
   }
   // The banders' codes the builder left in the program folder: without
   // them their birds would get codes made from names, which their codes

@@ -13,6 +13,7 @@
 #include "core/text/flag_words.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 namespace {
@@ -119,7 +120,7 @@ bool MarkFromBackupFile(AppState& state, UiServices& ui, int b, const BackupMark
   // What the message says when the file cannot be read: the checked reader
   // names the file itself.
   std::string why;
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kReadChecklistBackup);
   bool read = false;
   if (hooks.OpenFile) {
     std::unique_ptr<std::istream> in = hooks.OpenFile(file);
@@ -142,7 +143,7 @@ bool MarkFromBackupFile(AppState& state, UiServices& ui, int b, const BackupMark
     return false;
   }
 
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kMarkFromBackup);
   const std::vector<std::string> unmatched = ApplyBackupNames(state, b, BackupNamesOfLines(lines));
   ui.WaitOff();
   SaveMasterEdit(state, ui);

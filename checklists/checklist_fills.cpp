@@ -9,6 +9,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/regions.h"
 #include "core/text/flag_words.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 namespace {
@@ -84,7 +85,7 @@ void MarkEndemicsOfMembers(AppState& state, int b, Lookup lookup) {
 template <typename Counts>
 bool WalkSightings(AppState& state, UiServices& ui, SightingFile& sightings,
                    const std::string& operation, int b, Counts counts) {
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kChecklistMarks);
   const bool opened_here = !sightings.IsOpen();
   if (opened_here && !sightings.OpenSF()) {
     ui.WaitOff();
@@ -328,7 +329,7 @@ bool FillRegionFromRanges(AppState& state, UiServices& ui, int region, int b) {
   if (!RegionCells(state, ui, region, cells)) return false;
   RangeBitmapType region_mask{};
   for (const RangeCellType& cell : cells) SetRangeCell(region_mask, cell.row, cell.column, true);
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kFillChecklist);
   ClearMemberAndEndemic(state, b);
   RangeLookup lookup(state.RangeList);
   ForEachSpecies(state.WorldList, [&](MasterRecType& r) {
@@ -422,7 +423,7 @@ void FillNationFromRanges(AppState& state, int b, int row, int column) {
 
 bool FillZListNations(AppState& state, UiServices& ui, int b) {
   if (state.ZList.empty()) return false;
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kFillChecklist);
   ClearMemberAndEndemic(state, b);
   state.ZListCodes.clear();
   std::string code;
@@ -456,7 +457,7 @@ bool FillZListNations(AppState& state, UiServices& ui, int b) {
 }
 
 bool FillZListStates(AppState& state, UiServices& ui, int b) {
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kFillChecklist);
   ClearMemberAndEndemic(state, b);
   state.ZListCodes.clear();
   for (const ZListEntry& entry : state.ZList) {

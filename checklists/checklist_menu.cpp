@@ -12,6 +12,7 @@
 #include "core/rules/zlist.h"
 #include "core/text/flag_words.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 namespace {
@@ -136,10 +137,10 @@ bool BuildChecklistMode(AppState& state, UiServices& ui) {
     FreeChecklistModeList(state);
     // Each species more takes at least one line more.
     ui.ShowMess("This checklist too short to display in Checklist Mode.\n\rIt has " +
-                std::to_string(species) + " species in " + std::to_string(count) +
+                WithThousands(species) + " species in " + WithThousands(count) +
                 " lines with their families; Checklist Mode needs a full page of " +
-                std::to_string(kChecklistModeMinimum) + " lines: mark at least " +
-                std::to_string(kChecklistModeMinimum - count) + " more species.");
+                WithThousands(kChecklistModeMinimum) + " lines: mark at least " +
+                WithThousands(kChecklistModeMinimum - count) + " more species.");
     return false;
   }
   state.CLListCount = count;
@@ -291,7 +292,7 @@ bool ChecklistMenu::Add() {
     filled = true;
   }
   if (int index = 0; StateIndexOfPlace(state_, place, index)) {
-    ui_.WaitOn();
+    ui_.WaitOn(wait_stages::kFillChecklist);
     FillFromStateBits(state_, StateBitOf(index), b);
     ui_.WaitOff();
     if (name == "Hawaii") MarkHawaiiEndemics(state_, b);
@@ -300,13 +301,13 @@ bool ChecklistMenu::Add() {
     filled = true;
   }
   if (name == "Canada") {
-    ui_.WaitOn();
+    ui_.WaitOn(wait_stages::kFillChecklist);
     FillFromStateBits(state_, StatesWhere(state_, IsCanadaProvinceCode), b);
     ui_.WaitOff();
     label = "Canada";
     filled = true;
   } else if (name == "United States") {
-    ui_.WaitOn();
+    ui_.WaitOn(wait_stages::kFillChecklist);
     FillFromStateBits(state_, StatesWhere(state_, UsStateCodeWithoutHawaii), b);
     ui_.WaitOff();
     MarkUsEndemics(state_, b);
@@ -318,7 +319,7 @@ bool ChecklistMenu::Add() {
       std::string code;
       int row = 0, column = 0;
       if (RangeNationPosition(state_, ui_, place, code, row, column)) {
-        ui_.WaitOn();
+        ui_.WaitOn(wait_stages::kFillChecklist);
         FillNationFromRanges(state_, b, row, column);
         ui_.WaitOff();
         label = name;
@@ -371,7 +372,7 @@ bool ChecklistMenu::Add() {
   // The species' marks first: a slot saved without them would list nothing,
   // while marks of a bit no slot holds are cleared by the next slot given it.
   SaveMasterEdit(state_, ui_);
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kChecklistMarks);
   SaveChecklists(state_, ui_);
   SetSubListSighted(state_, ui_, sightings_, 16);
   // The area's seen marks come from the sightings' region sets, which the
@@ -457,7 +458,7 @@ void ChecklistMenu::MarkFromFile(int slot) {
     ui_.ShowMess("Marking from file cancelled.");
     return;
   }
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kChecklistMarks);
   // The new members' seen marks, as after marking by hand.
   SetSubListSighted(state_, ui_, sightings_, slot);
   CopyMarksToNAList(state_);

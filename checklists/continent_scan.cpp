@@ -9,6 +9,8 @@
 #include "core/rules/journal.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/seen_marks.h"
+#include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 
 namespace quillo {
@@ -102,7 +104,7 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
   }
   ScanFlag running(state);
   UnstoppableWork unstoppable(ui);
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kScanContinents);
   auto stop = [&](const std::string& text) {
     if (sightings.IsOpen()) sightings.CloseSF();
     ui.WaitOff();
@@ -168,7 +170,7 @@ ScanResult ScanForConts(AppState& state, UiServices& ui, SightingFile& sightings
     text += "This is a Quillo data integrity requirement.";
     ui.WaitOff();
     ui.ShowInfo(text);
-    ui.WaitOn();
+    ui.WaitOn(wait_stages::kScanContinents);
     std::vector<ScanNation> missing;
     for (const ScanNation& nation : nations)
       if (nation.place == 0) missing.push_back(nation);
@@ -287,13 +289,13 @@ bool RunContinentScan(AppState& state, UiServices& ui, SightingFile& sightings) 
   const ScanResult result = ScanForConts(state, ui, sightings);
   if (!result.completed) return false;
   if (result.changed > 0) {
-    ui.WaitOn();
+    ui.WaitOn(wait_stages::kChecklistMarks);
     SetSubListSighted(state, ui, sightings, kAllChecklistSlots);
     SetSighted(state, ui, sightings);
     ui.WaitOff();
   }
-  ui.ShowInfo("Nation / Continent scan complete. " + std::to_string(result.checked) +
-              " records checked." + kLineBreak + std::to_string(result.changed) +
+  ui.ShowInfo("Nation / Continent scan complete. " + WithThousands(result.checked) +
+              " records checked." + kLineBreak + WithThousands(result.changed) +
               " records changed.");
   return true;
 }

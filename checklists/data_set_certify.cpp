@@ -21,6 +21,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/bird_list_events.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 
 namespace quillo {
@@ -308,7 +309,7 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
     ui.ShowInfo("Failed OpenSightingFile - Certify - aborted.");
     return false;
   }
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kCertifyCheck);
   ReplaceOptions no_backup;
   no_backup.keep_backup = false;
   if (!ReplaceFileSafely(state.DataDir / file_names::kCertifyPlaces,
@@ -350,22 +351,27 @@ bool CertifyDataSet(AppState& state, UiServices& ui, SightingFile& sightings,
   }
   ui.WaitOff();
   const bool go_on = ui.Confirm(
-      "WARNING, Certify will delete defective records.\n\r" + std::to_string(invalid.size()) +
-      " record(s) to delete: " + std::to_string(species_count) + " with an invalid species, " +
-      std::to_string(place_count) + " with an invalid Place, " + std::to_string(both_count) +
+      "WARNING, Certify will delete defective records.\n\r" + WithThousands(invalid.size()) +
+      " record(s) to delete: " + WithThousands(species_count) + " with an invalid species, " +
+      WithThousands(place_count) + " with an invalid Place, " + WithThousands(both_count) +
       " with both.\n\rDo you wish to continue Certify?\n\r" + kCannotBeStopped);
   if (!go_on) {
     if (!sightings.CloseSF()) ui.ShowInfo("Failed CloseSF - Certify - Warning S.");
     return true;
   }
 
-  // The copies of a large file take a while too.
-  ui.WaitOn();
+  // The copies of a large file take a while too. The deletions change the
+  // data set: the busy window says, as the question did, that they cannot
+  // be stopped.
+  UnstoppableWork unstoppable(ui);
+  ui.WaitOn(wait_stages::kCertifyDelete);
   GuardedSightingRun run(state, ui, sightings, MaintenanceOperation::kCertify, hooks.checkpoint);
   if (!run.Begin(kContext)) {
     ui.WaitOff();
     return false;
   }
+  // The copy named its own stage.
+  ui.WaitStage(wait_stages::kCertifyDelete);
   ui.WaitMeterTotal = static_cast<int64_t>(invalid.size());
   ui.ShowWaitMeter(true);
   // The account is appended: earlier runs' entries are the only record of

@@ -285,10 +285,10 @@ void ExecuteMassPlaceChange(AppState& state, UiServices& ui, SightingFile& sight
       SetSighted(state, ui, sightings);
     }
   }
-  std::string text = std::to_string(result.modified) + " records modified.";
+  std::string text = WithThousands(result.modified) + " records modified.";
   if (!result.left_out.empty()) {
     text += "\n\rThe New Key Word did not fit in the comment of " +
-            std::to_string(result.left_out.size()) + " record(s); they were moved without it:";
+            WithThousands(result.left_out.size()) + " record(s); they were moved without it:";
     size_t shown = 0;
     for (const std::string& line : result.left_out) {
       if (++shown > 20) {

@@ -177,7 +177,7 @@ bool ReadUpdateMaster(const std::string& bytes, std::unordered_map<std::string, 
     return refuse("it ends in part of a record (" + std::to_string(bytes.size()) + " bytes).");
   const size_t count = bytes.size() / kMasterRecSize;
   if (count < kMinimumUpdateRecords)
-    return refuse("it holds " + std::to_string(count) + " entries, fewer than 44.");
+    return refuse("it holds " + WithThousands(count) + " entries, fewer than 44.");
   const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
   int last = 0;
   bool north_american = false;

@@ -11,6 +11,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/path_text.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 namespace {
@@ -171,7 +172,7 @@ bool LoadRangeList(AppState& state, UiServices& ui) {
       break;
     }
   }
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kLoadRangeData);
   bool skip_old_renames = true;
   for (RangeNodeType& node : nodes) {
     if (skip_old_renames && node.english_name == "Hispaniolian Emerald") skip_old_renames = false;

@@ -10,6 +10,7 @@
 #include "core/text/bytes.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_stages.h"
 #include "entry/keyed_file_repair.h"
 
 namespace quillo {
@@ -361,7 +362,7 @@ std::string NoteRebuildFailureText(int error) {
 }
 
 bool RebuildNoteIndex(AppState& state, UiServices& ui) {
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kRebuildNotes);
   const int error = RebuildNoteFile(state.DataDir);
   if (error == 0) {
     ui.WaitOff();

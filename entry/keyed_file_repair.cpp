@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_stages.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
 #include "entry/ssdata_file.h"
@@ -27,8 +28,8 @@ bool Exists(const fs::path& file) {
 // The busy window shows while a rebuild runs, and stays as it was found.
 class BusyWhile {
  public:
-  explicit BusyWhile(UiServices& ui) : ui_(ui), shown_before_(ui.BusyShown()) {
-    if (!shown_before_) ui_.WaitOn();
+  BusyWhile(UiServices& ui, const char* what) : ui_(ui), shown_before_(ui.BusyShown()) {
+    if (!shown_before_) ui_.WaitOn(what);
   }
   ~BusyWhile() {
     if (!shown_before_) ui_.WaitOff();
@@ -44,7 +45,7 @@ std::string PutNotesRight(const AppState& state, UiServices& ui) {
       "The field note file " + PathText(NoteDataFile(state.DataDir)) + kLeftOpen;
   int error = 0;
   {
-    BusyWhile busy(ui);
+    BusyWhile busy(ui, wait_stages::kRebuildNoteIndex);
     error = RebuildNoteFile(state.DataDir);
   }
   if (error == 0) return said + ": its index was rebuilt.";
@@ -63,7 +64,7 @@ std::string PutSubspeciesRight(const AppState& state, UiServices& ui) {
     if (!Exists(SubspeciesDataFile(state.DataDir))) return said + ".";
   }
   {
-    BusyWhile busy(ui);
+    BusyWhile busy(ui, wait_stages::kRebuildSubspeciesIndex);
     engine::RebuildIsamFile(name, static_cast<int>(kSubspeciesRecSize), 1, SubspeciesKeyDescr(),
                             MakeSubspeciesKey);
   }

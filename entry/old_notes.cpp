@@ -9,6 +9,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_stages.h"
 #include "engine/isam.h"
 #include "entry/field_notes.h"
 
@@ -77,7 +78,7 @@ bool ConvertOldNotes(const fs::path& data_dir, UiServices& ui, NoteEngineCalls* 
     RemoveNewNoteFiles(data_dir);
     return false;
   }
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kConvertOldNotes);
   ui.WaitMeterTotal = static_cast<int64_t>(records);
   ui.ShowWaitMeter(true);
   bool ok = true;

@@ -15,6 +15,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_stages.h"
 #include "entry/keyed_file_repair.h"
 #include "entry/ssdata_source.h"
 
@@ -183,7 +184,7 @@ bool SubspeciesData::BuildSubspeciesFile() {
   }
   const std::vector<std::string> lines = SplitLines(contents);
   ui_.WaitMeterTotal = static_cast<int64_t>(lines.size());
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kBuildSubspecies);
   ui_.ShowWaitMeter(true);
 
   std::unordered_map<std::string, int16_t> numbers;

@@ -11,16 +11,6 @@ namespace quillo {
 
 namespace fs = std::filesystem;
 
-std::string WithThousands(uint64_t value) {
-  std::string digits = std::to_string(value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string ShortDate(std::time_t time) {
   struct tm local {};
   localtime_r(&time, &local);
@@ -44,8 +34,9 @@ bool LoadArchiveView(const fs::path& archive, ArchiveView& view, std::string* er
     }
     size_t slash = name.rfind('/');
     if (slash != std::string::npos) name = name.substr(slash + 1);
-    view.rows.push_back({name, ShortDate(entry.modified), WithThousands(entry.size),
-                         WithThousands(entry.compressed_size)});
+    view.rows.push_back({name, ShortDate(entry.modified),
+                         WithThousands(static_cast<long>(entry.size)),
+                         WithThousands(static_cast<long>(entry.compressed_size))});
     view.data_size += entry.size;
   }
   std::stable_sort(view.rows.begin(), view.rows.end(),
@@ -54,8 +45,9 @@ bool LoadArchiveView(const fs::path& archive, ArchiveView& view, std::string* er
                    });
   uintmax_t size = fs::file_size(archive, size_error);
   view.archive_size = size_error ? 0 : size;
-  view.data_size_text = "Data size = " + WithThousands(view.data_size);
-  view.archive_size_text = "Compressed archive size = " + WithThousands(view.archive_size);
+  view.data_size_text = "Data size = " + WithThousands(static_cast<long>(view.data_size));
+  view.archive_size_text =
+      "Compressed archive size = " + WithThousands(static_cast<long>(view.archive_size));
   // An archive of empty files packs nothing: its ratio reads 0.00 rather
   // than dividing by zero.
   float ratio =

@@ -27,8 +27,6 @@ struct ArchiveView {
   std::string ratio_text;         // "Compression ratio = 2.18 : 1"
 };
 
-// 1234567 -> "1,234,567".
-std::string WithThousands(uint64_t value);
 // A stored time as the viewer and the backup questions show it.
 std::string ShortDate(std::time_t time);
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 bool CloseOnBusyWindow(ArchiveWriter& writer, UiServices& ui,
                        const std::function<void(int)>& follow, std::string* why,
                        ArchiveFailure* failure) {
-  StoppableWork work(ui);
+  StoppableWork work(ui, wait_stages::kWriteBackup);
   // Packing a data set of 100,000 sightings took about three times as long
   // as reading it back at the fastest level, nine times at the normal one.
   const int packing = writer.Level() <= 1 ? 3 : 9;

@@ -607,7 +607,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   // meter goes once over all of it: the listed records read, put in order,
   // written as upload lines and as the check listing, each pass named on
   // the busy window with its count.
-  std::optional<StoppableWork> work(std::in_place, ui);
+  std::optional<StoppableWork> work(std::in_place, ui, wait_stages::kEBirdReadListing);
   std::optional<WaitWork> stages(std::in_place, ui, EBirdExportStages());
   std::optional<WaitMeterPass> meter;  // the pass under way
   // The work ends before its last message, which then stands alone.

@@ -175,7 +175,7 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
                        {path});
     // One meter over the records as their lines go out, a block at a time;
     // the file is put in place only once it is whole.
-    StoppableWork work(ui);
+    StoppableWork work(ui, wait_stages::kWriteCommaFile);
     WaitMeterPass meter(ui, static_cast<int64_t>(record_numbers.size()),
                         wait_stages::kWriteCommaFile, "record", "records");
     written = WriteExportFile(
@@ -225,7 +225,7 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
     // One meter over the listed records as they go out. Each record goes to
     // the stream file as it is read, and its note to the note file beside
     // it: a block of each in memory, whatever the length of the listing.
-    StoppableWork work(ui);
+    StoppableWork work(ui, wait_stages::kWriteRecordStream);
     WaitMeterPass meter(ui, static_cast<int64_t>(record_numbers.size()),
                         wait_stages::kWriteRecordStream, "record", "records");
     NoteFile note_file(ui, state.DataDir);

@@ -15,6 +15,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 namespace fs = std::filesystem;
@@ -129,8 +130,8 @@ constexpr const char* kImportCancelled = "Import cancelled -- no sighting record
 // long stretch of the import, taken down however the stretch ends.
 class ImportBusy {
  public:
-  ImportBusy(UiServices& ui, size_t total, bool cancellable = true) : ui_(ui) {
-    ui_.WaitOn();
+  ImportBusy(UiServices& ui, const char* what, size_t total, bool cancellable = true) : ui_(ui) {
+    ui_.WaitOn(what);
     ui_.WaitMeterTotal = static_cast<int64_t>(total);
     ui_.ShowWaitMeter(true);
     ui_.OfferWaitCancel(cancellable);
@@ -513,7 +514,8 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
   // For the message of a record the file refuses: species name, outing.
   std::vector<std::pair<std::string, int>> record_species;
   int long_comments = 0;
-  std::optional<ImportBusy> checking(std::in_place, ui_, lines.size());
+  std::optional<ImportBusy> checking(std::in_place, ui_, wait_stages::kCheckPalmImport,
+                                     lines.size());
   for (size_t i = 4; i < lines.size(); ++i) {
     if (i % kProgressStep == 0 && checking->Step(i)) {
       checking.reset();
@@ -697,7 +699,7 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
     std::vector<std::pair<int32_t, size_t>> stored;
     bool cancelled = false;
     if (file && !records.empty()) {
-      ImportBusy writing(ui_, records.size());
+      ImportBusy writing(ui_, wait_stages::kWritePalmImport, records.size());
       // A large import has the indexes take its keys in one pass at the close.
       if (file->BeginSightingAdds(static_cast<int64_t>(records.size()))) {
         // The records go in blocks of 64 KB; each stored one joins the
@@ -748,7 +750,7 @@ void PalmExchange::ImportPalmData(const fs::path& csv) {
 bool PalmExchange::TakeBackImport(SightingFile& file, const std::vector<SightingRecType>& records,
                                   std::vector<std::pair<int32_t, size_t>>& stored) {
   if (stored.empty()) return true;
-  ImportBusy undoing(ui_, stored.size(), false);
+  ImportBusy undoing(ui_, wait_stages::kUndoPalmImport, stored.size(), false);
   const size_t total = stored.size();
   // The records' keys are in the indexes now; their removal is gathered
   // like the adds were and the indexes are written again once, at the close.

@@ -59,7 +59,7 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
                        {path});
     // One meter over the records as they go out, each with its note; the
     // files are put in place only once they are whole.
-    StoppableWork work(ui);
+    StoppableWork work(ui, wait_stages::kWriteRecordStream);
     WaitMeterPass meter(ui, static_cast<int64_t>(stream.records.size()),
                         wait_stages::kWriteRecordStream, "record", "records");
     written = WriteStreamFiles(
@@ -178,8 +178,9 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   {
     // One meter over the bytes of both files. Nothing joins the stream
     // until both are read whole, so a stop leaves it as it was.
-    StoppableWork work(ui);
-    WaitMeterPass meter(ui, static_cast<int64_t>(size + note_size));
+    StoppableWork work(ui, wait_stages::kReadStreamFile);
+    WaitMeterPass meter(ui, static_cast<int64_t>(size + note_size), wait_stages::kReadStreamFile,
+                        "byte", "bytes");
     records_read =
         ReadStreamRecords(path, records, error, &not_a_stream, [&meter, &work](uint64_t done) {
           return !(meter.Step(static_cast<int64_t>(done)) && work.Stopped());
@@ -218,7 +219,7 @@ bool ReadStreamFromFile(AppState& state, UiServices& ui, const StreamPathPicker&
   if (!notes.empty()) read += ", with " + counted(notes.size(), "field note", "field notes");
   read += ".";
   // Everything is in hand: only now does the old stream go.
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kAddToStream);
   if (replace) ClearStream(state);
   const bool appended = !state.Stream.records.empty();
   state.Stream.StreamSource.clear();

@@ -13,6 +13,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "entry/field_notes.h"
 #include "entry/record_confirm.h"
@@ -218,8 +219,8 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
   if (!confirm_each) unstoppable.emplace(ui);
   std::optional<WaitMeterPass> meter;
   if (wait_here) {
-    ui.WaitOn();
-    meter.emplace(ui, count);
+    ui.WaitOn(wait_stages::kImportStream);
+    meter.emplace(ui, count, wait_stages::kImportStream, "record", "records");
   }
 
   if (any_note) {
@@ -333,6 +334,8 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
 
   if (notes.IsOpen() && !notes.CloseNoteFile())
     ui.ShowMess("Failed Close Note File - Insert Stream");
+  // A large import's keys go into the indexes as the file closes.
+  if (wait_here) ui.WaitStage(wait_stages::kImportIndexes);
   sightings.CloseSF();
   RefreshCounts(state);
   if (hooks.refresh) hooks.refresh();

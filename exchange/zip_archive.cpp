@@ -14,6 +14,7 @@
 
 #include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/wait_stages.h"
 
 namespace quillo {
@@ -344,8 +345,8 @@ bool ArchiveWriter::ReadBack(std::string* error) {
   std::string failure;
   zip_int64_t count = zip_get_num_entries(check, 0);
   if (count != static_cast<zip_int64_t>(sources_.size())) {
-    failure = "it holds " + std::to_string(count) + " files instead of " +
-              std::to_string(sources_.size());
+    failure =
+        "it holds " + WithThousands(count) + " files instead of " + WithThousands(sources_.size());
   }
   // The progress goes by the bytes read back of all entries.
   zip_uint64_t all_bytes = 0, read_bytes = 0;

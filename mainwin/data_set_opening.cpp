@@ -32,6 +32,7 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/program_end.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "core/ui/wait_work.h"
 #include "entry/field_notes.h"
 #include "entry/old_notes.h"
@@ -132,7 +133,7 @@ std::string DataSetOpening::SubspeciesNotice() {
 
 void DataSetOpening::Remark(const OpeningHooks& hooks) {
   if (hooks.EnableWindow) hooks.EnableWindow(false);
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kChecklistMarks);
   SetSubListSighted(state_, ui_, *sightings_, 16);
   SetSighted(state_, ui_, *sightings_, marks_notice_wanted_ ? &marks_notice_ : nullptr);
   ui_.WaitOff();
@@ -142,7 +143,7 @@ void DataSetOpening::Remark(const OpeningHooks& hooks) {
 }
 
 bool DataSetOpening::RebuildAndRemark(const OpeningHooks& hooks) {
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kRebuildIndexes);
   const bool rebuilt = RebuildSightingIndexes(state_, ui_, *sightings_);
   ui_.WaitOff();
   if (!rebuilt) return false;
@@ -247,7 +248,7 @@ bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks, bool rebuilt) {
   // The sighting file's start may have rebuilt them already, finding them
   // out of step with the records.
   if (!rebuilt) {
-    ui_.WaitOn();
+    ui_.WaitOn(wait_stages::kRebuildIndexes);
     const bool done = RebuildSightingIndexes(state_, ui_, *sightings_);
     ui_.WaitOff();
     if (!done) return false;
@@ -263,7 +264,7 @@ bool DataSetOpening::RunStartUpdates(const OpeningHooks& hooks, bool rebuilt) {
     if (!ReadWholeFile(*subfile, bytes, &error)) {
       ui_.ShowInfo(error);
     } else {
-      ui_.WaitOn();
+      ui_.WaitOn(wait_stages::kApplyChecklistUpdate);
       ApplySubFileUpdate(SubFileRecords(bytes));
       ui_.WaitOff();
       // The bit words live in the master checklist file: the update file goes
@@ -579,9 +580,14 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   }
   // An opening that sets the marks again is long work in stages on one
   // meter, up from its first moment, each stage named; its message comes
-  // once the work is done.
+  // once the work is done. It repairs and marks the data set, with no
+  // Cancel: the busy window says from the start that it cannot be stopped.
+  std::optional<UnstoppableWork> unstoppable;
   std::optional<WaitWork> work;
-  if (marks_to_set && !busy) work.emplace(ui_, OpeningStages());
+  if (marks_to_set && !busy) {
+    unstoppable.emplace(ui_);
+    work.emplace(ui_, wait_stages::kOpenDataSet, OpeningStages());
+  }
   marks_notice_wanted_ = one_notice;
   DataInitRequest start_request;
   start_request.indexes_to_rebuild = request || improper_end || rebuild_requested;
@@ -599,10 +605,11 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   rebuild_log_notice_ = RebuildLogNotice(log_before);
   if (!one_notice && !rebuild_log_notice_.empty())
     ui_.ShowInfo(std::exchange(rebuild_log_notice_, {}));
-  if (busy) ui_.WaitOn();
+  if (busy) ui_.WaitOn(wait_stages::kOpenDataSet);
   // Ending early, the user still learns what was put right.
   auto end_opening = [&](bool failed) {
     work.reset();
+    unstoppable.reset();
     let_list_show();
     if (one_notice) ShowOpeningNotice(improper_end, rebuilt, asked_by);
     return EndOpening(failed);
@@ -643,6 +650,7 @@ bool DataSetOpening::OpenDataSet(const OpeningHooks& hooks) {
   rebuilt = rebuilt || request.has_value();
   if (work) work->Finish();
   work.reset();
+  unstoppable.reset();
   let_list_show();
   if (one_notice) ShowOpeningNotice(improper_end, rebuilt, asked_by);
   marks_notice_wanted_ = false;

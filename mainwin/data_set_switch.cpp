@@ -12,6 +12,7 @@
 #include "core/rules/seen_marks.h"
 #include "core/text/path_text.h"
 #include "core/ui/program_end.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "exchange/message_path.h"
 
@@ -110,7 +111,7 @@ bool FormCloseQuery(AppState& state, UiServices& ui, const SessionHooks& hooks,
 
 void SaveSessionState(AppState& state, UiServices& ui,
                       const std::function<void(OptionsRecType&)>& record_window_state) {
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kSaveSession);
   bool saved = true;
   if (state.MasterChanged) saved = SaveMaster(state, ui) && saved;
   if (state.PlacesChanged) saved = SavePlaces(state, ui) && saved;
@@ -214,7 +215,7 @@ bool RestructureSightingFile(AppState& state, UiServices& ui, SightingFile& sigh
     if (hooks.FreeJournal) hooks.FreeJournal();
   };
   UnstoppableWork unstoppable(ui);
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kRebuildIndexes);
   bool succeeded = false;
   const bool ends =
       RebuildSightingFile(state, ui, sightings, JournalIsEmpty(hooks), write_journal, &succeeded);

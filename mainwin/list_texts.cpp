@@ -2,6 +2,7 @@
 
 #include "core/rules/place_helpers.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 namespace {
@@ -67,25 +68,25 @@ ModeTitle MakeModeTitle(const AppState& state, const std::string& compact_suffix
     const int slot = FindPlace(state.Places, state.CheckSlots[state.CLSlot].place_number);
     const std::string checklist = slot > 0 ? state.Places[slot].name : std::string();
     title.caption = "Quillo ::: " + mode + " ::: " + checklist +
-                    " Checklist ::: " + std::to_string(state.CLSpeciesCount) + " species";
+                    " Checklist ::: " + WithThousands(state.CLSpeciesCount) + " species";
     if (state.CLEndemicCount > 0)
-      title.caption += " - " + std::to_string(state.CLEndemicCount) + " endemics";
+      title.caption += " - " + WithThousands(state.CLEndemicCount) + " endemics";
     title.caption += " ::: " + state.DataSetName;
-    title.info = std::to_string(state.CLSeenCount) + " seen in checklist area";
+    title.info = WithThousands(state.CLSeenCount) + " seen in checklist area";
   } else {
     const std::string lead = "Quillo - Version 6.00M ::: " + mode + " ::: ";
     switch (state.ListMode) {
       case kNorthAmericaMode:
-        title.caption = lead + std::to_string(state.NASpeciesCount) + " species ::: ";
-        title.info = "'' = " + std::to_string(state.NASeenCount) + " seen in ABA Area";
+        title.caption = lead + WithThousands(state.NASpeciesCount) + " species ::: ";
+        title.info = "'' = " + WithThousands(state.NASeenCount) + " seen in ABA Area";
         break;
       case kChecklistMode:
-        title.caption = lead + std::to_string(state.SpeciesCount) + " species ::: ";
-        title.info = "'' = " + std::to_string(state.SeenCount) + " seen in Checklist area";
+        title.caption = lead + WithThousands(state.SpeciesCount) + " species ::: ";
+        title.info = "'' = " + WithThousands(state.SeenCount) + " seen in Checklist area";
         break;
       default:
-        title.caption = lead + std::to_string(state.SpeciesCount) + " species ::: ";
-        title.info = "' = " + std::to_string(state.SeenCount) + " seen worldwide";
+        title.caption = lead + WithThousands(state.SpeciesCount) + " species ::: ";
+        title.info = "' = " + WithThousands(state.SeenCount) + " seen worldwide";
         break;
     }
     title.caption += state.DataSetName;

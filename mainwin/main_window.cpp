@@ -2251,7 +2251,9 @@ void TQloMain::InsertRecordsfromStream1Click() {
                          sighting_windows_->ConfirmView(), record, lifer);
   };
   hooks.clear_fix_buttons = [this] { entry_->ClearFixButtons(); };
-  hooks.show_number = [this](int number) { InfoPanel->setText(QString::number(number)); };
+  hooks.show_number = [this](int number) {
+    InfoPanel->setText(QString::fromStdString(WithThousands(number)));
+  };
   hooks.refresh = [this] {
     view_.FillMasterGrid();
     ShowModeTitle();

@@ -6,6 +6,8 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/seen_marks.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 #include "entry/ssdata_file.h"
 
 namespace quillo {
@@ -25,7 +27,7 @@ std::string ChecklistMarkersText(const AppState& state) {
   int seen = 0;
   for (const SpeciesNode* node = state.WorldList.head(); node; node = node->next)
     if (!node->record.IsFamily() && node->record.seen_mark == '*') ++seen;
-  std::string text = "Checklist markers set: " + std::to_string(seen) + " species marked seen.";
+  std::string text = "Checklist markers set: " + WithThousands(seen) + " species marked seen.";
   const int checklists = CountChecklists(state);
   for (int k = 1; k <= checklists && k <= kCheckSlotCount; ++k) {
     const uint16_t bit = static_cast<uint16_t>(state.CheckSlots[k].bit);
@@ -34,7 +36,7 @@ std::string ChecklistMarkersText(const AppState& state) {
       if (!node->record.IsFamily() && (node->record.seen_in_checklist & bit) != 0) ++on_list;
     std::string name = PlaceNameOfNumber(state, state.CheckSlots[k].place_number);
     if (name.empty()) name = "Checklist " + std::to_string(k);
-    text += "\n\r" + name + " checklist: " + std::to_string(on_list) + " species seen.";
+    text += "\n\r" + name + " checklist: " + WithThousands(on_list) + " species seen.";
   }
   return text;
 }
@@ -149,7 +151,7 @@ void MasterEditCommands::SetMarkersMenClick() {
   if (hooks_.ReleaseFixes) hooks_.ReleaseFixes();
   if (ListBusy()) return;
   SaveMasterIfChanged(state_, ui_);
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kChecklistMarks);
   SightingFile sightings(ui_, (state_.DataDir / file_names::kSightings).string());
   const bool checklists_set = SetSubListSighted(state_, ui_, sightings, kAllChecklistSlots);
   const bool set = SetSighted(state_, ui_, sightings) && checklists_set;
@@ -170,7 +172,7 @@ void MasterEditCommands::AbortButtonClick() {
   if (hooks_.MarkingEnded) hooks_.MarkingEnded();
   ui_.ShowMess(ChecklistMarkedText(state_.CLName));
   if (!state_.MarksToggled) return;
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kChecklistMarks);
   SightingFile sightings(ui_, (state_.DataDir / file_names::kSightings).string());
   SetSubListSighted(state_, ui_, sightings, state_.CLSlot);
   ui_.WaitOff();

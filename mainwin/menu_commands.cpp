@@ -229,9 +229,9 @@ std::string WorldBandCodeFilesText(const AppState& state) {
   for (const WorldSelNodeType& node : state.WorldSelList)
     if (!node.code.empty()) ++shared_codes;
   return "2 world band-code files written in " + PathText(state.DataDir) + ":\n\r" +
-         file_names::kWorldCodes + ", " + std::to_string(state.WorldCodeList.size()) +
-         " band codes\n\r" + file_names::kWorldSel + ", " + std::to_string(shared_codes) +
-         " codes shared by " + std::to_string(state.WorldSelList.size()) + " species";
+         file_names::kWorldCodes + ", " + WithThousands(state.WorldCodeList.size()) +
+         " band codes\n\r" + file_names::kWorldSel + ", " + WithThousands(shared_codes) +
+         " codes shared by " + WithThousands(state.WorldSelList.size()) + " species";
 }
 
 void CloseAfterMasterReplaced(AppState& state, UiServices& ui, SightingFile& sightings,

@@ -9,6 +9,7 @@
 #include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/flag_words.h"
+#include "core/text/text_helpers.h"
 #include "entry/field_notes.h"
 
 namespace quillo {
@@ -299,7 +300,7 @@ void SightingEntry::Initialize1Click(SpeciesNode* node) {
     last = state_.CurPlace;
   }
   state_.CurPlace = last;
-  ui_.ShowMess(std::to_string(count) + " records added.");
+  ui_.ShowMess(WithThousands(count) + " records added.");
   Redraw();
   state_.EntryBusy = false;
 }

@@ -7,6 +7,7 @@
 #include "core/rules/one_time_fixes.h"
 #include "core/rules/seen_marks.h"
 #include "core/ui/program_end.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "engine/isam.h"
 #include "mainwin/menu_commands.h"
@@ -23,7 +24,7 @@ void Call(const std::function<void()>& hook) {
 
 // The marks follow the rebuilt indexes.
 void Remark(AppState& state, UiServices& ui, SightingFile& sightings) {
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kChecklistMarks);
   SetSubListSighted(state, ui, sightings, kAllChecklistSlots);
   SetSighted(state, ui, sightings);
   ui.WaitOff();
@@ -31,7 +32,7 @@ void Remark(AppState& state, UiServices& ui, SightingFile& sightings) {
 
 // Builds the indexes again; a failure has been reported and ends the program.
 bool Rebuild(AppState& state, UiServices& ui, SightingFile& sightings) {
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kRebuildIndexes);
   const bool rebuilt = RebuildSightingIndexes(state, ui, sightings);
   ui.WaitOff();
   if (!rebuilt) EndProgram(state);

@@ -22,6 +22,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "platform/typed_ahead_keys.h"
+#include "platform/window_system_focus.h"
 
 namespace quillo {
 
@@ -284,7 +285,8 @@ QWidget* MainControl(const QWidget* window) {
 }
 
 void BringToFront(QWidget* window) {
-  if (!StillUp(window)) return;
+  // The user went to another program's window: the keys stay there.
+  if (!StillUp(window) || KeysWithAnotherProgram()) return;
   KeysFollowWindow(window);
   window->raise();
   window->activateWindow();

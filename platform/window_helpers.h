@@ -61,7 +61,8 @@ QWidget* MainControl(const QWidget* window);
 // Puts `window` in front of the program's other windows, makes it the one
 // that takes the keys and gives the focus to its main control (without one,
 // to the control that had it last, else to its first control). Does nothing
-// to a window that is not StillUp.
+// to a window that is not StillUp, nor while the user has gone to another
+// program's window (KeysWithAnotherProgram).
 void BringToFront(QWidget* window);
 
 // A message or question is about to open: the keys typed so far are

@@ -15,6 +15,14 @@ xcb_connection_t* WindowSystemConnection();
 // window manager has chosen the next; this closes that gap. Does nothing on
 // other window systems (the offscreen one of the tests), where the program
 // hands the focus on itself.
+// Does nothing either while the keys are with another program.
 void HoldWindowSystemFocus(QWidget* window);
+
+// Whether the user has gone to another program's window: the window manager
+// names it as the active window (without a window manager, the keys are in
+// it). A window of this program takes the keys when it opens while the user
+// is with the program, never later from another program. False on other
+// window systems, and while no window at all has the keys.
+bool KeysWithAnotherProgram();
 
 }  // namespace quillo

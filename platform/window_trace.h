@@ -11,6 +11,7 @@
 //   SHOW <window> <caption>     HIDE <window>       FOCUS <window> or FOCUS -
 //   MESSAGE <text>              QUESTION <text>     BUSY up / BUSY down
 //   METER <percent>             STAGE <name>        CANCEL offered / withdrawn / pressed
+//   NOSTOP said / withdrawn (the busy window says the work cannot be stopped)
 //   LISTING <count> records     READY (the program waits for the user after its start)
 //   FRONT <window>, PUT-RIGHT, KEY ...: where the keys went, and why
 //   BUTTONS <window> <button>=x,y,w,h ... (after SHOW; in the window)
@@ -19,6 +20,7 @@
 //          named buttons and text fields stand (after BUTTONS, after each NOTICE and
 //          where a window asks for it)
 //   PAGE <page>/<pages> (the print preview drew a page it was turned to)
+//   PAGE-LABEL <text> (the print preview's page label as it reads)
 //   GUIDE <part>: the user guide opened at that part (F1, a Help button)
 // A window is named by its object name, else its class; line breaks in a
 // text are written as " | ".

@@ -14,6 +14,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_lists.h"
 #include "core/text/path_text.h"
+#include "core/ui/wait_stages.h"
 #include "engine/isam.h"
 #include "reports/report_output.h"
 
@@ -318,7 +319,7 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
 
   // Every way out takes the busy window down, clears the activation guard and
   // lets go of the place list; the sighting file is closed where it was opened.
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kCountCensus);
   if (report_state) report_state->SkipNextActivate = true;
   struct Cleanup {
     AppState& state;

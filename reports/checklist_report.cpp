@@ -1,6 +1,7 @@
 #include "reports/checklist_report.h"
 
 #include "core/rules/taxon_lists.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 
@@ -177,14 +178,14 @@ ChecklistTitles ChecklistKindTitles(int kind, int species_count, int na_species_
   t.line1 = "CHECKLIST";
   if (kind == 3) {
     t.area_title = "World Checklist";
-    t.line2 = "World Checklist - " + std::to_string(species_count) + " species";
+    t.line2 = "World Checklist - " + WithThousands(species_count) + " species";
   } else if (kind == 4) {
     t.area_title = "ABA Area Checklist";
-    t.line2 = "ABA Area Checklist - " + std::to_string(na_species_count) + " species";
+    t.line2 = "ABA Area Checklist - " + WithThousands(na_species_count) + " species";
   } else {
     t.area_title = cl_name;
     t.line2 =
-        (cl_name + " Checklist - ").substr(0, 43) + std::to_string(cl_species_count) + " species";
+        (cl_name + " Checklist - ").substr(0, 43) + WithThousands(cl_species_count) + " species";
   }
   t.line2 = t.line2.substr(0, kTitleWidth);
   return t;
@@ -204,7 +205,7 @@ ChecklistTitles SeenTitles(int kind, const ReportCritType& c, const std::string&
   if (c.date_set && c.seasonal) t.line2 += " Seasonal";
   t.line2 += c.place_set ? " ~ in " + place_name : " ~ All Places";
   if (c.checklist_set) t.line2 += " ~ " + cl_name + " Checklist";
-  t.line2 += " ~ " + std::to_string(report_species) + (kind == 6 ? " seen" : " not seen");
+  t.line2 += " ~ " + WithThousands(report_species) + (kind == 6 ? " seen" : " not seen");
   t.line1 = t.line1.substr(0, kTitleWidth);
   t.line2 = t.line2.substr(0, kTitleWidth);
   return t;
@@ -219,6 +220,7 @@ ChecklistTitles SeenTitles(int kind, const ReportCritType& c, const std::string&
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_lists.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
 #include "reports/report_output.h"
@@ -422,7 +424,9 @@ bool AssembleChecklistReport(AppState& state, UiServices& ui, ReportDevices& dev
   const ReportCritType& crit = setup.criteria;
   ReportInput input;
   ChecklistTitles titles;
-  ui.WaitOn();
+  ui.WaitOn(kind >= 3 && kind <= 5 ? wait_stages::kMakeChecklist
+            : kind == 7            ? wait_stages::kFindSpeciesNotSeen
+                                   : wait_stages::kFindSpeciesSeen);
   if (kind >= 3 && kind <= 5) {
     MarkChecklistKind(state.ListHead, kind, state.CLBit);
     MarkHeadings(state.ListHead);

@@ -7,6 +7,7 @@
 #include "core/files/sighting_file.h"
 #include "core/rules/place_helpers.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_stages.h"
 #include "reports/bird_columns.h"
 #include "reports/report_output.h"
 
@@ -158,7 +159,8 @@ bool BuildCountySummary(AppState& state, UiServices& ui, SightingFile& sightings
   const SummaryTest test = MakeSummaryTest(state, criteria, kind);
   const bool counted = CountSummarySightings(
       sightings, ui,
-      {"Can't open Sighting File - County Summary", "Failed Close Sighting File CountySum"},
+      {wait_stages::kCountCountySummary, "Can't open Sighting File - County Summary",
+       "Failed Close Sighting File CountySum"},
       [&](SummarySightings& records, std::string& error) {
         return TallyCountySummary(state.Places, state.ListHead, records, test, result.lines,
                                   result.species_total, error);

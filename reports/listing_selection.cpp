@@ -10,6 +10,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "engine/isam.h"
 
@@ -52,8 +53,9 @@ class Walk {
   // The meter's total is the file's record count, set before the walk.
   Walk(UiServices& ui, const SightingFile& sightings)
       : ui_(ui), sightings_(sightings), file_(sightings.SightFile()) {
-    work_.emplace(ui_);
-    meter_.emplace(ui_, ui_.WaitMeterTotal);
+    work_.emplace(ui_, wait_stages::kSelectListing);
+    meter_.emplace(ui_, ui_.WaitMeterTotal, wait_stages::kSelectListing, "record read",
+                   "records read");
   }
   ~Walk() {
     meter_.reset();

@@ -11,6 +11,7 @@
 #include "core/rules/stream_list.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 #include "engine/isam.h"
 #include "reports/listing_edits.h"
 
@@ -388,7 +389,7 @@ void ListingWindowLogic::Close() {
   if (!open_) return;
   open_ = false;
   if (marks_dirty_) {
-    ui_.WaitOn();
+    ui_.WaitOn(wait_stages::kChecklistMarks);
     SightingFile& file = listings_.File();
     SetSubListSighted(state_, ui_, file, 16);
     RestoreModeIndex(state_);

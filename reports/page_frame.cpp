@@ -67,7 +67,7 @@ std::string FooterText(const ReportRun& run) {
                      " ~ " + run.data_set_name + " data set";
   if (run.kind == 5 && run.sighted_markers)
     text += "  '' = seen in checklist area, ' = seen anywhere";
-  if (run.kind == 1) text += " ~ " + Cut(std::to_string(run.count) + " records", 30);
+  if (run.kind == 1) text += " ~ " + Cut(WithThousands(run.count) + " records", 30);
   if (run.opts.use_legend) {
     const size_t max = run.kind >= 3 && run.kind <= 5 ? 27 : 51;
     text += " ~ " + Cut(run.opts.legend, max);
@@ -105,7 +105,7 @@ RunOutcome RunReport(const ReportRun& run, PageBody& body, const PageSelection& 
       break;
     }
     if (number > kPageLimit) {
-      outcome.error = "The report stopped after " + std::to_string(kPageLimit) + " pages.";
+      outcome.error = "The report stopped after " + WithThousands(kPageLimit) + " pages.";
       break;
     }
     canvas.BeginPage(number);

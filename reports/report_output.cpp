@@ -7,6 +7,7 @@
 #include "core/io/staged_writes.h"
 #include "core/text/path_text.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "reports/page_documents.h"
 #include "reports/page_file.h"
@@ -14,6 +15,7 @@
 #include "reports/page_painter.h"
 #include "reports/page_summaries.h"
 #include "reports/page_texts.h"
+#include "reports/report_file_names.h"
 
 namespace quillo {
 
@@ -249,7 +251,8 @@ std::unique_ptr<PageBody> MakePageBody(AppState& state, UiServices&, const Repor
 }
 
 bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
-               const std::string& selection, PageSink& sink, const std::string& stopped_text) {
+               const std::string& selection, PageSink& sink, const std::string& what,
+               const std::string& stopped_text) {
   // A listing with notes reads them from the note file around the run; the
   // sighting file is opened for the run when the caller has not.
   std::unique_ptr<NoteFile> notes;
@@ -272,15 +275,17 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
     {
       // The user may stop the run between pages (Cancel or Esc on the busy
       // window): the sink drops what it was given.
-      StoppableWork work(ui);
+      StoppableWork work(ui, what);
       // A meter over the records for a body that counts them (a listing):
       // the user sees how far a long report is, and may stop it anywhere.
       std::optional<WaitMeterPass> meter;
-      if (body->Total() > 0) meter.emplace(ui, body->Total());
+      if (body->Total() > 0) meter.emplace(ui, body->Total(), what, "record", "records");
       outcome = RunReport(run, *body, PageSelection(selection), sink, [&] {
         if (meter) meter->Step(body->Done());
         return work.Stopped();
       });
+      // The count ends where the run did: every record, for a run made whole.
+      if (meter && outcome.ok) meter->Step(body->Done());
     }
     ok = outcome.ok;
     if (outcome.stopped)
@@ -295,14 +300,14 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
   return ok;
 }
 
+std::vector<std::string> PageDocumentEndings(const std::string& type) {
+  if (type == "PDF") return {".pdf"};
+  if (type == "RTF") return {".rtf"};
+  return {".htm", ".html"};
+}
+
 fs::path PageDocumentName(const fs::path& chosen, const std::string& type) {
-  if (chosen.empty() || !chosen.has_filename()) return chosen;
-  const std::string extension = chosen.extension().string();
-  if (extension.size() > 1) return chosen;
-  std::string name = chosen.filename().string();
-  if (extension == ".") name.pop_back();  // "SS." is "SS" with the dot typed
-  const char* own = type == "PDF" ? ".pdf" : type == "RTF" ? ".rtf" : ".htm";
-  return chosen.parent_path() / (name + own);
+  return ReportFileName(chosen, PageDocumentEndings(type));
 }
 
 bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::path& page_file,
@@ -314,10 +319,15 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
     StagedWrite record(records_folder, StagedWork::kReportFile, StagingProgram::kQuillo, out,
                        {out});
     // A long report takes a while to write out.
-    StoppableWork work(ui);
+    const char* what = type == "PDF"   ? wait_stages::kWritePdfFile
+                       : type == "RTF" ? wait_stages::kWriteRtfFile
+                                       : wait_stages::kWriteHtmlFile;
+    StoppableWork work(ui, what);
     std::optional<WaitMeterPass> meter;
+    int pages = 0;
     const PageProgress progress = [&](int done, int total) {
-      if (!meter) meter.emplace(ui, total);
+      if (!meter) meter.emplace(ui, total, what, "page", "pages");
+      pages = total;
       if (meter->Step(done) && work.Stopped()) stopped = true;
       return !stopped;
     };
@@ -325,6 +335,8 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
     written = type == "PDF"   ? PageFileToPdf(page_file, out, error, progress, staging)
               : type == "RTF" ? PageFileToRtf(page_file, out, error, progress, staging)
                               : PageFileToHtml(page_file, out, error, progress, staging);
+    // The count ends on every page, for a file written whole.
+    if (meter && written) meter->Step(pages);
   }
   if (stopped) {
     ui.ShowMess("Report stopped - " + PathText(out) + " was not written.");
@@ -380,7 +392,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     AdviseFont(run, ui, rs);
     auto sink = devices.PrinterSink(run, run.opts.copies);
     rs.SkipNextActivate = true;
-    RunToSink(state, ui, run, input, "", *sink, kNothingPrinted);
+    RunToSink(state, ui, run, input, "", *sink, wait_stages::kPrintReport, kNothingPrinted);
     rs.SkipNextActivate = false;
     return true;
   }
@@ -410,14 +422,15 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
     const std::string selection = PageSetSelection(run.opts, true, ui);
     rs.SkipNextActivate = true;
     rs.PrintFromPreview = false;
-    ui.WaitOn();
+    ui.WaitOn(wait_stages::kMakePreview);
     {
       // One work from the first page made to the preview on screen: the
       // preview's opening reads the whole page file's index, and the busy
       // window keeps its Cancel until it is done.
-      std::optional<StoppableWork> work(std::in_place, ui);
+      std::optional<StoppableWork> work(std::in_place, ui, wait_stages::kMakePreview);
       PageFileSink sink(page_file);
-      const bool made = RunToSink(state, ui, run, input, selection, sink, kNothingShown);
+      const bool made = RunToSink(state, ui, run, input, selection, sink, wait_stages::kMakePreview,
+                                  kNothingShown);
       if (made && devices.ShowPreview) {
         PreviewOpening opening;
         opening.Stopped = [&] { return work && work->Stopped(); };
@@ -446,7 +459,7 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
         return true;
       }
       rs.SkipNextActivate = true;
-      ui.WaitOn();
+      ui.WaitOn(wait_stages::kPrintPreviewed);
       // The pages as previewed, the page set already applied, and the copies asked.
       auto printer = devices.PrinterSink(run, run.opts.copies);
       std::string error;
@@ -466,7 +479,8 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
   std::optional<StagedWrite> record;
   if (destination == kToPrintFile) {
     if (!devices.ChoosePrintFile) return false;
-    const fs::path out = devices.ChoosePrintFile(state.DataDir);
+    const fs::path out = ChooseReportFile(
+        ui, [&] { return devices.ChoosePrintFile(state.DataDir); }, PageDocumentEndings("PDF"));
     if (out.empty()) return false;
     stopped_text = "Report stopped - " + PathText(out) + " was not written.";
     record.emplace(state.ProgDir, StagedWork::kReportFile, StagingProgram::kQuillo, out,
@@ -483,9 +497,11 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
   }
   AdviseFont(run, ui, rs);
   const std::string selection = PageSetSelection(run.opts, false, ui);
+  const char* what =
+      destination == kToPrintFile ? wait_stages::kWritePdfFile : wait_stages::kPrintReport;
   rs.SkipNextActivate = true;
-  ui.WaitOn();
-  RunToSink(state, ui, run, input, selection, *sink, stopped_text);
+  ui.WaitOn(what);
+  RunToSink(state, ui, run, input, selection, *sink, what, stopped_text);
   ui.WaitOff();
   rs.SkipNextActivate = false;
   ui.ProcessPendingEvents();

@@ -140,16 +140,21 @@ std::filesystem::path ReportInputFile(const AppState& state, int kind);
 
 // The run's pages to `sink`; false after a message when the run stopped.
 // The user may stop it between pages (Cancel or Esc on the busy window):
-// the sink drops what it was given, and `stopped_text` says so.
+// the sink drops what it was given, and `stopped_text` says so. The busy
+// window says `what` the run makes (wait_stages.h), with the count of
+// records for a listing.
 inline constexpr char kNothingPrinted[] = "Report stopped - nothing was printed.";
 inline constexpr char kNothingShown[] = "Report stopped - nothing is shown.";
 bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
-               const std::string& selection, PageSink& sink,
+               const std::string& selection, PageSink& sink, const std::string& what,
                const std::string& stopped_text = kNothingPrinted);
 
-// The file a page document of `type` ("PDF", "RTF" or "HTM") is written to
-// when the user chose `chosen`: a name typed without an extension gets its
-// kind's, as the exports' names do ("SS" -> "SS.pdf").
+// The endings a page document of `type` ("PDF", "RTF" or "HTM") may have,
+// the one added first.
+std::vector<std::string> PageDocumentEndings(const std::string& type);
+// The file a page document of `type` is written to when the user chose
+// `chosen` (ReportFileName): "SS" -> "SS.pdf", "Mr. Smith list" ->
+// "Mr. Smith list.pdf", "ss.txt" -> "ss.txt.pdf".
 std::filesystem::path PageDocumentName(const std::filesystem::path& chosen,
                                        const std::string& type);
 

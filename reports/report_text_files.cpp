@@ -18,6 +18,7 @@
 #include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
 #include "reports/page_texts.h"
+#include "reports/report_file_names.h"
 
 namespace quillo {
 
@@ -78,7 +79,7 @@ bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
     StagedWrite record(records_folder, StagedWork::kReportFile, StagingProgram::kQuillo, file,
                        {file});
     options.temporary = record.StagingFor(file);
-    StoppableWork work(ui);
+    StoppableWork work(ui, wait_stages::kWriteTextFile);
     result = ReplaceFile(
         file,
         [&](const ByteSink& sink) {
@@ -491,13 +492,6 @@ bool PalmFileNames(const std::string& chosen, fs::path& csv_file, fs::path& info
   return true;
 }
 
-bool ConfirmExtendedFileReplace(UiServices& ui, const fs::path& chosen, const fs::path& file) {
-  std::error_code ec;
-  if (file == chosen || !fs::exists(file, ec)) return true;
-  ui.ConfirmNoDefault = true;
-  return ui.Confirm(PathText(file) + " already exists.\n\rDo you want to replace it?");
-}
-
 fs::path PalmFolder(const AppState& state, std::string& why) {
   const fs::path folder = state.ProgDir / "PALM";
   std::error_code ec;
@@ -513,7 +507,7 @@ bool WriteCensusFile(AppState& state, UiServices& ui, const ReportRun& run,
                      const fs::path& dist_file, const CensusInfo& info, const fs::path& file) {
   const auto names = NamesOf(state);
   const int kind = run.kind;
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kWriteTextFile);
   const bool written =
       WriteText(ui, file, "SpreadFile", state.ProgDir, [&](LineOut& out, std::string& failure) {
         std::ifstream in(dist_file, std::ios::binary);
@@ -674,17 +668,21 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
       ui.ShowMess(file_write_kind ? "File write canceled." : "Operation canceled.");
       return false;
     }
-    if (columns.backup) {
-      // Mark lists the backups by their extension: a name typed without one
-      // gets it, or the backup could never be found again.
-      file = fs::path(chosen);
-      if (file.extension().string().size() <= 1) file.replace_extension("CLB");
+    if (!columns.palm) {
+      // Mark lists the backups by their extension: a name that does not end
+      // in it gets it, or the backup could never be found again. A text
+      // file is a .TXT, or a .CSV for a spreadsheet.
+      file = ReportFileName(fs::path(chosen), columns.backup
+                                                  ? std::vector<std::string>{".CLB"}
+                                                  : std::vector<std::string>{".TXT", ".CSV"});
+      if (file.empty()) {
+        ui.ShowMess(file_write_kind ? "File write canceled." : "Operation canceled.");
+        return false;
+      }
+      // The dialog asked about the name as typed; one the rule changed is
+      // asked about here. No goes back to the dialog, as it does there.
       if (ConfirmExtendedFileReplace(ui, fs::path(chosen), file)) break;
       continue;
-    }
-    if (!columns.palm) {
-      file = fs::path(chosen);
-      break;
     }
     std::string refusal;
     if (!PalmFileNames(chosen, file, columns.info_file, refusal)) {

@@ -67,13 +67,6 @@ std::string CsvRow(const std::vector<std::string>& fields);
 bool PalmFileNames(const std::string& chosen, std::filesystem::path& csv_file,
                    std::filesystem::path& info_file, std::string& refusal);
 
-// Whether a file whose extension was set after the save dialog (the
-// handheld file, a checklist backup typed without ".CLB") may be written:
-// true when it is the very name the dialog confirmed or does not exist yet;
-// otherwise the user is asked whether to replace it (No is the default).
-bool ConfirmExtendedFileReplace(UiServices& ui, const std::filesystem::path& chosen,
-                                const std::filesystem::path& file);
-
 // The folder "PALM" in the program folder, made when missing; when it cannot
 // be made, the data-set folder, with `why` saying so.
 std::filesystem::path PalmFolder(const AppState& state, std::string& why);

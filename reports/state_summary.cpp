@@ -6,6 +6,7 @@
 #include "core/files/sighting_file.h"
 #include "core/files/states.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_stages.h"
 #include "reports/report_output.h"
 
 namespace quillo {
@@ -342,7 +343,7 @@ bool BuildStateSummary(AppState& state, UiServices& ui, SightingFile& sightings,
     return true;
   }
 
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kCountStateSummary);
   const SpeciesColumns list(state.ListHead);
   const SpeciesColumns world(state.WorldList.head());
   StateSummaryTally tally;

@@ -125,7 +125,7 @@ bool WriteSummaryFile(const std::filesystem::path& file, const std::vector<std::
 
 bool CountSummarySightings(SightingFile& sightings, UiServices& ui, const SummaryPassTexts& texts,
                            const std::function<bool(SummarySightings&, std::string&)>& count) {
-  ui.WaitOn();
+  ui.WaitOn(texts.working);
   if (!sightings.OpenSF()) {
     ui.WaitOff();
     ui.ShowMess(texts.open_failed);

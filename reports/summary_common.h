@@ -129,6 +129,7 @@ using SummaryPrint =
 
 // What the world and county passes say when the file fails.
 struct SummaryPassTexts {
+  std::string working;  // what the busy window says meanwhile
   std::string open_failed;
   std::string close_failed;  // said, and the run goes on
 };

@@ -2,8 +2,9 @@
 
 #include "core/files/sighting_file.h"
 #include "core/ui/ui_services.h"
-#include "reports/report_output.h"
+#include "core/ui/wait_stages.h"
 #include "reports/bird_columns.h"
+#include "reports/report_output.h"
 
 namespace quillo {
 
@@ -107,7 +108,9 @@ bool BuildWorldSummary(AppState& state, UiServices& ui, SightingFile& sightings,
                        const ReportCritType& criteria, int kind, WorldSummaryTally& tally) {
   const SummaryTest test = MakeSummaryTest(state, criteria, kind);
   const bool counted = CountSummarySightings(
-      sightings, ui, {"Can't open Sighting File - WorldSummary", "Failed Close Sighting File WSum"},
+      sightings, ui,
+      {wait_stages::kCountWorldSummary, "Can't open Sighting File - WorldSummary",
+       "Failed Close Sighting File WSum"},
       [&](SummarySightings& records, std::string& error) {
         return TallyWorldSummary(state.NationTable, state.ListHead, records, test, tally, error);
       });

@@ -707,7 +707,7 @@ void BusyMeterReference(benchmark::State& run, int count) {
     ColdHeap();
     run.ResumeTiming();
     c.ui.Reset();
-    c.ui.WaitOn();
+    c.ui.WaitOn("Working on the benchmark");
     {
       WaitMeterPass meter(c.ui, c.sightings);
       for (int64_t step = 1; step <= c.sightings; ++step) meter.Step(step);

@@ -505,7 +505,7 @@ void BareReindexBench(benchmark::State& run, int records) {
 
 void OpeningRebuildBench(benchmark::State& run, int records) {
   TimedInBusyWindow(run, "opening_rebuild", records, [](SightingSet& set) {
-    Ui().WaitOn();
+    Ui().WaitOn("Working on the benchmark");
     const bool rebuilt = RebuildSightingIndexes(set.state, Ui(), *set.sightings);
     Ui().WaitOff();
     return rebuilt;

@@ -23,6 +23,7 @@
 
 #include "bench/support/silent_ui.h"
 #include "core/io/file_names.h"
+#include "core/ui/wait_stages.h"
 #include "engine/isam.h"
 #include "reports/page_file.h"
 #include "reports/page_listing.h"
@@ -143,7 +144,7 @@ void BM_ListingWithNotesToPdf(benchmark::State& bench) {
     counting.to = &sink;
     pages = 0;
     counting.pages = &pages;
-    RunToSink(set.state, set.ui, run, input, "", counting);
+    RunToSink(set.state, set.ui, run, input, "", counting, wait_stages::kPrintReport);
   }
   bench.counters["pages"] = pages;
   bench.counters["ms_per_page"] =
@@ -286,7 +287,7 @@ const ListingPages& ListingPageFile(int records) {
   pages.file = set->dir / file_names::kReportPageFile;
   const auto start = std::chrono::steady_clock::now();
   PageFileSink sink(pages.file);
-  RunToSink(set->state, set->ui, run, input, "", sink);
+  RunToSink(set->state, set->ui, run, input, "", sink, wait_stages::kPrintReport);
   pages.run_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PageFileReader reader;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_stages.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -69,7 +70,7 @@ void TMatchWMForm::StartBtnClick() {
   running_ = true;
   cancel_ = false;
   StartBtn->setEnabled(false);
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kCertifyNationChecklists);
   outcome_ = CertifyNationChecklists(state_, ui_, [this](int gauge) {
     Gauge1->setValue(std::min(gauge, 100));
     // Input is taken here so that Cancel can be clicked during the passes.

@@ -10,6 +10,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 bool LoadMaster(AppState& state, UiServices& ui, const std::function<void(int)>& progress) {
@@ -170,7 +171,7 @@ bool SaveMasterOrLeave(AppState& state, UiServices& ui,
 
 bool SaveMasterIfChanged(AppState& state, UiServices& ui) {
   if (!state.MasterChanged || !state.MasterDirty) return true;
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kSaveMaster);
   BuildMasterIndex(state);
   bool saved = SaveMaster(state, ui);
   if (saved) state.MasterChanged = state.MasterDirty = false;

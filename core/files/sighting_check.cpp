@@ -202,8 +202,8 @@ SightingCheckResult CheckSightingFileWhole(
       previous_ref = ref;
     }
     if (entries != live) {
-      result.fault = what + " holds " + std::to_string(entries) + " entries for " +
-                     std::to_string(live) + " sightings.";
+      result.fault = what + " holds " + WithThousands(entries) + " entries for " +
+                     WithThousands(live) + " sightings.";
       return result;
     }
   }

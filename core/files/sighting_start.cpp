@@ -331,8 +331,8 @@ std::string DataHeaderFault(const std::string& data) {
   }
   const int64_t held = size / static_cast<int64_t>(kSightingRecSize) - 1;
   if (held != last) {
-    return header + "it counts " + std::to_string(last) + " record slots, but the file holds " +
-           std::to_string(held) + ".";
+    return header + "it counts " + WithThousands(last) + " record slots, but the file holds " +
+           WithThousands(held) + ".";
   }
   return {};
 }
@@ -431,8 +431,7 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
       }
       fault = OpenFailureText(sightings, error, data_at_fault);
     } else {
-      ui.WaitOn();
-      ui.WaitStage(wait_stages::kCheckSightings);
+      ui.WaitOn(wait_stages::kCheckSightings);
       std::optional<WaitMeterPass> pass;
       const SightingCheckResult checked =
           CheckSightingFileWhole(sightings, [&ui, &pass](int64_t done, int64_t total) {
@@ -476,7 +475,7 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
     repaired = true;
     if (done == kNothing && !data_at_fault) {
       int failed_with = 0;
-      ui.WaitOn();
+      ui.WaitOn(wait_stages::kRebuildIndexes);
       const bool indexed = IndexPass(ui, sightings, "Rebuild failed - ", true, &failed_with);
       ui.WaitOff();
       done = kReindexed;
@@ -487,7 +486,7 @@ DataInitResult OpenAndRepair(AppState& state, UiServices& ui, SightingFile& sigh
       }
     }
     if (!CanRebuildData(state, ui, sightings)) return DataInitResult::kFailed;
-    ui.WaitOn();
+    ui.WaitOn(wait_stages::kRebuildIndexes);
     const bool rebuilt = RunFullRebuild(state, ui, sightings);
     ui.WaitOff();
     if (!rebuilt) return DataInitResult::kFailed;
@@ -593,7 +592,7 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
     ui.ShowInfo("The last rebuild of the sighting file did not finish.\n\r" +
                 SavFileName(sightings) +
                 " holds the sighting records; the rebuild is now taken up again from it.");
-    ui.WaitOn();
+    ui.WaitOn(wait_stages::kRebuildIndexes);
     const bool rebuilt = RunFullRebuild(state, ui, sightings);
     ui.WaitOff();
     if (!rebuilt) return DataInitResult::kFailed;
@@ -638,7 +637,7 @@ DataInitResult DataInit(AppState& state, UiServices& ui, SightingFile& sightings
 
   if (request && request->rebuild_first && has_data && !resume_rebuild) {
     int failed_with = 0;
-    ui.WaitOn();
+    ui.WaitOn(wait_stages::kRebuildIndexes);
     const bool indexed = IndexPass(ui, sightings, "Rebuild failed - ", true, &failed_with);
     ui.WaitOff();
     if (indexed) request->rebuilt = true;
@@ -739,7 +738,7 @@ DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFil
   if (comments == YesNoCancel::kCancel) return result;
   const bool with_comment = comments == YesNoCancel::kYes;
   const fs::path report = state.DataDir / file_names::kDuplicateList;
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kFindDuplicates);
   if (!sightings.OpenSF()) {
     ui.WaitOff();
     ui.ShowMess("Failed Open SF Make New Indexe");
@@ -810,8 +809,8 @@ DuplicateCheckResult DuplicateCheck(AppState& state, UiServices& ui, SightingFil
     return result;
   }
   result.ok = true;
-  ui.ShowMess(std::to_string(result.checked) + " records checked");
-  ui.ShowMess(std::to_string(result.pairs) + " duplicate record pairs found");
+  ui.ShowMess(WithThousands(result.checked) + " records checked");
+  ui.ShowMess(WithThousands(result.pairs) + " duplicate record pairs found");
   if (result.pairs == 0) return result;
   ui.ShowMess("Duplicates are listed in " + PathText(report));
   if (ui.Confirm("Do you wish to view the duplicates now?")) {

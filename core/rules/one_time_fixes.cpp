@@ -14,6 +14,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/rules/zlist.h"
 #include "core/text/path_text.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 
@@ -174,7 +175,7 @@ bool ScanConts(AppState& state, UiServices& ui, SightingFile& sightings, NationP
   if (australasia == 0) ui.ShowInfo("Australasia missing from Contintents");
   if (pacific == 0) ui.ShowInfo("Pacific Ocean missing from Contintents");
   sightings.CountSightingRecords();
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kScanIslandNations);
   ui.ShowWaitMeter(true);
   engine::IsamFile f = sightings.SightFile();
   engine::ClearKey(f, kSpeciesKey);

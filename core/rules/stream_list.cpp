@@ -9,6 +9,7 @@
 #include "core/text/bytes.h"
 #include "core/text/path_text.h"
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stages.h"
 
 namespace quillo {
 namespace {
@@ -356,11 +357,12 @@ bool ValidateStream(AppState& state, UiServices& ui, bool& stopped,
     return false;
   }
   const bool wait_here = !ui.BusyShown();
-  if (wait_here) ui.WaitOn();
+  if (wait_here) ui.WaitOn(wait_stages::kCheckStream);
   bool all_valid = true;
   int bad = 0;
   {
-    WaitMeterPass meter(ui, static_cast<int64_t>(state.Stream.records.size()));
+    WaitMeterPass meter(ui, static_cast<int64_t>(state.Stream.records.size()),
+                        wait_stages::kCheckStream, "record", "records");
     const StreamNameIndex index = BuildStreamNameIndex(state);
     if (species_nodes) species_nodes->reserve(state.Stream.records.size());
     int64_t checked = 0;

@@ -1,6 +1,7 @@
 #include "core/ui/ui_services.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/text/path_text.h"
 #include "core/ui/wait_work.h"
@@ -187,11 +188,13 @@ void UiServices::IOErrorReport(const std::filesystem::path& file, const std::str
   ShowInfo(IOErrorText(file, operation, code));
 }
 
-void UiServices::WaitOn() {
-  // Long work in stages has the window up already, with its stage named.
+void UiServices::WaitOn(const std::string& what) {
+  assert(!what.empty() && "a busy window says what the work does");
+  // Named before the window shows, so that it comes up with its words.
+  // Within long work in stages the name enters the stage of that name.
+  WaitStage(what);
+  // Long work in stages has the window up already.
   if (work_ && busy_shown_) return;
-  // A window put up afresh names no stage of earlier work.
-  if (!work_ && !stage_.empty()) WaitStage(std::string());
   busy_shown_ = true;
   PresentBusy(true);
 }

@@ -91,7 +91,12 @@ class UiServices {
   bool AskRetry(const std::string& text);
   void IOErrorReport(const std::filesystem::path& file, const std::string& operation, int code);
 
-  void WaitOn();
+  // Puts the busy window up, saying under its meter what the work does
+  // (`what`, from wait_stages.h: "Making the print preview"): no busy
+  // window stands without words. Called while it is up, the window names
+  // the new work instead; within long work in stages (WaitWork) that name
+  // enters the stage of that name.
+  void WaitOn(const std::string& what);
   void WaitOff();
   // Callers show the meter before a long loop and hide it afterwards.
   void ShowWaitMeter(bool visible);
@@ -119,6 +124,8 @@ class UiServices {
   // the meter also moves to that stage's share of the whole work. Empty:
   // no stage is named. The name goes when the busy window is taken down.
   void WaitStage(const std::string& name);
+  // What the busy window names now (empty: nothing).
+  const std::string& WaitStageName() const { return stage_; }
 
   // The chapter of the user guide about the work under way (its anchor, such
   // as "backup"): the messages and questions shown meanwhile belong to it,

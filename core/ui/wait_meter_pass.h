@@ -30,6 +30,8 @@ class WaitMeterPass {
   bool Step(int64_t done);
 
  private:
+  void NameStage(int64_t done);
+
   UiServices& ui_;
   int shown_percent_ = 0;
   std::string stage_, unit_;

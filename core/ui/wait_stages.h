@@ -45,4 +45,58 @@ inline constexpr char kEBirdWriteCheckListing[] = "Writing the check listing ETE
 // entry read back from the sighting file.
 inline constexpr char kWriteRunningJournal[] = "Writing the Running Journal";
 
+// Every other work under the busy window, named as it is put up (WaitOn,
+// StoppableWork): the window always says what it is doing.
+// Reports and listings.
+inline constexpr char kSelectListing[] = "Selecting the records to list";
+inline constexpr char kMakePreview[] = "Making the print preview";
+inline constexpr char kPrintReport[] = "Printing the report";
+inline constexpr char kPrintPreviewed[] = "Sending the previewed pages to the printer";
+inline constexpr char kWritePdfFile[] = "Writing the PDF file";
+inline constexpr char kWriteRtfFile[] = "Writing the RTF file";
+inline constexpr char kWriteHtmlFile[] = "Writing the HTML file";
+inline constexpr char kMakeChecklist[] = "Making the checklist";
+inline constexpr char kFindSpeciesSeen[] = "Finding the species seen";
+inline constexpr char kFindSpeciesNotSeen[] = "Finding the species not seen";
+inline constexpr char kCountCensus[] = "Counting the sightings for the census";
+inline constexpr char kCountStateSummary[] = "Counting the sightings for the state summary";
+inline constexpr char kCountWorldSummary[] = "Counting the sightings for the world summary";
+inline constexpr char kCountCountySummary[] = "Counting the sightings for the county summary";
+inline constexpr char kFindDuplicates[] = "Looking for duplicate sightings";
+// The record stream.
+inline constexpr char kReadStreamFile[] = "Reading the record stream file";
+inline constexpr char kAddToStream[] = "Adding the records read to the stream";
+inline constexpr char kCheckStream[] = "Checking the stream's records";
+inline constexpr char kImportStream[] = "Importing the stream's records";
+inline constexpr char kImportIndexes[] = "Importing the stream's records: writing the indexes";
+// The handheld's files.
+inline constexpr char kCheckPalmImport[] = "Checking the handheld's sightings";
+inline constexpr char kWritePalmImport[] = "Adding the handheld's sightings to the sighting file";
+inline constexpr char kUndoPalmImport[] = "Taking the handheld's sightings out again";
+// Checklists, marks and the master checklist.
+inline constexpr char kFillChecklist[] = "Filling the checklist";
+inline constexpr char kReadChecklistBackup[] = "Reading the checklist backup file";
+inline constexpr char kMarkFromBackup[] = "Marking the checklist from the backup file";
+inline constexpr char kSaveMaster[] = "Saving the master checklist";
+inline constexpr char kApplyChecklistUpdate[] =
+    "Putting the update's checklist marks into the master checklist";
+inline constexpr char kLoadRangeData[] = "Reading the range data";
+inline constexpr char kBuildBandCodes[] = "Building the band code files";
+inline constexpr char kCertifyNationChecklists[] = "Certifying the nation checklists";
+// Certify: the check, then (asked first) the deletions.
+inline constexpr char kCertifyCheck[] = "Checking every sighting's species and place";
+inline constexpr char kCertifyDelete[] = "Deleting the sightings with an invalid species or place";
+inline constexpr char kScanContinents[] = "Moving the sightings of continents to their nations";
+inline constexpr char kScanIslandNations[] = "Checking the sightings' nations and continents";
+// Field notes and the subspecies file.
+inline constexpr char kRebuildNotes[] = "Rebuilding the field note file";
+inline constexpr char kRebuildNoteIndex[] = "Rebuilding the field note file's index";
+inline constexpr char kConvertOldNotes[] = "Converting the old field note file";
+inline constexpr char kBuildSubspecies[] = "Building the subspecies file";
+inline constexpr char kRebuildSubspeciesIndex[] = "Rebuilding the subspecies file's index";
+// Opening, closing and backing up a data set.
+inline constexpr char kOpenDataSet[] = "Opening the data set";
+inline constexpr char kSaveSession[] = "Saving the master checklist, the places and the settings";
+inline constexpr char kSaveBeforeBackup[] = "Saving the data set's files for the backup";
+
 }  // namespace quillo::wait_stages

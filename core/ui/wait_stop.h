@@ -11,14 +11,17 @@
 // Work that rewrites the data set cannot be undone half-way: it says before
 // it starts that it cannot be stopped once under way, and while it runs the
 // busy window says so where Cancel would stand.
+#include <string>
+
 #include "core/ui/ui_services.h"
 
 namespace quillo {
 
 class StoppableWork {
  public:
-  // Puts the busy window up, when it is not, and offers Cancel on it.
-  explicit StoppableWork(UiServices& ui);
+  // Puts the busy window up, when it is not, and offers Cancel on it; the
+  // window names the work (`what`, as WaitOn), also when it was up already.
+  StoppableWork(UiServices& ui, const std::string& what);
   // Withdraws the offer (unless a work around this one made it) and takes
   // the busy window down if it put it up.
   ~StoppableWork();

@@ -7,6 +7,16 @@ namespace quillo {
 
 WaitWork::WaitWork(UiServices& ui, std::vector<WaitWorkStage> stages, WaitWorkFollower follow)
     : ui_(ui), stages_(std::move(stages)), follow_(std::move(follow)), outer_(ui.work_) {
+  Start(stages_.empty() ? std::string() : stages_.front().name);
+}
+
+WaitWork::WaitWork(UiServices& ui, const std::string& what, std::vector<WaitWorkStage> stages,
+                   WaitWorkFollower follow)
+    : ui_(ui), stages_(std::move(stages)), follow_(std::move(follow)), outer_(ui.work_) {
+  Start(what);
+}
+
+void WaitWork::Start(const std::string& what) {
   if (outer_) {
     from_ = outer_->stage_from_;
     to_ = outer_->stage_to_;
@@ -20,9 +30,9 @@ WaitWork::WaitWork(UiServices& ui, std::vector<WaitWorkStage> stages, WaitWorkFo
   }
   // The window that started the work follows it from before the busy
   // window shows: its buttons are greyed by then.
-  Follow(0, ui_.stage_);
   put_busy_up_ = !ui_.BusyShown();
-  if (put_busy_up_) ui_.WaitOn();
+  Follow(0, put_busy_up_ ? what : ui_.stage_);
+  if (put_busy_up_) ui_.WaitOn(what);
   ui_.work_ = this;
   ui_.work_permille_ = 0;
   ui_.meter_percent_ = 0;

@@ -29,7 +29,12 @@ using WaitWorkFollower = std::function<void(int percent, const std::string& stag
 
 class WaitWork {
  public:
+  // The busy window, when the work puts it up, comes up naming the first
+  // stage; `what` names the work instead where its first stage may be left
+  // out (an opening that finds nothing to rebuild).
   WaitWork(UiServices& ui, std::vector<WaitWorkStage> stages, WaitWorkFollower follow = {});
+  WaitWork(UiServices& ui, const std::string& what, std::vector<WaitWorkStage> stages,
+           WaitWorkFollower follow = {});
   ~WaitWork();
   WaitWork(const WaitWork&) = delete;
   WaitWork& operator=(const WaitWork&) = delete;
@@ -44,6 +49,8 @@ class WaitWork {
 
  private:
   friend class UiServices;
+  // Takes the meter (and puts the busy window up, saying `what`).
+  void Start(const std::string& what);
   // Makes the stage named so the one under way, its share of the meter
   // taken from where the meter stands; false when the work has none of that
   // name (the stage under way then stays). A part of a stage ("<stage>:

@@ -167,7 +167,7 @@ bool TLatLongForm::FormActivate() {
   } else {
     setWindowTitle(
         QString("Assigning a Hot Spot or Lat/Long to a Quillo Place -- %1 Hot Spots in %2")
-            .arg(spots_.size())
+            .arg(QString::fromStdString(WithThousands(static_cast<long>(spots_.size()))))
             .arg(FromCp1252(filter)));
     LatLongGrid->selectRow(0);
   }
@@ -297,7 +297,10 @@ void TManageForm::FillAssociationGrid() {
     AssociationGrid->setItem(row, 3, Cell(entry.hot_spot_name));
   }
   AssociationGrid->setHorizontalHeaderItem(3, new QTableWidgetItem("Associated eBird Hot Spot"));
-  CountLabel->setText(table_.empty() ? QString() : QString("%1 associations").arg(table_.size()));
+  CountLabel->setText(table_.empty() ? QString()
+                                     : QString("%1 associations")
+                                           .arg(QString::fromStdString(
+                                               WithThousands(static_cast<long>(table_.size())))));
   DeleteBtn->setEnabled(!table_.empty());
 }
 

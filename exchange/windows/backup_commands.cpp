@@ -4,6 +4,7 @@
 #include "core/files/places_file.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/backup_dialog.h"
 #include "exchange/restore_handover.h"
 #include "exchange/windows/backup_window.h"
@@ -23,7 +24,7 @@ void BackupDataCommand(AppState& state, UiServices& ui, QWidget* parent) {
       return true;
     };
   };
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kSaveBeforeBackup);
   if (state.MasterChanged) {
     SaveMasterOrLeave(state, ui,
                       unless_no_room(file_names::kMaster,

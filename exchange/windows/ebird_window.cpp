@@ -15,6 +15,7 @@
 #include "core/rules/place_helpers.h"
 #include "core/text/cp1252.h"
 #include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "exchange/windows/association_windows.h"
 #include "platform/context_help.h"
 #include "platform/text_gate.h"
@@ -435,7 +436,7 @@ void TeBirdForm::RAWBtnClick() {
   // It writes the records of the listing the window was opened for.
   const int count = manager_->Facts().live_records;
   ui_.ShowInfo("This will export a RAW CSV file of the " +
-               (count == 1 ? std::string("record") : std::to_string(count) + " records") +
+               (count == 1 ? std::string("record") : WithThousands(count) + " records") +
                " listed\n\rwithout regard for any Place associations or effort data.");
   if (!ui_.Confirm("Are you sure you want to export RAW data instead of a normal CSV file?"))
     return;

@@ -140,8 +140,7 @@ void TSpawnForm::SpawnerCompleted(RestorerEnd end, const OtherRestores& others) 
     // Finishing or undoing a restore cut short moves files: named while it
     // runs, so the window does not stand as if the restorer were still open.
     WaitLabel->setText(DisplayText(wait_stages::kSettleStoppedRestore) + " . . .");
-    ui_.WaitOn();
-    ui_.WaitStage(wait_stages::kSettleStoppedRestore);
+    ui_.WaitOn(wait_stages::kSettleStoppedRestore);
     end = SettleUnsaidRestorerEnd(data_dir_, request_before_, settled);
     ui_.WaitOff();
   }

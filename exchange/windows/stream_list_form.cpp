@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "core/text/cp1252.h"
+#include "core/text/text_helpers.h"
 
 namespace quillo {
 
@@ -17,7 +18,8 @@ TStreamListForm::TStreamListForm(UiServices& ui, const std::filesystem::path& li
                                  size_t records, QWidget* parent)
     : QDialog(parent) {
   setObjectName("StreamListForm");
-  setWindowTitle(QStringLiteral("Stream Listing - %1 records").arg(records));
+  setWindowTitle(QStringLiteral("Stream Listing - %1 records")
+                     .arg(QString::fromStdString(WithThousands(static_cast<long>(records)))));
   QFont font = this->font();
   if (ui.LargeFonts) {
     font.setPointSize(8);

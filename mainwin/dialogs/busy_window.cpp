@@ -45,6 +45,8 @@ TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   StageLabel = new QLabel(this);
   StageLabel->setObjectName("StageLabel");
   StageLabel->setAlignment(Qt::AlignCenter);
+  // A long stage with its count takes a second line rather than being cut.
+  StageLabel->setWordWrap(true);
   StageLabel->hide();
   CancelBtn = new QPushButton("&Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
@@ -147,7 +149,10 @@ void TXWForm::SetStage(const QString& name) {
 
 void TXWForm::FitHeight() {
   int height = 98;
-  if (!StageLabel->isHidden()) height += StageLabel->sizeHint().height() + 6;
+  if (!StageLabel->isHidden()) {
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    height += StageLabel->heightForWidth(521 - margins.left() - margins.right()) + 6;
+  }
   if (!CancelBtn->isHidden()) height += CancelBtn->sizeHint().height() + 6;
   if (!NoStopLabel->isHidden()) height += NoStopLabel->sizeHint().height() + 6;
   setFixedSize(521, height);

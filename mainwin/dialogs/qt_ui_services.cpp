@@ -129,6 +129,7 @@ void QtUiServices::PresentCancel(bool offered) {
 }
 
 void QtUiServices::PresentCannotStop(bool said) {
+  TraceWindowEvent("NOSTOP", said ? QStringLiteral("said") : QStringLiteral("withdrawn"));
   busy_->SetCannotStop(said);
 }
 

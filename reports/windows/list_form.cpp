@@ -18,10 +18,13 @@
 #include "core/files/options.h"
 #include "core/rules/stream_list.h"
 #include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "platform/context_help.h"
 #include "platform/window_helpers.h"
+#include "platform/window_system_focus.h"
 #include "platform/window_trace.h"
+#include "reports/report_file_names.h"
 
 namespace quillo {
 
@@ -268,9 +271,10 @@ void TListForm::SyncScrollBar() {
 }
 
 void TListForm::ShowStatus() {
-  RecNumPanel->setText(QString::number(logic_.HighlightedPosition()));
-  SelectedNumPanel->setText(QString::number(logic_.SelectedCount()));
-  TotalNumPanel->setText(QString::number(logic_.FileRecordCount()));
+  auto counted = [](int64_t count) { return QString::fromStdString(WithThousands(count)); };
+  RecNumPanel->setText(counted(logic_.HighlightedPosition()));
+  SelectedNumPanel->setText(counted(logic_.SelectedCount()));
+  TotalNumPanel->setText(counted(logic_.FileRecordCount()));
   CriteriaPanel->setText(DisplayText(logic_.Result().title));
   const int k = logic_.HighlightedSlot();
   if (k >= logic_.ListingCount()) {
@@ -290,10 +294,16 @@ void TListForm::ShowListing(ListingResult result) {
   logic_.Show(std::move(result));
   if (!logic_.IsOpen()) return;
   TraceWindowEvent("LISTING", QStringLiteral("%1 records").arg(logic_.SelectedCount()));
+  // The listing takes the keys as it opens, unless the user has gone to
+  // another program's window while it was made: they stay there.
+  const bool user_away = KeysWithAnotherProgram();
+  setAttribute(Qt::WA_ShowWithoutActivating, user_away);
   show();
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  RecGrid->setFocus();
+  if (user_away) return;
   raise();
   activateWindow();
-  RecGrid->setFocus();
   HoldFront(true);
 }
 
@@ -312,10 +322,16 @@ void TListForm::changeEvent(QEvent* event) {
   // the focus back to the criteria for the dialog that closed just before
   // (the Sequence question, an earlier listing), and would leave this
   // listing behind them. Until the user acts, the listing takes it back.
+  // Keys the user took to another program's window end the hold: the
+  // listing never takes them back from there.
   if (event->type() == QEvent::ActivationChange && holding_front_ && isVisible() &&
       !isActiveWindow())
     QTimer::singleShot(0, this, [this] {
-      if (holding_front_ && !isActiveWindow()) KeepFront();
+      if (!holding_front_ || isActiveWindow()) return;
+      if (KeysWithAnotherProgram())
+        HoldFront(false);
+      else
+        KeepFront();
     });
 }
 
@@ -474,8 +490,17 @@ void TListForm::ExportBtnClick() {
   };
   switch (choice) {
     case 1: {
+      // A name that does not end in .CSV or .TXT gets .CSV: a period inside
+      // it ("Mr. Smith list") is no extension.
       const std::string name =
-          ask("Create Export File", "Export Files (*.CSV *.TXT *.csv *.txt)", "CSV");
+          ChooseReportFile(
+              ui_,
+              [&] {
+                return std::filesystem::path(
+                    ask("Create Export File", "Export Files (*.CSV *.TXT *.csv *.txt)", "CSV"));
+              },
+              {".CSV", ".TXT"})
+              .string();
       if (name.empty()) {
         ui_.ShowMess("Export cancelled");
         return;

@@ -13,9 +13,11 @@
 #include <algorithm>
 
 #include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "platform/text_gate.h"
 #include "platform/window_trace.h"
+#include "reports/report_file_names.h"
 #include "reports/report_output.h"
 #include "reports/windows/page_view.h"
 
@@ -124,8 +126,7 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
     // A name typed without an extension gets its kind's, asked about as typed.
     dialog.setDefaultSuffix(QString::fromStdString(suffix));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const std::string type = suffix == "pdf" ? "PDF" : suffix == "rtf" ? "RTF" : "HTM";
-    return PageDocumentName(PathFromQString(dialog.selectedFiles().front()), type);
+    return PathFromQString(dialog.selectedFiles().front());
   };
   resize(1000, 760);
   setWindowState(windowState() | Qt::WindowMaximized);
@@ -178,10 +179,12 @@ void TReportForm::ShowPageNumber() {
   const int current = CurrentPage();
   if (!PageEdit->hasFocus()) PageEdit->setText(QString::number(current));
   PageLabel->setText(PageLabelText(current));
+  if (TracingWindows()) TraceWindowEvent("PAGE-LABEL", PageLabel->text());
 }
 
 QString TReportForm::PageLabelText(int page) const {
-  return QString("%1/%2").arg(page).arg(PageCount());
+  // The count of pages reads as every count does: "1/36,417".
+  return QString::fromStdString(WithThousands(page) + "/" + WithThousands(PageCount()));
 }
 
 void TReportForm::FitPageFields() {
@@ -232,7 +235,11 @@ void TReportForm::ConvertClick(const char* kind) {
                              : type == "RTF" ? "Rich Text Files (*.rtf)"
                                              : "HTML Files (*.htm *.html)";
   const std::string suffix = type == "PDF" ? "pdf" : type == "RTF" ? "rtf" : "htm";
-  const fs::path out = ChooseFile ? ChooseFile(filter, suffix) : fs::path();
+  // The name typed gets its kind's ending unless it has it (a period inside
+  // a name is no ending), and a file it then names is asked about.
+  const fs::path out = ChooseReportFile(
+      ui_, [&] { return ChooseFile ? ChooseFile(filter, suffix) : fs::path(); },
+      PageDocumentEndings(type));
   if (out.empty()) return;
   if (!WritePreviewDocument(ui_, type, page_file_, out, RecordsFolder)) return;
   if (OpenLocal && ui_.Confirm(PathText(out) + " was written.\n\rOpen it now?")) OpenLocal(out);

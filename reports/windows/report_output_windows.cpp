@@ -121,7 +121,7 @@ ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidge
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pdf");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return fs::path(dialog.selectedFiles().front().toStdString());
+    return PathFromQString(dialog.selectedFiles().front());
   };
 }
 

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/rules/taxon_lists.h"
+#include "core/ui/wait_stages.h"
 #include "tests/checklists/maintenance_fixture.h"
 #include "tests/core/reference_fixtures.h"
 
@@ -168,18 +170,37 @@ TEST_F(Certification, InvalidRecordsAreCountedLoggedAndDeletedTheFileKept) {
 }
 
 // The question before the deletions says that once under way they cannot be
-// stopped, and no Cancel is offered while they run.
+// stopped, and no Cancel is offered while they run: the busy window says
+// so, and what each pass does.
 TEST_F(Certification, TheDeleteQuestionSaysItCannotBeStopped) {
   Ready();
   Add(9999, kKenyaNation, 730507, "unknown bird");
   ui.answers = {true};
-  ASSERT_TRUE(CertifyDataSet(state, ui, *sightings));
+  bool said_at_copies = false;
+  CertifyHooks hooks;
+  hooks.checkpoint = [&](const std::string& step, int64_t) {
+    if (step == "copied") said_at_copies = ui.BusyShown() && ui.WaitCannotStopSaid();
+  };
+  bool said_at_question = true;
+  ui.on_confirm = [&](const std::string&) { said_at_question = ui.WaitCannotStopSaid(); };
+  ASSERT_TRUE(CertifyDataSet(state, ui, *sightings, hooks));
   const auto questions = ui.Texts("confirm");
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].ends_with(
       "Do you wish to continue Certify?\n\rOnce under way it cannot be stopped."))
       << questions[0];
   EXPECT_TRUE(ui.cancel_offers.empty());
+  EXPECT_FALSE(said_at_question);
+  EXPECT_TRUE(said_at_copies);
+  EXPECT_EQ(ui.cannot_stop_notices, (std::vector<bool>{true, false}));
+  EXPECT_EQ(ui.busy_words,
+            (std::vector<std::string>{wait_stages::kCertifyCheck, wait_stages::kCertifyDelete}));
+  // Once the copy is made, the deletions are named again.
+  const auto copy = std::find(ui.stage_history.begin(), ui.stage_history.end(),
+                              std::string(wait_stages::kCopySightings));
+  ASSERT_NE(copy, ui.stage_history.end());
+  EXPECT_NE(std::find(copy, ui.stage_history.end(), std::string(wait_stages::kCertifyDelete)),
+            ui.stage_history.end());
 }
 
 // The long steps run under the busy window: the two index walks that find

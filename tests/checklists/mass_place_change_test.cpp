@@ -162,7 +162,7 @@ TEST_F(MassPlace, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
   ExecuteMassPlaceChange(
       state, log, file, picker, choice,
       [&followed](int percent, const std::string&) { followed.push_back(percent); });
-  EXPECT_EQ(log.LastText(), "12000 records modified.");
+  EXPECT_EQ(log.LastText(), "12,000 records modified.");
 
   EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
   const std::vector<std::vector<int>> passes = log.Passes();

@@ -175,7 +175,7 @@ TEST_F(SightingRepair, EachDamageOpensToEveryReadableSighting) {
        {}},
       {"data file cut short",
        [](const fs::path& d) { fs::resize_file(d / "SIGHTING.DAT", 3001 * 111 + 50); },
-       "it counts 4000 record slots, but the file holds 3000", true, cut},
+       "it counts 4,000 record slots, but the file holds 3,000", true, cut},
       {"a live record's first word damaged to -1",
        [](const fs::path& d) { Patch(d / "SIGHTING.DAT", 1234 * 111, Le32(-1)); },
        "does not pass its check",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stop.h"
 #include "core/ui/wait_work.h"
 #include "tests/support/meter_log.h"
 #include "tests/support/scripted_ui.h"
@@ -23,7 +24,7 @@ TEST(SharedDialogs, MessagesBeforeTheWindowsExistAreStillShown) {
 TEST(SharedDialogs, MessageTakesTheBusyWindowDownAndPutsItBack) {
   ScriptedUi ui;
   ui.FormsReady = true;
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
   ui.busy_history.clear();
   ui.ShowMess("hello");
   EXPECT_EQ(ui.busy_history, (std::vector<bool>{false, true}));
@@ -151,7 +152,8 @@ TEST(WaitMeter, RedrawsOnlyWhenThePercentChanges) {
 // "record" for a pass of one.
 TEST(WaitMeter, ACountedPassTellsItsCountAsTheMeterMoves) {
   test::MeterLog ui;
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
+  ui.stages.clear();
   {
     WaitMeterPass pass(ui, 995'568, "Writing the record stream", "record", "records");
     for (int64_t done = 0; done <= 995'568; ++done) pass.Step(done);
@@ -211,7 +213,7 @@ TEST(WaitWork, PassesFillTheirStagesShareOfOneMeter) {
   EXPECT_EQ(ui.stages.back(), "");
   // Without a work a pass fills the meter alone, as before.
   ui.presented.clear();
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
   pass(2);
   ui.WaitOff();
   EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 51, 101}));
@@ -241,7 +243,7 @@ TEST(WaitWork, ThePartsOfAStageShareItsShareAndTheEndIsFull) {
   }
   EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 12, 25, 50, 62, 100}));
   EXPECT_EQ(ui.NamedStages(),
-            (std::vector<std::string>{"rebuild: read", "rebuild: first index",
+            (std::vector<std::string>{"rebuild", "rebuild: read", "rebuild: first index",
                                       "rebuild: second index", "rebuilding: not a part", "marks"}));
 }
 
@@ -259,6 +261,65 @@ TEST(WaitWork, AStageWeighedAgainTakesItsShareFromWhereTheMeterStands) {
   ui.WaitStage("marks");
   ui.SetWaitMeter(2);
   EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 12, 78, 100}));
+}
+
+// No busy window stands without words: each way long work puts it up
+// names the work before the window shows, a work inside another names
+// itself in its place, and a window put up afresh never keeps the words of
+// earlier work.
+TEST(BusyWords, EveryBusyWindowSaysWhatItDoesFromItsFirstMoment) {
+  ScriptedUi ui;
+  ui.FormsReady = true;
+  ui.WaitOn("Making the print preview");
+  EXPECT_EQ(ui.busy_words, std::vector<std::string>{"Making the print preview"});
+  ui.ShowMess("a message on the way");  // the window goes and comes back as it was
+  EXPECT_EQ(ui.busy_words.back(), "Making the print preview");
+  {
+    StoppableWork inner(ui, "Writing the PDF file");
+    EXPECT_EQ(ui.WaitStageName(), "Writing the PDF file");
+  }
+  ui.WaitOff();
+  EXPECT_EQ(ui.WaitStageName(), "");
+
+  ui.busy_words.clear();
+  { StoppableWork alone(ui, "Reading the record stream file"); }
+  {
+    // A counted pass says its count before its first step.
+    ui.WaitOn("Selecting the records to list");
+    WaitMeterPass pass(ui, 1'019'663, "Selecting the records to list", "record read",
+                       "records read");
+    EXPECT_EQ(ui.WaitStageName(), "Selecting the records to list: 0 of 1,019,663 records read");
+    ui.WaitOff();
+  }
+  {
+    WaitWork work(ui, {{"Copying the sighting file", 1}, {"Setting the seen marks", 1}});
+    ui.WaitStage("Setting the seen marks");
+  }
+  {
+    // A work whose first stage may be left out names the whole work.
+    WaitWork work(ui, "Opening the data set", {{"Rebuilding the sighting file's indexes", 1}});
+  }
+  EXPECT_EQ(ui.busy_words, (std::vector<std::string>{
+                               "Reading the record stream file", "Selecting the records to list",
+                               "Copying the sighting file", "Opening the data set"}));
+  EXPECT_FALSE(ui.BusyShown());
+  EXPECT_EQ(ui.WaitStageName(), "");
+}
+
+// Within long work in stages, work put up by a call it makes enters the
+// stage of the same name: the repair at an opening names its check.
+TEST(BusyWords, WorkInsideLongWorkEntersItsStage) {
+  test::MeterLog ui;
+  {
+    WaitWork work(ui, "Opening the data set", {{"Rebuilding", 1}, {"Checking", 1}});
+    ui.WaitOn("Checking");
+    ui.WaitMeterTotal = 2;
+    ui.SetWaitMeter(2);
+    ui.WaitOff();
+    EXPECT_TRUE(ui.BusyShown());
+  }
+  EXPECT_EQ(ui.NamedStages(), (std::vector<std::string>{"Opening the data set", "Checking"}));
+  EXPECT_EQ(ui.VisiblePercents(), (std::vector<int>{0, 100}));
 }
 
 TEST(IOErrorText, KnownAndUnknownCodes) {

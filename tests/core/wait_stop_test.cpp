@@ -19,7 +19,7 @@ TEST(StoppableWork, OffersCancelForItsLifeAndRemembersAPress) {
   int polls_until_press = 2;
   ui.cancel = [&](int, int poll) { return poll >= polls_until_press; };
   {
-    StoppableWork work(ui);
+    StoppableWork work(ui, "Working on the test");
     EXPECT_TRUE(ui.BusyShown());
     EXPECT_TRUE(ui.WaitCancelOffered());
     EXPECT_FALSE(work.Stopped());
@@ -41,10 +41,10 @@ TEST(StoppableWork, OffersCancelForItsLifeAndRemembersAPress) {
 TEST(StoppableWork, InsideAnotherKeepsTheOuterOfferAndBusyWindow) {
   ScriptedUi ui;
   ui.FormsReady = true;
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
   {
-    StoppableWork outer(ui);
-    { StoppableWork inner(ui); }
+    StoppableWork outer(ui, "Working on the test");
+    { StoppableWork inner(ui, "Working on the test"); }
     EXPECT_TRUE(ui.WaitCancelOffered());
     EXPECT_TRUE(ui.BusyShown());
   }

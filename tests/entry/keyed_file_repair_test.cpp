@@ -99,7 +99,7 @@ TEST_F(KeyedFileRepair, ARebuildThatFailsSaysWhyAndWhatToDo) {
     ReadWholeFile(Notes(), bytes);
     return bytes;
   }();
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
   EXPECT_EQ(PutLeftOpenFilesRight(state, ui, FindLeftOpenFiles(state.DataDir)),
             std::vector<std::string>{
                 "The field note file " + Notes().string() +

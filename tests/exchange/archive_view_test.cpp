@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/text_helpers.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -30,7 +31,7 @@ TEST(ArchiveView, RowsSortedByFileNameWithSizesAndTotals) {
   EXPECT_EQ(view.data_size_text, "Data size = 123,464");
   EXPECT_EQ(view.archive_size, fs::file_size(dir / "Z.QLZ"));
   EXPECT_EQ(view.archive_size_text,
-            "Compressed archive size = " + WithThousands(view.archive_size));
+            "Compressed archive size = " + WithThousands(static_cast<long>(view.archive_size)));
   char expected[32];
   std::snprintf(expected, sizeof expected, "%3.2f",
                 static_cast<double>(1.0f / (static_cast<float>(view.archive_size) / 123464.0f)));
@@ -65,7 +66,7 @@ TEST(ArchiveView, ThousandsAndTheSpecifiedRatio) {
                {1000, "1,000"},
                {1234567, "1,234,567"},
                {4294967296ull, "4,294,967,296"}};
-  for (const Case& c : cases) EXPECT_EQ(WithThousands(c.value), c.text);
+  for (const Case& c : cases) EXPECT_EQ(WithThousands(static_cast<long>(c.value)), c.text);
 }
 
 TEST(ArchiveView, OnlyDocumentsOpen) {

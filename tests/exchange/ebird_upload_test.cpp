@@ -427,8 +427,9 @@ TEST_F(EBirdExport, OneMeterOverTheWholeExportNamesEachPass) {
         "Writing the eBird upload files: 2,000 of 2,000 records",
         "Writing the check listing ETESTER.TXT: 2,000 of 2,000 records"})
     EXPECT_NE(std::find(named.begin(), named.end(), line), named.end()) << line;
-  // About a hundred lines a pass, not one a record.
-  EXPECT_LE(named.size(), 3u * 101 + 1);
+  // About a hundred lines a pass, not one a record, besides the work's
+  // name as the window comes up and between passes.
+  EXPECT_LE(named.size(), 3u * 101 + 2);
   EXPECT_GE(shown.pumps, 100);
   // One stretch of the busy window, taken down at the end.
   EXPECT_EQ(shown.busy_history, (std::vector<bool>{true, false}));

@@ -2,9 +2,12 @@
 // with their records, and files that are not what they claim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
+#include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 #include "tests/exchange/stream_fixture.h"
 #include "tests/support/hostile_entries.h"
 #include "tests/support/meter_log.h"
@@ -300,7 +303,8 @@ TEST_F(StreamFiles, TheStreamHoldsItsFilesSizeAndAStopOrAReplaceGivesTheRestBack
 
 // A large stream file and its notes are read with the busy window's meter
 // showing and moving over both files, and the windows are let repaint as it
-// moves: the busy window is never an empty box for the length of the read.
+// moves: the busy window is never an empty box for the length of the read,
+// and says what it reads and how far it is.
 TEST_F(StreamFiles, ReadingALargeFileMovesTheBusyMeterOverBothFiles) {
   constexpr size_t kRecords = 30000, kNotes = 300;
   std::string records(kRecords * kStreamRecSize, '\0');
@@ -326,6 +330,14 @@ TEST_F(StreamFiles, ReadingALargeFileMovesTheBusyMeterOverBothFiles) {
   EXPECT_GE(shown.pumps, 8);
   EXPECT_FALSE(shown.meter_visible);
   EXPECT_FALSE(shown.BusyShown());
+  ASSERT_FALSE(shown.busy_words.empty());
+  EXPECT_EQ(shown.busy_words.front(), wait_stages::kReadStreamFile);
+  const std::string whole = WithThousands(static_cast<long>(records.size() + notes.size()));
+  const std::vector<std::string> named = shown.NamedStages();
+  for (const std::string& stage :
+       {std::string(wait_stages::kReadStreamFile) + ": 0 of " + whole + " bytes",
+        std::string(wait_stages::kReadStreamFile) + ": " + whole + " of " + whole + " bytes"})
+    EXPECT_NE(std::find(named.begin(), named.end(), stage), named.end()) << stage;
 }
 
 // The stream file, or the note file found beside it by name, is a folder, a

@@ -12,6 +12,7 @@
 #include "core/files/import_run.h"
 #include "core/files/sighting_start.h"
 #include "core/rules/journal.h"
+#include "core/ui/wait_stages.h"
 #include "tests/exchange/stream_fixture.h"
 #include "tests/support/meter_log.h"
 
@@ -331,6 +332,35 @@ TEST_F(StreamImport, TheMeterMovesOverTheCheckAndTheImportAndThePanelFollowsIt) 
   EXPECT_LE(numbers.size(), 110u);
   EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
   EXPECT_FALSE(shown.meter_visible);
+  EXPECT_FALSE(shown.BusyShown());
+}
+
+// Import all says on its busy window what it does, with its count, and that
+// it cannot be stopped: the check of the stream, the adds, the indexes.
+TEST_F(StreamImport, ImportAllSaysWhatItDoesAndThatItCannotBeStopped) {
+  for (int k = 0; k < 1500; ++k) StreamLive(Sighting(k % 2 ? 10 : 40, kBackyard));
+  FromElsewhere();
+  test::MeterLog shown;
+  shown.FormsReady = true;
+  shown.actions = {0};  // import all
+  bool said_while_adding = false;
+  shown.on_meter = [&](const test::MeterLog::Presented& p) {
+    if (p.stage.starts_with(wait_stages::kImportStream) && shown.WaitCannotStopSaid())
+      said_while_adding = true;
+  };
+  const StreamImportResult result = InsertRecordsFromStream(state, shown, StreamImportHooks{});
+  EXPECT_EQ(result.added, 1500);
+  EXPECT_EQ(shown.busy_words,
+            (std::vector<std::string>{wait_stages::kCheckStream, wait_stages::kImportStream}));
+  const std::vector<std::string> named = shown.NamedStages();
+  for (const std::string& stage :
+       {std::string(wait_stages::kCheckStream) + ": 1,500 of 1,500 records",
+        std::string(wait_stages::kImportStream) + ": 0 of 1,500 records",
+        std::string(wait_stages::kImportStream) + ": 1,500 of 1,500 records",
+        std::string(wait_stages::kImportIndexes)})
+    EXPECT_NE(std::find(named.begin(), named.end(), stage), named.end()) << stage;
+  EXPECT_TRUE(said_while_adding);
+  EXPECT_EQ(shown.cannot_stop_notices, (std::vector<bool>{true, false}));
   EXPECT_FALSE(shown.BusyShown());
 }
 

@@ -117,7 +117,7 @@ TEST_F(BusyWindowAtWork, TheRebuildPaintsALateExposeAndTheMeterByItsPercent) {
   TXWForm* busy = ui.BusyWindow();
   Paints label(busy->Label1, reindex.running);
   Paints meter(busy->WMeter, reindex.running);
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
   ASSERT_TRUE(busy->windowHandle() && busy->windowHandle()->isExposed());
   EXPECT_GE(label.before, 1) << "the text was not painted before the work went on";
 
@@ -145,9 +145,9 @@ TEST_F(BusyWindowAtWork, TheRebuildPaintsALateExposeAndTheMeterByItsPercent) {
 }
 
 // Long work in stages: the busy window is up from its first moment with the
-// meter at 0, names each stage under the meter, which grows the window to
-// hold the name, and moves the one meter through every stage's share; at
-// the end the window is down, the name gone.
+// meter at 0 and its first stage named under the meter, the window grown to
+// hold the name; it names each stage and moves the one meter through every
+// stage's share; at the end the window is down, the name gone.
 TEST_F(BusyWindowAtWork, LongWorkInStagesNamesEachStageOverOneMeter) {
   TXWForm* busy = ui.BusyWindow();
   struct Seen {
@@ -180,10 +180,12 @@ TEST_F(BusyWindowAtWork, LongWorkInStagesNamesEachStageOverOneMeter) {
   EXPECT_FALSE(busy->isVisible());
   EXPECT_TRUE(busy->StageLabel->isHidden());
   ASSERT_EQ(seen.size(), 4u);
-  EXPECT_EQ(seen[0].stage, "");
+  // Up from its first moment with the first stage named: never without words.
+  EXPECT_EQ(seen[0].stage, "First stage");
   EXPECT_EQ(seen[0].percent, 0);
   EXPECT_EQ(seen[1].stage, "First stage");
-  EXPECT_GT(seen[1].height, seen[0].height);
+  EXPECT_GT(seen[0].height, 98);
+  EXPECT_EQ(seen[1].height, seen[0].height);
   EXPECT_EQ(seen[2].percent, 25);
   EXPECT_EQ(seen[3].stage, "Second stage");
   EXPECT_EQ(seen[3].percent, 62);
@@ -219,6 +221,35 @@ TEST_F(BusyWindowAtWork, TheRunningJournalCountsItsEntriesUnderTheMeter) {
     busy->grab().save(QString(folder) + "/busy_window_running_journal.png");
   ui.WaitOff();
   EXPECT_TRUE(std::filesystem::exists(dir / file_names::kRunningJournal));
+}
+
+// The longest words a work says, with its count at a million and the
+// notice that it cannot be stopped: nothing is cut, the stage takes a
+// second line inside the window rather than running past its edges.
+TEST_F(BusyWindowAtWork, TheLongestWordsAreShownWhole) {
+  TXWForm* busy = ui.BusyWindow();
+  for (const std::string& words :
+       {std::string(wait_stages::kSelectListing) + ": 1,019,663 of 1,019,663 records read",
+        std::string(wait_stages::kReadStreamFile) + ": 187,098,329 of 187,098,329 bytes",
+        std::string(wait_stages::kApplyChecklistUpdate),
+        std::string(wait_stages::kCertifyDelete)}) {
+    SCOPED_TRACE(words);
+    UnstoppableWork unstoppable(ui);
+    ui.WaitOn(words);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(busy->isVisible());
+    QLabel* stage = busy->StageLabel;
+    EXPECT_EQ(stage->text().toStdString(), words);
+    EXPECT_GE(stage->height(), stage->heightForWidth(stage->width()));
+    EXPECT_GE(stage->geometry().left(), 0);
+    EXPECT_LE(stage->geometry().right(), busy->width());
+    EXPECT_LE(busy->NoStopLabel->geometry().bottom(), busy->height());
+    EXPECT_GE(busy->NoStopLabel->geometry().top(), stage->geometry().bottom());
+    if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+      busy->grab().save(QString(folder) + "/busy_window_words_" + QString::number(words.size()) +
+                        ".png");
+    ui.WaitOff();
+  }
 }
 
 // Work the user may stop, with the keys keeper at work as in the program:
@@ -272,7 +303,7 @@ TEST_F(StopLongWork, EscAltCAndAClickStopItAndOtherKeysWaitForTheWindowInFront) 
     SCOPED_TRACE(c.name);
     edit->clear();
     {
-      StoppableWork work(ui);
+      StoppableWork work(ui, "Working on the test");
       ASSERT_TRUE(busy->isVisible());
       ASSERT_TRUE(busy->CancelBtn->isVisible());
       EXPECT_EQ(busy->CancelBtn->focusPolicy(), Qt::NoFocus);
@@ -308,7 +339,7 @@ TEST_F(StopLongWork, EveryStageLineOfStoppableWorkShowsWholeAboveCancel) {
       wait_stages::kEBirdWriteUpload + count,
       wait_stages::kEBirdWriteCheckListing + count,
   };
-  StoppableWork work(ui);
+  StoppableWork work(ui, "Working on the test");
   ui.ShowWaitMeter(true);
   ui.WaitMeterTotal = 100;
   ui.SetWaitMeter(40);
@@ -350,7 +381,7 @@ TEST_F(StopLongWork, UnstoppableWorkSaysSoAndEscWaitsForTheWindowInFront) {
   edit->installEventFilter(&count_esc);
   {
     UnstoppableWork unstoppable(ui);
-    ui.WaitOn();
+    ui.WaitOn("Working on the test");
     EXPECT_FALSE(busy->NoStopLabel->isHidden());
     EXPECT_TRUE(busy->CancelBtn->isHidden());
     EXPECT_GE(busy->height(), busy->NoStopLabel->geometry().bottom());
@@ -410,7 +441,7 @@ class KeysTypedDuringWork : public ::testing::Test {
 // must not start the work again.
 TEST_F(KeysTypedDuringWork, PressNoButtonOfTheWindowTheWorkWasStartedFrom) {
   {
-    StoppableWork work(ui);
+    StoppableWork work(ui, "Working on the test");
     ASSERT_TRUE(busy->isVisible());
     QTest::keyClick(busy->windowHandle(), Qt::Key_X);
     QTest::keyClick(busy->windowHandle(), Qt::Key_Return);
@@ -433,7 +464,7 @@ TEST_F(KeysTypedDuringWork, PressNoButtonOfTheWindowTheWorkWasStartedFrom) {
 TEST_F(KeysTypedDuringWork, ThatCannotBeStoppedPressNoButtonWhenItEnds) {
   {
     UnstoppableWork unstoppable(ui);
-    ui.WaitOn();
+    ui.WaitOn("Working on the test");
     ASSERT_TRUE(busy->isVisible());
     test::Typist typist;
     typist.Type(test::Keys({"X", "Return", "Space", "Alt+A", "Y", "Enter"}));

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "checklists/master_renumber.h"
 #include "core/files/master_file.h"
@@ -391,7 +392,8 @@ TEST_F(OtherDataSetOpening, AnImportCutShortInANewDataSetIsToldOnceWithItsOwnMar
 // The opening after an import was killed in the start-up data set: the
 // main window is drawn before the work begins, and the work (the rebuild
 // the undone import asks for, the check, the marks) runs on one meter, up
-// only, to the end, each stage and each index of the rebuild named.
+// only, to the end, each stage and each index of the rebuild named, the
+// busy window saying from its first moment that it cannot be stopped.
 TEST_F(OtherDataSetOpening, TheRebuildingOpeningRunsOnOneMeterNamingEachStage) {
   ASSERT_TRUE(Start());
   ASSERT_NO_FATAL_FAILURE(KilledDuring([this] { ImportKilledAt(3); }));
@@ -400,16 +402,23 @@ TEST_F(OtherDataSetOpening, TheRebuildingOpeningRunsOnOneMeterNamingEachStage) {
   int paints = 0;
   int paints_at_first_meter = -1;
   CountEvents painted(QEvent::Paint, paints);
-  ui.on_meter = [&](const test::MeterLog::Presented&) {
+  std::optional<bool> cannot_stop_at_first_meter;
+  ui.on_meter = [&](const test::MeterLog::Presented& presented) {
     if (paints_at_first_meter < 0) paints_at_first_meter = paints;
+    if (presented.visible && presented.busy && !cannot_stop_at_first_meter)
+      cannot_stop_at_first_meter = ui.WaitCannotStopSaid();
   };
+  ui.cannot_stop_notices.clear();
   ASSERT_TRUE(Start([&] { window->installEventFilter(&painted); })) << ui.LastText();
   ui.on_meter = nullptr;
+  EXPECT_EQ(cannot_stop_at_first_meter, std::optional<bool>(true));
+  EXPECT_EQ(ui.cannot_stop_notices, (std::vector<bool>{true, false}));
   EXPECT_GT(paints_at_first_meter, 0) << "the main window was not drawn before the work";
   EXPECT_NE(OnlyMessage().find("It has been undone"), std::string::npos);
   EXPECT_EQ(ui.Passes().size(), 1u) << "the meter went back";
   EXPECT_TRUE(ui.FilledInSteps(20));
   EXPECT_EQ(ui.NamedStages(), (std::vector<std::string>{
+                                  wait_stages::kOpenDataSet, wait_stages::kRebuildIndexes,
                                   wait_stages::kRebuildReadKeys, wait_stages::kRebuildSpeciesIndex,
                                   wait_stages::kRebuildPlaceIndex, wait_stages::kRebuildDateIndex,
                                   wait_stages::kCheckSightings, wait_stages::kChecklistMarks,

@@ -450,7 +450,7 @@ TEST_F(SharedWindows, ConfirmOpensWithTheRightDefaultAndText) {
 }
 
 TEST_F(SharedWindows, MessageHidesTheBusyWindowAndBringsItBack) {
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
   ASSERT_TRUE(ui.BusyWindow()->isVisible());
   bool busy_while_message = true;
   WhenModalShows([&](QWidget* window) {
@@ -467,7 +467,7 @@ TEST_F(SharedWindows, MessageHidesTheBusyWindowAndBringsItBack) {
 }
 
 TEST_F(SharedWindows, BusyMeterCopesWithOverflowAndNoTotal) {
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
   ui.ShowWaitMeter(true);
   ui.WaitMeterTotal = 10;
   ui.SetWaitMeter(10);  // 101 percent
@@ -483,7 +483,7 @@ TEST_F(SharedWindows, BusyMeterCopesWithOverflowAndNoTotal) {
 // Esc both stop it, and a later offer starts afresh. Without an offer the
 // window has no button and nothing stops the work.
 TEST_F(SharedWindows, BusyWindowOffersCancelOnlyWhenAsked) {
-  ui.WaitOn();
+  ui.WaitOn("Working on the test");
   ui.ShowWaitMeter(true);
   TXWForm* busy = ui.BusyWindow();
   EXPECT_FALSE(busy->CancelBtn->isVisible());

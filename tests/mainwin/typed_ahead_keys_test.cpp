@@ -484,7 +484,7 @@ TEST_F(KeysAtATypistsPace, AMessageIsClosedOnlyByAKeyTypedOnceItIsUp) {
               Text("19") + Keys({"Tab"}) + Text("25") + Keys({"Return"}) + Text("Plum") +
               Keys({"Return"}));
   // The program works meanwhile, letting only paints and timers run.
-  real.WaitOn();
+  real.WaitOn("Working on the test");
   while (!typist.Typed()) real.ProcessPendingEvents();
   real.WaitOff();
   EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && typist.Taken() && !ModalUp<QWidget>(); },

@@ -10,6 +10,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/bytes.h"
 #include "core/text/flag_words.h"
+#include "core/ui/wait_stages.h"
 #include "reports/census_sheet.h"
 #include "reports/report_criteria.h"
 #include "reports/report_output.h"
@@ -233,6 +234,15 @@ TEST_F(CensusReport, TwelveMonthsFromJulyRotateIntoTheNextYear) {
   EXPECT_EQ(viewed.census.start_month, 7);
   const std::array<int32_t, 13> per_column = {1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0};
   EXPECT_EQ(viewed.census.column_species, per_column);
+}
+
+// The busy window says what the census does while it counts.
+TEST_F(CensusReport, TheBusyWindowSaysItCountsTheCensus) {
+  Add(10, kBackyard, D(2005, 3, 4), "", 3);
+  ui.busy_words.clear();
+  EXPECT_TRUE(Run(8));
+  ASSERT_FALSE(ui.busy_words.empty());
+  EXPECT_EQ(ui.busy_words.front(), wait_stages::kCountCensus);
 }
 
 TEST_F(CensusReport, RowsSitAtTheirOffsets) {

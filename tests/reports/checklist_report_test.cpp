@@ -5,10 +5,12 @@
 
 #include <map>
 
+#include "core/ui/wait_stages.h"
 #include "reports/report_criteria.h"
 #include "reports/report_criteria_dialog.h"
 #include "reports/report_output.h"
 #include "tests/reports/listing_fixture.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
 
 namespace quillo {
@@ -101,7 +103,7 @@ TEST(ChecklistKinds, MarksOfKindsThreeToFive) {
 }
 
 TEST(ChecklistKinds, TitlesOfKindsThreeToFive) {
-  EXPECT_EQ(ChecklistKindTitles(3, 9000, 900, "", 0).line2, "World Checklist - 9000 species");
+  EXPECT_EQ(ChecklistKindTitles(3, 9000, 900, "", 0).line2, "World Checklist - 9,000 species");
   EXPECT_EQ(ChecklistKindTitles(4, 9000, 900, "", 0).area_title, "ABA Area Checklist");
   const ChecklistTitles five =
       ChecklistKindTitles(5, 0, 0, "A checklist with a rather long name", 321);
@@ -384,6 +386,29 @@ TEST_F(ChecklistReportMessages, EachFailureIsToldInOneBox) {
     EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << boxes[0];
   }
   empty.CloseSF();
+}
+
+// The busy window says what the report does: the species found first, then
+// the preview made of them.
+TEST_F(ChecklistReportMessages, TheBusyWindowSaysWhatTheReportDoes) {
+  EnsureQtApp();  // the preview's pages are laid out in fonts
+  const struct {
+    int kind;
+    const char* first;
+  } cases[] = {{6, wait_stages::kFindSpeciesSeen},
+               {7, wait_stages::kFindSpeciesNotSeen},
+               {3, wait_stages::kMakeChecklist}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ui.busy_words.clear();
+    ui.choices = {0};  // the World checklist's notation choice
+    destination = kToPreview;
+    ReportCriteria criteria(state, ui, generators, hooks);
+    criteria.RunReport(c.kind);
+    if (c.kind != 3) criteria.OKButtonClick();
+    EXPECT_EQ(ui.busy_words, (std::vector<std::string>{c.first, wait_stages::kMakePreview}));
+    EXPECT_FALSE(ui.BusyShown());
+  }
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/ui/wait_stages.h"
 #include "reports/page_documents.h"
 #include "reports/page_file.h"
 #include "reports/page_listing.h"
 #include "reports/page_painter.h"
+#include "reports/report_file_names.h"
 #include "reports/report_output.h"
 #include "tests/reports/document_readers.h"
 #include "tests/support/entry_road_fixture.h"
@@ -511,6 +513,68 @@ TEST_F(ListingOutput, AStoppedRunLeavesNothingMadeAndSaysSo) {
     }
   }
   ui.cancel = {};
+}
+
+// The busy window of a listing's run says what the run makes, with the
+// count of records as it goes, wherever the pages go.
+TEST_F(ListingOutput, TheRunsBusyWindowSaysWhatItMakesWithItsCount) {
+  for (int i = 0; i < 1200; ++i) Add(10, kBackyard, "row " + std::to_string(i));
+  ReportInput input;
+  input.sightings = &sightings;
+  input.records = &records;
+  const struct {
+    uint8_t destination;
+    std::string said;
+  } cases[] = {{kToPreview, wait_stages::kMakePreview},
+               {kToPrintFile, wait_stages::kWritePdfFile},
+               {kToPrinter, wait_stages::kPrintReport}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    ScriptedDevices devices;
+    devices.has_printer = true;
+    devices.print_file = dir / "listing.pdf";
+    PrintOptType options;
+    options.destination = c.destination;
+    ui.busy_words.clear();
+    ui.stage_history.clear();
+    EXPECT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options,
+                            static_cast<int32_t>(records.size()), "T", ""));
+    ASSERT_FALSE(ui.busy_words.empty());
+    EXPECT_EQ(ui.busy_words.front(), c.said);
+    // Named with its count from the start, the count moving as pages go.
+    std::vector<std::string> counted;
+    for (const std::string& stage : ui.stage_history)
+      if (stage.starts_with(c.said + ": ") && stage.ends_with(" of 1,200 records"))
+        counted.push_back(stage);
+    ASSERT_GE(counted.size(), 3u) << ::testing::PrintToString(ui.stage_history);
+    EXPECT_EQ(counted.front(), c.said + ": 0 of 1,200 records");
+    EXPECT_EQ(counted.back(), c.said + ": 1,200 of 1,200 records");
+    EXPECT_FALSE(ui.BusyShown());
+  }
+}
+
+// A print file's name that does not end in .pdf gets it: a period inside a
+// name is part of it.
+TEST_F(ListingOutput, APrintFileNamedWithoutPdfGetsIt) {
+  Add(10, kBackyard, "one");
+  ReportInput input;
+  input.sightings = &sightings;
+  input.records = &records;
+  for (const char* typed : {"Mr. Smith list", "ss.txt", " Birds 2024.v2"}) {
+    SCOPED_TRACE(typed);
+    ScriptedDevices devices;
+    devices.print_file = dir / typed;
+    PrintOptType options;
+    options.destination = kToPrintFile;
+    EXPECT_TRUE(PrintReport(state, ui, devices.devices, 1, input, options, 1, "T", ""));
+    const std::filesystem::path written = ReportFileName(dir / typed, {".pdf"});
+    EXPECT_EQ(written.filename().string().back(), 'f');
+    EXPECT_TRUE(std::filesystem::exists(written)) << written;
+    EXPECT_FALSE(std::filesystem::exists(dir / typed));
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "Mr. Smith list.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "ss.txt.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Birds 2024.v2.pdf"));
 }
 
 TEST_F(ListingOutput, PrintFileCancelledAnswersFalse) {

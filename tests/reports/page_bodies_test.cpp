@@ -79,10 +79,10 @@ class PageBodies : public ::testing::Test {
 TEST_F(PageBodies, FooterNamesDateDataSetCountAndLegend) {
   run.kind = 1;
   run.count = 9999;
-  EXPECT_EQ(FooterText(run), "      Printed March 5, 2026 ~ BIRDS data set ~ 9999 records");
+  EXPECT_EQ(FooterText(run), "      Printed March 5, 2026 ~ BIRDS data set ~ 9,999 records");
   run.opts.use_legend = true;
   run.opts.legend = std::string(48, 'L');
-  EXPECT_EQ(FooterText(run), "      Printed March 5, 2026 ~ BIRDS data set ~ 9999 records ~ " +
+  EXPECT_EQ(FooterText(run), "      Printed March 5, 2026 ~ BIRDS data set ~ 9,999 records ~ " +
                                  std::string(48, 'L'));
   run.kind = 4;
   EXPECT_EQ(FooterText(run),

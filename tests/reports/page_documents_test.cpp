@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "core/io/staged_writes.h"
+#include "core/ui/wait_stages.h"
 #include "reports/page_file.h"
 #include "reports/page_frame.h"
 #include "reports/page_painter.h"
@@ -22,6 +23,7 @@
 #include "tests/reports/document_readers.h"
 #include "tests/support/meter_log.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillo {
@@ -186,6 +188,45 @@ TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
   }
 }
 
+// The preview's document written to a file: the busy window says which kind
+// it writes, and its count ends on the whole.
+TEST_F(PageDocuments, TheBusyWindowSaysWhatItWritesAndEndsOnEveryPage) {
+  std::vector<PageImage> pages(5);
+  for (PageImage& page : pages) {
+    page.fonts.push_back(PageFont{});
+    page.texts.push_back({1.0, 2.0, 0, "Mallard"});
+  }
+  WritePages(pages);
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  const struct {
+    const char* type;
+    const char* name;
+    const char* said;
+  } documents[] = {{"PDF", "SS.PDF", wait_stages::kWritePdfFile},
+                   {"RTF", "SS.RTF", wait_stages::kWriteRtfFile},
+                   {"HTM", "SS.HTM", wait_stages::kWriteHtmlFile}};
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.type);
+    test::ScriptedUi ui;
+    ui.FormsReady = true;
+    ASSERT_TRUE(
+        WritePreviewDocument(ui, document.type, dir / "RPTFILE.TMP", dir / document.name, home));
+    ASSERT_FALSE(ui.busy_words.empty());
+    EXPECT_EQ(ui.busy_words.front(), document.said);
+    // Counted as it goes (a document written in two passes counts both).
+    std::vector<std::string> counted;
+    for (const std::string& stage : ui.stage_history)
+      if (stage.starts_with(std::string(document.said) + ": ")) counted.push_back(stage);
+    ASSERT_FALSE(counted.empty()) << ::testing::PrintToString(ui.stage_history);
+    const std::string total = counted.back().substr(counted.back().find(" of ") + 4);
+    EXPECT_EQ(counted.back(), std::string(document.said) + ": " + total.substr(0, total.find(' ')) +
+                                  " of " + total);
+    EXPECT_TRUE(fs::exists(dir / document.name));
+    EXPECT_FALSE(ui.BusyShown());
+  }
+}
+
 // The preview's document written to a file and the program killed half-way:
 // its half file is left beside the earlier one until the next start, which
 // removes it, keeps the earlier file and names both.
@@ -241,9 +282,9 @@ TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
   }
 }
 
-// A document's name typed without an extension gets its kind's, as the
-// exports' names do; one typed with any extension is kept as typed.
-TEST(PageDocumentNames, ANameWithoutAnExtensionGetsItsKinds) {
+// A document's name that does not end in its kind's extension gets it, as
+// the exports' names do; one that ends in it is kept as typed.
+TEST(PageDocumentNames, ANameWithoutItsKindsExtensionGetsIt) {
   const struct {
     const char* chosen;
     const char* type;
@@ -254,7 +295,9 @@ TEST(PageDocumentNames, ANameWithoutAnExtensionGetsItsKinds) {
       {"/d/SS", "HTM", "/d/SS.htm"},
       {"/d/SS.", "PDF", "/d/SS.pdf"},
       {"/d/SS.PDF", "PDF", "/d/SS.PDF"},
-      {"/d/SS.txt", "RTF", "/d/SS.txt"},
+      {"/d/SS.txt", "RTF", "/d/SS.txt.rtf"},
+      {"/d/Mr. Smith list", "PDF", "/d/Mr. Smith list.pdf"},
+      {"/d/page.HTML", "HTM", "/d/page.HTML"},
       {"/d/my.set/SS", "HTM", "/d/my.set/SS.htm"},
       {"/d/.hidden", "PDF", "/d/.hidden.pdf"},
       {"", "PDF", ""},

@@ -227,9 +227,9 @@ TEST_F(TextFileWindows, TheHandheldFileIsAskedAboutOnceUnderTheNameItIsWrittenAs
   EXPECT_NE(Bytes(palm / "BIRDS.CSV").find("FIRST OUTING INFO"), std::string::npos);
 }
 
-// A checklist backup is found again by its ".CLB": a name typed without an
-// extension gets it (and a backup of that name already there is asked
-// about, as the dialog could not); a name typed with one keeps it.
+// A checklist backup is found again by its ".CLB": a name that does not end
+// in it gets it (and a backup of that name already there is asked about, as
+// the dialog could not); a name typed with it keeps it.
 TEST_F(TextFileWindows, AChecklistBackupNamedWithoutAnExtensionGetsCLB) {
   struct Case {
     const char* typed;
@@ -237,8 +237,12 @@ TEST_F(TextFileWindows, AChecklistBackupNamedWithoutAnExtensionGetsCLB) {
     bool exists_before;  // then replaced, Yes to the question
   };
   const Case cases[] = {
-      {"MYPATCH", "MYPATCH.CLB", false}, {"MYPATCH.", "MYPATCH.CLB", false},
-      {"Lake.clb", "Lake.clb", false},   {"GEESE.TXT", "GEESE.TXT", false},
+      {"MYPATCH", "MYPATCH.CLB", false},
+      {"MYPATCH.", "MYPATCH.CLB", false},
+      {"Lake.clb", "Lake.clb", false},
+      {"GEESE.TXT", "GEESE.TXT.CLB", false},
+      {"Birds 2024.v2", "Birds 2024.v2.CLB", false},
+      {" Mr. Smith yard ", "Mr. Smith yard.CLB", false},
       {"OLD", "OLD.CLB", true},
   };
   for (const Case& c : cases) {
@@ -266,6 +270,34 @@ TEST_F(TextFileWindows, AChecklistBackupNamedWithoutAnExtensionGetsCLB) {
     if (c.exists_before) {
       EXPECT_EQ(asked.back(), written.string() + " already exists.\n\rDo you want to replace it?");
     }
+  }
+}
+
+// A text file's name that does not end in .TXT (or .CSV, for a
+// spreadsheet) gets .TXT: a period inside a name is no extension, and a
+// blank typed before it does not stay in the file's name.
+TEST_F(TextFileWindows, ATextFileNamedWithoutItsExtensionGetsTXT) {
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {{"Mr. Smith list", "Mr. Smith list.TXT"},
+               {"Birds 2024.v2", "Birds 2024.v2.TXT"},
+               {" notes", "notes.TXT"},
+               {"notes.txt", "notes.txt"},
+               {"sheet.CSV", "sheet.CSV"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TextFileDevices devices;
+    devices.choose = [&](const TextFileDialogSetup&) { return (state.DataDir / c.typed).string(); };
+    ReportRun run;
+    run.kind = kFieldNoteKind;
+    ReportInput input;
+    input.note_lines = {"a note"};
+    ui.shown.clear();
+    EXPECT_TRUE(WriteReportTextFile(state, ui, devices, run, input));
+    EXPECT_EQ(Bytes(state.DataDir / c.written), "a note\r\n");
+    if (std::string(c.typed) != c.written) EXPECT_FALSE(fs::exists(state.DataDir / c.typed));
+    EXPECT_EQ(ui.LastText(), "File " + (state.DataDir / c.written).string() + " written");
   }
 }
 

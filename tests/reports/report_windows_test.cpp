@@ -13,12 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
 
 #include "platform/text_gate.h"
 #include "platform/window_helpers.h"
 #include "reports/page_census.h"
+#include "reports/page_file.h"
 #include "reports/page_frame.h"
 #include "reports/page_texts.h"
 #include "reports/windows/legend_form.h"
@@ -225,6 +227,62 @@ TEST_F(ReportWindows, TheLegendPastesWithCtrlVAndUndoesWithCtrlZ) {
             "The field holds 48 characters at most: what was put in was cut after \"\u2026"
             "xxxxxxxxxxxxxxxxxxxx\", and the 12 characters after that were left out.");
   Render(legend, "legend_cut_notice");
+}
+
+// A preview of more than a thousand pages counts them in its label as
+// every count reads, "1/1,234"; a document saved from it under a name with
+// a period inside, or with another kind's extension, gets its own.
+TEST_F(ReportWindows, ThePageLabelCountsWithSeparatorsAndDocumentsGetTheirExtension) {
+  test::TempDir dir;
+  {
+    PageFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(dir / "MANY.TMP", 8.5, 11, error)) << error;
+    PageImage page;
+    page.fonts.push_back({"Arial", 10, false, false});
+    for (int number = 1; number <= 1234; ++number) {
+      page.number = number;
+      page.texts = {{1, 1, 0, "page " + std::to_string(number)}};
+      ASSERT_TRUE(writer.AddPage(page, error)) << error;
+    }
+    ASSERT_TRUE(writer.Finish(error)) << error;
+  }
+  {
+    TReportForm preview(ui, dir / "MANY.TMP");
+    ASSERT_TRUE(preview.Opened());
+    test::WhenModalShows([&](QWidget*) {
+      QApplication::processEvents();
+      EXPECT_EQ(preview.PageLabel->text(), "1/1,234");
+      QTest::keyClick(&preview, Qt::Key_End);
+      EXPECT_EQ(preview.PageLabel->text(), "1,234/1,234");
+      EXPECT_EQ(preview.PageEdit->text(), "1234");
+      Render(preview, "preview_thousands");
+      preview.reject();
+    });
+    preview.exec();
+  }
+
+  ASSERT_TRUE(WriteThreePages(dir / "RPTFILE.TMP"));
+  TReportForm preview(ui, dir / "RPTFILE.TMP");
+  ASSERT_TRUE(preview.Opened());
+  std::deque<std::string> typed = {"Mr. Smith list", "ss.txt", " Birds 2024.v2"};
+  preview.ChooseFile = [&](const std::string&, const std::string&) {
+    const std::filesystem::path name = dir / typed.front();
+    typed.pop_front();
+    return name;
+  };
+  test::WhenModalShows([&](QWidget*) {
+    QApplication::processEvents();
+    QTest::mouseClick(preview.PdfBtn, Qt::LeftButton);
+    QTest::mouseClick(preview.PdfBtn, Qt::LeftButton);
+    QTest::mouseClick(preview.RtfBtn, Qt::LeftButton);
+    preview.reject();
+  });
+  preview.exec();
+  for (const char* name : {"Mr. Smith list.pdf", "ss.txt.pdf", "Birds 2024.v2.rtf"})
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  for (const char* name : {"Mr. Smith list", "ss.txt", " Birds 2024.v2", " Birds 2024.v2.rtf"})
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
 }
 
 TEST_F(ReportWindows, PreviewPagesPrintsAndWritesPdfRtfAndHtml) {

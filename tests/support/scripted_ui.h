@@ -33,6 +33,10 @@ class ScriptedUi : public UiServices {
   // The buttons of every AskAction, in order.
   std::vector<std::vector<std::string>> action_buttons;
   std::vector<bool> busy_history;  // every PresentBusy call
+  // What the busy window said each time it was put up, in order, and every
+  // name it was given meanwhile ("" when the name went).
+  std::vector<std::string> busy_words;
+  std::vector<std::string> stage_history;
   int last_percent = -1;
   int meter_presented = 0;  // every PresentMeter call
   int pumped = 0;           // every ProcessPendingEvents call
@@ -67,12 +71,16 @@ class ScriptedUi : public UiServices {
   void PresentAttention(const std::string& text) override;
   int PresentChoice(ChoiceSetup& setup) override;
   bool PresentRetry(const std::string& text) override;
-  void PresentBusy(bool shown) override { busy_history.push_back(shown); }
+  void PresentBusy(bool shown) override {
+    busy_history.push_back(shown);
+    if (shown) busy_words.push_back(WaitStageName());
+  }
   void PresentMeter(bool visible, int percent) override;
   void PumpEvents() override { ++pumped; }
   void PresentCancel(bool offered) override;
   bool PollCancel() override;
   void PresentCannotStop(bool said) override { cannot_stop_notices.push_back(said); }
+  void PresentStage(const std::string& name) override { stage_history.push_back(name); }
 
  private:
   bool NextAnswer();

@@ -294,7 +294,7 @@ bool Unzipper::RestoreBtnClick(const WaitWorkFollower& progress) {
     ui_.ShowMess("Quitting restore operation.");
     return false;
   }
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kExtractBackup);
   RestoreOptions options = restore_seams;
   RestoreResult result;
   {

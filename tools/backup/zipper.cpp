@@ -9,6 +9,7 @@
 #include "core/io/ini_file.h"
 #include "core/io/text_lines.h"
 #include "core/text/path_text.h"
+#include "core/ui/wait_stages.h"
 #include "exchange/backup_destination.h"
 #include "exchange/backup_files.h"
 #include "exchange/backup_writing.h"
@@ -206,7 +207,7 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
                  "\n\rNo backup was written." + KeptText(archive));
     return false;
   }
-  ui_.WaitOn();
+  ui_.WaitOn(wait_stages::kWriteBackup);
   // The new archive is written under a work name and replaces the older one
   // only once it reads back whole: a failure leaves the older as it was.
   ArchiveWriter writer;

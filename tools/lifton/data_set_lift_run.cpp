@@ -12,6 +12,7 @@
 #include "core/text/bytes.h"
 #include "core/text/cp1252.h"
 #include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "reports/stored_listings.h"
 #include "reports/stored_reports.h"
@@ -206,8 +207,8 @@ bool DataSetLiftRun::CheckStaged() {
   const int64_t count = file.CountSightingRecords();
   file.CloseSF();
   if (count != LiveCount()) {
-    error_ = "The new sighting file holds " + std::to_string(count) + " records instead of " +
-             std::to_string(LiveCount()) + ".";
+    error_ = "The new sighting file holds " + WithThousands(count) + " records instead of " +
+             WithThousands(LiveCount()) + ".";
     return false;
   }
   std::error_code ec;

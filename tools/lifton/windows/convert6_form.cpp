@@ -16,6 +16,7 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/text/path_text.h"
+#include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "mainwin/document_viewer.h"
 #include "tools/lifton/windows/comment_check_form.h"
@@ -129,7 +130,7 @@ void TConvert6Form::StartBtnClick() {
     if (done % 256 != 0 && done != total) return;
     ProgressBar->setMaximum(static_cast<int>(std::max<int64_t>(total, 1)));
     ProgressBar->setValue(static_cast<int>(done));
-    RecordCountEdit->setText(QString::number(done));
+    RecordCountEdit->setText(QString::fromStdString(WithThousands(static_cast<long>(done))));
     QCoreApplication::processEvents();
   };
   hooks.after_step = AfterStep;
