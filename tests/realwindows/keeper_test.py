@@ -75,6 +75,43 @@ class KeeperCase(harness.RealWindowsTest):
                           f"{why}: the program ended (status {program.process.returncode}); "
                           f"its log:\n{program.tail()}")
 
+    @staticmethod
+    def backup_of(data_set, folder, name="SAMPLE.QLZ"):
+        """A backup of `data_set` in `folder`, made there: its path."""
+        os.makedirs(folder, exist_ok=True)
+        backup = os.path.join(folder, name)
+        with zipfile.ZipFile(backup, "w") as archive:
+            for name in ("MASTER.QLO", "PLACES.QLO"):
+                archive.write(os.path.join(data_set, name), name)
+        return backup
+
+    def assert_the_file_window_took_it(self, restorer):
+        """The restorer's file window closed by the Enter, nothing said."""
+        d = self.display
+        # Qt's own message (no such file) would say the path was not taken.
+        closed = restorer.wait_for_any(("HIDE", r"^QFileDialog"), ("SHOW", r"^QMessageBox"),
+                                       timeout=30)
+        self.assertEqual(closed[1], "HIDE", f"the file window refused the path: {closed[2]}")
+        d.wait_active(RESTORER, 30)
+        self.settled(restorer)
+        self.assert_up(restorer, "after the file window closed")
+        self.assertNotIn("Open", [t for _, t in d.windows()], "the file window stayed open")
+        self.assertEqual(restorer.seen("MESSAGE"), [])
+
+    def assert_restore_asks_about_it(self, restorer):
+        """The path was taken: Restore asks about that backup. No, and Done."""
+        d = self.display
+        restorer.set_mark()
+        d.keys("alt+3")
+        restorer.wait_for("QUESTION", r"^You are about to restore", 30)
+        self.assertEqual(restorer.seen("MESSAGE"), [])
+        self.answer(["alt+n"])
+        restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
+        self.answer(["Return"])
+        d.wait_active(RESTORER, 30)
+        d.keys("alt+d")
+        restorer.wait_exit(30)
+
 
 class FileWindows(KeeperCase):
 
@@ -103,40 +140,6 @@ class FileWindows(KeeperCase):
                 self.answer(["Return"])
         d.wait_active(FOLDER_WINDOW, 30)
         self.assert_up(lifton, "with the folder window up again")
-
-    @staticmethod
-    def backup_of(data_set, folder):
-        """A backup of `data_set` in `folder`, made there: its path."""
-        os.makedirs(folder, exist_ok=True)
-        backup = os.path.join(folder, "SAMPLE.QLZ")
-        with zipfile.ZipFile(backup, "w") as archive:
-            for name in ("MASTER.QLO", "PLACES.QLO"):
-                archive.write(os.path.join(data_set, name), name)
-        return backup
-
-    def assert_the_file_window_took_it(self, restorer):
-        """The restorer's file window closed by the Enter, nothing said."""
-        d = self.display
-        restorer.wait_for("HIDE", r"^QFileDialog", 30)
-        d.wait_active(RESTORER, 30)
-        self.settled(restorer)
-        self.assert_up(restorer, "after the file window closed")
-        self.assertNotIn("Open", [t for _, t in d.windows()], "the file window stayed open")
-        self.assertEqual(restorer.seen("MESSAGE"), [])
-
-    def assert_restore_asks_about_it(self, restorer):
-        """The path was taken: Restore asks about that backup. No, and Done."""
-        d = self.display
-        restorer.set_mark()
-        d.keys("alt+3")
-        restorer.wait_for("QUESTION", r"^You are about to restore", 30)
-        self.assertEqual(restorer.seen("MESSAGE"), [])
-        self.answer(["alt+n"])
-        restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
-        self.answer(["Return"])
-        d.wait_active(RESTORER, 30)
-        d.keys("alt+d")
-        restorer.wait_exit(30)
 
     def test_the_restorer_alone_takes_a_path_typed_as_its_file_window_opens(self):
         home = self.home("mid")
