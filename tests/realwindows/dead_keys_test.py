@@ -14,10 +14,9 @@ that folder.
 import os
 import re
 import shutil
-import time
 import unittest
 
-from keeper_test import FOLDER_WINDOW, KEY_NAMES, RESTORER, KeeperCase, path_keys
+from keeper_test import KEY_NAMES, RESTORER, KeeperCase, path_keys
 from keys_between_windows_test import CRITERIA, LISTING, digits
 
 MAIN = r"^Quillo - Version"
@@ -173,35 +172,10 @@ class DeadKeyPaths:
 
     def test_the_converters_folder_window_takes_a_folder_with_dead_keys(self):
         home = self.home("mid")
-        # A data set of this version there: the converter names what it is,
-        # which no other folder it could have been given would bring.
         folder = self.accented()
         shutil.rmtree(folder)
         shutil.copytree(os.path.join(home, "SAMPLE"), folder)
-        lifton = self.start(home, "lifton", [home, os.path.join(home, "SAMPLE") + "/"])
-        d = self.display
-        d.wait_active(r"Converter", 60)
-        d.keys("alt+s")
-        lifton.wait_for("MESSAGE", r"^At the next dialog", 30)
-        self.answer(["Return"])
-        lifton.wait_for("MESSAGE", r"^The data set folder will be something like", 30)
-        for attempt in range(3):
-            with self.subTest(attempt=attempt):
-                lifton.set_mark()
-                # The message's Enter, the folder and Enter at once.
-                time.sleep(0.7)
-                self.at_once(["Return"], folder)
-                said = self.said(lifton, "Double-click a Data Set Folder to Convert")
-                self.assertEqual(said[2], "You have selected a Version 6 data set folder!", said)
-                self.assert_up(lifton, "after the folder was refused")
-                self.answer(["Return"])
-                lifton.wait_for("MESSAGE", r"DOUBLE-click", 30)
-        self.answer(["Return"])
-        d.wait_active(FOLDER_WINDOW, 30)
-        lifton.set_mark()
-        d.keys("Escape")
-        lifton.wait_for("MESSAGE", r"^Folder selection cancelled$", 30)
-        self.answer(["Return"])
+        self.assert_the_converter_takes_a_data_set_typed_at_once(home, folder, self.at_once)
 
 
 class GermanKeyboard(DeadKeyPaths, FileWindowCase):
