@@ -73,11 +73,14 @@ class FileWindowFilter : public QObject {
       case QEvent::InputMethodQuery:
       case QEvent::InputMethod:
         // The list hands the field its keys; the input method's questions
-        // and what it composes are the field's as well.
-        if (QLineEdit* field = FieldOfNameList(watched)) {
-          QCoreApplication::sendEvent(field, event);
-          return true;
-        }
+        // and what it composes are the field's as well. Only a file window's
+        // list, and only while it is up: other fields' lists are left as Qt
+        // makes them.
+        if (auto* names = qobject_cast<QWidget*>(watched); names && names->isVisible())
+          if (QLineEdit* field = FieldOfNameList(watched); field && FileWindowTyping(watched)) {
+            QCoreApplication::sendEvent(field, event);
+            return true;
+          }
         return false;
       case QEvent::Show:
         if (auto* dialog = qobject_cast<QFileDialog*>(watched)) Opened(dialog);
