@@ -15,7 +15,7 @@ namespace quillo::data {
 using NorthAmericanBandCodeLines = BandCodeLines;
 
 // The band-code files for `world`, each species with its code from the
-// banding list where it is listed there (by scientific name, else by English
+// banding list where it is listed there (by English name, else by scientific
 // name); the rules are those of quillo::MakeNorthAmericanBandCodeLines.
 NorthAmericanBandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
                                                           const std::vector<BandingCode>& banding);

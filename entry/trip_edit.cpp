@@ -9,14 +9,18 @@ namespace {
 
 constexpr char kZListPlace[] = "Z-LIST";
 
-bool RefuseLaterEnd(UiServices& ui, DateCodeType start, DateCodeType end) {
+}  // namespace
+
+bool RefuseEndBeforeStart(UiServices& ui, DateCodeType start, DateCodeType end, bool adding) {
   if (end >= start) return false;
   ui.ShowMess("Ending date EARLIER than starting date - cancelled");
-  ui.ShowMess(FormatLongDate(start) + " to " + FormatLongDate(end));
+  ui.ShowMess(FormatLongDate(start) + " to " + FormatLongDate(end) +
+              (adding ? "\n\rThe trip was not added. Click Add to enter it again, with the first "
+                        "day before the last."
+                      : "\n\rThe trip keeps its dates. Click Date Range to enter them again, with "
+                        "the first day before the last."));
   return true;
 }
-
-}  // namespace
 
 std::string TripDescriptionFromEdit(const std::string& text) {
   return TrimBlanks(text).substr(0, kTripDescriptionMax);
@@ -69,7 +73,7 @@ void TripEditor::DateBtnClick() {
     ui_.ShowMess("Operation cancelled");
     return;
   }
-  if (RefuseLaterEnd(ui_, start, end)) return;
+  if (RefuseEndBeforeStart(ui_, start, end, false)) return;
   copy_.start_date = start;
   copy_.end_date = end;
   copy_.start_rec = UnpackDate(start);

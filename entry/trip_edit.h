@@ -41,6 +41,12 @@ std::string TripGridDate(DateCodeType code);
 bool TripPlaceFromPick(const AppState& state, UiServices& ui, int place_number, int16_t& number,
                        std::string& name);
 
+// A last day before the first refuses the trip's dates: the two messages,
+// the second showing the two days as entered and what to do next. `adding`:
+// the trip was being added (it is not), else edited (it keeps its dates).
+// True when refused.
+bool RefuseEndBeforeStart(UiServices& ui, DateCodeType start, DateCodeType end, bool adding);
+
 class TripEditor {
  public:
   TripEditor(const AppState& state, UiServices& ui, const TripDialogHooks& hooks,

@@ -284,11 +284,7 @@ void TripLog::Add() {
       ui_.ShowMess("Operation cancelled");
       return;
     }
-    if (end < start) {
-      ui_.ShowMess("Ending date EARLIER than starting date - cancelled");
-      ui_.ShowMess(FormatLongDate(start) + " to " + FormatLongDate(end));
-      return;
-    }
+    if (RefuseEndBeforeStart(ui_, start, end, true)) return;
     trip.start_date = start;
     trip.end_date = end;
     trip.start_rec = start_rec;

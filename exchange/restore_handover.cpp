@@ -20,6 +20,11 @@ namespace quillo {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The menu item that starts the restorer again.
+constexpr char kRestoreCommand[] = "Utilities > Restore Data";
+}  // namespace
+
 fs::path FindRestorerProgram(const fs::path& program_file_folder, const fs::path& prog_dir) {
   return FindCompanionProgram(file_names::kRestorerProgram, program_file_folder, prog_dir);
 }
@@ -27,7 +32,20 @@ fs::path FindRestorerProgram(const fs::path& program_file_folder, const fs::path
 std::string RestorerMissingText(const fs::path& program_file_folder, const fs::path& prog_dir) {
   return SpawnErrorText(ENOENT) + "\n\rThe restore program (" +
          std::string(file_names::kRestorerProgram) + ") was looked for " +
-         CompanionSearchText(program_file_folder, prog_dir) + ".";
+         CompanionSearchText(program_file_folder, prog_dir) + ".\n\r" +
+         CompanionMissingStepText(file_names::kRestorerProgram, program_file_folder,
+                                  kRestoreCommand);
+}
+
+std::string RestorerStartErrorText(int system_error, const fs::path& program) {
+  if (program.empty()) {
+    return SpawnErrorText(system_error) + "\n\rThe restore program (" +
+           std::string(file_names::kRestorerProgram) + ") was not found.\n\r" +
+           CompanionMissingStepText(file_names::kRestorerProgram, {}, kRestoreCommand);
+  }
+  return SpawnErrorText(system_error) + "\n\rThe restore program " + PathText(program) +
+         " could not be started.\n\r" +
+         CompanionBrokenStepText(file_names::kRestorerProgram, program, kRestoreCommand);
 }
 
 std::vector<std::string> RestorerArguments(const fs::path& data_dir) {

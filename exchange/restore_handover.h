@@ -18,9 +18,12 @@ namespace quillo {
 std::filesystem::path FindRestorerProgram(const std::filesystem::path& program_file_folder,
                                           const std::filesystem::path& prog_dir);
 // The start error for a restorer found in neither folder, naming the
-// program and both folders.
+// program and both folders, and what to do.
 std::string RestorerMissingText(const std::filesystem::path& program_file_folder,
                                 const std::filesystem::path& prog_dir);
+// The start error for `program`, which could not be started, and what to do;
+// an empty `program` was found nowhere.
+std::string RestorerStartErrorText(int system_error, const std::filesystem::path& program);
 
 // The argument list: the data-set folder without a trailing "/", as one
 // argument (no shell, so no quoting); with a request, the report's

@@ -83,9 +83,13 @@ std::string ChangedRecordsText(int changed) {
 
 std::string StreamImportQuestionText(int count, int left_out) {
   const std::string records = WithThousands(count);
-  std::string text = "OK to add " + records + " sighting records\n\rto your sighting file?";
+  std::string text = "OK to add " + CountedText(count, "sighting record", "sighting records") +
+                     "\n\rto your sighting file?";
   if (left_out > 0)
-    text += "\n\r(" + WithThousands(left_out) + " records with problems are left out.)";
+    text += "\n\r(" +
+            CountedText(left_out, "record with problems is", "records with problems are") +
+            " left out.)";
+  if (count == 1) return text + "\n\rThe record is shown for you to add or cancel.";
   if (count <= kStreamImportAlwaysConfirmed)
     return text + "\n\rEach record is shown for you to add or cancel, one after another.";
   return text +
@@ -336,8 +340,9 @@ StreamImportResult InsertRecordsFromStream(AppState& state, UiServices& ui,
     meter.reset();
     ui.WaitOff();
   }
-  ui.ShowMess("Stream import complete:\n\r" + WithThousands(result.added) + " records added, " +
-              WithThousands(result.skipped) + " skipped." + ChangedRecordsText(blanked_records));
+  ui.ShowMess("Stream import complete:\n\r" + CountedText(result.added, "record", "records") +
+              " added, " + WithThousands(result.skipped) + " skipped." +
+              ChangedRecordsText(blanked_records));
   return result;
 }
 

@@ -19,6 +19,11 @@ namespace quillo {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The menu item that starts the converter again.
+constexpr char kImportCommand[] = "File > Import Version 4/5 Data";
+}  // namespace
+
 bool JournalIsEmpty(const SessionHooks& hooks) {
   return !hooks.JournalEmpty || hooks.JournalEmpty();
 }
@@ -34,6 +39,8 @@ void CloseListingWindow(const SessionHooks& hooks) {
 bool PrepareDataSetSwitch(AppState& state, UiServices& ui, const SessionHooks& hooks,
                           const std::string& target) {
   if ((hooks.ListPickMode && hooks.ListPickMode()) || state.CLMarking) return false;
+  // The questions before a switch are told where the guide tells switching.
+  GuideWorkScope work(ui, "data-sets");
   // Checked first, so a switch that cannot happen leaves the Journal alone.
   const fs::path folder = state.ProgDir / target;
   if (target.empty() || !FindFileNoCase(folder, file_names::kMaster) ||
@@ -146,7 +153,9 @@ bool ImportVersion5Data(
     ui.ShowMess("The data-set converter (" + std::string(file_names::kConverterProgram) +
                 ") is not installed: it was looked for " +
                 CompanionSearchText(state.ProgramFileFolder, state.ProgDir) +
-                ".\n\rNothing was imported.");
+                ".\n\rNothing was imported.\n\r" +
+                CompanionMissingStepText(file_names::kConverterProgram, state.ProgramFileFolder,
+                                         kImportCommand));
     return false;
   }
   // Everything this run still has to write is written before the converter
@@ -173,7 +182,8 @@ bool ImportVersion5Data(
     state.Options.DataSetOnImproperExit.clear();
     SaveOptions(state, ui);
     ui.ShowMess("Could not start " + PathText(converter) + ": " + why +
-                "\n\rNothing was imported.");
+                "\n\rNothing was imported.\n\r" +
+                CompanionBrokenStepText(file_names::kConverterProgram, converter, kImportCommand));
     return false;
   }
   // Nothing is converted yet: the converter may write the data set only once

@@ -168,6 +168,10 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   BackBtn->setObjectName("BackBtn");
   BackBtn->setToolTip("Back to the page shown before (Alt+Left)");
   BackBtn->setEnabled(false);
+  ForwardBtn = new QPushButton("Fo&rward", this);
+  ForwardBtn->setObjectName("ForwardBtn");
+  ForwardBtn->setToolTip("Forward to the page left with Back (Alt+Right)");
+  ForwardBtn->setEnabled(false);
   HomeBtn = new QPushButton("&Home", this);
   HomeBtn->setObjectName("HomeBtn");
   HomeBtn->setToolTip("Back to the start of the document");
@@ -209,12 +213,13 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   find->addWidget(FindStatus, 1);
   FindBar->hide();
   // Enter belongs to the links of the page, never to a button.
-  for (QPushButton* button :
-       {BackBtn, HomeBtn, FindBtn, PrintBtn, PdfBtn, CloseBtn, FindNextBtn, FindPrevBtn})
+  for (QPushButton* button : {BackBtn, ForwardBtn, HomeBtn, FindBtn, PrintBtn, PdfBtn, CloseBtn,
+                              FindNextBtn, FindPrevBtn})
     button->setAutoDefault(false);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(BackBtn);
+  buttons->addWidget(ForwardBtn);
   buttons->addWidget(HomeBtn);
   buttons->addWidget(FindBtn);
   buttons->addStretch();
@@ -228,6 +233,7 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
 
   connect(Browser, &QTextBrowser::anchorClicked, this, &TDocumentViewer::FollowLink);
   connect(Browser, &QTextBrowser::backwardAvailable, BackBtn, &QPushButton::setEnabled);
+  connect(Browser, &QTextBrowser::forwardAvailable, ForwardBtn, &QPushButton::setEnabled);
   connect(Browser, &QTextBrowser::sourceChanged, this, [this] {
     ShowTitle();
     fitted_width_ = -1;
@@ -241,6 +247,10 @@ TDocumentViewer::TDocumentViewer(QWidget* parent) : QDialog(parent) {
   connect(BackBtn, &QPushButton::clicked, this, [this] {
     held_anchor_.clear();  // the page comes back where it was left
     Browser->backward();
+  });
+  connect(ForwardBtn, &QPushButton::clicked, this, [this] {
+    held_anchor_.clear();
+    Browser->forward();
   });
   connect(HomeBtn, &QPushButton::clicked, this, [this] {
     if (home_.isEmpty()) {

@@ -78,6 +78,7 @@ class TDocumentViewer : public QDialog {
 
   QTextBrowser* Browser;
   QPushButton* BackBtn;
+  QPushButton* ForwardBtn;
   QPushButton* HomeBtn;
   QPushButton* FindBtn;
   QPushButton* PrintBtn;

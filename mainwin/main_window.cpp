@@ -1841,7 +1841,7 @@ TripLogHooks TQloMain::TripHooks() {
     return dates.GetDateEntry(code, rec, static_cast<uint8_t>(mode));
   };
   hooks.PickKeyWord = [this] {
-    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, this);
+    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, this, KeyWordPurpose::kAskingWindow);
     return picker.PickKeyWord();
   };
   return hooks;
@@ -1871,7 +1871,8 @@ ListCriteriaHooks TQloMain::ListingCriteriaHooks() {
     return picker.PickAttributes();
   };
   hooks.PickKeyWord = [this] {
-    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, crit_form_);
+    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, crit_form_,
+                           KeyWordPurpose::kAskingWindow);
     return picker.PickKeyWord();
   };
   hooks.SelectSubspecies = [this](int16_t species) {

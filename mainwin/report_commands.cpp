@@ -119,7 +119,8 @@ ReportCriteriaHooks TQloMain::ReportCritHooks() {
     return picker.PickAttributes();
   };
   hooks.PickKeyWord = [this, parent] {
-    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, parent());
+    QtKeyWordPicker picker(ui_, state_.DataDir, key_words_, parent(),
+                           KeyWordPurpose::kAskingWindow);
     return picker.PickKeyWord();
   };
   hooks.ShowTripLog = [this, parent](TripRecType& trip) {

@@ -308,6 +308,15 @@ QString GuideChapterOf(const QWidget* window) {
   return kGuideContents;
 }
 
+void FollowAskingWindow(QWidget* picker) {
+  const QWidget* asking = QApplication::activeModalWidget();
+  if (!asking) asking = QApplication::activeWindow();
+  if (!asking || asking == picker) return;
+  if (const QString chapter = GuideChapterOf(asking);
+      !chapter.isEmpty() && chapter != kGuideContents)
+    SetGuideChapter(picker, chapter);
+}
+
 void InstallContextHelp(GuideOpener opener) {
   if (ContextHelpFilter* filter = Filter()) filter->opener = std::move(opener);
 }

@@ -47,6 +47,13 @@ void EndGuideWork();
 // chapter. The contents when neither has one.
 QString GuideChapterOf(const QWidget* window);
 
+// A window opened to pick a value for the window in front (the dates of a
+// trip or of a listing's range, the key word of a trip or of criteria) is
+// about that window's work: F1 in `picker` opens the chapter of the dialog
+// in front as it opens (else of the window in front) rather than its
+// class's. Nothing changes when that window has no chapter.
+void FollowAskingWindow(QWidget* picker);
+
 // From now on F1 opens the guide through `opener` (until replaced; an empty
 // opener leaves F1 alone). Installs an application-wide filter once.
 void InstallContextHelp(GuideOpener opener);

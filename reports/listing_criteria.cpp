@@ -294,8 +294,7 @@ void ListCriteria::SetRangeFields() {
 void ListCriteria::DateButtonClick(DateClickType click) {
   const ListCritType criteria_before = state_.ListCrit;
   const CriterionMarks marks_before = marks_;
-  const KeptDateRange range_before(state_, from_panel_, to_panel_, date_button_,
-                                   normal_date_mode_);
+  const KeptDateRange range_before(state_, from_panel_, to_panel_, date_button_, normal_date_mode_);
   if (click == DateClickType::kButton && date_button_ != DateButtonType::kSeasonal) {
     NormalBtnClick();
   } else if (click != DateClickType::kButton && (date_button_ == DateButtonType::kThisYear ||
@@ -311,8 +310,8 @@ void ListCriteria::DateButtonClick(DateClickType click) {
     ui_.ShowMess(range);
     return false;
   };
-  switch (AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_,
-                       later_end)) {
+  switch (
+      AskDateRange(state_, ui_, hooks_.GetDateEntry, click, from_panel_, to_panel_, later_end)) {
     case DateRangeEntry::kStopped:
       return;
     case DateRangeEntry::kCancelled:
@@ -495,6 +494,9 @@ bool ListCriteria::ApplyStoredListing(const StoredListingSetup& setup) {
 }
 
 void ListCriteria::LoadBtnClick() {
+  // The names asked and the messages said belong to the guide's part on
+  // stored listings.
+  GuideWorkScope work(ui_, "stored-listings");
   StoredListingSetup setup;
   // A cancelled choice needs no word; a load that failed has said why.
   if (!hooks_.LoadListing || !hooks_.LoadListing(setup)) return;
@@ -502,6 +504,7 @@ void ListCriteria::LoadBtnClick() {
 }
 
 void ListCriteria::StoreBtnClick() {
+  GuideWorkScope work(ui_, "stored-listings");
   const ListCritType& c = state_.ListCrit;
   if (c.place_set && c.place_name == "Z-LIST") {
     ui_.ShowMess("Can't store listings using Z-LIST as a Place.");

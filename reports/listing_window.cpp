@@ -278,6 +278,8 @@ void ListingWindowLogic::AfterWrite(int k, const SightingRecType& written,
 }
 
 void ListingWindowLogic::Delete() {
+  // The question is told where the guide tells editing a record.
+  GuideWorkScope work(ui_, "editing");
   if (listings_.PlaceSwapListing()) {
     ui_.ShowMess("Can't Delete during a Mass Place Change operation.");
     return;

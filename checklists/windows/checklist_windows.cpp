@@ -50,7 +50,7 @@ void InstallChecklistWindows(ChecklistServices& services) {
     key_words->loaded = false;
     key_words->entries.clear();
     form.SetKeyWordPicker([&ui, &state, key_words, &form] {
-      QtKeyWordPicker picker(ui, state.DataDir, *key_words, &form);
+      QtKeyWordPicker picker(ui, state.DataDir, *key_words, &form, KeyWordPurpose::kAskingWindow);
       return picker.PickKeyWord();
     });
     PointAt(form.ArgPlaceBtn);

@@ -105,19 +105,22 @@ BandersAssignment::BandersAssignment(const SpeciesList& world,
     return !record.IsFamily() && (!north_american_only || record.aba_species);
   };
   std::set<std::string> given;
-  // Scientific names first, over the whole list: a bird found only by its
-  // English name never takes a code that belongs to another by its own.
+  // English names first, over the whole list: the code is made from the
+  // banders' English name, so where a species was split it belongs to the
+  // daughter that kept the name ("Cory's Shearwater"), even when the list
+  // still gives the scientific name the other daughter now has.
   for (SpeciesNode* node = world.head(); node; node = node->next) {
     if (!looked_for(node->record)) continue;
-    auto listed = code_of_scientific.find(node->record.genus + " " + node->record.epithet);
-    if (listed == code_of_scientific.end() || !given.insert(listed->second).second) continue;
-    code_of_node_[node] = listed->second;
-  }
-  for (SpeciesNode* node = world.head(); node; node = node->next) {
-    if (!looked_for(node->record) || code_of_node_.contains(node)) continue;
     auto named = code_of_english.find(AsciiLower(node->record.english_name));
     if (named == code_of_english.end() || !given.insert(named->second).second) continue;
     code_of_node_[node] = named->second;
+  }
+  // Then scientific names, for a bird renamed since the list was made.
+  for (SpeciesNode* node = world.head(); node; node = node->next) {
+    if (!looked_for(node->record) || code_of_node_.contains(node)) continue;
+    auto listed = code_of_scientific.find(node->record.genus + " " + node->record.epithet);
+    if (listed == code_of_scientific.end() || !given.insert(listed->second).second) continue;
+    code_of_node_[node] = listed->second;
   }
 }
 

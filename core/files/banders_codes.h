@@ -45,11 +45,13 @@ bool LoadBandersCodes(const std::filesystem::path& folder, std::vector<BandersCo
 bool SaveBandersCodes(const std::filesystem::path& folder, const std::vector<BandersCode>& codes,
                       std::string* error);
 
-// Which species of a master list the banders' codes go to. A bird of the
-// list is found by its scientific name, else by its English name (a bird
-// whose genus changed since the list was made), but an English name never
-// takes a code that the list gives a species of the master under its own
-// scientific name. Each code goes to one species at most.
+// Which species of a master list the banders' codes go to. A code goes to
+// the species of the master that has the list's English name for it, which
+// the code is made from: after a split, the daughter species that kept the
+// name, whichever scientific name the list gives. A code whose English name
+// the master does not hold (a bird renamed since the list was made) goes to
+// the species of its scientific name, unless that species took a code by its
+// own English name. Each code goes to one species at most.
 class BandersAssignment {
  public:
   // `north_american_only`: only species with the North American flag are

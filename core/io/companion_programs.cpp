@@ -46,4 +46,19 @@ std::string CompanionSearchText(const fs::path& program_file_folder, const fs::p
   return text;
 }
 
+std::string CompanionMissingStepText(const std::string& name, const fs::path& program_file_folder,
+                                     const std::string& command) {
+  return "Put the " + name + " program of this Quillo beside quillo" +
+         (program_file_folder.empty() ? std::string() : " in " + Shown(program_file_folder)) +
+         " (the build and the install put the four programs side by side), then choose " + command +
+         " again.";
+}
+
+std::string CompanionBrokenStepText(const std::string& name, const fs::path& program,
+                                    const std::string& command) {
+  return "Replace " + PathText(program) + " with the " + name +
+         " program of this Quillo (the build and the install put it beside quillo), then choose " +
+         command + " again.";
+}
+
 }  // namespace quillo

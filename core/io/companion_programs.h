@@ -20,4 +20,16 @@ std::filesystem::path FindCompanionProgram(const std::string& name,
 std::string CompanionSearchText(const std::filesystem::path& program_file_folder,
                                 const std::filesystem::path& prog_dir);
 
+// What to do when `name` could not be found: "Put the <name> program of
+// this Quillo beside quillo in <folder> ..., then choose <command> again."
+// (without the folder when `program_file_folder` is empty).
+std::string CompanionMissingStepText(const std::string& name,
+                                     const std::filesystem::path& program_file_folder,
+                                     const std::string& command);
+
+// What to do when `program`, found, could not be started: replace it with
+// the one of this Quillo, then choose `command` again.
+std::string CompanionBrokenStepText(const std::string& name, const std::filesystem::path& program,
+                                    const std::string& command);
+
 }  // namespace quillo

@@ -567,6 +567,11 @@ std::string CutWriteNotice(const CutWrite& cut) {
   }
   for (const std::string& why : cut.not_removed)
     text += " The half-written " + why + " could not be removed: delete it by hand.";
+  // Whichever program says it, the user is left without this backup.
+  if (record.work == StagedWork::kBackup && !cut.not_written.empty())
+    text +=
+        " To have this backup, back the data set up again: Utilities > Back Up Data in "
+        "Quillo, or the archiver.";
   return text;
 }
 

@@ -117,6 +117,8 @@ bool SetSighted(AppState& state, UiServices& ui, SightingFile& sightings,
     if (empty_notice) {
       *empty_notice = empty;
     } else {
+      // Said at a new data set's first opening, where the guide tells it.
+      GuideWorkScope work(ui, "new-data-set");
       ui.ShowInfo(empty);
     }
   }

@@ -1,7 +1,6 @@
 #include "entry/windows/date_entry_form.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -396,13 +395,7 @@ bool QtDateEntry::GetDateEntry(DateCodeType& code, DateRecType& record, uint8_t 
   TDateEntryForm form(ui_, entry, date_ok_focus_, parent_);
   // A date other than a sighting's (a trip's, a listing's or report's
   // range) is about the window that asks for it.
-  if (mode != kSightingDate) {
-    const QWidget* asking = QApplication::activeModalWidget();
-    if (!asking) asking = QApplication::activeWindow();
-    if (const QString chapter = asking ? GuideChapterOf(asking) : QString();
-        !chapter.isEmpty() && chapter != kGuideContents)
-      SetGuideChapter(&form, chapter);
-  }
+  if (mode != kSightingDate) FollowAskingWindow(&form);
   form.exec();
   return SettleDateEntry(entry, dates_, code, record);
 }

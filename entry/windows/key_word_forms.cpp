@@ -16,6 +16,7 @@
 #include "core/ui/ui_services.h"
 #include "entry/long_list.h"
 #include "entry/windows/entry_grid.h"
+#include "platform/context_help.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -280,6 +281,7 @@ bool ShowKeyWordList(UiServices& ui, const std::filesystem::path& data_dir, std:
 
 std::string QtKeyWordPicker::PickKeyWord() {
   TKeyListForm form(ui_, data_dir_, table_, parent_);
+  if (purpose_ == KeyWordPurpose::kAskingWindow) FollowAskingWindow(&form);
   form.exec();
   return form.Result();
 }

@@ -132,12 +132,19 @@ class TBigKeyForm : public QDialog {
 bool ShowKeyWordList(UiServices& ui, const std::filesystem::path& data_dir, std::string& text,
                      size_t capacity, QWidget* parent = nullptr);
 
+// What a key word is picked for: a sighting's comment or the key-word table
+// itself (File > Key Words), which the guide tells with the other details of
+// a record, or the work of the window that asks (a trip, criteria, a mass
+// place change), which its part of the guide tells.
+enum class KeyWordPurpose { kRecordDetails, kAskingWindow };
+
 // PickKeyWord with the real windows.
 class QtKeyWordPicker : public KeyWordPicker {
  public:
   QtKeyWordPicker(UiServices& ui, const std::filesystem::path& data_dir, KeyWordTableType& table,
-                  QWidget* parent = nullptr)
-      : ui_(ui), data_dir_(data_dir), table_(table), parent_(parent) {}
+                  QWidget* parent = nullptr,
+                  KeyWordPurpose purpose = KeyWordPurpose::kRecordDetails)
+      : ui_(ui), data_dir_(data_dir), table_(table), parent_(parent), purpose_(purpose) {}
   std::string PickKeyWord() override;
 
  private:
@@ -145,6 +152,7 @@ class QtKeyWordPicker : public KeyWordPicker {
   const std::filesystem::path& data_dir_;
   KeyWordTableType& table_;
   QWidget* parent_;
+  KeyWordPurpose purpose_;
 };
 
 }  // namespace quillo

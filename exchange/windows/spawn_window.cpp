@@ -102,12 +102,8 @@ void TSpawnForm::FormActivate() {
 void TSpawnForm::StartBtnClick() {
   if (program_.empty() || !std::filesystem::exists(program_)) {
     StartBtn->setEnabled(false);
-    if (missing_text_.empty()) {
-      SpawnerSpawnError(ENOENT);
-      return;
-    }
     ShowStage(LauncherStage::kNotStarted);
-    ui_.ShowMess(missing_text_);
+    ui_.ShowMess(missing_text_.empty() ? RestorerStartErrorText(ENOENT, {}) : missing_text_);
     CancelBtn->setEnabled(true);
     return;
   }
@@ -180,7 +176,7 @@ void TSpawnForm::SpawnerCompleted(RestorerEnd end, const OtherRestores& others) 
 
 void TSpawnForm::SpawnerSpawnError(int system_error) {
   ShowStage(LauncherStage::kNotStarted);
-  ui_.ShowMess(SpawnErrorText(system_error));
+  ui_.ShowMess(RestorerStartErrorText(system_error, program_));
   CancelBtn->setEnabled(true);
 }
 

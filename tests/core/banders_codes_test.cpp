@@ -130,10 +130,13 @@ TEST(BandersAssignment, EachCodeGoesToOneBird) {
       {"Lakeside Goose", "Branta lacustris", true},
       // The list names it under an older genus: found by its English name.
       {"Mossy Owlet", "Taenioptynx muscosus", false},
-      // The list gives "wefi" by scientific name to the bird the master
-      // calls Pale Finch; the one named Western Finch does not take it.
+      // Split since the list was made: the list gives "wefi" to Western
+      // Finch under the scientific name that is now Pale Finch's. The code,
+      // made from the name, finds the bird that kept the name.
       {"Pale Finch", "Serinus pallidus", true},
       {"Western Finch", "Serinus occidentalis", true},
+      // Renamed since the list was made: found by its scientific name.
+      {"Grey Wren-Warbler", "Calamonastes simplex", false},
       // The same scientific name twice (an edited master): the first keeps it.
       {"Dune Lark", "Calendulauda erythrochlamys", false},
       {"Barlow's Lark", "Calendulauda erythrochlamys", false},
@@ -144,6 +147,7 @@ TEST(BandersAssignment, EachCodeGoesToOneBird) {
       {"moow", "Mossy Owlet", "Glaucidium muscosum"},
       {"wefi", "Western Finch", "Serinus pallidus"},
       {"dula", "Dune Lark", "Calendulauda erythrochlamys"},
+      {"gwwa", "Gray Wren-Warbler", "Calamonastes simplex"},
       {"zzzz", "Nowhere Bird", "Nullus nullus"},
   };
   struct Case {
@@ -152,12 +156,18 @@ TEST(BandersAssignment, EachCodeGoesToOneBird) {
     const char* code;
   };
   const Case cases[] = {
-      {false, "Lakeside Goose", "lkgo"}, {false, "Mossy Owlet", "moow"},
-      {false, "Pale Finch", "wefi"},     {false, "Western Finch", ""},
-      {false, "Dune Lark", "dula"},      {false, "Barlow's Lark", ""},
-      {false, "Grey Oliveback", ""},     {true, "Lakeside Goose", "lkgo"},
+      {false, "Lakeside Goose", "lkgo"},
+      {false, "Mossy Owlet", "moow"},
+      {false, "Western Finch", "wefi"},
+      {false, "Pale Finch", ""},
+      {false, "Grey Wren-Warbler", "gwwa"},
+      {false, "Dune Lark", "dula"},
+      {false, "Barlow's Lark", ""},
+      {false, "Grey Oliveback", ""},
+      {true, "Lakeside Goose", "lkgo"},
       {true, "Mossy Owlet", ""},  // not North American: not looked for
-      {true, "Pale Finch", "wefi"},
+      {true, "Western Finch", "wefi"},
+      {true, "Pale Finch", ""},
   };
   const BandersAssignment everywhere(world, codes, false);
   const BandersAssignment north_american(world, codes, true);

@@ -332,7 +332,10 @@ TEST_F(StagedWrites, EachFileOfAWorkIsToldAsTheKillLeftIt) {
             std::vector<std::string>{"The backup to " + (out / "NEW.QLZ").string() +
                                      " was cut short when Quillo stopped: NEW.QLZ was not "
                                      "written. The half-written .NEW-new." +
-                                     mark + ".QLZ.Xy12Zq was removed."});
+                                     mark +
+                                     ".QLZ.Xy12Zq was removed. To have this backup, back the "
+                                     "data set up again: Utilities > Back Up Data in Quillo, or "
+                                     "the archiver."});
   EXPECT_FALSE(fs::exists(out / (".NEW-new." + mark + ".QLZ.Xy12Zq")));
 }
 

@@ -193,8 +193,10 @@ TEST(NorthAmericanBandCodes, ACodeMadeFromANameNeverTakesTheBandersCodeOfAnother
       {"amgo", "American Goldfinch", "Spinus tristis"},
       // The list names the goshawk under its older genus.
       {"nogo", "Northern Goshawk", "Accipiter gentilis"},
-      // Given by scientific name to the flycatcher the checklist calls
-      // Pacific-slope; the other one that shares the English name gets none.
+      // Split since the list was made: the list's Western Flycatcher has the
+      // scientific name the checklist now gives Pacific-slope. The code,
+      // made from the name, goes to the bird that kept the name; the other
+      // takes the code made from its own.
       {"wefl", "Western Flycatcher", "Empidonax difficilis"},
       // A bird the checklist does not hold still keeps its code.
       {"sngo", "Snow Goshawk", "Nowhere nivalis"}};
@@ -205,7 +207,8 @@ TEST(NorthAmericanBandCodes, ACodeMadeFromANameNeverTakesTheBandersCodeOfAnother
     given.emplace_back(node.code, node.name);
   EXPECT_EQ(given,
             (std::vector<std::pair<std::string, std::string>>{{"nogo", "Northern Goshawk"},
-                                                              {"wefl", "Pacific-slope Flycatcher"},
+                                                              {"psfl", "Pacific-slope Flycatcher"},
+                                                              {"wefl", "Western Flycatcher"},
                                                               {"amgo", "American Goldfinch"}}));
   EXPECT_TRUE(ParseBandSelCodes(lines.shared, ui).empty());
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();

@@ -455,23 +455,40 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
   std::set<std::string> shared;
   for (const WorldSelNodeType& node : state.WorldSelList)
     if (!node.code.empty()) shared.insert(node.code);
+  // The bird of a code: the one of its English name, else of its scientific
+  // name (a split leaves the name with one daughter and the scientific name
+  // perhaps with the other).
   std::map<std::string, std::string> world_name_of_scientific;
+  std::set<std::string> world_names;
   for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
-    if (!node->record.IsFamily())
-      world_name_of_scientific[node->record.genus + " " + node->record.epithet] =
-          AsciiLower(node->record.english_name.substr(0, 36));
+    if (node->record.IsFamily()) continue;
+    const std::string name = AsciiLower(node->record.english_name.substr(0, 36));
+    world_name_of_scientific[node->record.genus + " " + node->record.epithet] = name;
+    world_names.insert(name);
   }
   size_t found = 0, found_settled = 0;
-  for (const BandingCode& entry : banding) {
+  const std::vector<BandersCode> banders = BandersCodesOf(banding);  // names as the program's
+  for (const BandersCode& entry : banders) {
     EXPECT_FALSE(shared.contains(entry.code)) << entry.code << " opens Species Selection";
     EXPECT_LE(world_holders[entry.code].size(), 1u) << entry.code;
-    auto bird = world_name_of_scientific.find(entry.scientific);
-    if (bird == world_name_of_scientific.end()) continue;
+    std::string bird = AsciiLower(entry.english.substr(0, 36));
+    if (!world_names.contains(bird)) {
+      auto by_scientific = world_name_of_scientific.find(entry.scientific);
+      if (by_scientific == world_name_of_scientific.end()) continue;
+      bird = by_scientific->second;
+    }
     ++found;
     if (settled_clashes.contains(entry.code)) ++found_settled;
-    EXPECT_EQ(world_holders[entry.code], std::vector<std::string>{bird->second}) << entry.code;
-    EXPECT_EQ(world_code_of[bird->second], entry.code) << bird->second;
+    EXPECT_EQ(world_holders[entry.code], std::vector<std::string>{bird}) << entry.code;
+    EXPECT_EQ(world_code_of[bird], entry.code) << bird;
   }
+  // The banders' Cory's Shearwater carries the scientific name the taxonomy
+  // now gives Scopoli's Shearwater: the code finds Cory's, in World mode and
+  // in North American mode alike.
+  EXPECT_EQ(world_holders["cors"], std::vector<std::string>{"cory's shearwater"});
+  EXPECT_EQ(holders["cors"], std::vector<std::string>{"Cory's Shearwater"});
+  EXPECT_EQ(world_code_of["scopoli's shearwater"], "scsh")
+      << "Scopoli's takes the code of its own name";
   // The codes the testers named, each the code of a bird the world list holds.
   for (const char* code : {"cang", "whos", "comg", "barg", "trus", "nsho", "rnep", "zend", "coms",
                            "mouq", "grta", "cacg", "noca"}) {
@@ -479,9 +496,9 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
   }
   EXPECT_TRUE(world_holders["cago"].empty()) << "both geese have their banders' codes";
   EXPECT_GT(found, 2000u);
-  EXPECT_EQ(found_settled, 341u);
-  std::cout << "banders' birds in the world list by scientific name: " << found << ", "
-            << found_settled << " of them with a settled clash\n";
+  EXPECT_EQ(found_settled, 347u);
+  std::cout << "banders' birds in the world list: " << found << ", " << found_settled
+            << " of them with a settled clash\n";
 }
 
 // The program folder keeps the banders' codes, so that the world codes of

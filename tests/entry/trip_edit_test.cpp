@@ -69,7 +69,9 @@ TEST_F(TripEditTest, DateRangeRefusals) {
       {{DateRecType{}}, {"Operation cancelled"}},
       {{MakeDateRec(2005, 3, 5), DateRecType{}}, {"Operation cancelled"}},
       {{MakeDateRec(2005, 3, 5), MakeDateRec(2005, 3, 4)},
-       {"Ending date EARLIER than starting date - cancelled", "Mar  5, 2005 to Mar  4, 2005"}},
+       {"Ending date EARLIER than starting date - cancelled",
+        "Mar  5, 2005 to Mar  4, 2005\n\rThe trip keeps its dates. Click Date Range to enter "
+        "them again, with the first day before the last."}},
   };
   for (const Case& c : cases) {
     ui.shown.clear();

@@ -272,7 +272,9 @@ TEST_F(TripLogTest, AddStopsOnEveryRefusal) {
       {"end before start",
        {1},
        {MakeDateRec(2005, 3, 5), MakeDateRec(2005, 3, 4)},
-       {"Ending date EARLIER than starting date - cancelled", "Mar  5, 2005 to Mar  4, 2005"}},
+       {"Ending date EARLIER than starting date - cancelled",
+        "Mar  5, 2005 to Mar  4, 2005\n\rThe trip was not added. Click Add to enter it again, "
+        "with the first day before the last."}},
   };
   for (const Case& c : cases) {
     ui.shown.clear();
@@ -286,19 +288,49 @@ TEST_F(TripLogTest, AddStopsOnEveryRefusal) {
   }
 }
 
-// A last day before the first: the guide's part on trips quotes both
-// messages, the second as the two days show in it.
+// A last day before the first: the second message shows the two days and
+// says what became of the trip and what to do; the guide's part on trips
+// quotes both messages, of Add and of Edit.
 TEST_F(TripLogTest, TheGuideTellsBothMessagesOfALastDayBeforeTheFirst) {
   TripLog& log = Open();
   places = {1};
   dates = {MakeDateRec(2025, 6, 12), MakeDateRec(2025, 6, 10)};
   log.Add();
-  const std::vector<std::string> said = ui.Texts("mess");
+  std::vector<std::string> said = ui.Texts("mess");
   ASSERT_EQ(said.size(), 2u);
   EXPECT_EQ(said[0], "Ending date EARLIER than starting date - cancelled");
-  EXPECT_EQ(said[1], "Jun 12, 2025 to Jun 10, 2025");
+  EXPECT_EQ(said[1],
+            "Jun 12, 2025 to Jun 10, 2025\n\rThe trip was not added. Click Add to enter it "
+            "again, with the first day before the last.");
+  EXPECT_FALSE(std::filesystem::exists(dir / "TRIPS.QLO"));
+  // Edit refuses the same days, and the trip keeps its own.
+  ui.shown.clear();
+  TripRecType trip;
+  trip.start_date = MakeDateRec(2025, 5, 1).date_code;
+  trip.end_date = MakeDateRec(2025, 5, 2).date_code;
+  TripDialogHooks edit_hooks;
+  std::deque<DateRecType> edit_dates = {MakeDateRec(2025, 6, 12), MakeDateRec(2025, 6, 10)};
+  edit_hooks.GetDateEntry = [&edit_dates](DateCodeType& code, DateRecType& rec, int) {
+    rec = edit_dates.front();
+    edit_dates.pop_front();
+    code = rec.date_code;
+    return true;
+  };
+  TripEditor editor(state, ui, edit_hooks, trip);
+  editor.DateBtnClick();
+  EXPECT_FALSE(editor.Changed());
+  const std::vector<std::string> edit_said = ui.Texts("mess");
+  ASSERT_EQ(edit_said.size(), 2u);
+  EXPECT_EQ(edit_said[1],
+            "Jun 12, 2025 to Jun 10, 2025\n\rThe trip keeps its dates. Click Date Range to enter "
+            "them again, with the first day before the last.");
+  said.push_back(edit_said[1].substr(edit_said[1].find("The trip keeps")));
   const std::string part = test::GuideSection("trips");
-  for (const std::string& text : said) EXPECT_NE(part.find(text), std::string::npos) << text;
+  for (std::string text : said) {
+    for (size_t at = text.find("\n\r"); at != std::string::npos; at = text.find("\n\r"))
+      text.replace(at, 2, " ");
+    EXPECT_NE(part.find(text), std::string::npos) << text;
+  }
 }
 
 TEST_F(TripLogTest, AddFromTheFixButtons) {

@@ -155,7 +155,10 @@ TEST_F(KilledWrites, ABackupKilledHalfWayLeavesTheOlderArchiveAndNoHalfArchive) 
                                        " was cut short when " + program.by +
                                        " stopped: SAMPLE.QLZ was not written; the earlier "
                                        "SAMPLE.QLZ is kept as it was. The half-written " +
-                                       half + " was removed."});
+                                       half +
+                                       " was removed. To have this backup, back the data set up "
+                                       "again: Utilities > Back Up Data in Quillo, or the "
+                                       "archiver."});
     EXPECT_EQ(Files(), before);
   }
 }

@@ -146,6 +146,27 @@ TEST_F(StreamImport, OneQuestionWithTheCountAndTheChoiceWhoseDefaultImportsNothi
   }
 }
 
+// The question counts as it reads: one record is one, and it says what
+// comes next for it as for many.
+TEST(StreamImportQuestion, SaysTheCountAsItReadsAndWhatComesNext) {
+  const struct {
+    int records, left_out;
+    const char* text;
+  } cases[] = {
+      {1, 0,
+       "OK to add 1 sighting record\n\rto your sighting file?\n\rThe record is shown for you "
+       "to add or cancel."},
+      {2, 1,
+       "OK to add 2 sighting records\n\rto your sighting file?\n\r(1 record with problems is "
+       "left out.)\n\rEach record is shown for you to add or cancel, one after another."},
+      {1, 2,
+       "OK to add 1 sighting record\n\rto your sighting file?\n\r(2 records with problems are "
+       "left out.)\n\rThe record is shown for you to add or cancel."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StreamImportQuestionText(c.records, c.left_out), c.text) << c.records;
+}
+
 TEST_F(StreamImport, RecordsGetTheirMarksTheJournalAndTheirOwnNotes) {
   state.CheckSlots[1] = {static_cast<int16_t>(kTexas), static_cast<int16_t>(1 << 2)};
   StoreNote(1, "an older note");
@@ -237,7 +258,7 @@ TEST_F(StreamImport, ControlCharactersOfAStreamFileAreStoredAsBlanksAndCounted) 
   ui.actions = {0};
   Import();
   EXPECT_EQ(ui.LastText(),
-            "Stream import complete:\n\r1 records added, 0 skipped.\n\r1 record held tabs, line "
+            "Stream import complete:\n\r1 record added, 0 skipped.\n\r1 record held tabs, line "
             "breaks or other control characters in its comment or field note: each was stored "
             "as a blank.");
 }
@@ -255,12 +276,12 @@ TEST_F(StreamImport, FailingAndCancelledRecordsAreCountedAndTheQuestionCountsThe
   const StreamImportResult result = Import();
   EXPECT_EQ(ui.Texts("action"),
             std::vector<std::string>{
-                "OK to add 3 sighting records\n\rto your sighting file?\n\r(1 records with "
-                "problems are left out.)\n\rEach record is shown for you to add or cancel, one "
+                "OK to add 3 sighting records\n\rto your sighting file?\n\r(1 record with "
+                "problems is left out.)\n\rEach record is shown for you to add or cancel, one "
                 "after another."});
   EXPECT_EQ(result.added, 1);
   EXPECT_EQ(result.skipped, 3);
-  EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r1 records added, 3 skipped.");
+  EXPECT_EQ(ui.LastText(), "Stream import complete:\n\r1 record added, 3 skipped.");
   EXPECT_EQ(Records().size(), 1u);
   // The note added for the cancelled record was taken out again.
   EXPECT_EQ(NoteText(1), "(none)");

@@ -35,8 +35,10 @@
 #include "core/io/safe_replace.h"
 #include "data/user_guide.h"
 #include "entry/ssdata_file.h"
+#include "entry/trip_file.h"
 #include "entry/windows/date_entry_form.h"
 #include "entry/windows/field_note_window.h"
+#include "entry/windows/key_word_forms.h"
 #include "entry/windows/name_form.h"
 #include "entry/windows/places_table.h"
 #include "entry/windows/ss_select_form.h"
@@ -51,6 +53,7 @@
 #include "reports/county_summary.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/list_form.h"
+#include "reports/windows/rpt_crit_form.h"
 #include "reports/windows/sequence_form.h"
 #include "tests/support/guide_section.h"
 #include "tests/support/modal_answerer.h"
@@ -608,6 +611,41 @@ TEST_F(ContextHelp, F1InADateWindowOpensThePartOfTheWindowThatAskedForIt) {
   EXPECT_EQ(trip_dates, "trips");
 }
 
+// The key-word window picked for a sighting's comment is about the details
+// of a record; picked for another window's work, about that window, as the
+// date window is.
+TEST_F(ContextHelp, TheKeyWordWindowIsAboutTheWorkItIsPickedFor) {
+  const struct {
+    KeyWordPurpose purpose;
+    const char* asking;  // the chapter of the window that asks
+    const char* opened;
+  } cases[] = {
+      {KeyWordPurpose::kRecordDetails, "record", "record-details"},
+      {KeyWordPurpose::kAskingWindow, "trips", "trips"},
+      {KeyWordPurpose::kAskingWindow, "looking", "looking"},
+  };
+  KeyWordTableType table;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asking);
+    QDialog asking(window.get());
+    SetGuideChapter(&asking, c.asking);
+    asking.setModal(true);
+    asking.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
+    QString anchor;
+    test::WhenModalShows([&](QWidget* modal) {
+      auto* key_words = qobject_cast<TKeyListForm*>(modal);
+      ASSERT_NE(key_words, nullptr);
+      anchor = AnchorAfterF1(key_words);
+      key_words->reject();
+    });
+    QtKeyWordPicker picker(ui, state.DataDir, table, &asking, c.purpose);
+    picker.PickKeyWord();
+    EXPECT_EQ(anchor, c.opened);
+    asking.hide();
+  }
+}
+
 // The program over its real messages and questions, in a program folder of
 // its own.
 class ContextHelpInMessages : public ::testing::Test {
@@ -647,7 +685,8 @@ class ContextHelpInMessages : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(modal)) << said.toStdString();
     QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
     QTest::keyClick(target, Qt::Key_F1);
-    QTest::qWait(20);
+    // Waited for: on a loaded machine the reader can come a moment later.
+    QTest::qWaitFor([] { return ShownReader() != nullptr; }, 10000);
     TDocumentViewer* reader = ShownReader();
     if (!reader) {
       opened.push_back({said, "(no reader)"});
@@ -800,10 +839,149 @@ TEST_F(ContextHelpInMessages, F1AtANewDataSetsFirstOpeningOpensItsSection) {
   for (const char* begins :
        {"New Data Set Directory Entry", "Ready to copy empty data files to ZEPHA",
         "If this is a new data set, you need to", "Sighting File missing.",
-        "Should I also CLEAR the Sites, Cities, and Counties Places?"}) {
+        "Should I also CLEAR the Sites, Cities, and Counties Places?",
+        "Sighting File empty - Setting Checklist Markers"}) {
     EXPECT_EQ(ChapterOf(begins), "new-data-set") << begins;
   }
   EXPECT_EQ(ChapterOf("Copying Data Files"), "new-data-set");
+}
+
+// The places where F1 had gone astray, each opening the part of the guide
+// that tells it: the two questions before a switch of data set, Store and
+// Load of the listing criteria (the name window and their messages), the
+// question before a record is deleted in a listing and in the Journal, and
+// the key-word window opened for a trip. The key-word window is about the
+// work of whichever window asks for it: the criteria of a listing or a
+// report, a mass place change; from File > Key Words it is about key words.
+TEST_F(ContextHelpInMessages, F1OpensThePartThatTellsWhatItAsks) {
+  const std::string start_data_set = state.DataSetName;
+  // A second data set to switch to, and a session with a Journal and
+  // sightings not backed up: both questions come, and the second is
+  // answered Yes, which stays.
+  fs::create_directories(state.ProgDir / "OTHER");
+  for (const char* file : {"MASTER.QLO", "PLACES.QLO"})
+    fs::copy_file(state.DataDir / file, state.ProgDir / "OTHER" / file);
+  state.Journal.push_back({1, 0, 0, 0});
+  state.NoFreshData = false;
+  yes_to = {"You may have fresh data"};
+  {
+    test::ModalAnswerer answerer([this](QWidget* modal) { Answer(modal); });
+    window->MClick("OTHER");
+  }
+  EXPECT_EQ(state.DataSetName, start_data_set) << "Yes to the second question stays";
+  for (const std::string begins : {std::string("There is a Journal for this data set."),
+                                   std::string("You may have fresh data in the current data set."),
+                                   "STAYING in " + start_data_set})
+    EXPECT_EQ(ChapterOf(QString::fromStdString(begins)), "data-sets") << begins;
+
+  // Store and Load with nothing stored, the key words of the criteria, then
+  // the listing of every record.
+  fs::remove(state.DataDir / "LISTINGS.STO");
+  QString key_words_for;  // whose key-word window F1 was pressed in
+  auto answer = [&](QWidget* modal) {
+    if (auto* criteria = qobject_cast<TListCritform*>(modal)) {
+      criteria->LoadBtn->click();
+      criteria->StoreBtn->click();
+      key_words_for = "the listing criteria";
+      criteria->KeyWordButton->click();
+      criteria->OKButton->click();
+      QTest::keyClick(criteria, Qt::Key_Escape);
+    } else if (auto* sequence = qobject_cast<TSequenceForm*>(modal)) {
+      sequence->OKBtn->click();
+    } else if (auto* key_words = qobject_cast<TKeyListForm*>(modal)) {
+      PressF1(key_words, "Key Words for " + key_words_for);
+      key_words->reject();
+    } else if (auto* trips = qobject_cast<TTripForm*>(modal)) {
+      trips->TripGrid->setCurrentCell(0, 0);
+      trips->EditBtn->click();
+      trips->QuitBtn->click();
+    } else if (auto* trip = qobject_cast<TTripEditForm*>(modal)) {
+      key_words_for = "a trip";
+      trip->KeyWordBtn->click();
+      static_cast<QDialog*>(trip)->reject();
+    } else if (auto* report = qobject_cast<TRptCritForm*>(modal)) {
+      key_words_for = "a report";
+      report->KeyWordButton->click();
+      static_cast<QDialog*>(report)->reject();
+    } else if (auto* change = qobject_cast<TSwapPlaceForm*>(modal)) {
+      key_words_for = "a mass place change";
+      change->ArgKeyBtn->click();
+      change->reject();
+    } else {
+      Answer(modal);
+    }
+  };
+  {
+    test::ModalAnswerer answerer(answer);
+    window->findChild<QAction*>("Listings1")->trigger();
+  }
+  EXPECT_EQ(ChapterOf("You have no Listings stored"), "stored-listings");
+  EXPECT_EQ(ChapterOf("Report/Listing Name Entry"), "stored-listings");
+  EXPECT_EQ(ChapterOf("Listing store canceled"), "stored-listings");
+
+  // The delete question, in the listing and in the Journal; answered No.
+  TListForm& listing = window->ListForm();
+  ASSERT_TRUE(listing.isVisible()) << "no listing";
+  ASSERT_GT(listing.Logic().ListingCount(), 0);
+  const int32_t record = listing.Logic().Records().front();
+  {
+    test::ModalAnswerer answerer(answer);
+    QTest::mouseClick(listing.DeleteBtn, Qt::LeftButton);
+    listing.close();
+    state.Journal.push_back({record, 0, 0, 0});
+    window->findChild<QAction*>("JournalMenu")->trigger();
+    ASSERT_TRUE(listing.isVisible()) << "no Journal";
+    QTest::mouseClick(listing.DeleteBtn, Qt::LeftButton);
+    listing.close();
+  }
+  std::vector<QString> delete_chapters;
+  for (const auto& [said, anchor] : opened)
+    if (said.startsWith("OK to DELETE this record?")) delete_chapters.push_back(anchor);
+  EXPECT_EQ(delete_chapters, (std::vector<QString>{"editing", "editing"}));
+
+  // The key-word window of a trip being edited, of a report's criteria and
+  // of a mass place change; and the one of File > Key Words.
+  TripRecType trip;
+  trip.start_rec = MakeDateRec(2025, 6, 10);
+  trip.start_date = trip.start_rec.date_code;
+  trip.end_rec = trip.start_rec;
+  trip.end_date = trip.start_date;
+  trip.description = "Spring count";
+  std::string error;
+  ASSERT_TRUE(WriteTripFile(state.DataDir, {trip}, &error)) << error;
+  {
+    test::ModalAnswerer answerer(answer);
+    for (const char* command : {"Trips1", "SpeciesSeen", "MassPlaceChange1"})
+      window->findChild<QAction*>(command)->trigger();
+    key_words_for = "the table";
+    window->findChild<QAction*>("FileKWMen")->trigger();
+  }
+  const std::vector<std::pair<QString, QString>> key_words = {
+      {"the listing criteria", "looking"},
+      {"a trip", "trips"},
+      {"a report", "reports"},
+      {"a mass place change", "mass-place-change"},
+      {"the table", "record-details"},
+  };
+  for (const auto& [whose, chapter] : key_words)
+    EXPECT_EQ(ChapterOf("Key Words for " + whose), chapter) << whose.toStdString();
+
+  // Each part quotes what it is opened for.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> told = {
+      {"data-sets",
+       {"There is a Journal for this data set. Would you like to stay here so you can print it "
+        "first?",
+        "You may have fresh data in the current data set. Would you like to stay here so you can "
+        "back it up first?",
+        "STAYING in"}},
+      {"stored-listings",
+       {"Report/Listing Name Entry", "Listing store canceled", "You have no Listings stored"}},
+      {"editing", {"OK to DELETE this record?"}},
+      {"trips", {"key words window"}},
+  };
+  for (const auto& [part, quotes] : told)
+    for (const std::string& quote : quotes)
+      EXPECT_NE(test::GuideSection(part).find(quote), std::string::npos) << part << ": " << quote;
 }
 
 // The archiver says its first message while its window is being made,

@@ -206,6 +206,53 @@ TEST_F(GuideReader, EveryChapterReadsWithoutGapsBeforeItsPictures) {
   ExpectSmallPicturesAtTheirSize(ExpectReadsWithoutGaps("wide"));
 }
 
+// Back and Forward retrace the links followed, by their buttons and by
+// Alt+Left and Alt+Right; each button is greyed while there is nowhere to
+// go. Forward stands beside Back, and the row of buttons fits the window
+// (its Alt letter is checked with every window's, alt_letters_test.cpp).
+TEST_F(GuideReader, BackAndForwardRetraceTheLinksFollowed) {
+  const fs::path guide = fs::path(QUILLO_SAMPLE_DIR) / "guide" / data::kUserGuideFile;
+  ASSERT_TRUE(reader.ShowDocument(guide, "contents"));
+  reader.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
+  auto at = [this] { return reader.Browser->source().fragment(); };
+  auto buttons = [this] {
+    return std::pair{reader.BackBtn->isEnabled(), reader.ForwardBtn->isEnabled()};
+  };
+  EXPECT_EQ(buttons(), std::pair(false, false));
+  reader.FollowLink(QUrl("#trips"));
+  reader.FollowLink(QUrl("#backup"));
+  EXPECT_EQ(at(), "backup");
+  EXPECT_EQ(buttons(), std::pair(true, false));
+
+  QTest::mouseClick(reader.BackBtn, Qt::LeftButton);
+  EXPECT_EQ(at(), "trips");
+  EXPECT_EQ(buttons(), std::pair(true, true));
+  QTest::mouseClick(reader.ForwardBtn, Qt::LeftButton);
+  EXPECT_EQ(at(), "backup");
+  EXPECT_EQ(buttons(), std::pair(true, false));
+  // The keys the buttons' hints name do the same.
+  EXPECT_NE(reader.ForwardBtn->toolTip().indexOf("Alt+Right"), -1);
+  QTest::keyClick(reader.Browser, Qt::Key_Left, Qt::AltModifier);
+  QTest::keyClick(reader.Browser, Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(at(), "contents");
+  EXPECT_EQ(buttons(), std::pair(false, true));
+  QTest::keyClick(reader.Browser, Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(at(), "trips");
+
+  // Beside Back, on the button row, whole.
+  EXPECT_EQ(reader.ForwardBtn->y(), reader.BackBtn->y());
+  EXPECT_GT(reader.ForwardBtn->x(), reader.BackBtn->x() + reader.BackBtn->width() - 1);
+  EXPECT_LT(reader.ForwardBtn->x(), reader.HomeBtn->x());
+  for (QPushButton* button : reader.findChildren<QPushButton*>()) {
+    if (!button->isVisible()) continue;
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    EXPECT_LE(button->geometry().right(), reader.width()) << button->text().toStdString();
+  }
+  if (const char* folder = std::getenv("QUILLO_SNAPSHOT_DIR"))
+    reader.grab().save(QString(folder) + "/guide_reader_buttons.png");
+}
+
 // Ctrl+F opens the find bar; typing finds the first match from the page
 // read, Enter the next one, round the end of the guide; Shift+Enter the one
 // before; Esc closes the bar and leaves the reader open.

@@ -79,7 +79,10 @@ TEST(ProgramLayout, AMissingProgramIsReportedWithTheFoldersSearched) {
   EXPECT_EQ(RestorerMissingText("/opt/quillo/bin", "/home/ann/quillo"),
             std::string("Error running restore program 2 ") + std::strerror(ENOENT) +
                 "\n\rThe restore program (restorer) was looked for beside Quillo in "
-                "/opt/quillo/bin and in the program folder /home/ann/quillo.");
+                "/opt/quillo/bin and in the program folder /home/ann/quillo.\n\rPut the "
+                "restorer program of this Quillo beside quillo in /opt/quillo/bin (the build "
+                "and the install put the four programs side by side), then choose Utilities > "
+                "Restore Data again.");
   EXPECT_EQ(CompanionSearchText("/opt/quillo/bin/", "/opt/quillo/bin"),
             "beside Quillo in /opt/quillo/bin");
   EXPECT_EQ(CompanionSearchText("", "/home/ann/quillo"), "in the program folder /home/ann/quillo");
@@ -97,7 +100,24 @@ TEST(ProgramLayout, AMissingProgramIsReportedWithTheFoldersSearched) {
             "The data-set converter (lifton) is not installed: it was looked for "
             "beside Quillo in " +
                 (dir / "bin").string() + " and in the program folder " + (dir / "home").string() +
-                ".\n\rNothing was imported.");
+                ".\n\rNothing was imported.\n\rPut the lifton program of this Quillo beside "
+                "quillo in " +
+                (dir / "bin").string() +
+                " (the build and the install put the four programs side by side), then choose "
+                "File > Import Version 4/5 Data again.");
+
+  // Found but not started: the system's words, and the program to replace.
+  ui.answers = {true};
+  fs::create_directories(state.DataDir);
+  const fs::path converter = dir / "bin" / "lifton";
+  EXPECT_FALSE(ImportVersion5Data(
+      state, ui, converter,
+      [](const fs::path&, const std::vector<std::string>&) { return std::strerror(EACCES); }, {}));
+  EXPECT_EQ(ui.LastText(), "Could not start " + converter.string() + ": " + std::strerror(EACCES) +
+                               "\n\rNothing was imported.\n\rReplace " + converter.string() +
+                               " with the lifton program of this Quillo (the build and the "
+                               "install put it beside quillo), then choose File > Import Version "
+                               "4/5 Data again.");
 }
 
 }  // namespace

@@ -393,6 +393,19 @@ TEST(UserGuideFile, TheSubspeciesMarksAndTheAttributesButtonsAreExplained) {
   EXPECT_TRUE(example);
   for (const char* told : {"SSDATA.QLO", "has no such marks", "canadensis (Atlantic)"})
     EXPECT_NE(part.find(told), std::string::npos) << told;
+  // A folder made from the full world taxonomy shows that taxonomy's own
+  // texts, whose groups are named by their subspecies, as the part says.
+  const struct {
+    const char *english, *scientific;
+  } world_groups[] = {
+      {"Canada Goose (moffitti/maxima)", "Branta canadensis moffitti/maxima"},
+      {"Canada Goose (canadensis Group)", "Branta canadensis [canadensis Group]"},
+  };
+  for (const auto& group : world_groups) {
+    const std::string line =
+        data::SubspeciesText("Branta canadensis", group.english, group.scientific);
+    EXPECT_NE(part.find(line), std::string::npos) << line;
+  }
   for (bool ok_caption : {true, false}) {
     subspecies.Fill("Dark-eyed Junco", {"hyemalis"}, ok_caption);
     for (const std::string& caption : captions(subspecies))

@@ -755,7 +755,12 @@ TEST_F(BackupWindows, TheLauncherReportsAMissingRestorer) {
       "Quillo Data RESTORE Facility -- Ready to Restore - \"" + state.DataDir.string() + "\"");
   Shot(&form, "spawn_window");
   QTest::mouseClick(form.StartBtn, Qt::LeftButton);
-  EXPECT_EQ(ui.LastText(), "Error running restore program 2 No such file or directory");
+  // The system's words, and what to do about them.
+  EXPECT_EQ(ui.LastText(),
+            "Error running restore program 2 No such file or directory\n\rThe restore program "
+            "(restorer) was not found.\n\rPut the restorer program of this Quillo beside "
+            "quillo (the build and the install put the four programs side by side), then choose "
+            "Utilities > Restore Data again.");
   EXPECT_FALSE(form.StartBtn->isEnabled());
   EXPECT_TRUE(form.CancelBtn->isEnabled());
   EXPECT_FALSE(form.Finished());
@@ -782,7 +787,10 @@ TEST_F(BackupWindows, TheLauncherNamesWhereTheRestorerWasLookedFor) {
             "Error running restore program 2 No such file or directory\n\rThe "
             "restore program (restorer) was looked for beside Quillo in " +
                 (home / "bin").string() + " and in the program folder " + home.path().string() +
-                ".");
+                ".\n\rPut the restorer program of this Quillo beside quillo in " +
+                (home / "bin").string() +
+                " (the build and the install put the four programs side by side), then choose "
+                "Utilities > Restore Data again.");
 }
 
 // A restorer that is there but cannot be started is reported with the
@@ -802,7 +810,13 @@ TEST_F(BackupWindows, TheLauncherReportsTheRealStartError) {
     TSpawnForm form(ui, home / c.program, state.DataDir);
     QTest::mouseClick(form.StartBtn, Qt::LeftButton);
     EXPECT_EQ(ui.LastText(), "Error running restore program " + std::to_string(c.error) + " " +
-                                 std::strerror(c.error))
+                                 std::strerror(c.error) + "\n\rThe restore program " +
+                                 (home / c.program).string() +
+                                 " could not be started.\n\rReplace " +
+                                 (home / c.program).string() +
+                                 " with the restorer program of this Quillo (the build and the "
+                                 "install put it beside quillo), then choose Utilities > "
+                                 "Restore Data again.")
         << c.program;
     EXPECT_FALSE(form.Running());
     EXPECT_FALSE(form.StartBtn->isEnabled());
