@@ -975,8 +975,9 @@ class KeyKeeper : public QObject {
 
 void KeepKeysTypedAhead() {
   KeyKeeper::Instance();
-  // A path typed ahead into a file window is chosen whole by the Enter after it.
-  ChooseTypedPathOnEnter();
+  // What is typed into a file window, ahead or not, is what it takes: the
+  // path chosen whole by the Enter after it, its dead keys composed.
+  WatchFileWindows();
 }
 
 void HoldKeysWhileUp(QWidget* window) {

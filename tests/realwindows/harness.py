@@ -228,19 +228,23 @@ class Program:
 
     def wait_for(self, kind, pattern="", timeout=60):
         """The first line of `kind` whose detail matches, after the mark."""
-        regex = re.compile(pattern)
+        return self.wait_for_any((kind, pattern), timeout=timeout)
+
+    def wait_for_any(self, *wanted, timeout=60):
+        """The first line after the mark of any of the (kind, pattern) pairs
+        `wanted`: whichever of several outcomes comes."""
+        regexes = [(kind, re.compile(pattern)) for kind, pattern in wanted]
+        what = " or ".join(f"{kind} /{pattern}/" for kind, pattern in wanted)
 
         def found():
             if self.process.poll() is not None:
                 raise AssertionError(f"the program ended (status {self.process.returncode}) "
-                                     f"before {kind} /{pattern}/; its log:\n{self.tail()}")
-            for index, line in enumerate(self.lines()[self.mark:]):
-                if line[1] == kind and regex.search(line[2]):
-                    return (self.mark + index, line)
-            return None
+                                     f"before {what}; its log:\n{self.tail()}")
+            return next((line for line in self.since_mark()
+                         if any(line[1] == kind and regex.search(line[2])
+                                for kind, regex in regexes)), None)
 
-        index, line = self.display.until(found, timeout, f"{kind} /{pattern}/ in the trace")
-        return line
+        return self.display.until(found, timeout, f"{what} in the trace")
 
     def seen(self, kind, pattern=""):
         regex = re.compile(pattern)

@@ -16,7 +16,8 @@ import zipfile
 
 import harness
 
-FOLDER_WINDOW = r"^Double-click a Data Set Folder to Convert$"
+FOLDER_TITLE = "Double-click a Data Set Folder to Convert"
+FOLDER_WINDOW = rf"^{FOLDER_TITLE}$"
 RESTORER = r"^Quillo Data Set RESTORE \(NOT a backup!\)$"
 BACKUP = r"^Quillo Backup$"
 EBIRD = r"^eBird Export Manager$"
@@ -75,40 +76,60 @@ class KeeperCase(harness.RealWindowsTest):
                           f"{why}: the program ended (status {program.process.returncode}); "
                           f"its log:\n{program.tail()}")
 
-
-class FileWindows(KeeperCase):
-
-    def test_the_converters_folder_window_refuses_a_pasted_folder_and_stays_up(self):
-        home = self.home("mid")
-        not_a_data_set = os.path.join(self.work, "no data set here")
-        os.mkdir(not_a_data_set)
-        # As quillo starts it: the program folder and the data set.
+    def converter_before_its_folder_window(self, home):
+        """The converter, started as quillo starts it (the program folder and
+        the data set), told to start: the second of its messages before the
+        folder window is up."""
         lifton = self.start(home, "lifton", [home, os.path.join(home, "SAMPLE") + "/"])
-        d = self.display
-        d.wait_active(r"Converter", 60)
-        d.keys("alt+s")
-        for said in (r"^At the next dialog", r"^The data set folder will be something like"):
-            lifton.wait_for("MESSAGE", said, 30)
-            self.answer(["Return"])
-        self.paste_into_clipboard(not_a_data_set)
+        self.display.wait_active(r"Converter", 60)
+        self.display.keys("alt+s")
+        lifton.wait_for("MESSAGE", r"^At the next dialog", 30)
+        self.message_up()
+        self.answer(["Return"])
+        lifton.wait_for("MESSAGE", r"^The data set folder will be something like", 30)
+        self.message_up()
+        return lifton
+
+    def message_up(self):
+        """The converter's message, traced as it opens, up with the keys: on
+        a loaded machine it comes a while after its trace line, and a key
+        typed before it has been up for a moment is taken for one typed
+        ahead of it."""
+        self.display.wait_active(r"^Quillo$", 30)
+
+    def assert_the_converter_takes_a_data_set_typed_at_once(self, home, folder, typed_at_once):
+        """`folder`, a data set of this version, typed with the message's
+        Enter before it and Enter after it, at once, three times: each time
+        the folder window takes it, and the converter names what it is,
+        which no other folder it could have been given would bring."""
+        lifton = self.converter_before_its_folder_window(home)
         for attempt in range(3):
             with self.subTest(attempt=attempt):
-                d.wait_active(FOLDER_WINDOW, 30)
                 lifton.set_mark()
-                d.keys("ctrl+a", "ctrl+v", "Return")
-                lifton.wait_for("MESSAGE", r"^You have NOT selected a data set folder", 30)
+                self.message_up()
+                time.sleep(0.7)
+                typed_at_once(["Return"], folder)
+                # Qt's own message (no such folder) would say it was not taken.
+                said = lifton.wait_for_any(("MESSAGE", ""),
+                                           ("SHOW", rf"^QMessageBox {FOLDER_TITLE}$"))
+                self.assertEqual(said[2], "You have selected a Version 6 data set folder!", said)
                 self.assert_up(lifton, "after the folder was refused")
+                self.message_up()
                 self.answer(["Return"])
                 lifton.wait_for("MESSAGE", r"DOUBLE-click", 30)
-                self.answer(["Return"])
-        d.wait_active(FOLDER_WINDOW, 30)
-        self.assert_up(lifton, "with the folder window up again")
+        self.message_up()
+        self.answer(["Return"])
+        self.display.wait_active(FOLDER_WINDOW, 30)
+        lifton.set_mark()
+        self.display.keys("Escape")
+        lifton.wait_for("MESSAGE", r"^Folder selection cancelled$", 30)
+        self.answer(["Return"])
 
     @staticmethod
-    def backup_of(data_set, folder):
+    def backup_of(data_set, folder, name="SAMPLE.QLZ"):
         """A backup of `data_set` in `folder`, made there: its path."""
         os.makedirs(folder, exist_ok=True)
-        backup = os.path.join(folder, "SAMPLE.QLZ")
+        backup = os.path.join(folder, name)
         with zipfile.ZipFile(backup, "w") as archive:
             for name in ("MASTER.QLO", "PLACES.QLO"):
                 archive.write(os.path.join(data_set, name), name)
@@ -117,7 +138,10 @@ class FileWindows(KeeperCase):
     def assert_the_file_window_took_it(self, restorer):
         """The restorer's file window closed by the Enter, nothing said."""
         d = self.display
-        restorer.wait_for("HIDE", r"^QFileDialog", 30)
+        # Qt's own message (no such file) would say the path was not taken.
+        closed = restorer.wait_for_any(("HIDE", r"^QFileDialog"), ("SHOW", r"^QMessageBox"),
+                                       timeout=30)
+        self.assertEqual(closed[1], "HIDE", f"the file window refused the path: {closed[2]}")
         d.wait_active(RESTORER, 30)
         self.settled(restorer)
         self.assert_up(restorer, "after the file window closed")
@@ -137,6 +161,32 @@ class FileWindows(KeeperCase):
         d.wait_active(RESTORER, 30)
         d.keys("alt+d")
         restorer.wait_exit(30)
+
+
+class FileWindows(KeeperCase):
+
+    def test_the_converters_folder_window_refuses_a_pasted_folder_and_stays_up(self):
+        home = self.home("mid")
+        not_a_data_set = os.path.join(self.work, "no data set here")
+        os.mkdir(not_a_data_set)
+        lifton = self.converter_before_its_folder_window(home)
+        self.answer(["Return"])
+        d = self.display
+        self.paste_into_clipboard(not_a_data_set)
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                d.wait_active(FOLDER_WINDOW, 30)
+                lifton.set_mark()
+                d.keys("ctrl+a", "ctrl+v", "Return")
+                lifton.wait_for("MESSAGE", r"^You have NOT selected a data set folder", 30)
+                self.assert_up(lifton, "after the folder was refused")
+                self.message_up()
+                self.answer(["Return"])
+                lifton.wait_for("MESSAGE", r"DOUBLE-click", 30)
+                self.message_up()
+                self.answer(["Return"])
+        d.wait_active(FOLDER_WINDOW, 30)
+        self.assert_up(lifton, "with the folder window up again")
 
     def test_the_restorer_alone_takes_a_path_typed_as_its_file_window_opens(self):
         home = self.home("mid")
@@ -188,34 +238,9 @@ class FileWindows(KeeperCase):
 
     def test_the_converters_folder_window_takes_a_folder_typed_as_it_opens(self):
         home = self.home("mid")
-        # A data set of this version elsewhere: the converter names what it
-        # is, which no other folder it could have been given would bring.
         other = os.path.join(self.work, "typed at once", "sets", "OTHER")
         shutil.copytree(os.path.join(home, "SAMPLE"), other)
-        lifton = self.start(home, "lifton", [home, os.path.join(home, "SAMPLE") + "/"])
-        d = self.display
-        d.wait_active(r"Converter", 60)
-        d.keys("alt+s")
-        lifton.wait_for("MESSAGE", r"^At the next dialog", 30)
-        self.answer(["Return"])
-        lifton.wait_for("MESSAGE", r"^The data set folder will be something like", 30)
-        for attempt in range(3):
-            with self.subTest(attempt=attempt):
-                lifton.set_mark()
-                # The message's Enter, the folder and Enter at once.
-                time.sleep(0.7)
-                self.typed_at_once(["Return"], other)
-                lifton.wait_for("HIDE", r"^QFileDialog", 30)
-                lifton.wait_for("MESSAGE", r"^You have selected a Version 6 data set folder!$", 30)
-                self.assert_up(lifton, "after the folder was refused")
-                self.answer(["Return"])
-                lifton.wait_for("MESSAGE", r"DOUBLE-click", 30)
-        self.answer(["Return"])
-        d.wait_active(FOLDER_WINDOW, 30)
-        lifton.set_mark()
-        d.keys("Escape")
-        lifton.wait_for("MESSAGE", r"^Folder selection cancelled$", 30)
-        self.answer(["Return"])
+        self.assert_the_converter_takes_a_data_set_typed_at_once(home, other, self.typed_at_once)
 
     def test_quillos_stream_file_window_takes_a_path_typed_as_it_opens(self):
         quillo = self.open_quillo(self.home("mid"))
