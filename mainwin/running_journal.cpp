@@ -213,7 +213,7 @@ bool WriteRunningJournal(AppState& state, UiServices& ui, SightingFile& sighting
     // Every entry is read back from the sighting file: a long Journal takes
     // a while, under the busy window and its meter.
     const bool put_busy_up = !ui.BusyShown();
-    if (put_busy_up) ui.WaitOn();
+    if (put_busy_up) ui.WaitOn(wait_stages::kWriteRunningJournal);
     {
       WaitMeterPass meter(ui, static_cast<int64_t>(state.Journal.size()),
                           wait_stages::kWriteRunningJournal, "entry", "entries");

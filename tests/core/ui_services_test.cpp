@@ -81,7 +81,7 @@ TEST(SharedDialogs, ARetryQuestionIsAskedWithTheAnswersItNames) {
     for (const bool answer : {true, false}) {
       ScriptedUi ui;
       ui.FormsReady = true;
-      ui.WaitOn();
+      ui.WaitOn("Writing the export file");
       ui.busy_history.clear();
       ui.answers = {answer};
       EXPECT_EQ(ui.AskRetry(question.text), answer);

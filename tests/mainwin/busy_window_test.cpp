@@ -206,7 +206,7 @@ TEST_F(BusyWindowAtWork, TheRunningJournalCountsItsEntriesUnderTheMeter) {
   ASSERT_TRUE(sightings.CloseSF());
   ASSERT_EQ(state.Journal.size(), static_cast<size_t>(kRecords));
   // Kept up by the caller, so the last line stays to be looked at.
-  ui.WaitOn();
+  ui.WaitOn(wait_stages::kWriteRunningJournal);
   ASSERT_TRUE(WriteRunningJournal(state, ui, sightings, "today"));
   busy->layout()->activate();
   ASSERT_FALSE(busy->StageLabel->isHidden());
@@ -505,7 +505,7 @@ TEST_F(KeysTypedDuringWork, TypedAheadGoToTheWindowTheWorkBringsOnceItHasThem) {
     if (asked.exec() != QDialog::Accepted) return;
     {
       UnstoppableWork unstoppable(ui);
-      ui.WaitOn();
+      ui.WaitOn("Making the next window");
       QElapsedTimer work;
       work.start();
       while (work.elapsed() < 1000) LetPendingEventsRun();

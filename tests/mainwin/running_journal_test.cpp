@@ -206,7 +206,7 @@ TEST_F(RunningJournal, ALongJournalIsReadBackUnderTheBusyWindowWithItsMeter) {
   EXPECT_NE(text.find("||| 1  entry " + std::to_string(kEntries - 1) + "\r\n"), std::string::npos);
 
   test::MeterLog within;
-  within.WaitOn();
+  within.WaitOn(wait_stages::kWriteRunningJournal);
   ASSERT_TRUE(WriteRunningJournal(state, within, sightings, "today"));
   EXPECT_TRUE(within.BusyShown());
 }
