@@ -145,7 +145,11 @@ TEST_F(StoppedExports, EachExportNamesItsWorkAndCountOnTheBusyWindow) {
     };
     work.run(log);
     EXPECT_FALSE(log.LastText().empty());
-    const std::vector<std::string> named = log.NamedStages();
+    std::vector<std::string> named = log.NamedStages();
+    // The window comes up naming its work; the count follows as it begins.
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(named.front(), work.stage);
+    named.erase(named.begin());
     ASSERT_FALSE(named.empty());
     EXPECT_EQ(named.front(), work.stage + ": 0 of 300 records");
     EXPECT_EQ(named.back(), work.stage + ": 300 of 300 records");

@@ -115,7 +115,8 @@ TEST(NarrowWindows, ALongPasteMovesNoButtonAndTheNoticeWrapsToTheWindowsWidth) {
 // refused or cut with a notice of several lines at the window's width.
 const char* const kPastedDates[] = {
     "2026-07-16",
-    "\uff10\uff17\n",
+    // Full-width digits are taken as digits; the slash inside is not.
+    "\uff10\uff17/16\n",
     "July 16th, 2026 \u2014 \u0141\u00f3d\u017a \U0001F426",
 };
 
