@@ -18,7 +18,7 @@ import unittest
 import harness
 
 MAIN = r"^Quillo - Version"
-ARCHIVER = r"^Quillo Backup$"
+ARCHIVER = r"^Quillo Data Set Back Up$"
 # What a quillo on another computer leaves in its lock file.
 ANOTHER_COMPUTERS_LOCK = "3177\nquillo\nbirding-laptop\n8d0f3c2a91b44e6f\n"
 
@@ -63,6 +63,13 @@ class RunningLock(harness.RealWindowsTest):
         self.assertTrue(os.path.exists(os.path.join(copy, "QUILLO.LCK")))
 
         in_copy = self.start_logged(copy, "copy")
+        # The copy's sighting file was open in the running quillo: the copy
+        # is checked as after a crash, and says so.
+        said = in_copy.wait_for_any(("MESSAGE", "improperly terminated"), ("READY", ""),
+                                    timeout=300)
+        if said[1] == "MESSAGE":
+            self.display.wait_active(r"^Quillo$", 30)
+            self.answer(["Return"])
         in_copy.wait_for("READY", "", 300)
         self.display.until(lambda: len(self.main_windows()) == 2, 60,
                            "the main window of the copy's quillo")
@@ -115,14 +122,18 @@ class RunningLock(harness.RealWindowsTest):
     def test_the_archivers_lock_goes_by_who_holds_it(self):
         home = self.home("mid")
         data_set = os.path.join(home, "SAMPLE")
+        # A destination set, so that the archiver opens on its window alone.
+        out = os.path.join(self.work, "out")
+        os.mkdir(out)
+        with open(os.path.join(home, "ARCHIVE.INI"), "w") as settings:
+            settings.write(f"[Archive Paths]\r\nDestination Path={out}\r\n")
         # A lock file that outlived its archiver, say across a renamed host.
         lock = os.path.join(self.display.env["XDG_RUNTIME_DIR"], "quillo-archiver.lock")
         with open(lock, "w") as left:
             left.write("3177\narchiver\nbirding-laptop\n8d0f3c2a91b44e6f\n")
         try:
             archiver = self.start_logged(home, "archiver", "archiver", [data_set])
-            self.display.wait_window(ARCHIVER, 60)
-            archiver.wait_for("SHOW", ARCHIVER.strip("^$"), 60)
+            self.display.wait_active(ARCHIVER, 60)
             second = self.start_logged(home, "second-archiver", "archiver", [data_set])
             said = second.wait_for("MESSAGE", "", 60)[2]
             self.assertEqual(said,
