@@ -53,15 +53,25 @@ int main(int argc, char** argv) {
 
   quillo::AppState state;
   state.ProgramFileFolder = app.applicationDirPath().toStdString();
-  state.ProgDir = quillo::FindProgramFolder(state.ProgramFileFolder);
+  const quillo::ProgramFolderChoice program_folder =
+      quillo::ChooseProgramFolder(state.ProgramFileFolder);
+  state.ProgDir = program_folder.folder;
   // The busy window and the shared dialogs exist before any other window.
   quillo::QtUiServices ui;
-  quillo::SingleCopy single_copy(state.ProgDir);
-  if (!single_copy.Acquire()) {
-    if (!single_copy.AskRunningCopyForward()) {
+  if (const std::string problem = quillo::ProgramFolderProblem(program_folder); !problem.empty()) {
+    ui.ShowInfo(problem);
+    return 1;
+  }
+  quillo::SingleCopy single_copy(quillo::RunningLockIn(state.ProgDir),
+                                 quillo::BringForwardServerName(state.ProgDir));
+  switch (single_copy.Begin()) {
+    case quillo::SingleCopy::Start::kFirst:
+      break;
+    case quillo::SingleCopy::Start::kBroughtForward:
+      return 0;
+    case quillo::SingleCopy::Start::kAnotherRuns:
       ui.ShowInfo("You can't run two copies of Quillo at the same time -- check the task bar.");
-    }
-    return 0;
+      return 0;
   }
 
   // No display name: the desktop would append it to every window's caption,

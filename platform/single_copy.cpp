@@ -1,48 +1,92 @@
 #include "platform/single_copy.h"
 
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <system_error>
 
 #include "core/io/file_names.h"
-#include "core/text/path_text.h"
+#include "core/io/lock_file.h"
 
 namespace quillo {
 
-SingleCopy::SingleCopy(const std::filesystem::path& prog_dir)
-    : lock_(std::make_unique<QLockFile>(PathQString(prog_dir / file_names::kRunningLock))) {
-  // Only a lock whose process is gone is stale; a long run never loses it.
-  lock_->setStaleLockTime(0);
-  const QByteArray folder = PathQString(prog_dir.lexically_normal()).toUtf8();
-  server_name_ =
-      "quillo-" + QString::fromLatin1(
-                      QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(16));
+namespace fs = std::filesystem;
+
+SingleCopy::SingleCopy(fs::path lock_file, QString server_name)
+    : lock_file_(std::move(lock_file)), server_name_(std::move(server_name)) {}
+
+SingleCopy::~SingleCopy() {
+  server_.reset();
+  if (fd_ < 0) return;
+  // Removed while still held, so no start takes the file being removed for
+  // a free one (TakeLockFile looks at the name again once it holds it).
+  ::unlink(lock_file_.c_str());
+  ::close(fd_);
 }
 
-SingleCopy::~SingleCopy() = default;
-
-bool SingleCopy::Acquire() {
-  if (!lock_->tryLock(0)) return false;
-  server_ = std::make_unique<QLocalServer>();
-  QLocalServer::removeServer(server_name_);  // left by a copy that crashed
-  if (server_->listen(server_name_)) {
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-      while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        socket->deleteLater();
-        if (OnSecondStart) OnSecondStart();
-      }
-    });
+SingleCopy::Start SingleCopy::Begin() {
+  int fd = -1;
+  switch (TakeLockFile(lock_file_, fd, true)) {
+    case LockFileState::kTaken:
+      fd_ = fd;
+      // No copy of this folder runs: a server of that name was left by one
+      // that died.
+      if (!server_name_.isEmpty()) QLocalServer::removeServer(server_name_);
+      Listen();
+      return Start::kFirst;
+    case LockFileState::kHeld:
+      return AskRunningCopyForward() ? Start::kBroughtForward : Start::kAnotherRuns;
+    case LockFileState::kMissing:
+    case LockFileState::kUnsure:
+      break;
   }
-  return true;
+  // A folder where no lock can be made or taken (read-only, or a drive that
+  // takes none): a copy that answers runs; else this one goes on unguarded
+  // rather than never.
+  if (!server_name_.isEmpty() && AskRunningCopyForward()) return Start::kBroughtForward;
+  Listen();
+  return Start::kFirst;
+}
+
+void SingleCopy::Listen() {
+  if (server_name_.isEmpty()) return;
+  server_ = std::make_unique<QLocalServer>();
+  if (!server_->listen(server_name_)) {
+    server_.reset();
+    return;
+  }
+  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+      socket->deleteLater();
+      if (OnSecondStart) OnSecondStart();
+    }
+  });
 }
 
 bool SingleCopy::AskRunningCopyForward() {
+  if (server_name_.isEmpty()) return false;
   QLocalSocket socket;
   socket.connectToServer(server_name_);
   if (!socket.waitForConnected(1000)) return false;
   socket.disconnectFromServer();
   return true;
+}
+
+fs::path RunningLockIn(const fs::path& prog_dir) {
+  return prog_dir / file_names::kRunningLock;
+}
+
+QString BringForwardServerName(const fs::path& prog_dir) {
+  std::error_code error;
+  fs::path folder = fs::absolute(prog_dir, error);
+  if (!error) folder = fs::weakly_canonical(folder, error);
+  if (error) folder = prog_dir.lexically_normal();
+  const QByteArray key = QByteArray::number(static_cast<qulonglong>(::getuid())) + ":" +
+                         QByteArray::fromStdString(folder.string());
+  return "quillo-" + QString::fromLatin1(
+                         QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 }  // namespace quillo

@@ -1,37 +1,54 @@
 #pragma once
-// One running copy of quillo per program folder. A lock file in the folder
-// says a copy runs; a lock left by a copy that crashed is taken over (the
-// lock records the holder's process, which no longer exists). The running
-// copy listens for a second start and brings its window forward.
+// One running copy of a program: quillo per program folder, the archiver
+// and the restorer per user. A copy runs while it holds its lock file
+// locked (lock_file.h); what the file holds is never read, so a lock file
+// brought from another computer, or copied with its folder, stops nothing,
+// and one left by a copy that died is free. quillo's running copy also
+// listens for a second start and brings its window forward.
 #include <QString>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace quillo {
 
 class SingleCopy {
  public:
-  explicit SingleCopy(const std::filesystem::path& prog_dir);
+  // `server_name`: the local server a second start reaches the running
+  // copy through; none when empty.
+  explicit SingleCopy(std::filesystem::path lock_file, QString server_name = {});
   ~SingleCopy();
   SingleCopy(const SingleCopy&) = delete;
   SingleCopy& operator=(const SingleCopy&) = delete;
 
-  // True when this is the only copy; it then holds the lock until it ends.
-  bool Acquire();
-  // The second copy: asks the running one to come forward. False when it
-  // could not be reached.
-  bool AskRunningCopyForward();
+  enum class Start {
+    kFirst,           // no other copy runs: this one goes on
+    kBroughtForward,  // another copy runs and was asked to come forward
+    kAnotherRuns      // another copy holds the lock and could not be reached
+  };
+  // Takes the lock and, with a server name, listens for a second start.
+  Start Begin();
+  bool HoldsLock() const { return fd_ >= 0; }
   // Called in the running copy when a second one starts.
   std::function<void()> OnSecondStart;
 
  private:
-  std::unique_ptr<QLockFile> lock_;
-  std::unique_ptr<QLocalServer> server_;
+  bool AskRunningCopyForward();
+  void Listen();
+
+  std::filesystem::path lock_file_;
   QString server_name_;
+  int fd_ = -1;
+  std::unique_ptr<QLocalServer> server_;
 };
+
+// quillo's lock in its program folder.
+std::filesystem::path RunningLockIn(const std::filesystem::path& prog_dir);
+// The server of quillo running in `prog_dir`, for this user: the folder as
+// it really is (links followed), so two folders never share one, whatever
+// paths name them.
+QString BringForwardServerName(const std::filesystem::path& prog_dir);
 
 }  // namespace quillo

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "core/io/file_names.h"
+#include "core/io/lock_file.h"
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/text/path_text.h"
@@ -427,33 +428,9 @@ class WorkLocks {
     fs::path folder, file;
     int fd = -1;
   };
-  enum class Found { kTaken, kHeld, kMissing, kUnsure };
+  using Found = LockFileState;
 
-  static Found Take(Lock& lock) {
-    lock.fd = ::open(lock.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (lock.fd < 0)
-      return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? Found::kMissing
-                                                                   : Found::kUnsure;
-    struct stat held {
-    }, named{};
-    if (::fstat(lock.fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      ::close(lock.fd);
-      return Found::kMissing;
-    }
-    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
-      const bool running = errno == EWOULDBLOCK;
-      ::close(lock.fd);
-      lock.fd = -1;
-      return running ? Found::kHeld : Found::kUnsure;
-    }
-    // Removed by its work (or another start) since it was opened: gone.
-    if (::lstat(lock.file.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
-        named.st_dev != held.st_dev) {
-      ::close(lock.fd);
-      return Found::kMissing;
-    }
-    return Found::kTaken;
-  }
+  static Found Take(Lock& lock) { return TakeLockFile(lock.file, lock.fd); }
 
   void Close(bool remove) {
     for (Lock& lock : locks_) {

@@ -16,6 +16,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/path_text.h"
 #include "core/ui/wait_stages.h"
+#include "platform/single_copy.h"
 #include "exchange/archive_restore.h"
 #include "exchange/restorer_report.h"
 #include "tests/exchange/archive_fixtures.h"
@@ -760,20 +761,24 @@ TEST_F(RestorerLogic, WhileItAsksAboutTheNamesQuilloNamesTheRestoreProgram) {
   EXPECT_EQ(test::ReadFile(zepha / "MASTER.QLO"), "old");
 }
 
-TEST(SingleCopy, ASecondCopyIsRefusedAndADeadOnesLockTakenOver) {
+// The same lock rule as quillo's (tests/mainwin/single_copy_test.cpp), in
+// the tools' own places.
+TEST(SingleCopy, ASecondToolCopyIsRefusedAndALockNobodyHoldsIsTaken) {
   test::TempDir dir;
   {
-    SingleCopy first("restorer", dir.path());
-    ASSERT_TRUE(first.Acquired());
-    SingleCopy second("restorer", dir.path());
-    EXPECT_FALSE(second.Acquired());
-    SingleCopy other("archiver", dir.path());
-    EXPECT_TRUE(other.Acquired());
+    SingleCopy first(ToolLockFile("restorer", dir.path()));
+    ASSERT_EQ(first.Begin(), SingleCopy::Start::kFirst);
+    SingleCopy second(ToolLockFile("restorer", dir.path()));
+    EXPECT_EQ(second.Begin(), SingleCopy::Start::kAnotherRuns);
+    SingleCopy other(ToolLockFile("archiver", dir.path()));
+    EXPECT_EQ(other.Begin(), SingleCopy::Start::kFirst);
   }
-  // A lock file left by a process that no longer runs.
-  test::WriteFile(dir / "quillo-restorer.lock", "999999\nrestorer\n" + std::string() + "\n");
-  SingleCopy again("restorer", dir.path());
-  EXPECT_TRUE(again.Acquired());
+  EXPECT_FALSE(fs::exists(dir / "quillo-restorer.lock"));
+  // A lock file left behind names a process on another computer: nobody
+  // holds it, so it stops nothing.
+  test::WriteFile(dir / "quillo-restorer.lock", "4242\nrestorer\nanother-computer\n");
+  SingleCopy again(ToolLockFile("restorer", dir.path()));
+  EXPECT_EQ(again.Begin(), SingleCopy::Start::kFirst);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
+#include "platform/single_copy.h"
 #include "platform/text_gate.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
@@ -20,8 +21,8 @@ int main(int argc, char** argv) {
   quillo::KeepKeysTypedAhead();
   quillo::QtUiServices ui;
   ui.FormsReady = true;
-  quillo::SingleCopy copy("archiver");
-  if (!copy.Acquired()) {
+  quillo::SingleCopy copy(quillo::ToolLockFile("archiver"));
+  if (copy.Begin() != quillo::SingleCopy::Start::kFirst) {
     ui.ShowInfo("Quillo Backup Archiver is already running -- check the task bar.");
     return 0;
   }

@@ -1,7 +1,6 @@
 #include "tools/backup/backup_tool_support.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +9,6 @@
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
 #include "core/io/staged_writes.h"
-#include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
 
 namespace quillo {
@@ -41,20 +39,14 @@ fs::path ToolProgramFolder(const fs::path& executable_folder) {
   return fs::path(user_home ? user_home : "/tmp") / ".local/share/quillo";
 }
 
-SingleCopy::SingleCopy(const std::string& program, const fs::path& lock_folder) {
+fs::path ToolLockFile(const std::string& program, const fs::path& lock_folder) {
   fs::path folder = lock_folder;
   if (folder.empty()) {
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     folder = (runtime.isEmpty() ? QDir::tempPath() : runtime).toStdString();
   }
-  lock_ = std::make_unique<QLockFile>(PathQString(folder / ("quillo-" + program + ".lock")));
-  // QLockFile takes over a lock whose process is gone; a live copy never
-  // loses its lock to age.
-  lock_->setStaleLockTime(0);
-  acquired_ = lock_->tryLock(0);
+  return folder / ("quillo-" + program + ".lock");
 }
-
-SingleCopy::~SingleCopy() = default;
 
 std::string WithoutTrailingSlash(const std::string& path) {
   if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);

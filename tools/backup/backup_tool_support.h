@@ -1,12 +1,10 @@
 #pragma once
 // What archiver and restorer share besides the archive code: their program
-// folder, the lock that keeps a second copy from running, and the INI texts.
+// folder, the lock file that keeps a second copy from running, and the INI
+// texts.
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
-
-class QLockFile;
 
 namespace quillo {
 
@@ -17,18 +15,11 @@ class UiServices;
 // $XDG_DATA_HOME/quillo (~/.local/share/quillo).
 std::filesystem::path ToolProgramFolder(const std::filesystem::path& executable_folder);
 
-// Holds the lock of one running copy of `program` ("archiver", "restorer").
-// A lock left by a copy that died is taken over.
-class SingleCopy {
- public:
-  explicit SingleCopy(const std::string& program, const std::filesystem::path& lock_folder = {});
-  ~SingleCopy();
-  bool Acquired() const { return acquired_; }
-
- private:
-  std::unique_ptr<QLockFile> lock_;
-  bool acquired_ = false;
-};
+// The lock file one running copy of `program` ("archiver", "restorer")
+// holds (single_copy.h): in `lock_folder`, else in the user's runtime
+// folder.
+std::filesystem::path ToolLockFile(const std::string& program,
+                                   const std::filesystem::path& lock_folder = {});
 
 // Puts right what programs killed while writing left in `program_folder`
 // and says so in one message, before any new work. F1 there opens the

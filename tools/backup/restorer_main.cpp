@@ -15,6 +15,7 @@
 #include "core/text/path_text.h"
 #include "mainwin/dialogs/qt_ui_services.h"
 #include "mainwin/guide_help.h"
+#include "platform/single_copy.h"
 #include "platform/text_gate.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
@@ -45,8 +46,8 @@ int main(int argc, char** argv) {
   quillo::ScriptedDialogs script_ui(script);
   quillo::UiServices& ui = scripted ? static_cast<quillo::UiServices&>(script_ui) : window_ui;
   ui.FormsReady = true;
-  quillo::SingleCopy copy("restorer");
-  if (!copy.Acquired()) {
+  quillo::SingleCopy copy(quillo::ToolLockFile("restorer"));
+  if (copy.Begin() != quillo::SingleCopy::Start::kFirst) {
     ui.ShowInfo("The Quillo restorer is already running -- check the task bar.");
     // The running copy may be restoring into the caller's data set.
     return quillo::RestorerExitCode(quillo::RestorerEnd::kUnknown);
