@@ -14,6 +14,7 @@
 
 #include "core/files/banders_codes.h"
 #include "data/csv_table.h"
+#include "data/taxonomy.h"
 
 namespace quillo::data {
 
@@ -32,5 +33,18 @@ bool ReadBandingCodes(const std::filesystem::path& file, std::vector<BandingCode
 
 // The codes as the program keeps them: English names in Windows-1252.
 std::vector<BandersCode> BandersCodesOf(const std::vector<BandingCode>& codes);
+
+// For each banders' bird the taxonomy holds under neither its English nor
+// its scientific name, what it became (BandersCode::now):
+//   split  the species of the taxonomy's slash row for the birds it became:
+//          "Modifier/Modifier Name" where the banders' name ends with Name
+//          (blanks and hyphens alike) and one of its species has the bird's
+//          epithet ("Eurasian/American Goshawk", Astur gentilis/atricapillus,
+//          for Northern Goshawk, Accipiter gentilis);
+//   lump   the species of a subspecies group or form of the bird's genus
+//          with the bird's epithet among its subspecies ("Redpoll (Hoary)",
+//          Acanthis flammea hornemanni/exilipes, for Hoary Redpoll).
+// A bird found by neither rule keeps no `now`.
+void NoteWhatBirdsBecame(const Taxonomy& taxonomy, std::vector<BandersCode>& banders);
 
 }  // namespace quillo::data

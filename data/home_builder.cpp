@@ -286,7 +286,8 @@ bool WriteProgramFolder(const fs::path& prog_dir, const HomeSources& sources, Ho
   const SpeciesList& world = state.WorldList = std::move(built_world);
 
   // The program folder's reference files.
-  const std::vector<BandersCode> banders = BandersCodesOf(banding);
+  std::vector<BandersCode> banders = BandersCodesOf(banding);
+  NoteWhatBirdsBecame(taxonomy, banders);
   const auto band_lines = quillo::MakeNorthAmericanBandCodeLines(world, banders);
   // The banders' codes stay for the world codes the program makes again.
   if (!banders.empty() && !SaveBandersCodes(prog_dir, banders, error)) return false;

@@ -245,7 +245,8 @@ bool WriteMasterUpdate(const MasterUpdateSources& sources, MasterUpdateReport& r
 
   if (!sources.banding.empty()) {
     const fs::path program_folder = folder.parent_path();
-    const std::vector<BandersCode> banders = BandersCodesOf(banding);
+    std::vector<BandersCode> banders = BandersCodesOf(banding);
+    NoteWhatBirdsBecame(fresh, banders);
     // The banders' codes first: the world codes each data set makes again
     // (this one after the update) take them from there.
     if (!SaveBandersCodes(program_folder, banders, error) ||

@@ -36,10 +36,9 @@ std::string ToFileText(const std::string& utf8) {
 
 // An "issf" row joins the species its REPORT_AS names; without that column,
 // the species row before it. A row whose species is unknown is left out.
-void AddSubspecies(Taxonomy& taxonomy,
-                   const std::map<std::string, std::pair<size_t, size_t>>& species_at,
-                   const std::vector<std::string>& fields, int report_as_column, int english_column,
-                   int scientific_column) {
+TaxonomySpecies* SpeciesReportedAs(
+    Taxonomy& taxonomy, const std::map<std::string, std::pair<size_t, size_t>>& species_at,
+    const std::vector<std::string>& fields, int report_as_column) {
   TaxonomySpecies* species = nullptr;
   if (report_as_column >= 0) {
     auto found = species_at.find(fields[report_as_column]);
@@ -48,7 +47,17 @@ void AddSubspecies(Taxonomy& taxonomy,
   } else if (!taxonomy.families.empty() && !taxonomy.families.back().species.empty()) {
     species = &taxonomy.families.back().species.back();
   }
+  return species;
+}
+
+void AddSubspecies(Taxonomy& taxonomy,
+                   const std::map<std::string, std::pair<size_t, size_t>>& species_at,
+                   const std::vector<std::string>& fields, int report_as_column, int english_column,
+                   int scientific_column) {
+  TaxonomySpecies* species = SpeciesReportedAs(taxonomy, species_at, fields, report_as_column);
   if (!species) return;
+  taxonomy.groups.push_back(
+      {fields[english_column], fields[scientific_column], species->scientific});
   std::string text =
       SubspeciesText(species->scientific, fields[english_column], fields[scientific_column]);
   if (!text.empty()) species->subspecies.push_back(ToFileText(text));
@@ -151,6 +160,17 @@ bool TaxonomyFromTable(const CsvTable& table, const std::string& source, Taxonom
     if (fields[category_column] == "issf") {
       AddSubspecies(taxonomy, species_at, fields, report_as_column, english_column,
                     scientific_column);
+      continue;
+    }
+    if (fields[category_column] == "form") {
+      if (TaxonomySpecies* species =
+              SpeciesReportedAs(taxonomy, species_at, fields, report_as_column))
+        taxonomy.groups.push_back(
+            {fields[english_column], fields[scientific_column], species->scientific});
+      continue;
+    }
+    if (fields[category_column] == "slash") {
+      taxonomy.slashes.push_back({fields[english_column], fields[scientific_column], {}});
       continue;
     }
     if (fields[category_column] != "species") continue;

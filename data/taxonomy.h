@@ -30,8 +30,22 @@ struct TaxonomyFamily {
   std::vector<TaxonomySpecies> species;
 };
 
+// A row that names no species of its own, kept for what it tells of birds
+// split or lumped since an older list: a slash ("Western/Eastern
+// Cattle-Egret", Ardea ibis/coromanda) names the species an observer could
+// not tell apart; a subspecies group or form ("Redpoll (Hoary)", Acanthis
+// flammea hornemanni/exilipes) names part of the species it reports as.
+// UTF-8, as in the file.
+struct TaxonomyOtherRow {
+  std::string english;
+  std::string scientific;
+  std::string species;  // a group's or form's species, "Genus epithet"; empty for a slash
+};
+
 struct Taxonomy {
   std::vector<TaxonomyFamily> families;
+  std::vector<TaxonomyOtherRow> slashes;
+  std::vector<TaxonomyOtherRow> groups;  // CATEGORY "issf" and "form"
   size_t SpeciesCount() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/files/banders_codes.h"
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
 #include "core/text/typed_text.h"
@@ -16,6 +17,48 @@ bool Contains(const std::string& field, const std::string& folded_part) {
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
   return UpperCp1252(a) == UpperCp1252(b);
+}
+
+// "A", "A and B", "A, B and C".
+std::string NamesInWords(const std::vector<std::string>& names) {
+  std::string words;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) words += i + 1 == names.size() ? " and " : ", ";
+    words += names[i];
+  }
+  return words;
+}
+
+// The English names of the species of `scientific` ("Genus epithet") in
+// the World list, as it writes them.
+std::vector<std::string> NamesOfSpecies(const AppState& state,
+                                        const std::vector<std::string>& scientific) {
+  std::vector<std::string> names;
+  for (const std::string& wanted : scientific) {
+    for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+      if (!node->record.IsFamily() && node->record.genus + " " + node->record.epithet == wanted) {
+        names.push_back(node->record.english_name);
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+// The World list's spelling of a name the band-code files write in lower case.
+std::string ListSpelling(const AppState& state, const std::string& name) {
+  const std::string trimmed = TrimBlanks(name);
+  for (SpeciesNode* node = state.WorldList.head(); node; node = node->next) {
+    if (!node->record.IsFamily() && SameNameNoCase(node->record.english_name, trimmed))
+      return node->record.english_name;
+  }
+  return trimmed;
+}
+
+std::string UpperCode(std::string code) {
+  for (char& ch : code)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return code;
 }
 
 std::string ModeSuffix(const AppState& state) {
@@ -152,6 +195,7 @@ void SpeciesSearch::Band() {
 }
 
 void SpeciesSearch::FindSpecies(const std::string& text) {
+  std::string code;  // of a band search that found a name
   SelectBandCodeSet(false);
   FindNode = state_.ListHead;
   // Blanks and quotes around a name are not part of it.
@@ -161,8 +205,16 @@ void SpeciesSearch::FindSpecies(const std::string& text) {
     return;
   }
   if (BandSearch) {
+    // The banders' list tells what became of a bird split or lumped since;
+    // read at each search, so a list renewed by a master update counts. A
+    // file that cannot be read is told when the world codes are made from it.
+    if (!LoadBandersCodes(state_.ProgDir, banders_, nullptr)) banders_.clear();
     if (FindText.size() != 4) {
-      if (FindText != "*") ui_.ShowMess("Invalid band code input");
+      if (FindText != "*") {
+        ui_.ShowMess("Invalid band code input: \"" + FindText +
+                     "\". A band code is four letters, such as AMRO; type all four, or use "
+                     "Find to look the bird up by its name.");
+      }
       FindText.clear();
       Focus();
       return;
@@ -170,15 +222,17 @@ void SpeciesSearch::FindSpecies(const std::string& text) {
     std::string buffer = FindText;
     if (!BandCodeToName(buffer)) {
       // The code as the user gave it, which the files hold in another case.
-      if (buffer != "XXX") ui_.ShowMess("No such band code - " + FindText + " - in file");
+      if (buffer != "XXX") ui_.ShowMess(NoBirdOfCodeText(FindText));
       Focus();
       return;
     }
+    code = AsciiLower(FindText);
     FindText = buffer;
   }
   if (SearchSpecies(FindNode, FindText)) {
     FindActive = true;
     ShowFound();
+    if (!code.empty()) TellWhatTheBirdBecame(code, FindNode->record.english_name);
   } else {
     ui_.ShowMess("No match found for \"" + FindText + "\"" + ModeSuffix(state_));
     FindActive = false;
@@ -283,6 +337,7 @@ bool SpeciesSearch::BandCodeToName(std::string& buffer) {
 
 bool SpeciesSearch::PickSpeciesByBandCode(const std::string& code, std::string& output) {
   output.clear();
+  PickedFromSplit = false;
   std::vector<std::string> names;
   if (SpeciesPickMode == 0) {
     // The shared codes of the set in use decide; an empty list means none.
@@ -338,13 +393,21 @@ bool SpeciesSearch::PickSpeciesByBandCode(const std::string& code, std::string& 
     output = TrimBlanks(names[0]);
     return true;
   }
-  const int chosen = picker_.PickSpecies(names);
+  // A bird split since the banders' list was made: the choice says so.
+  std::string note;
+  const BandersCode* banders = FindBandersCode(banders_, code);
+  if (banders && banders->WasSplit()) {
+    note = UpperCode(code) + " is the banders' code of " + banders->english +
+           ", since split into the birds below.";
+  }
+  const int chosen = picker_.PickSpecies(names, note);
   if (chosen == SpeciesPicker::kCancelled) {
     output = "XXX";
     return false;
   }
   if (chosen < 0 || chosen >= static_cast<int>(names.size())) return false;
   output = TrimBlanks(names[static_cast<size_t>(chosen)]);
+  PickedFromSplit = !note.empty();
   return true;
 }
 
@@ -377,13 +440,107 @@ void SpeciesSearch::ShowBandCodeOfSelected() {
   SelectBandCodeSet(false);
   SpeciesNode* node = view_.SelectedNode();
   if (!node) return;
-  for (const BandCodeNodeType& entry : ChosenCodeList()) {
-    if (SameNameNoCase(entry.name, node->record.english_name)) {
-      ui_.ShowMess((entry.code + "   " + entry.name).substr(0, 43));
-      return;
+  // The bird's own code first; the codes of banders' birds lumped into it
+  // after, each saying whose it was.
+  if (!LoadBandersCodes(state_.ProgDir, banders_, nullptr)) banders_.clear();
+  auto lumped_bird = [this](const std::string& code) -> const BandersCode* {
+    const BandersCode* banders = FindBandersCode(banders_, code);
+    return banders && banders->now.size() == 1 ? banders : nullptr;
+  };
+  std::vector<const BandCodeNodeType*> codes;
+  for (const BandCodeNodeType& entry : ChosenCodeList())
+    if (SameNameNoCase(entry.name, node->record.english_name)) codes.push_back(&entry);
+  std::stable_partition(codes.begin(), codes.end(), [&lumped_bird](const BandCodeNodeType* entry) {
+    return !lumped_bird(entry->code);
+  });
+  if (!codes.empty()) {
+    std::string text = (codes[0]->code + "   " + codes[0]->name).substr(0, 43);
+    for (size_t i = 1; i < codes.size(); ++i) {
+      text += "\n" + UpperCode(codes[i]->code) + " finds it too";
+      if (const BandersCode* banders = lumped_bird(codes[i]->code))
+        text += ": the banders' code of " + banders->english + ", lumped into it";
+      text += ".";
+    }
+    ui_.ShowMess(text);
+    return;
+  }
+  if (node->record.IsFamily()) {
+    ui_.ShowMess(
+        "No band code record for this species: this line is a family. Select a species "
+        "and press \\ again.");
+    return;
+  }
+  if (SpeciesPickMode == 0 && state_.WorldCodesLoaded && state_.ListMode != kWorldMode) {
+    for (const BandCodeNodeType& entry : state_.WorldCodeList) {
+      if (SameNameNoCase(entry.name, node->record.english_name)) {
+        ui_.ShowMess(
+            "No band code record for this species in the North American band codes; "
+            "its world band code is " +
+            UpperCode(entry.code) + " (World mode finds it).");
+        return;
+      }
     }
   }
-  ui_.ShowMess("No band code record for this species");
+  ui_.ShowMess(
+      "No band code record for this species. Utilities > Create World Bandcode Files gives every "
+      "bird of the master checklist a code.");
+}
+
+std::string SpeciesSearch::NoBirdOfCodeText(const std::string& typed) const {
+  const std::string code = AsciiLower(typed);
+  const std::string shown = UpperCode(typed);
+  // A code of the world set, searched in the North American one: the bird
+  // is not on that list.
+  if (SpeciesPickMode == 0 && state_.WorldCodesLoaded && state_.ListMode != kWorldMode) {
+    std::vector<std::string> world_names;
+    for (const BandCodeNodeType& entry : state_.WorldCodeList)
+      if (entry.code == code) world_names.push_back(ListSpelling(state_, entry.name));
+    if (!world_names.empty()) {
+      return shown + " is the band code of " + NamesInWords(world_names) +
+             (world_names.size() == 1 ? ", which is" : ", which are") +
+             " not on the North American list. Switch to World mode to find " +
+             (world_names.size() == 1 ? "it." : "them.");
+    }
+  }
+  // A code of the banders' list that no list here gives a bird.
+  if (const BandersCode* banders = FindBandersCode(banders_, code)) {
+    std::string text =
+        shown + " is the banders' code of " + banders->english + " (" + banders->scientific + ")";
+    const std::vector<std::string> became = NamesOfSpecies(state_, banders->now);
+    if (became.size() > 1) {
+      text += ", since split into " + NamesInWords(became) + ".";
+    } else if (became.size() == 1) {
+      text += ", since lumped into " + became[0] + ".";
+    } else {
+      text +=
+          ", which this master checklist holds under neither name: it was split, lumped or "
+          "renamed since the banding list was made.";
+    }
+    if (!became.empty() && SpeciesPickMode == 1) {
+      return text +
+             " The world band codes of this data set were made before; Utilities > Create World "
+             "Bandcode Files gives the code to them.";
+    }
+    return text + " Use Find to look the bird up by its name.";
+  }
+  return "No such band code - " + typed + " - in file" + ModeSuffix(state_) +
+         ". Check the four letters, or use Find to look the bird up by its name.";
+}
+
+void SpeciesSearch::TellWhatTheBirdBecame(const std::string& code, const std::string& found) {
+  const BandersCode* banders = FindBandersCode(banders_, code);
+  if (!banders || banders->now.empty() || SameNameNoCase(banders->english, found)) return;
+  if (banders->WasSplit()) {
+    // The choice said so where it offered the daughters; one alone on the
+    // list in use is told here.
+    if (PickedFromSplit) return;
+    ui_.ShowMess(UpperCode(code) + " is the banders' code of " + banders->english +
+                 ", since split into " + NamesInWords(NamesOfSpecies(state_, banders->now)) + "; " +
+                 found + " is the one on this list.");
+    return;
+  }
+  ui_.ShowMess(UpperCode(code) + " is the banders' code of " + banders->english +
+               ", since lumped into " + found + ".");
 }
 
 }  // namespace quillo

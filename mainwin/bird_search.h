@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/files/banders_codes.h"
 #include "core/ui/ui_services.h"
 #include "entry/name_entry.h"
 #include "mainwin/bird_list_view.h"
@@ -20,8 +21,9 @@ class SpeciesPicker {
   static constexpr int kCancelled = -1;
   static constexpr int kClosed = -2;
   virtual ~SpeciesPicker() = default;
-  // The index of the chosen name, kCancelled or kClosed.
-  virtual int PickSpecies(const std::vector<std::string>& names) = 0;
+  // The index of the chosen name, kCancelled or kClosed. `note`, when not
+  // empty, says why several birds share the code (a bird split since).
+  virtual int PickSpecies(const std::vector<std::string>& names, const std::string& note) = 0;
 };
 
 // `text` (Windows-1252) as Find compares it: upper case, with the look-alike
@@ -70,6 +72,9 @@ class SpeciesSearch {
   bool BandCodeToName(std::string& buffer);
   bool PickSpeciesByBandCode(const std::string& code, std::string& output);
   void ShowBandCodeOfSelected();  // the "\" key
+  // The Species Selection of the last band search offered a split bird's
+  // daughters, and said so.
+  bool PickedFromSplit = false;
 
  private:
   void Focus() {
@@ -81,12 +86,21 @@ class SpeciesSearch {
   void OrderSharedCodeNames(const std::string& code, std::vector<std::string>& names) const;
   // FindNode at the top of the list, selected.
   void ShowFound();
+  // Why the code `typed` (four letters) finds no bird, and what to do: its
+  // bird is not on the North American list, or the banders' bird was split,
+  // lumped or renamed, or no list holds the code.
+  std::string NoBirdOfCodeText(const std::string& typed) const;
+  // After a band search found `found`: where the banders' bird of `code` was
+  // lumped into it, or split and it is the one daughter on the list, says so.
+  void TellWhatTheBirdBecame(const std::string& code, const std::string& found);
 
   AppState& state_;
   UiServices& ui_;
   SpeciesListView& view_;
   NameEntryService& names_;
   SpeciesPicker& picker_;
+  // The program folder's banders' codes, as the band search in progress read them.
+  std::vector<BandersCode> banders_;
 };
 
 }  // namespace quillo

@@ -12,7 +12,7 @@
 namespace quillo {
 
 TSpeciesSelectForm::TSpeciesSelectForm(const std::vector<std::string>& names, bool large_fonts,
-                                       QWidget* parent)
+                                       QWidget* parent, const std::string& note)
     : QDialog(parent) {
   setObjectName("SpeciesSelectForm");
   setWindowTitle("Species Selection");
@@ -36,6 +36,12 @@ TSpeciesSelectForm::TSpeciesSelectForm(const std::vector<std::string>& names, bo
   connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
   connect(SpecList, &QListWidget::itemDoubleClicked, this, [this] { SelectBtnClick(); });
   auto* layout = new QVBoxLayout(this);
+  if (!note.empty()) {
+    NoteLabel = new QLabel(DisplayText(note), this);
+    NoteLabel->setObjectName("NoteLabel");
+    NoteLabel->setWordWrap(true);
+    layout->addWidget(NoteLabel);
+  }
   layout->addWidget(Label1);
   layout->addWidget(SpecList, 1);
   auto* buttons = new QHBoxLayout;
@@ -74,8 +80,8 @@ bool TSpeciesSelectForm::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-int QtSpeciesPicker::PickSpecies(const std::vector<std::string>& names) {
-  TSpeciesSelectForm form(names, large_fonts_, parent_);
+int QtSpeciesPicker::PickSpecies(const std::vector<std::string>& names, const std::string& note) {
+  TSpeciesSelectForm form(names, large_fonts_, parent_, note);
   form.exec();
   if (form.PickDone) return form.Picked;
   return form.PickCancelled ? kCancelled : kClosed;

@@ -13,8 +13,9 @@ namespace quillo {
 class TSpeciesSelectForm : public QDialog {
   Q_OBJECT
  public:
+  // `note`, when not empty, stands above the list: why the birds share the code.
   TSpeciesSelectForm(const std::vector<std::string>& names, bool large_fonts,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, const std::string& note = {});
   void SelectBtnClick();
   void CancelBtnClick();
 
@@ -22,6 +23,7 @@ class TSpeciesSelectForm : public QDialog {
   bool PickCancelled = false;
   int Picked = -1;
 
+  QLabel* NoteLabel = nullptr;
   QLabel* Label1;
   QListWidget* SpecList;
   QPushButton* SelectBtn;
@@ -39,7 +41,7 @@ class QtSpeciesPicker : public SpeciesPicker {
  public:
   QtSpeciesPicker(bool& large_fonts, QWidget* parent)
       : large_fonts_(large_fonts), parent_(parent) {}
-  int PickSpecies(const std::vector<std::string>& names) override;
+  int PickSpecies(const std::vector<std::string>& names, const std::string& note) override;
 
  private:
   bool& large_fonts_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "core/io/file_lookup.h"
@@ -9,6 +10,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/rules/taxon_lists.h"
+#include "core/text/cp1252.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 
@@ -325,25 +327,81 @@ std::string MakeBandCode(const std::string& full_name) {
   return code;
 }
 
+std::string MakeFreeBandCode(const std::string& full_name,
+                             const std::function<bool(const std::string&)>& taken,
+                             const std::string& genus) {
+  // Letters with accents as the plain ones (Rüppell's), so that the code is
+  // four letters a band search takes.
+  std::string name;
+  for (QChar ch : FromCp1252(full_name).normalized(QString::NormalizationForm_D))
+    if (ch.unicode() < 0x80) name.push_back(static_cast<char>(ch.unicode()));
+  // The rule reads no name with an apostrophe after its first letter
+  // (D'Arnaud's Barbet, I'iwi); without its apostrophes it does.
+  if (name.size() > 1 && name[1] == '\'') std::erase(name, '\'');
+  std::string code = AsciiLower(MakeBandCode(name));
+  auto not_letter = [](char ch) { return ch < 'a' || ch > 'z'; };
+  // A name of fewer than four letters (Emu, Kea) is completed with the first
+  // letters of its genus: a band code has four.
+  if (code.size() < 4 && !code.empty() && std::none_of(code.begin(), code.end(), not_letter)) {
+    for (char ch : AsciiLower(genus))
+      if (code.size() < 4 && !not_letter(ch)) code.push_back(ch);
+  }
+  if (!taken(code)) return code;
+  // Another bird holds it: later letters of the last word take the place of
+  // the code's last letter, then of its last two; then any letters.
+  std::string lower = AsciiLower(TrimBlanks(name.substr(0, 36)));
+  const size_t separator = lower.find_last_of(" -");
+  std::string word = lower.substr(separator == std::string::npos ? 0 : separator + 1);
+  std::erase_if(word, not_letter);
+  if (code.size() != 4) return {};
+  const std::string three = code.substr(0, 3), two = code.substr(0, 2);
+  std::vector<std::string> candidates;
+  for (size_t i = 1; i < word.size(); ++i) candidates.push_back(three + word[i]);
+  for (size_t i = 1; i < word.size(); ++i)
+    for (size_t j = i + 1; j < word.size(); ++j) candidates.push_back(two + word[i] + word[j]);
+  for (char last = 'a'; last <= 'z'; ++last) candidates.push_back(three + last);
+  for (char third = 'a'; third <= 'z'; ++third)
+    for (char last = 'a'; last <= 'z'; ++last) candidates.push_back(two + third + last);
+  for (const std::string& candidate : candidates) {
+    if (std::none_of(candidate.begin(), candidate.end(), not_letter) && !taken(candidate))
+      return candidate;
+  }
+  return {};
+}
+
+namespace {
+
+// The codes a bird made from its name must not take: the banders' codes, and
+// the codes the rule makes of their birds' names (CAGO of Canada Goose, whose
+// code is CANG): a birder who types those means their bird.
+std::function<bool(const std::string&)> CodesOfOtherBirds(const BandersAssignment& assignment,
+                                                          const std::vector<BandersCode>& banders) {
+  auto made = std::make_shared<std::set<std::string>>();
+  for (const BandersCode& entry : banders)
+    made->insert(AsciiLower(MakeBandCode(AsciiLower(entry.english))));
+  return [&assignment, made](const std::string& code) {
+    return assignment.IsBandersCode(code) || made->contains(code);
+  };
+}
+
+}  // namespace
+
 BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world,
                                      const std::vector<BandersCode>& banders) {
   const BandersAssignment assignment(world, banders, false);
+  const auto taken = CodesOfOtherBirds(assignment, banders);
   std::vector<std::string> entries;
   if (!assignment.IsBandersCode("jagp")) entries.push_back("jagp java green-pigeon");
   for (SpeciesNode* node = world.head(); node; node = node->next) {
     const MasterRecType& record = node->record;
     if (record.IsFamily()) continue;
-    std::string name = AsciiLower(record.english_name.substr(0, 36));
-    std::string code = assignment.CodeOf(node);
-    if (code.empty()) {
-      // The rule cannot make a code of a name written with an apostrophe
-      // after its first letter (I'iwi); the banders' code of such a bird is
-      // kept above.
-      if (record.english_name.size() > 1 && record.english_name[1] == '\'') continue;
-      code = MakeBandCode(name);
-      if (assignment.IsBandersCode(code)) continue;
-    }
-    entries.push_back(code + " " + name);
+    const std::string name = AsciiLower(record.english_name.substr(0, 36));
+    // The banders' codes of the bird; else one made from its name that no
+    // banders' bird holds, so that every bird carries a code.
+    std::vector<std::string> codes = assignment.CodesOf(node);
+    if (codes.empty()) codes.push_back(MakeFreeBandCode(name, taken, record.genus));
+    for (const std::string& code : codes)
+      if (!code.empty()) entries.push_back(code + " " + name);
   }
   // Equal codes keep master-checklist order.
   std::stable_sort(entries.begin(), entries.end(), CodeBefore);
@@ -384,21 +442,21 @@ BandCodeLines MakeNorthAmericanBandCodeLines(const SpeciesList& world,
   lines.shared.push_back("* Band codes that several North American species share");
   std::map<std::string, std::vector<std::string>> names_of_code;
   std::vector<std::string> code_order;
+  const auto taken = CodesOfOtherBirds(assignment, banders);
   for (SpeciesNode* node = world.head(); node; node = node->next) {
     const MasterRecType& record = node->record;
     if (record.IsFamily() || !record.aba_species) continue;
-    std::string code = assignment.CodeOf(node);
-    if (code.empty()) {
-      code = AsciiLower(MakeBandCode(record.english_name));
-      // The banders gave this code to another bird: a band search for it
-      // must find theirs, never this one.
-      if (assignment.IsBandersCode(code)) continue;
+    std::vector<std::string> codes = assignment.CodesOf(node);
+    // A code made from the name is never one the banders give another bird:
+    // a band search for theirs must find theirs alone.
+    if (codes.empty()) codes.push_back(MakeFreeBandCode(record.english_name, taken, record.genus));
+    for (const std::string& code : codes) {
+      if (!IsPlainCode(code)) continue;
+      lines.codes.push_back(code + " " + record.english_name);
+      auto& names = names_of_code[code];
+      if (names.empty()) code_order.push_back(code);
+      names.push_back(record.english_name);
     }
-    if (!IsPlainCode(code)) continue;
-    lines.codes.push_back(code + " " + record.english_name);
-    auto& names = names_of_code[code];
-    if (names.empty()) code_order.push_back(code);
-    names.push_back(record.english_name);
   }
   for (const auto& code : code_order) {
     std::vector<std::string> names;

@@ -2,6 +2,7 @@
 // The four band-code text files: "BANDCODE.QLO" and "BANDSEL.QLO" (the North
 // American codes, delivered with the program) and "WLDCODE.QLO" and
 // "WORLDSEL.QLO" (the world codes, made from the data set's master checklist).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,21 +53,34 @@ struct BandCodeLines {
   std::vector<std::string> shared;
 };
 
-// The world files for the species of a master checklist. Without the
-// banders' codes every species takes the code formed from its English name
-// (family rows and names with an apostrophe as their second character are
-// left out). With them, a bird the banders list takes their code and no
-// other, so that their code finds it alone and the "\" key shows it; the
-// others take the code formed from the name unless the banders give that
-// code to another bird, and then none.
+// The code of an English name (Windows-1252) that `taken` does not hold:
+// the one MakeBandCode makes of the name with its accented letters as plain
+// ones (and without its apostrophes when one follows its first letter, which
+// the rule cannot read), completed with the first letters of `genus` when
+// the name has fewer than four (Emu: EMUD); else the first free one that
+// later letters of the last word make in place of the code's last letter,
+// then of its last two. Lower case; empty when there is none.
+std::string MakeFreeBandCode(const std::string& name,
+                             const std::function<bool(const std::string&)>& taken,
+                             const std::string& genus = {});
+
+// The world files for the species of a master checklist: every species
+// carries a code. Without the banders' codes each takes the code formed
+// from its English name. With them, a bird the banders list takes their
+// code and no other, so that their code finds it alone and the "\" key
+// shows it; the daughters of a bird split since share its code, and a
+// species that took in a lumped bird carries that bird's code too. The
+// others take the code formed from the name, or the next free one where the
+// banders give that code to another bird or the name of one of theirs makes
+// it (MakeFreeBandCode).
 BandCodeLines MakeWorldBandCodeLines(const SpeciesList& world,
                                      const std::vector<BandersCode>& banders = {});
 
 // The North American files for the species of `world` with the North
 // American flag. A species takes its code from the banders' list
 // (BandersAssignment); any other species takes the code formed from its
-// English name, unless the banders' list gives that code to another species:
-// then it gets none, so that the code always finds the banders' bird. Codes
+// English name, or the next free one where the banders' list gives that
+// code to another species, so that the code always finds the banders' bird. Codes
 // that are not four plain letters are left out (the reader would report such
 // a line as bad). Codes held by two or three species go to the shared file as
 // well; names longer than that file's 28 characters cannot be found from it

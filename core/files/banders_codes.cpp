@@ -21,15 +21,38 @@ bool IsCode(const std::string& code) {
   return true;
 }
 
-// The line's three fields; false for any other line.
+// "Genus epithet": two words, one blank between.
+bool IsScientificName(const std::string& name) {
+  const size_t blank = name.find(' ');
+  return blank != std::string::npos && blank > 0 && blank + 1 < name.size() &&
+         name.find(' ', blank + 1) == std::string::npos;
+}
+
+// The line's three fields, and the fourth when it has one; false for any
+// other line.
 bool ParseLine(const std::string& line, BandersCode& code) {
-  const size_t first = line.find('\t');
-  if (first == std::string::npos) return false;
-  const size_t second = line.find('\t', first + 1);
-  if (second == std::string::npos || line.find('\t', second + 1) != std::string::npos) return false;
-  code.code = line.substr(0, first);
-  code.scientific = line.substr(first + 1, second - first - 1);
-  code.english = line.substr(second + 1);
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+    fields.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+  fields.push_back(line.substr(start));
+  if (fields.size() != 3 && fields.size() != 4) return false;
+  code.code = fields[0];
+  code.scientific = fields[1];
+  code.english = fields[2];
+  code.now.clear();
+  if (fields.size() == 4) {
+    size_t from = 0;
+    for (;;) {
+      const size_t slash = fields[3].find('/', from);
+      code.now.push_back(fields[3].substr(from, slash - from));
+      if (!IsScientificName(code.now.back())) return false;
+      if (slash == std::string::npos) break;
+      from = slash + 1;
+    }
+  }
   return IsCode(code.code) && !TrimBlanks(code.scientific).empty() &&
          !TrimBlanks(code.english).empty();
 }
@@ -46,8 +69,8 @@ bool ParseBandersCodes(const std::vector<std::string>& lines, std::vector<Bander
     if (!ParseLine(line, code)) {
       if (error) {
         *error = "line " + std::to_string(i + 1) +
-                 " is not a four-letter code, a scientific name and an English name with a tab "
-                 "between them: \"" +
+                 " is not a four-letter code, a scientific name and an English name (and what the "
+                 "bird became) with a tab between them: \"" +
                  line.substr(0, 80) + "\"";
       }
       codes.clear();
@@ -60,9 +83,18 @@ bool ParseBandersCodes(const std::vector<std::string>& lines, std::vector<Bander
 
 std::vector<std::string> BandersCodeLines(const std::vector<BandersCode>& codes) {
   std::vector<std::string> lines = {kRemark};
-  for (const BandersCode& code : codes)
-    lines.push_back(code.code + "\t" + code.scientific + "\t" + code.english);
+  for (const BandersCode& code : codes) {
+    std::string line = code.code + "\t" + code.scientific + "\t" + code.english;
+    for (size_t i = 0; i < code.now.size(); ++i) line += (i == 0 ? "\t" : "/") + code.now[i];
+    lines.push_back(std::move(line));
+  }
   return lines;
+}
+
+const BandersCode* FindBandersCode(const std::vector<BandersCode>& codes, const std::string& code) {
+  for (const BandersCode& entry : codes)
+    if (entry.code == code) return &entry;
+  return nullptr;
 }
 
 bool LoadBandersCodes(const std::filesystem::path& folder, std::vector<BandersCode>& codes,
@@ -113,20 +145,41 @@ BandersAssignment::BandersAssignment(const SpeciesList& world,
     if (!looked_for(node->record)) continue;
     auto named = code_of_english.find(AsciiLower(node->record.english_name));
     if (named == code_of_english.end() || !given.insert(named->second).second) continue;
-    code_of_node_[node] = named->second;
+    codes_of_node_[node].push_back(named->second);
   }
   // Then scientific names, for a bird renamed since the list was made.
   for (SpeciesNode* node = world.head(); node; node = node->next) {
-    if (!looked_for(node->record) || code_of_node_.contains(node)) continue;
+    if (!looked_for(node->record) || codes_of_node_.contains(node)) continue;
     auto listed = code_of_scientific.find(node->record.genus + " " + node->record.epithet);
     if (listed == code_of_scientific.end() || !given.insert(listed->second).second) continue;
-    code_of_node_[node] = listed->second;
+    codes_of_node_[node].push_back(listed->second);
+  }
+  // Last, the birds found under neither name go to what they became: the
+  // daughters of a split share the code, a lumped bird's code finds the
+  // species it joined.
+  std::map<std::string, std::vector<const BandersCode*>> became_of_scientific;
+  for (const BandersCode& entry : codes) {
+    if (given.contains(entry.code)) continue;
+    for (const std::string& scientific : entry.now)
+      became_of_scientific[scientific].push_back(&entry);
+  }
+  if (became_of_scientific.empty()) return;
+  for (SpeciesNode* node = world.head(); node; node = node->next) {
+    if (!looked_for(node->record)) continue;
+    auto became = became_of_scientific.find(node->record.genus + " " + node->record.epithet);
+    if (became == became_of_scientific.end()) continue;
+    for (const BandersCode* entry : became->second) codes_of_node_[node].push_back(entry->code);
   }
 }
 
 std::string BandersAssignment::CodeOf(const SpeciesNode* node) const {
-  auto found = code_of_node_.find(node);
-  return found == code_of_node_.end() ? std::string() : found->second;
+  auto found = codes_of_node_.find(node);
+  return found == codes_of_node_.end() ? std::string() : found->second.front();
+}
+
+std::vector<std::string> BandersAssignment::CodesOf(const SpeciesNode* node) const {
+  auto found = codes_of_node_.find(node);
+  return found == codes_of_node_.end() ? std::vector<std::string>() : found->second;
 }
 
 }  // namespace quillo

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "checklists/checklist_services_impl.h"
@@ -49,6 +50,39 @@ TEST(MakeBandCode, Examples) {
       {"bird-", "bi"},  // nothing after the separator
   };
   for (const Case& c : cases) EXPECT_EQ(MakeBandCode(c.name), c.code) << c.name;
+}
+
+// A name whose code another bird holds takes the next free code its letters
+// make; a name the rule cannot read is read without its apostrophes.
+TEST(MakeFreeBandCode, TheRulesCodeElseTheNextFreeOne) {
+  struct Case {
+    const char* name;
+    std::set<std::string> taken;
+    const char* code;
+    const char* genus = "";
+  };
+  std::set<std::string> every_letter_after_gro;
+  for (char last = 'a'; last <= 'z'; ++last)
+    every_letter_after_gro.insert(std::string("gro") + last);
+  const Case cases[] = {
+      {"grey oliveback", {}, "grol"},
+      {"Grey Oliveback", {"grol"}, "groi"},  // later letters of the last word, lower case
+      {"american goshawk", {"amgo"}, "amgs"},
+      {"american goshawk", {"amgo", "amgs", "amgh", "amga", "amgw"}, "amgk"},
+      {"northern crow", {"nocr"}, "noco"},
+      {"grey oliveback", every_letter_after_gro, "grli"},  // then the last two letters
+      {"d'arnaud's barbet", {}, "daba"},                   // the rule cannot read the apostrophe
+      {"i'iwi", {}, "iiwi"},
+      {"R\xFCppell's Griffon", {}, "rugr"},  // a letter with an accent as the plain one
+      {"b\xF6hm's bee-eater", {}, "bobe"},
+      {"Emu", {}, "emud", "Dromaius"},  // a short name takes its genus' letters
+      {"ou", {}, "oups", "Psittirostra"},
+      {"emu", {"emu"}, ""},  // no four letters to vary
+  };
+  for (const Case& c : cases) {
+    auto taken = [&c](const std::string& code) { return c.taken.contains(code); };
+    EXPECT_EQ(MakeFreeBandCode(c.name, taken, c.genus), c.code) << c.name;
+  }
 }
 
 MasterRecType Entry(int number, const std::string& name) {
@@ -104,6 +138,7 @@ TEST_F(BuildBandCodeFilesTest, WritesBothFilesAndLoadsThemAgain) {
             "gbhe great blue heron\r\n"
             "gbhe green-backed heron\r\n"
             "gbhe gray-breasted heron\r\n"
+            "iiwi i'iwi\r\n"
             "jagp java green-pigeon\r\n");
   EXPECT_EQ(ReadBytes(dir / "WORLDSEL.QLO"),
             "World Exception Band Code File\r\n"
@@ -114,7 +149,7 @@ TEST_F(BuildBandCodeFilesTest, WritesBothFilesAndLoadsThemAgain) {
             "     gray-breasted heron\r\n"
             "-\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "WCODE.QLO"));
-  EXPECT_EQ(state.WorldCodeList.size(), 6u);  // "emu emu" is no code line
+  EXPECT_EQ(state.WorldCodeList.size(), 7u);  // "emu emu" is no code line
   ASSERT_EQ(state.WorldSelList.size(), 3u);
   EXPECT_EQ(state.WorldSelList[0].count, 3);
   EXPECT_EQ(state.WorldSelIndex['g' - 'a'], 0);
@@ -133,7 +168,7 @@ TEST_F(BuildBandCodeFilesTest, FixesCrestedBarbetAndSavesTheMaster) {
 TEST_F(BuildBandCodeFilesTest, RunsWhenTheOpeningFindsNoWorldFiles) {
   LoadDataSetBandCodes(state, ui, MakeChecklistServices());
   EXPECT_TRUE(std::filesystem::exists(dir / "WLDCODE.QLO"));
-  EXPECT_EQ(state.WorldCodeList.size(), 6u);
+  EXPECT_EQ(state.WorldCodeList.size(), 7u);
   EXPECT_EQ(state.WorldSelList.size(), 3u);
 }
 
@@ -190,10 +225,13 @@ TEST(WorldBandCodesWithTheBandersCodes, EachBandersBirdHasItsCodeAlone) {
     auto found = names.find(c.code);
     EXPECT_EQ(found == names.end() ? Names{} : found->second, c.names) << c.code;
   }
-  // Grey Oliveback and Northern Crow would take a banders' code: they have none.
+  // Grey Oliveback and Northern Crow would take a banders' code: they take
+  // the next free codes of their names, so every bird carries one.
+  EXPECT_EQ(names.at("groi"), std::vector<std::string>{"grey oliveback"});
+  EXPECT_EQ(names.at("noco"), std::vector<std::string>{"northern crow"});
   size_t coded = 0;
   for (const auto& [code, holders] : names) coded += holders.size();
-  EXPECT_EQ(coded, 8u);
+  EXPECT_EQ(coded, 10u);
 }
 
 TEST(WorldBandCodesWithTheBandersCodes, NoBandersCodeIsShared) {
@@ -216,7 +254,7 @@ TEST(WorldBandCodesWithTheBandersCodes, WithoutThemTheNamesAloneMakeTheCodes) {
   EXPECT_EQ(names.at("grol"), std::vector<std::string>{"grey oliveback"});
   EXPECT_EQ(names.at("nocr"), (std::vector<std::string>{"northern crake", "northern crow"}));
   EXPECT_EQ(names.at("jagp"), std::vector<std::string>{"java green-pigeon"});
-  EXPECT_FALSE(names.contains("aula"));
+  EXPECT_EQ(names.at("aula"), std::vector<std::string>{"a'ula"}) << "read without apostrophes";
 }
 
 // The program makes the world files again (on opening a data set without
@@ -248,7 +286,7 @@ TEST_F(BuildWithTheBandersCodes, TheProgramFolderFileGivesTheCodes) {
   ASSERT_TRUE(BuildBandCodeFiles(state, ui));
   EXPECT_EQ(CodeOf("canyon goose"), "cyng");
   EXPECT_EQ(CodeOf("greater owlet"), "grol");
-  EXPECT_EQ(CodeOf("grey oliveback"), "");
+  EXPECT_EQ(CodeOf("grey oliveback"), "groi");
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 
   // The same through the opening of a data set that lacks the files.

@@ -16,12 +16,15 @@ using test::WriteBytes;
 
 TEST(BandersCodesFile, WrittenAndReadBack) {
   test::TempDir dir;
-  const std::vector<BandersCode> codes = {{"lkgo", "Lakeside Goose", "Branta lacustris"},
-                                          {"grol", "Greater Owlet", "Glaucidium majus"},
-                                          {"rnpe",
-                                           "Ring-n\xE9"
-                                           "cked Peewit",
-                                           "Vanellus annulatus"}};
+  const std::vector<BandersCode> codes = {
+      {"lkgo", "Lakeside Goose", "Branta lacustris"},
+      {"grol", "Greater Owlet", "Glaucidium majus"},
+      {"rnpe",
+       "Ring-n\xE9"
+       "cked Peewit",
+       "Vanellus annulatus"},
+      {"nogo", "Northern Goshawk", "Accipiter gentilis", {"Astur gentilis", "Astur atricapillus"}},
+      {"hore", "Hoary Redpoll", "Acanthis hornemanni", {"Acanthis flammea"}}};
   std::string error;
   ASSERT_TRUE(SaveBandersCodes(dir.path(), codes, &error)) << error;
   std::string bytes;
@@ -30,7 +33,9 @@ TEST(BandersCodesFile, WrittenAndReadBack) {
             "lkgo\tBranta lacustris\tLakeside Goose\r\n"
             "grol\tGlaucidium majus\tGreater Owlet\r\n"
             "rnpe\tVanellus annulatus\tRing-n\xE9"
-            "cked Peewit\r\n");
+            "cked Peewit\r\n"
+            "nogo\tAccipiter gentilis\tNorthern Goshawk\tAstur gentilis/Astur atricapillus\r\n"
+            "hore\tAcanthis hornemanni\tHoary Redpoll\tAcanthis flammea\r\n");
   EXPECT_EQ(bytes[0], '*');
   std::vector<BandersCode> read;
   ASSERT_TRUE(LoadBandersCodes(dir.path(), read, &error)) << error;
@@ -69,7 +74,10 @@ TEST(BandersCodesFile, ABadLineRefusesTheFileByName) {
       "lkgo\tBranta lacustris",                // no English name
       "lkgo\t\tLakeside Goose",                // no scientific name
       "lkgo\tBranta lacustris\t  ",
-      "lkgo\tBranta lacustris\tLakeside Goose\textra",
+      "lkgo\tBranta lacustris\tLakeside Goose\textra",  // not what it became
+      "lkgo\tBranta lacustris\tLakeside Goose\tBranta a/",
+      "lkgo\tBranta lacustris\tLakeside Goose\t",
+      "lkgo\tBranta lacustris\tLakeside Goose\tBranta a\tBranta b",
   };
   for (const std::string& bad : bad_lines) {
     test::TempDir dir;
@@ -179,6 +187,40 @@ TEST(BandersAssignment, EachCodeGoesToOneBird) {
   EXPECT_TRUE(everywhere.IsBandersCode("zzzz")) << "a bird the master lacks keeps its code";
   EXPECT_FALSE(everywhere.IsBandersCode("grol"));
   EXPECT_EQ(everywhere.CodeOf(world.head()), "") << "a family row";
+}
+
+// A bird found under neither name goes to what it became: the daughters of
+// a split share its code, a species that took in a lumped bird carries its
+// code after its own. With the North American flag alone, only the daughters
+// on that list.
+TEST(BandersAssignment, ASplitOrLumpedBirdsCodeGoesToWhatItBecame) {
+  const SpeciesList world = ListOf({
+      {"Hawks", "", true},
+      {"Eurasian Goshawk", "Astur gentilis", false},
+      {"American Goshawk", "Astur atricapillus", true},
+      {"Finches", "", true},
+      {"Redpoll", "Acanthis flammea", true},
+  });
+  const std::vector<BandersCode> codes = {
+      {"nogo", "Northern Goshawk", "Accipiter gentilis", {"Astur gentilis", "Astur atricapillus"}},
+      {"core", "Common Redpoll", "Acanthis flammea"},
+      {"hore", "Hoary Redpoll", "Acanthis hornemanni", {"Acanthis flammea"}},
+  };
+  using Codes = std::vector<std::string>;
+  auto codes_of = [&world](const BandersAssignment& assignment, const std::string& english) {
+    for (SpeciesNode* node = world.head(); node; node = node->next)
+      if (node->record.english_name == english) return assignment.CodesOf(node);
+    ADD_FAILURE() << english;
+    return Codes{};
+  };
+  const BandersAssignment everywhere(world, codes, false);
+  EXPECT_EQ(codes_of(everywhere, "Eurasian Goshawk"), Codes{"nogo"});
+  EXPECT_EQ(codes_of(everywhere, "American Goshawk"), Codes{"nogo"});
+  EXPECT_EQ(codes_of(everywhere, "Redpoll"), (Codes{"core", "hore"}));
+  EXPECT_EQ(CodeOfName(everywhere, world, "Redpoll"), "core") << "its own code first";
+  const BandersAssignment north_american(world, codes, true);
+  EXPECT_EQ(codes_of(north_american, "Eurasian Goshawk"), Codes{});
+  EXPECT_EQ(codes_of(north_american, "American Goshawk"), Codes{"nogo"});
 }
 
 }  // namespace

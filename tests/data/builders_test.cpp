@@ -205,11 +205,15 @@ TEST(NorthAmericanBandCodes, ACodeMadeFromANameNeverTakesTheBandersCodeOfAnother
   std::vector<std::pair<std::string, std::string>> given;
   for (const auto& node : ParseBandCodes(lines.codes, &ui))
     given.emplace_back(node.code, node.name);
-  EXPECT_EQ(given,
-            (std::vector<std::pair<std::string, std::string>>{{"nogo", "Northern Goshawk"},
-                                                              {"psfl", "Pacific-slope Flycatcher"},
-                                                              {"wefl", "Western Flycatcher"},
-                                                              {"amgo", "American Goldfinch"}}));
+  EXPECT_EQ(given, (std::vector<std::pair<std::string, std::string>>{
+                       // The goshawk's and the goose's names make the goldfinch's and the
+                       // listed goshawk's codes: they take the next free codes of their names.
+                       {"amgs", "American Goshawk"},
+                       {"nogo", "Northern Goshawk"},
+                       {"psfl", "Pacific-slope Flycatcher"},
+                       {"wefl", "Western Flycatcher"},
+                       {"sngs", "Snow Goose"},
+                       {"amgo", "American Goldfinch"}}));
   EXPECT_TRUE(ParseBandSelCodes(lines.shared, ui).empty());
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }

@@ -446,11 +446,19 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
     if (row[sp] != "+" && row[table.Column("CONF")] == "*")
       settled_clashes.insert(AsciiLower(row[code_column]));
   }
+  // As the program folder keeps them: with what each bird split or lumped
+  // since became.
+  std::vector<BandersCode> banders;
+  ASSERT_TRUE(LoadBandersCodes(dir / "home", banders, &error)) << error;
+  std::set<std::string> lumped;
+  for (const BandersCode& entry : banders)
+    if (entry.now.size() == 1) lumped.insert(entry.code);
+  // A bird's own code, as the \ key shows it: not that of a bird lumped into it.
   std::map<std::string, std::vector<std::string>> world_holders;
   std::map<std::string, std::string> world_code_of;
   for (const BandCodeNodeType& entry : state.WorldCodeList) {
     world_holders[entry.code].push_back(entry.name);
-    world_code_of.emplace(entry.name, entry.code);
+    if (!lumped.contains(entry.code)) world_code_of.emplace(entry.name, entry.code);
   }
   std::set<std::string> shared;
   for (const WorldSelNodeType& node : state.WorldSelList)
@@ -467,8 +475,8 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
     world_names.insert(name);
   }
   size_t found = 0, found_settled = 0;
-  const std::vector<BandersCode> banders = BandersCodesOf(banding);  // names as the program's
   for (const BandersCode& entry : banders) {
+    if (entry.WasSplit()) continue;  // its daughters share it: below
     EXPECT_FALSE(shared.contains(entry.code)) << entry.code << " opens Species Selection";
     EXPECT_LE(world_holders[entry.code].size(), 1u) << entry.code;
     std::string bird = AsciiLower(entry.english.substr(0, 36));
@@ -495,6 +503,38 @@ TEST(HomeBuilder, FullWorldTaxonomyWithTheNorthAmericanAndBandingLists) {
     EXPECT_EQ(world_holders[code].size(), 1u) << code;
   }
   EXPECT_TRUE(world_holders["cago"].empty()) << "both geese have their banders' codes";
+
+  // Birds of the banding list split, lumped or moved genus since: a split
+  // bird's code is its daughters' (Band asks which; in North American mode
+  // the daughter on that list has it alone), a lumped bird's code finds the
+  // species it joined. No code of the list is left without a bird.
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* code;
+    Names world;
+    Names north_american;
+  } became[] = {
+      {"nogo", {"eurasian goshawk", "american goshawk"}, {"American Goshawk"}},
+      {"caeg", {"western cattle-egret", "eastern cattle-egret"}, {"Western Cattle-Egret"}},
+      {"lsap", {"siberian sand-plover", "tibetan sand-plover"}, {"Siberian Sand-Plover"}},
+      {"hore", {"redpoll"}, {"Redpoll"}},
+      {"lere", {"redpoll"}, {"Redpoll"}},
+      {"core", {"redpoll"}, {"Redpoll"}},
+      {"herg", {"european herring gull"}, {}},  // not on the North American list
+  };
+  for (const auto& c : became) {
+    EXPECT_EQ(world_holders[c.code], c.world) << c.code;
+    EXPECT_EQ(holders[c.code], c.north_american) << c.code;
+    EXPECT_EQ(shared.contains(c.code), c.world.size() > 1) << c.code;
+  }
+  for (const BandersCode& entry : banders) {
+    if (world_holders[entry.code].empty()) ADD_FAILURE() << entry.code << " finds no bird";
+  }
+  // Every bird of the world list carries a code of four letters, the
+  // goshawks among them, and Emu and Rüppell's Griffon.
+  // Only Ou cannot: the files' reader takes no name shorter than three characters.
+  for (const std::string& name : world_names)
+    if (name != "ou") EXPECT_TRUE(world_code_of.contains(name)) << name;
   EXPECT_GT(found, 2000u);
   EXPECT_EQ(found_settled, 347u);
   std::cout << "banders' birds in the world list: " << found << ", " << found_settled

@@ -2,6 +2,7 @@
 
 #include "data/banding_codes.h"
 #include "data/nacc_list.h"
+#include "data/taxonomy.h"
 
 namespace quillo::data {
 namespace {
@@ -62,6 +63,51 @@ TEST(BandingCodes, MarkerColumnWithNothingAfterItIsRefused) {
   std::string error;
   EXPECT_FALSE(BandingCodesFromTable(table, "band.csv", codes, &error));
   EXPECT_EQ(error, "band.csv: no four-letter code column follows the column SP.");
+}
+
+// A banders' bird the taxonomy holds under neither name became what the
+// taxonomy's other rows say: the species of a slash "Mod/Mod Name" sharing
+// the bird's name and epithet (a split, whatever genus it moved to), or the
+// species of a subspecies group or form carrying its epithet (a lump).
+TEST(BandingCodes, WhatASplitOrLumpedBirdBecame) {
+  CsvTable table;
+  ASSERT_TRUE(ParseCsv(
+      "TAXON_ORDER,CATEGORY,SPECIES_CODE,TAXON_CONCEPT_ID,PRIMARY_COM_NAME,SCI_NAME,ORDER,FAMILY,"
+      "SPECIES_GROUP,REPORT_AS\n"
+      "1,species,eurgos,,Eurasian Goshawk,Astur gentilis,A,Accipitridae,,\n"
+      "2,slash,y1,,Eurasian Sparrowhawk/Eurasian Goshawk,Accipiter nisus/Astur gentilis,A,"
+      "Accipitridae,,\n"
+      "3,species,amegos,,American Goshawk,Astur atricapillus,A,Accipitridae,,\n"
+      "4,slash,y2,,Eurasian/American Goshawk,Astur gentilis/atricapillus,A,Accipitridae,,\n"
+      "5,species,wcaeg,,Western Cattle-Egret,Ardea ibis,P,Ardeidae,,\n"
+      "6,species,ecaeg,,Eastern Cattle-Egret,Ardea coromanda,P,Ardeidae,,\n"
+      "7,slash,categr,,Western/Eastern Cattle-Egret,Ardea ibis/coromanda,P,Ardeidae,,\n"
+      "8,species,redpol1,,Redpoll,Acanthis flammea,P,Fringillidae,,\n"
+      "9,form,hoared,,Redpoll (Hoary),Acanthis flammea hornemanni/exilipes,P,Fringillidae,,"
+      "redpol1\n"
+      "10,issf,lesred1,,Redpoll (Lesser),Acanthis flammea cabaret,P,Fringillidae,,redpol1\n"
+      "11,species,cangoo,,Canada Goose,Branta canadensis,A,Anatidae,,\n",
+      "tax.csv", table, nullptr));
+  Taxonomy taxonomy;
+  std::string error;
+  ASSERT_TRUE(TaxonomyFromTable(table, "tax.csv", taxonomy, &error)) << error;
+  std::vector<BandersCode> banders = {
+      {"nogo", "Northern Goshawk", "Accipiter gentilis"},
+      {"caeg", "Cattle Egret", "Bubulcus ibis"},
+      {"hore", "Hoary Redpoll", "Acanthis hornemanni"},
+      {"lere", "Lesser Redpoll", "Acanthis cabaret"},
+      {"core", "Common Redpoll", "Acanthis flammea"},  // held by its scientific name
+      {"cago", "Canada Goose", "Branta canadensis"},
+      {"ivgu", "Ivory Gull", "Pagophila eburnea", {"Old now"}},  // no row tells: nothing
+      {"snow", "Snow Goshawk", "Accipiter nivalis"},  // a slash of its name lacks its epithet
+  };
+  NoteWhatBirdsBecame(taxonomy, banders);
+  using Now = std::vector<std::string>;
+  EXPECT_EQ(banders[0].now, (Now{"Astur gentilis", "Astur atricapillus"}));
+  EXPECT_EQ(banders[1].now, (Now{"Ardea ibis", "Ardea coromanda"}));
+  EXPECT_EQ(banders[2].now, Now{"Acanthis flammea"});
+  EXPECT_EQ(banders[3].now, Now{"Acanthis flammea"});
+  for (size_t i = 4; i < banders.size(); ++i) EXPECT_EQ(banders[i].now, Now{}) << banders[i].code;
 }
 
 }  // namespace

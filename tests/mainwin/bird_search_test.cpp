@@ -12,6 +12,7 @@
 #include "data/taxonomy.h"
 #include "tests/support/banders_world.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillo {
 namespace {
@@ -32,8 +33,10 @@ class ScriptedPicker : public SpeciesPicker {
  public:
   int answer = 0;
   std::vector<std::vector<std::string>> shown;
-  int PickSpecies(const std::vector<std::string>& names) override {
+  std::vector<std::string> notes;
+  int PickSpecies(const std::vector<std::string>& names, const std::string& note) override {
     shown.push_back(names);
+    notes.push_back(note);
     return answer;
   }
 };
@@ -275,10 +278,14 @@ TEST_F(Search, BandCodesInEachSet) {
   EXPECT_FALSE(search.FindActive);  // Next does not continue a band search
   names.answers = {"eubl"};
   search.Band();
-  EXPECT_EQ(ui.LastText(), "No such band code - eubl - in file");
+  EXPECT_EQ(ui.LastText(),
+            "No such band code - eubl - in file. Check the four letters, or use Find to look the "
+            "bird up by its name.");
   names.answers = {"abc", "*"};
   search.Band();
-  EXPECT_EQ(ui.LastText(), "Invalid band code input");
+  EXPECT_EQ(ui.LastText(),
+            "Invalid band code input: \"abc\". A band code is four letters, such as AMRO; type all "
+            "four, or use Find to look the bird up by its name.");
   const size_t before = ui.shown.size();
   search.Band();
   EXPECT_EQ(ui.shown.size(), before);  // a cancelled code shows nothing
@@ -290,11 +297,19 @@ TEST_F(Search, BandCodesInEachSet) {
   EXPECT_EQ(TopName(), "Eurasian Blackbird");
   // In North America mode the North American set again, and species off the
   // North American list are skipped.
+  // The world code of a bird off that list says so.
   SetNorthAmericaMode(state);
   view.FillMasterGrid();
   names.answers = {"eubl"};
   search.Band();
-  EXPECT_EQ(ui.LastText(), "No such band code - eubl - in file");
+  EXPECT_EQ(ui.LastText(),
+            "EUBL is the band code of Eurasian Blackbird, which is not on the North American "
+            "list. Switch to World mode to find it.");
+  names.answers = {"zzzz"};
+  search.Band();
+  EXPECT_EQ(ui.LastText(),
+            "No such band code - zzzz - in file (in N.A. mode). Check the four letters, "
+            "or use Find to look the bird up by its name.");
 }
 
 TEST_F(Search, SharedCodesAskWhichSpecies) {
@@ -357,7 +372,9 @@ TEST_F(Search, LettersJumpAndBandCodeOfTheSelection) {
   EXPECT_EQ(ui.LastText(), "bars   barn swallow");
   view.ShowAtTop(state.ListHead);
   search.ShowBandCodeOfSelected();
-  EXPECT_EQ(ui.LastText(), "No band code record for this species");
+  EXPECT_EQ(ui.LastText(),
+            "No band code record for this species: this line is a family. Select a species and "
+            "press \\ again.");
 }
 
 // "/AMGO" and Enter at once, in both modes, on a checklist where a name-made
@@ -443,7 +460,11 @@ TEST(BandSearch, InTheWorldSetTheBandersCodesFindTheirBirdsAlone) {
   const Case cases[] = {
       {"CYNG", "Canyon Goose", "", {}},
       {"cakg", "Cackle Goose", "", {}},
-      {"CAGO", "", "No such band code - CAGO - in file", {}},
+      {"CAGO",
+       "",
+       "No such band code - CAGO - in file. Check the four letters, or use Find to look the bird "
+       "up by its name.",
+       {}},
       {"GROL", "Greater Owlet", "", {}},
       {"NOCR", "Northern Crake", "", {}},
       {"MOWL", "Mossy Owlet", "", {}},
@@ -466,7 +487,8 @@ TEST(BandSearch, InTheWorldSetTheBandersCodesFindTheirBirdsAlone) {
         << c.typed;
   }
 
-  // "\" shows the banders' code of their bird, and no code of theirs for another.
+  // "\" shows the banders' code of their bird, and no code of theirs for
+  // another: that bird carries the next free code its name makes.
   struct Shown {
     const char* selected;
     const char* message;
@@ -474,8 +496,8 @@ TEST(BandSearch, InTheWorldSetTheBandersCodesFindTheirBirdsAlone) {
   const Shown shown[] = {
       {"Canyon Goose", "cyng   canyon goose"},
       {"Greater Owlet", "grol   greater owlet"},
-      {"Grey Oliveback", "No band code record for this species"},
-      {"Northern Crow", "No band code record for this species"},
+      {"Grey Oliveback", "groi   grey oliveback"},  // the next free code of its name
+      {"Northern Crow", "noco   northern crow"},
   };
   for (const Shown& c : shown) {
     SpeciesNode* node = state.ListHead;
@@ -485,6 +507,159 @@ TEST(BandSearch, InTheWorldSetTheBandersCodesFindTheirBirdsAlone) {
     search.ShowBandCodeOfSelected();
     EXPECT_EQ(ui.LastText(), c.message) << c.selected;
   }
+}
+
+// The banders' birds split or lumped since their list was made, in both
+// modes: a split bird's code offers its daughters and says why, or, with one
+// daughter on the list, goes to it and says so; a lumped bird's code goes to
+// the species it joined and says so; a world code searched in North
+// American mode says the bird is not on that list; a banders' code no list
+// holds says what became of the bird.
+TEST(BandSearch, ABirdSplitOrLumpedSinceFindsWhatItBecameAndSaysSo) {
+  AppState state;
+  int16_t line = 1;
+  for (const Row& row : {Row{"Hawks", "Accipitriformes", "Accipitridae", 0, true},
+                         Row{"Eurasian Goshawk", "Astur", "gentilis", 10, false},
+                         Row{"American Goshawk", "Astur", "atricapillus", 11, true},
+                         Row{"Gulls", "Charadriiformes", "Laridae", 0, true},
+                         Row{"American Herring Gull", "Larus", "smithsonianus", 20, true},
+                         Row{"European Herring Gull", "Larus", "argentatus", 21, false},
+                         Row{"Finches", "Passeriformes", "Fringillidae", 0, true},
+                         Row{"Redpoll", "Acanthis", "flammea", 30, true}}) {
+    MasterRecType record;
+    record.english_name = row.english;
+    record.genus = row.genus;
+    record.epithet = row.epithet;
+    record.species_number = row.number;
+    record.aba_species = row.north_american ? 1 : 0;
+    state.WorldList.Append(record, line++);
+    if (row.north_american)
+      state.NAList.Append(record, static_cast<int16_t>(state.NAList.size() + 1));
+  }
+  test::TempDir program_folder;
+  state.ProgDir = program_folder.path();
+  const std::vector<BandersCode> banders = {
+      {"nogo", "Northern Goshawk", "Accipiter gentilis", {"Astur gentilis", "Astur atricapillus"}},
+      {"herg", "Herring Gull", "Larus argentatus"},
+      {"core", "Common Redpoll", "Acanthis flammea"},
+      {"hore", "Hoary Redpoll", "Acanthis hornemanni", {"Acanthis flammea"}},
+      {"lsap", "Lesser Sand-Plover", "Charadrius mongolus"},
+  };
+  std::string error;
+  ASSERT_TRUE(SaveBandersCodes(state.ProgDir, banders, &error)) << error;
+  test::ScriptedUi ui;
+  auto make_files = [&](const std::vector<BandersCode>& banders) {
+    const BandCodeLines north_american = MakeNorthAmericanBandCodeLines(state.WorldList, banders);
+    state.BandCodeList = ParseBandCodes(north_american.codes, &ui);
+    state.BandSelList = ParseBandSelCodes(north_american.shared, ui);
+    const BandCodeLines world = MakeWorldBandCodeLines(state.WorldList, banders);
+    state.WorldCodeList = ParseWorldBandCodes(world.codes);
+    state.WorldSelList = ParseWorldSelCodes(world.shared);
+    state.WorldSelIndex = BuildWorldSelIndex(state.WorldSelList);
+    state.WorldCodesLoaded = state.WorldSelLoaded = true;
+  };
+  make_files(banders);
+  SpeciesListView view{state, 4};
+  ScriptedNames names;
+  ScriptedPicker picker;  // Enter: the first name offered
+  SpeciesSearch search{state, ui, view, names, picker};
+
+  struct Case {
+    bool world;
+    const char* typed;
+    const char* found;    // empty: nothing found
+    const char* message;  // empty: none
+    std::vector<std::string> offered;
+    const char* note;  // the Species Selection's words
+  };
+  const Case cases[] = {
+      {true,
+       "NOGO",
+       "American Goshawk",
+       "",
+       {"American Goshawk", "Eurasian Goshawk"},
+       "NOGO is the banders' code of Northern Goshawk, since split into the birds below."},
+      {true,
+       "HORE",
+       "Redpoll",
+       "HORE is the banders' code of Hoary Redpoll, since lumped into Redpoll.",
+       {},
+       ""},
+      {true, "CORE", "Redpoll", "", {}, ""},
+      {true, "HERG", "European Herring Gull", "", {}, ""},
+      {true,
+       "LSAP",
+       "",
+       "LSAP is the banders' code of Lesser Sand-Plover (Charadrius mongolus), which "
+       "this master checklist holds under neither name: it was split, lumped or renamed since the "
+       "banding list was made. Use Find to look the bird up by its name.",
+       {},
+       ""},
+      {false,
+       "NOGO",
+       "American Goshawk",
+       "NOGO is the banders' code of Northern Goshawk, since split into Eurasian Goshawk and "
+       "American Goshawk; American Goshawk is the one on this list.",
+       {},
+       ""},
+      {false,
+       "HERG",
+       "",
+       "HERG is the band code of European Herring Gull, which is not on the North "
+       "American list. Switch to World mode to find it.",
+       {},
+       ""},
+      {false,
+       "HORE",
+       "Redpoll",
+       "HORE is the banders' code of Hoary Redpoll, since lumped into Redpoll.",
+       {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.world ? " in World mode" : " in N.A. mode"));
+    if (c.world) {
+      SetWorldMode(state);
+    } else {
+      SetNorthAmericaMode(state);
+    }
+    view.MasterLoaded();
+    view.FillMasterGrid();
+    view.ShowAtTop(state.ListHead);
+    ui.shown.clear();
+    picker.shown.clear();
+    picker.notes.clear();
+    names.answers = {c.typed};
+    search.Band();
+    if (*c.found) EXPECT_EQ(view.Top()->record.english_name, c.found);
+    EXPECT_EQ(ui.shown.empty() ? std::string() : ui.LastText(), c.message);
+    EXPECT_EQ(picker.shown.empty() ? std::vector<std::string>{} : picker.shown[0], c.offered);
+    EXPECT_EQ(picker.notes.empty() ? std::string() : picker.notes[0], c.note);
+  }
+
+  // "\" shows the split bird's code on a daughter; in North American mode a
+  // bird off that list is told its world code.
+  SetWorldMode(state);
+  view.MasterLoaded();
+  view.FillMasterGrid();
+  view.ShowAtTop(state.ListHead->next);
+  search.ShowBandCodeOfSelected();
+  EXPECT_EQ(ui.LastText(), "nogo   eurasian goshawk");
+  view.ShowAtTop(state.ListTail);
+  search.ShowBandCodeOfSelected();
+  EXPECT_EQ(ui.LastText(),
+            "core   redpoll\nHORE finds it too: the banders' code of Hoary Redpoll, lumped into "
+            "it.");
+
+  // World files made before the program folder knew what the bird became.
+  make_files({});
+  ui.shown.clear();
+  names.answers = {"NOGO"};
+  search.Band();
+  EXPECT_EQ(ui.LastText(),
+            "NOGO is the banders' code of Northern Goshawk (Accipiter gentilis), since split into "
+            "Eurasian Goshawk and American Goshawk. The world band codes of this data set were "
+            "made before; Utilities > Create World Bandcode Files gives the code to them.");
 }
 
 }  // namespace

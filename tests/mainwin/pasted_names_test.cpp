@@ -190,7 +190,9 @@ class SearchName : public ::testing::Test {
   SpeciesListView view{state, 4};
   QtNameEntry names{ui};
   class NoPicker : public SpeciesPicker {
-    int PickSpecies(const std::vector<std::string>&) override { return kCancelled; }
+    int PickSpecies(const std::vector<std::string>&, const std::string&) override {
+      return kCancelled;
+    }
   } picker;
   SpeciesSearch search{state, ui, view, names, picker};
 };
@@ -229,7 +231,7 @@ TEST_F(SearchName, FindAndBandTakeTheNameWithoutWhatSurroundsIt) {
   // A code the files lack is named as it was given.
   PasteAndOK("PlaceEdit", QString::fromUtf8("\u2018CORS\u2019"));
   search.Band();
-  EXPECT_EQ(ui.LastText(), "No such band code - CORS - in file");
+  EXPECT_EQ(ui.LastText().rfind("No such band code - CORS - in file", 0), 0u) << ui.LastText();
 }
 
 // The guide's search: the phrase is found whatever surrounds it, and a
