@@ -271,16 +271,17 @@ TEST_F(CutWorkOpening, AnExportKilledHalfWayIsNamedInTheOneMessage) {
 // what it removed; a running work's staging file and lock stay.
 TEST_F(CutWorkOpening, TheOpeningRemovesDeadStagingFilesOfTheDataSetAndLeavesAHeldOne) {
   ASSERT_NO_FATAL_FAILURE(StartedOnce());
-  const std::string mark = "4242-1-0a1b2c3d";
-  const fs::path dead =
-      StagingPathFor(StagedWork::kEBirdExport, data() / "ETESTER.TXT", mark);
-  test::WriteFile(dead, std::string(4096, 'x'));
-  test::WriteFile(WorkLockPathFor(data(), mark), "");
+  // Running from another program folder (it came to the file before the
+  // copy was made, so its own sweep of the name found nothing).
   fs::create_directories(dir / "other home");
   StagedWrite running(dir / "other home", StagedWork::kEBirdExport, StagingProgram::kQuillo,
                       data() / "ETESTER.TXT", {data() / "ETESTER.TXT"});
   ASSERT_TRUE(running.Recorded());
   test::WriteFile(running.StagingFor(data() / "ETESTER.TXT"), "a running export's");
+  const std::string mark = "4242-1-0a1b2c3d";
+  const fs::path dead = StagingPathFor(StagedWork::kEBirdExport, data() / "ETESTER.TXT", mark);
+  test::WriteFile(dead, std::string(4096, 'x'));
+  test::WriteFile(WorkLockPathFor(data(), mark), "");
   SetProperExit(true);
   ASSERT_TRUE(Start()) << ui.LastText();
   EXPECT_EQ(OnlyMessage(), "A file left in " + data().string() +
