@@ -330,7 +330,7 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
          return Owned(new TTripEditForm(editor, false));
        },
        "CancelBtn"},
-      // Escape leaves the description empty, as Cancel would.
+      // Escape leaves the description as it was.
       {"TDescEditForm",
        [&] {
          return Owned(new TDescEditForm("Spring count", false), [](QDialog& dialog) {
@@ -342,7 +342,7 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
        true,
        {},
        {},
-       ""},
+       "Spring count"},
       // Backups, restores and the stream.
       {"TViewArchiveForm",
        [&] { return Owned(new TViewArchiveForm(ui, dir / "NONE.QLZ", state.DataDir)); }, "BitBtn1",

@@ -180,7 +180,7 @@ TEST_F(ReportWindows, TheLegendAndAListingsNameKeepWhatTheFieldShows) {
       Render(legend, "legend_gate_notice");
     }
     QTest::mouseClick(legend.OKBtn, Qt::LeftButton);
-    EXPECT_EQ(legend.Result(), LegendResult(c.kept, false));
+    EXPECT_EQ(legend.Result(), LegendResult(c.kept, false, "old legend"));
 
     TReportNameForm name(1, nullptr, &ui);
     name.show();
