@@ -166,6 +166,44 @@ TEST_F(TripWindowTest, EscapeAndTheCloseBoxKeepTheTripAsItWas) {
   }
 }
 
+// The road a birder takes: the trip log, Edit, Descript., something typed,
+// Escape, then OK in the edit window. The trip log keeps every byte: the
+// description is the one the trip had, and nothing was rewritten.
+TEST_F(TripWindowTest, EscapeInTheDescriptionThenOkStoresTheTripAsItWas) {
+  TripLogHooks hooks = Hooks();
+  hooks.GetTripDescription = nullptr;  // the real windows
+  hooks.EditTrip = nullptr;
+  UiServices& services = ui;
+  AddTripWindows(state, services, hooks, nullptr);
+  std::string before, after;
+  ASSERT_TRUE(ReadWholeFile(TripFilePath(dir.path()), before));
+  TripLog log(state, ui, hooks, FixedEntry{}, false);
+  log.Open();
+  TTripForm form(log, false);
+  form.show();
+  form.TripGrid->setCurrentCell(2, 0);
+  QString shown_after_escape;
+  test::WhenModalShows([&](QWidget* edit_window) {
+    auto* description_button = edit_window->findChild<QPushButton*>("DescriptionBtn");
+    auto* ok = edit_window->findChild<QPushButton*>("DoneBtn");
+    test::WhenModalShows([](QWidget* description_window) {
+      auto* edit = description_window->findChild<QLineEdit*>("DescEdit");
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, "typed by mistake");
+      QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    QTest::mouseClick(description_button, Qt::LeftButton);
+    shown_after_escape = edit_window->findChild<QLineEdit*>("DescriptionEdit")->text();
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+  EXPECT_EQ(shown_after_escape, "Anniversary walk through the Ramble and the Lake");
+  ASSERT_TRUE(ReadWholeFile(TripFilePath(dir.path()), after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(FileDescriptions()[2], "Anniversary walk through the Ramble and the Lake");
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{});
+}
+
 // Keyboard first: the arrows move between the cells of the table, and Tab
 // leaves it for the buttons in the order they are seen (Shift+Tab comes back).
 TEST_F(TripWindowTest, TabLeavesTheTableAndTheArrowsMoveInIt) {
