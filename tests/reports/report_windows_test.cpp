@@ -1,6 +1,10 @@
 // The print options, legend and preview windows driven offscreen.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -142,8 +146,25 @@ TEST_F(ReportWindows, LegendWindowTrimsAndDittos) {
   EXPECT_EQ(form.Result(), "new one");
   QTest::keyClick(form.LegendEdit, Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(form.LegendEdit->text(), "old legend");
+  // Cancel, Escape and the close box keep the legend there was, whatever
+  // was typed.
+  QTest::keyClicks(form.LegendEdit, " typed");
   QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
-  EXPECT_EQ(form.Result(), "");
+  EXPECT_EQ(form.Result(), "old legend");
+  const std::vector<std::pair<const char*, std::function<void(TLegendForm&)>>> ways = {
+      {"Escape",
+       [](TLegendForm& legend) { QTest::keyClick(legend.LegendEdit, Qt::Key_Escape); }},
+      {"close box", [](TLegendForm& legend) { legend.close(); }},
+  };
+  for (const auto& [name, leave] : ways) {
+    SCOPED_TRACE(name);
+    TLegendForm again("* = heard only");
+    again.show();
+    again.LegendEdit->setText("replaced");
+    leave(again);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(again.Result(), "* = heard only");
+  }
 }
 
 // A legend or a listing's name pasted with a line break, a tab, control
