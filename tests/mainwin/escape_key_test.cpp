@@ -114,7 +114,9 @@ struct EscapeRow {
   std::string escape_answer = {};
 };
 
-std::string YesNo(bool answer) { return answer ? "yes" : "no"; }
+std::string YesNo(bool answer) {
+  return answer ? "yes" : "no";
+}
 
 class EscapeKey : public ::testing::Test {
  protected:

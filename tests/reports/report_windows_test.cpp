@@ -1,10 +1,6 @@
 // The print options, legend and preview windows driven offscreen.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <utility>
-#include <vector>
-
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,7 +15,10 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/text_gate.h"
 #include "platform/window_helpers.h"
@@ -152,8 +151,7 @@ TEST_F(ReportWindows, LegendWindowTrimsAndDittos) {
   QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
   EXPECT_EQ(form.Result(), "old legend");
   const std::vector<std::pair<const char*, std::function<void(TLegendForm&)>>> ways = {
-      {"Escape",
-       [](TLegendForm& legend) { QTest::keyClick(legend.LegendEdit, Qt::Key_Escape); }},
+      {"Escape", [](TLegendForm& legend) { QTest::keyClick(legend.LegendEdit, Qt::Key_Escape); }},
       {"close box", [](TLegendForm& legend) { legend.close(); }},
   };
   for (const auto& [name, leave] : ways) {
