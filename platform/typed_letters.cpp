@@ -66,7 +66,7 @@ class LetterFilter : public QObject {
       if (widget->testAttribute(Qt::WA_InputMethodEnabled)) return false;
       auto* query = static_cast<QInputMethodQueryEvent*>(event);
       for (int bit = 0; bit < 32; ++bit) {
-        const auto asked = static_cast<Qt::InputMethodQuery>(query->queries() & (1u << bit));
+        const auto asked = static_cast<Qt::InputMethodQuery>(query->queries().toInt() & (1 << bit));
         if (asked) query->setValue(asked, Answer(widget, asked));
       }
       query->accept();

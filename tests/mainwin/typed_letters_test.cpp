@@ -192,6 +192,7 @@ TEST_F(TypedLetters, AFolderTreeSelectsTheFolderWithThatAccent) {
                                            static_cast<int>(std::size(kNames)); },
                               test::kPatienceMs));
   tree->Tree->setFocus();
+  EXPECT_TRUE(TakesText(tree->Tree));
   for (const auto& [letter, folder] : {std::pair{"\xc3\x8e", kIle}, std::pair{"\xc3\x89", kEte}}) {
     SCOPED_TRACE(letter);
     QTest::qWait(QApplication::keyboardInputInterval() + 100);
