@@ -51,6 +51,11 @@ ETANG = "Étang de la Gruère"
 ILE = "Île aux Oiseaux"
 PLACES_TYPED = [(ETANG, ["dead_acute", "E", "t"]), (ILE, ["dead_circumflex", "i", "l"])]
 
+def capitals(name):
+    """`name` as a data set's name is shown: its plain letters in capitals."""
+    return "".join(c.upper() if c.isascii() else c for c in name)
+
+
 PLACE_RECORD = 39
 SITES = range(1, 451)
 
@@ -100,10 +105,11 @@ class TypedLetters:
         self.assertEqual(written, [folder])
         os.remove(os.path.join(parent, folder, "SAMPLE.QLZ"))
 
-    def back_up_into_each_folder(self, program, window, busy_done):
+    def back_up_into_each_folder(self, program, window, backed_up):
         """In the backup window `window`: for each of the keyboard's folders,
         the destination tree (Alt+2), its first letter and Back Up (Alt+3);
-        the backup lands in that folder."""
+        the backup lands in that folder. `backed_up` waits for the backup's
+        end and answers what it says."""
         d = self.display
         for folder, keys in self.KEYBOARD.letters:
             with self.subTest(folder=folder):
@@ -113,9 +119,8 @@ class TypedLetters:
                 d.keys("alt+2", *keys)
                 self.settled(program)
                 d.keys("alt+3")
-                busy_done()
+                backed_up(os.path.join(self.parent, folder, "SAMPLE.QLZ"))
                 self.settled(program)
-                self.assertEqual(program.seen("MESSAGE"), [])
                 self.assertEqual(program.seen("QUESTION"), [])
                 self.assert_backed_up_only_into(self.parent, folder)
 
@@ -130,8 +135,12 @@ class TypedLetters:
         quillo = self.open_quillo(home)
         self.display.keys("alt+w")
         self.display.wait_active(BACKUP)
-        self.back_up_into_each_folder(
-            quillo, BACKUP, lambda: quillo.wait_for("BUSY", r"^down$", 120))
+        def backed_up(_):
+            quillo.wait_for("BUSY", r"^down$", 120)
+            self.settled(quillo)
+            self.assertEqual(quillo.seen("MESSAGE"), [])
+
+        self.back_up_into_each_folder(quillo, BACKUP, backed_up)
 
     def test_the_archivers_destination_tree_finds_the_folder_by_its_accented_letter(self):
         home = self.home("mid")
@@ -141,8 +150,14 @@ class TypedLetters:
                            f"{os.path.join(self.parent, 'Alpes')}\r\n")
         archiver = self.start(home, "archiver", [os.path.join(home, "SAMPLE")])
         self.display.wait_active(ARCHIVER, 60)
-        self.back_up_into_each_folder(
-            archiver, ARCHIVER, lambda: archiver.wait_for("BUSY", r"^down$", 120))
+        def backed_up(backup):
+            # The archiver names the backup it wrote.
+            said = archiver.wait_for("MESSAGE", "", 120)
+            self.assertIn(f" backed up to {backup} ", said[2])
+            self.answer(["Return"])
+            self.display.wait_gone(r"^Message$", 30)
+
+        self.back_up_into_each_folder(archiver, ARCHIVER, backed_up)
 
     def test_the_restorers_tree_finds_the_folder_by_its_accented_letter(self):
         home = self.home("mid")
@@ -165,9 +180,11 @@ class TypedLetters:
                 self.settled(restorer)
                 d.keys("alt+3")
                 asked = restorer.wait_for("QUESTION", CONFIRM_ON_RESTORE, 30)
-                self.assertTrue(asked[2].startswith(
-                    f"You are about to restore (overwrite) the {folder} data set"), asked)
                 self.answer(["alt+n"])
+                # It names the data set as data sets are named, in capitals.
+                self.assertTrue(asked[2].startswith(
+                    f"You are about to restore (overwrite) the {capitals(folder)} data set"),
+                    asked)
                 restorer.wait_for("MESSAGE", r"^Quitting restore operation\.$", 30)
                 self.answer(["Return"])
                 d.wait_active(RESTORER, 30)
@@ -187,8 +204,11 @@ class TypedLetters:
                 d.wait_active(MAIN, 30)
                 self.settled(quillo)
                 quillo.set_mark()
-                # The second bird of the list, the date, then the places table.
-                d.keys("Down", "Return", *digits("07"), "Return", *digits("01"), "Return",
+                # A bird found by its name, the date, then the places table.
+                d.keys("period", *digits("Mallard"), "Return")
+                quillo.wait_for("HIDE", r"^NameForm", 30)
+                self.settled(quillo)
+                d.keys("Return", *digits("07"), "Return", *digits("01"), "Return",
                        *digits("24"), "Return")
                 quillo.wait_for("FOCUS", "^PlacesTable$", 60)
                 self.settled(quillo)
