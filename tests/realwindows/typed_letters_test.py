@@ -153,9 +153,9 @@ class TypedLetters:
         def backed_up(backup):
             # The archiver names the backup it wrote.
             said = archiver.wait_for("MESSAGE", "", 120)
-            self.assertIn(f" backed up to {backup} ", said[2])
             self.answer(["Return"])
             self.display.wait_gone(r"^Message$", 30)
+            self.assertIn(f" backed up to {backup} ", said[2])
 
         self.back_up_into_each_folder(archiver, ARCHIVER, backed_up)
 
