@@ -94,10 +94,26 @@ struct FileWindow {
 
   void Enter() { Key(Qt::Key_Return); }
 
-  // `text` typed on, where the keys go.
+  // `text` typed on, where the keys go; a letter no key of its own types
+  // comes as the keyboard's input gives it, with its text.
   void TypeOn(const QString& text) {
-    QWidget* to = Names()->isVisible() ? static_cast<QWidget*>(Names()) : field;
-    QTest::keyClicks(to, text);
+    for (const QChar letter : text) {
+      QWidget* to = Names()->isVisible() ? static_cast<QWidget*>(Names()) : field;
+      if (letter.unicode() < 0x80) {
+        QTest::keyClick(to, char(letter.unicode()));
+      } else {
+        QTest::sendKeyEvent(QTest::Press, to, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, to, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+      }
+    }
+  }
+
+  // The list of names up, offering `count` names once the window has read
+  // their folder.
+  void WaitForNames(int count) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Names()->isVisible() && Names()->model()->rowCount() == count; }, 10000))
+        << Names()->model()->rowCount() << " names offered";
   }
 
   void ShowWindow() {
@@ -343,6 +359,7 @@ TEST_F(PickedNames, DownOnTheFolderShownKeepsItsPathAndWhatIsTypedNextGoesOnFrom
     FileWindow window(shown_, c.mode, c.accept);
     ASSERT_NE(window.field, nullptr);
     window.TypeOfferingNames(Text(home_) + "/SA");
+    window.WaitForNames(2);
     window.Key(Qt::Key_Down);
     EXPECT_EQ(window.field->text().toStdString(), shown_.string());
     window.Key(Qt::Key_Down);
@@ -374,6 +391,7 @@ TEST_F(PickedNames, TabInTheListOfNamesCompletesAndTheKeysStayInTheField) {
   ASSERT_NE(window.field, nullptr);
   // No name picked: as far as SAMPLE and SAMPLES agree; the list stays.
   window.TypeOfferingNames(Text(home_) + "/SA");
+  window.WaitForNames(2);
   window.Key(Qt::Key_Tab);
   EXPECT_EQ(window.field->text().toStdString(), shown_.string());
   EXPECT_EQ(QApplication::focusWidget(), window.field);
