@@ -78,9 +78,9 @@ void AfterEnter(QFileDialog* dialog, const QString& typed, const QString& folder
 void ShowPicked(QLineEdit* field, const QModelIndex& row) {
   auto* dialog = qobject_cast<QFileDialog*>(field->window());
   if (!row.isValid() || !dialog || !field->completer()) return;
-  const QString text = PickedPathText(row.data(QFileSystemModel::FilePathRole).toString(),
-                                      dialog->directory().absolutePath(),
-                                      field->completer()->completionPrefix());
+  const QString text =
+      PickedPathText(row.data(QFileSystemModel::FilePathRole).toString(),
+                     dialog->directory().absolutePath(), field->completer()->completionPrefix());
   if (field->text() != text) field->setText(text);
 }
 
@@ -211,8 +211,8 @@ QLineEdit* FieldOfNameList(const QObject* list) {
 
 QString PickedPathText(const QString& picked, const QString& shown_folder, const QString& typed) {
   if (typed.startsWith(QLatin1Char('/')) || typed.startsWith(QLatin1Char('~'))) return picked;
-  const QString inside = shown_folder.endsWith(QLatin1Char('/')) ? shown_folder
-                                                                  : shown_folder + QLatin1Char('/');
+  const QString inside =
+      shown_folder.endsWith(QLatin1Char('/')) ? shown_folder : shown_folder + QLatin1Char('/');
   if (picked.size() > inside.size() && picked.startsWith(inside)) return picked.mid(inside.size());
   return picked;
 }
@@ -228,9 +228,9 @@ TabCompletion CompleteAtTab(const QFileDialog* dialog) {
   QAbstractItemView* names = completer->popup();
   const QModelIndex picked = names->isVisible() ? names->currentIndex() : QModelIndex();
   if (picked.isValid() && names->selectionModel()->isSelected(picked)) {
-    completion.text = PickedPathText(picked.data(QFileSystemModel::FilePathRole).toString(),
-                                     dialog->directory().absolutePath(),
-                                     completer->completionPrefix());
+    completion.text =
+        PickedPathText(picked.data(QFileSystemModel::FilePathRole).toString(),
+                       dialog->directory().absolutePath(), completer->completionPrefix());
     completion.list_goes = true;
     return completion;
   }
@@ -265,8 +265,9 @@ QString WhyNotTaken(const QFileDialog* dialog) {
     const QString named = QDir::toNativeSeparators(path);
     if (mode == QFileDialog::Directory) {
       if (!file.exists())
-        return named + QStringLiteral("\nFolder not found.\nPlease verify the correct folder name "
-                                      "was given.");
+        return named + QStringLiteral(
+                           "\nFolder not found.\nPlease verify the correct folder name "
+                           "was given.");
       if (!file.isDir())
         return named + QStringLiteral("\nis a file, not a folder: this window takes a folder.\n") +
                QStringLiteral("The folder that holds it is ") +
@@ -274,8 +275,9 @@ QString WhyNotTaken(const QFileDialog* dialog) {
       return {};
     }
     if (!file.exists())
-      return named + QStringLiteral("\nFile not found.\nPlease verify the correct folder and file "
-                                    "name were given.");
+      return named + QStringLiteral(
+                         "\nFile not found.\nPlease verify the correct folder and file "
+                         "name were given.");
   }
   return {};
 }

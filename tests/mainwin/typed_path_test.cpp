@@ -428,12 +428,12 @@ TEST_F(TypedPath, APathNotTakenIsNamedWholeInWhatTheWindowSays) {
     std::string typed;
     std::string said;  // empty: taken
   } cases[] = {
-      {"a file missing from the folder shown", QFileDialog::ExistingFile,
-       QFileDialog::AcceptOpen, "MISSING.QLZ",
+      {"a file missing from the folder shown", QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+       "MISSING.QLZ",
        (backups_ / "MISSING.QLZ").string() +
            "\nFile not found.\nPlease verify the correct folder and file name were given."},
-      {"a file in a folder that is not there", QFileDialog::ExistingFile,
-       QFileDialog::AcceptOpen, (missing_folder / "SAMPLE.QLZ").string(),
+      {"a file in a folder that is not there", QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+       (missing_folder / "SAMPLE.QLZ").string(),
        (missing_folder / "SAMPLE.QLZ").string() +
            "\nFile not found.\nPlease verify the correct folder and file name were given."},
       {"a file where a folder is wanted", QFileDialog::Directory, QFileDialog::AcceptOpen,
