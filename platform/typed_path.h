@@ -1,6 +1,6 @@
 #pragma once
 // What is typed into the name field of a file or folder window is what the
-// window takes. Qt's own file window stands in a typist's way in three
+// window takes. Qt's own file window stands in a typist's way in five
 // places, mended here for every file window of the program at once:
 //
 // - Enter. The window selects in its list, as each key comes, the file or
@@ -44,7 +44,7 @@ class QObject;
 
 namespace quillo {
 
-// Installs, once, a filter over the whole program that mends the three:
+// Installs, once, a filter over the whole program that mends the five:
 // - Enter in the name field of a file window (or in its list of names)
 //   leaves selected only the file or folder the field names before the
 //   window takes it; a field that is empty, or names several files, is
