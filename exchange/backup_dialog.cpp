@@ -298,14 +298,18 @@ bool BackupDialog::BackUpButtonClick() {
   ArchiveFailure failure = ArchiveFailure::kNone;
   if (entire) {
     if (!writer.Add(groups.front().files, &why)) {
-      ui_.ShowMess("Error adding files. " + ReadFailureText(writer, why) + "\n\rBackup failed.");
+      const std::string text =
+          "Error adding files. " + ReadFailureText(writer, why) + "\n\rBackup failed.";
+      // Ended before it is told, so a stop with the message up says it no more.
       writer.Discard();
+      ui_.ShowMess(text);
       return false;
     }
   } else {
     bool hardware_error = false;
     for (size_t i = 0; i < groups.size(); ++i) {
       if (writer.Add(groups[i].files, &why)) continue;
+      FailureTelling told(writer.Record());
       ui_.ShowMess(std::string(kGroupFailures[i].message) + "\n\r" + ReadFailureText(writer, why));
       if (kGroupFailures[i].hardware) hardware_error = true;
     }
@@ -315,7 +319,10 @@ bool BackupDialog::BackUpButtonClick() {
       return false;
     }
   }
-  if (!CloseOnBusyWindow(writer, ui_, hooks_.progress, &why, &failure)) {
+  const bool closed = CloseOnBusyWindow(writer, ui_, hooks_.progress, &why, &failure);
+  if (const std::string removed = RemovedStagingText(writer.RemovedStaging()); !removed.empty())
+    ui_.ShowInfo(removed);
+  if (!closed) {
     if (failure == ArchiveFailure::kStopped) {
       view_enabled = could_view;
       viewed_archive = could_view_archive;

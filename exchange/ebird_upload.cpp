@@ -610,11 +610,20 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   std::optional<StoppableWork> work(std::in_place, ui, wait_stages::kEBirdReadListing);
   std::optional<WaitWork> stages(std::in_place, ui, EBirdExportStages());
   std::optional<WaitMeterPass> meter;  // the pass under way
-  // The work ends before its last message, which then stands alone.
+  // The export's record, once it is made.
+  StagedWrite* live_record = nullptr;
+  // The work ends before its last message, which then stands alone; its
+  // record with it, so that a stop with that message up is not told again
+  // at the next start as a cut work.
   auto end_work = [&] {
     meter.reset();
     stages.reset();
     work.reset();
+    if (!live_record) return;
+    live_record->End();
+    const std::string removed = RemovedStagingText(live_record->Removed());
+    live_record = nullptr;
+    if (!removed.empty()) ui.ShowInfo(removed);
   };
   auto stopped_here = [&] {
     end_work();
@@ -694,6 +703,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
   // removes what a kill left of this export.
   StagedWrite record(state.ProgDir, StagedWork::kEBirdExport, StagingProgram::kQuillo,
                      options.file);
+  live_record = &record;
   std::vector<std::filesystem::path> waiting;  // the upload files written, in order
   auto waiting_name = [&record](const std::filesystem::path& name) {
     return record.StagingFor(name, StagingPart::kWaiting);
@@ -728,6 +738,7 @@ bool ExportEBird(AppState& state, UiServices& ui, SightingFile& file,
     for (;;) {
       std::string why;
       if (ReplaceFileSafely(waiting_name(name), part, &why, replace)) break;
+      FailureTelling told(&record);
       if (!ui.AskRetry(why + "\n\rError writing to eBird export file. Re-try? (Y/N) ")) {
         put_in_place();
         end_work();

@@ -5,7 +5,7 @@ namespace quillo {
 ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
                             const std::string& bytes, const std::string& create_failure,
                             const std::string& retry_question, bool as_info,
-                            const StagedWrite* staged) {
+                            StagedWrite* staged) {
   return WriteExportFile(
       ui, file,
       [&bytes](const ByteSink& sink) {
@@ -18,7 +18,7 @@ ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
 ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
                             const std::function<bool(const ByteSink&)>& write,
                             const std::string& create_failure, const std::string& retry_question,
-                            bool as_info, const StagedWrite* staged) {
+                            bool as_info, StagedWrite* staged) {
   ReplaceOptions options;
   options.keep_backup = false;
   if (staged) options.temporary = staged->StagingFor(file);
@@ -28,9 +28,11 @@ ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
     if (result.failed_step == ReplaceStep::kAbandoned) return ExportWrite::kStopped;
     if (result.failed_step == ReplaceStep::kCreate) {
       const std::string text = create_failure + "\n\r" + result.error;
+      FailureTelling told(staged);
       as_info ? ui.ShowInfo(text) : ui.ShowMess(text);
       return ExportWrite::kCannotCreate;
     }
+    FailureTelling told(staged);
     if (!ui.AskRetry(result.error + "\n\r" + retry_question)) return ExportWrite::kGivenUp;
   }
 }
@@ -91,6 +93,7 @@ StreamFilesWritten WriteStreamFiles(UiServices& ui, const std::filesystem::path&
       outcome.status = ExportWrite::kCannotCreate;
       return outcome;
     }
+    FailureTelling told(staged);
     if (!ui.AskRetry(failed.error + "\n\r" +
                      (outcome.note_file_failed ? notes_retry_question : stream_retry_question))) {
       outcome.status = ExportWrite::kGivenUp;

@@ -47,18 +47,19 @@ enum class ExportWrite {
 // `create_failure` is shown (with the file and the cause) when the file
 // cannot be made at all, in an information box when `as_info`;
 // `retry_question` is asked after any other failure. A work that records
-// itself (`staged`) writes under its own staging names.
+// itself (`staged`) writes under its own staging names, and is told
+// failed while either is up.
 ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
                             const std::string& bytes, const std::string& create_failure,
                             const std::string& retry_question, bool as_info,
-                            const StagedWrite* staged = nullptr);
+                            StagedWrite* staged = nullptr);
 // The same for a file made as it is written: `write` hands its bytes to the
 // sink a block at a time and returns false to stop. A retry runs it again
 // from the start.
 ExportWrite WriteExportFile(UiServices& ui, const std::filesystem::path& file,
                             const std::function<bool(const ByteSink&)>& write,
                             const std::string& create_failure, const std::string& retry_question,
-                            bool as_info, const StagedWrite* staged = nullptr);
+                            bool as_info, StagedWrite* staged = nullptr);
 
 // A stream file and its note file, made in one pass: `write` hands each
 // record to the first sink and each note to the second, counts the notes in

@@ -169,6 +169,7 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
   int unreadable = 0;
   size_t lines = 0;
   ExportWrite written;
+  std::string removed;  // what cut works left under the file's name
   {
     // A kill leaves the staging file; the next start removes it by this.
     StagedWrite record(state.ProgDir, StagedWork::kCommaExport, StagingProgram::kQuillo, path,
@@ -196,7 +197,9 @@ bool ExportSightingsText(AppState& state, UiServices& ui, SightingFile& file,
         },
         "Invalid File name or missing media", "Error writing to export file. Re-try? (Y/N) ", true,
         &record);
+    removed = RemovedStagingText(record.Removed());
   }
+  if (!removed.empty()) ui.ShowInfo(removed);
   switch (written) {
     case ExportWrite::kGivenUp:
       return false;
@@ -219,6 +222,7 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
   const std::filesystem::path note_path = StreamNoteFileFor(path);
   StreamExportTally tally;
   StreamFilesWritten written;
+  std::string removed;  // what cut works left under the files' names
   {
     StagedWrite record(state.ProgDir, StagedWork::kStreamExport, StagingProgram::kQuillo, path,
                        {path});
@@ -267,7 +271,9 @@ bool ExportSightingsStream(AppState& state, UiServices& ui, SightingFile& file,
         "Error writing to stream export file. Re-try? (Y/N) ",
         "Error writing Field Note - Export. Re-try? (Y/N) ", &record);
     if (note_file.IsOpen()) note_file.CloseNoteFile();
+    removed = RemovedStagingText(record.Removed());
   }
+  if (!removed.empty()) ui.ShowInfo(removed);
   switch (written.status) {
     case ExportWrite::kStopped:
       ui.ShowMess("Stream Export stopped - " + PathText(path) + " was not written.");

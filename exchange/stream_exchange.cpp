@@ -54,6 +54,7 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
   const auto notes_by_number = IndexStreamNotes(state);
   size_t notes_written = 0;
   StreamFilesWritten written;
+  std::string removed;  // what cut works left under the files' names
   {
     StagedWrite record(state.ProgDir, StagedWork::kStreamSave, StagingProgram::kQuillo, path,
                        {path});
@@ -88,7 +89,9 @@ void WriteStreamToFile(AppState& state, UiServices& ui, const StreamPathPicker& 
         },
         "Error writing Stream file. Re-try? (Y/N) ", "Error writing Stream file. Re-try? (Y/N) ",
         &record);
+    removed = RemovedStagingText(record.Removed());
   }
+  if (!removed.empty()) ui.ShowInfo(removed);
   switch (written.status) {
     case ExportWrite::kStopped:
       ui.ShowMess("Stream write stopped - " + PathText(path) + " was not written.");

@@ -185,6 +185,7 @@ bool ArchiveWriter::Create(const fs::path& archive, int level, std::string* erro
   // still this write's own.
   record_ = std::make_unique<StagedWrite>(records_folder_, StagedWork::kBackup, program_, archive,
                                           std::vector<fs::path>{archive});
+  removed_staging_ = record_->Removed();
   const fs::path work = record_->StagingFor(archive);
   int code = 0;
   archive_ = zip_open(work.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -290,6 +291,14 @@ bool ArchiveWriter::Close(std::string* error, ArchiveFailure* failure) {
   }
   archive_ = nullptr;
   if (Progress(100)) return fail(ArchiveFailure::kStopped, "The backup was stopped.");
+  // Whole now: it is read back under the name that says so, and a kill
+  // while it is checked leaves it told as whole, not half written.
+  if (record_) {
+    const fs::path whole = record_->StagingFor(path_, StagingPart::kWaiting);
+    std::error_code moved;
+    fs::rename(work_path_, whole, moved);
+    if (!moved) work_path_ = whole;
+  }
   std::string why;
   if (!ReadBack(&why))
     return fail(stop_asked_ ? ArchiveFailure::kStopped : ArchiveFailure::kOther, why);

@@ -96,6 +96,11 @@ class ArchiveWriter {
   // Close failed for it; an empty file otherwise.
   const std::filesystem::path& UnreadableFile() const { return unreadable_file_; }
   const std::string& UnreadableReason() const { return unreadable_reason_; }
+  // What Create found beside the archive of backups of that name that were
+  // cut short, and removed (staged_writes.h).
+  const std::vector<std::filesystem::path>& RemovedStaging() const { return removed_staging_; }
+  // The record of the write while it is open (for FailureTelling).
+  StagedWrite* Record() { return record_.get(); }
 
  private:
   // An added file as libzip reads it to pack it, counting its bytes.
@@ -118,6 +123,7 @@ class ArchiveWriter {
   std::vector<std::filesystem::path> sources_;
   std::filesystem::path unreadable_file_;
   std::string unreadable_reason_;
+  std::vector<std::filesystem::path> removed_staging_;
   int level_ = 6;
   ArchiveCloseHooks hooks_;
   int shown_percent_ = -1;

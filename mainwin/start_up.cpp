@@ -117,6 +117,10 @@ bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& u
     if (!notice->empty()) notices.push_back(std::move(*notice));
   if (resolved) {
     for (std::string& line : RemoveUnfinishedSavesOf(data_dir)) notices.push_back(std::move(line));
+    // What writes cut short left in the data set with no record to tell of
+    // them (a data set copied while one wrote into it).
+    if (std::string removed = RemovedStagingText(RemoveDeadStaging(data_dir)); !removed.empty())
+      notices.push_back(std::move(removed));
     // The preview's pages of a run that stopped with it open: no one else
     // reads them (quillo runs once, the converter holds the data set alone).
     if (std::optional<std::filesystem::path> page_file =

@@ -50,7 +50,8 @@ struct StartUpResult {
 
 // Finishes or undoes what a program left unfinished on `data_dir` (a lift, a
 // restore, a master-checklist maintenance) and removes the preview's page
-// file a stop left there. What was done goes to `notices`;
+// file a stop left there, and the staging files of dead writes in it
+// (staged_writes.h). What was done goes to `notices`;
 // a failure is shown. False when the data set must not be opened. The
 // converter, which holds the data set's lock itself, passes `lock_held`.
 bool ResolveInterruptedWork(const std::filesystem::path& data_dir, UiServices& ui,

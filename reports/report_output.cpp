@@ -252,7 +252,7 @@ std::unique_ptr<PageBody> MakePageBody(AppState& state, UiServices&, const Repor
 
 bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
                const std::string& selection, PageSink& sink, const std::string& what,
-               const std::string& stopped_text) {
+               const std::string& stopped_text, StagedWrite* record) {
   // A listing with notes reads them from the note file around the run; the
   // sighting file is opened for the run when the caller has not.
   std::unique_ptr<NoteFile> notes;
@@ -263,6 +263,7 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
   bool opened_here = false;
   if (run.kind == kSightingRecords && input.sightings && !input.sightings->IsOpen()) {
     if (!input.sightings->OpenSF()) {
+      FailureTelling told(record);
       ui.ShowMess("The sighting file could not be opened; nothing was printed.");
       return false;
     }
@@ -288,6 +289,7 @@ bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const Repo
       if (meter && outcome.ok) meter->Step(body->Done());
     }
     ok = outcome.ok;
+    FailureTelling told(ok ? nullptr : record);
     if (outcome.stopped)
       ui.ShowMess(stopped_text);
     else if (!ok)
@@ -315,6 +317,7 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
   std::string error;
   bool stopped = false;
   bool written = false;
+  std::string removed;  // what cut works left under the file's name
   {
     StagedWrite record(records_folder, StagedWork::kReportFile, StagingProgram::kQuillo, out,
                        {out});
@@ -337,7 +340,9 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
                               : PageFileToHtml(page_file, out, error, progress, staging);
     // The count ends on every page, for a file written whole.
     if (meter && written) meter->Step(pages);
+    removed = RemovedStagingText(record.Removed());
   }
+  if (!removed.empty()) ui.ShowInfo(removed);
   if (stopped) {
     ui.ShowMess("Report stopped - " + PathText(out) + " was not written.");
     return false;
@@ -501,8 +506,13 @@ bool PrintReport(AppState& state, UiServices& ui, ReportDevices& devices, int ki
       destination == kToPrintFile ? wait_stages::kWritePdfFile : wait_stages::kPrintReport;
   rs.SkipNextActivate = true;
   ui.WaitOn(what);
-  RunToSink(state, ui, run, input, selection, *sink, what, stopped_text);
+  RunToSink(state, ui, run, input, selection, *sink, what, stopped_text,
+            record ? &*record : nullptr);
   ui.WaitOff();
+  if (record) {
+    const std::string removed = RemovedStagingText(record->Removed());
+    if (!removed.empty()) ui.ShowInfo(removed);
+  }
   rs.SkipNextActivate = false;
   ui.ProcessPendingEvents();
   return true;

@@ -13,6 +13,7 @@
 #include "core/app_state.h"
 #include "core/files/print_prefs.h"
 #include "core/files/sighting_file.h"
+#include "core/io/staged_writes.h"
 #include "core/ui/ui_services.h"
 #include "entry/field_notes.h"
 #include "reports/page_census.h"
@@ -142,12 +143,13 @@ std::filesystem::path ReportInputFile(const AppState& state, int kind);
 // The user may stop it between pages (Cancel or Esc on the busy window):
 // the sink drops what it was given, and `stopped_text` says so. The busy
 // window says `what` the run makes (wait_stages.h), with the count of
-// records for a listing.
+// records for a listing. A file written under a record (`record`) is told
+// failed while the failure's message is up.
 inline constexpr char kNothingPrinted[] = "Report stopped - nothing was printed.";
 inline constexpr char kNothingShown[] = "Report stopped - nothing is shown.";
 bool RunToSink(AppState& state, UiServices& ui, const ReportRun& run, const ReportInput& input,
                const std::string& selection, PageSink& sink, const std::string& what,
-               const std::string& stopped_text = kNothingPrinted);
+               const std::string& stopped_text = kNothingPrinted, StagedWrite* record = nullptr);
 
 // The endings a page document of `type` ("PDF", "RTF" or "HTM") may have,
 // the one added first.

@@ -75,6 +75,7 @@ bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
   options.keep_backup = false;
   ReplaceResult result;
   bool stopped = false;
+  std::string removed;  // what cut works left under the file's name
   {
     StagedWrite record(records_folder, StagedWork::kReportFile, StagingProgram::kQuillo, file,
                        {file});
@@ -90,7 +91,9 @@ bool WriteText(UiServices& ui, const fs::path& file, const std::string& what,
         },
         options);
     stopped = !result.saved && work.WasStopped();
+    removed = RemovedStagingText(record.Removed());
   }
+  if (!removed.empty()) ui.ShowInfo(removed);
   if (result.saved) return true;
   if (stopped) {
     ui.ShowMess("File writing stopped - " + PathText(file) + " was not written.");

@@ -167,8 +167,9 @@ bool ResolveLiftMarker(const fs::path& data_dir, UiServices& ui, std::string* no
       resolved = RollLiftBack(data_dir, error);
       if (resolved)
         said = "The conversion of the data set " + PathText(data_dir) +
-               " by lifton was stopped before it changed anything.\n\rThe data set is as it "
-               "was before the conversion; the files lifton had begun to build were removed.";
+               " by the converter was stopped before it changed anything.\n\rThe data set is "
+               "as it was before the conversion; the files the converter had begun to build "
+               "were removed.";
       break;
     case MarkerPhase::kSwapping:
       resolved = RollLiftForward(data_dir, plan, error);
@@ -209,14 +210,20 @@ DataSetLock::~DataSetLock() {
 
 namespace {
 
-// The byte a holder's name lock is on.
-struct flock NameLock(DataSetProgram program, short type) {
+// The byte a holder's name lock is on; its work mark's is this far on.
+constexpr off_t kWorkMarkOffset = 16;
+
+struct flock ByteLock(off_t offset, short type) {
   struct flock byte {};
   byte.l_type = type;
   byte.l_whence = SEEK_SET;
-  byte.l_start = static_cast<off_t>(program);
+  byte.l_start = offset;
   byte.l_len = 1;
   return byte;
+}
+
+struct flock NameLock(DataSetProgram program, short type) {
+  return ByteLock(static_cast<off_t>(program), type);
 }
 
 int LockFolder(const fs::path& data_dir, int operation, DataSetProgram program) {
@@ -233,10 +240,15 @@ int LockFolder(const fs::path& data_dir, int operation, DataSetProgram program) 
   return -1;
 }
 
+// Whether another open folder holds a lock on the byte.
+bool ByteHeld(int fd, off_t offset) {
+  struct flock test = ByteLock(offset, F_WRLCK);
+  return ::fcntl(fd, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
+}
+
 // Whether another open folder holds `program`'s name lock.
 bool NameHeld(int fd, DataSetProgram program) {
-  struct flock test = NameLock(program, F_WRLCK);
-  return ::fcntl(fd, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK;
+  return ByteHeld(fd, static_cast<off_t>(program));
 }
 
 }  // namespace
@@ -267,6 +279,18 @@ void DataSetLock::Release() {
   fd_ = -1;
 }
 
+DataSetWorkMark::DataSetWorkMark(const fs::path& data_dir, DataSetProgram program) {
+  fd_ = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  // Without it the work goes on; only a refusal could not tell it.
+  struct flock mark = ByteLock(kWorkMarkOffset + static_cast<off_t>(program), F_RDLCK);
+  ::fcntl(fd_, F_OFD_SETLK, &mark);
+}
+
+DataSetWorkMark::~DataSetWorkMark() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool DataSetBeingLifted(const fs::path& data_dir) {
   const int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -285,6 +309,8 @@ DataSetHolders DataSetHoldersOf(const fs::path& data_dir) {
   holders.restorer = NameHeld(fd, DataSetProgram::kRestorer);
   holders.converter = NameHeld(fd, DataSetProgram::kConverter);
   holders.archiver = NameHeld(fd, DataSetProgram::kArchiver);
+  holders.converting =
+      ByteHeld(fd, kWorkMarkOffset + static_cast<off_t>(DataSetProgram::kConverter));
   ::close(fd);
   return holders;
 }

@@ -94,6 +94,20 @@ class DataSetLock {
   int fd_ = -1;
 };
 
+// Held while a program works on the data set it holds (the converter while a
+// conversion runs), on a byte of the folder of its own: the holders tell a
+// program at work from one that only stands open. It goes with the process.
+class DataSetWorkMark {
+ public:
+  DataSetWorkMark(const std::filesystem::path& data_dir, DataSetProgram program);
+  ~DataSetWorkMark();
+  DataSetWorkMark(const DataSetWorkMark&) = delete;
+  DataSetWorkMark& operator=(const DataSetWorkMark&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // True while a program holds the data-set folder alone: the converter, or
 // the restorer restoring it.
 bool DataSetBeingLifted(const std::filesystem::path& data_dir);
@@ -102,6 +116,7 @@ bool DataSetBeingLifted(const std::filesystem::path& data_dir);
 struct DataSetHolders {
   bool alone = false;  // held alone (DataSetBeingLifted)
   bool quillo = false, restorer = false, converter = false, archiver = false;
+  bool converting = false;  // the converter runs a conversion (DataSetWorkMark)
   bool Any() const { return quillo || restorer || converter || archiver; }
 };
 DataSetHolders DataSetHoldersOf(const std::filesystem::path& data_dir);

@@ -51,9 +51,13 @@ std::string DataSetHeldText(const std::filesystem::path& data_dir, const std::st
   }
   // Who holds it alone comes first: no other program holds it then.
   const DataSetHolders holders = DataSetHoldersOf(data_dir);
-  if (holders.converter) {
-    return set + " is being converted by lifton.\n\r" + what_then +
+  if (holders.converter && holders.converting) {
+    return set + " is being converted by the converter.\n\r" + what_then +
            " once the conversion has finished.";
+  }
+  if (holders.converter) {
+    return set + " is open in the converter.\n\r" + what_then +
+           " once the converter has been closed.";
   }
   if (holders.restorer && holders.alone) {
     return set +

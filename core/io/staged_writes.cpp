@@ -261,7 +261,7 @@ std::optional<StagingPart> StagingPartOf(StagedWork work, const fs::path& file,
     if (!IsWorkMark(mark)) return std::nullopt;
     const std::string writing = StagingPathFor(work, file, mark).filename().string();
     if (name == writing) return StagingPart::kWriting;
-    if (work == StagedWork::kEBirdExport &&
+    if ((work == StagedWork::kEBirdExport || work == StagedWork::kBackup) &&
         name == StagingPathFor(work, file, mark, StagingPart::kWaiting).filename().string())
       return StagingPart::kWaiting;
     if (work == StagedWork::kBackup && IsLibraryTemporaryOf(writing, name))
@@ -377,19 +377,59 @@ int64_t NowNs() {
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// A work's lock files in the folders of its record, as a start finds them.
+// Whether a folder can be looked at now: there, a folder, and readable. A
+// drive unplugged or a folder renamed is not.
+bool FolderThere(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// The folders a record's work writes in, NAME's first.
+std::vector<fs::path> RecordFolders(const StagedWriteRecord& record) {
+  std::vector<fs::path> folders{record.name.parent_path().lexically_normal()};
+  for (const StagedTarget& file : record.files) {
+    const fs::path folder = file.file.parent_path().lexically_normal();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  return folders;
+}
+
+// Whether a staging file (a regular file) of the work marked `mark` is
+// left in `folder` for a file of its record.
+bool StagingLeftIn(const StagedWriteRecord& record, const std::string& mark,
+                   const fs::path& folder) {
+  std::error_code code;
+  fs::directory_iterator entries(folder, code);
+  for (; !code && entries != fs::directory_iterator(); entries.increment(code)) {
+    const std::string name = entries->path().filename().string();
+    for (const StagedTarget& file : record.files) {
+      if (file.file.parent_path().lexically_normal() != folder ||
+          !StagingPartOf(record.work, file.file, name, mark))
+        continue;
+      std::error_code kind;
+      if (fs::is_regular_file(entries->symlink_status(kind)) && !kind) return true;
+    }
+  }
+  return false;
+}
+
+// A work's lock files in the folders of its record, as a start finds them;
+// a folder that cannot be looked at now is away, and nothing of it is
+// known.
 class WorkLocks {
  public:
-  enum class State { kDead, kRunning, kEnded };
+  enum class State { kDead, kRunning };
   WorkLocks(const StagedWriteRecord& record, const std::string& mark) {
-    std::vector<fs::path> folders{record.name.parent_path().lexically_normal()};
-    for (const StagedTarget& file : record.files) {
-      const fs::path folder = file.file.parent_path().lexically_normal();
-      if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-        folders.push_back(folder);
-    }
+    const std::vector<fs::path> folders = RecordFolders(record);
     bool unsure = false;
     for (const fs::path& folder : folders) {
+      if (!FolderThere(folder)) {
+        away_.push_back(folder);
+        continue;
+      }
       Lock lock{folder, WorkLockPathFor(folder, mark)};
       switch (Take(lock)) {
         case Found::kTaken:
@@ -399,7 +439,7 @@ class WorkLocks {
           state_ = State::kRunning;
           break;
         case Found::kMissing:
-          if (folder == folders.front() && state_ == State::kDead) state_ = State::kEnded;
+          if (folder == folders.front()) name_lock_missing_ = true;
           break;
         case Found::kUnsure:
           unsure = true;
@@ -415,6 +455,9 @@ class WorkLocks {
   WorkLocks& operator=(const WorkLocks&) = delete;
 
   State state() const { return state_; }
+  // No lock file (or something else under its name) in NAME's folder.
+  bool NameLockMissing() const { return name_lock_missing_; }
+  const std::vector<fs::path>& Away() const { return away_; }
   // Whether the work's lock in `folder` is this start's.
   bool Holds(const fs::path& folder) const {
     return std::any_of(locks_.begin(), locks_.end(),
@@ -442,6 +485,8 @@ class WorkLocks {
   }
 
   State state_ = State::kDead;
+  bool name_lock_missing_ = false;
+  std::vector<fs::path> away_;
   std::vector<Lock> locks_;
 };
 
@@ -471,6 +516,10 @@ std::string StagedWriteHeadText(const StagedWriteRecord& record) {
 
 std::string StagedFileLine(const StagedTarget& file) {
   return "FILE=" + IdentityText(file.before) + " " + EscapedValue(file.file.string()) + "\n";
+}
+
+std::string StagedAwayLine(const fs::path& folder) {
+  return "AWAY=" + EscapedValue(folder.string()) + "\n";
 }
 
 bool ParseStagedWriteRecord(const std::string& text, StagedWriteRecord& record) {
@@ -512,6 +561,13 @@ bool ParseStagedWriteRecord(const std::string& text, StagedWriteRecord& record) 
       if (!UnescapedValue(value, path) || path.empty()) return false;
       read.name = path;
       has_name = true;
+    } else if (name == "TOLD") {
+      if (value != "0" && value != "1") return false;
+      read.failure_told = value == "1";
+    } else if (name == "AWAY") {
+      std::string path;
+      if (!UnescapedValue(value, path) || path.empty()) return false;
+      read.away_told.push_back(path);
     } else if (name == "FILE") {
       const size_t blank = value.find(' ');
       if (blank == std::string::npos) return false;
@@ -548,8 +604,9 @@ fs::path StagingPathFor(StagedWork work, const fs::path& file, const std::string
   if (work == StagedWork::kBackup) {
     // Hidden, and with the archive's own extension, as the archive library
     // wants it.
-    return file.parent_path() /
-           ("." + file.stem().string() + "-new." + mark + file.extension().string());
+    return file.parent_path() / ("." + file.stem().string() +
+                                 (part == StagingPart::kWaiting ? "-whole." : "-new.") + mark +
+                                 file.extension().string());
   }
   return file.parent_path() /
          (own + "." + mark + (part == StagingPart::kWaiting ? ".whole~" : ".new~"));
@@ -683,7 +740,17 @@ void StagedWrite::Add(const fs::path& file) {
   // A folder whose lock cannot be made is not the work's to a start: what
   // the work leaves there is not touched.
   if (!locks_.empty()) HoldFolder(staged.file.parent_path());
+  // What dead works left under this file's name goes before this work's
+  // own staging file is made.
+  for (fs::path& removed :
+       RemoveDeadStaging(staged.file.parent_path(), staged.file, mark_))
+    removed_.push_back(std::move(removed));
   if (WriteAllTo(fd_, StagedFileLine(staged))) ::fdatasync(fd_);
+}
+
+void StagedWrite::FailureTold(bool told) {
+  if (fd_ < 0) return;
+  if (WriteAllTo(fd_, told ? "TOLD=1\n" : "TOLD=0\n")) ::fdatasync(fd_);
 }
 
 void StagedWrite::End() {
@@ -716,10 +783,24 @@ std::string ReadRecord(int fd) {
   return text;
 }
 
-enum class Resolved { kCut, kRunning, kEnded };
+enum class Resolved { kCut, kRunning, kEnded, kAway };
+
+// The folders of `away` not yet said to be away in the record.
+std::vector<fs::path> AwayUntold(const StagedWriteRecord& record,
+                                 const std::vector<fs::path>& away) {
+  std::vector<fs::path> untold;
+  for (const fs::path& folder : away) {
+    const bool told = std::any_of(
+        record.away_told.begin(), record.away_told.end(),
+        [&](const fs::path& said) { return said.lexically_normal() == folder; });
+    if (!told) untold.push_back(folder);
+  }
+  return untold;
+}
 
 // A record this start holds, read: resolved when its work died, left to a
-// later start while it may run, or dropped without a word when it ended.
+// later start while it may run or a folder of it is away, or dropped
+// without a word when it ended.
 Resolved ResolveRecord(const std::string& text, const fs::path& record_path, CutWrite& cut) {
   if (!ParseStagedWriteRecord(text, cut.record)) {
     cut.unreadable = true;
@@ -731,9 +812,18 @@ Resolved ResolveRecord(const std::string& text, const fs::path& record_path, Cut
     // The earlier versions held nothing beside their files: their work ran
     // on while a process of its number does.
     if (ProcessRuns(mark)) return Resolved::kRunning;
+    if (cut.record.name.is_absolute()) {
+      std::vector<fs::path> away;
+      for (const fs::path& folder : RecordFolders(cut.record))
+        if (!FolderThere(folder)) away.push_back(folder);
+      if (!away.empty()) {
+        cut.away = AwayUntold(cut.record, away);
+        return Resolved::kAway;
+      }
+    }
     cut.mark = IsWorkMark(mark) ? mark : std::string();
     ResolveFiles(cut, [](const fs::path&) { return true; });
-    return Resolved::kCut;
+    return cut.record.failure_told ? Resolved::kEnded : Resolved::kCut;
   }
   if (!IsWorkMark(mark) || !cut.record.name.is_absolute()) {
     cut.unreadable = true;
@@ -743,11 +833,39 @@ Resolved ResolveRecord(const std::string& text, const fs::path& record_path, Cut
   cut.mark = mark;
   WorkLocks locks(cut.record, mark);
   if (locks.state() == WorkLocks::State::kRunning) return Resolved::kRunning;
-  if (locks.state() == WorkLocks::State::kEnded) return Resolved::kEnded;
-  ResolveFiles(cut,
-               [&locks](const fs::path& folder) { return locks.Holds(folder.lexically_normal()); });
+  const fs::path name_folder = cut.record.name.parent_path().lexically_normal();
+  // Without its lock, NAME's folder tells by what is left in it: nothing of
+  // the work, and it ended; its staging files, and it died with its lock
+  // taken away by hand.
+  bool name_folder_resolvable = false;
+  if (locks.NameLockMissing()) {
+    if (!StagingLeftIn(cut.record, mark, name_folder)) return Resolved::kEnded;
+    name_folder_resolvable = true;
+  }
+  if (!locks.Away().empty()) {
+    cut.away = AwayUntold(cut.record, locks.Away());
+    return Resolved::kAway;
+  }
+  ResolveFiles(cut, [&](const fs::path& folder) {
+    const fs::path normal = folder.lexically_normal();
+    return locks.Holds(normal) || (name_folder_resolvable && normal == name_folder);
+  });
   locks.Remove();
-  return Resolved::kCut;
+  // Its failure was up on the screen when it died: the user knows.
+  return cut.record.failure_told ? Resolved::kEnded : Resolved::kCut;
+}
+
+// Notes in the record that the folders `away` were said to be away: after
+// its last whole line, so a line cut off as the work appended it is gone.
+void NoteAwayTold(int fd, const std::string& text, const std::vector<fs::path>& away) {
+  const size_t whole = text.rfind('\n');
+  if (whole == std::string::npos) return;
+  std::string lines;
+  for (const fs::path& folder : away) lines += StagedAwayLine(folder);
+  if (text.size() != whole + 1 && ::ftruncate(fd, static_cast<off_t>(whole + 1)) != 0) return;
+  if (::pwrite(fd, lines.data(), lines.size(), static_cast<off_t>(whole + 1)) ==
+      static_cast<ssize_t>(lines.size()))
+    ::fdatasync(fd);
 }
 
 }  // namespace
@@ -768,7 +886,11 @@ std::vector<CutWrite> ResolveCutWrites(const fs::path& records_folder) {
   for (const fs::path& record : records) {
     bool temporary = false;
     IsRecordName(record.filename().string(), temporary);
-    const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Written to only to note that a folder of it was said to be away; a
+    // record that may only be read is still resolved.
+    int fd = ::open(record.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+      fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held {
     }, named{};
@@ -798,7 +920,17 @@ std::vector<CutWrite> ResolveCutWrites(const fs::path& records_folder) {
       continue;
     }
     CutWrite cut;
-    const Resolved resolved = ResolveRecord(ReadRecord(fd), record, cut);
+    const std::string text = ReadRecord(fd);
+    const Resolved resolved = ResolveRecord(text, record, cut);
+    if (resolved == Resolved::kAway) {
+      // Kept for the start that finds its folders back; said this once.
+      if (!cut.away.empty()) {
+        NoteAwayTold(fd, text, cut.away);
+        cuts.push_back(std::move(cut));
+      }
+      ::close(fd);
+      continue;
+    }
     if (resolved != Resolved::kRunning) {
       ::unlink(record.c_str());
       removed = true;
@@ -818,6 +950,17 @@ std::string CutWriteNotice(const CutWrite& cut) {
            "was removed.";
   }
   const StagedWriteRecord& record = cut.record;
+  if (!cut.away.empty()) {
+    std::vector<std::string> folders;
+    for (const fs::path& folder : cut.away) folders.push_back(PathText(folder));
+    const bool one = cut.away.size() == 1;
+    return WorkWords(record) + " was cut short when " + ProgramWords(record.program) +
+           " stopped, but " + (one ? "its folder " : "its folders ") + JoinedWithAnd(folders) +
+           (one ? " is" : " are") +
+           " not there now (a drive that is not plugged in, or a folder renamed or moved). What "
+           "it left there is removed, and said, at the first start that finds " +
+           (one ? "the folder" : "them") + " back.";
+  }
   std::string text =
       WorkWords(record) + " was cut short when " + ProgramWords(record.program) + " stopped";
   const bool ebird = record.work == StagedWork::kEBirdExport;
@@ -853,6 +996,12 @@ std::string CutWriteNotice(const CutWrite& cut) {
     text += " It had finished " + names(cut.written) + " before it stopped.";
   if (ebird) {
     text += EBirdRemovedWords(cut);
+  } else if (record.work == StagedWork::kBackup && !cut.waiting.empty()) {
+    // Killed while it was read back to check it: whole, but not checked.
+    text += " It had written the backup whole and was reading it back to check it: the "
+            "unchecked " +
+            Names(cut.removed, record.name) + (cut.removed.size() == 1 ? " was" : " were") +
+            " removed.";
   } else if (!cut.removed.empty()) {
     if (many) {
       text += " " + WithThousands(static_cast<long>(cut.removed.size())) +
@@ -878,6 +1027,150 @@ std::vector<std::string> ResolveCutWriteNotices(const fs::path& records_folder) 
   for (const CutWrite& cut : ResolveCutWrites(records_folder))
     notices.push_back(CutWriteNotice(cut));
   return notices;
+}
+
+namespace {
+
+// The mark and the file of a staging name of ours, with no regard to the
+// kind of work: "<file>.<mark>.new~", "<file>.<mark>.whole~",
+// ".<stem>-new.<mark><ext>" (and the archive library's temporary names of
+// it), ".<stem>-whole.<mark><ext>". The caller checks the name against the
+// kinds of work.
+std::optional<std::pair<std::string, std::string>> StagingNameParts(const std::string& name) {
+  for (const char* ending : {".new~", ".whole~"}) {
+    if (!EndsWith(name, ending)) continue;
+    const std::string rest = name.substr(0, name.size() - std::strlen(ending));
+    const size_t dot = rest.rfind('.');
+    if (dot == std::string::npos || dot == 0) continue;
+    const std::string mark = rest.substr(dot + 1);
+    if (IsWorkMark(mark)) return std::make_pair(mark, rest.substr(0, dot));
+  }
+  if (name.size() > 1 && name[0] == '.') {
+    for (const char* middle : {"-new.", "-whole."}) {
+      const size_t at = name.find(middle);
+      if (at == std::string::npos || at < 2) continue;
+      const size_t mark_at = at + std::strlen(middle);
+      const size_t mark_end = name.find('.', mark_at);
+      const std::string mark = name.substr(mark_at, mark_end == std::string::npos
+                                                        ? std::string::npos
+                                                        : mark_end - mark_at);
+      if (!IsWorkMark(mark)) continue;
+      std::string extension = mark_end == std::string::npos ? "" : name.substr(mark_end);
+      // Without the archive library's temporary ending.
+      const size_t last = extension.rfind('.');
+      if (last != std::string::npos && last > 0 && extension.size() - last == 7)
+        extension.erase(last);
+      return std::make_pair(mark, name.substr(1, at - 1) + extension);
+    }
+  }
+  return std::nullopt;
+}
+
+constexpr StagedWork kAllWorks[] = {StagedWork::kCommaExport, StagedWork::kStreamExport,
+                                    StagedWork::kStreamSave,  StagedWork::kEBirdExport,
+                                    StagedWork::kReportFile,  StagedWork::kBackup};
+
+bool IsAnyStagingNameOf(const fs::path& file, const std::string& name, const std::string& mark) {
+  return std::any_of(std::begin(kAllWorks), std::end(kAllWorks), [&](StagedWork work) {
+    return IsStagingNameOf(work, file, name, mark);
+  });
+}
+
+// The mark of a work's lock file name ("WRITING-<mark>.LCK").
+std::string MarkOfLock(const std::string& name) {
+  const std::string prefix = file_names::kStagedWritePrefix;
+  const std::string extension = file_names::kStagedWriteLockExtension;
+  if (name.size() <= prefix.size() + extension.size() || name.rfind(prefix, 0) != 0 ||
+      !EndsWith(name, extension))
+    return {};
+  const std::string mark =
+      name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+  return IsWorkMark(mark) ? mark : std::string();
+}
+
+// Whether any staging file of the work marked `mark` is in `folder`.
+bool StagingOfMarkLeft(const fs::path& folder, const std::string& mark) {
+  std::error_code code;
+  fs::directory_iterator entries(folder, code);
+  for (; !code && entries != fs::directory_iterator(); entries.increment(code)) {
+    const auto parts = StagingNameParts(entries->path().filename().string());
+    if (parts && parts->first == mark) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<fs::path> RemoveDeadStaging(const fs::path& folder, const fs::path& file,
+                                        const std::string& own_mark) {
+  std::vector<fs::path> removed;
+  const fs::path where = folder.empty() ? fs::path(".") : folder;
+  std::error_code code;
+  fs::directory_iterator entries(where, code);
+  if (code) return removed;
+  // Each mark's staging files here, and the marks of the lock files here.
+  std::vector<std::pair<std::string, fs::path>> staging;
+  std::vector<std::string> lock_marks;
+  for (; !code && entries != fs::directory_iterator(); entries.increment(code)) {
+    const std::string name = entries->path().filename().string();
+    if (file.empty()) {
+      const std::string lock_mark = MarkOfLock(name);
+      if (!lock_mark.empty()) lock_marks.push_back(lock_mark);
+    }
+    const auto parts = StagingNameParts(name);
+    if (!parts || parts->first == own_mark) continue;
+    const fs::path target = file.empty() ? where / parts->second : file;
+    if (!file.empty() && parts->second != file.filename().string()) continue;
+    if (!IsAnyStagingNameOf(target, name, parts->first)) continue;
+    std::error_code kind;
+    if (!fs::is_regular_file(entries->symlink_status(kind)) || kind) continue;
+    staging.emplace_back(parts->first, entries->path());
+  }
+  std::sort(staging.begin(), staging.end());
+  std::vector<std::string> marks;
+  for (const auto& [mark, path] : staging)
+    if (marks.empty() || marks.back() != mark) marks.push_back(mark);
+  for (const std::string& mark : lock_marks)
+    if (mark != own_mark && std::find(marks.begin(), marks.end(), mark) == marks.end())
+      marks.push_back(mark);
+  for (const std::string& mark : marks) {
+    const fs::path lock = WorkLockPathFor(where, mark);
+    int fd = -1;
+    const LockFileState state = TakeLockFile(lock, fd);
+    const bool dead = state == LockFileState::kTaken ||
+                      ((state == LockFileState::kMissing || state == LockFileState::kUnsure) &&
+                       !ProcessRuns(mark));
+    if (dead) {
+      bool all_gone = true;
+      for (const auto& [of, path] : staging) {
+        if (of != mark) continue;
+        std::error_code gone;
+        if (fs::remove(path, gone) && !gone)
+          removed.push_back(path);
+        else
+          all_gone = false;
+      }
+      // Its lock goes with the last of its files here; a work's file of
+      // another name, which this write leaves, keeps it.
+      if (all_gone && state == LockFileState::kTaken &&
+          (file.empty() || !StagingOfMarkLeft(where, mark)))
+        ::unlink(lock.c_str());
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  if (!removed.empty()) SyncFolder(where);
+  std::sort(removed.begin(), removed.end());
+  return removed;
+}
+
+std::string RemovedStagingText(const std::vector<fs::path>& removed) {
+  if (removed.empty()) return {};
+  std::vector<std::string> names;
+  for (const fs::path& file : removed) names.push_back(PathText(file.filename()));
+  const bool one = removed.size() == 1;
+  return std::string(one ? "A file" : "Files") + " left in " +
+         PathText(removed.front().parent_path()) + " by a write that was cut short " +
+         (one ? "was" : "were") + " removed: " + JoinedWithAnd(names) + ".";
 }
 
 std::string ResolveCutWritesText(const fs::path& records_folder) {

@@ -21,6 +21,8 @@
 //   BEGAN=<when the work began, ns since 1970>
 //   NAME=<the file the user chose, as the message names the work>
 //   FILE=<before> <a file the work writes, absolute>      (one line each)
+//   TOLD=1 | TOLD=0       (the work's failure is being told, or no longer)
+//   AWAY=<folder>         (a start said that this folder of it was away)
 //
 // <before> is "-" when no file of that name was there when the work came to
 // it, else "<size>/<modified, ns>/<inode>" of the file that was: the next
@@ -31,6 +33,12 @@
 // folder or two, never share one, and the record names exactly the staging
 // files of its own work.
 //
+// A work whose failure is up on the screen has told the user what became of
+// its files: killed then, what it left goes at the next start without a
+// word. A record whose folders are not all there (a drive unplugged, a
+// folder renamed) is kept until they are, and said once meanwhile; the
+// start that finds them back resolves it as any other.
+//
 // Whether the work is alive is told where it writes, not by its record: a
 // record may have been copied with its program folder, and a copy is held
 // by nobody. While it runs the work holds locked (flock) a lock file
@@ -39,9 +47,18 @@
 // that names it. A start resolves a record only when it can take every such
 // lock itself; one held means the work runs on (in this program folder or
 // another) and nothing of it is touched or said. A lock file missing from
-// NAME's folder means the work ended (its record is a copy, or it was cut
-// while it ended) and the record goes without a word. The work removes its
-// lock files before its record, NAME's last.
+// NAME's folder, with no staging file of the work left there, means the
+// work ended (its record is a copy, or it was cut while it ended) and the
+// record goes without a word; with its staging files still there, the lock
+// was removed by hand (or something else stands under its name) and the
+// work is a dead one. The work removes its lock files before its record,
+// NAME's last.
+//
+// A staging file of ours found with no record to tell of it (a folder
+// copied while a work wrote into it) is a dead work's once its work's lock
+// beside it is free: the opening of a data set removes those in the data
+// set, and a work that comes to a file removes those of that file's name.
+// One whose lock is held is never touched.
 //
 // The staging names are never read from the record; they follow from the
 // kind of work, the file and the record's own name, so a record changed by
@@ -90,21 +107,26 @@ struct StagedWriteRecord {
   std::optional<int64_t> began;  // ns; none in a record of the earlier versions
   std::filesystem::path name;
   std::vector<StagedTarget> files;
+  bool failure_told = false;  // the last TOLD line
+  std::vector<std::filesystem::path> away_told;
   bool operator==(const StagedWriteRecord&) const = default;
 };
 
 std::string StagedWriteHeadText(const StagedWriteRecord& record);
 std::string StagedFileLine(const StagedTarget& file);
+std::string StagedAwayLine(const std::filesystem::path& folder);
 // False when the text has no whole head or a line that is not the record's.
 bool ParseStagedWriteRecord(const std::string& text, StagedWriteRecord& record);
 
 // Which of a work's staging names: the file being written, or (the eBird
-// export) a file already whole that waits for the others.
+// export) a file already whole that waits for the others, or (a backup)
+// that is read back to check it.
 enum class StagingPart { kWriting, kWaiting };
 // The staging name of `file` for the work marked `mark`, beside it:
 // "<name>.<mark>.new~", or "<name>.<mark>.whole~" waiting; a backup's
 // ".<stem>-new.<mark><ext>", which the archive library writes under its own
-// temporary names of it (a "." and six letters or digits after it).
+// temporary names of it (a "." and six letters or digits after it), and
+// ".<stem>-whole.<mark><ext>" while it is read back.
 std::filesystem::path StagingPathFor(StagedWork work, const std::filesystem::path& file,
                                      const std::string& mark,
                                      StagingPart part = StagingPart::kWriting);
@@ -151,6 +173,12 @@ class StagedWrite {
                                    StagingPart part = StagingPart::kWriting) const;
   const std::string& Mark() const { return mark_; }
   void End();
+  // While the work's failure is told (a message, a question whether to try
+  // again): a kill then leaves nothing to say at the next start.
+  void FailureTold(bool told);
+  // The staging files of dead works that the work found under the names of
+  // its files and removed (RemoveDeadStaging).
+  const std::vector<std::filesystem::path>& Removed() const { return removed_; }
   bool Recorded() const { return fd_ >= 0; }
   const std::filesystem::path& RecordPath() const { return record_; }
 
@@ -169,6 +197,23 @@ class StagedWrite {
   std::string mark_;
   std::filesystem::path record_;
   std::vector<HeldLock> locks_;  // NAME's folder first
+  std::vector<std::filesystem::path> removed_;
+};
+
+// Guards a failure's message: the work's failure is told while it lives.
+class FailureTelling {
+ public:
+  explicit FailureTelling(StagedWrite* work) : work_(work) {
+    if (work_) work_->FailureTold(true);
+  }
+  ~FailureTelling() {
+    if (work_) work_->FailureTold(false);
+  }
+  FailureTelling(const FailureTelling&) = delete;
+  FailureTelling& operator=(const FailureTelling&) = delete;
+
+ private:
+  StagedWrite* work_;
 };
 
 // What the next start found of one work that died.
@@ -184,12 +229,17 @@ struct CutWrite {
   std::vector<std::string> not_removed;  // staging files that would not go, with why
   bool unreadable = false;               // the record said nothing usable
   std::string mark;  // the work's mark; empty for a record of the earlier version
+  // Folders of the work that could not be looked at: its record is kept,
+  // and this is the once it is said.
+  std::vector<std::filesystem::path> away;
 };
 
 // Resolves every record in `records_folder` whose work is gone: its
 // staging files removed, its lock files and the record removed. The records
 // of works that run on, here or in another program folder, are left alone;
-// a record whose work ended is removed and nothing is said of it.
+// a record whose work ended, or died with its failure told, is removed and
+// nothing is said of it. A dead work with a folder away is kept, and given
+// with `away` the first time only.
 std::vector<CutWrite> ResolveCutWrites(const std::filesystem::path& records_folder);
 // One line of a start message for the work.
 std::string CutWriteNotice(const CutWrite& cut);
@@ -197,5 +247,17 @@ std::string CutWriteNotice(const CutWrite& cut);
 std::vector<std::string> ResolveCutWriteNotices(const std::filesystem::path& records_folder);
 // The same as one message's text; empty when there is nothing to say.
 std::string ResolveCutWritesText(const std::filesystem::path& records_folder);
+
+// Removes from `folder` the staging files of ours whose work is dead: its
+// lock there free (or, with none, no process of its number running on this
+// computer). With `file`, only the staging files of that file's name, and
+// never those of the work marked `own_mark`; without, every one and the
+// free lock files of dead works. Never a link or a folder under such a
+// name. Gives what it removed.
+std::vector<std::filesystem::path> RemoveDeadStaging(const std::filesystem::path& folder,
+                                                     const std::filesystem::path& file = {},
+                                                     const std::string& own_mark = {});
+// What is said of the staging files removed from `folder`: empty when none.
+std::string RemovedStagingText(const std::vector<std::filesystem::path>& removed);
 
 }  // namespace quillo

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -617,6 +618,259 @@ TEST_F(StagedWrites, ARecordChangedByHandRemovesNothingButStagingFiles) {
                 "record was removed."});
   EXPECT_EQ(ReadBytes(out / "X.CSV.new~"), "stays");
   EXPECT_TRUE(Records(home).empty());
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+// The record file of the one record in the program folder.
+std::string OnlyRecordText(const fs::path& home) {
+  const std::vector<std::string> names = Records(home);
+  return names.size() == 1 ? ReadBytes(home / names.front()) : std::string();
+}
+
+// A work killed while its folder is away (a drive unplugged, a folder
+// renamed) keeps its record: the start says once that the folder is away,
+// later starts say nothing, and the first start that finds the folder back
+// names the cut work and removes what it left there, its lock file too. A
+// FILE line the kill cut off is not joined to what the start notes.
+TEST_F(StagedWrites, ARecordWhoseFolderIsAwayIsKeptAndNamedOnceTheFolderIsBack) {
+  const fs::path drive = out / "stick";
+  const fs::path unplugged = out / "elsewhere";
+  fs::create_directories(drive);
+  WriteBytes(drive / "D.CSV", "an earlier export\r\n");
+  Killed([&] {
+    StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, drive / "D.CSV",
+                       {drive / "D.CSV"});
+    WriteBytes(record.StagingFor(drive / "D.CSV"), "\"half a li");
+    ::raise(SIGKILL);
+  });
+  const std::string mark = OnlyMark();
+  const std::string half =
+      StagingPathFor(StagedWork::kCommaExport, drive / "D.CSV", mark).filename().string();
+  {
+    std::ofstream torn(home / Records(home).front(), std::ios::binary | std::ios::app);
+    torn << "FILE=- " << (drive / "D-2.C").string();
+  }
+  fs::rename(drive, unplugged);
+  const std::string head = "The export of sightings to " + (drive / "D.CSV").string() +
+                           " was cut short when Quillo stopped";
+  EXPECT_EQ(ResolveCutWriteNotices(home),
+            std::vector<std::string>{
+                head + ", but its folder " + drive.string() +
+                " is not there now (a drive that is not plugged in, or a folder renamed or "
+                "moved). What it left there is removed, and said, at the first start that "
+                "finds the folder back."});
+  EXPECT_EQ(Records(home).size(), 1u);
+  StagedWriteRecord kept;
+  ASSERT_TRUE(ParseStagedWriteRecord(OnlyRecordText(home), kept)) << OnlyRecordText(home);
+  EXPECT_EQ(kept.files.size(), 1u);
+  EXPECT_EQ(kept.away_told, std::vector<fs::path>{drive});
+  // Said once: every later start while it is away says nothing.
+  for (int start = 0; start < 2; ++start) {
+    EXPECT_TRUE(ResolveCutWriteNotices(home).empty());
+    EXPECT_TRUE(ResolveCutWritesText(home).empty());
+  }
+  EXPECT_EQ(Records(home).size(), 1u);
+  EXPECT_EQ(ReadBytes(unplugged / half), "\"half a li");
+
+  fs::rename(unplugged, drive);
+  EXPECT_EQ(ResolveCutWriteNotices(home),
+            std::vector<std::string>{head +
+                                     ": D.CSV was not written; the earlier D.CSV is kept as it "
+                                     "was. The half-written " +
+                                     half + " was removed."});
+  EXPECT_FALSE(fs::exists(drive / half));
+  EXPECT_TRUE(Locks(drive).empty());
+  EXPECT_TRUE(Records(home).empty());
+  EXPECT_EQ(ReadBytes(drive / "D.CSV"), "an earlier export\r\n");
+  EXPECT_TRUE(ResolveCutWriteNotices(home).empty());
+
+  // A work writing in two folders (the eBird export: the upload file on
+  // the drive, the check listing in the data set) waits for the one away,
+  // and leaves the other's files to that start too.
+  const fs::path data_set = dir / "home" / "SAMPLE";
+  fs::create_directories(data_set);
+  Killed([&] {
+    StagedWrite record(home, StagedWork::kEBirdExport, StagingProgram::kQuillo, drive / "EB.CSV");
+    record.Add(drive / "EB.CSV");
+    WriteBytes(record.StagingFor(drive / "EB.CSV", StagingPart::kWaiting), "whole");
+    record.Add(data_set / "ETESTER.TXT");
+    WriteBytes(record.StagingFor(data_set / "ETESTER.TXT"), "half");
+    ::raise(SIGKILL);
+  });
+  const std::string ebird = OnlyMark();
+  fs::rename(drive, unplugged);
+  ASSERT_EQ(ResolveCutWriteNotices(home).size(), 1u);
+  EXPECT_TRUE(ResolveCutWriteNotices(home).empty());
+  EXPECT_TRUE(fs::exists(StagingPathFor(StagedWork::kEBirdExport, data_set / "ETESTER.TXT", ebird)));
+  fs::rename(unplugged, drive);
+  EXPECT_EQ(ResolveCutWriteNotices(home),
+            std::vector<std::string>{"The eBird export to " + (drive / "EB.CSV").string() +
+                                     " was cut short when Quillo stopped: EB.CSV and the check "
+                                     "listing ETESTER.TXT were not written. The half-written "
+                                     "check listing and the whole upload file that waited to be "
+                                     "put in place were removed."});
+  EXPECT_TRUE(Records(home).empty());
+  EXPECT_TRUE(Locks(drive).empty());
+  EXPECT_TRUE(Locks(data_set).empty());
+}
+
+// A lock file of a dead work taken away by hand, or with a folder put in
+// its place, does not make the work one that ended: its half-written file
+// is still there, so the start names the work and removes that file. A
+// folder under the lock's name is not the work's to remove.
+TEST_F(StagedWrites, ALockFileRemovedByHandDoesNotHideADeadWork) {
+  const struct {
+    const char* how;
+    bool folder;
+  } cases[] = {{"removed", false}, {"a folder in its place", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Killed([&] {
+      StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
+                         {out / "E.CSV"});
+      WriteBytes(record.StagingFor(out / "E.CSV"), "\"half a li");
+      ::raise(SIGKILL);
+    });
+    const std::string mark = OnlyMark();
+    const fs::path lock = WorkLockPathFor(out, mark);
+    const fs::path half = StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", mark);
+    ASSERT_TRUE(fs::remove(lock));
+    if (c.folder) fs::create_directories(lock);
+    EXPECT_EQ(ResolveCutWriteNotices(home),
+              std::vector<std::string>{"The export of sightings to " + (out / "E.CSV").string() +
+                                       " was cut short when Quillo stopped: E.CSV was not "
+                                       "written. The half-written " +
+                                       half.filename().string() + " was removed."});
+    EXPECT_FALSE(fs::exists(half));
+    EXPECT_TRUE(Records(home).empty());
+    EXPECT_EQ(fs::is_directory(lock), c.folder);
+    fs::remove(lock);
+  }
+}
+
+// A work killed with its failure up on the screen (a message, a question
+// whether to try again) has told the user what became of its files: the
+// next start removes what it left and says nothing. Killed after the
+// question was answered and the work went on, it is named as any other.
+TEST_F(StagedWrites, AWorkKilledWithItsFailureToldIsNotToldAgain) {
+  const struct {
+    const char* when;
+    bool told;
+  } cases[] = {{"with its failure up", true}, {"after the failure was answered", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    Killed([&] {
+      StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
+                         {out / "E.CSV"});
+      WriteBytes(record.StagingFor(out / "E.CSV"), "\"half a li");
+      {
+        FailureTelling told(&record);
+        if (c.told) ::raise(SIGKILL);
+      }
+      ::raise(SIGKILL);
+    });
+    const fs::path half = StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", OnlyMark());
+    const std::vector<std::string> said = ResolveCutWriteNotices(home);
+    EXPECT_EQ(said.size(), c.told ? 0u : 1u);
+    EXPECT_FALSE(fs::exists(half));
+    EXPECT_TRUE(Records(home).empty());
+    EXPECT_TRUE(Locks(out).empty());
+  }
+}
+
+// A backup killed while it read its archive back to check it had written
+// the archive whole: the start says so, not that it was half written.
+TEST_F(StagedWrites, ABackupKilledWhileItWasCheckedIsToldAsWhole) {
+  Killed([&] {
+    StagedWrite record(home, StagedWork::kBackup, StagingProgram::kArchiver, out / "SAMPLE.QLZ",
+                       {out / "SAMPLE.QLZ"});
+    WriteBytes(record.StagingFor(out / "SAMPLE.QLZ", StagingPart::kWaiting), "PK whole");
+    ::raise(SIGKILL);
+  });
+  const std::string mark = OnlyMark();
+  EXPECT_EQ(ResolveCutWriteNotices(home),
+            std::vector<std::string>{
+                "The backup to " + (out / "SAMPLE.QLZ").string() +
+                " was cut short when the Quillo Backup Archiver stopped: SAMPLE.QLZ was not "
+                "written. It had written the backup whole and was reading it back to check it: "
+                "the unchecked .SAMPLE-whole." +
+                mark +
+                ".QLZ was removed. To have this backup, back the data set up again: Utilities > "
+                "Back Up Data in Quillo, or the archiver."});
+  EXPECT_FALSE(fs::exists(out / (".SAMPLE-whole." + mark + ".QLZ")));
+}
+
+// Staging files of ours with no record to tell of them (a folder copied
+// while a work wrote into it): a dead work's go, with its free lock file,
+// whether the whole folder is swept (a data set opened) or only the names
+// of one file (a work coming to it). A running work's, the earlier
+// version's shared names, files of other names when one file's are swept,
+// and a link under a staging name stay.
+TEST_F(StagedWrites, DeadStagingFilesWithoutARecordAreRemovedAndHeldOnesLeft) {
+  auto dead_work = [&](const fs::path& file, StagedWork work, StagingPart part) {
+    fs::path staging;
+    Killed([&] {
+      StagedWrite record(home, work, StagingProgram::kQuillo, file, {file});
+      WriteBytes(record.StagingFor(file, part), "left by a dead work");
+      ::raise(SIGKILL);
+    });
+    const std::string mark = OnlyMark();
+    // The record is not copied with the data set.
+    fs::remove(home / ("WRITING-" + mark + ".RUN"));
+    return StagingPathFor(work, file, mark, part);
+  };
+  // Running before the others die: a dead work's sweep of its name leaves it.
+  fs::create_directories(dir / "other home");
+  StagedWrite running(dir / "other home", StagedWork::kCommaExport, StagingProgram::kQuillo,
+                      out / "ETESTER.TXT", {out / "ETESTER.TXT"});
+  ASSERT_TRUE(running.Recorded());
+  WriteBytes(running.StagingFor(out / "ETESTER.TXT"), "a running work's");
+  const fs::path listing = dead_work(out / "ETESTER.TXT", StagedWork::kEBirdExport,
+                                     StagingPart::kWriting);
+  const fs::path upload = dead_work(out / "EB.CSV", StagedWork::kEBirdExport, StagingPart::kWaiting);
+  const fs::path backup = dead_work(out / "SAMPLE.QLZ", StagedWork::kBackup, StagingPart::kWriting);
+  // With no lock beside it and no process of its number.
+  const fs::path unlocked =
+      StagingPathFor(StagedWork::kReportFile, out / "R.PDF", EndedProcess() + "-1-0a1b2c3d");
+  WriteBytes(unlocked, "left by a dead work");
+  const std::string lone = EndedProcess() + "-2-0a1b2c3d";
+  WriteBytes(WorkLockPathFor(out, lone), "");
+  WriteBytes(out / "ETESTER.TXT.new~", "the earlier version's");
+  const fs::path link =
+      StagingPathFor(StagedWork::kCommaExport, out / "L.CSV", EndedProcess() + "-3-0a1b2c3d");
+  fs::create_symlink(out / "ETESTER.TXT.new~", link);
+
+  // A work coming to ETESTER.TXT: only that name's dead files.
+  {
+    StagedWrite coming(home, StagedWork::kEBirdExport, StagingProgram::kQuillo, out / "EB2.CSV");
+    coming.Add(out / "ETESTER.TXT");
+    EXPECT_EQ(coming.Removed(), std::vector<fs::path>{listing});
+  }
+  EXPECT_FALSE(fs::exists(listing));
+  EXPECT_TRUE(fs::exists(upload));
+
+  // The data set opened: every dead one, and the lone free lock.
+  const std::vector<fs::path> removed = RemoveDeadStaging(out);
+  std::vector<fs::path> expected{upload, backup, unlocked};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  EXPECT_EQ(RemovedStagingText({upload}),
+            "A file left in " + out.string() + " by a write that was cut short was removed: " +
+                upload.filename().string() + ".");
+  EXPECT_EQ(RemovedStagingText({upload, backup}),
+            "Files left in " + out.string() + " by a write that was cut short were removed: " +
+                upload.filename().string() + " and " + backup.filename().string() + ".");
+  EXPECT_EQ(RemovedStagingText({}), "");
+  EXPECT_EQ(Locks(out), std::vector<std::string>{"WRITING-" + running.Mark() + ".LCK"});
+  EXPECT_EQ(ReadBytes(running.StagingFor(out / "ETESTER.TXT")), "a running work's");
+  EXPECT_EQ(ReadBytes(out / "ETESTER.TXT.new~"), "the earlier version's");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(RemoveDeadStaging(out).empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "core/io/staged_writes.h"
 #include "exchange/listing_export.h"
@@ -183,10 +184,12 @@ TEST_F(KilledWrites, ABackupKilledHalfWayLeavesTheOlderArchiveAndNoHalfArchive) 
 
 // Two program folders, one file: in folder A a comma export to X.CSV was
 // killed half-way, its record left; in folder B a live export writes the
-// same X.CSV. A start of each of the four programs on folder A while B's
-// meter is past 30 % (quillo, the archiver, the restorer and the converter
-// each resolve the program folder's records as they start) removes only
-// A's half file: B's export finishes whole and says so.
+// same X.CSV. Coming to X.CSV, B's export removes A's dead half file, whose
+// lock nobody holds, and names it. A start of each of the four programs on
+// folder A while B's meter is past 30 % (quillo, the archiver, the restorer
+// and the converter each resolve the program folder's records as they
+// start) then finds nothing of A's work left to tell, drops its record, and
+// never touches B's half file: B's export finishes whole and says so.
 TEST_F(KilledWrites, AStartOnAnotherProgramFolderNeverRemovesALiveExportsFile) {
   const fs::path csv = out / "X.CSV";
   const fs::path folder_a = dir / "A", folder_b = state.ProgDir;
@@ -203,10 +206,20 @@ TEST_F(KilledWrites, AStartOnAnotherProgramFolderNeverRemovesALiveExportsFile) {
     const char* program;
     std::function<std::string()> start;
   } starts[] = {
-      {"quillo", [&] { return ResolveCutWriteNotices(folder_a).front(); }},
+      {"quillo",
+       [&] {
+         std::string said;
+         for (const std::string& line : ResolveCutWriteNotices(folder_a)) said += line;
+         return said;
+       }},
       {"archiver", [&] { return ResolveCutWritesText(folder_a); }},
       {"restorer", [&] { return ResolveCutWritesText(folder_a); }},
-      {"lifton", [&] { return ResolveCutWriteNotices(folder_a).front(); }},
+      {"lifton",
+       [&] {
+         std::string said;
+         for (const std::string& line : ResolveCutWriteNotices(folder_a)) said += line;
+         return said;
+       }},
   };
   for (const auto& start : starts) {
     SCOPED_TRACE(start.program);
@@ -220,13 +233,13 @@ TEST_F(KilledWrites, AStartOnAnotherProgramFolderNeverRemovesALiveExportsFile) {
       if (entry.path().filename().string().rfind("X.CSV.", 0) == 0) dead_half = entry.path();
     ASSERT_FALSE(dead_half.empty());
 
-    std::string said;
+    std::optional<std::string> said;
     bool live_half_stayed = false;
     test::MeterLog live;
     live.FormsReady = true;
     live.answers = {true, true, false};
     live.on_meter = [&](const test::MeterLog::Presented& shown) {
-      if (!said.empty() || !shown.visible || shown.percent < 30) return;
+      if (said || !shown.visible || shown.percent < 30) return;
       said = start.start();
       // B's own half file is still there, growing.
       for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
@@ -235,11 +248,14 @@ TEST_F(KilledWrites, AStartOnAnotherProgramFolderNeverRemovesALiveExportsFile) {
       }
     };
     ASSERT_TRUE(ExportSightingsText(state, live, sightings, listed, csv));
-    EXPECT_EQ(said, "The export of sightings to " + csv.string() +
-                        " was cut short when Quillo stopped: X.CSV was not written; the earlier "
-                        "X.CSV is kept as it was. The half-written " +
-                        dead_half.filename().string() + " was removed.");
+    EXPECT_EQ(said, std::string());
+    EXPECT_EQ(live.Texts("info"),
+              std::vector<std::string>{"A file left in " + out.string() +
+                                       " by a write that was cut short was removed: " +
+                                       dead_half.filename().string() + "."});
     EXPECT_TRUE(live_half_stayed);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_a))
+      ADD_FAILURE() << entry.path() << " was left in folder A";
     EXPECT_EQ(live.LastText().rfind("Export complete - " + csv.string(), 0), 0u) << live.LastText();
     EXPECT_EQ(ReadBytes(csv), whole);
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"X.CSV", whole}}));

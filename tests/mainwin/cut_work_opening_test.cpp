@@ -17,6 +17,7 @@
 
 #include "core/files/sighting_file.h"
 #include "core/io/safe_replace.h"
+#include "core/io/staged_writes.h"
 #include "entry/field_notes.h"
 #include "entry/record_confirm.h"
 #include "exchange/listing_export.h"
@@ -262,6 +263,34 @@ TEST_F(CutWorkOpening, AnExportKilledHalfWayIsNamedInTheOneMessage) {
   EXPECT_EQ(test::ReadFile(csv), "an earlier export\r\n");
   EXPECT_FALSE(fs::exists(half));
   EXPECT_FALSE(fs::exists(data() / "RPTFILE.TMP"));
+}
+
+// A data set copied while an eBird export wrote its check listing into it:
+// the copy holds the staging file and the lock file with no record to tell
+// of them. The opening removes the dead work's, lock and all, and names
+// what it removed; a running work's staging file and lock stay.
+TEST_F(CutWorkOpening, TheOpeningRemovesDeadStagingFilesOfTheDataSetAndLeavesAHeldOne) {
+  ASSERT_NO_FATAL_FAILURE(StartedOnce());
+  // Running from another program folder (it came to the file before the
+  // copy was made, so its own sweep of the name found nothing).
+  fs::create_directories(dir / "other home");
+  StagedWrite running(dir / "other home", StagedWork::kEBirdExport, StagingProgram::kQuillo,
+                      data() / "ETESTER.TXT", {data() / "ETESTER.TXT"});
+  ASSERT_TRUE(running.Recorded());
+  test::WriteFile(running.StagingFor(data() / "ETESTER.TXT"), "a running export's");
+  const std::string mark = "4242-1-0a1b2c3d";
+  const fs::path dead = StagingPathFor(StagedWork::kEBirdExport, data() / "ETESTER.TXT", mark);
+  test::WriteFile(dead, std::string(4096, 'x'));
+  test::WriteFile(WorkLockPathFor(data(), mark), "");
+  SetProperExit(true);
+  ASSERT_TRUE(Start()) << ui.LastText();
+  EXPECT_EQ(OnlyMessage(), "A file left in " + data().string() +
+                               " by a write that was cut short was removed: " +
+                               dead.filename().string() + ".");
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(WorkLockPathFor(data(), mark)));
+  EXPECT_EQ(test::ReadFile(running.StagingFor(data() / "ETESTER.TXT")), "a running export's");
+  EXPECT_TRUE(fs::exists(WorkLockPathFor(data(), running.Mark())));
 }
 
 }  // namespace

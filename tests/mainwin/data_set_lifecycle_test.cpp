@@ -1033,7 +1033,7 @@ TEST_F(DataSetLifecycle, ImportedVersion5DataOpensAtTheNextStart) {
   ui.shown.clear();
   EXPECT_FALSE(Start());
   ASSERT_FALSE(ui.Texts("info").empty());
-  EXPECT_NE(ui.Texts("info").back().find("is being converted by lifton"), std::string::npos);
+  EXPECT_NE(ui.Texts("info").back().find("is open in the converter"), std::string::npos);
 }
 
 // The sample's own places as a version 5 set keeps them (2350 slots of 27
@@ -1221,9 +1221,9 @@ TEST_F(DataSetLifecycle, ALiftKilledAtAnyStepOpensAtTheNextStart) {
   engine::IsamStop();
   fs::copy(home(), dir / "pristine", fs::copy_options::recursive);
   const std::string undone = "The conversion of the data set " + data().string() +
-                             " by lifton was stopped before it changed anything.\n\rThe data "
-                             "set is as it was before the conversion; the files lifton had "
-                             "begun to build were removed.";
+                             " by the converter was stopped before it changed anything.\n\rThe "
+                             "data set is as it was before the conversion; the files the "
+                             "converter had begun to build were removed.";
   const std::string finished =
       "A data-set conversion that was stopped has been completed.\n\rThe replaced files are "
       "kept in " +

@@ -130,8 +130,8 @@ TEST_F(ArchiverLogic, TheBackupHoldsTheDataSetAndNamesWhoeverHoldsItAlone) {
   EXPECT_FALSE(logic.BackUpBtnClick({}));
   EXPECT_EQ(ui.Texts("mess"),
             std::vector<std::string>{"The data set " + data_set.string() +
-                                     " is being converted by lifton.\n\rBack it up once the "
-                                     "conversion has finished.\n\rNo backup was written.\n\rThe "
+                                     " is open in the converter.\n\rBack it up once the "
+                                     "converter has been closed.\n\rNo backup was written.\n\rThe "
                                      "older backup file is kept as it was."});
   EXPECT_EQ(test::ReadFile(home / "usb/ZEPHA.QLZ"), written);
 }

@@ -634,7 +634,7 @@ TEST_F(RestorerLogic, StartedOnADataSetAnotherProgramHasOpenItRefusesAndChangesN
   } cases[] = {
       {"quillo", DataSetProgram::kQuillo, false, OpenInQuilloText(zepha, " Terminating . . . ")},
       {"the converter", DataSetProgram::kConverter, true,
-       named + " is being converted by lifton.\n\rRestore it once the conversion has finished. "
+       named + " is open in the converter.\n\rRestore it once the converter has been closed. "
                "Terminating . . . "},
       {"another restorer's window", DataSetProgram::kRestorer, false,
        named + " is open in the restore program.\n\rRestore it once the restore program has "

@@ -232,12 +232,14 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   bool essential_missing = false;
   if (entire) {
     if (!writer.Add(groups.front().files, &why)) {
+      FailureTelling told(writer.Record());
       ui_.ShowMess("Error adding all files to the archive.\n\r" + ReadFailureText(writer, why));
       essential_missing = true;
     }
   } else {
     for (size_t i = 0; i < groups.size(); ++i) {
       if (writer.Add(groups[i].files, &why)) continue;
+      FailureTelling told(writer.Record());
       ui_.ShowMess(std::string(kGroupMessages[i].message) + "\n\r" + ReadFailureText(writer, why));
       if (kGroupMessages[i].essential) essential_missing = true;
     }
@@ -255,6 +257,8 @@ bool Zipper::BackUpBtnClick(const std::function<void(int)>& progress) {
   ArchiveFailure failure;
   bool closed = CloseOnBusyWindow(writer, ui_, progress, &why, &failure);
   ui_.WaitOff();
+  if (const std::string removed = RemovedStagingText(writer.RemovedStaging()); !removed.empty())
+    ui_.ShowInfo(removed);
   if (!closed && failure == ArchiveFailure::kStopped) {
     view_enabled = could_view;
     last_archive = could_view_archive;

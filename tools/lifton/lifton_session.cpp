@@ -185,6 +185,9 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
   if (run.DataSetHasSightings() && !ui.Confirm(OverwriteQuestion(data_dir, old_dir))) {
     return SessionResult::kCancelled;
   }
+  // From here the data set is being converted, not only open here, and a
+  // program refused it says so.
+  const DataSetWorkMark converting(data_dir, DataSetProgram::kConverter);
   if (!run.Stage(choice.options, hooks.progress)) {
     const std::string error = run.Error();
     run.AbandonStaging();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <random>
 
 #include "core/files/data_set_lift.h"
@@ -303,9 +304,9 @@ TEST_F(DataSetLiftRunTest, TheNextStartUndoesAStagedRunAndFinishesASwap) {
   EXPECT_EQ(test::FolderSnapshot(set_dir), before);
   EXPECT_EQ(notices, std::vector<std::string>{
                          "The conversion of the data set " + set_dir.string() +
-                         " by lifton was stopped before it changed anything.\n\rThe data set "
-                         "is as it was before the conversion; the files lifton had begun to "
-                         "build were removed."});
+                         " by the converter was stopped before it changed anything.\n\rThe "
+                         "data set is as it was before the conversion; the files the converter "
+                         "had begun to build were removed."});
   EXPECT_TRUE(ui.shown.empty());
 
   ASSERT_TRUE(Lift({}));
@@ -441,7 +442,7 @@ TEST(PendingOperationsTest, AConvertedSetIsRefusedWhileTheConverterHoldsIt) {
   EXPECT_TRUE(DataSetBeingLifted(dir.path()));
   EXPECT_FALSE(ResolvePendingOperations(dir.path(), ui));
   ASSERT_EQ(ui.Texts("info").size(), 1u);
-  EXPECT_NE(ui.Texts("info")[0].find("is being converted by lifton"), std::string::npos);
+  EXPECT_NE(ui.Texts("info")[0].find("is open in the converter"), std::string::npos);
   lock.Release();
   EXPECT_FALSE(DataSetBeingLifted(dir.path()));
   EXPECT_TRUE(ResolvePendingOperations(dir.path(), ui));
@@ -451,8 +452,9 @@ TEST(PendingOperationsTest, AConvertedSetIsRefusedWhileTheConverterHoldsIt) {
 // holding it alone while it asks whether to restore (quillo once said it
 // was being converted), the restorer's window holding it shared (the
 // converter once said it was in use by Quillo or another converter), quillo,
-// the archiver's backup and the converter. Each holder sits in a process of
-// its own, as the real programs do.
+// the archiver's backup and the converter, which is said to convert only
+// while a conversion runs, not while its window merely stands open. Each
+// holder sits in a process of its own, as the real programs do.
 TEST(PendingOperationsTest, EachRefusalNamesTheProgramThatHoldsTheDataSet) {
   test::TempDir dir;
   const fs::path set = dir.path();
@@ -462,6 +464,7 @@ TEST(PendingOperationsTest, EachRefusalNamesTheProgramThatHoldsTheDataSet) {
     DataSetProgram program;
     bool alone;
     std::string said;  // what then: "Open it again"
+    bool converting = false;
   } holders[] = {
       {"restorer asking", DataSetProgram::kRestorer, true,
        named + " is held by the restore program, which is about to restore it from a "
@@ -474,9 +477,13 @@ TEST(PendingOperationsTest, EachRefusalNamesTheProgramThatHoldsTheDataSet) {
       {"archiver", DataSetProgram::kArchiver, false,
        named + " is being backed up by the Quillo Backup Archiver.\n\rOpen it again once the "
                "backup has finished."},
-      {"converter", DataSetProgram::kConverter, true,
-       named + " is being converted by lifton.\n\rOpen it again once the conversion has "
-               "finished."},
+      {"converter standing open", DataSetProgram::kConverter, true,
+       named + " is open in the converter.\n\rOpen it again once the converter has been "
+               "closed."},
+      {"converter converting", DataSetProgram::kConverter, true,
+       named + " is being converted by the converter.\n\rOpen it again once the conversion "
+               "has finished.",
+       true},
   };
   for (const auto& holder : holders) {
     SCOPED_TRACE(holder.holder);
@@ -492,6 +499,8 @@ TEST(PendingOperationsTest, EachRefusalNamesTheProgramThatHoldsTheDataSet) {
       ::close(release[1]);
       DataSetLock lock(holder.program);
       const char held = holder.alone ? lock.Acquire(set) : lock.AcquireShared(set);
+      std::optional<DataSetWorkMark> converting;
+      if (holder.converting) converting.emplace(set, holder.program);
       if (::write(ready[1], &held, 1) != 1) ::_exit(1);
       char byte;
       while (::read(release[0], &byte, 1) > 0) {
