@@ -151,8 +151,8 @@ class EndOfWorkBehind(OtherPrograms):
         quillo.wait_for("CANCEL", r"^offered", 120)
         other = self.other_window()
         quillo.wait_for("PAGE", r"^1/\d+$", 900)
-        quillo.wait_for("BEHIND", r"^TReportForm$", 60)
         self.stays_behind(quillo, other, "the print preview")
+        self.assertTrue(quillo.seen("BEHIND", r"^TReportForm$"))
 
         # Back in the program: the preview comes in front with the keys.
         self.back_to(self.listing, 5, 5)
@@ -170,8 +170,9 @@ class EndOfWorkBehind(OtherPrograms):
         self.display.run(["xdotool", "windowactivate", "--sync", str(other)], check=False)
         d.wait_active(rf"^{OTHER}$", 30)
         said = quillo.wait_for_any(("MESSAGE", ""), ("QUESTION", ""), timeout=900)
-        quillo.wait_for("BEHIND", r"", 60)
+        quillo.wait_for("SHOW", r"^(QloMess|ConfirmMess)", 60)
         self.stays_behind(quillo, other, f"the PDF's last words: {said[2]}")
+        self.assertTrue(quillo.seen("BEHIND", r"^(QloMess|ConfirmMess)$"))
         self.assertTrue(os.path.exists(path))
 
         # Back again: the message is in front, above the preview, with the keys.
@@ -194,8 +195,9 @@ class EndOfWorkBehind(OtherPrograms):
         quillo.wait_for("BUSY", r"^up$", 120)
         other = self.other_window()
         quillo.wait_for("MESSAGE", r"^Stream Export Complete", 900)
-        quillo.wait_for("BEHIND", r"^QloMess$", 60)
+        quillo.wait_for("SHOW", r"^QloMess", 60)
         self.stays_behind(quillo, other, "the export's message")
+        self.assertTrue(quillo.seen("BEHIND", r"^QloMess$"))
         self.back_to(self.listing, 5, 5)
         d.wait_active(r"^Message$", 30)
         self.assertEqual(d.top_title(), "Message")
