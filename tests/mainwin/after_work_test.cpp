@@ -63,6 +63,9 @@ class AfterWork : public ::testing::Test {
     QObject::connect(start, &QPushButton::clicked, [this] { ++started; });
     main_window.resize(400, 300);
     main_window.show();
+    // Stands for the other program's window the user goes to.
+    other_program.setWindowTitle("Another program");
+    other_program.show();
   }
   void TearDown() override { SetUserAwayForTesting({}); }
 
@@ -82,6 +85,9 @@ class AfterWork : public ::testing::Test {
     main_window.activateWindow();
     QApplication::processEvents();
     if (WaitingDialog() != dialog) faults += "it stopped waiting with the user away; ";
+    // The user goes to the other program, then comes back to this one.
+    other_program.activateWindow();
+    QApplication::processEvents();
     away = false;
     main_window.activateWindow();
     return faults;
@@ -91,6 +97,7 @@ class AfterWork : public ::testing::Test {
   QtUiServices ui;
   bool away = true;
   QWidget main_window;
+  QWidget other_program;
   QPushButton* start = nullptr;
   int started = 0;
 };
@@ -119,7 +126,8 @@ TEST_F(AfterWork, EveryMessageAndQuestionWaitsBehindUntilTheUserIsBack) {
   };
   auto key = [](Qt::Key typed) {
     return [typed](QWidget* window) {
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, typed);
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus && focus->window() == window ? focus : window, typed);
     };
   };
   struct Case {
