@@ -85,51 +85,48 @@ class OtherPrograms(harness.RealWindowsTest):
 
 
 class RefusalsOverABusyWindow(OtherPrograms):
-    """The archiver backs up about a million sightings; programs started on
-    its data set meanwhile refuse, in front of its busy window."""
+    """Quillo makes the print preview of about a million sightings under its
+    busy window; the restorer and the converter, started on its data set
+    meanwhile, refuse in front of that busy window."""
 
     def test_a_refusal_comes_up_in_front_of_another_programs_busy_window(self):
         d = self.display
         home = self.home("big")
         data_set = os.path.join(home, "SAMPLE")
-        out = os.path.join(self.work, "out")
-        os.mkdir(out)
-        with open(os.path.join(home, "ARCHIVE.INI"), "w") as settings:
-            settings.write(f"[Archive Paths]\r\nDestination Path={out}\r\n")
-        archiver = self.start(home, "archiver", [data_set])
-        d.wait_active(ARCHIVER, 60)
-        time.sleep(0.7)
-        archiver.set_mark()
-        d.keys("alt+3")
-        archiver.wait_for("CANCEL", r"^offered", 120)
-        archiver.wait_for("METER", r"^[1-9]\d?$", 120)
+        quillo = self.open_quillo(home)
+        self.listing_of_everything()
+        quillo.set_mark()
+        d.keys("alt+p")
+        d.wait_active(r"Print Options$")
+        d.keys("alt+r")
+        quillo.wait_for("CANCEL", r"^offered", 600)
+        quillo.wait_for("METER", r"^[1-9]\d?$", 600)
 
         def busy_window():
-            return next((w for w, t, p in self.seen.stack()
-                         if p == archiver.process.pid and not re.search(ARCHIVER, t)), None)
+            stack = self.seen.stack()
+            top = [w for w, t, p in stack if p == quillo.process.pid]
+            return top[-1] if top else None
 
-        busy = d.until(busy_window, 30, "the archiver's busy window")
-        for name, args in (("quillo", []), ("restorer", [data_set]),
-                           ("lifton", [home, data_set + "/"])):
+        busy = d.until(busy_window, 30, "quillo's busy window")
+        quillo.set_mark()
+        for name, args in (("restorer", [data_set]), ("lifton", [home, data_set + "/"])):
             with self.subTest(program=name):
                 program = self.start(home, name, args)
                 said = program.wait_for_any(("MESSAGE", ""), ("QUESTION", ""), timeout=120)
-                self.assertIsNone(archiver.process.poll(), "the backup ended already")
-                self.assertEqual(archiver.seen("BUSY", r"^down$"), [],
-                                 "the busy window went down before the refusal came")
 
                 def refusal_in_front():
                     active = self.seen.active()
                     return active is not None and self.seen.pid(active) == program.process.pid
 
                 d.until(refusal_in_front, 30, f"{name}'s refusal with the keys ({said[2]})")
+                self.assertEqual(quillo.seen("BUSY", r"^down$"), [],
+                                 "the busy window went down before the refusal came")
                 stack = self.seen.stack()
                 ids = [w for w, _, _ in stack]
                 refusal = self.seen.active()
                 self.assertGreater(ids.index(refusal), ids.index(busy),
-                                   f"{name}'s refusal stands behind the archiver's busy window")
+                                   f"{name}'s refusal stands behind quillo's busy window")
                 program.stop()
-                self.assertIsNone(archiver.process.poll())
 
 
 class EndOfWorkBehind(OtherPrograms):
