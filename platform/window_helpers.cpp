@@ -21,6 +21,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "platform/after_work.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_system_focus.h"
 
@@ -142,8 +143,11 @@ QKeySequence GivenKey(const QAbstractButton* button) {
 
 void PointAt(QAbstractButton* button) {
   // Once the window is laid out and shown, so the button's place is known.
-  QTimer::singleShot(0, button,
-                     [button] { QCursor::setPos(button->mapToGlobal(button->rect().center())); });
+  // The pointer stays where it is while the user works in another program.
+  QTimer::singleShot(0, button, [button] {
+    if (UserWithAnotherProgram()) return;
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+  });
 }
 
 namespace {

@@ -99,7 +99,8 @@ QKeySequence GivenKey(const QAbstractButton* button);
 // input gets through meanwhile.
 void PaintNow(QWidget* window);
 // Puts the mouse pointer on the middle of a button, so Enter and a click both
-// land on the answer the window offers first. Call it just before exec().
+// land on the answer the window offers first (not while the user is in
+// another program's window). Call it just before exec().
 void PointAt(QAbstractButton* button);
 
 }  // namespace quillo

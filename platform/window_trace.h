@@ -14,6 +14,8 @@
 //   NOSTOP said / withdrawn (the busy window says the work cannot be stopped)
 //   LISTING <count> records     READY (the program waits for the user after its start)
 //   FRONT <window>, PUT-RIGHT, KEY ...: where the keys went, and why
+//   BEHIND <window>: it came up at the end of work behind another program's
+//          window the user is in, leaving the keys there
 //   BUTTONS <window> <button>=x,y,w,h ... (after SHOW; in the window)
 //   NOTICE <window> <x>,<y>,<w>,<h> in <w>x<h> covers <controls or nothing> | <text>
 //   PLACES <window> <w>x<h> <control>=x,y,w,h ...: the window's size and where its

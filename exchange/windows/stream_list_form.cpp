@@ -11,6 +11,7 @@
 
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
+#include "platform/after_work.h"
 
 namespace quillo {
 
@@ -75,7 +76,7 @@ TStreamListForm::TStreamListForm(UiServices& ui, const std::filesystem::path& li
 void ShowStreamListWindow(UiServices& ui, const std::filesystem::path& listing, size_t records,
                           QWidget* parent) {
   TStreamListForm form(ui, listing, records, parent);
-  form.exec();
+  ExecAfterWork(&form);
 }
 
 }  // namespace quillo

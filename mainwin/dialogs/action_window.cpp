@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
+#include "platform/after_work.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -61,7 +62,7 @@ int TActionMess::Ask(const QString& text, const std::vector<QString>& captions, 
     last->setFocus();
     PointAt(last);
   }
-  exec();
+  ExecAfterWork(this);
   const int last_index = static_cast<int>(Buttons.size()) - 1;
   return pressed_ < 0 ? last_index : pressed_;
 }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
+#include "platform/after_work.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -45,7 +46,7 @@ void TAttention::Show(const QString& text, bool large_fonts) {
   OKBtn->setFocus();
   FitToContent(this, kSmallest, TextArea);
   PointAt(OKBtn);
-  exec();
+  ExecAfterWork(this);
 }
 
 void TAttention::keyPressEvent(QKeyEvent* event) {

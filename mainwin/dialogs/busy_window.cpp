@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/after_work.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
 #include "platform/window_trace.h"
@@ -19,8 +20,10 @@ namespace quillo {
 
 TXWForm::TXWForm(QWidget* parent) : QDialog(parent) {
   setObjectName("XWForm");
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowStaysOnTopHint);
+  // Above the program's own windows, as a modal window of the program is,
+  // and never above another program's: a message of a program started
+  // meanwhile comes up in front of it.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowModality(Qt::ApplicationModal);
   HoldKeysWhileUp(this);
   setFixedSize(521, 98);
@@ -87,7 +90,9 @@ void TXWForm::ShowBusy() {
   setWindowTitle(QString());
   Label1->setText("Working for you  ::::  Please stand by...");
   show();
-  raise();
+  // Over the program's windows; not over the window of another program the
+  // user went to.
+  if (!UserWithAnotherProgram()) raise();
   // The work that follows lets no events run for a while: the text would
   // not show until it ended.
   PaintNow(this);

@@ -8,7 +8,8 @@ class QShortcut;
 
 namespace quillo {
 
-// The busy window: stays on top, and while it shows the other windows take
+// The busy window: stays above the program's other windows (never above
+// another program's), and while it shows the other windows take
 // no input, so no command starts inside another one. Its only button,
 // Cancel, shows while the work offers to stop; work that cannot be stopped
 // says so in its place.

@@ -15,6 +15,7 @@
 
 #include "core/ui/ui_services.h"
 #include "mainwin/dialogs/fit_to_content.h"
+#include "platform/after_work.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -98,7 +99,7 @@ int TChoiceForm::Choose(ChoiceSetup& setup, bool large_fonts) {
     radios_[setup.selected]->setChecked(true);
   OKBtn->setFocus();
   FitToContent(this, kSmallest);
-  bool accepted = exec() == QDialog::Accepted;
+  bool accepted = ExecAfterWork(this) == QDialog::Accepted;
   setup.check1_checked = CheckBox->isChecked();
   setup.check2_checked = CheckBox2->isChecked();
   return accepted ? group_->checkedId() : -1;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
+#include "platform/after_work.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -74,7 +75,7 @@ YesNoCancel TConfirmMess::AskOnce(const QString& text, bool no_is_default, bool 
   FitToContent(this, kSmallest, TextArea);
   first->setFocus();
   PointAt(first);
-  exec();
+  ExecAfterWork(this);
   CancelButton->hide();
   const YesNoCancel answer = Cancelled       ? YesNoCancel::kCancel
                              : ConfirmAnswer ? YesNoCancel::kYes

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "mainwin/dialogs/fit_to_content.h"
+#include "platform/after_work.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -47,7 +48,7 @@ void TQloMess::Show(const QString& text, bool large_fonts) {
   MessOKBtn->setFocus();
   FitToContent(this, kSmallest, TextArea);
   PointAt(MessOKBtn);
-  exec();
+  ExecAfterWork(this);
 }
 
 bool TQloMess::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 #include "mainwin/dialogs/confirm_window.h"
 #include "mainwin/dialogs/fit_to_content.h"
 #include "mainwin/dialogs/message_window.h"
+#include "platform/after_work.h"
 #include "platform/context_help.h"
 #include "platform/typed_ahead_keys.h"
 #include "platform/window_helpers.h"
@@ -24,7 +25,11 @@ QtUiServices::QtUiServices()
       message_(std::make_unique<TQloMess>()),
       confirm_(std::make_unique<TConfirmMess>()),
       action_(std::make_unique<TActionMess>()),
-      choice_(std::make_unique<TChoiceForm>()) {}
+      choice_(std::make_unique<TChoiceForm>()) {
+  // A message that ends work the user turned away from stays behind; one
+  // that a program just started puts up comes in front.
+  NoteWhenTheProgramHasTheKeys();
+}
 
 QtUiServices::~QtUiServices() {
   if (cursor_overridden_) QApplication::restoreOverrideCursor();
@@ -43,7 +48,7 @@ void QtUiServices::PresentInfo(const std::string& text) {
                   QMessageBox::Ok, QApplication::activeWindow());
   KeepOnScreen(&box);
   OpenAsMessage(&box);
-  box.exec();
+  ExecAfterWork(&box);
 }
 
 bool QtUiServices::PresentConfirm(const std::string& text, bool no_is_default) {
@@ -85,7 +90,7 @@ bool QtUiServices::PresentRetry(const std::string& text) {
   box.setDefaultButton(QMessageBox::Retry);
   KeepOnScreen(&box);
   OpenAsMessage(&box);
-  return box.exec() == QMessageBox::Retry;
+  return ExecAfterWork(&box) == QMessageBox::Retry;
 }
 
 void QtUiServices::PresentGuideWork(const std::string& anchor, bool begins) {

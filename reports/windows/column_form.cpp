@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "platform/after_work.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -245,7 +246,7 @@ bool ShowColumnReport(const AppState& state, int kind, const ChecklistInput& inp
   if (kind < 3 || kind > 7) return false;
   TColumnForm form(state, kind, input, title1, title2, large_fonts, parent);
   form.CheckPrinterWith(std::move(printer));
-  form.exec();
+  ExecAfterWork(&form);
   return form.PrintChosen();
 }
 

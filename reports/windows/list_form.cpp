@@ -20,6 +20,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "platform/after_work.h"
 #include "platform/context_help.h"
 #include "platform/window_helpers.h"
 #include "platform/window_system_focus.h"
@@ -296,15 +297,9 @@ void TListForm::ShowListing(ListingResult result) {
   TraceWindowEvent("LISTING", QStringLiteral("%1 records").arg(logic_.SelectedCount()));
   // The listing takes the keys as it opens, unless the user has gone to
   // another program's window while it was made: they stay there.
-  const bool user_away = KeysWithAnotherProgram();
-  setAttribute(Qt::WA_ShowWithoutActivating, user_away);
-  show();
-  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  const bool in_front = ShowAfterWork(this);
   RecGrid->setFocus();
-  if (user_away) return;
-  raise();
-  activateWindow();
-  HoldFront(true);
+  if (in_front) HoldFront(true);
 }
 
 void TListForm::HoldFront(bool hold) {

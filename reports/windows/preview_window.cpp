@@ -15,6 +15,7 @@
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
+#include "platform/after_work.h"
 #include "platform/text_gate.h"
 #include "platform/window_trace.h"
 #include "reports/report_file_names.h"
@@ -146,7 +147,7 @@ void TReportForm::showEvent(QShowEvent* event) {
     // Pg Wide gives the full width when it is wanted.
     PreviewBox->FitInView();
     if (CurrentPage() != 1) GoToPage(1);
-    QCursor::setPos(PgDnBtn->mapToGlobal(PgDnBtn->rect().center()));
+    if (!UserWithAnotherProgram()) QCursor::setPos(PgDnBtn->mapToGlobal(PgDnBtn->rect().center()));
     ShowPageNumber();
   });
 }

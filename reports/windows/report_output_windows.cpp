@@ -7,6 +7,7 @@
 
 #include "core/io/file_names.h"
 #include "core/text/path_text.h"
+#include "platform/after_work.h"
 #include "reports/page_painter.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/print_options_form.h"
@@ -113,7 +114,7 @@ ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidge
     preview.HasPrinter = devices.HasPrinter;
     // Its first page is read: the window comes up at once.
     if (opening.Showing) opening.Showing();
-    preview.exec();
+    ExecAfterWork(&preview);
     return preview.PrintChosen();
   };
   devices.ChoosePrintFile = [this](const fs::path& folder) -> fs::path {

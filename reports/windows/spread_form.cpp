@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/after_work.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -148,7 +149,7 @@ bool ShowSpreadsheet(const AppState& state, UiServices& ui, int kind, const std:
   }
   form.ShowSheet(sheet);
   form.CheckPrinterWith({&ui, std::move(has_printer)});
-  form.exec();
+  ExecAfterWork(&form);
   return form.PrintChosen();
 }
 

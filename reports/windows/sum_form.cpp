@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "core/text/path_text.h"
+#include "platform/after_work.h"
 #include "platform/window_helpers.h"
 
 namespace quillo {
@@ -168,7 +169,7 @@ bool TSumForm::Load(const std::filesystem::path& file, int count, int kind, bool
 bool TSumForm::ShowModal() {
   SumGrid->setFocus();
   PointAt(QuitBtn);
-  exec();
+  ExecAfterWork(this);
   return print_chosen_;
 }
 
