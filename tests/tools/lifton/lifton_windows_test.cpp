@@ -122,6 +122,26 @@ TEST(CommentQuantityTextTest, ListsEachCommentOnceUnderItsKind) {
   EXPECT_EQ(CommentQuantityText({}).find("cannot be a quantity"), std::string::npos);
 }
 
+// The distribution table's counts of a million records, and the counts of
+// the comments listed, have their thousands separators.
+TEST(CommentQuantityTextTest, CountsHaveTheirSeparators) {
+  QuantityCounts counts;
+  counts.buckets = {1019663, 41207, 2500, 999, 1000, 12};
+  for (int i = 0; i < 3210; ++i) counts.large.Add("1500 Main Street");
+  const std::string text = CommentQuantityText(counts);
+  const struct {
+    const char* line;
+  } cases[] = {{"Quantity of 1  :  1,019,663\n\r"},
+               {"Quantity of 2 to 10  :  41,207\n\r"},
+               {"Quantity of 11 to 100  :  2,500\n\r"},
+               {"Quantity of 101 to 1000  :  999\n\r"},
+               {"Quantity of 1001 to 10,000  :  1,000\n\r"},
+               {"Quantity of 10,000 to huge!!  :  12"},
+               {"start of the comment (3,210):"},
+               {"... and 1,210 more"}};
+  for (const auto& c : cases) EXPECT_NE(text.find(c.line), std::string::npos) << c.line;
+}
+
 TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   TConvert6Form window(ui, dir.path(), set_dir);
   Shot(&window, "lifton_convert6_start");
