@@ -260,9 +260,13 @@ TEST_F(CensusReport, TheCountOffersCancelAndAStoppedCountMakesNoCensus) {
     SCOPED_TRACE(poll);
     std::ofstream(dir / "DIST.TMP") << "an earlier census";
     ui.shown.clear();
-    ui.cancel = [poll](int, int at) { return at >= poll; };
+    int asked = 0;
+    ui.cancel = [poll, &asked](int, int at) {
+      asked = at;
+      return at >= poll;
+    };
     EXPECT_TRUE(Run(8));
-    EXPECT_EQ(ui.cancel_polls, poll);
+    EXPECT_EQ(asked, poll);
     EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Census stopped - no census was made."});
     EXPECT_EQ(viewed_kind, -1);
     EXPECT_FALSE(fs::exists(dir / "DIST.TMP"));
