@@ -206,7 +206,12 @@ TEST_F(LiftonWindowsTest, TheReadOffersCancelAndTheConversionSaysItCannotBeStopp
       return QuantityChoice{{false, false}, false};
     };
     std::vector<bool> no_stop_shown;
-    window.AfterStep = [&] { no_stop_shown.push_back(!window.NoStopLabel->isHidden()); };
+    window.AfterStep = [&] {
+      const char* folder = std::getenv("QUILLO_SHOT_DIR");
+      if (folder && no_stop_shown.empty())
+        window.grab().save(QString(folder) + "/lifton_convert6_counting.png");
+      no_stop_shown.push_back(!window.NoStopLabel->isHidden());
+    };
     ui.shown.clear();
     ui.busy_words.clear();
     ui.stage_history.clear();
