@@ -8,6 +8,7 @@
 #include "core/files/sighting_start.h"
 #include "core/io/file_lookup.h"
 #include "core/io/file_names.h"
+#include "core/text/text_helpers.h"
 #include "core/rules/seen_marks.h"
 #include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
@@ -42,10 +43,10 @@ std::string RenumberDoneText(const RenumberPlan& plan, int64_t records, bool reb
   if (plan.species_count > 3)
     numbers += ", ... " + std::to_string(1 + plan.step * (plan.species_count - 1));
   std::string text =
-      "The master checklist was renumbered: its " + std::to_string(plan.species_count) +
+      "The master checklist was renumbered: its " + WithThousands(plan.species_count) +
       (plan.species_count == 1 ? " species is numbered " : " species are numbered ") + numbers +
       ".";
-  text += "\n\r" + std::to_string(records) +
+  text += "\n\r" + WithThousands(static_cast<long>(records)) +
           (records == 1 ? " sighting record was given its species' new number."
                         : " sighting records were given their species' new numbers.");
   text += rebuilt ? "\n\rThe sighting file's indexes were rebuilt."
@@ -104,7 +105,7 @@ RenumberPlan PlanRenumber(AppState& state, SightingFile& sightings) {
     return plan;
   }
   if (plan.step == 0) {
-    plan.refusal = "The master checklist holds " + std::to_string(plan.species_count) +
+    plan.refusal = "The master checklist holds " + WithThousands(plan.species_count) +
                    " species: even with one free number after each, the numbers would pass "
                    "32767. Renumbering is not possible.";
     return plan;
@@ -139,7 +140,7 @@ RenumberPlan PlanRenumber(AppState& state, SightingFile& sightings) {
     return plan;
   }
   if (plan.step != 3) {
-    plan.notice = "With " + std::to_string(plan.species_count) +
+    plan.notice = "With " + WithThousands(plan.species_count) +
                   " species, numbers 3 apart would pass 32767: the species will be numbered " +
                   std::to_string(plan.step) + " apart (1, " + std::to_string(1 + plan.step) + ", " +
                   std::to_string(1 + 2 * plan.step) + ", ...).";

@@ -11,6 +11,7 @@
 #include "core/rules/taxon_lists.h"
 #include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
 
 namespace quillo {
@@ -182,10 +183,10 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
   const int32_t last = engine::FileLen(file) - 1;
   const int64_t total = std::max<int32_t>(engine::UsedRecs(file), 1);
   ui.WaitStage(wait_stages::kNewSpeciesNumbers);
-  ui.WaitMeterTotal = total;
+  // The busy window counts the records as they are rewritten.
+  WaitMeterPass meter(ui, total, wait_stages::kNewSpeciesNumbers, "record", "records");
   std::array<uint8_t, kSightingRecSize> buffer{};
   int64_t done = 0;
-  int shown_percent = 0;
   for (int32_t ref = 1; ref <= last; ++ref) {
     engine::GetRec(file, ref, buffer);
     if (!IsamOK) {
@@ -215,13 +216,7 @@ RewriteOutcome RunSpeciesRewrite(AppState& state, UiServices& ui, SightingFile& 
     Checkpoint(rewrite, "record", done);
     // A redraw of the gauge, and the events let through with it, cost more
     // than a record: they come only when the percent shown changes.
-    const int percent = WaitMeterPercent(done, total);
-    if (percent != shown_percent) {
-      shown_percent = percent;
-      if (rewrite.progress) rewrite.progress(percent);
-      ui.SetWaitMeter(done);
-      ui.ProcessPendingEvents();
-    }
+    if (meter.Step(done) && rewrite.progress) rewrite.progress(WaitMeterPercent(done, total));
   }
   if (!sightings.CloseSF()) {
     return RollBackNow(state, ui, sightings, "Failed closing Sighting file -- " + word);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "entry/keyed_file_repair.h"
 #include "entry/ssdata_source.h"
 
@@ -185,6 +187,8 @@ bool SubspeciesData::BuildSubspeciesFile() {
   const std::vector<std::string> lines = SplitLines(contents);
   ui_.WaitMeterTotal = static_cast<int64_t>(lines.size());
   ui_.WaitOn(wait_stages::kBuildSubspecies);
+  // It writes the data set's subspecies file through to its end.
+  std::optional<UnstoppableWork> unstoppable(std::in_place, ui_);
   ui_.ShowWaitMeter(true);
 
   std::unordered_map<std::string, int16_t> numbers;
@@ -249,6 +253,7 @@ bool SubspeciesData::BuildSubspeciesFile() {
     if (done % 512 == 0) ui_.ProcessPendingEvents();
   }
   ui_.ShowWaitMeter(false);
+  unstoppable.reset();
   ui_.WaitOff();
   if (!CloseSubspeciesFile()) return false;
   missed_lines.push_back("");

@@ -15,6 +15,7 @@
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "entry/field_notes.h"
 
 namespace quillo {
@@ -92,13 +93,6 @@ bool FormatEntry(UiServices& ui, SightingFile& sightings, const JournalNodeType&
 void AddLine(std::string& text, const std::string& line) {
   text += line;
   text += "\r\n";
-}
-
-bool AppendText(UiServices& ui, const std::filesystem::path& path, const std::string& text) {
-  std::string error;
-  if (AppendToFile(path, text, &error)) return true;
-  ui.ShowMess("Could not write the Running Journal.\n\r" + error);
-  return false;
 }
 
 }  // namespace
@@ -209,45 +203,59 @@ bool WriteRunningJournal(AppState& state, UiServices& ui, SightingFile& sighting
   NoteFile notes(ui, state.DataDir);
   const bool have_notes = NoteFileExists(state.DataDir) && notes.OpenNoteFile();
   int left_out = 0;
+  std::string write_error;
+  bool written = false;
   {
-    // Every entry is read back from the sighting file: a long Journal takes
-    // a while, under the busy window and its meter.
+    // Every entry is read back from the sighting file and the text is added
+    // to the file: a long Journal takes a while, all of it under the busy
+    // window, the reading with its meter. It is not stopped half-way: the
+    // file would miss this session's entries for good.
     const bool put_busy_up = !ui.BusyShown();
     if (put_busy_up) ui.WaitOn(wait_stages::kWriteRunningJournal);
     {
-      WaitMeterPass meter(ui, static_cast<int64_t>(state.Journal.size()),
-                          wait_stages::kWriteRunningJournal, "entry", "entries");
-      std::string line1, line2;
-      for (size_t k = 0; k < state.Journal.size(); ++k) {
-        int32_t note_number = 0;
-        bool stale = false;
-        if (FormatEntry(ui, sightings, state.Journal[k], line1, note_number, line2, &stale,
-                        names->NameAt(k), places)) {
-          AddLine(text, line1);
-          AddLine(text, line2);
-          if (have_notes) {
-            for (const std::string& line : JournalNoteLines(notes, note_number))
-              AddLine(text, line);
+      UnstoppableWork unstoppable(ui);
+      {
+        WaitMeterPass meter(ui, static_cast<int64_t>(state.Journal.size()),
+                            wait_stages::kWriteRunningJournal, "entry", "entries");
+        std::string line1, line2;
+        for (size_t k = 0; k < state.Journal.size(); ++k) {
+          int32_t note_number = 0;
+          bool stale = false;
+          if (FormatEntry(ui, sightings, state.Journal[k], line1, note_number, line2, &stale,
+                          names->NameAt(k), places)) {
+            AddLine(text, line1);
+            AddLine(text, line2);
+            if (have_notes) {
+              for (const std::string& line : JournalNoteLines(notes, note_number))
+                AddLine(text, line);
+            }
+            AddLine(text, "");
+          } else if (stale) {
+            ++left_out;
           }
-          AddLine(text, "");
-        } else if (stale) {
-          ++left_out;
+          meter.Step(static_cast<int64_t>(k) + 1);
         }
-        meter.Step(static_cast<int64_t>(k) + 1);
       }
+      AddLine(text, "");
+      AddLine(text, kRule);
+      AddLine(text, "");
+      if (have_notes) notes.CloseNoteFile();
+      if (opened_here) sightings.CloseSF();
+      ui.WaitStage(std::string(wait_stages::kWriteRunningJournal) + ": adding the entries to " +
+                   file_names::kRunningJournal);
+      written = AppendToFile(path, text, &write_error);
+      // A hundred megabytes at a million entries: given back before the
+      // window goes, not after.
+      std::string().swap(text);
     }
     if (put_busy_up) ui.WaitOff();
   }
-  AddLine(text, "");
-  AddLine(text, kRule);
-  AddLine(text, "");
-  if (have_notes) notes.CloseNoteFile();
-  if (opened_here) sightings.CloseSF();
   if (left_out > 0)
     ui.ShowInfo(std::to_string(left_out) +
                 " Journal entries no longer match a sighting record\n\rand were left out of the "
                 "Running Journal.");
-  return AppendText(ui, path, text);
+  if (!written) ui.ShowMess("Could not write the Running Journal.\n\r" + write_error);
+  return written;
 }
 
 std::string TodayShortDate() {

@@ -15,6 +15,7 @@
 #include "core/rules/place_lists.h"
 #include "core/text/path_text.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "engine/isam.h"
 #include "reports/report_output.h"
 
@@ -26,6 +27,9 @@ using engine::IsamOK;
 namespace {
 
 constexpr size_t kTitleLength = 120;
+// The count asks whether it was stopped once this many records were read,
+// so the asking costs nothing beside the reading.
+constexpr int64_t kRecordsBetweenStopChecks = 2048;
 
 std::string Cut(std::string text) {
   if (text.size() > kTitleLength) text.resize(kTitleLength);
@@ -331,6 +335,9 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
       FreePlaceList(state);
     }
   } cleanup{state, ui, report_state};
+  // The count only reads: Cancel (or Esc) on the busy window stops it. The
+  // offer goes before the busy window does, on every way out.
+  StoppableWork work(ui, wait_stages::kCountCensus);
   // A run that ends before its rows are written leaves no census file: an
   // earlier run's rows would otherwise stand as this run's answer.
   struct StaleRows {
@@ -421,8 +428,14 @@ bool BuildDistributionReport(AppState& state, UiServices& ui, ReportDevices& dev
   int32_t ref = 0;
   std::string key = DateKeyText(period.first - 1);
   std::array<uint8_t, kSightingRecSize> bytes{};
+  int64_t walked = 0;
   for (engine::NextDiffKey(file, kDateKey, ref, key); IsamOK;
        engine::NextKey(file, kDateKey, ref, key)) {
+    if (walked++ % kRecordsBetweenStopChecks == 0 && work.Stopped()) {
+      ui.WaitOff();
+      ui.ShowMess("Census stopped - no census was made.");
+      return true;
+    }
     const int key_date = KeyNumber(key);
     if (key_date > period.last) break;
     engine::GetRec(file, ref, bytes);

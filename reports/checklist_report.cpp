@@ -215,18 +215,26 @@ ChecklistTitles SeenTitles(int kind, const ReportCritType& c, const std::string&
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/files/sighting_file.h"
 #include "core/rules/place_helpers.h"
 #include "core/rules/place_lists.h"
 #include "core/text/text_helpers.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "engine/engine_state.h"
 #include "engine/isam_errors.h"
 #include "reports/report_output.h"
 #include "reports/seen_sources.h"
 
 namespace quillo {
+
+namespace {
+// The search for the species seen asks whether it was stopped once this many
+// records were read, so the asking costs nothing beside the reading.
+constexpr int64_t kRecordsBetweenStopChecks = 2048;
+}  // namespace
 
 bool SightingFileSpeciesWalk::Next(int skip_species, SightingRecType& record, std::string& error) {
   engine::IsamFile file = sightings_.SightFile();
@@ -456,17 +464,35 @@ bool AssembleChecklistReport(AppState& state, UiServices& ui, ReportDevices& dev
     std::unique_ptr<SpeciesOrderedSightings> source = SeenSightingsSource(sightings, walk);
     std::string error;
     bool empty = true;
+    // The search only reads: Cancel (or Esc) on the busy window stops it,
+    // asked every so many records.
+    std::optional<StoppableWork> work(std::in_place, ui,
+                                      kind == 7 ? wait_stages::kFindSpeciesNotSeen
+                                                : wait_stages::kFindSpeciesSeen);
     struct Counting : SpeciesOrderedSightings {
       SpeciesOrderedSightings& inner;
       bool& empty;
-      Counting(SpeciesOrderedSightings& s, bool& e) : inner(s), empty(e) {}
+      StoppableWork& work;
+      int64_t read = 0;
+      Counting(SpeciesOrderedSightings& s, bool& e, StoppableWork& w)
+          : inner(s), empty(e), work(w) {}
       bool Next(int skip, SightingRecType& r, std::string& err) override {
+        if (read++ % kRecordsBetweenStopChecks == 0 && work.Stopped()) return false;
         if (!inner.Next(skip, r, err)) return false;
         empty = false;
         return true;
       }
-    } counting(*source, empty);
+    } counting(*source, empty, *work);
     const bool walked = WalkSeenSpecies(state.ListHead, counting, walk, input.checklist, error);
+    if (work->WasStopped()) {
+      sightings.CloseSF();
+      FreePlaceList(state);
+      work.reset();
+      ui.WaitOff();
+      ui.ShowMess("Report stopped - no report was made.");
+      return false;
+    }
+    work.reset();
     // A range without sightings is not an empty file.
     if (empty && error.empty() && engine::UsedKeys(sightings.SightFile(), kSpeciesKey) > 0)
       empty = false;

@@ -52,10 +52,9 @@ class Walk {
  public:
   // The meter's total is the file's record count, set before the walk.
   Walk(UiServices& ui, const SightingFile& sightings)
-      : ui_(ui), sightings_(sightings), file_(sightings.SightFile()) {
+      : ui_(ui), sightings_(sightings), file_(sightings.SightFile()), total_(ui.WaitMeterTotal) {
     work_.emplace(ui_, wait_stages::kSelectListing);
-    meter_.emplace(ui_, ui_.WaitMeterTotal, wait_stages::kSelectListing, "record read",
-                   "records read");
+    meter_.emplace(ui_, total_, wait_stages::kSelectListing, "record read", "records read");
   }
   ~Walk() {
     meter_.reset();
@@ -84,8 +83,12 @@ class Walk {
   // and that nothing is shown.
   bool ReachedEnd(int index) {
     if (IsamOK || IsamError == engine::kErrNoNextKey || IsamError == engine::kErrNoGreaterKey ||
-        IsamError == engine::kErrKeyNotFound)
+        IsamError == engine::kErrKeyNotFound) {
+      // The count ends on the whole: a walk whose keys ended early passed
+      // over the records after them, which could not meet the criteria.
+      if (meter_) meter_->Step(total_);
       return true;
+    }
     ui_.ShowMess(SightingIndexWalkFault(sightings_, index, count_, IsamError) +
                  "\n\rThe listing would be incomplete and is not shown. " + kRebuildIndexesAdvice);
     return false;
@@ -95,6 +98,7 @@ class Walk {
   UiServices& ui_;
   const SightingFile& sightings_;
   engine::IsamFile file_;
+  int64_t total_;
   std::optional<StoppableWork> work_;
   std::optional<WaitMeterPass> meter_;
   int64_t count_ = 0;

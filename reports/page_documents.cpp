@@ -9,19 +9,19 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
                        std::string& error, const std::function<void(const PageImage&)>& look,
                        const std::function<std::string()>& head,
                        const std::function<std::string(const PageImage&, int)>& write,
-                       const std::string& tail, const PageProgress& progress,
+                       const std::string& tail, const DocumentProgress& progress,
                        const std::filesystem::path& staging) {
   PageFileReader reader;
   if (!reader.Open(page_file, error)) return false;
   const int pages = reader.PageCount();
   bool stopped = false;
-  auto going_on = [&](int done) {
-    if (progress && !progress(done, 2 * pages)) stopped = true;
+  auto going_on = [&](bool looking, int done) {
+    if (progress && !progress(looking, done, pages)) stopped = true;
     return !stopped;
   };
   PageImage page;
   for (int i = 0; i < pages; ++i) {
-    if (!going_on(i)) {
+    if (!going_on(true, i)) {
       error.clear();
       return false;
     }
@@ -38,7 +38,7 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
       [&](const ByteSink& sink) {
         sink(head());
         for (int i = 0; i < pages; ++i) {
-          if (!going_on(pages + i)) return false;
+          if (!going_on(false, i)) return false;
           if (!reader.ReadPage(i, page, read_error)) return false;
           sink(write(page, i));
         }

@@ -13,17 +13,23 @@
 
 namespace quillo {
 
+// A document is written in two passes over the report's pages: the first
+// reads them for the fonts the document's head names (`looking` true), the
+// second writes them. Each pass tells `done` of the report's `total` pages,
+// from 0; false stops the writing.
+using DocumentProgress = std::function<bool(bool looking, int done, int total)>;
+
 // False with `error` naming the file on a failure; the file is then left as
 // it was.
-// With `progress`, told as the pages are read and written (two steps a
-// page); when it stops the writing, the file is left as it was and `error`
-// stays empty. `staging` is the name the file is written under before it is
-// renamed into place; empty for the safe writer's own.
+// With `progress`, told as the pages are read and written; when it stops
+// the writing, the file is left as it was and `error` stays empty.
+// `staging` is the name the file is written under before it is renamed into
+// place; empty for the safe writer's own.
 bool PageFileToRtf(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                   std::string& error, const PageProgress& progress = {},
+                   std::string& error, const DocumentProgress& progress = {},
                    const std::filesystem::path& staging = {});
 bool PageFileToHtml(const std::filesystem::path& page_file, const std::filesystem::path& out,
-                    std::string& error, const PageProgress& progress = {},
+                    std::string& error, const DocumentProgress& progress = {},
                     const std::filesystem::path& staging = {});
 
 // What both writers share: `look` sees every page first (the fonts the
@@ -34,7 +40,7 @@ bool WritePageDocument(const std::filesystem::path& page_file, const std::filesy
                        std::string& error, const std::function<void(const PageImage&)>& look,
                        const std::function<std::string()>& head,
                        const std::function<std::string(const PageImage&, int)>& write,
-                       const std::string& tail, const PageProgress& progress = {},
+                       const std::string& tail, const DocumentProgress& progress = {},
                        const std::filesystem::path& staging = {});
 
 }  // namespace quillo

@@ -83,7 +83,7 @@ void PrintFooter(ReportCanvas& canvas, const ReportRun& run) {
   const double baseline = bottom + 0.25 - canvas.LineHeight() * 0.25;
   canvas.PrintAt(canvas.SectionLeft(), baseline, FooterText(run), Justify::kLeft);
   canvas.PrintAt(canvas.SectionRight(), baseline,
-                 "Page " + std::to_string(canvas.PageNumber()) + "      ", Justify::kRight);
+                 "Page " + WithThousands(canvas.PageNumber()) + "      ", Justify::kRight);
   canvas.SetBold(false);
   if (run.opts.font_size <= 12)
     canvas.Rule(canvas.SectionLeft(), bottom, canvas.SectionRight(), bottom, kRulePen);

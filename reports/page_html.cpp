@@ -175,7 +175,7 @@ class HtmlPage {
 }  // namespace
 
 bool PageFileToHtml(const fs::path& page_file, const fs::path& out, std::string& error,
-                    const PageProgress& progress, const fs::path& staging) {
+                    const DocumentProgress& progress, const fs::path& staging) {
   // The style sheet names every face and size of the pages.
   FontClasses fonts;
   return WritePageDocument(

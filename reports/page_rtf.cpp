@@ -253,7 +253,7 @@ class RtfPage {
 }  // namespace
 
 bool PageFileToRtf(const fs::path& page_file, const fs::path& out, std::string& error,
-                   const PageProgress& progress, const fs::path& staging) {
+                   const DocumentProgress& progress, const fs::path& staging) {
   // The font table at the document's head names every face of the pages.
   FontTable fonts;
   double width = 8.5, height = 11;

@@ -9,6 +9,7 @@
 #include "core/ui/wait_meter_pass.h"
 #include "core/ui/wait_stages.h"
 #include "core/ui/wait_stop.h"
+#include "core/ui/wait_work.h"
 #include "reports/page_documents.h"
 #include "reports/page_file.h"
 #include "reports/page_listing.h"
@@ -326,20 +327,38 @@ bool WritePreviewDocument(UiServices& ui, const std::string& type, const fs::pat
                        : type == "RTF" ? wait_stages::kWriteRtfFile
                                        : wait_stages::kWriteHtmlFile;
     StoppableWork work(ui, what);
+    // Counted in the report's pages. The RTF and HTML documents read every
+    // page once for the fonts their head names before they write it: the two
+    // passes share one meter, each counting the pages from the first.
+    const std::string looking = std::string(what) + ": reading the pages";
+    std::optional<WaitWork> passes;
+    if (type != "PDF")
+      passes.emplace(ui, what, std::vector<WaitWorkStage>{{looking, 1}, {what, 3}});
     std::optional<WaitMeterPass> meter;
+    bool meter_looking = false;
     int pages = 0;
-    const PageProgress progress = [&](int done, int total) {
-      if (!meter) meter.emplace(ui, total, what, "page", "pages");
+    const DocumentProgress progress = [&](bool looking_pass, int done, int total) {
+      if (!meter || meter_looking != looking_pass) {
+        // The pass that ends is counted whole before the next one starts.
+        if (meter) meter->Step(pages);
+        meter.reset();
+        meter.emplace(ui, total, looking_pass ? looking : std::string(what), "page", "pages");
+        meter_looking = looking_pass;
+      }
       pages = total;
       if (meter->Step(done) && work.Stopped()) stopped = true;
       return !stopped;
     };
     const fs::path staging = record.StagingFor(out);
-    written = type == "PDF"   ? PageFileToPdf(page_file, out, error, progress, staging)
+    written = type == "PDF"
+                  ? PageFileToPdf(page_file, out, error,
+                                  [&](int done, int total) { return progress(false, done, total); },
+                                  staging)
               : type == "RTF" ? PageFileToRtf(page_file, out, error, progress, staging)
                               : PageFileToHtml(page_file, out, error, progress, staging);
     // The count ends on every page, for a file written whole.
     if (meter && written) meter->Step(pages);
+    if (passes && written) passes->Finish();
     removed = RemovedStagingText(record.Removed());
   }
   if (!removed.empty()) ui.ShowInfo(removed);

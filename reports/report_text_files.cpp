@@ -236,6 +236,8 @@ bool WriteListingFile(AppState& state, UiServices& ui, const ReportRun& run,
             if (notes_only) out.Line(std::string(14, '-'));
           }
         }
+        // The count ends on every record, the last one written too.
+        meter.Step(done);
         return true;
       });
   if (written) FileWritten(ui, file);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "core/files/sighting_file.h"
 #include "core/files/states.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/wait_stages.h"
+#include "core/ui/wait_stop.h"
 #include "reports/report_output.h"
 
 namespace quillo {
@@ -344,6 +346,8 @@ bool BuildStateSummary(AppState& state, UiServices& ui, SightingFile& sightings,
   }
 
   ui.WaitOn(wait_stages::kCountStateSummary);
+  // The count only reads: Cancel (or Esc) on the busy window stops it.
+  std::optional<StoppableWork> work(std::in_place, ui, wait_stages::kCountStateSummary);
   const SpeciesColumns list(state.ListHead);
   const SpeciesColumns world(state.WorldList.head());
   StateSummaryTally tally;
@@ -354,16 +358,18 @@ bool BuildStateSummary(AppState& state, UiServices& ui, SightingFile& sightings,
       ui.ShowMess("Can't open SF - StateSum");
       return true;
     }
-    SightingFileScan scan(sightings);
+    SightingFileScan scan(sightings, &*work);
     std::string error;
     const bool counted = TallyStateSummary(states_of_places, list, world, scan, test, tally, error);
     sightings.CloseSF();
     if (!counted) {
+      work.reset();
       ui.WaitOff();
-      ui.ShowMess(error + "\n\rNothing was printed.");
+      ui.ShowMess(scan.Stopped() ? error : error + "\n\rNothing was printed.");
       return true;
     }
   }
+  work.reset();
   const std::vector<std::string> lines =
       StateSummaryLines(state.ListHead, list, tally, StateChecklistCounts(state.WorldList.head()),
                         state.StateNames, layout);

@@ -8,6 +8,7 @@
 #include "core/io/safe_replace.h"
 #include "core/text/cp1252.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_stop.h"
 #include "engine/isam.h"
 #include "reports/checklist_report.h"
 #include "reports/report_output.h"
@@ -28,9 +29,21 @@ SummaryTest MakeSummaryTest(const AppState& state, const ReportCritType& criteri
   return test;
 }
 
-SightingFileScan::SightingFileScan(SightingFile& sightings) : sightings_(sightings) {}
+namespace {
+// The pass asks whether it was stopped once this many records were read, so
+// the asking costs nothing beside the reading.
+constexpr int64_t kRecordsBetweenStopChecks = 2048;
+}  // namespace
+
+SightingFileScan::SightingFileScan(SightingFile& sightings, StoppableWork* work)
+    : sightings_(sightings), work_(work) {}
 
 bool SightingFileScan::Next(SightingRecType& record, std::string& error) {
+  if (work_ && read_++ % kRecordsBetweenStopChecks == 0 && work_->Stopped()) {
+    stopped_ = true;
+    error = kNothingPrinted;
+    return false;
+  }
   const engine::IsamFile file = sightings_.SightFile();
   if (last_ < 0) {
     last_ = engine::FileLen(file) - 1;
@@ -126,6 +139,8 @@ bool WriteSummaryFile(const std::filesystem::path& file, const std::vector<std::
 bool CountSummarySightings(SightingFile& sightings, UiServices& ui, const SummaryPassTexts& texts,
                            const std::function<bool(SummarySightings&, std::string&)>& count) {
   ui.WaitOn(texts.working);
+  // The count only reads: Cancel (or Esc) on the busy window stops it.
+  StoppableWork work(ui, texts.working);
   if (!sightings.OpenSF()) {
     ui.WaitOff();
     ui.ShowMess(texts.open_failed);
@@ -136,7 +151,7 @@ bool CountSummarySightings(SightingFile& sightings, UiServices& ui, const Summar
   if (engine::UsedRecs(sightings.SightFile()) <= 0) {
     error = "The Sighting File is empty";
   } else {
-    SightingFileScan scan(sightings);
+    SightingFileScan scan(sightings, &work);
     counted = count(scan, error);
   }
   // Closed on every path, also when the count stopped.

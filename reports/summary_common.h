@@ -18,6 +18,7 @@
 namespace quillo {
 
 class SightingFile;
+class StoppableWork;
 class UiServices;
 struct AppState;
 struct PrintOptType;
@@ -37,13 +38,20 @@ class SummarySightings {
 
 // The open sighting file in record order; records on the free chain are
 // passed over.
+// With `work`, the pass asks it every so many records whether the user
+// stopped it (Cancel on the busy window): it then ends with `error` saying
+// that nothing was printed, and Stopped() says why.
 class SightingFileScan : public SummarySightings {
  public:
-  explicit SightingFileScan(SightingFile& sightings);
+  explicit SightingFileScan(SightingFile& sightings, StoppableWork* work = nullptr);
   bool Next(SightingRecType& record, std::string& error) override;
+  bool Stopped() const { return stopped_; }
 
  private:
   SightingFile& sightings_;
+  StoppableWork* work_;
+  int64_t read_ = 0;
+  bool stopped_ = false;
   int32_t next_ = 1;
   int32_t last_ = -1;
 };

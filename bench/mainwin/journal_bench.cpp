@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,8 +65,16 @@ fs::path g_public_data = QUILLO_PUBLIC_DATA_DIR;
 class BenchUi : public QtUiServices {
  public:
   std::string last;
+  // Every time the busy window went up (true) or down, in milliseconds on
+  // `clock`, while `clock` runs.
+  QElapsedTimer clock;
+  std::vector<std::pair<double, bool>> busy;
 
  protected:
+  void PresentBusy(bool shown) override {
+    if (clock.isValid()) busy.emplace_back(static_cast<double>(clock.nsecsElapsed()) / 1e6, shown);
+    QtUiServices::PresentBusy(shown);
+  }
   void PresentMessage(const std::string& text) override { last = text; }
   void PresentInfo(const std::string& text) override { last = text; }
   bool PresentConfirm(const std::string&, bool) override { return true; }
@@ -347,6 +356,8 @@ void CloseWritesJournalBench(benchmark::State& run, int entries) {
     auto open = std::make_unique<OpenWindow>(home);
     if (!open->Ready()) return Fail(run, "the data set did not open");
     open->state.Options.WriteJournalOnClose = true;
+    Ui().busy.clear();
+    Ui().clock.start();
     run.ResumeTiming();
     {
       test::ModalAnswerer answerer([](QWidget* modal) {
@@ -355,6 +366,17 @@ void CloseWritesJournalBench(benchmark::State& run, int entries) {
       open->window->close();
     }
     run.PauseTiming();
+    // The longest stretch of the close, once the first busy window was up,
+    // with no busy window while the main window still stood.
+    const double end = static_cast<double>(Ui().clock.nsecsElapsed()) / 1e6;
+    Ui().clock.invalidate();
+    double bare = 0;
+    for (size_t i = 0; i < Ui().busy.size(); ++i) {
+      if (Ui().busy[i].second) continue;
+      const double until = i + 1 < Ui().busy.size() ? Ui().busy[i + 1].first : end;
+      bare = std::max(bare, until - Ui().busy[i].first);
+    }
+    run.counters["bare_ms"] = bare;
     open->window.reset();
     engine::IsamStop();
     std::error_code code;

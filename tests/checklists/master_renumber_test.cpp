@@ -99,6 +99,9 @@ TEST_F(Renumber, TheEndSaysWhatWasRenumbered) {
       {2, 0, "its 2 species are numbered 1 and 4.\n\r0 sighting records were given"},
       {3, 2, "its 3 species are numbered 1, 4 and 7.\n\r2 sighting records were given"},
       {5, 3, "its 5 species are numbered 1, 4, 7, ... 13.\n\r3 sighting records were given"},
+      // Counts of a thousand and more have their separators.
+      {1200, 1001,
+       "its 1,200 species are numbered 1, 4, 7, ... 3598.\n\r1,001 sighting records were given"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.species);
@@ -172,14 +175,29 @@ TEST_F(Renumber, OneMeterMovesOverTheWholeRunAndNamesEachStage) {
   ASSERT_EQ(passes.size(), 1u) << "the meter went back " << passes.size() - 1 << " times";
   EXPECT_TRUE(log.FilledInSteps(50));
   EXPECT_EQ(passes[0].front(), 0);
-  EXPECT_EQ(log.NamedStages(), (std::vector<std::string>{
-                                   wait_stages::kCopySightings, wait_stages::kNewSpeciesNumbers,
-                                   wait_stages::kRebuildReadKeys, wait_stages::kRebuildSpeciesIndex,
-                                   wait_stages::kRebuildPlaceIndex, wait_stages::kRebuildDateIndex,
-                                   wait_stages::kChecklistMarks, wait_stages::kSeenMarks}));
+  EXPECT_EQ(log.StagesWithoutCounts(),
+            (std::vector<std::string>{
+                wait_stages::kCopySightings, wait_stages::kNewSpeciesNumbers,
+                wait_stages::kRebuildReadKeys, wait_stages::kRebuildSpeciesIndex,
+                wait_stages::kRebuildPlaceIndex, wait_stages::kRebuildDateIndex,
+                wait_stages::kChecklistMarks, wait_stages::kSeenMarks}));
   // Every stage moves the meter, the copy too.
-  for (const std::string& stage : log.NamedStages())
-    EXPECT_GE(log.PercentsIn(stage).size(), 2u) << stage;
+  for (const std::string& stage : log.StagesWithoutCounts())
+    EXPECT_GE(log.PercentsUnder(stage).size(), 2u) << stage;
+  // The rewrite counts its records, from none to every one, as the closing
+  // message counts them: 15,000 and more, with separators.
+  const std::string rewrite = std::string(wait_stages::kNewSpeciesNumbers) + ": ";
+  std::vector<std::string> counted;
+  for (const std::string& name : log.NamedStages())
+    if (name.starts_with(rewrite)) counted.push_back(name.substr(rewrite.size()));
+  ASSERT_GE(counted.size(), 2u);
+  EXPECT_TRUE(counted.front().starts_with("0 of ")) << counted.front();
+  const std::string all = counted.back().substr(0, counted.back().find(' '));
+  EXPECT_EQ(counted.back(), all + " of " + all + " records");
+  EXPECT_TRUE(all.starts_with("15,")) << all;
+  EXPECT_NE(log.Texts("mess").front().find("\n\r" + all + " sighting records were given"),
+            std::string::npos)
+      << log.Texts("mess").front();
   // A window's own gauge is told every move.
   EXPECT_EQ(std::set<int>(followed.begin(), followed.end()),
             std::set<int>(passes[0].begin(), passes[0].end()));
@@ -212,6 +230,7 @@ TEST_F(Renumber, AStepOfTwoIsSaidBeforeRun) {
   ASSERT_TRUE(plan.allowed) << plan.refusal;
   EXPECT_EQ(plan.step, 2);
   EXPECT_NE(plan.notice.find("2 apart"), std::string::npos) << plan.notice;
+  EXPECT_EQ(plan.notice.rfind("With 11,000 species, ", 0), 0u) << plan.notice;
   EXPECT_EQ(plan.new_numbers.at(11000), 1 + 2 * 10999);
 }
 

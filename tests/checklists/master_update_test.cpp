@@ -123,8 +123,16 @@ TEST_F(MasterUpdate, TheCopyAndTheRewriteRunUnderOneMeter) {
   const std::vector<std::vector<int>> passes = log.Passes();
   ASSERT_EQ(passes.size(), 1u);
   EXPECT_TRUE(log.FilledInSteps(20));
-  EXPECT_EQ(log.NamedStages(), (std::vector<std::string>{wait_stages::kCopySightings,
-                                                         wait_stages::kNewSpeciesNumbers}));
+  EXPECT_EQ(log.StagesWithoutCounts(), (std::vector<std::string>{wait_stages::kCopySightings,
+                                                                 wait_stages::kNewSpeciesNumbers}));
+  // The rewrite counts its records to the whole.
+  const std::string rewrite = std::string(wait_stages::kNewSpeciesNumbers) + ": ";
+  std::string last;
+  for (const std::string& name : log.NamedStages())
+    if (name.starts_with(rewrite)) last = name.substr(rewrite.size());
+  const std::string all = last.substr(0, last.find(' '));
+  EXPECT_EQ(last, all + " of " + all + " records");
+  EXPECT_TRUE(all.starts_with("6,")) << last;
   ASSERT_FALSE(followed.empty());
   EXPECT_EQ(followed.back(), 100);
   EXPECT_FALSE(log.BusyShown());

@@ -4,6 +4,7 @@
 
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
+#include "core/ui/wait_stages.h"
 #include "entry/comment_entry.h"
 #include "entry/ssdata_file.h"
 #include "entry/ssdata_source.h"
@@ -145,6 +146,11 @@ TEST_F(Subspecies, BuiltFromTheSourceAndListed) {
   EXPECT_EQ(ui.Texts("info"), (std::vector<std::string>{"I will now build the Subspecies File -- "
                                                         "this will take a while -- Click OK"}));
   EXPECT_FALSE(fs::exists(state.DataDir / "SSDATA.SSD"));
+  // The build writes the data set's file through: its busy window says it
+  // cannot be stopped, and offers no Cancel.
+  EXPECT_EQ(ui.busy_words, std::vector<std::string>{wait_stages::kBuildSubspecies});
+  EXPECT_EQ(ui.cannot_stop_notices, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(ui.cancel_offers.empty());
   std::string missed;
   ASSERT_TRUE(ReadWholeFile(state.DataDir / "SSMISS.TXT", missed));
   EXPECT_EQ(SplitLines(missed),

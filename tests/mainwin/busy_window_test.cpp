@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -192,8 +193,17 @@ TEST_F(BusyWindowAtWork, LongWorkInStagesNamesEachStageOverOneMeter) {
 }
 
 // The Journal appended to the running journal at a close: the busy window
-// names the work with its count of entries, the line whole.
+// names the work with its count of entries, then the file it adds them to,
+// each line whole.
 TEST_F(BusyWindowAtWork, TheRunningJournalCountsItsEntriesUnderTheMeter) {
+  struct Recording : QtUiServices {
+    std::vector<std::string> stages;
+    void PresentStage(const std::string& name) override {
+      stages.push_back(name);
+      QtUiServices::PresentStage(name);
+    }
+  } ui;
+  ui.FormsReady = true;
   TXWForm* busy = ui.BusyWindow();
   state.DataDir = dir.path();
   state.Options.WriteJournalOnClose = true;
@@ -210,8 +220,12 @@ TEST_F(BusyWindowAtWork, TheRunningJournalCountsItsEntriesUnderTheMeter) {
   ASSERT_TRUE(WriteRunningJournal(state, ui, sightings, "today"));
   busy->layout()->activate();
   ASSERT_FALSE(busy->StageLabel->isHidden());
+  EXPECT_NE(std::find(ui.stages.begin(), ui.stages.end(),
+                      std::string(wait_stages::kWriteRunningJournal) + ": 3,000 of 3,000 entries"),
+            ui.stages.end());
   EXPECT_EQ(busy->StageLabel->text().toStdString(),
-            std::string(wait_stages::kWriteRunningJournal) + ": 3,000 of 3,000 entries");
+            std::string(wait_stages::kWriteRunningJournal) + ": adding the entries to " +
+                file_names::kRunningJournal);
   const QRect stage = busy->StageLabel->geometry();
   EXPECT_LE(busy->StageLabel->sizeHint().width(), stage.width()) << "the line is cut";
   EXPECT_GE(stage.left(), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 #include <sstream>
 
@@ -197,10 +199,17 @@ TEST_F(RunningJournal, ALongJournalIsReadBackUnderTheBusyWindowWithItsMeter) {
   ASSERT_TRUE(WriteRunningJournal(state, log, sightings, "today"));
   EXPECT_EQ(log.busy_history, (std::vector<bool>{true, false}));
   EXPECT_TRUE(log.FilledInSteps(50));
-  ASSERT_FALSE(log.NamedStages().empty());
-  EXPECT_EQ(log.NamedStages().back(), std::string(wait_stages::kWriteRunningJournal) + ": " +
-                                          std::to_string(kEntries) + " of " +
-                                          std::to_string(kEntries) + " entries");
+  // The entries counted to the whole, then the file written, the busy
+  // window still up; it says all along that it cannot be stopped.
+  const std::vector<std::string> named = log.NamedStages();
+  ASSERT_GE(named.size(), 2u);
+  EXPECT_EQ(named[named.size() - 2], std::string(wait_stages::kWriteRunningJournal) + ": " +
+                                         std::to_string(kEntries) + " of " +
+                                         std::to_string(kEntries) + " entries");
+  EXPECT_EQ(named.back(), std::string(wait_stages::kWriteRunningJournal) +
+                              ": adding the entries to " + file_names::kRunningJournal);
+  EXPECT_EQ(log.cannot_stop_notices, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(log.cancel_offers.empty());
   const std::string text = JournalText();
   EXPECT_NE(text.find("||| 1  entry 0\r\n"), std::string::npos);
   EXPECT_NE(text.find("||| 1  entry " + std::to_string(kEntries - 1) + "\r\n"), std::string::npos);
@@ -209,6 +218,32 @@ TEST_F(RunningJournal, ALongJournalIsReadBackUnderTheBusyWindowWithItsMeter) {
   within.WaitOn(wait_stages::kWriteRunningJournal);
   ASSERT_TRUE(WriteRunningJournal(state, within, sightings, "today"));
   EXPECT_TRUE(within.BusyShown());
+}
+
+// The file is written, and the text of a long Journal given back, while the
+// busy window is still up: nothing of the work is left for after it goes.
+TEST_F(RunningJournal, TheFileIsWrittenUnderTheBusyWindow) {
+  for (int k = 0; k < 30; ++k) Add(50, kBackyard, 950301 + k, "US", "entry", 1);
+  struct Watched : test::ScriptedUi {
+    std::function<void(const std::string&)> on_stage;
+    void PresentStage(const std::string& name) override {
+      test::ScriptedUi::PresentStage(name);
+      if (on_stage) on_stage(name);
+    }
+  } watched;
+  const std::filesystem::path file = state.DataDir / file_names::kRunningJournal;
+  bool adding_seen = false;
+  watched.on_stage = [&](const std::string& name) {
+    if (name.find(": adding the entries to ") == std::string::npos) return;
+    adding_seen = true;
+    EXPECT_TRUE(watched.BusyShown());
+    EXPECT_TRUE(watched.WaitCannotStopSaid());
+    EXPECT_FALSE(std::filesystem::exists(file));
+  };
+  ASSERT_TRUE(WriteRunningJournal(state, watched, sightings, "today"));
+  EXPECT_TRUE(adding_seen);
+  EXPECT_FALSE(watched.BusyShown());
+  EXPECT_NE(JournalText().find("||| 1  entry\r\n"), std::string::npos);
 }
 
 // The names kept before a run that gave the species new numbers, which the

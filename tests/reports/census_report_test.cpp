@@ -245,6 +245,35 @@ TEST_F(CensusReport, TheBusyWindowSaysItCountsTheCensus) {
   EXPECT_EQ(ui.busy_words.front(), wait_stages::kCountCensus);
 }
 
+// The count only reads: its busy window offers Cancel (Esc) and never says
+// it cannot be stopped. Stopped, as it starts or later on, it leaves no
+// census file (an earlier one goes too, as for any census not made), shows
+// nothing and says so once.
+TEST_F(CensusReport, TheCountOffersCancelAndAStoppedCountMakesNoCensus) {
+  for (int i = 0; i < 2100; ++i) Add(10 + i % 2 * 10, kBackyard, D(2005, 3, 1 + i % 28), "", 1);
+  ui.cancel_offers.clear();
+  EXPECT_TRUE(Run(8));
+  EXPECT_EQ(ui.cancel_offers, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(ui.cannot_stop_notices.empty());
+  EXPECT_EQ(viewed_kind, 8);
+  for (int poll : {1, 2}) {
+    SCOPED_TRACE(poll);
+    std::ofstream(dir / "DIST.TMP") << "an earlier census";
+    ui.shown.clear();
+    int asked = 0;
+    ui.cancel = [poll, &asked](int, int at) {
+      asked = at;
+      return at >= poll;
+    };
+    EXPECT_TRUE(Run(8));
+    EXPECT_EQ(asked, poll);
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Census stopped - no census was made."});
+    EXPECT_EQ(viewed_kind, -1);
+    EXPECT_FALSE(fs::exists(dir / "DIST.TMP"));
+  }
+  ui.cancel = {};
+}
+
 TEST_F(CensusReport, RowsSitAtTheirOffsets) {
   Add(20, kBackyard, D(2005, 2, 1), "", 7);
   options.latin = true;

@@ -411,6 +411,44 @@ TEST_F(ChecklistReportMessages, TheBusyWindowSaysWhatTheReportDoes) {
   }
 }
 
+// The search for the species seen (or not seen) only reads: its busy
+// window offers Cancel (Esc) and never says it cannot be stopped. Stopped,
+// it makes no report, says so in one box, and leaves the sighting file
+// closed and the busy window down.
+TEST_F(ChecklistReportMessages, TheSpeciesSearchOffersCancelAndStopsWhenAsked) {
+  EnsureQtApp();  // the preview's pages are laid out in fonts
+  for (int kind : {6, 7}) {
+    for (bool stop : {false, true}) {
+      SCOPED_TRACE(std::to_string(kind) + (stop ? " stopped" : " whole"));
+      ui.shown.clear();
+      ui.busy_words.clear();
+      ui.cancel_offers.clear();
+      ui.cannot_stop_notices.clear();
+      ui.cancel_offer_count = 0;
+      // Only the first offer, the search's, is answered with Cancel.
+      ui.cancel = [stop](int offer, int) { return stop && offer == 1; };
+      destination = kToPreview;
+      ReportCriteria criteria(state, ui, generators, hooks);
+      criteria.RunReport(kind);
+      criteria.OKButtonClick();
+      ASSERT_GE(ui.cancel_offers.size(), 2u);
+      EXPECT_TRUE(ui.cancel_offers[0]);
+      EXPECT_FALSE(ui.cancel_offers[1]);
+      EXPECT_TRUE(ui.cannot_stop_notices.empty());
+      if (stop) {
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Report stopped - no report was made."});
+        EXPECT_EQ(ui.busy_words.size(), 1u) << "no preview was made";
+      } else {
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+        EXPECT_EQ(ui.busy_words.back(), wait_stages::kMakePreview);
+      }
+      EXPECT_FALSE(ui.BusyShown());
+      EXPECT_FALSE(sightings.IsOpen());
+    }
+  }
+  ui.cancel = {};
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace quillo

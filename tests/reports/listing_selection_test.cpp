@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "core/ui/wait_stages.h"
+
 #include "tests/reports/listing_fixture.h"
 #include "tests/support/meter_log.h"
 
@@ -143,6 +145,44 @@ TEST_F(ListingFixture, ALongWalkMovesTheMeterAndRepaintsOnlyWhenItMoves) {
     EXPECT_TRUE(shown.FilledInSteps(90)) << ::testing::PrintToString(shown.VisiblePercents());
     EXPECT_LE(shown.pumps, 105);
     EXPECT_FALSE(shown.meter_visible);
+  }
+}
+
+// The busy window's count of the records read ends on the file's whole
+// count, with separators: also for a walk whose keys end before the file's
+// (one species' keys), and for one that reads every key.
+TEST_F(ListingFixture, TheSelectionsCountEndsOnTheWhole) {
+  ASSERT_TRUE(sightings.BeginSightingAdds());
+  for (int i = 0; i < 2500; ++i) {
+    SightingRecType r;
+    r.species = static_cast<int16_t>(10 + i % 3 * 10);
+    r.place = kBackyard;
+    r.date = D(1950 + i % 70, 1 + i % 12, 1 + i % 28);
+    r.quantity = 1;
+    PlaceFields(r);
+    int32_t ref = 0;
+    ASSERT_TRUE(sightings.AddOpenSightingRecord(r, ref));
+  }
+  ASSERT_TRUE(sightings.CloseSF());
+  for (bool one_species : {true, false}) {
+    SCOPED_TRACE(one_species);
+    MeterLog shown;
+    shown.FormsReady = true;
+    SightingFile file(shown, (dir / "SIGHTING").string());
+    ListingSelection selection;
+    selection.sequence = kBySpecies;
+    selection.criteria.species_set = one_species;
+    selection.criteria.species = 20;
+    ListingResult result;
+    BuildListing(state, shown, file, selection, result);
+    file.CloseSF();
+    EXPECT_EQ(result.records.size(), one_species ? 833u : 2500u);
+    const std::string counted = std::string(wait_stages::kSelectListing) + ": ";
+    std::vector<std::string> counts;
+    for (const std::string& stage : shown.NamedStages())
+      if (stage.starts_with(counted)) counts.push_back(stage.substr(counted.size()));
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), "2,500 of 2,500 records read");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -91,6 +92,25 @@ TEST_F(PageBodies, FooterNamesDateDataSetCountAndLegend) {
   run.sighted_markers = true;
   EXPECT_NE(FooterText(run).find("  '' = seen in checklist area, ' = seen anywhere ~ "),
             std::string::npos);
+}
+
+// The footer's page number of a long report has its thousands separators,
+// as the preview's page field and the counts of the busy window have.
+TEST_F(PageBodies, FooterPageNumbersHaveTheirSeparators) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "Page 1      "}, {999, "Page 999      "}, {1000, "Page 1,000      "},
+      {36417, "Page 36,417      "}, {1019663, "Page 1,019,663      "}};
+  for (const auto& [number, said] : cases) {
+    ReportCanvas canvas;
+    SetUpCanvas(canvas, run);
+    canvas.BeginPage(number);
+    PrintFooter(canvas, run);
+    const PageImage page = canvas.TakePage();
+    std::vector<std::string> texts;
+    for (const TextItem& text : page.texts) texts.push_back(text.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), said), texts.end())
+        << number << ": " << ::testing::PrintToString(texts);
+  }
 }
 
 TEST_F(PageBodies, LegendIsCutAtFiftyOneOutsideTheChecklists) {

@@ -159,12 +159,29 @@ TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
     page.texts.push_back({1.0, 2.0, 0, "Mallard"});
   }
   WritePages(pages);
-  using Writer = bool (*)(const fs::path&, const fs::path&, std::string&, const PageProgress&,
-                          const fs::path&);
+  // Each writer told as a run of steps: the PDF's pages, the documents'
+  // pages read and then written.
+  using Writer = std::function<bool(const fs::path&, const fs::path&, std::string&,
+                                    const PageProgress&, const fs::path&)>;
+  auto document = [](auto write) {
+    return [write](const fs::path& from, const fs::path& to, std::string& error,
+                   const PageProgress& progress, const fs::path& staging) {
+      return write(
+          from, to, error,
+          [&progress](bool looking, int done, int total) {
+            return progress(looking ? done : total + done, total);
+          },
+          staging);
+    };
+  };
   const std::pair<const char*, Writer> writers[] = {
-      {"out.pdf", &PageFileToPdf}, {"out.rtf", &PageFileToRtf}, {"out.htm", &PageFileToHtml}};
+      {"out.pdf", &PageFileToPdf},
+      {"out.rtf", document(&PageFileToRtf)},
+      {"out.htm", document(&PageFileToHtml)}};
   for (const auto& [name, write] : writers) {
-    for (int stop_at : {0, 1, 3}) {
+    const std::vector<int> stops = std::string(name) == "out.pdf" ? std::vector<int>{0, 1, 3}
+                                                                   : std::vector<int>{0, 1, 3, 4, 7};
+    for (int stop_at : stops) {
       SCOPED_TRACE(std::string(name) + " stopped at step " + std::to_string(stop_at));
       std::ofstream(dir / name, std::ios::trunc) << "the report of last year";
       const auto before = std::distance(fs::directory_iterator(dir.path()), {});
@@ -183,7 +200,8 @@ TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
       EXPECT_EQ(ReadAll(dir / name), "the report of last year");
       EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), before);
       EXPECT_EQ(asked, stop_at + 1);
-      EXPECT_GE(total, 4);
+      // Counted in the report's pages, whichever pass.
+      EXPECT_EQ(total, 4);
     }
   }
 }
@@ -214,14 +232,22 @@ TEST_F(PageDocuments, TheBusyWindowSaysWhatItWritesAndEndsOnEveryPage) {
         WritePreviewDocument(ui, document.type, dir / "RPTFILE.TMP", dir / document.name, home));
     ASSERT_FALSE(ui.busy_words.empty());
     EXPECT_EQ(ui.busy_words.front(), document.said);
-    // Counted as it goes (a document written in two passes counts both).
+    // Counted as it goes, in the report's five pages: a document written in
+    // two passes (the pages read for their fonts, then written) counts each
+    // pass to the whole.
     std::vector<std::string> counted;
     for (const std::string& stage : ui.stage_history)
       if (stage.starts_with(std::string(document.said) + ": ")) counted.push_back(stage);
     ASSERT_FALSE(counted.empty()) << ::testing::PrintToString(ui.stage_history);
-    const std::string total = counted.back().substr(counted.back().find(" of ") + 4);
-    EXPECT_EQ(counted.back(), std::string(document.said) + ": " + total.substr(0, total.find(' ')) +
-                                  " of " + total);
+    for (const std::string& stage : counted) EXPECT_TRUE(stage.ends_with(" of 5 pages")) << stage;
+    EXPECT_EQ(counted.back(), std::string(document.said) + ": 5 of 5 pages");
+    if (std::string(document.type) != "PDF") {
+      const std::string reading = std::string(document.said) + ": reading the pages: ";
+      EXPECT_NE(std::find(counted.begin(), counted.end(), reading + "5 of 5 pages"), counted.end())
+          << ::testing::PrintToString(counted);
+      // The reading comes first, and the meter never goes back.
+      EXPECT_TRUE(counted.front().starts_with(reading)) << counted.front();
+    }
     EXPECT_TRUE(fs::exists(dir / document.name));
     EXPECT_FALSE(ui.BusyShown());
   }

@@ -13,6 +13,7 @@
 #include "core/io/safe_replace.h"
 #include "core/io/text_lines.h"
 #include "core/text/text_helpers.h"
+#include "core/ui/wait_stages.h"
 #include "platform/window_helpers.h"
 #include "tests/support/entry_road_fixture.h"
 #include "tests/support/scripted_ui.h"
@@ -838,6 +839,32 @@ TEST_F(ListingFile, AStoppedWriteLeavesTheEarlierFile) {
   }
   ui.cancel = {};
   sightings.CloseSF();
+}
+
+// The busy window counts the records as they are written, with separators,
+// and its count ends on the whole: the last record written too.
+TEST_F(ListingFile, TheCountEndsOnEveryRecord) {
+  ASSERT_TRUE(sightings.BeginSightingAdds());
+  for (int i = 0; i < 1234; ++i) {
+    SightingRecType record;
+    record.species = 10;
+    record.place = kBackyard;
+    record.date = MakeDateRec(2025, 3, 12).date_code;
+    int32_t ref = 0;
+    ASSERT_TRUE(sightings.AddOpenSightingRecord(record, ref));
+    records.push_back(ref);
+  }
+  ui.stage_history.clear();
+  EXPECT_TRUE(WriteListingFile(state, ui, run, sightings, records, nullptr, false,
+                               dir / "list.txt"));
+  sightings.CloseSF();
+  const std::string counted = std::string(wait_stages::kWriteTextFile) + ": ";
+  std::vector<std::string> counts;
+  for (const std::string& stage : ui.stage_history)
+    if (stage.starts_with(counted)) counts.push_back(stage.substr(counted.size()));
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.front(), "0 of 1,234 records");
+  EXPECT_EQ(counts.back(), "1,234 of 1,234 records");
 }
 
 TEST_F(ListingFile, UnwritableFolderSaysSo) {

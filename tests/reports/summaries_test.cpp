@@ -525,6 +525,57 @@ TEST_F(StateSummary, NoPlaceInAStatePrintsNothing) {
   EXPECT_TRUE(printed.empty());
 }
 
+// The count of each summary only reads: its busy window offers Cancel (Esc)
+// and never says it cannot be stopped. Stopped, nothing is written or
+// printed, one message says so, the sighting file is closed and the busy
+// window down.
+TEST_F(SummaryFixture, EachSummarysCountOffersCancelAndStopsWhenAsked) {
+  MakeSightingFile({Seen(kMallard, kParkSite), Seen(kGadwall, kBogSite)});
+  struct Case {
+    const char* file;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"SUMTEMP.TXT",
+       [&] {
+         ui.answers = {true, true};
+         StateSummaryResult result;
+         EXPECT_TRUE(BuildStateSummary(state, ui, sightings, Recorder(), {}, {}, 14, result));
+       }},
+      {"WORLDSUM.TMP",
+       [&] {
+         WorldSummaryTally tally;
+         EXPECT_FALSE(BuildWorldSummary(state, ui, sightings, Recorder(), {}, {}, 16, tally));
+       }},
+      {"COUNTY.TMP",
+       [&] {
+         ui.answers = {false};
+         CountySummaryResult result;
+         EXPECT_FALSE(
+             BuildCountySummary(state, ui, sightings, Recorder(), {}, {}, 20, kOhioPlace, result));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove(dir / c.file);
+    printed.clear();
+    ui.shown.clear();
+    ui.cancel_offers.clear();
+    ui.cannot_stop_notices.clear();
+    ui.cancel = [](int, int) { return true; };
+    c.run();
+    ui.cancel = {};
+    ASSERT_GE(ui.cancel_offers.size(), 2u);
+    EXPECT_TRUE(ui.cancel_offers[0]);
+    EXPECT_TRUE(ui.cannot_stop_notices.empty());
+    EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Report stopped - nothing was printed."});
+    EXPECT_TRUE(printed.empty());
+    EXPECT_FALSE(fs::exists(dir / c.file));
+    EXPECT_FALSE(sightings.IsOpen());
+    EXPECT_FALSE(ui.BusyShown());
+  }
+}
+
 // A temporary file that cannot be written: a message naming it, no partial
 // file, nothing printed, the sighting file closed and the busy window down.
 TEST_F(SummaryFixture, ATemporaryFileThatCannotBeWrittenPrintsNothing) {

@@ -48,6 +48,33 @@ class MeterLog : public ScriptedUi {
       if (!stage.empty()) named.push_back(stage);
     return named;
   }
+  // The stages named, each once however often its count was told: the count
+  // after a stage ("<stage>: 1,234 of 5,678 records") left off.
+  std::vector<std::string> StagesWithoutCounts() const {
+    std::vector<std::string> named;
+    for (const std::string& stage : NamedStages()) {
+      const std::string name = WithoutCount(stage);
+      if (named.empty() || named.back() != name) named.push_back(name);
+    }
+    return named;
+  }
+  // The stage's name without the count told after it, if any.
+  static std::string WithoutCount(const std::string& stage) {
+    const size_t of = stage.rfind(" of ");
+    const size_t colon = stage.rfind(": ", of);
+    if (of == std::string::npos || colon == std::string::npos) return stage;
+    for (size_t i = colon + 2; i < of; ++i)
+      if (!(stage[i] >= '0' && stage[i] <= '9') && stage[i] != ',') return stage;
+    return colon + 2 < of ? stage.substr(0, colon) : stage;
+  }
+  // The visible percents the meter showed while the stage was named, with
+  // or without its count.
+  std::vector<int> PercentsUnder(const std::string& stage) const {
+    std::vector<int> percents;
+    for (const Presented& p : presented)
+      if (p.visible && p.busy && WithoutCount(p.stage) == stage) percents.push_back(p.percent);
+    return percents;
+  }
   // The visible percents the meter showed while the stage was named.
   std::vector<int> PercentsIn(const std::string& stage) const {
     std::vector<int> percents;

@@ -100,7 +100,7 @@ bool DataSetLiftRun::ReadOldSet() {
   return true;
 }
 
-QuantityCounts DataSetLiftRun::ScanCommentQuantities(const LiftProgress& progress) {
+QuantityCounts DataSetLiftRun::ScanCommentQuantities(const ScanProgress& progress) {
   QuantityCounts counts;
   const int64_t total = LiveCount();
   for (int32_t number : sightings_.live) {
@@ -113,7 +113,7 @@ QuantityCounts DataSetLiftRun::ScanCommentQuantities(const LiftProgress& progres
     else if (quantity.quantity > 1000)
       counts.large.Add(comment);
     ++counts.live;
-    if (progress) progress(counts.live, total);
+    if (progress && !progress(counts.live, total)) break;
   }
   return counts;
 }

@@ -47,6 +47,8 @@ struct QuantityCounts {
 int QuantityBucket(uint16_t quantity);
 
 using LiftProgress = std::function<void(int64_t done, int64_t total)>;
+// Told as the pre-scan goes; false stops it, its counts then partial.
+using ScanProgress = std::function<bool(int64_t done, int64_t total)>;
 
 class DataSetLiftRun {
  public:
@@ -60,7 +62,7 @@ class DataSetLiftRun {
 
   // The pre-scan: the counts, and the comments with large numbers or numbers
   // that cannot be quantities, for the distribution window to list once.
-  QuantityCounts ScanCommentQuantities(const LiftProgress& progress = {});
+  QuantityCounts ScanCommentQuantities(const ScanProgress& progress = {});
 
   // The data set already holds sightings (its "SIGHTING.DAT" is longer than a
   // header and one record).

@@ -8,11 +8,17 @@
 #include "core/text/cp1252.h"
 #include "core/text/path_text.h"
 #include "core/ui/ui_services.h"
+#include "core/ui/wait_meter_pass.h"
+#include "core/ui/wait_stop.h"
 
 namespace quillo::lifton {
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the busy window says before the distribution window.
+constexpr char kReadOldDataSet[] = "Reading the old data set";
+constexpr char kCountCommentNumbers[] = "Counting the numbers at the start of the comments";
 
 bool SameFolder(const fs::path& a, const fs::path& b) {
   std::error_code ec;
@@ -166,13 +172,35 @@ SessionResult RunConversion(UiServices& ui, const fs::path& program_dir, const f
 
   DataSetLiftRun run(ui, data_dir, old_dir);
   run.after_step = hooks.after_step;
-  if (!run.ReadOldSet()) {
+  QuantityCounts counts;
+  bool read = false;
+  bool stopped = false;
+  {
+    // A large old data set takes a moment to read and to count its comment
+    // numbers. Nothing is written yet: the busy window offers Cancel.
+    StoppableWork work(ui, kReadOldDataSet);
+    read = run.ReadOldSet();
+    stopped = read && work.Stopped();
+    if (read && !stopped) {
+      WaitMeterPass meter(ui, run.LiveCount(), kCountCommentNumbers, "record", "records");
+      counts = run.ScanCommentQuantities([&](int64_t done, int64_t) {
+        if (meter.Step(done) && work.Stopped()) stopped = true;
+        return !stopped;
+      });
+      // The count ends on every record.
+      if (!stopped) meter.Step(run.LiveCount());
+    }
+  }
+  if (!read) {
     ui.ShowMess(run.Error() + "\n\rNothing was converted.");
     return SessionResult::kFailed;
   }
+  if (stopped) {
+    ui.ShowInfo("Conversion stopped - nothing was converted.");
+    return SessionResult::kCancelled;
+  }
   if (run.Version() == DataSetVersion::kVersion4) ui.ShowInfo("Version 4 data set.");
 
-  const QuantityCounts counts = run.ScanCommentQuantities();
   const QuantityChoice choice =
       hooks.ask_quantities ? hooks.ask_quantities(counts) : QuantityChoice{};
   if (choice.cancelled) {

@@ -159,6 +159,26 @@ TEST_F(LiftonWindowsTest, TheFolderWindowSaysWhyAFileTypedThereIsNotTaken) {
   EXPECT_EQ(shown, 2) << "the folder window closed with the file refused";
 }
 
+// The distribution table's counts of a million records, and the counts of
+// the comments listed, have their thousands separators.
+TEST(CommentQuantityTextTest, CountsHaveTheirSeparators) {
+  QuantityCounts counts;
+  counts.buckets = {1019663, 41207, 2500, 999, 1000, 12};
+  for (int i = 0; i < 3210; ++i) counts.large.Add("1500 Main Street");
+  const std::string text = CommentQuantityText(counts);
+  const struct {
+    const char* line;
+  } cases[] = {{"Quantity of 1  :  1,019,663\n\r"},
+               {"Quantity of 2 to 10  :  41,207\n\r"},
+               {"Quantity of 11 to 100  :  2,500\n\r"},
+               {"Quantity of 101 to 1000  :  999\n\r"},
+               {"Quantity of 1001 to 10,000  :  1,000\n\r"},
+               {"Quantity of 10,000 to huge!!  :  12"},
+               {"start of the comment (3,210):"},
+               {"... and 1,210 more"}};
+  for (const auto& c : cases) EXPECT_NE(text.find(c.line), std::string::npos) << c.line;
+}
+
 TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   TConvert6Form window(ui, dir.path(), set_dir);
   Shot(&window, "lifton_convert6_start");
@@ -206,6 +226,59 @@ TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
   file.CloseSF();
   window.QuitBtn->click();
   EXPECT_FALSE(window.isVisible());
+}
+
+// Before the distribution window the old set is read and its comment
+// numbers counted under the busy window, which offers Cancel: nothing is
+// written yet. Stopped there, nothing is converted and Start is there again.
+// The conversion's own count says, while it runs, that it cannot be stopped.
+TEST_F(LiftonWindowsTest, TheReadOffersCancelAndTheConversionSaysItCannotBeStopped) {
+  for (bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopped" : "whole");
+    TConvert6Form window(ui, dir.path(), set_dir);
+    window.ChooseFolder = [&]() -> std::optional<fs::path> { return old_dir; };
+    bool asked = false;
+    window.AskQuantities = [&](const QuantityCounts&) {
+      asked = true;
+      return QuantityChoice{{false, false}, false};
+    };
+    std::vector<bool> no_stop_shown;
+    window.AfterStep = [&] {
+      const char* folder = std::getenv("QUILLO_SHOT_DIR");
+      if (folder && no_stop_shown.empty())
+        window.grab().save(QString(folder) + "/lifton_convert6_counting.png");
+      no_stop_shown.push_back(!window.NoStopLabel->isHidden());
+    };
+    ui.shown.clear();
+    ui.busy_words.clear();
+    ui.stage_history.clear();
+    ui.cancel_offers.clear();
+    ui.cancel = [stop](int, int) { return stop; };
+    EXPECT_TRUE(window.NoStopLabel->isHidden());
+    window.StartBtn->click();
+    ui.cancel = {};
+    ASSERT_FALSE(ui.busy_words.empty());
+    EXPECT_EQ(ui.busy_words.front(), "Reading the old data set");
+    EXPECT_EQ(ui.cancel_offers, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(window.NoStopLabel->isHidden());
+    if (stop) {
+      EXPECT_FALSE(asked);
+      EXPECT_EQ(window.Result(), SessionResult::kCancelled);
+      EXPECT_EQ(ui.Texts("info").back(), "Conversion stopped - nothing was converted.");
+      EXPECT_TRUE(window.StartBtn->isEnabled());
+      EXPECT_TRUE(no_stop_shown.empty());
+    } else {
+      EXPECT_TRUE(asked);
+      EXPECT_EQ(window.Result(), SessionResult::kDone);
+      // The count of the comment numbers ends on every record.
+      EXPECT_NE(std::find(ui.stage_history.begin(), ui.stage_history.end(),
+                          "Counting the numbers at the start of the comments: 30 of 30 records"),
+                ui.stage_history.end())
+          << ::testing::PrintToString(ui.stage_history);
+      ASSERT_FALSE(no_stop_shown.empty());
+      for (bool shown : no_stop_shown) EXPECT_TRUE(shown);
+    }
+  }
 }
 
 // The data set itself, and an old set that a restore into it left half

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/text/text_helpers.h"
 #include "platform/window_helpers.h"
 
 namespace quillo::lifton {
@@ -25,17 +26,17 @@ std::string CommentQuantityText(const QuantityCounts& counts) {
                           "Quantity of 1001 to 10,000  :  ",
                           "Quantity of 10,000 to huge!!  :  "};
   for (size_t i = 0; i < counts.buckets.size(); ++i) {
-    text += labels[i] + std::to_string(counts.buckets[i]);
+    text += labels[i] + WithThousands(static_cast<long>(counts.buckets[i]));
     if (i + 1 < counts.buckets.size()) text += "\n\r";
   }
   // The comments worth a look, each listed once, here where the choice is
   // made: nothing is asked about them, before or during the conversion.
   auto list = [&text](const ListedComments& listed, const std::string& heading) {
     if (listed.count == 0) return;
-    text += "\n\r\n\r" + heading + " (" + std::to_string(listed.count) + "):";
+    text += "\n\r\n\r" + heading + " (" + WithThousands(static_cast<long>(listed.count)) + "):";
     for (const std::string& comment : listed.comments) text += "\n\r   \"" + comment + "\"";
     const int64_t more = listed.count - static_cast<int64_t>(listed.comments.size());
-    if (more > 0) text += "\n\r   ... and " + std::to_string(more) + " more";
+    if (more > 0) text += "\n\r   ... and " + WithThousands(static_cast<long>(more)) + " more";
   };
   list(counts.large,
        "Comments beginning with a number above 1,000, likely an address or another number "

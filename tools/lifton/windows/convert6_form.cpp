@@ -56,6 +56,8 @@ TConvert6Form::TConvert6Form(UiServices& ui, fs::path program_dir, fs::path data
   QuantityLabel->setObjectName("QuantityLabel");
   RemoveLabel = new QLabel("Clearing Leading Numerals from Comments", this);
   RemoveLabel->setObjectName("RemoveLabel");
+  NoStopLabel = new QLabel("Once under way the conversion cannot be stopped.", this);
+  NoStopLabel->setObjectName("NoStopLabel");
   StartBtn = new QPushButton("&Start", this);
   StartBtn->setObjectName("StartBtn");
   StartBtn->setDefault(true);
@@ -70,6 +72,7 @@ TConvert6Form::TConvert6Form(UiServices& ui, fs::path program_dir, fs::path data
   AdobeBtn->setObjectName("AdobeBtn");
   QuantityLabel->hide();
   RemoveLabel->hide();
+  NoStopLabel->hide();
   // The guide is a web page that our own reader shows when the desktop
   // cannot: no reader ever has to be fetched, so the button stays hidden.
   AdobeBtn->hide();
@@ -87,6 +90,7 @@ TConvert6Form::TConvert6Form(UiServices& ui, fs::path program_dir, fs::path data
   layout->addWidget(ProgressBar);
   layout->addWidget(QuantityLabel);
   layout->addWidget(RemoveLabel);
+  layout->addWidget(NoStopLabel);
   layout->addWidget(AdobeBtn);
   layout->addLayout(buttons);
   setMinimumWidth(460);
@@ -123,6 +127,7 @@ void TConvert6Form::StartBtnClick() {
   hooks.show_options = [this](const QuantityOptions& options) {
     QuantityLabel->setVisible(options.convert);
     RemoveLabel->setVisible(options.convert && options.remove);
+    NoStopLabel->show();
     QuitBtn->setEnabled(false);
   };
   hooks.progress = [this](int64_t done, int64_t total) {
@@ -141,6 +146,7 @@ void TConvert6Form::StartBtnClick() {
     result_ = RunConversion(ui_, program_dir_, data_dir_, hooks);
   }
   running_ = false;
+  NoStopLabel->hide();
   QuitBtn->setEnabled(true);
   // Stopped before anything was written: Start is there for another try.
   if (result_ == SessionResult::kCancelled) {

@@ -51,6 +51,8 @@ class TConvert6Form : public QDialog {
   QProgressBar* ProgressBar;
   QLabel* QuantityLabel;
   QLabel* RemoveLabel;
+  // Shown while the records are converted: the count runs to its end.
+  QLabel* NoStopLabel;
   QPushButton* StartBtn;
   QPushButton* QuitBtn;
   QPushButton* InstructionBtn;
