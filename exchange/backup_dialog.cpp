@@ -389,8 +389,20 @@ void BackupDialog::ViewArchiveBtnClick() {
 
 bool BackupDialog::LeaveByEscape() {
   if (backed_up || stopped) return true;
-  return ui_.Confirm(
-      "You haven't clicked button 3 to back up your data. Do you want to QUIT backup anyway?");
+  return ConfirmLeavingWithoutBackup();
+}
+
+bool BackupDialog::ConfirmLeavingWithoutBackup() {
+  if (ui_.Confirm("You haven't clicked button 3 to back up your data. Do you want to QUIT backup "
+                  "anyway?")) {
+    ui_.ShowMess("Leaving Backup -- data NOT backed up.");
+    return true;
+  }
+  // Back in the window: the steps that make a backup.
+  ui_.ShowMess(
+      "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up TO path, "
+      "and then click button (3).");
+  return false;
 }
 
 bool BackupDialog::DoneButtonClick() {
@@ -401,15 +413,7 @@ bool BackupDialog::DoneButtonClick() {
     ui_.ShowMess("You are responsible for ensuring that the folder was successfully copied.");
     return true;
   }
-  if (ui_.Confirm("You haven't clicked button 3 to back up your data. Do you want to QUIT backup "
-                  "anyway?")) {
-    ui_.ShowMess("Leaving Backup -- data NOT backed up.");
-    return true;
-  }
-  ui_.ShowMess(
-      "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up TO path, "
-      "and then click button (3).");
-  return false;
+  return ConfirmLeavingWithoutBackup();
 }
 
 }  // namespace quillo

@@ -52,8 +52,9 @@ class BackupDialog {
   void ViewArchiveBtnClick();
   // True when the window may close.
   bool DoneButtonClick();
-  // Escape: one question, and only when nothing was backed up or stopped.
-  // True when the window may close.
+  // Escape: one question, and only when nothing was backed up or stopped;
+  // its answers say what Done's second question's say. True when the
+  // window may close.
   bool LeaveByEscape();
 
   std::filesystem::path ArchivePath() const;
@@ -90,6 +91,9 @@ class BackupDialog {
   std::vector<UnwrittenFile> no_room;
 
  private:
+  // "QUIT backup anyway?": Yes says the data set was not backed up and
+  // answers true; No says the steps that make a backup.
+  bool ConfirmLeavingWithoutBackup();
   void ClassifyDestination();
   // Where backups go when no usable default is set: the home folder, never
   // the data set itself.
