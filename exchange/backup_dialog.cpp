@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr char kQuitBackupQuestion[] =
+    "You haven't clicked button 3 to back up your data. Do you want to QUIT backup anyway?";
+
 constexpr char kSection[] = "Archive Paths";
 constexpr char kKey[] = "Destination Path";
 // The in-program backup packs fast; the archiver packs at the normal level.
@@ -389,20 +392,16 @@ void BackupDialog::ViewArchiveBtnClick() {
 
 bool BackupDialog::LeaveByEscape() {
   if (backed_up || stopped) return true;
-  return ConfirmLeavingWithoutBackup();
+  // Esc and Yes is a quick way out: the window closes with no more words.
+  if (ui_.Confirm(kQuitBackupQuestion)) return true;
+  TellBackupSteps();
+  return false;
 }
 
-bool BackupDialog::ConfirmLeavingWithoutBackup() {
-  if (ui_.Confirm("You haven't clicked button 3 to back up your data. Do you want to QUIT backup "
-                  "anyway?")) {
-    ui_.ShowMess("Leaving Backup -- data NOT backed up.");
-    return true;
-  }
-  // Back in the window: the steps that make a backup.
+void BackupDialog::TellBackupSteps() {
   ui_.ShowMess(
       "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up TO path, "
       "and then click button (3).");
-  return false;
 }
 
 bool BackupDialog::DoneButtonClick() {
@@ -413,7 +412,12 @@ bool BackupDialog::DoneButtonClick() {
     ui_.ShowMess("You are responsible for ensuring that the folder was successfully copied.");
     return true;
   }
-  return ConfirmLeavingWithoutBackup();
+  if (ui_.Confirm(kQuitBackupQuestion)) {
+    ui_.ShowMess("Leaving Backup -- data NOT backed up.");
+    return true;
+  }
+  TellBackupSteps();
+  return false;
 }
 
 }  // namespace quillo

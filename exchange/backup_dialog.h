@@ -53,8 +53,8 @@ class BackupDialog {
   // True when the window may close.
   bool DoneButtonClick();
   // Escape: one question, and only when nothing was backed up or stopped;
-  // its answers say what Done's second question's say. True when the
-  // window may close.
+  // No says the steps of a backup, as Done's No does. True when the window
+  // may close.
   bool LeaveByEscape();
 
   std::filesystem::path ArchivePath() const;
@@ -91,9 +91,8 @@ class BackupDialog {
   std::vector<UnwrittenFile> no_room;
 
  private:
-  // "QUIT backup anyway?": Yes says the data set was not backed up and
-  // answers true; No says the steps that make a backup.
-  bool ConfirmLeavingWithoutBackup();
+  // Back in the window after leaving was declined: the steps of a backup.
+  void TellBackupSteps();
   void ClassifyDestination();
   // Where backups go when no usable default is set: the home folder, never
   // the data set itself.
