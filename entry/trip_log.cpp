@@ -323,10 +323,10 @@ void TripLog::Delete() {
   // The description in quotes: one cut at its 48 characters ends mid-word,
   // and the question mark is not taken for part of it.
   const std::string& description = trips_[row->position].description;
-  if (!ui_.Confirm("OK to DELETE trip | " +
-                   (description.empty() ? std::string("[No description]")
-                                        : "\"" + description + "\"") +
-                   "?"))
+  if (!ui_.Confirm(
+          "OK to DELETE trip | " +
+          (description.empty() ? std::string("[No description]") : "\"" + description + "\"") +
+          "?"))
     return;
   std::vector<TripRecType> trips = trips_;
   trips.erase(trips.begin() + static_cast<std::ptrdiff_t>(row->position));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
 #include <deque>
 
 #include "core/io/ini_file.h"
@@ -485,8 +486,8 @@ TEST_F(BackupWindowLogic, LeavingWithoutABackupSaysWhatEachAnswerDoes) {
     dialog.FormCreate();
     ui.shown.clear();
     ui.answers = c.answers;
-    const bool closes = std::string(c.way).rfind("Esc", 0) == 0 ? dialog.LeaveByEscape()
-                                                                : dialog.DoneButtonClick();
+    const bool closes =
+        std::string(c.way).rfind("Esc", 0) == 0 ? dialog.LeaveByEscape() : dialog.DoneButtonClick();
     EXPECT_EQ(closes, c.closes);
     std::vector<std::string> said;
     for (const auto& shown : ui.shown) said.push_back(shown.text);

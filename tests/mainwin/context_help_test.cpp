@@ -818,10 +818,10 @@ TEST_F(ContextHelpInMessages, F1OpensThePartThatTellsTheKeysAndUtilities) {
        [this] { window->findChild<QAction*>("RestructureSightingFile1")->trigger(); },
        "This routine does a complete rebuild of the Sighting File.", "long-work",
        "This routine does a complete rebuild of the Sighting File."},
-      {"F2", [this] { QTest::keyClick(window->MasterGrid, Qt::Key_F2); }, "Screen width =",
-       "keys", "Shows the screen and window sizes."},
-      {"\\", [this] { QTest::keyClick(window->MasterGrid, '\\'); },
-       QString::fromStdString(bird), "keys", "Shows the band code of the selected bird."},
+      {"F2", [this] { QTest::keyClick(window->MasterGrid, Qt::Key_F2); }, "Screen width =", "keys",
+       "Shows the screen and window sizes."},
+      {"\\", [this] { QTest::keyClick(window->MasterGrid, '\\'); }, QString::fromStdString(bird),
+       "keys", "Shows the band code of the selected bird."},
       {"StateCL", [this] { QTest::mouseClick(window->WhereButton, Qt::LeftButton); },
        QString::fromStdString(bird) + "  -  State Checklist Status", "keys", "StateCL"},
   };
@@ -836,8 +836,7 @@ TEST_F(ContextHelpInMessages, F1OpensThePartThatTellsTheKeysAndUtilities) {
     ASSERT_FALSE(opened.empty()) << "nothing was shown";
     EXPECT_TRUE(opened.front().first.contains(place.said)) << opened.front().first.toStdString();
     EXPECT_EQ(opened.front().second, place.chapter) << opened.front().first.toStdString();
-    EXPECT_NE(test::GuideSection(place.chapter.toStdString()).find(place.quoted),
-              std::string::npos)
+    EXPECT_NE(test::GuideSection(place.chapter.toStdString()).find(place.quoted), std::string::npos)
         << place.quoted;
   }
   EXPECT_TRUE(window->isVisible()) << "No to restructuring keeps Quillo open";

@@ -26,9 +26,9 @@
 #include "entry/windows/plist_form.h"
 #include "entry/windows/trip_window.h"
 #include "mainwin/main_window.h"
+#include "reports/stored_listings.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/sequence_form.h"
-#include "reports/stored_listings.h"
 #include "reports/windows/stored_listing_forms.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sample_home.h"
@@ -411,10 +411,9 @@ TEST_F(ListingCriteriaWindow, AStoreNotMadeSaysWhyOnce) {
   window->ShowListCriteria();
   std::vector<std::string> said;
   for (const auto& shown : ui.shown) said.push_back(shown.text);
-  EXPECT_EQ(said, (std::vector<std::string>{
-                      kNoListingsStored, "Yard stored for future use",
-                      "A listing by that name is already stored - OVERWRITE?",
-                      "Listing not stored - duplicate"}));
+  EXPECT_EQ(said, (std::vector<std::string>{kNoListingsStored, "Yard stored for future use",
+                                            "A listing by that name is already stored - OVERWRITE?",
+                                            "Listing not stored - duplicate"}));
   fs::remove(state.DataDir / file_names::kStoredListings);
 }
 

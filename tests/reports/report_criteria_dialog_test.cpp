@@ -501,8 +501,9 @@ TEST_F(ReportCriteriaTest, AStoreNotMadeSaysWhyOnce) {
       {"store the name again, No to overwriting",
        {false},
        {"A report by that name is already stored - OVERWRITE?", "Report not stored - duplicate"}},
-      {"store the name again, Yes", {true}, {"A report by that name is already stored - OVERWRITE?",
-                                             "Stored report replaced"}},
+      {"store the name again, Yes",
+       {true},
+       {"A report by that name is already stored - OVERWRITE?", "Stored report replaced"}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);

@@ -322,8 +322,7 @@ TEST(TextFileDialog, HandheldSaveDialogRenders) {
   setup.folder = fs::temp_directory_path();
   auto dialog = MakeTextFileDialog(nullptr, setup);
   EXPECT_EQ(dialog->windowTitle().toStdString(), setup.title);
-  EXPECT_EQ(dialog->nameFilters().front().toStdString(),
-            "Type the NAME above (*.CSV *.csv)");
+  EXPECT_EQ(dialog->nameFilters().front().toStdString(), "Type the NAME above (*.CSV *.csv)");
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
   dialog->show();
   QTest::qWait(50);
