@@ -163,6 +163,7 @@ TEST_F(TripWindowTest, EditingTheDatesAsksForTheStartingThenTheEndingDate) {
     auto* date = qobject_cast<TDateEntryForm*>(modal);
     ASSERT_NE(date, nullptr);
     asked.push_back({date->windowTitle().toStdString(), date->DittoBtn->isVisible()});
+    Shot(date, asked.size() == 1 ? "trip_edit_start_date" : "trip_edit_end_date");
     if (asked.size() == 1) test::WhenModalShows(answer);
     date->DateOKButton->click();
   };

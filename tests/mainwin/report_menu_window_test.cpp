@@ -231,6 +231,7 @@ TEST_F(ReportMenu, SaveReportAsOpensWhereAReportWasLastSaved) {
           ASSERT_NE(dialog, nullptr) << asked->metaObject()->className();
           EXPECT_EQ(dialog->windowTitle(), "Save Report As");
           opened_in = PathFromQString(dialog->directory().absolutePath());
+          Shot(dialog, "save_report_as");
           auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
           ASSERT_NE(name, nullptr);
           name->setText(QString::fromStdString(typed));
