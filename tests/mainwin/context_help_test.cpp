@@ -807,7 +807,7 @@ TEST_F(ContextHelpInMessages, F1OpensThePartThatTellsTheKeysAndUtilities) {
   const struct {
     const char* place;
     std::function<void()> go;
-    QString said;        // words of what F1 was pressed in
+    QString said;        // words of what F1 was pressed in, in any case
     QString chapter;     // where F1 opened the guide
     std::string quoted;  // what that part quotes of it
   } places[] = {
@@ -834,7 +834,9 @@ TEST_F(ContextHelpInMessages, F1OpensThePartThatTellsTheKeysAndUtilities) {
       place.go();
     }
     ASSERT_FALSE(opened.empty()) << "nothing was shown";
-    EXPECT_TRUE(opened.front().first.contains(place.said)) << opened.front().first.toStdString();
+    // The band codes name their birds in small letters.
+    EXPECT_TRUE(opened.front().first.contains(place.said, Qt::CaseInsensitive))
+        << opened.front().first.toStdString();
     EXPECT_EQ(opened.front().second, place.chapter) << opened.front().first.toStdString();
     EXPECT_NE(test::GuideSection(place.chapter.toStdString()).find(place.quoted), std::string::npos)
         << place.quoted;
