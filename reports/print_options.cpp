@@ -63,8 +63,8 @@ std::string SpinStep(const std::string& text, int fallback, int min, int max, in
   return std::to_string(value);
 }
 
-std::string LegendResult(const std::string& text, bool cancelled) {
-  if (cancelled) return "";
+std::string LegendResult(const std::string& text, bool cancelled, const std::string& kept) {
+  if (cancelled) return kept;
   std::string legend = TrimBlanks(text);
   return legend.size() > 48 ? legend.substr(0, 48) : legend;
 }

@@ -30,8 +30,8 @@ std::string DestinationRefusal(int kind, PrintDestination destination);
 std::string SpinStep(const std::string& text, int fallback, int min, int max, int step);
 
 // The legend dialog's result: blanks and tabs trimmed, at most 48 characters;
-// Cancel leaves it empty.
-std::string LegendResult(const std::string& text, bool cancelled);
+// Cancel and Escape leave the legend as it was (`kept`).
+std::string LegendResult(const std::string& text, bool cancelled, const std::string& kept);
 
 inline constexpr char kNotApplicable[] = " - - N/A - - - ";
 
