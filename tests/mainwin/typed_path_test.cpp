@@ -5,7 +5,10 @@
 // folder. What the input method composes (a dead key's accented letter)
 // goes into the field while the list of names it offers is up, as into any
 // field. A folder typed where a file is wanted and Enter leave no list of
-// names over the window, and a save window offers its name again.
+// names over the window, and a save window offers its name again. A name
+// picked in the list of names shows its path in the field, the folder the
+// window shows as well; Tab there completes and leaves the keys in the
+// field; a path the window does not take is named whole in what it says.
 #include "platform/typed_path.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +23,13 @@
 #include <QInputMethodQueryEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "tests/support/qt_app.h"
@@ -80,10 +86,34 @@ struct FileWindow {
         << "no list of names for " << text.toStdString();
   }
 
-  // Enter as the window system hands it on: to the list while it is up.
-  void Enter() {
+  // A key as the window system hands it on: to the list while it is up.
+  void Key(Qt::Key key) {
     QWidget* to = Names()->isVisible() ? static_cast<QWidget*>(Names()) : field;
-    QTest::keyClick(to, Qt::Key_Return);
+    QTest::keyClick(to, key);
+  }
+
+  void Enter() { Key(Qt::Key_Return); }
+
+  // `text` typed on, where the keys go; a letter no key of its own types
+  // comes as the keyboard's input gives it, with its text.
+  void TypeOn(const QString& text) {
+    for (const QChar letter : text) {
+      QWidget* to = Names()->isVisible() ? static_cast<QWidget*>(Names()) : field;
+      if (letter.unicode() < 0x80) {
+        QTest::keyClick(to, char(letter.unicode()));
+      } else {
+        QTest::sendKeyEvent(QTest::Press, to, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, to, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+      }
+    }
+  }
+
+  // The list of names up, offering `count` names once the window has read
+  // their folder.
+  void WaitForNames(int count) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Names()->isVisible() && Names()->model()->rowCount() == count; }, 10000))
+        << Names()->model()->rowCount() << " names offered";
   }
 
   void ShowWindow() {
@@ -99,6 +129,51 @@ struct FileWindow {
     return paths;
   }
 };
+
+// What the window said while `act` ran: the text of each message that came
+// up, answered with OK.
+QStringList SaidWhile(const std::function<void()>& act) {
+  QStringList said;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&said] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    said << box->text();
+    box->accept();
+  });
+  answer.start(10);
+  act();
+  QTest::qWait(50);
+  return said;
+}
+
+TEST(PickedPathText, APickedPathShowsWholeUnlessItIsANameInTheFolderShown) {
+  const struct {
+    const char* picked;
+    const char* shown;
+    const char* typed;
+    const char* text;
+  } cases[] = {
+      // The folder the window shows, picked from the folder above it.
+      {"/d/home/SAMPLE", "/d/home/SAMPLE", "/d/home/SA", "/d/home/SAMPLE"},
+      {"/d/home/SAMPLE", "/d/home/SAMPLE", "../SA", "/d/home/SAMPLE"},
+      // A folder whose name begins with the shown folder's name.
+      {"/d/home/SAMPLES", "/d/home/SAMPLE", "/d/home/SA", "/d/home/SAMPLES"},
+      {"/d/home/SAMPLES", "/d/home/SAMPLE", "../SA", "/d/home/SAMPLES"},
+      {"/d/home/SAMPLE2/Birds", "/d/home/SAMPLE", "../SAMPLE2/B", "/d/home/SAMPLE2/Birds"},
+      // A name in the folder shown stays one; a path typed whole stays whole.
+      {"/d/home/SAMPLE/Birds", "/d/home/SAMPLE", "Bi", "Birds"},
+      {"/d/home/SAMPLE/Birds/2024", "/d/home/SAMPLE", "Birds/2", "Birds/2024"},
+      {"/d/home/SAMPLE/Birds", "/d/home/SAMPLE", "/d/home/SAMPLE/Bi", "/d/home/SAMPLE/Birds"},
+      {"/u/Documents", "/u", "~/Do", "/u/Documents"},
+      {"/home", "/", "ho", "home"},
+      {"/", "/", "/", "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picked) + " in " + c.shown + " for " + c.typed);
+    EXPECT_EQ(PickedPathText(c.picked, c.shown, c.typed).toStdString(), c.text);
+  }
+}
 
 class TypedPath : public ::testing::Test {
  protected:
@@ -248,6 +323,167 @@ TEST_F(TypedPath, AFolderTypedWhereAFileIsWantedLeavesNoListOfNamesOverTheWindow
       QTest::keyClick(window.field, Qt::Key_Escape);
       EXPECT_FALSE(window.dialog.isVisible());
     }
+  }
+}
+
+// The list of names offers the folders of `.../home` beginning "SA" while
+// the window shows one of them, SAMPLE: picking it (or its neighbour
+// SAMPLES) shows its path, and what is typed next goes on from there.
+class PickedNames : public TypedPath {
+ protected:
+  void SetUp() override {
+    TypedPath::SetUp();
+    fs::create_directories(shown_);
+    fs::create_directories(neighbour_);
+    std::ofstream(shown_ / "No\xc3\xabl.STR") << "stream";  // Noël.STR
+  }
+
+  const fs::path home_ = dir_ / "home";
+  const fs::path shown_ = home_ / "SAMPLE";
+  const fs::path neighbour_ = home_ / "SAMPLES";
+};
+
+TEST_F(PickedNames, DownOnTheFolderShownKeepsItsPathAndWhatIsTypedNextGoesOnFromIt) {
+  const struct {
+    const char* window;
+    QFileDialog::FileMode mode;
+    QFileDialog::AcceptMode accept;
+    const char* then;  // typed after the folder picked, UTF-8
+  } cases[] = {
+      {"open", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "No\xc3\xabl.STR"},
+      {"save", QFileDialog::AnyFile, QFileDialog::AcceptSave, "No\xc3\xabl 2024.STR"},
+      {"folder", QFileDialog::Directory, QFileDialog::AcceptOpen, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    FileWindow window(shown_, c.mode, c.accept);
+    ASSERT_NE(window.field, nullptr);
+    window.TypeOfferingNames(Text(home_) + "/SA");
+    window.WaitForNames(2);
+    window.Key(Qt::Key_Down);
+    EXPECT_EQ(window.field->text().toStdString(), shown_.string());
+    window.Key(Qt::Key_Down);
+    EXPECT_EQ(window.field->text().toStdString(), neighbour_.string());
+    window.Key(Qt::Key_Up);
+    EXPECT_EQ(window.field->text().toStdString(), shown_.string());
+    if (*c.then) window.TypeOn("/" + QString::fromUtf8(c.then));
+    window.Enter();
+    EXPECT_EQ(window.dialog.result(), QDialog::Accepted);
+    const fs::path chosen = *c.then ? shown_ / c.then : shown_;
+    EXPECT_EQ(Lines(window.dialog.selectedFiles()), chosen.string());
+  }
+}
+
+TEST_F(PickedNames, ANameClickedInTheListShowsItsPath) {
+  FileWindow window(shown_, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+  ASSERT_NE(window.field, nullptr);
+  window.TypeOfferingNames(Text(home_) + "/SA");
+  QAbstractItemView* names = window.Names();
+  ASSERT_GE(names->model()->rowCount(), 1);
+  const QModelIndex first = names->model()->index(0, 0);
+  QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualRect(first).center());
+  EXPECT_EQ(window.field->text().toStdString(), shown_.string());
+  window.dialog.reject();
+}
+
+TEST_F(PickedNames, TabInTheListOfNamesCompletesAndTheKeysStayInTheField) {
+  FileWindow window(shown_, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+  ASSERT_NE(window.field, nullptr);
+  // No name picked: as far as SAMPLE and SAMPLES agree; the list stays.
+  window.TypeOfferingNames(Text(home_) + "/SA");
+  window.WaitForNames(2);
+  window.Key(Qt::Key_Tab);
+  EXPECT_EQ(window.field->text().toStdString(), shown_.string());
+  EXPECT_EQ(QApplication::focusWidget(), window.field);
+  EXPECT_TRUE(window.Names()->isVisible());
+  // A name picked: Tab takes it, and the list goes.
+  window.Key(Qt::Key_Down);
+  window.Key(Qt::Key_Down);
+  window.Key(Qt::Key_Tab);
+  EXPECT_EQ(window.field->text().toStdString(), neighbour_.string());
+  EXPECT_EQ(QApplication::focusWidget(), window.field);
+  EXPECT_FALSE(window.Names()->isVisible());
+  // What is typed next goes on in the field.
+  window.TypeOn("/x");
+  EXPECT_EQ(window.field->text().toStdString(), (neighbour_ / "x").string());
+  // The only name offered is completed whole, and the list goes.
+  window.field->clear();
+  window.TypeOfferingNames(Text(dir_ / "elsewhere") + "/ba");
+  window.Key(Qt::Key_Tab);
+  EXPECT_EQ(window.field->text().toStdString(), backups_.string());
+  EXPECT_EQ(QApplication::focusWidget(), window.field);
+  EXPECT_FALSE(window.Names()->isVisible());
+  // With no list up, Tab moves on as in any window.
+  window.Key(Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), window.field);
+  window.dialog.reject();
+}
+
+TEST_F(TypedPath, APathNotTakenIsNamedWholeInWhatTheWindowSays) {
+  const fs::path missing_folder = dir_ / "nowhere";
+  const struct {
+    const char* what;
+    QFileDialog::FileMode mode;
+    QFileDialog::AcceptMode accept;
+    std::string typed;
+    std::string said;  // empty: taken
+  } cases[] = {
+      {"a file missing from the folder shown", QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+       "MISSING.QLZ",
+       (backups_ / "MISSING.QLZ").string() +
+           "\nFile not found.\nPlease verify the correct folder and file name were given."},
+      {"a file in a folder that is not there", QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+       (missing_folder / "SAMPLE.QLZ").string(),
+       (missing_folder / "SAMPLE.QLZ").string() +
+           "\nFile not found.\nPlease verify the correct folder and file name were given."},
+      {"a file where a folder is wanted", QFileDialog::Directory, QFileDialog::AcceptOpen,
+       "SAMPLE.QLZ",
+       (backups_ / "SAMPLE.QLZ").string() +
+           "\nis a file, not a folder: this window takes a folder.\nThe folder that holds it is " +
+           backups_.string() + "."},
+      {"a folder that is not there", QFileDialog::Directory, QFileDialog::AcceptOpen,
+       missing_folder.string(),
+       missing_folder.string() +
+           "\nFolder not found.\nPlease verify the correct folder name was given."},
+      {"a file there", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "SAMPLE.QLZ", ""},
+      {"a folder there", QFileDialog::Directory, QFileDialog::AcceptOpen, backups_.string(), ""},
+      {"a new file's name", QFileDialog::AnyFile, QFileDialog::AcceptSave, "NEW.QLZ", ""},
+      {"the folder above", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "..", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileWindow window(backups_, c.mode, c.accept);
+    ASSERT_NE(window.field, nullptr);
+    window.field->setText(QString::fromStdString(c.typed));
+    EXPECT_EQ(WhyNotTaken(&window.dialog).toStdString(), c.said);
+  }
+}
+
+TEST_F(TypedPath, EnterOnAPathNotTakenSaysWhyAndTheWindowStaysUpWithThePath) {
+  const struct {
+    const char* window;
+    QFileDialog::FileMode mode;
+    fs::path typed;
+    const char* said;
+  } cases[] = {
+      {"open", QFileDialog::ExistingFile, backups_ / "MISSING.QLZ", "File not found."},
+      {"folder", QFileDialog::Directory, backups_ / "SAMPLE.QLZ", "is a file, not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    FileWindow window(dir_ / "home", c.mode, QFileDialog::AcceptOpen);
+    ASSERT_NE(window.field, nullptr);
+    window.ShowWindow();
+    window.field->setFocus();
+    window.field->setText(Text(c.typed));
+    const QStringList said = SaidWhile([&] { QTest::keyClick(window.field, Qt::Key_Return); });
+    // Said once, in our words only: Qt's own message would follow ours.
+    ASSERT_EQ(said.size(), 1) << Lines(said);
+    EXPECT_TRUE(said[0].startsWith(Text(c.typed) + "\n")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(c.said)) << said[0].toStdString();
+    EXPECT_TRUE(window.dialog.isVisible());
+    EXPECT_EQ(window.field->text().toStdString(), c.typed.string());
+    window.dialog.reject();
   }
 }
 

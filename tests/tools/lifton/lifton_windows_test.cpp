@@ -25,6 +25,7 @@
 #include "mainwin/document_viewer.h"
 #include "mainwin/guide_help.h"
 #include "platform/context_help.h"
+#include "platform/typed_path.h"
 #include "tests/support/escape_key.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_app.h"
@@ -120,6 +121,42 @@ TEST(CommentQuantityTextTest, ListsEachCommentOnceUnderItsKind) {
   text = CommentQuantityText(counts);
   EXPECT_NE(text.find("... and 9 more"), std::string::npos);
   EXPECT_EQ(CommentQuantityText({}).find("cannot be a quantity"), std::string::npos);
+}
+
+// The folder window takes folders only: a file typed there (a data set's
+// own file, say) is not taken, and the window says why, naming the file and
+// the folder that holds it; it stays up for another try.
+TEST_F(LiftonWindowsTest, TheFolderWindowSaysWhyAFileTypedThereIsNotTaken) {
+  WatchFileWindows();
+  TConvert6Form window(ui, dir.path(), set_dir);
+  const fs::path file = set_dir / "MASTER.QLO";
+  QStringList said;
+  int shown = 0;
+  test::ModalAnswerer answerer([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      said << box->text();
+      box->accept();
+      return;
+    }
+    auto* field = modal->findChild<QLineEdit*>("fileNameEdit");
+    auto* folder_window = qobject_cast<QDialog*>(modal);
+    ASSERT_NE(folder_window, nullptr);
+    if (!field || shown++ > 0) {
+      folder_window->reject();
+      return;
+    }
+    field->setFocus();
+    field->setText(QString::fromStdString(file.string()));
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  EXPECT_FALSE(window.ChooseFolder().has_value());
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_EQ(said[0].toStdString(),
+            file.string() +
+                "\nis a file, not a folder: this window takes a folder.\nThe folder that holds it "
+                "is " +
+                set_dir.string() + ".");
+  EXPECT_EQ(shown, 2) << "the folder window closed with the file refused";
 }
 
 TEST_F(LiftonWindowsTest, StartConvertsTheChosenFolderAndEndsWithDone) {
