@@ -31,6 +31,7 @@ const char* CaptionOf(uint8_t mode) {
     case kStartingDate:
       return "Enter STARTING Date";
     case kEndingDate:
+    case kTripEndingDate:
       return "Enter ENDING Date";
     default:
       return "Enter Date";

@@ -27,6 +27,9 @@ enum DateEntryMode : uint8_t {
   kEndingDate = 2,  // shows Ditto: repeat the starting date
   kEditSightingDate = 3,
   kTripDate = 4,
+  // The end of a trip being edited: named as the end, without Ditto (the
+  // starting date it would repeat is the listing's, not the trip's).
+  kTripEndingDate = 5,
 };
 
 enum class DateField { kMonth = 1, kDay = 2, kYear = 3 };

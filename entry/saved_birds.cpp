@@ -29,7 +29,9 @@ void SavedSpeciesList::Delete(int row) {
 
 bool SaveSpeciesForEdit(SavedSpeciesList& list, UiServices& ui, const SpeciesNode& node) {
   if (node.record.IsFamily()) {
-    ui.ShowMess("Can't save a family...");
+    ui.ShowMess(
+        "Can't save a family - select one of its species in the main list, then Utilities > "
+        "Save Species for Edit (Ctrl+F3).");
     return false;
   }
   list.Save(node.record.species_number, node.record.english_name);

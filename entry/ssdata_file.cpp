@@ -394,6 +394,8 @@ std::string SelectSubspecies(AppState& state, UiServices& ui, SubspeciesPicker& 
     std::error_code ec;
     fs::remove(IndexFile(state), ec);
     ui.ShowMess("Master Checklist change - recreating Subspecies files\n\rClick OK");
+    // That was the build's one word: it asks no second OK.
+    data.SetBuildAnnounced();
     data.PrepareSubspeciesData();
   }
   if (!data.OpenSubspeciesFile()) {

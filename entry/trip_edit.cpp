@@ -2,6 +2,7 @@
 
 #include "core/rules/place_helpers.h"
 #include "core/text/text_helpers.h"
+#include "entry/date_entry.h"
 
 namespace quillo {
 
@@ -84,7 +85,9 @@ void TripEditor::DateBtnClick() {
   if (!hooks_.GetDateEntry) return;
   DateCodeType start = copy_.start_date, end = copy_.end_date;
   DateRecType start_rec = copy_.start_rec, end_rec = copy_.end_rec;
-  if (!hooks_.GetDateEntry(start, start_rec, 4) || !hooks_.GetDateEntry(end, end_rec, 4)) {
+  // Each window says which of the two dates it asks for, as when a trip is added.
+  if (!hooks_.GetDateEntry(start, start_rec, kStartingDate) ||
+      !hooks_.GetDateEntry(end, end_rec, kTripEndingDate)) {
     ui_.ShowMess("Operation cancelled");
     return;
   }

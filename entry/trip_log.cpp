@@ -320,7 +320,14 @@ void TripLog::Delete() {
   const Row* row = RowAt(selected_row_);
   if (no_file_ || !row || RefuseReadOnly()) return;
   ui_.ConfirmNoDefault = true;
-  if (!ui_.Confirm("OK to DELETE trip | " + row->cells[4] + "?")) return;
+  // The description in quotes: one cut at its 48 characters ends mid-word,
+  // and the question mark is not taken for part of it.
+  const std::string& description = trips_[row->position].description;
+  if (!ui_.Confirm(
+          "OK to DELETE trip | " +
+          (description.empty() ? std::string("[No description]") : "\"" + description + "\"") +
+          "?"))
+    return;
   std::vector<TripRecType> trips = trips_;
   trips.erase(trips.begin() + static_cast<std::ptrdiff_t>(row->position));
   if (!Rewrite(trips)) return;

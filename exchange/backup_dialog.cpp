@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr char kQuitBackupQuestion[] =
+    "You haven't clicked button 3 to back up your data. Do you want to QUIT backup anyway?";
+
 constexpr char kSection[] = "Archive Paths";
 constexpr char kKey[] = "Destination Path";
 // The in-program backup packs fast; the archiver packs at the normal level.
@@ -396,8 +399,16 @@ void BackupDialog::ViewArchiveBtnClick() {
 
 bool BackupDialog::LeaveByEscape() {
   if (backed_up || stopped) return true;
-  return ui_.Confirm(
-      "You haven't clicked button 3 to back up your data. Do you want to QUIT backup anyway?");
+  // Esc and Yes is a quick way out: the window closes with no more words.
+  if (ui_.Confirm(kQuitBackupQuestion)) return true;
+  TellBackupSteps();
+  return false;
+}
+
+void BackupDialog::TellBackupSteps() {
+  ui_.ShowMess(
+      "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up TO path, "
+      "and then click button (3).");
 }
 
 bool BackupDialog::DoneButtonClick() {
@@ -408,14 +419,11 @@ bool BackupDialog::DoneButtonClick() {
     ui_.ShowMess("You are responsible for ensuring that the folder was successfully copied.");
     return true;
   }
-  if (ui_.Confirm("You haven't clicked button 3 to back up your data. Do you want to QUIT backup "
-                  "anyway?")) {
+  if (ui_.Confirm(kQuitBackupQuestion)) {
     ui_.ShowMess("Leaving Backup -- data NOT backed up.");
     return true;
   }
-  ui_.ShowMess(
-      "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up TO path, "
-      "and then click button (3).");
+  TellBackupSteps();
   return false;
 }
 

@@ -52,8 +52,9 @@ class BackupDialog {
   void ViewArchiveBtnClick();
   // True when the window may close.
   bool DoneButtonClick();
-  // Escape: one question, and only when nothing was backed up or stopped.
-  // True when the window may close.
+  // Escape: one question, and only when nothing was backed up or stopped;
+  // No says the steps of a backup, as Done's No does. True when the window
+  // may close.
   bool LeaveByEscape();
 
   std::filesystem::path ArchivePath() const;
@@ -90,6 +91,8 @@ class BackupDialog {
   std::vector<UnwrittenFile> no_room;
 
  private:
+  // Back in the window after leaving was declined: the steps of a backup.
+  void TellBackupSteps();
   void ClassifyDestination();
   // Where backups go when no usable default is set: the home folder, never
   // the data set itself.

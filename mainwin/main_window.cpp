@@ -576,7 +576,11 @@ void TQloMain::BuildWindow() {
   shortcut(Qt::Key_F9, [this] { FindButtonClick(); });
   shortcut(Qt::Key_F3, [this] { NextButtonClick(); });
   shortcut(Qt::Key_F10, [this] { NextButtonClick(); });
-  shortcut(Qt::Key_F2, [this] { ShowScreenInfo(); });
+  shortcut(Qt::Key_F2, [this] {
+    // The sizes are told in the chapter on keys, which names F2.
+    GuideWorkScope work(ui_, "keys");
+    ShowScreenInfo();
+  });
   shortcut(Qt::Key_F11, [this] { ListButtonClick(); });
   shortcut(Qt::Key_F7, [this] { SubSpeciesBtnClick(); });
   shortcut(Qt::SHIFT | Qt::Key_F12, [this] { FontBtnClick(); });
@@ -1409,6 +1413,8 @@ void TQloMain::JumpButtonClick() {
 void TQloMain::WhereButtonClick() {
   SpeciesNode* node = view_.SelectedNode();
   if (!node || !checklists_.ShowChecklistStatus) return;
+  // The button and its windows are told in the chapter on keys (Alt+G).
+  GuideWorkScope work(ui_, "keys");
   if (node->record.IsFamily()) {
     // Said as plainly as List and SubSpec say it.
     ui_.ShowInfo("No checklists for a family - select one of its species");
@@ -1667,9 +1673,12 @@ bool TQloMain::FormKeyPress(QKeyEvent* event) {
     case '/':
       CodeButtonClick();
       return true;
-    case '\\':
+    case '\\': {
+      // Only the chapter on keys tells this key and what it shows.
+      GuideWorkScope work(ui_, "keys");
       search_.ShowBandCodeOfSelected();
       return true;
+    }
     case 'm':
     case 'M':
       FocusMainList();

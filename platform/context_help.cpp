@@ -167,8 +167,10 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       {"TDayCountForm", "reports"},
       // Checklists.
       {"TCLMenu", "checklists"},
-      {"TChecklist", "checklists"},
-      {"TNatList", "checklists"},
+      // The checklists of the selected bird (StateCL, Range; Alt+G), which
+      // only the chapter on keys tells.
+      {"TChecklist", "keys"},
+      {"TNatList", "keys"},
       // Trips.
       {"TTripForm", "trips"},
       {"TTripEditForm", "trips"},
@@ -193,7 +195,8 @@ const std::map<std::string, std::string>& GuideChapterTable() {
       {"TBNameForm", "edit-master"},
       {"TUpdateForm", "taxonomy"},
       {"TReNumberForm", "renumber"},
-      {"TMatchWMForm", "taxonomy"},
+      // Certifying the nation checklists is told with the checklists.
+      {"TMatchWMForm", "checklists"},
   };
   return table;
 }
@@ -244,6 +247,7 @@ const std::map<std::string, std::string>& GuideCommandTable() {
       {"CountySummary1", "reports"},
       // Utilities.
       {"RSFMen", "trouble"},
+      {"RestructureSightingFile1", "long-work"},
       {"FindDupMen", "trouble"},
       {"CertifyDataSet1", "certify"},
       {"CheckWorldRangeData1", "checklists"},

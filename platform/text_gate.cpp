@@ -73,7 +73,17 @@ void Merge(TypedText& into, const TypedText& more) {
     if (!into.refused.contains(letter)) into.refused << letter;
   for (const QString& letter : more.outside)
     if (!into.outside.contains(letter)) into.outside << letter;
-  if (more.cut.left_out > 0) into.cut = more.cut;
+  if (more.cut.left_out > 0) {
+    // Keys typed one after another into a full field: the notice counts
+    // every one left out, not only the last.
+    const bool full_again = into.cut.left_out > 0 && into.cut.kept_end.isEmpty() &&
+                            more.cut.kept_end.isEmpty() &&
+                            into.cut.field_length == more.cut.field_length;
+    if (full_again)
+      into.cut.left_out += more.cut.left_out;
+    else
+      into.cut = more.cut;
+  }
   if (!more.not_taken.isEmpty()) {
     into.not_taken = more.not_taken;
     into.cut = more.cut;

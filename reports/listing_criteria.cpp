@@ -530,9 +530,13 @@ void ListCriteria::StoreBtnClick() {
   setup.this_year = date_button_ == DateButtonType::kThisYear;
   setup.last_year = date_button_ == DateButtonType::kLastYear;
   bool replaced = false;
-  if (!hooks_.StoreListing || !hooks_.StoreListing(setup, replaced))
+  if (!hooks_.StoreListing) {
     ui_.ShowMess("Listing store canceled");
-  else if (!replaced)
+    return;
+  }
+  // A store that did not happen has said why (a duplicate declined, a full
+  // table, a file that could not be written): one message is enough.
+  if (hooks_.StoreListing(setup, replaced) && !replaced)
     ui_.ShowInfo(name + " stored for future use");
 }
 

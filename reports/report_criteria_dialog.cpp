@@ -548,9 +548,13 @@ void ReportCriteria::StoreBtnClick() {
     report.criteria.end = state_.SpreadDayCount;
   }
   bool replaced = false;
-  if (!hooks_.StoreReport || !hooks_.StoreReport(report, replaced))
+  if (!hooks_.StoreReport) {
     ui_.ShowMess("Report Store canceled");
-  else if (!replaced)
+    return;
+  }
+  // A store that did not happen has said why (a duplicate declined, a full
+  // file, a file that could not be read or written): one message is enough.
+  if (hooks_.StoreReport(report, replaced) && !replaced)
     ui_.ShowInfo((report.name + " stored for future use").substr(0, 58));
 }
 

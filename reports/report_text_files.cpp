@@ -646,8 +646,9 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
 
   TextFileDialogSetup setup;
   if (columns.palm) {
-    setup.title = "Palm Export File - YOU type the NAME and .CSV -- NO SPACES!";
-    setup.filter = "Type the NAME + .CSV above|*.CSV";
+    // The name gets .CSV whatever extension it was typed with.
+    setup.title = "Palm Export File - YOU type the NAME (.CSV is added) -- NO SPACES!";
+    setup.filter = "Type the NAME above|*.CSV";
     std::string why;
     setup.folder = PalmFolder(state, why);
     if (!why.empty()) ui.ShowMess(why);
@@ -659,8 +660,9 @@ bool WriteReportTextFile(AppState& state, UiServices& ui, const TextFileDevices&
     setup.folder = state.DataDir;
     setup.pattern = "*.clb";
   } else {
-    setup.title = "Saving a Text File - YOU type the NAME and .TXT";
-    setup.filter = "Type the NAME + .TXT above|*.TXT";
+    // A name typed without .TXT (or .CSV) gets .TXT.
+    setup.title = "Saving a Text File - YOU type the NAME (.TXT is added)";
+    setup.filter = "Type the NAME above|*.TXT";
     setup.folder = state.DataDir;
     setup.pattern = "*.txt";
   }

@@ -133,7 +133,7 @@ bool StoredListings::SelectStoredListing(Mode mode, StoredListingSetup& setup) {
   if (exists && std::filesystem::file_size(FilePath(), ec) == 0 && !ec) {
     std::filesystem::remove(FilePath(), ec);
     if (mode == kLoad) {
-      ui_.ShowMess("You have no listings stored");
+      ui_.ShowMess(kNoListingsStored);
       return false;
     }
   } else if (exists) {
@@ -170,7 +170,7 @@ bool StoredListings::SelectStoredListing(Mode mode, StoredListingSetup& setup) {
     return Write();
   }
   if (mode == kLoad) {
-    ui_.ShowMess("You have no Listings stored");
+    ui_.ShowMess(kNoListingsStored);
     return false;
   }
   table_ = {setup};

@@ -30,6 +30,11 @@ namespace quillo {
 constexpr size_t kStoredListingSize = 327;
 constexpr size_t kStoredListingMax = 100;
 
+// What Load says before anything is stored, with the way to store one.
+inline constexpr char kNoListingsStored[] =
+    "You have no Listings stored - set up the criteria and click Store to keep them under a "
+    "name; Load then brings them back.";
+
 void PackStoredListing(const StoredListingSetup& setup, uint8_t* out);
 StoredListingSetup UnpackStoredListing(const uint8_t* in);
 

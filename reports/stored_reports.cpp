@@ -223,12 +223,12 @@ bool LoadStoredReport(const std::filesystem::path& folder, StoredReportPicker& p
     case StoredReportsRead::kFailed:
       return false;
     case StoredReportsRead::kNoFile:
-      ui.ShowMess("You have no reports stored");
+      ui.ShowMess(kNoReportsStored);
       return false;
     case StoredReportsRead::kRead:
       // A file of a damaged end alone holds no set-up to choose.
       if (file.records.empty()) {
-        ui.ShowMess("You have no reports stored");
+        ui.ShowMess(kNoReportsStored);
         return false;
       }
       break;

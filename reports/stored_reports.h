@@ -19,6 +19,11 @@ constexpr size_t kStoredReportSize = 311;
 constexpr size_t kMaxStoredReports = 100;
 constexpr const char* kStoredReportsFileName = "REPORTS.STO";
 
+// What Load says before anything is stored, with the way to store one.
+inline constexpr char kNoReportsStored[] =
+    "You have no reports stored - set up the report and click Store to keep it under a name; "
+    "Load then brings it back.";
+
 struct StoredReportType {
   std::string name;  // up to 36 characters; compared exactly
   uint8_t kind = 6;

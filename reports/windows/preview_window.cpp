@@ -121,13 +121,17 @@ TReportForm::TReportForm(UiServices& ui, const fs::path& page_file, QWidget* par
   connect(PageEdit, &QLineEdit::editingFinished, this, [this] { GoToClick(); });
 
   ChooseFile = [this](const std::string& filter, const std::string& suffix) -> fs::path {
-    const QString start = PathQString(page_file_.parent_path() / ("report." + suffix));
+    const fs::path folder = SaveFolder.empty() ? page_file_.parent_path() : SaveFolder;
+    const QString start = PathQString(folder / ("report." + suffix));
     QFileDialog dialog(this, "Save Report As", start, QString::fromStdString(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets its kind's, asked about as typed.
     dialog.setDefaultSuffix(QString::fromStdString(suffix));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return PathFromQString(dialog.selectedFiles().front());
+    const fs::path chosen = PathFromQString(dialog.selectedFiles().front());
+    // The next report is saved beside this one, not back in the data set.
+    SaveFolder = chosen.parent_path();
+    return chosen;
   };
   resize(1000, 760);
   setWindowState(windowState() | Qt::WindowMaximized);

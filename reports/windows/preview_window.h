@@ -68,6 +68,9 @@ class TReportForm : public QDialog {
   std::function<std::filesystem::path(const std::string& filter, const std::string& suffix)>
       ChooseFile;
   std::function<bool(const std::filesystem::path&)> OpenLocal;
+  // The folder Save Report As opens in (the page file's when empty); the
+  // folder of a name chosen there becomes it.
+  std::filesystem::path SaveFolder;
   // The program folder, where writing a document is recorded while it runs,
   // so that the next start removes what a kill left of it.
   std::filesystem::path RecordsFolder;

@@ -112,21 +112,43 @@ ReportOutputWindows::ReportOutputWindows(AppState& state, UiServices& ui, QWidge
     preview.OpenLocal = OpenLocal;
     preview.RecordsFolder = state_.ProgDir;
     preview.HasPrinter = devices.HasPrinter;
+    preview.SaveFolder = ReportFolder(state_.DataDir);
     // Its first page is read: the window comes up at once.
     if (opening.Showing) opening.Showing();
     ExecAfterWork(&preview);
+    RememberReportFolder(preview.SaveFolder);
     return preview.PrintChosen();
   };
   devices.ChoosePrintFile = [this](const fs::path& folder) -> fs::path {
-    QFileDialog dialog(parent_, "Save Print File", PathQString(folder), "Print Files (*.pdf)");
+    QFileDialog dialog(parent_, "Save Print File", PathQString(ReportFolder(folder)),
+                       "Print Files (*.pdf)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pdf");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return PathFromQString(dialog.selectedFiles().front());
+    const fs::path chosen = PathFromQString(dialog.selectedFiles().front());
+    RememberReportFolder(chosen.parent_path());
+    return chosen;
   };
 }
 
 ReportOutputWindows::~ReportOutputWindows() = default;
+
+fs::path ReportOutputWindows::ReportFolder(const fs::path& otherwise) const {
+  // A folder removed since, or on a stick taken out, is not offered.
+  std::error_code error;
+  if (!report_folder_.empty() && fs::is_directory(report_folder_, error)) return report_folder_;
+  return otherwise;
+}
+
+void ReportOutputWindows::RememberReportFolder(const fs::path& folder) {
+  // A report saved in the data set's own folder is followed by the next in
+  // the folder of the data set open then, whichever that is.
+  std::error_code error;
+  if (folder.empty() || fs::equivalent(folder, state_.DataDir, error))
+    report_folder_.clear();
+  else
+    report_folder_ = folder;
+}
 
 TPrintOptForm& ReportOutputWindows::Form() {
   if (!form_) {

@@ -78,6 +78,12 @@ class ReportOutputWindows {
   bool GetNoteOptions(int kind);
   bool PrintNote(const std::vector<std::string>& lines);
 
+  // Where the preview's Save Report As and the print file's dialog open:
+  // the folder a report was last saved in while the program runs, while it
+  // is there; `otherwise` (the data set's folder) before that.
+  std::filesystem::path ReportFolder(const std::filesystem::path& otherwise) const;
+  void RememberReportFolder(const std::filesystem::path& folder);
+
   ReportDevices devices;
   ReportState report_state;
   std::function<bool(const std::filesystem::path&)> OpenLocal;
@@ -91,6 +97,8 @@ class ReportOutputWindows {
   PrintOptionsState options_;
   std::unique_ptr<TPrintOptForm> form_;
   PrintOptType note_options_;
+  // Empty: reports go to the data set's folder.
+  std::filesystem::path report_folder_;
 };
 
 }  // namespace quillo

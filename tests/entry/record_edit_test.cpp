@@ -89,7 +89,10 @@ TEST(SavedSpeciesList, FamiliesAreNotSavedAndPicksComeFromTheWindow) {
   EXPECT_EQ(window.selects, 0);
 
   EXPECT_TRUE(saved.SaveSpeciesForEdit(ui, MakeNode(0, "Ducks")));
-  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{"Can't save a family..."});
+  EXPECT_EQ(ui.Texts("mess"),
+            std::vector<std::string>{
+                "Can't save a family - select one of its species in the main list, then "
+                "Utilities > Save Species for Edit (Ctrl+F3)."});
   EXPECT_EQ(window.shown, 0);
   EXPECT_TRUE(saved.SaveSpeciesForEdit(ui, MakeNode(10, "Wood Duck")));
   EXPECT_EQ(window.shown, 1);

@@ -214,7 +214,8 @@ TEST_F(Subspecies, ASpeciesWithoutSubspeciesIsSaidSo) {
   EXPECT_EQ(picker.shown, 0);
   EXPECT_EQ(ui.Texts("mess")[0],
             "Master Checklist change - recreating Subspecies files\n\rClick OK");
-  EXPECT_EQ(ui.Texts("info").back(), "No subspecies for Teal");
+  // The one rebuild asks one OK: the build says nothing more before it starts.
+  EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"No subspecies for Teal"});
   // Gadwall's line is followed by another species line: a heading alone.
   EXPECT_EQ(SelectSubspecies(state, ui, picker, 20), "");
   EXPECT_EQ(picker.shown, 1);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 
+#include "entry/date_entry.h"
 #include "tests/entry/trip_fixture.h"
 
 namespace quillo {
@@ -141,7 +142,8 @@ TEST_F(TripEditTest, DateRangeIsRebuiltFromTheCodes) {
   start.date_text = "stale";  // only the date code is taken from the dialog
   dates = {start, end};
   editor.DateBtnClick();
-  EXPECT_EQ(date_modes, (std::vector<int>{4, 4}));
+  // The start's window and the end's, each named for its date.
+  EXPECT_EQ(date_modes, (std::vector<int>{kStartingDate, kTripEndingDate}));
   EXPECT_EQ(editor.Copy().start_rec, MakeDateRec(2005, 3, 5));
   EXPECT_EQ(editor.Copy().start_rec.year2_text, "05");
   EXPECT_EQ(editor.Copy().end_date, end.date_code);

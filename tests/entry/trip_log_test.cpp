@@ -395,7 +395,8 @@ TEST_F(TripLogTest, DeleteAsksWithNoAsTheDefault) {
   ui.answers = {false};
   log.Delete();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, "OK to DELETE trip | christmas count?");
+  // The description in quotes, the question mark after them.
+  EXPECT_EQ(ui.shown[0].text, "OK to DELETE trip | \"christmas count\"?");
   EXPECT_TRUE(ui.shown[0].no_default);
   EXPECT_EQ(FileTrips().size(), 3u);
 

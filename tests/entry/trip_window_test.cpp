@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/io/safe_replace.h"
+#include "entry/windows/date_entry_form.h"
 #include "platform/text_gate.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/entry/trip_fixture.h"
@@ -202,6 +203,41 @@ TEST_F(TripWindowTest, EscapeInTheDescriptionThenOkStoresTheTripAsItWas) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(FileDescriptions()[2], "Anniversary walk through the Ramble and the Lake");
   EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{});
+}
+
+// Date Range of a trip being edited asks through the real date window, as
+// Add does: first the STARTING date, then the ENDING one. The end offers no
+// Ditto, whose date would be the listing's, not the trip's.
+TEST_F(TripWindowTest, EditingTheDatesAsksForTheStartingThenTheEndingDate) {
+  TripRecType trip = MakeTrip(1, "Central Park", 2004, 5, 1, 2004, 5, 9, "hawks", "Walk");
+  TripLogHooks hooks = Hooks();
+  EntryDates entry_dates;
+  entry_dates.FromDateRec = MakeDateRec(2001, 1, 1);
+  entry_dates.DateFrom = entry_dates.FromDateRec.date_code;
+  const bool ok_focus = false;
+  hooks.GetDateEntry = [&](DateCodeType& code, DateRecType& record, int mode) {
+    QtDateEntry dates(ui, entry_dates, ok_focus);
+    return dates.GetDateEntry(code, record, static_cast<uint8_t>(mode));
+  };
+  std::vector<std::pair<std::string, bool>> asked;  // each window's title and Ditto shown
+  std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+    auto* date = qobject_cast<TDateEntryForm*>(modal);
+    ASSERT_NE(date, nullptr);
+    asked.push_back({date->windowTitle().toStdString(), date->DittoBtn->isVisible()});
+    Shot(date, asked.size() == 1 ? "trip_edit_start_date" : "trip_edit_end_date");
+    if (asked.size() == 1) test::WhenModalShows(answer);
+    date->DateOKButton->click();
+  };
+  test::WhenModalShows(answer);
+  TripEditor editor(state, ui, hooks, trip);
+  TTripEditForm form(editor, false);
+  form.show();
+  form.DateBtn->click();
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"Enter STARTING Date", false},
+                                                              {"Enter ENDING Date", false}}));
+  EXPECT_EQ(form.StartDateEdit->text(), "May  1, 2004");
+  EXPECT_EQ(form.EndDateEdit->text(), "May  9, 2004");
+  form.close();
 }
 
 // Keyboard first: the arrows move between the cells of the table, and Tab

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <deque>
+
 #include "core/io/ini_file.h"
 #include "exchange/backup_destination.h"
 #include "exchange/zip_archive.h"
@@ -450,6 +452,48 @@ TEST_F(BackupWindowLogic, ABackupStoppedOnTheBusyWindowKeepsTheOlderArchiveAndTh
   }
   dialog.ViewArchiveBtnClick();
   EXPECT_EQ(viewed, std::vector<std::string>{archive.string() + " in " + state.DataDir.string()});
+}
+
+// Leaving before any backup, by Done or by Esc: what each answer says. Esc
+// asks only the second question; its No, as Done's, says the steps of a
+// backup and keeps the window; its Yes closes the window with no more words.
+TEST_F(BackupWindowLogic, LeavingWithoutABackupSaysWhatEachAnswerDoes) {
+  const std::string quit =
+      "You haven't clicked button 3 to back up your data. Do you want to QUIT backup anyway?";
+  const std::string steps =
+      "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up TO path, "
+      "and then click button (3).";
+  const std::string copied =
+      "You are responsible for ensuring that the folder was successfully copied.";
+  const struct {
+    const char* way;
+    std::deque<bool> answers;
+    bool closes;
+    std::vector<std::string> said;  // questions and messages, in order
+  } cases[] = {
+      {"Done, Yes", {true}, true, {"Did you just do a copy-and-paste?", copied}},
+      {"Done, No, Yes",
+       {false, true},
+       true,
+       {"Did you just do a copy-and-paste?", quit, "Leaving Backup -- data NOT backed up."}},
+      {"Done, No, No", {false, false}, false, {"Did you just do a copy-and-paste?", quit, steps}},
+      {"Esc, Yes", {true}, true, {quit}},
+      {"Esc, No", {false}, false, {quit, steps}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    BackupDialog dialog = MakeDialog();
+    dialog.FormCreate();
+    ui.shown.clear();
+    ui.answers = c.answers;
+    const bool closes =
+        std::string(c.way).rfind("Esc", 0) == 0 ? dialog.LeaveByEscape() : dialog.DoneButtonClick();
+    EXPECT_EQ(closes, c.closes);
+    std::vector<std::string> said;
+    for (const auto& shown : ui.shown) said.push_back(shown.text);
+    EXPECT_EQ(said, c.said);
+    EXPECT_TRUE(ui.answers.empty());
+  }
 }
 
 // Button 3 was clicked and the backup stopped: leaving, by Done or by Esc,

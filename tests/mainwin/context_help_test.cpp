@@ -457,7 +457,8 @@ TEST_F(ContextHelp, MessagesOverAnotherWindowBelongToThePartThatDescribesThem) {
     fs::remove(SubspeciesDataFile(state.DataDir));
     window->SubSpeciesBtn->click();
     EXPECT_EQ(work_of("Master Checklist change - recreating Subspecies files"), "subspecies");
-    EXPECT_EQ(work_of("I will now build the Subspecies File"), "subspecies");
+    // That is the build's one OK.
+    EXPECT_EQ(work_of("I will now build the Subspecies File"), "(not said)");
   }
 
   // A listing of all places sent to the eBird export: its first words are
@@ -790,6 +791,59 @@ TEST_F(ContextHelpInMessages, F1OpensTheSectionOfTheCommandItCameFrom) {
   reader->close();
 }
 
+// F1 where the guide tells it elsewhere than the main list: the window that
+// certifies the nation checklists (with the checklists), the question before
+// the sighting file is restructured (with long work), and what F2, the
+// backslash key and the StateCL button show (only the chapter on keys tells
+// them). Each part opened quotes what F1 was pressed in.
+TEST_F(ContextHelpInMessages, F1OpensThePartThatTellsTheKeysAndUtilities) {
+  ASSERT_EQ(state.ListMode, kWorldMode);
+  // A bird, for the backslash and StateCL.
+  for (int cell = 0; cell < window->MasterGrid->rowCount(); ++cell) {
+    window->View().SelectCell(cell);
+    if (window->View().SelectedNode() && !window->View().SelectedNode()->record.IsFamily()) break;
+  }
+  const std::string bird = window->View().SelectedNode()->record.english_name;
+  const struct {
+    const char* place;
+    std::function<void()> go;
+    QString said;        // words of what F1 was pressed in, in any case
+    QString chapter;     // where F1 opened the guide
+    std::string quoted;  // what that part quotes of it
+  } places[] = {
+      {"Utilities > Certify Nation Checklist Data",
+       [this] { window->findChild<QAction*>("CheckWorldRangeData1")->trigger(); },
+       "Certify Nation Checklists", "checklists", "Certify Nation Checklists"},
+      {"Utilities > Restructure Sighting File",
+       [this] { window->findChild<QAction*>("RestructureSightingFile1")->trigger(); },
+       "This routine does a complete rebuild of the Sighting File.", "long-work",
+       "This routine does a complete rebuild of the Sighting File."},
+      {"F2", [this] { QTest::keyClick(window->MasterGrid, Qt::Key_F2); }, "Screen width =", "keys",
+       "Shows the screen and window sizes."},
+      {"\\", [this] { QTest::keyClick(window->MasterGrid, '\\'); }, QString::fromStdString(bird),
+       "keys", "Shows the band code of the selected bird."},
+      {"StateCL", [this] { QTest::mouseClick(window->WhereButton, Qt::LeftButton); },
+       QString::fromStdString(bird) + "  -  State Checklist Status", "keys", "StateCL"},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.place);
+    opened.clear();
+    {
+      test::ModalAnswerer answerer([this](QWidget* modal) { Answer(modal); });
+      window->MasterGrid->setFocus();
+      place.go();
+    }
+    ASSERT_FALSE(opened.empty()) << "nothing was shown";
+    // The band codes name their birds in small letters.
+    EXPECT_TRUE(opened.front().first.contains(place.said, Qt::CaseInsensitive))
+        << opened.front().first.toStdString();
+    EXPECT_EQ(opened.front().second, place.chapter) << opened.front().first.toStdString();
+    EXPECT_NE(test::GuideSection(place.chapter.toStdString()).find(place.quoted), std::string::npos)
+        << place.quoted;
+  }
+  EXPECT_TRUE(window->isVisible()) << "No to restructuring keeps Quillo open";
+}
+
 // County Summary refuses a state of fewer than two counties as it is chosen
 // in the places table: F1 in that message opens the chapter on reports,
 // which says why, not the chapter on places beneath it.
@@ -844,6 +898,21 @@ TEST_F(ContextHelpInMessages, F1AtANewDataSetsFirstOpeningOpensItsSection) {
     EXPECT_EQ(ChapterOf(begins), "new-data-set") << begins;
   }
   EXPECT_EQ(ChapterOf("Copying Data Files"), "new-data-set");
+  // The Subspecies File is built last, after the markers, as the section
+  // tells the steps in turn.
+  auto said_at = [this](const QString& begins) {
+    for (size_t k = 0; k < opened.size(); ++k)
+      if (opened[k].first.startsWith(begins)) return static_cast<int>(k);
+    return -1;
+  };
+  const int markers = said_at("Sighting File empty - Setting Checklist Markers");
+  const int subspecies = said_at("I will now build the Subspecies File");
+  ASSERT_GE(markers, 0);
+  EXPECT_GT(subspecies, markers);
+  const std::string section = test::GuideSection("new-data-set");
+  const size_t told_markers = section.find("Sighting File empty - Setting Checklist Markers");
+  ASSERT_NE(told_markers, std::string::npos);
+  EXPECT_NE(section.find("I will now build the Subspecies File", told_markers), std::string::npos);
 }
 
 // The places where F1 had gone astray, each opening the part of the guide

@@ -26,6 +26,7 @@
 #include "entry/windows/plist_form.h"
 #include "entry/windows/trip_window.h"
 #include "mainwin/main_window.h"
+#include "reports/stored_listings.h"
 #include "reports/windows/list_crit_form.h"
 #include "reports/windows/sequence_form.h"
 #include "reports/windows/stored_listing_forms.h"
@@ -388,6 +389,32 @@ TEST_F(ListingCriteriaWindow, StoresAndLoadsASetUpThroughItsDialogs) {
   window->ShowListCriteria();
   EXPECT_EQ(ui.Texts("info"), std::vector<std::string>{"Spring, last year stored for future use"});
   EXPECT_TRUE(fs::exists(state.DataDir / file_names::kStoredListings));
+}
+
+// Load before anything is stored says how to store a set-up; No to
+// overwriting a stored name stores nothing and says so in one message.
+TEST_F(ListingCriteriaWindow, AStoreNotMadeSaysWhyOnce) {
+  fs::remove(state.DataDir / file_names::kStoredListings);
+  WhenShown<TListCritform>([](TListCritform* form) {
+    form->LoadBtn->click();
+    for (int time = 0; time < 2; ++time) {
+      WhenShown<TReportNameForm>([](TReportNameForm* name) {
+        QTest::keyClicks(name->NameEdit, "Yard");
+        QTest::keyClick(name->NameEdit, Qt::Key_Return);
+      });
+      form->StoreBtn->click();
+    }
+    form->CancelButton->click();
+  });
+  ui.shown.clear();
+  ui.answers = {false};  // No to OVERWRITE
+  window->ShowListCriteria();
+  std::vector<std::string> said;
+  for (const auto& shown : ui.shown) said.push_back(shown.text);
+  EXPECT_EQ(said, (std::vector<std::string>{kNoListingsStored, "Yard stored for future use",
+                                            "A listing by that name is already stored - OVERWRITE?",
+                                            "Listing not stored - duplicate"}));
+  fs::remove(state.DataDir / file_names::kStoredListings);
 }
 
 // The Z-LIST is chosen by its place on the Continents page of the places

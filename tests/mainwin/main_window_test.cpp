@@ -1050,7 +1050,10 @@ TEST_F(MainWindow, SavesTheSelectedSpeciesForTheRecordEditor) {
   // The first row is a family heading: refused.
   window->View().SelectCell(0);
   window->findChild<QAction*>("SaveSpeciesforEdit1")->trigger();
-  EXPECT_EQ(ui.LastText(), "Can't save a family...");
+  // It says what to do instead.
+  EXPECT_EQ(ui.LastText(),
+            "Can't save a family - select one of its species in the main list, then Utilities > "
+            "Save Species for Edit (Ctrl+F3).");
   EXPECT_TRUE(saved.List().Empty());
 
   window->View().SelectCell(1);

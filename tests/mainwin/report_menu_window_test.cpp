@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <sstream>
 
 #include "checklists/checklist_services_impl.h"
+#include "core/text/path_text.h"
 #include "core/text/text_helpers.h"
 #include "data/home_builder.h"
 #include "engine/isam.h"
@@ -200,6 +202,75 @@ TEST_F(ReportMenu, SpeciesSeenFromTheMenuThroughTheCriteriaWindowAndThePreviewTo
   const SpeciesNode* seen = FirstSeen();
   ASSERT_NE(seen, nullptr);
   EXPECT_NE(text.find(seen->record.english_name.substr(0, 12)), std::string::npos);
+}
+
+// The preview's Save Report As opens in the data set's folder at first.
+// Once a report is saved elsewhere, the next opens there, so that a name
+// typed alone lands beside it and not in the data set (nor in its
+// backups); the print file's dialog opens there too. A folder that has
+// gone since is not offered: the data set's folder is again.
+TEST_F(ReportMenu, SaveReportAsOpensWhereAReportWasLastSaved) {
+  window->OpenLocal = [](const fs::path&) { return true; };
+  test::TempDir elsewhere;
+  const fs::path reports = elsewhere / "reports";
+  fs::create_directories(reports);
+  test::ReportCriteriaScript script;
+  script.range = {MakeDateRec(1990, 1, 1), MakeDateRec(2029, 12, 31)};
+  // Species Seen to the preview, its PDF button, and `typed` into the name
+  // field of Save Report As: the folder the dialog opened in.
+  auto save_from_preview = [&](const std::string& typed) {
+    fs::path opened_in;
+    EXPECT_TRUE(test::RunReportFromMenu(*window, "SpeciesSeen", script, [&](QWidget* modal) {
+      auto* options = qobject_cast<TPrintOptForm*>(modal);
+      ASSERT_NE(options, nullptr);
+      test::WhenModalShows([&](QWidget* next) {
+        auto* preview = qobject_cast<TReportForm*>(next);
+        ASSERT_NE(preview, nullptr);
+        test::WhenModalShows([&](QWidget* asked) {
+          auto* dialog = qobject_cast<QFileDialog*>(asked);
+          ASSERT_NE(dialog, nullptr) << asked->metaObject()->className();
+          EXPECT_EQ(dialog->windowTitle(), "Save Report As");
+          opened_in = PathFromQString(dialog->directory().absolutePath());
+          Shot(dialog, "save_report_as");
+          auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+          ASSERT_NE(name, nullptr);
+          name->setText(QString::fromStdString(typed));
+          QTest::keyClick(name, Qt::Key_Return);
+        });
+        ui.answers = {false};  // not opened now
+        QTest::mouseClick(preview->PdfBtn, Qt::LeftButton);
+        QTest::mouseClick(preview->QuitBtn, Qt::LeftButton);
+      });
+      QTest::mouseClick(options->PreviewBtn, Qt::LeftButton);
+    }));
+    return opened_in;
+  };
+  auto same = [](const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+  };
+
+  EXPECT_TRUE(same(save_from_preview((reports / "seen.pdf").string()), state.DataDir));
+  EXPECT_TRUE(fs::exists(reports / "seen.pdf"));
+  // A name typed alone goes beside the last report.
+  EXPECT_TRUE(same(save_from_preview("again"), reports));
+  EXPECT_TRUE(fs::exists(reports / "again.pdf"));
+  EXPECT_FALSE(fs::exists(state.DataDir / "again.pdf"));
+  // The print file's dialog opens there as well.
+  fs::path print_file_folder;
+  test::WhenModalShows([&](QWidget* asked) {
+    auto* dialog = qobject_cast<QFileDialog*>(asked);
+    ASSERT_NE(dialog, nullptr);
+    print_file_folder = PathFromQString(dialog->directory().absolutePath());
+    dialog->reject();
+  });
+  EXPECT_EQ(window->ReportOutput().devices.ChoosePrintFile(state.DataDir), fs::path());
+  EXPECT_TRUE(same(print_file_folder, reports));
+  // The folder removed: back to the data set's.
+  fs::remove_all(reports);
+  EXPECT_TRUE(same(save_from_preview("third"), state.DataDir));
+  EXPECT_TRUE(fs::exists(state.DataDir / "third.pdf"));
+  fs::remove(state.DataDir / "third.pdf");
 }
 
 // Printer in the print options on a system without a printer: the user is

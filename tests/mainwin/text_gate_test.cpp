@@ -269,6 +269,42 @@ TEST_F(NewWindow, APasteTheGateChangedUndoesWholeAndOneTooLongIsCutWithANotice) 
   EXPECT_EQ(line->text(), U("abcL\u00f3dz"));
 }
 
+// Keys typed one after another into a full field: the notice counts each
+// one left out (a paste after them too), until an edit that takes text
+// away starts it afresh.
+TEST_F(NewWindow, KeysTypedIntoAFullFieldAreCountedAll) {
+  Show();
+  line->setFocus();
+  line->setText(QString(40, QLatin1Char('a')));
+  line->end(false);
+  const QString full = "The field holds 40 characters at most and is full: ";
+  const struct {
+    const char* step;
+    int keys;
+    QString notice;
+  } steps[] = {
+      {"one key", 1, full + "the character put in was left out."},
+      {"sixteen more", 16, full + "the 17 characters put in were left out."},
+      {"one more", 1, full + "the 18 characters put in were left out."},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    for (int key = 0; key < step.keys; ++key) QTest::keyClick(line, Qt::Key_X);
+    EXPECT_EQ(line->text(), QString(40, QLatin1Char('a')));
+    EXPECT_EQ(TextGateNotice(line), step.notice);
+  }
+  // Backspace makes room: the next key goes in, and the notice goes.
+  QTest::keyClick(line, Qt::Key_Backspace);
+  QTest::keyClick(line, Qt::Key_X);
+  EXPECT_EQ(line->text(), QString(39, QLatin1Char('a')) + "x");
+  EXPECT_EQ(TextGateNotice(line), "");
+  QTest::keyClick(line, Qt::Key_X);
+  EXPECT_EQ(TextGateNotice(line), full + "the character put in was left out.");
+  QGuiApplication::clipboard()->setText("xyz");
+  QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(TextGateNotice(line), full + "the 4 characters put in were left out.");
+}
+
 // Select all, Backspace, then a paste: the paste is one step and the
 // deletion before it another, whether the gate changed the paste or not.
 TEST_F(NewWindow, ADeletionAndThePasteAfterItAreUndoneOneAtATime) {

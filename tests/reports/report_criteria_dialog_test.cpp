@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "reports/report_criteria.h"
+#include "reports/stored_reports.h"
 #include "reports/summary_dates.h"
 #include "tests/support/entry_road_fixture.h"
 
@@ -465,6 +468,55 @@ TEST_F(ReportCriteriaTest, StoredReportsComeBackAYearLater) {
   criteria->Crit().place_name = "Z-LIST";
   criteria->StoreBtnClick();
   EXPECT_EQ(ui.LastText(), "Can't store reports using Z-LIST as a Place.");
+}
+
+// Store through the stored-report file: a store that did not happen says
+// why in one message, and Load before anything is stored says how to store.
+TEST_F(ReportCriteriaTest, AStoreNotMadeSaysWhyOnce) {
+  ReportCriteriaHooks& hooks = criteria->Hooks();
+  hooks.GetReportName = [] { return std::string("Texas"); };
+  hooks.StoreReport = [this](const StoredReportType& report, bool& replaced) {
+    return StoreReport(state.DataDir, report, ui, &replaced);
+  };
+  // Nothing is stored when Load is asked: the picker is never shown.
+  struct NoPick : StoredReportPicker {
+    std::optional<std::string> Pick(std::vector<std::string>,
+                                    const std::function<bool(const std::string&)>&) override {
+      ADD_FAILURE() << "the choice was shown";
+      return std::nullopt;
+    }
+  };
+  hooks.LoadReport = [this](StoredReportType& report) {
+    NoPick none;
+    return LoadStoredReport(state.DataDir, none, ui, report);
+  };
+  criteria->RunReport(6);
+  const struct {
+    const char* step;
+    std::deque<bool> answers;
+    std::vector<std::string> said;
+  } steps[] = {
+      {"load with nothing stored", {}, {kNoReportsStored}},
+      {"store", {}, {"Texas stored for future use"}},
+      {"store the name again, No to overwriting",
+       {false},
+       {"A report by that name is already stored - OVERWRITE?", "Report not stored - duplicate"}},
+      {"store the name again, Yes",
+       {true},
+       {"A report by that name is already stored - OVERWRITE?", "Stored report replaced"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    ui.shown.clear();
+    ui.answers = step.answers;
+    if (std::string(step.step).rfind("load", 0) == 0)
+      criteria->LoadBtnClick();
+    else
+      criteria->StoreBtnClick();
+    std::vector<std::string> said;
+    for (const auto& shown : ui.shown) said.push_back(shown.text);
+    EXPECT_EQ(said, step.said);
+  }
 }
 
 TEST(SummaryDates, TypingSpinAndOkAsOneTable) {

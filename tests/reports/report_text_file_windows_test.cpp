@@ -92,7 +92,9 @@ TEST_F(TextFileWindows, ListingFromTheOptionsWindowsTextFileButton) {
   });
   EXPECT_TRUE(windows->PrintListing(sightings, records, "MY LISTING", ""));
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].title, "Saving a Text File - YOU type the NAME and .TXT");
+  // The name is typed alone: the extension is added.
+  EXPECT_EQ(dialogs[0].title, "Saving a Text File - YOU type the NAME (.TXT is added)");
+  EXPECT_EQ(dialogs[0].filter, "Type the NAME above|*.TXT");
   EXPECT_EQ(dialogs[0].folder, state.DataDir);
   const std::string text = Bytes(next_file);
   EXPECT_EQ(text.rfind("MY LISTING\r\n\r\n1 records\r\n\r\nMallard", 0), 0u) << text;
@@ -187,6 +189,8 @@ TEST_F(TextFileWindows, TheHandheldFileIsAskedAboutOnceUnderTheNameItIsWrittenAs
   int shown = 0;
   TextFileDevices devices;
   devices.choose = [&](const TextFileDialogSetup& setup) {
+    // The title tells that the extension is the program's to add.
+    EXPECT_EQ(setup.title, "Palm Export File - YOU type the NAME (.CSV is added) -- NO SPACES!");
     auto dialog = MakeTextFileDialog(nullptr, setup);
     const char* typed = ++shown == 1 ? "BIRDS" : "BIRDS.CSV";
     test::WhenModalShows([&, typed](QWidget*) {
@@ -313,13 +317,12 @@ TEST_F(TextFileWindows, CancelledDialogWritesNothing) {
 TEST(TextFileDialog, HandheldSaveDialogRenders) {
   test::EnsureQtApp();
   TextFileDialogSetup setup;
-  setup.title = "Palm Export File - YOU type the NAME and .CSV -- NO SPACES!";
-  setup.filter = "Type the NAME + .CSV above|*.CSV";
+  setup.title = "Palm Export File - YOU type the NAME (.CSV is added) -- NO SPACES!";
+  setup.filter = "Type the NAME above|*.CSV";
   setup.folder = fs::temp_directory_path();
   auto dialog = MakeTextFileDialog(nullptr, setup);
   EXPECT_EQ(dialog->windowTitle().toStdString(), setup.title);
-  EXPECT_EQ(dialog->nameFilters().front().toStdString(),
-            "Type the NAME + .CSV above (*.CSV *.csv)");
+  EXPECT_EQ(dialog->nameFilters().front().toStdString(), "Type the NAME above (*.CSV *.csv)");
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
   dialog->show();
   QTest::qWait(50);

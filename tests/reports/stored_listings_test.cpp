@@ -103,10 +103,10 @@ TEST(StoredListingRecord, DamagedLengthsAndCountsAreClamped) {
 TEST_F(Stored, LoadingWithoutAFileOrFromAnEmptyOne) {
   StoredListingSetup out;
   EXPECT_FALSE(Load(out));
-  EXPECT_EQ(ui.LastText(), "You have no Listings stored");
+  EXPECT_EQ(ui.LastText(), kNoListingsStored);
   WriteBytes(File(), "");
   EXPECT_FALSE(Load(out));
-  EXPECT_EQ(ui.LastText(), "You have no listings stored");
+  EXPECT_EQ(ui.LastText(), kNoListingsStored);
   EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
@@ -149,7 +149,7 @@ TEST_F(Stored, DeletingEveryEntryLeavesAnEmptyFileTheNextLoadRemoves) {
   EXPECT_EQ(Bytes().size(), 0u);
   view.before = nullptr;
   EXPECT_FALSE(Load(out));
-  EXPECT_EQ(ui.LastText(), "You have no listings stored");
+  EXPECT_EQ(ui.LastText(), kNoListingsStored);
   EXPECT_FALSE(std::filesystem::exists(File()));
 }
 

@@ -168,7 +168,7 @@ TEST(StoredReports, DeletingEveryRecordLeavesNoReportsStored) {
   EXPECT_EQ(FileBytes(dir).size(), 0u);
   ScriptedPicker again;
   EXPECT_FALSE(LoadStoredReport(dir.path(), again, ui, loaded));
-  EXPECT_EQ(ui.LastText(), "You have no reports stored");
+  EXPECT_EQ(ui.LastText(), kNoReportsStored);
   EXPECT_FALSE(std::filesystem::exists(dir / "REPORTS.STO"));
 }
 
@@ -192,7 +192,7 @@ TEST(StoredReports, ADamagedEndIsToldAndKeptThroughEveryCommand) {
     std::string last_message;
   };
   const Case cases[] = {
-      {"load from a partial record alone", {}, kLoad, {}, "You have no reports stored"},
+      {"load from a partial record alone", {}, kLoad, {}, kNoReportsStored},
       {"store into a partial record alone", {}, kStore, {"New"}, ""},
       {"load beside whole records", {"One", "Two"}, kLoad, {"One", "Two"}, ""},
       {"store beside whole records", {"One"}, kStore, {"One", "New"}, ""},
