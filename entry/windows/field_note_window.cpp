@@ -372,7 +372,6 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   layout->setMenuBar(menu_bar);
   layout->setContentsMargins(12, 8, 12, 10);
   layout->addWidget(FieldNote, 1);
-  layout->addWidget(NoticeLabel);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(OKBtn);
   buttons->addWidget(DeleteBtn);
@@ -384,10 +383,10 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   buttons->addWidget(RowPanel);
   buttons->addWidget(NumPanel);
   layout->addLayout(buttons);
+  // The notice stands at the window's foot, which grows by it: the note
+  // keeps its lines and every button its place.
+  layout->addWidget(NoticeLabel);
   resize(QSize(554, 434).expandedTo(minimumSizeHint()));
-  // The notice takes its lines (three at most: a cut paste's) from the memo,
-  // so the window keeps its size.
-  FieldNote->setMinimumHeight(381 - 3 * QFontMetrics(font).lineSpacing() - layout->spacing());
 
   // Cancel comes first in the tab order.
   setTabOrder(CancelBtn, FieldNote);
@@ -422,7 +421,7 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
     if (!NoticeLabel->isHidden() &&
         (FieldNote->StoredLength() < notice_length_ || FieldNote->blockCount() < notice_lines_ ||
          FieldNote->document()->availableUndoSteps() < notice_undo_steps_))
-      NoticeLabel->hide();
+      HideNotice();
   });
   connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
   connect(Edit1, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
@@ -437,8 +436,37 @@ void TFieldNoteForm::ShowNotice(const QString& text, bool lines) {
   notice_length_ = lines ? 0 : FieldNote->StoredLength();
   notice_lines_ = lines ? FieldNote->blockCount() : 0;
   notice_undo_steps_ = FieldNote->document()->availableUndoSteps();
+  if (NoticeLabel->isHidden()) {
+    size_before_notice_ = size();
+    note_height_ = FieldNote->height();
+  }
   NoticeLabel->setText(text);
   NoticeLabel->show();
+  // The window grows at its foot by what the notice took from the note.
+  layout()->activate();
+  if (const int taken = note_height_ - FieldNote->height(); taken != 0 && !SizedByUser())
+    SetWindowSize(QSize(width(), height() + taken));
+}
+
+void TFieldNoteForm::HideNotice() {
+  NoticeLabel->hide();
+  if (size_before_notice_.isValid() && !SizedByUser()) {
+    layout()->activate();
+    SetWindowSize(QSize(width(), size_before_notice_.height()));
+  }
+  size_before_notice_ = QSize();
+}
+
+bool TFieldNoteForm::SizedByUser() const {
+  return isMaximized() || isFullScreen();
+}
+
+void TFieldNoteForm::SetWindowSize(const QSize& size) {
+  // A dialog kept at a fixed size is given the new size as its fixed one;
+  // one that follows its content follows it by itself.
+  if (layout()->sizeConstraint() == QLayout::SetFixedSize) return;
+  if (minimumSize() == maximumSize()) setFixedSize(size);
+  resize(size);
 }
 
 void TFieldNoteForm::showEvent(QShowEvent* event) {

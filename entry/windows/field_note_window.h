@@ -116,6 +116,12 @@ class TFieldNoteForm : public QDialog {
   SubspeciesPicker* picker_;
   // `lines`: a line break was refused, else characters were.
   void ShowNotice(const QString& text, bool lines);
+  void HideNotice();
+  bool SizedByUser() const;
+  void SetWindowSize(const QSize& size);
+  // The window's size and the note's height before the notice showed.
+  QSize size_before_notice_;
+  int note_height_ = 0;
   // The notice goes once the note has room again for what it refused.
   int notice_length_ = 0;
   int notice_lines_ = 0;

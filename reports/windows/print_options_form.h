@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QHash>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -96,6 +98,10 @@ class TPrintOptForm : public QDialog {
   bool chosen_ = false;
   PrintDestination destination_ = kToPreview;
   PrinterCheck printer_check_;
+  // The field of a number and what it said of a number out of range.
+  PrintNumber NumberOf(const QLineEdit* edit) const;
+  bool TellNumber(QLineEdit* edit, bool typing);
+  QHash<const QLineEdit*, QString> told_;
 };
 
 }  // namespace quillo
