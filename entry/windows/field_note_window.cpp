@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/app_state.h"
 #include "core/text/cp1252.h"
@@ -383,9 +384,6 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   buttons->addWidget(RowPanel);
   buttons->addWidget(NumPanel);
   layout->addLayout(buttons);
-  // The notice stands at the window's foot, which grows by it: the note
-  // keeps its lines and every button its place.
-  layout->addWidget(NoticeLabel);
   resize(QSize(554, 434).expandedTo(minimumSizeHint()));
 
   // Cancel comes first in the tab order.
@@ -438,23 +436,43 @@ void TFieldNoteForm::ShowNotice(const QString& text, bool lines) {
   notice_undo_steps_ = FieldNote->document()->availableUndoSteps();
   if (NoticeLabel->isHidden()) {
     size_before_notice_ = size();
-    note_height_ = FieldNote->height();
+    margins_before_notice_ = layout()->contentsMargins();
   }
   NoticeLabel->setText(text);
+  PlaceNotice(true);
   NoticeLabel->show();
-  // The window grows at its foot by what the notice took from the note.
+  NoticeLabel->raise();
+}
+
+// The notice stands at the window's foot, as wide as the window between its
+// margins; the layout keeps the room it had above it and the window grows
+// by the notice: the note keeps its lines and every button its place.
+void TFieldNoteForm::PlaceNotice(bool grow) {
+  placing_notice_ = true;
+  const QMargins around = margins_before_notice_;
+  const int gap = std::max(layout()->spacing(), 4);
+  const int width = std::max(this->width() - around.left() - around.right(), 40);
+  const int height = NoticeLabel->heightForWidth(width);
+  QMargins widened = around;
+  widened.setBottom(around.bottom() + height + gap);
+  layout()->setContentsMargins(widened);
+  if (grow && !SizedByUser())
+    SetWindowSize(QSize(this->width(), size_before_notice_.height() + height + gap));
   layout()->activate();
-  if (const int taken = note_height_ - FieldNote->height(); taken != 0 && !SizedByUser())
-    SetWindowSize(QSize(width(), height() + taken));
+  NoticeLabel->setGeometry(around.left(), this->height() - around.bottom() - height, width, height);
+  placing_notice_ = false;
 }
 
 void TFieldNoteForm::HideNotice() {
   NoticeLabel->hide();
-  if (size_before_notice_.isValid() && !SizedByUser()) {
-    layout()->activate();
-    SetWindowSize(QSize(width(), size_before_notice_.height()));
-  }
+  if (!size_before_notice_.isValid()) return;
+  placing_notice_ = true;
+  layout()->setContentsMargins(margins_before_notice_);
+  // The layout first gives back the least size the notice took.
+  layout()->activate();
+  if (!SizedByUser()) SetWindowSize(QSize(width(), size_before_notice_.height()));
   size_before_notice_ = QSize();
+  placing_notice_ = false;
 }
 
 bool TFieldNoteForm::SizedByUser() const {
@@ -462,11 +480,17 @@ bool TFieldNoteForm::SizedByUser() const {
 }
 
 void TFieldNoteForm::SetWindowSize(const QSize& size) {
-  // A dialog kept at a fixed size is given the new size as its fixed one;
-  // one that follows its content follows it by itself.
+  // A dialog that follows its content follows the margins by itself; one
+  // kept at a fixed size is given the new size as its fixed one.
   if (layout()->sizeConstraint() == QLayout::SetFixedSize) return;
   if (minimumSize() == maximumSize()) setFixedSize(size);
   resize(size);
+}
+
+void TFieldNoteForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // Maximized or restored: the notice wraps to the new width.
+  if (!placing_notice_ && !NoticeLabel->isHidden()) PlaceNotice(false);
 }
 
 void TFieldNoteForm::showEvent(QShowEvent* event) {

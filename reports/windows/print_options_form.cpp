@@ -258,6 +258,12 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   ShowControls();
 }
 
+TPrintOptForm::~TPrintOptForm() {
+  // A field that loses the keys as the window goes tells nothing.
+  for (QLineEdit* edit : {ColCountEdit, CopiesEdit, SizeEdit})
+    disconnect(edit, nullptr, this, nullptr);
+}
+
 void TPrintOptForm::ShowControls() {
   // The font is named as the face it prints in, whatever name it was stored under.
   state_.controls.font_panel = " " + PrintedFontFamily(TrimBlanks(state_.controls.font_panel));

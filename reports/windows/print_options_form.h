@@ -26,6 +26,7 @@ class TPrintOptForm : public QDialog {
   Q_OBJECT
  public:
   TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* parent = nullptr);
+  ~TPrintOptForm() override;
 
   // Shows the window for `kind`; true with `options` filled when a
   // destination was chosen, false (options untouched) on Cancel.

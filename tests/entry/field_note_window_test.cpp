@@ -495,7 +495,7 @@ TEST_F(NoteWindow, TheFullNoticeGrowsTheWindowAtItsFoot) {
       QRect note;
       std::map<QString, QRect> buttons;
     };
-    auto places_of = [](QWidget* window) {
+    auto places_of = [this](QWidget* window) {
       QApplication::processEvents();
       Places places{window->size(), Memo(window)->geometry(), {}};
       for (QPushButton* button : window->findChildren<QPushButton*>())
