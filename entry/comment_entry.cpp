@@ -195,6 +195,9 @@ void CommentEntry::KeyWordButtonClick(UiServices& ui, const std::string& key_wor
 }
 
 void CommentEntry::SSBtnClick(UiServices& ui, const std::string& subspecies) {
+  // The subspecies list left by Escape or Cancel adds nothing, not even the
+  // blank before a name.
+  if (subspecies.empty()) return;
   CommentInsert insert = AppendSubspeciesText(comment, subspecies);
   if (!insert.message.empty()) ui.ShowMess(insert.message);
   comment = insert.text;

@@ -60,8 +60,23 @@ TripEditor::TripEditor(const AppState& state, UiServices& ui, const TripDialogHo
 
 void TripEditor::PlaceBtnClick() {
   if (!hooks_.PickPlace) return;
-  if (!TripPlaceFromPick(state_, ui_, hooks_.PickPlace(), copy_.place_number, copy_.place_name))
-    return;
+  const int picked = hooks_.PickPlace();
+  // Leaving the places table chooses no place. That is how a trip becomes a
+  // date range only, but a table left by Escape must not take the place
+  // away unasked.
+  if (picked == 0) {
+    if (copy_.place_number == 0) return;
+    ui_.ConfirmNoDefault = true;
+    if (!ui_.Confirm("No place was chosen.\n\rMake this trip a date range only, without " +
+                     TrimBlanks(copy_.place_name) + "?"))
+      return;
+  }
+  int16_t number = copy_.place_number;
+  std::string name = copy_.place_name;
+  if (!TripPlaceFromPick(state_, ui_, picked, number, name)) return;
+  if (number == copy_.place_number && name == copy_.place_name) return;
+  copy_.place_number = number;
+  copy_.place_name = name;
   changed_ = true;
 }
 
@@ -83,14 +98,27 @@ void TripEditor::DateBtnClick() {
 
 void TripEditor::KeyWordBtnClick() {
   if (!hooks_.PickKeyWord) return;
-  // Leaving the key-word table without a choice removes the trip's key word.
-  copy_.key_word = hooks_.PickKeyWord().substr(0, kTripKeyWordMax);
+  const std::string picked = hooks_.PickKeyWord().substr(0, kTripKeyWordMax);
+  // Leaving the key-word table without a choice is the way to remove the
+  // trip's key word; left by Escape, it is asked first.
+  if (picked.empty()) {
+    if (copy_.key_word.empty()) return;
+    ui_.ConfirmNoDefault = true;
+    if (!ui_.Confirm("No key word was chosen.\n\rRemove the key word " +
+                     TrimBlanks(copy_.key_word) + " from this trip?"))
+      return;
+  }
+  if (picked == copy_.key_word) return;
+  copy_.key_word = picked;
   changed_ = true;
 }
 
 void TripEditor::DescriptionBtnClick() {
   if (!hooks_.GetTripDescription) return;
-  copy_.description = hooks_.GetTripDescription(copy_.description).substr(0, kTripDescriptionMax);
+  const std::string description =
+      hooks_.GetTripDescription(copy_.description).substr(0, kTripDescriptionMax);
+  if (description == copy_.description) return;
+  copy_.description = description;
   changed_ = true;
 }
 

@@ -16,14 +16,17 @@ namespace quillo {
 // The dialogs of other parts of the program that trips open. An empty member
 // is a dialog not available in this build; its step then acts as cancelled.
 struct TripDialogHooks {
-  // The places table as a picker: the place number chosen, 0 when cancelled.
+  // The places table as a picker: the place number chosen, 0 when cancelled
+  // (the trip edit then asks before it makes the trip a date range only).
   std::function<int()> PickPlace;
   // The date entry dialog in `mode` (1 start, 2 end, 4 a trip's date); false
   // when cancelled, leaving `code` and `rec` as they were.
   std::function<bool(DateCodeType& code, DateRecType& rec, int mode)> GetDateEntry;
-  // The key-word table: the key word chosen, empty when none was.
+  // The key-word table: the key word chosen, empty when none was (the trip
+  // edit then asks before it removes the trip's key word).
   std::function<std::string()> PickKeyWord;
-  // The description dialog: the new description, given the current one.
+  // The description dialog: the new description, given the current one
+  // (handed back unchanged when the dialog was left with Escape).
   std::function<std::string(const std::string& current)> GetTripDescription;
 };
 
@@ -72,7 +75,7 @@ class TripEditor {
   bool KeyWordAvailable() const { return static_cast<bool>(hooks_.PickKeyWord); }
   bool DescriptionAvailable() const { return static_cast<bool>(hooks_.GetTripDescription); }
 
-  // Cancel drops every change; OK and closing the window keep them.
+  // Cancel, Escape and the close box drop every change; OK keeps them.
   void CancelBtnClick() { changed_ = false; }
 
   // EditTrip's answer: true (and `trip` overwritten) when something changed

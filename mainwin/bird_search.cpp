@@ -183,8 +183,12 @@ bool SpeciesSearch::SearchSpecies(SpeciesNode*& node, const std::string& text) {
 
 void SpeciesSearch::Find() {
   FindActive = false;
-  FindText = names_.GetNameEntry(FindText, kFindBirdEntry).substr(0, 36);
-  if (!FindText.empty()) FindSpecies(FindText);
+  // Leaving the window by Escape or Cancel keeps the last search for the
+  // next Find.
+  const std::string typed = names_.GetNameEntry(FindText, kFindBirdEntry).substr(0, 36);
+  if (typed.empty()) return;
+  FindText = typed;
+  FindSpecies(FindText);
 }
 
 void SpeciesSearch::Band() {

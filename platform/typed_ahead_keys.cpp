@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/typed_letters.h"
 #include "platform/typed_path.h"
 #include "platform/window_helpers.h"
 #include "platform/window_system_focus.h"
@@ -974,6 +975,10 @@ class KeyKeeper : public QObject {
 }  // namespace
 
 void KeepKeysTypedAhead() {
+  // A letter made with a dead key reaches a list as any letter does. Put
+  // in place before the keeper, whose filter then sees what the input
+  // method composes before it is turned into those letters' keys.
+  LettersReachLists();
   KeyKeeper::Instance();
   // What is typed into a file window, ahead or not, is what it takes: the
   // path chosen whole by the Enter after it, its dead keys composed.

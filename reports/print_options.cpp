@@ -89,8 +89,8 @@ std::string PrintNumberNotice(PrintNumber number, const std::string& text, bool 
          " from " + limits;
 }
 
-std::string LegendResult(const std::string& text, bool cancelled) {
-  if (cancelled) return "";
+std::string LegendResult(const std::string& text, bool cancelled, const std::string& kept) {
+  if (cancelled) return kept;
   std::string legend = TrimBlanks(text);
   return legend.size() > 48 ? legend.substr(0, 48) : legend;
 }

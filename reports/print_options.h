@@ -41,8 +41,8 @@ enum class PrintNumber { kColumns, kCopies, kFontSize };
 std::string PrintNumberNotice(PrintNumber number, const std::string& text, bool typing);
 
 // The legend dialog's result: blanks and tabs trimmed, at most 48 characters;
-// Cancel leaves it empty.
-std::string LegendResult(const std::string& text, bool cancelled);
+// Cancel and Escape leave the legend as it was (`kept`).
+std::string LegendResult(const std::string& text, bool cancelled, const std::string& kept);
 
 inline constexpr char kNotApplicable[] = " - - N/A - - - ";
 

@@ -399,8 +399,9 @@ void TTripEditForm::CancelBtnClick() {
 }
 
 void TTripEditForm::closeEvent(QCloseEvent* event) {
+  // The close box keeps nothing, as Cancel.
   event->accept();
-  done(QDialog::Accepted);
+  CancelBtnClick();
 }
 
 bool TTripEditForm::eventFilter(QObject* watched, QEvent* event) {
@@ -469,11 +470,13 @@ void TDescEditForm::FormActivate() {
 }
 
 void TDescEditForm::reject() {
-  DescEdit->clear();
-  accept();
+  left_ = true;
+  QDialog::reject();
 }
 
 std::string TDescEditForm::Result() const {
+  // Leaving with Escape keeps the description as it was, byte for byte.
+  if (left_) return current_;
   return TripDescriptionFromEdit(ToCp1252(DescEdit->text()));
 }
 

@@ -99,7 +99,7 @@ class TTripEditForm : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Escape cancels; closing the window by its frame keeps the changes.
+  // Escape and the close box cancel: the trip keeps what it had.
   void reject() override { CancelBtnClick(); }
   void closeEvent(QCloseEvent* event) override;
 
@@ -125,11 +125,12 @@ class TDescEditForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  // Escape leaves with an empty description.
+  // Escape leaves the description as it was.
   void reject() override;
 
  private:
   std::string current_;
+  bool left_ = false;  // by Escape
   bool large_fonts_ = false;
 };
 

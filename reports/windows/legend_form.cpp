@@ -53,9 +53,8 @@ TLegendForm::TLegendForm(const std::string& legend, QWidget* parent)
 }
 
 void TLegendForm::reject() {
-  // Cancel and Escape alike leave an empty legend.
+  // Cancel and Escape alike leave the legend as it was.
   cancelled_ = true;
-  LegendEdit->clear();
   QDialog::reject();
 }
 
@@ -95,15 +94,12 @@ bool TLegendForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::string TLegendForm::Result() const {
-  return LegendResult(ToCp1252(LegendEdit->text()), cancelled_);
+  return LegendResult(ToCp1252(LegendEdit->text()), cancelled_, legend_);
 }
 
 void EditLegend(std::string& legend, QWidget* parent) {
   TLegendForm form(legend, parent);
-  if (form.exec() != QDialog::Accepted) {
-    legend.clear();
-    return;
-  }
+  form.exec();
   legend = form.Result();
 }
 

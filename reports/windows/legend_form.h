@@ -14,7 +14,8 @@ class TLegendForm : public QDialog {
   TLegendForm(const std::string& legend, QWidget* parent = nullptr);
   void FormActivate();
   void DittoBtnClick();
-  // The edited legend: trimmed, at most 48 characters; empty after Cancel.
+  // The edited legend: trimmed, at most 48 characters; after Cancel the
+  // legend as it was.
   std::string Result() const;
 
   QLineEdit* LegendEdit;

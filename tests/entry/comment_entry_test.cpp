@@ -192,6 +192,18 @@ TEST(CommentEntryModel, OkAndCancel) {
     EXPECT_EQ(ui.LastText(), "Comment too long - truncated");
     EXPECT_EQ(entry.comment.size(), 80u);
   }
+  {
+    // The subspecies list left without a choice: the comment stays as it
+    // was, with no blank added and nothing said.
+    for (const std::string comment : {std::string(), std::string("Pair"), std::string(80, 'a')}) {
+      SCOPED_TRACE(comment);
+      ui.shown.clear();
+      CommentEntry entry(state, comment, 255, 3);
+      entry.SSBtnClick(ui, "");
+      EXPECT_EQ(entry.comment, comment);
+      EXPECT_TRUE(ui.shown.empty());
+    }
+  }
   state.QtyFocusRequest = true;
   CommentEntry entry(state, "", 255, 3);
   EXPECT_TRUE(entry.QuantityFocus(false));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+
 #include "tests/entry/trip_fixture.h"
 
 namespace quillo {
@@ -33,7 +36,11 @@ TEST_F(TripEditTest, PlaceFromTheTableOrNone) {
   editor.PlaceBtnClick();
   EXPECT_EQ(editor.Copy().place_number, 2);
   EXPECT_EQ(editor.PlaceText(), "Jamaica Bay");
-  editor.PlaceBtnClick();  // cancelled: a date range only
+  ui.answers = {true};
+  editor.PlaceBtnClick();  // left without a place, and asked: a date range only
+  EXPECT_EQ(ui.Texts("confirm"),
+            (std::vector<std::string>{
+                "No place was chosen.\n\rMake this trip a date range only, without Jamaica Bay?"}));
   EXPECT_EQ(editor.Copy().place_number, 0);
   EXPECT_EQ(editor.PlaceText(), "[None]");
   EXPECT_TRUE(editor.Changed());
@@ -44,6 +51,88 @@ TEST_F(TripEditTest, PlaceFromTheTableOrNone) {
   TripRecType out = trip;
   ASSERT_TRUE(editor.Result(out));
   EXPECT_EQ(out.place_name, "[None]");
+}
+
+// Leaving a dialog the trip edit opened (the places table, the key-word
+// list, the description) by Escape or Cancel keeps what the trip had: a
+// place or key word goes only when the user says so, and a step that hands
+// back what the trip already holds is no change.
+TEST_F(TripEditTest, LeavingItsDialogsKeepsWhatTheTripHad) {
+  struct Case {
+    const char* name;
+    std::function<void(TripEditor&)> step;
+    std::deque<bool> answers;
+    std::vector<std::string> asked;
+  };
+  const std::vector<Case> cases = {
+      {"places table left, keep the place",
+       [this](TripEditor& editor) {
+         places = {0};
+         editor.PlaceBtnClick();
+       },
+       {false},
+       {"No place was chosen.\n\rMake this trip a date range only, without Central Park?"}},
+      {"places table left, question left with Escape",
+       [this](TripEditor& editor) {
+         places = {0};
+         editor.PlaceBtnClick();
+       },
+       {},
+       {"No place was chosen.\n\rMake this trip a date range only, without Central Park?"}},
+      {"the same place chosen again",
+       [this](TripEditor& editor) {
+         places = {1};
+         editor.PlaceBtnClick();
+       },
+       {},
+       {}},
+      {"key-word list left, keep the key word",
+       [this](TripEditor& editor) {
+         key_words = {""};
+         editor.KeyWordBtnClick();
+       },
+       {false},
+       {"No key word was chosen.\n\rRemove the key word hawks from this trip?"}},
+      {"the same key word chosen again",
+       [this](TripEditor& editor) {
+         key_words = {"hawks"};
+         editor.KeyWordBtnClick();
+       },
+       {},
+       {}},
+      {"description left with Escape",
+       [this](TripEditor& editor) {
+         descriptions = {"Walk"};  // what the dialog hands back after Escape
+         editor.DescriptionBtnClick();
+       },
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.shown.clear();
+    ui.answers = c.answers;
+    TripEditor editor(state, ui, hooks, trip);
+    c.step(editor);
+    EXPECT_EQ(ui.Texts("confirm"), c.asked);
+    EXPECT_FALSE(editor.Changed());
+    EXPECT_EQ(editor.PlaceText(), "Central Park");
+    EXPECT_EQ(editor.Copy().place_number, 1);
+    EXPECT_EQ(editor.KeyWordText(), "hawks");
+    EXPECT_EQ(editor.DescriptionText(), "Walk");
+    TripRecType out = trip;
+    EXPECT_FALSE(editor.Result(out));
+  }
+  // A trip that is a date range only is not asked about a place it lacks.
+  TripRecType bare = MakeTrip(0, "[None]", 2004, 5, 1, 2004, 5, 9, "", "Walk");
+  ui.shown.clear();
+  TripEditor editor(state, ui, hooks, bare);
+  places = {0};
+  key_words = {""};
+  editor.PlaceBtnClick();
+  editor.KeyWordBtnClick();
+  EXPECT_EQ(ui.Texts("confirm"), std::vector<std::string>{});
+  EXPECT_FALSE(editor.Changed());
 }
 
 TEST_F(TripEditTest, DateRangeIsRebuiltFromTheCodes) {
@@ -87,9 +176,11 @@ TEST_F(TripEditTest, DateRangeRefusals) {
 
 TEST_F(TripEditTest, KeyWordAndDescription) {
   TripEditor editor(state, ui, hooks, trip);
-  key_words = {""};  // left without a choice: the key word goes
+  key_words = {""};  // left without a choice, and asked: the key word goes
+  ui.answers = {true};
   editor.KeyWordBtnClick();
   EXPECT_EQ(editor.KeyWordText(), "");
+  EXPECT_TRUE(editor.Changed());
   descriptions = {"New description"};
   editor.DescriptionBtnClick();
   EXPECT_EQ(description_asked, (std::vector<std::string>{"Walk"}));

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/io/safe_replace.h"
@@ -128,19 +130,78 @@ TEST_F(TripWindowTest, ClickingAnEditActsAsItsButton) {
   dates = {MakeDateRec(2005, 3, 5), MakeDateRec(2005, 3, 7)};
   QTest::mouseClick(form.EndDateEdit, Qt::LeftButton);
   EXPECT_EQ(form.EndDateEdit->text(), "Mar  7, 2005");
-  // Closing by the frame keeps the changes, Escape drops them.
-  form.close();
+  QTest::mouseClick(form.DoneBtn, Qt::LeftButton);
   TripRecType out = trip;
   EXPECT_TRUE(editor.Result(out));
   EXPECT_EQ(out.place_name, "Jamaica Bay");
+  EXPECT_EQ(out.end_date, MakeDateRec(2005, 3, 7).date_code);
+}
 
-  TripEditor second(state, ui, hooks, trip);
-  TTripEditForm again(second, false);
-  again.show();
-  descriptions = {"Other"};
-  again.DescriptionBtn->click();
-  QTest::keyClick(&again, Qt::Key_Escape);
-  EXPECT_FALSE(second.Result(out));
+// Escape and the close box leave the trip edit as Cancel does: the trip
+// keeps what it had, whatever was changed in the window.
+TEST_F(TripWindowTest, EscapeAndTheCloseBoxKeepTheTripAsItWas) {
+  const TripRecType trip = MakeTrip(1, "Central Park", 2004, 5, 1, 2004, 5, 9, "hawks", "Walk");
+  TripLogHooks hooks = Hooks();
+  const std::vector<std::pair<const char*, std::function<void(TTripEditForm&)>>> leaving = {
+      {"Escape", [](TTripEditForm& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+      {"close box", [](TTripEditForm& form) { form.close(); }},
+      {"Cancel", [](TTripEditForm& form) { QTest::mouseClick(form.CancelBtn, Qt::LeftButton); }},
+  };
+  for (const auto& [name, leave] : leaving) {
+    SCOPED_TRACE(name);
+    TripEditor editor(state, ui, hooks, trip);
+    TTripEditForm form(editor, false);
+    form.show();
+    places = {2};
+    form.PlaceBtn->click();
+    descriptions = {"Other"};
+    form.DescriptionBtn->click();
+    ASSERT_EQ(form.DescriptionEdit->text(), "Other");
+    leave(form);
+    EXPECT_FALSE(form.isVisible());
+    TripRecType out = trip;
+    EXPECT_FALSE(editor.Result(out));
+    EXPECT_EQ(out.place_name, "Central Park");
+    EXPECT_EQ(out.description, "Walk");
+  }
+}
+
+// The road a birder takes: the trip log, Edit, Descript., something typed,
+// Escape, then OK in the edit window. The trip log keeps every byte: the
+// description is the one the trip had, and nothing was rewritten.
+TEST_F(TripWindowTest, EscapeInTheDescriptionThenOkStoresTheTripAsItWas) {
+  TripLogHooks hooks = Hooks();
+  hooks.GetTripDescription = nullptr;  // the real windows
+  hooks.EditTrip = nullptr;
+  UiServices& services = ui;
+  AddTripWindows(state, services, hooks, nullptr);
+  std::string before, after;
+  ASSERT_TRUE(ReadWholeFile(TripFilePath(dir.path()), before));
+  TripLog log(state, ui, hooks, FixedEntry{}, false);
+  log.Open();
+  TTripForm form(log, false);
+  form.show();
+  form.TripGrid->setCurrentCell(2, 0);
+  QString shown_after_escape;
+  test::WhenModalShows([&](QWidget* edit_window) {
+    auto* description_button = edit_window->findChild<QPushButton*>("DescriptionBtn");
+    auto* ok = edit_window->findChild<QPushButton*>("DoneBtn");
+    test::WhenModalShows([](QWidget* description_window) {
+      auto* edit = description_window->findChild<QLineEdit*>("DescEdit");
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, "typed by mistake");
+      QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    QTest::mouseClick(description_button, Qt::LeftButton);
+    shown_after_escape = edit_window->findChild<QLineEdit*>("DescriptionEdit")->text();
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+  EXPECT_EQ(shown_after_escape, "Anniversary walk through the Ramble and the Lake");
+  ASSERT_TRUE(ReadWholeFile(TripFilePath(dir.path()), after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(FileDescriptions()[2], "Anniversary walk through the Ramble and the Lake");
+  EXPECT_EQ(ui.Texts("mess"), std::vector<std::string>{});
 }
 
 // Keyboard first: the arrows move between the cells of the table, and Tab
@@ -190,11 +251,18 @@ TEST_F(TripWindowTest, DescriptionDialogEnterAndEscape) {
   });
   EXPECT_EQ(GetTripDescription("Old", false), "Spring count");
 
-  test::WhenModalShows([](QWidget* window) {
-    QTest::keyClicks(window->findChild<QLineEdit*>("DescEdit"), "abandoned");
-    QTest::keyClick(window, Qt::Key_Escape);
-  });
-  EXPECT_EQ(GetTripDescription("Old", false), "");
+  // Escape leaves the description as it was, whatever was typed, and a
+  // description never given stays empty.
+  for (const std::string current : {"Old", " Dawn chorus\t", ""}) {
+    SCOPED_TRACE(current);
+    test::WhenModalShows([](QWidget* window) {
+      auto* edit = window->findChild<QLineEdit*>("DescEdit");
+      edit->selectAll();
+      QTest::keyClicks(edit, "abandoned");
+      QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(GetTripDescription(current, false), current);
+  }
 }
 
 // A description pasted with a tab, a line break and a letter the trip file

@@ -21,8 +21,10 @@ class ScriptedNames : public NameEntryService {
  public:
   std::deque<std::string> answers;
   std::vector<int> modes;
-  std::string GetNameEntry(const std::string&, uint8_t mode) override {
+  std::vector<std::string> offered;  // the text each call started with
+  std::string GetNameEntry(const std::string& initial, uint8_t mode) override {
     modes.push_back(mode);
+    offered.push_back(initial);
     std::string answer = answers.empty() ? std::string() : answers.front();
     if (!answers.empty()) answers.pop_front();
     return answer;
@@ -133,6 +135,20 @@ TEST_F(Search, FindThenNextThenNoFurtherMatches) {
   view.FillMasterGrid();
   search.FindSpecies("mandarin");
   EXPECT_EQ(ui.LastText(), "No match found for \"mandarin\" (in N.A. mode)");
+}
+
+// Find left by Escape or Cancel keeps the last search: the next Find offers
+// it again.
+TEST_F(Search, FindLeftByEscapeKeepsTheLastSearch) {
+  names.answers = {"duck", "", "mandarin"};
+  search.Find();
+  search.Find();  // left
+  EXPECT_EQ(search.FindText, "duck");
+  EXPECT_FALSE(search.FindActive);
+  search.Find();
+  EXPECT_EQ(names.offered, (std::vector<std::string>{"", "duck", "duck"}));
+  EXPECT_EQ(search.FindText, "mandarin");
+  EXPECT_EQ(TopName(), "Mandarin Duck");
 }
 
 // A name typed or pasted with blanks at its ends, or in double quotes

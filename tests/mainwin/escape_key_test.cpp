@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <deque>
 #include <fstream>
+#include <map>
 
 #include "checklists/checklist_services_impl.h"
 #include "checklists/windows/bird_name_form.h"
@@ -31,6 +32,8 @@
 #include "entry/saved_birds.h"
 #include "entry/sighting_dialogs.h"
 #include "entry/trip_edit.h"
+#include "entry/trip_file.h"
+#include "entry/trip_log.h"
 #include "entry/windows/attribute_forms.h"
 #include "entry/windows/comment_form.h"
 #include "entry/windows/date_entry_form.h"
@@ -95,6 +98,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct EscapeRow {
+  const char* name;
+  std::function<test::DialogUnderTest()> make;
+  // The button Escape stands for (Cancel, Quit, Close, or the one OK of a
+  // window that only shows something); empty when the window has none.
+  std::string cancel;
+  // False for a button that only closes: no caller reads how the window
+  // was closed.
+  bool same_result = true;
+  std::deque<bool> answers = {};  // questions on the way out, the same for both
+  // For a window without such a button: what Escape shows and what the
+  // window's call answers.
+  std::vector<std::string> escape_says = {};
+  std::string escape_answer = {};
+};
+
+std::string YesNo(bool answer) {
+  return answer ? "yes" : "no";
+}
+
 class EscapeKey : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -157,6 +180,9 @@ class EscapeKey : public ::testing::Test {
     return record;
   }
 
+  // The dialogs of the table below, each made afresh by its row.
+  std::vector<EscapeRow> Rows();
+
   static test::TempDir* home_;
   QApplication& app_ = test::EnsureQtApp();
   test::TempDir dir;
@@ -165,31 +191,18 @@ class EscapeKey : public ::testing::Test {
   QtNameEntry names{ui};
   std::unique_ptr<TQloMain> window;
   std::vector<std::shared_ptr<void>> keep_;
+  // What the rows' dialogs work on.
+  const NameAsker no_name = [](const std::string&, uint8_t) { return std::string(); };
+  fs::path page_file;  // a three-page report for the preview
+  fs::path listing;
+  SightingRecType sighting;
 };
 
 test::TempDir* EscapeKey::home_ = nullptr;
 
-struct EscapeRow {
-  const char* name;
-  std::function<test::DialogUnderTest()> make;
-  // The button Escape stands for (Cancel, Quit, Close, or the one OK of a
-  // window that only shows something); empty when the window has none.
-  std::string cancel;
-  // False for a button that only closes: no caller reads how the window
-  // was closed.
-  bool same_result = true;
-  std::deque<bool> answers = {};  // questions on the way out, the same for both
-  // For a window without such a button: what Escape shows and what the
-  // window's call answers.
-  std::vector<std::string> escape_says = {};
-  std::string escape_answer = {};
-};
-
-TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
-  const NameAsker no_name = [](const std::string&, uint8_t) { return std::string(); };
-  auto yes_no = [](bool answer) { return std::string(answer ? "yes" : "no"); };
+std::vector<EscapeRow> EscapeKey::Rows() {
   // A three-page report for the preview.
-  const fs::path page_file = dir / "RPTFILE.TMP";
+  page_file = dir / "RPTFILE.TMP";
   {
     std::vector<std::string> lines;
     for (int i = 1; i <= 150; ++i) lines.push_back("Line " + std::to_string(i));
@@ -199,13 +212,13 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
     run.work_date = MakeDateRec(2026, 1, 2);
     NoteLinesPages body(lines);
     PageFileSink sink(page_file);
-    ASSERT_TRUE(RunReport(run, body, PageSelection(), sink).ok);
+    EXPECT_TRUE(RunReport(run, body, PageSelection(), sink).ok);
   }
-  const fs::path listing = dir / "STREAMLI.TXT";
+  listing = dir / "STREAMLI.TXT";
   std::ofstream(listing) << "A listing\r\n";
-  const SightingRecType sighting = FirstSighting();
+  sighting = FirstSighting();
 
-  const std::vector<EscapeRow> rows = {
+  return {
       // Checklists and the master checklist's upkeep: Escape never starts a run.
       {"TBNameForm",
        [&] {
@@ -330,7 +343,7 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
          return Owned(new TTripEditForm(editor, false));
        },
        "CancelBtn"},
-      // Escape leaves the description empty, as Cancel would.
+      // Escape leaves the description as it was.
       {"TDescEditForm",
        [&] {
          return Owned(new TDescEditForm("Spring count", false), [](QDialog& dialog) {
@@ -342,7 +355,7 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
        true,
        {},
        {},
-       ""},
+       "Spring count"},
       // Backups, restores and the stream.
       {"TViewArchiveForm",
        [&] { return Owned(new TViewArchiveForm(ui, dir / "NONE.QLZ", state.DataDir)); }, "BitBtn1",
@@ -423,15 +436,15 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
        "MessOKBtn", false},
       {"TConfirmMess",
        [&] {
-         return Owned(new TConfirmMess, [yes_no](QDialog& dialog) {
-           return yes_no(static_cast<TConfirmMess&>(dialog).Ask("OK to go on?", false, false));
+         return Owned(new TConfirmMess, [](QDialog& dialog) {
+           return YesNo(static_cast<TConfirmMess&>(dialog).Ask("OK to go on?", false, false));
          });
        },
        "NoButton"},
       {"TConfirmMess with No as its default",
        [&] {
-         return Owned(new TConfirmMess, [yes_no](QDialog& dialog) {
-           return yes_no(static_cast<TConfirmMess&>(dialog).Ask("OK to CLEAR?", true, false));
+         return Owned(new TConfirmMess, [](QDialog& dialog) {
+           return YesNo(static_cast<TConfirmMess&>(dialog).Ask("OK to CLEAR?", true, false));
          });
        },
        "NoButton"},
@@ -498,9 +511,9 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
       {"TPrintOptForm",
        [&] {
          auto& options = Keep<PrintOptionsState>();
-         return Owned(new TPrintOptForm(ui, options), [yes_no](QDialog& dialog) {
+         return Owned(new TPrintOptForm(ui, options), [](QDialog& dialog) {
            PrintOptType chosen;
-           return yes_no(static_cast<TPrintOptForm&>(dialog).GetPrintOptions(6, "", chosen));
+           return YesNo(static_cast<TPrintOptForm&>(dialog).GetPrintOptions(6, "", chosen));
          });
        },
        "CancelBtn"},
@@ -595,6 +608,10 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
        },
        "BitBtn1"},
   };
+}
+
+TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
+  const std::vector<EscapeRow> rows = Rows();
 
   for (const EscapeRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -623,6 +640,109 @@ TEST_F(EscapeKey, EveryDialogWithADefaultButtonClosesAsCancelAndStartsNothing) {
     EXPECT_EQ(escape.others, cancel.others);
     if (row.same_result) {
       EXPECT_EQ(escape.result, cancel.result);
+    }
+  }
+}
+
+// Every file under `root` with its bytes, and every folder.
+std::map<std::string, std::string> StoredFiles(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).generic_string();
+    if (entry.is_directory()) {
+      files[name + "/"] = "";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// Leaving a dialog by Escape, by its close box or by its Cancel (Quit,
+// Close) button stores nothing, clears nothing and changes nothing: the
+// program folder with its data set keeps every byte, and a dialog handed a
+// value hands it back as it was. The trip's description comes first.
+TEST_F(EscapeKey, LeavingAnyDialogByEscapeCloseBoxOrCancelChangesNothingStored) {
+  const TripRecType trip = [] {
+    TripRecType made;
+    made.place_number = 0;
+    made.place_name = "[None]";
+    made.start_rec = made.end_rec = MakeDateRec(2004, 5, 1);
+    made.start_date = made.end_date = made.start_rec.date_code;
+    made.key_word = "MARSH";
+    made.description = "Spring count";
+    return made;
+  }();
+  std::string error;
+  ASSERT_TRUE(WriteTripFile(state.DataDir, {trip}, &error)) << error;
+  // The trip edit with the description already changed in it.
+  TripDialogHooks changing;
+  changing.GetTripDescription = [](const std::string&) { return std::string("Other"); };
+  std::vector<EscapeRow> rows = {
+      {"TDescEditForm",
+       [&] {
+         return Owned(new TDescEditForm("Spring count", false), [](QDialog& dialog) {
+           dialog.exec();
+           return static_cast<TDescEditForm&>(dialog).Result();
+         });
+       },
+       ""},
+      {"TTripEditForm with a changed description",
+       [&] {
+         auto& editor = Keep<TripEditor>(state, ui, changing, trip);
+         editor.DescriptionBtnClick();
+         return Owned(new TTripEditForm(editor, false), [&editor, &trip](QDialog& dialog) {
+           dialog.exec();
+           TripRecType out = trip;
+           return editor.Result(out) ? "stored: " + out.description : std::string("kept");
+         });
+       },
+       "CancelBtn"},
+      {"TTripForm",
+       [&] {
+         auto& log = Keep<TripLog>(state, ui, TripLogHooks{}, FixedEntry{}, false);
+         log.Open();
+         return Owned(new TTripForm(log, false), [&log](QDialog& dialog) {
+           dialog.exec();
+           TripRecType chosen;
+           return log.Chosen(chosen) ? "chosen: " + chosen.description : std::string("none");
+         });
+       },
+       "QuitBtn"},
+  };
+  for (EscapeRow& row : Rows()) rows.push_back(std::move(row));
+  // What the dialog's call hands back after any way out: what it was given.
+  const std::map<std::string, std::string> kept = {
+      {"TDescEditForm", "Spring count"},
+      {"TTripEditForm with a changed description", "kept"},
+      {"TTripForm", "none"},
+      {"TLegendForm", "Old legend"},
+      {"TSequenceForm", "0 " + std::to_string(static_cast<int>(kByDate))},
+  };
+  enum class Way { kEscape, kCloseBox, kCancel };
+  for (const EscapeRow& row : rows) {
+    for (const Way way : {Way::kEscape, Way::kCloseBox, Way::kCancel}) {
+      if (way == Way::kCancel && row.cancel.empty()) continue;
+      const char* how = way == Way::kEscape ? "Escape" : way == Way::kCloseBox ? "close box" : "";
+      SCOPED_TRACE(std::string(row.name) + ", " + (*how ? how : row.cancel));
+      ui.answers = row.answers;
+      test::DialogUnderTest made = row.make();
+      const auto before = StoredFiles(state.ProgDir);
+      const test::DialogClosing closing =
+          test::CloseDialog(std::move(made), ui, way == Way::kCancel ? row.cancel : std::string(),
+                            way == Way::kEscape, way == Way::kCloseBox);
+      keep_.clear();
+      ASSERT_TRUE(closing.shown);
+      EXPECT_TRUE(closing.closed);
+      if (closing.default_button != row.cancel) {
+        EXPECT_EQ(closing.default_presses, 0);
+      }
+      EXPECT_EQ(closing.others, std::vector<std::string>{});
+      EXPECT_TRUE(StoredFiles(state.ProgDir) == before) << "a file was written";
+      if (const auto value = kept.find(row.name); value != kept.end()) {
+        EXPECT_EQ(closing.answer, value->second);
+      }
     }
   }
 }

@@ -210,16 +210,18 @@ TEST(PrintOptionsWindow, LegendGoesIntoTheRecordOnlyWhenUsed) {
   state.UseLegend = true;
   EXPECT_EQ(state.Fill(1, kToPreview).legend, "* = heard only");
   // Checking the box with an empty legend whose dialog was cancelled.
-  state.Legend = LegendResult("anything", true);
+  state.Legend = LegendResult("anything", true, "");
   const PrintOptType opts = state.Fill(1, kToPreview);
   EXPECT_TRUE(opts.use_legend);
   EXPECT_EQ(opts.legend, "");
 }
 
 TEST(LegendDialog, ResultIsTrimmedAndCut) {
-  EXPECT_EQ(LegendResult("  \tX = seen\t ", false), "X = seen");
-  EXPECT_EQ(LegendResult(std::string(60, 'a'), false), std::string(48, 'a'));
-  EXPECT_EQ(LegendResult("kept?", true), "");
+  EXPECT_EQ(LegendResult("  \tX = seen\t ", false, ""), "X = seen");
+  EXPECT_EQ(LegendResult(std::string(60, 'a'), false, ""), std::string(48, 'a'));
+  // Cancel keeps the legend there was, byte for byte, and none stays none.
+  EXPECT_EQ(LegendResult("typed, then cancelled", true, " * = heard\t"), " * = heard\t");
+  EXPECT_EQ(LegendResult("typed, then cancelled", true, ""), "");
 }
 
 }  // namespace

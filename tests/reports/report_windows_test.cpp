@@ -15,7 +15,10 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/text_gate.h"
 #include "platform/window_helpers.h"
@@ -142,8 +145,24 @@ TEST_F(ReportWindows, LegendWindowTrimsAndDittos) {
   EXPECT_EQ(form.Result(), "new one");
   QTest::keyClick(form.LegendEdit, Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(form.LegendEdit->text(), "old legend");
+  // Cancel, Escape and the close box keep the legend there was, whatever
+  // was typed.
+  QTest::keyClicks(form.LegendEdit, " typed");
   QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
-  EXPECT_EQ(form.Result(), "");
+  EXPECT_EQ(form.Result(), "old legend");
+  const std::vector<std::pair<const char*, std::function<void(TLegendForm&)>>> ways = {
+      {"Escape", [](TLegendForm& legend) { QTest::keyClick(legend.LegendEdit, Qt::Key_Escape); }},
+      {"close box", [](TLegendForm& legend) { legend.close(); }},
+  };
+  for (const auto& [name, leave] : ways) {
+    SCOPED_TRACE(name);
+    TLegendForm again("* = heard only");
+    again.show();
+    again.LegendEdit->setText("replaced");
+    leave(again);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(again.Result(), "* = heard only");
+  }
 }
 
 // A legend or a listing's name pasted with a line break, a tab, control
@@ -180,7 +199,7 @@ TEST_F(ReportWindows, TheLegendAndAListingsNameKeepWhatTheFieldShows) {
       Render(legend, "legend_gate_notice");
     }
     QTest::mouseClick(legend.OKBtn, Qt::LeftButton);
-    EXPECT_EQ(legend.Result(), LegendResult(c.kept, false));
+    EXPECT_EQ(legend.Result(), LegendResult(c.kept, false, "old legend"));
 
     TReportNameForm name(1, nullptr, &ui);
     name.show();

@@ -40,9 +40,10 @@ struct DialogUnderTest {
 
 // Shows the dialog and, once it is up and active and its `button` (when
 // named) can be pressed, presses Escape on the widget with the focus
-// (`by_escape`) or clicks `button`.
+// (`by_escape`), closes it as its close box would (`by_close_box`) or clicks
+// `button`.
 inline DialogClosing CloseDialog(DialogUnderTest made, ScriptedUi& ui, const std::string& button,
-                                 bool by_escape) {
+                                 bool by_escape, bool by_close_box = false) {
   DialogClosing out;
   QDialog* dialog = made.dialog ? made.dialog : made.owned.get();
   ui.shown.clear();
@@ -89,7 +90,9 @@ inline DialogClosing CloseDialog(DialogUnderTest made, ScriptedUi& ui, const std
       out.default_button = candidate->objectName().toStdString();
       QObject::connect(candidate, &QAbstractButton::clicked, [&out] { ++out.default_presses; });
     }
-    if (by_escape) {
+    if (by_close_box) {
+      dialog->close();
+    } else if (by_escape) {
       QWidget* target = QApplication::focusWidget();
       if (!target || target->window() != dialog) target = dialog;
       QTest::keyClick(target, Qt::Key_Escape);

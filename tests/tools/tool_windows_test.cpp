@@ -1203,6 +1203,36 @@ TEST_F(BackupWindows, TheBackupAndRestoreWindowsSpeakOfFoldersAndDisks) {
     EXPECT_EQ(texts.find(word), std::string::npos) << word << " in:\n" << texts;
 }
 
+// A destination only looked at, with "Make This the New Default Destination"
+// ticked, never becomes the default when the archiver is left by Escape or
+// its close box: its settings file keeps every byte. Quit stores it, as
+// the window's own button for leaving.
+TEST_F(BackupWindows, LeavingTheArchiverByEscapeOrItsCloseBoxStoresNoDefault) {
+  fs::create_directories(home / "usb");
+  WriteFile(home / "ARCHIVE.INI",
+            "[Archive Paths]\r\nDestination Path=" + user_home.string() + "\r\n");
+  const std::string settings = test::ReadFile(home / "ARCHIVE.INI");
+  const std::vector<std::pair<const char*, std::function<void(TZipper&)>>> ways = {
+      {"Escape", [](TZipper& zipper) { QTest::keyClick(&zipper, Qt::Key_Escape); }},
+      {"close box", [](TZipper& zipper) { zipper.close(); }},
+  };
+  for (const auto& [name, leave] : ways) {
+    SCOPED_TRACE(name);
+    ui.shown.clear();
+    TZipper zipper(ui, home.path(), state.DataDir.string());
+    zipper.show();
+    zipper.DestinationTree->SelectFolder(QString::fromStdString((home / "usb").string()));
+    ASSERT_EQ(zipper.Logic().to_folder, (home / "usb").string());
+    if (!zipper.NewDefaultBox->isChecked()) QTest::mouseClick(zipper.NewDefaultBox, Qt::LeftButton);
+    ASSERT_TRUE(zipper.Logic().new_default);
+    leave(zipper);
+    EXPECT_FALSE(zipper.isVisible());
+    EXPECT_EQ(test::ReadFile(home / "ARCHIVE.INI"), settings);
+    EXPECT_EQ(ui.unanswered, 0);
+  }
+  EXPECT_FALSE(fs::exists(home / "usb/ZEPHA.QLZ"));
+}
+
 // Escape in the archiver's and the restorer's windows closes them as Close
 // does: no backup, no restore. Close of an archiver that backed nothing up
 // asks whether the user is done; Escape asks nothing, it simply closes.

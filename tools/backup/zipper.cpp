@@ -306,10 +306,6 @@ bool Zipper::CloseBtnClick() {
   return true;
 }
 
-void Zipper::LeaveByEscape() {
-  KeepNewDefault();
-}
-
 void Zipper::KeepNewDefault() {
   // A folder inside the data set never becomes the default.
   if (new_default && !InsideDataSet(to_folder, from_folder)) WriteDestination(to_folder);

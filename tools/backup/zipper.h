@@ -24,9 +24,6 @@ class Zipper {
   bool BackUpBtnClick(const std::function<void(int)>& progress);
   // True when the window may close.
   bool CloseBtnClick();
-  // Escape: the window closes without a question; a destination ticked as
-  // the new default is kept as Close keeps it.
-  void LeaveByEscape();
 
   std::string from_folder, archive_base_name;
   std::string default_destination, to_folder;

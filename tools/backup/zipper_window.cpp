@@ -234,7 +234,9 @@ void TZipper::CloseBtnClick() {
 }
 
 void TZipper::reject() {
-  logic_.LeaveByEscape();
+  // Escape and the close box leave without a question and store nothing: a
+  // folder only looked at in the destination tree never becomes the default
+  // (a backup, or Quit, stores a new default).
   accept();
 }
 
