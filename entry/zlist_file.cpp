@@ -3,13 +3,15 @@
 #include "core/io/safe_replace.h"
 #include "core/rules/zlist.h"
 #include "core/text/bytes.h"
+#include "core/text/path_text.h"
 
 namespace quillo {
 
 namespace {
 
+// As a message names it: the letters of the name on disk, whatever they are.
 std::string FileNameOf(const std::filesystem::path& file) {
-  return file.filename().string();
+  return PathText(file.filename());
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ bool StoreManualCoordinates(const AppState& state, UiServices& ui, int slot,
     ui.ShowInfo("You need a Latitude and Longitude to store an association.");
     return false;
   }
-  if (lat.size() > 12 || lon.size() > 12 || !ParseManualCoordinate(lat, 90, latitude) ||
+  constexpr auto kMax = static_cast<size_t>(kCoordinateTextMax);
+  if (lat.size() > kMax || lon.size() > kMax || !ParseManualCoordinate(lat, 90, latitude) ||
       !ParseManualCoordinate(lon, 180, longitude)) {
     ui.ShowInfo(
         "Latitude must be a decimal number between -90 and 90 and Longitude one "

@@ -30,6 +30,8 @@ class ReplaceFileCalls;
 
 inline constexpr char kAssociationsFile[] = "ASSOCIAT.QLO";
 constexpr size_t kAssocRecSize = 152;
+// The most characters a latitude or longitude text holds.
+constexpr int kCoordinateTextMax = 12;
 
 struct AssocRecType {
   std::string place_name;  // at most 30

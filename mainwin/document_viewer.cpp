@@ -150,6 +150,25 @@ QSizeF PictureSize(QTextDocument& document, const QTextImageFormat& image) {
   return own;
 }
 
+// A word of the phrase as a pattern: its apostrophes and quotes, plain or
+// typographic, each match any of their kind on the page, as a page and what
+// is pasted from a mail seldom agree on them.
+QString WordPattern(const QString& word) {
+  static const QString kApostrophes = QStringLiteral("'\u2018\u2019\u201a\u201b\u2032\u02bc\uff07");
+  static const QString kQuotes = QStringLiteral("\"\u201c\u201d\u201e\u201f\u2033\uff02");
+  QString pattern;
+  for (const uint character : word.toUcs4()) {
+    const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&character), 1);
+    if (kApostrophes.contains(one))
+      pattern += "[" + kApostrophes + "]";
+    else if (kQuotes.contains(one))
+      pattern += "[" + kQuotes + "]";
+    else
+      pattern += QRegularExpression::escape(one);
+  }
+  return pattern;
+}
+
 // What a search of the document looks for: the phrase without the blanks
 // and quotes around it, each blank in it (or a run of them, a fixed one
 // among them) matching any blank or run of blanks of the page, whatever
@@ -159,7 +178,7 @@ std::optional<QRegularExpression> SearchedPhrase(const QString& typed) {
                                          QRegularExpression::UseUnicodePropertiesOption);
   QStringList words = PastedName(typed).split(blanks, Qt::SkipEmptyParts);
   if (words.isEmpty()) return std::nullopt;
-  for (QString& word : words) word = QRegularExpression::escape(word);
+  for (QString& word : words) word = WordPattern(word);
   return QRegularExpression(
       words.join(QStringLiteral("\\s+")),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);

@@ -95,7 +95,9 @@ void Merge(TypedText& into, const TypedText& more) {
 // only added text, so that it names what was typed letter by letter. An
 // edit that takes text away may take those letters with it: the notice
 // then starts afresh, or goes. A key typed after a paste starts afresh
-// too: the notice says what became of the key, not the paste again.
+// too: the notice says what became of the key, not the paste again. A
+// notice of a paste, or of a number not taken, is about that one edit: it
+// goes when the field takes what the user puts in next as it came.
 class Teller {
  public:
   // An edit the gate changed `taken` in; `adds_only`: it took nothing away;
@@ -108,25 +110,42 @@ class Teller {
       Edited(field, adds_only);
       return;
     }
+    told_latest_ = true;
     // A number not taken is told alone, and nothing is told with it after.
-    if (!adds_only || TextGateNotice(field).isEmpty() || (told_pasted_ && !pasted) ||
+    if (!adds_only || TextGateNotice(field).isEmpty() || told_pasted_ ||
         !taken.not_taken.isEmpty() || !told_.not_taken.isEmpty())
       told_ = TypedText{};
     told_pasted_ = pasted;
     Merge(told_, taken);
-    if (const QString notice = TypedTextNotice(told_, rule.use, rule.allowed_in); !notice.isEmpty())
+    if (const QString notice = TypedTextNotice(told_, rule.use, rule.allowed_in);
+        !notice.isEmpty()) {
       ShowTextGateNotice(field, notice);
+      shown_ = notice;
+    }
   }
   // An edit the gate changed nothing in.
   void Edited(QWidget* field, bool adds_only) {
+    told_latest_ = false;
     if (adds_only) return;
     told_ = TypedText{};
     HideTextGateNotice(field);
   }
+  // The user's edit, which the gate took as it came (after Edited).
+  void TakenAsItCame(QWidget* field) {
+    if (!told_pasted_ && told_.not_taken.isEmpty()) return;
+    told_ = TypedText{};
+    told_pasted_ = false;
+    // A notice the window put up itself since is the window's to take away.
+    if (TextGateNotice(field) == shown_) HideTextGateNotice(field);
+  }
+  // Whether the latest edit was told (Tell) rather than taken as it came.
+  bool ToldLatest() const { return told_latest_; }
 
  private:
   TypedText told_;
   bool told_pasted_ = false;
+  bool told_latest_ = false;
+  QString shown_;  // the notice told last
 };
 
 // Whether the change from `before` to `after` only put text in.
@@ -153,6 +172,7 @@ class LineGate : public QValidator {
     // clears its modified flag: the user's edit keeps it.
     connect(field, &QLineEdit::textEdited, this, [this] {
       if (changed_) field_->setModified(true);
+      if (!teller_.ToldLatest()) teller_.TakenAsItCame(field_);
     });
     connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
       changed_ = false;
@@ -356,7 +376,11 @@ class LineGate : public QValidator {
     field_->insert(taken.text);
     if (own_step) SeparateStep();
     // Nothing changed in the field: the notice is told here.
-    if (pending_) TellPending();
+    if (pending_) {
+      TellPending();
+      // What it held is what was put in again: taken as it came, too.
+      if (!teller_.ToldLatest()) teller_.TakenAsItCame(field_);
+    }
     pasting_ = false;
   }
 
@@ -458,6 +482,7 @@ class DocumentGate : public QObject {
     const TypedText taken = LinesTypedText(typed, rule.letters, column);
     if (taken.text == typed) {
       teller_.Edited(field_, adds_only);
+      if (kind == Kind::kEdit) teller_.TakenAsItCame(field_);
       return;
     }
     if (kind != Kind::kEdit) {

@@ -63,6 +63,32 @@ std::string SpinStep(const std::string& text, int fallback, int min, int max, in
   return std::to_string(value);
 }
 
+std::string PrintNumberNotice(PrintNumber number, const std::string& text, bool typing) {
+  struct Range {
+    int min, max, fallback;
+    const char* counted;  // what the number counts
+  };
+  static constexpr Range kColumns{1, 8, 3, "columns"};
+  static constexpr Range kCopies{1, 99, 1, "copies"};
+  static constexpr Range kFontSize{4, 24, 10, ""};
+  const Range& range = number == PrintNumber::kColumns  ? kColumns
+                       : number == PrintNumber::kCopies ? kCopies
+                                                        : kFontSize;
+  const std::string digits = TrimBlanks(text);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return "";
+  // Digits past what a number holds are above every range.
+  int value = 0;
+  const bool too_big = !WholeNumber(digits, value) || value > range.max;
+  if (!too_big && (value >= range.min || typing)) return "";
+  const std::string shown = digits.size() <= 18 ? WithThousands(std::stol(digits)) : digits;
+  const std::string limits = std::to_string(range.min) + " to " + std::to_string(range.max) +
+                             ", or " + std::to_string(range.fallback) + " is used.";
+  if (number == PrintNumber::kFontSize)
+    return "A font size of " + shown + " is out of range: type a size from " + limits;
+  return shown + " " + range.counted + " are out of range: type a number of " + range.counted +
+         " from " + limits;
+}
+
 std::string LegendResult(const std::string& text, bool cancelled, const std::string& kept) {
   if (cancelled) return kept;
   std::string legend = TrimBlanks(text);

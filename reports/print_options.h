@@ -29,6 +29,17 @@ std::string DestinationRefusal(int kind, PrintDestination destination);
 // `fallback` first, then the step is taken within min..max.
 std::string SpinStep(const std::string& text, int fallback, int min, int max, int step);
 
+// The number fields of the options window, each with the range its pages
+// are laid out for.
+enum class PrintNumber { kColumns, kCopies, kFontSize };
+
+// What the options window says under the field of `number` of the whole
+// number `text` typed there when it is out of the field's range, and the
+// default that then stands in for it; empty when it is in range or no
+// number at all. `typing`: the field is still being typed in, where a number
+// below the range may yet grow into it and is not told.
+std::string PrintNumberNotice(PrintNumber number, const std::string& text, bool typing);
+
 // The legend dialog's result: blanks and tabs trimmed, at most 48 characters;
 // Cancel and Escape leave the legend as it was (`kept`).
 std::string LegendResult(const std::string& text, bool cancelled, const std::string& kept);

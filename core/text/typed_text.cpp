@@ -24,6 +24,19 @@ constexpr char32_t kFullWidthLast = 0xFF5E;
 constexpr char32_t kFullWidthOffset = 0xFEE0;
 constexpr char32_t kMinusSign = 0x2212;
 constexpr char32_t kIdeographicBlank = 0x3000;
+constexpr char32_t kHyphen = 0x2010;
+constexpr char32_t kNonBreakingHyphen = 0x2011;
+
+// The plain character of one that is the same character in another form:
+// a full-width letter, digit or sign (as a keyboard's other mode types it)
+// and a hyphen that only differs in where a line may break. Every field
+// takes them as their plain characters, without a word.
+char32_t PlainForm(char32_t character) {
+  if (character >= kFullWidthFirst && character <= kFullWidthLast)
+    return character - kFullWidthOffset;
+  if (character == kHyphen || character == kNonBreakingHyphen) return '-';
+  return character;
+}
 
 // Letters and signs whose nearest Windows-1252 text no decomposition gives:
 // letters with a stroke or bar, and the dashes, quotes and slashes the code
@@ -114,6 +127,8 @@ TypedText TakeTyped(const QString& typed, LetterRule rule, bool lines, int colum
   const QList<uint> points = typed.normalized(QString::NormalizationForm_C).toUcs4();
   for (qsizetype i = 0; i < points.size(); ++i) {
     character = points[i];
+    // A field that keeps what is typed (a path) keeps these too.
+    if (rule != LetterRule::kKept) character = PlainForm(character);
     if (room >= 0) {
       // What this character becomes, taken alone, must fit whole.
       const QString next =
@@ -291,9 +306,8 @@ TypedText NumberTypedText(const QString& typed, const QString& allowed, int room
   for (uint character : typed.toUcs4()) {
     // A full-width digit, sign or point is the one the keyboard's other mode
     // types; a page's minus sign is the minus.
-    if (character >= kFullWidthFirst && character <= kFullWidthLast)
-      character -= kFullWidthOffset;
-    else if (character == kMinusSign)
+    character = PlainForm(character);
+    if (character == kMinusSign)
       character = '-';
     else if (character == kIdeographicBlank)
       character = ' ';

@@ -8,7 +8,9 @@
 // into one blank; a field of lines keeps its line breaks (as LF) and turns a
 // tab into the blanks up to the next tab stop, one every 8 columns. Neither
 // takes a control character. Every other kind of blank (thin, wide, narrow)
-// becomes a plain blank. Letters arrive composed (an "e" followed by a
+// becomes a plain blank, and a full-width letter, digit or sign, or a
+// non-breaking hyphen, its plain character (unless the field keeps what is
+// typed as it is). Letters arrive composed (an "e" followed by a
 // combining acute is taken as one letter, as Windows-1252 holds it).
 #include <QString>
 #include <QStringList>

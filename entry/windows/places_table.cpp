@@ -1,8 +1,10 @@
 #include "entry/windows/places_table.h"
 
 #include <QAbstractTableModel>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,6 +23,7 @@
 
 #include "core/rules/place_levels.h"
 #include "core/text/cp1252.h"
+#include "core/text/typed_text.h"
 #include "entry/windows/field_note_window.h"
 #include "entry/windows/see_form.h"
 #include "platform/window_helpers.h"
@@ -420,8 +423,22 @@ void TPlacesTable::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+void TPlacesTable::TypePasted(const QString& pasted) {
+  // Without what surrounds a name on a page, and with the letters the
+  // places' names are written in, each then typed.
+  const QString name = OneLineTypedText(PastedName(pasted), LetterRule::kNearest).text;
+  bool typed = false;
+  for (const char byte : ToCp1252(name))
+    typed = editor_.TypeCharacter(static_cast<unsigned char>(byte)) || typed;
+  if (typed) Sync();
+}
+
 bool TPlacesTable::FormKeyPress(QKeyEvent* key) {
   if (PageKey(key)) return true;
+  if (key->matches(QKeySequence::Paste)) {
+    TypePasted(QGuiApplication::clipboard()->text());
+    return true;
+  }
   switch (key->key()) {
     case Qt::Key_Backspace:
       editor_.Backspace();

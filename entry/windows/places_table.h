@@ -77,6 +77,8 @@ class TPlacesTable : public QDialog {
   // in line with the editor.
   void Sync();
   bool FormKeyPress(QKeyEvent* key);
+  // A name pasted into the table finds as the same name typed does.
+  void TypePasted(const QString& pasted);
   bool PageKey(QKeyEvent* key);
   void PointAtGrid();
   void ShowTypedText();

@@ -76,8 +76,10 @@ TLatLongForm::TLatLongForm(AppState& state, UiServices& ui, int slot, QWidget* p
   LatEdit->setObjectName("LatEdit");
   LongEdit = new QLineEdit(this);
   LongEdit->setObjectName("LongEdit");
-  // Numbers with their signs, taken whole or not at all.
+  // Numbers with their signs, taken whole or not at all; a number longer
+  // than the association holds is told as it is typed or pasted.
   for (QLineEdit* edit : {LatEdit, LongEdit}) {
+    edit->setMaxLength(kCoordinateTextMax);
     SetTextGateRule(edit, LetterRule::kRefused);
     SetTextGateNumber(edit, kDecimalNumberCharacters, "a decimal number");
   }

@@ -233,6 +233,13 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   spin(CopiesDown, CopiesEdit, 1, 1, 99, -1);
   spin(SizeUp, SizeEdit, 10, 4, 24, 1);
   spin(SizeDown, SizeEdit, 10, 4, 24, -1);
+  // A number out of a field's range is told under the field as it is typed
+  // (one too large at once, one too small once the field is left), with the
+  // default that stands in for it: never replaced without a word.
+  for (QLineEdit* edit : {ColCountEdit, CopiesEdit, SizeEdit}) {
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { TellNumber(edit, true); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { TellNumber(edit, false); });
+  }
   connect(PortRadio, &QRadioButton::toggled, this, [this](bool on) { LandRadio->setChecked(!on); });
   connect(PageSetList, &QComboBox::activated, this, [this](int index) {
     state_.ChoosePageSet(index);
@@ -249,6 +256,12 @@ TPrintOptForm::TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* 
   PrinterPanel->setText(
       " " + (current.isNull() ? QString("(no printer set up)") : current.printerName()));
   ShowControls();
+}
+
+TPrintOptForm::~TPrintOptForm() {
+  // A field that loses the keys as the window goes tells nothing.
+  for (QLineEdit* edit : {ColCountEdit, CopiesEdit, SizeEdit})
+    disconnect(edit, nullptr, this, nullptr);
 }
 
 void TPrintOptForm::ShowControls() {
@@ -329,6 +342,25 @@ bool TPrintOptForm::GetPrintOptions(int kind, const std::string& checklist_name,
   options = state_.Fill(kind, destination_);
   ShowControls();  // the edits show the defaults that replaced unreadable numbers
   return true;
+}
+
+PrintNumber TPrintOptForm::NumberOf(const QLineEdit* edit) const {
+  return edit == ColCountEdit ? PrintNumber::kColumns
+         : edit == CopiesEdit ? PrintNumber::kCopies
+                              : PrintNumber::kFontSize;
+}
+
+bool TPrintOptForm::TellNumber(QLineEdit* edit, bool typing) {
+  const QString notice = Q(PrintNumberNotice(NumberOf(edit), ToCp1252(edit->text()), typing));
+  if (!notice.isEmpty()) {
+    ShowTextGateNotice(edit, notice);
+    told_[edit] = notice;
+    return true;
+  }
+  // The field's own notice of a number out of range goes with the number.
+  if (TextGateNotice(edit) == told_.value(edit)) HideTextGateNotice(edit);
+  told_.remove(edit);
+  return false;
 }
 
 void TPrintOptForm::DestinationClick(PrintDestination destination) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QHash>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -24,6 +26,7 @@ class TPrintOptForm : public QDialog {
   Q_OBJECT
  public:
   TPrintOptForm(UiServices& ui, PrintOptionsState& state, QWidget* parent = nullptr);
+  ~TPrintOptForm() override;
 
   // Shows the window for `kind`; true with `options` filled when a
   // destination was chosen, false (options untouched) on Cancel.
@@ -96,6 +99,10 @@ class TPrintOptForm : public QDialog {
   bool chosen_ = false;
   PrintDestination destination_ = kToPreview;
   PrinterCheck printer_check_;
+  // The field of a number and what it said of a number out of range.
+  PrintNumber NumberOf(const QLineEdit* edit) const;
+  bool TellNumber(QLineEdit* edit, bool typing);
+  QHash<const QLineEdit*, QString> told_;
 };
 
 }  // namespace quillo

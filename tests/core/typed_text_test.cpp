@@ -214,6 +214,45 @@ TEST(TypedText, AFieldOfSomeCharactersLeavesOutTheOthersAndNamesThem) {
   }
 }
 
+// A full-width letter, digit or sign and a hyphen that only keeps its line
+// are the same characters as the plain ones: every field takes them as
+// those, without a word, whatever its rule and whatever characters it
+// holds; a field that keeps what is typed (a path) keeps them as they are.
+TEST(TypedText, EveryFieldTakesTheSameCharacterInAnotherFormAsThePlainOne) {
+  const QString name_letters = "!#$%&'()-0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  struct Case {
+    const char* typed;
+    LetterRule rule;
+    const char* allowed;  // empty: any
+    const char* taken;
+  } cases[] = {
+      {"Ruby\u2011throated Hummingbird", LetterRule::kRefused, "", "Ruby-throated Hummingbird"},
+      {"Ruby\u2010throated", LetterRule::kRefused, "", "Ruby-throated"},
+      {"Ruby\u2011throated", LetterRule::kNearest, "", "Ruby-throated"},
+      {"\uff32uby\uff0dthroated", LetterRule::kRefused, "", "Ruby-throated"},
+      {"\uff23\uff2f\uff33\uff28", LetterRule::kRefused, "", "COSH"},
+      {"\uff43\uff4f\uff53\uff48", LetterRule::kNearest, "", "cosh"},
+      {"\uff2f\uff37\uff2c\uff13", LetterRule::kRefused, "OWL3", "OWL3"},
+      {"\uff08\uff21\uff09", LetterRule::kRefused, "()A", "(A)"},
+      {"\uff2f\uff37\uff2c", LetterRule::kKept, "", "\uff2f\uff37\uff2c"},
+      {"a\u2011b", LetterRule::kKept, "", "a\u2011b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString allowed = *c.allowed ? name_letters : QString();
+    const TypedText taken = OneLineTypedText(U(c.typed), c.rule, allowed);
+    EXPECT_EQ(taken.text.toStdString(), c.taken);
+    EXPECT_EQ(TypedTextNotice(taken, TextUse::kStored, "a name").toStdString(), "");
+    EXPECT_EQ(LinesTypedText(U(c.typed), c.rule).text.toStdString(),
+              c.rule == LetterRule::kKept ? c.typed : c.taken);
+  }
+  // What fits is counted in the plain characters.
+  const TypedText four =
+      OneLineTypedTextInRoom(U("\uff23\uff2f\uff33\uff28\uff33"), LetterRule::kRefused, 4, 4);
+  EXPECT_EQ(four.text.toStdString(), "COSH");
+  EXPECT_EQ(four.cut.left_out, 1);
+}
+
 // A field of a whole number takes digits only, a full-width digit as its
 // plain one, and names each character it did not take.
 TEST(TypedText, AWholeNumberTakesDigitsOnly) {
@@ -223,9 +262,7 @@ TEST(TypedText, AWholeNumberTakesDigitsOnly) {
     const char* notice;
   } cases[] = {
       {"12", "12", ""},
-      {"\uff11\uff12", "12",
-       "\"\uff11\" and \"\uff12\" cannot be stored in the data set's files: they were put in as "
-       "\"1\" and \"2\"."},
+      {"\uff11\uff12", "12", ""},
       {"birders \u2013 \u00f3d", "",
        "\"b\", \"i\", \"r\", \"d\", \"e\", \"s\", a blank, \"\u2013\" and \"\u00f3\" cannot be in "
        "a whole number and were not taken."},

@@ -2,6 +2,8 @@
 // data set, driven by keys and clicks as a user would.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -131,6 +133,51 @@ TEST_F(PlacesWindowTest, PageTypeAheadAndEnterPickAPlace) {
   EXPECT_EQ(table.result(), QDialog::Accepted);
   EXPECT_EQ(state.CurPlace, state.Places[slot].place_number);
   EXPECT_EQ(state.Options.PlaceSelectPage, 3);  // the next opening starts here
+}
+
+// A name pasted into the table (Ctrl+V) finds what the same name typed
+// finds: without the blanks and quotes around it, full-width letters as
+// their plain ones, and after what was typed before it, as a key would be.
+TEST_F(PlacesWindowTest, APasteFindsAsTypingDoes) {
+  TPlacesTable table(state, ui, picker, Hooks());
+  table.FormActivate();
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  for (int level = 2; level <= 4; ++level) QTest::keyClick(table.PlacesGrid, Qt::Key_PageDown);
+  ASSERT_EQ(table.Editor().Level(), 4);
+  QTest::keyClicks(table.PlacesGrid, "massa");
+  const int typed_slot = table.Editor().SelectedSlot();
+  ASSERT_EQ(state.Places[typed_slot].name, "Massachusetts");
+  QTest::keyClick(table.PlacesGrid, Qt::Key_Escape);
+  ASSERT_EQ(table.Editor().SearchText(), "");
+  struct Case {
+    const char* typed;  // typed before the paste
+    const char* pasted;
+    const char* search;
+  } cases[] = {
+      {"", "massa", "MASSA"},
+      {"", " Massa\r\n", "MASSA"},
+      {"", "\u201cMassachusetts\u201d", "MASSACHUSETTS"},
+      {"", "'massa'", "MASSA"},
+      {"", "\uff2d\uff41\uff53\uff53\uff41", "MASSA"},
+      {"ma", "ssa", "MASSA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    QTest::keyClicks(table.PlacesGrid, c.typed);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    QTest::keyClick(table.PlacesGrid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(table.Editor().SearchText(), c.search);
+    EXPECT_EQ(table.TypedLabel->text().toStdString(), std::string("Typed:  ") + c.search);
+    EXPECT_EQ(table.Editor().SelectedSlot(), typed_slot);
+    EXPECT_TRUE(table.isVisible());
+    QTest::keyClick(table.PlacesGrid, Qt::Key_Escape);
+  }
+  // A name on no page of the table is told as a typed one is.
+  QGuiApplication::clipboard()->setText("Massaq");
+  QTest::keyClick(table.PlacesGrid, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(table.TypedLabel->text(), "No state begins with MASSAQ");
+  EXPECT_EQ(table.Editor().SelectedSlot(), typed_slot);
 }
 
 // A click below the last place highlights an empty cell: OK and Enter say to

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/io/safe_replace.h"
+#include "core/text/path_text.h"
 #include "entry/zlist_file.h"
 #include "tests/entry/places_fixture.h"
 
@@ -95,6 +96,26 @@ TEST(ZListFile, SavedBytesFollowTheLayoutAndLoadBackTheSame) {
   EXPECT_EQ(ZListFileBytes(f.state.ZList),
             Record("Essex", static_cast<int16_t>(county)) +
                 Record("Fran\xE7oise Land", static_cast<int16_t>(nation)));
+}
+
+// The messages name the file with the letters it has on disk.
+TEST(ZListFile, TheMessagesNameAFileWithAccentsAsItIsOnDisk) {
+  PlacesFixture f;
+  const int county = f.Put(3, "Essex");
+  AddToZList(f.state, f.ui, county, "Essex");
+  for (const char* name : {"Zliste \u00e9t\u00e9.ZLS", "\u0141\u00f3d\u017a.ZLF"}) {
+    SCOPED_TRACE(name);
+    const auto file = f.dir / name;
+    ASSERT_TRUE(SaveZListFile(f.state, f.ui, file));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(MessageUtf8(f.ui.LastText()), std::string("Z-LIST ") + name + " saved");
+    ASSERT_TRUE(ReplaceFileSafely(file, "x"));
+    EXPECT_FALSE(LoadZListFile(f.state, f.ui, file));
+    EXPECT_EQ(
+        MessageUtf8(f.ui.LastText()).rfind(std::string("Z-LIST file ") + name + " is damaged", 0),
+        0u)
+        << MessageUtf8(f.ui.LastText());
+  }
 }
 
 TEST(ZListFile, AnEmptyListIsNotSavedAndAnEmptyFileLoadsEmpty) {

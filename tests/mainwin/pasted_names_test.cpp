@@ -18,10 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "checklists/bird_name.h"
+#include "checklists/windows/bird_name_form.h"
 #include "core/io/data_set_folders.h"
 #include "core/io/safe_replace.h"
 #include "core/rules/taxon_lists.h"
 #include "core/text/cp1252.h"
+#include "entry/name_entry.h"
 #include "entry/windows/name_form.h"
 #include "mainwin/bird_list_view.h"
 #include "mainwin/bird_search.h"
@@ -216,7 +219,9 @@ TEST_F(SearchName, FindAndBandTakeTheNameWithoutWhatSurroundsIt) {
                                "\u2018COSH\u2019",
                                "\u00abCOSH\u00bb",
                                "\u201cCOSH\u201d",
-                               "\u00a0cosh\u00a0"};
+                               "\u00a0cosh\u00a0",
+                               "\uff23\uff2f\uff33\uff28",
+                               "\uff43\uff4f\uff53\uff48"};
   for (const char* pasted : codes) {
     SCOPED_TRACE(pasted);
     view.ShowAtTop(state.ListHead);
@@ -282,6 +287,101 @@ TEST(GuideSearch, APhraseIsFoundWithoutWhatSurroundsIt) {
   reader.FindEdit->clear();
   QTest::keyClicks(reader.FindEdit, "stored petrels");
   EXPECT_EQ(reader.FindStatus->text(), "Not found");
+}
+
+// Apostrophes and quotes are matched whatever their form: a typographic one
+// pasted finds the page's plain one, and a plain one typed the page's
+// typographic one.
+TEST(GuideSearch, TypographicQuotesAndApostrophesMatchPlainOnes) {
+  test::EnsureQtApp();
+  test::TempDir dir;
+  const fs::path page = dir / "guide.html";
+  std::ofstream(page, std::ios::binary)
+      << "<html><body><p>Cory's Shearwater breeds on islands.</p>"
+         "<p>R\u00fcppell\u2019s Warbler sings in spring.</p>"
+         "<p>The \u201cMexican\u201d Duck and the \"Hawaiian\" Goose.</p></body></html>";
+  TDocumentViewer reader;
+  reader.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader));
+  ASSERT_TRUE(reader.ShowDocument(page));
+  struct Case {
+    const char* pasted;
+    const char* found;  // empty: not found
+  } cases[] = {
+      {"Cory\u2019s Shearwater", "Cory's Shearwater"},
+      {"Cory\u2018s Shearwater", "Cory's Shearwater"},
+      {"Cory\u02bcs", "Cory's"},
+      {"\u201cCory\u2019s Shearwater\u201d", "Cory's Shearwater"},
+      {"R\u00fcppell's Warbler", "R\u00fcppell\u2019s Warbler"},
+      {"R\u00fcppell\u2019s", "R\u00fcppell\u2019s"},
+      {"the \"Mexican\" duck", "The \u201cMexican\u201d Duck"},
+      {"\u201eHawaiian\u201c Goose", "\"Hawaiian\" Goose"},
+      // Only a quote for a quote: a letter or a blank still counts.
+      {"Corys Shearwater", ""},
+      {"Cory s Shearwater", ""},
+      {"Cory\"s Shearwater", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    reader.ShowFindBar();
+    reader.FindEdit->clear();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    QTest::keyClick(reader.FindEdit, Qt::Key_V, Qt::ControlModifier);
+    const bool found = reader.FindNext();
+    EXPECT_EQ(found, *c.found != '\0');
+    if (*c.found) {
+      EXPECT_EQ(reader.Browser->textCursor().selectedText(), QString::fromUtf8(c.found));
+    } else {
+      EXPECT_EQ(reader.FindStatus->text(), "Not found");
+    }
+  }
+}
+
+// Names pasted into the fields of a name take a hyphen that only keeps its
+// line and full-width letters as their plain characters, as the number
+// fields take full-width digits: the field shows the plain name, says
+// nothing, and what is stored or looked for is that name.
+TEST(PastedNameForms, TheSameCharacterInAnotherFormIsTakenAsThePlainOne) {
+  test::EnsureQtApp();
+  test::ScriptedUi ui;
+  TBNameForm bird(ui);
+  bird.Prepare(kNewSpeciesName, "", "", "");
+  bird.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bird));
+  TNameForm band(ui, kBandCodeEntry, "");
+  band.show();
+  TNameForm data_set(ui, kDataSetNameEntry, "");
+  data_set.show();
+  TNameForm find(ui, kFindBirdEntry, "");
+  find.show();
+  struct Case {
+    const char* where;
+    QLineEdit* field;
+    const char* pasted;
+    const char* shown;
+  } cases[] = {
+      {"English name", bird.EnglishEdit, "Ruby\u2011throated Hummingbird",
+       "Ruby-throated Hummingbird"},
+      {"English name", bird.EnglishEdit, "Ruby\u2010throated Hummingbird",
+       "Ruby-throated Hummingbird"},
+      {"English name", bird.EnglishEdit, "\uff32uby\u2011throated", "Ruby-throated"},
+      {"genus", bird.GenusEdit, "\uff21rchilochus", "Archilochus"},
+      {"band code", band.PlaceEdit, "\uff23\uff2f\uff33\uff28", "COSH"},
+      {"band code", band.PlaceEdit, "\u2018\uff43\uff4f\uff53\uff48\u2019", "cosh"},
+      {"new data set's name", data_set.PlaceEdit, "\uff2f\uff37\uff2c\uff33", "OWLS"},
+      {"new data set's name", data_set.PlaceEdit, "OWL\uff13\uff0d\uff11", "OWL3-1"},
+      {"Find", find.PlaceEdit, "Ruby\u2011throated", "Ruby-throated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.where) + ": " + c.pasted);
+    QApplication::setActiveWindow(c.field->window());
+    c.field->setFocus();
+    c.field->clear();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    QTest::keyClick(c.field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(c.field->text().toStdString(), c.shown);
+    EXPECT_EQ(TextGateNotice(c.field).toStdString(), "");
+  }
 }
 
 // A new data set's name: the field takes a character exactly when OK takes

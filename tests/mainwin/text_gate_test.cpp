@@ -216,6 +216,50 @@ TEST_F(NewWindow, TheNoticeNamesEveryLetterOfTheLatestEditsAndNoneTakenAway) {
   }
 }
 
+// A notice of a paste is about that paste: the next paste or key the field
+// takes as it came takes it away, in a field of one line and of lines
+// alike. Letters typed one by one are still named together as typing goes
+// on.
+TEST_F(NewWindow, ANoticeOfAPasteGoesWithWhatTheFieldTakesNext) {
+  Show();
+  auto paste = [](QWidget* field, const char* text) {
+    QGuiApplication::clipboard()->setText(U(text));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  };
+  struct Step {
+    const char* what;
+    std::function<void(QWidget*)> edit;
+    bool told;
+  };
+  const std::vector<Step> steps = {
+      {"a paste changed", [&](QWidget* f) { paste(f, "\u0141eba"); }, true},
+      {"a plain paste after it", [&](QWidget* f) { paste(f, " pond"); }, false},
+      {"a paste changed again", [&](QWidget* f) { paste(f, " \u014csaka"); }, true},
+      {"a key after it", [](QWidget* f) { QTest::keyClick(f, Qt::Key_X); }, false},
+      {"a paste changed once more", [&](QWidget* f) { paste(f, " \u0106ilipi"); }, true},
+      {"another paste changed", [&](QWidget* f) { paste(f, " \u0151z"); }, true},
+      {"a letter typed changed", [](QWidget* f) { test::TypeText(f, U(" \u0141")); }, true},
+      {"letters typed on", [](QWidget* f) { test::TypeText(f, U("eba")); }, true},
+  };
+  for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(lines)}) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    field->setFocus();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.edit(field);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(!TextGateNotice(field).isEmpty(), step.told) << TextGateNotice(field).toStdString();
+      // Each paste is told alone.
+      if (std::string(step.what) == "another paste changed")
+        EXPECT_EQ(TextGateNotice(field).toStdString(),
+                  "\"\u0151\" cannot be stored in the data set's files: it was put in as "
+                  "\"\u00f6\".");
+    }
+    EXPECT_EQ(TextGateNotice(field).toStdString(),
+              "\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\".");
+  }
+}
+
 // A paste the gate changed is one step of the field's history, as every
 // paste is: Ctrl+Z and the context menu's Undo take it away whole, and the
 // menu's Paste goes through the gate too. What does not fit in the field
