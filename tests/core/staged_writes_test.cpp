@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "core/io/safe_replace.h"
+#include "tests/support/killed_half_way.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillo {
@@ -71,15 +72,7 @@ class StagedWrites : public ::testing::Test {
   // Runs `work` in a child that must die by SIGKILL, as a kill during the
   // work would.
   void Killed(const std::function<void()>& work) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      work();
-      ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_NO_FATAL_FAILURE(test::KilledInAChild(work));
   }
 
   // The FILE line's <before> of what is under `file` now.

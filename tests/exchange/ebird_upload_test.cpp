@@ -16,6 +16,7 @@
 #include "data/iso_codes.h"
 #include "tests/exchange/ebird_file_checker.h"
 #include "tests/exchange/ebird_fixture.h"
+#include "tests/support/killed_half_way.h"
 #include "tests/support/meter_log.h"
 
 namespace quillo {
@@ -521,9 +522,7 @@ TEST_F(EBirdExport, AnExportKilledHalfWayLeavesItsWaitingFilesForTheNextStartToR
     return files;
   };
   const auto before = folder();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  ASSERT_NO_FATAL_FAILURE(test::KilledInAChild([&] {
     test::MeterLog dying;
     dying.FormsReady = true;
     dying.on_meter = [&dying](const test::MeterLog::Presented& shown) {
@@ -533,11 +532,7 @@ TEST_F(EBirdExport, AnExportKilledHalfWayLeavesItsWaitingFilesForTheNextStartToR
     };
     EBirdExportResult result;
     ExportEBird(state, dying, *file, listed, {}, options, result);
-    ::_exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }));
   // Each upload file waits whole under its work's own waiting name.
   size_t waiting = 0;
   for (const auto& [name, bytes] : folder()) {

@@ -15,6 +15,7 @@
 #include "exchange/listing_export.h"
 #include "exchange/zip_archive.h"
 #include "tests/exchange/stream_fixture.h"
+#include "tests/support/killed_half_way.h"
 #include "tests/support/meter_log.h"
 
 namespace quillo {
@@ -24,23 +25,10 @@ namespace fs = std::filesystem;
 
 class KilledWrites : public test::ExportFixture {
  protected:
-  // Runs `work` in a child that is killed once the meter passes half-way.
-  void KilledHalfWay(const std::function<void(UiServices&)>& work) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      test::MeterLog dying;
-      dying.FormsReady = true;
-      dying.answers = {true, true, false};
-      dying.on_meter = [](const test::MeterLog::Presented& shown) {
-        if (shown.visible && shown.percent >= 50) ::raise(SIGKILL);
-      };
-      work(dying);
-      ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  // Runs `work` in a child that is killed once the meter passes half-way;
+  // its questions are answered Yes, Yes, then No.
+  static void KilledHalfWay(const std::function<void(UiServices&)>& work) {
+    test::KilledHalfWay([&](test::MeterLog& dying) { work(dying); }, {true, true, false});
   }
 
   // The mark of the one work record in the program folder: the dead work's.

@@ -24,6 +24,7 @@
 #include "mainwin/data_set_switch.h"
 #include "tests/exchange/archive_fixtures.h"
 #include "tests/support/dying_ui.h"
+#include "tests/support/killed_half_way.h"
 #include "tests/support/sample_home_opening.h"
 
 namespace quillo {
@@ -42,15 +43,7 @@ class CutWorkOpening : public test::SampleHomeOpening {
   template <typename Work>
   void KilledDuring(Work work) {
     ASSERT_TRUE(Start()) << ui.LastText();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      work();
-      ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_NO_FATAL_FAILURE(test::KilledInAChild(work));
     Stop();
   }
 
@@ -229,11 +222,7 @@ TEST_F(CutWorkOpening, AnExportKilledHalfWayIsNamedInTheOneMessage) {
   test::WriteFile(data() / "RPTFILE.TMP", "pages of a preview");
   KilledDuring([this, csv] {
     test::MeterLog dying;
-    dying.FormsReady = true;
-    dying.answers = {false, false, false};
-    dying.on_meter = [](const test::MeterLog::Presented& shown) {
-      if (shown.visible && shown.percent >= 50) ::raise(SIGKILL);
-    };
+    test::DieAtHalfWay(dying, {false, false, false});
     SightingFile file(dying, (data() / "SIGHTING").string());
     if (!file.OpenSF()) ::_exit(4);
     std::vector<int32_t> records;
@@ -242,13 +231,7 @@ TEST_F(CutWorkOpening, AnExportKilledHalfWayIsNamedInTheOneMessage) {
     ExportSightingsText(*state, dying, file, records, csv);
   });
   // Under the export's own staging name, which carries its record's mark.
-  fs::path half;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("E.CSV.", 0) == 0 && name.size() > 11 &&
-        name.compare(name.size() - 5, 5, ".new~") == 0)
-      half = entry.path();
-  }
+  const fs::path half = test::HalfWrittenFileOf(csv);
   ASSERT_FALSE(half.empty());
   SetProperExit(false);
   ASSERT_TRUE(Start()) << ui.LastText();

@@ -177,32 +177,13 @@ class BusyWords(harness.RealWindowsTest):
         d.keys("Escape")
         d.wait_gone(r"^Print Preview$")
 
-    def stream_of_everything(self, path):
-        """Every record written to the stream file `path` from the listing;
-        back at the main window."""
-        d = self.display
-        self.listing_of_everything()
-        d.keys("alt+x")
-        d.wait_active(r"^Select Export Mode$")
-        self.answer(["alt+s", "Return"])
-        d.wait_active(r"^Create Sighting Stream Record File$")
-        d.type(path)
-        d.keys("Return")
-        self.quillo.wait_for("MESSAGE", r"^Stream Export Complete", 300)
-        self.answer_message(["Return"])
-        d.wait_active(LISTING)
-        d.keys("alt+q")
-        d.wait_active(r"^Select Listing Criteria$")
-        d.keys("alt+q")
-        d.wait_active(MAIN)
-
     def test_a_stream_read_and_import_say_what_they_do(self):
         d = self.display
         quillo = self.quillo
         out = os.path.join(self.work, "out")
         os.mkdir(out)
         path = os.path.join(out, "ALL.STR")
-        self.stream_of_everything(path)
+        self.stream_of_everything(self.quillo, path)
         quillo.set_mark()
         d.keys("alt+f", "s", "r")
         d.wait_active(r"Stream", 30)

@@ -307,6 +307,37 @@ class RealWindowsTest(unittest.TestCase):
         if wait:
             d.wait_active(r"^Selected Sighting Records$", 300)
 
+    def stream_of_everything(self, quillo, path):
+        """Every record written from the listing to the stream file `path`,
+        then back at the main window."""
+        d = self.display
+        self.listing_of_everything()
+        d.keys("alt+x")
+        d.wait_active(r"^Select Export Mode$")
+        self.answer(["alt+s", "Return"])
+        d.wait_active(r"^Create Sighting Stream Record File$")
+        d.type(path)
+        d.keys("Return")
+        quillo.wait_for("MESSAGE", r"^Stream Export Complete", 300)
+        d.wait_active(r"^(Quillo|Message|Please Confirm)$", 60)
+        self.answer(["Return"])
+        d.wait_active(r"^Selected Sighting Records$")
+        d.keys("alt+q")
+        d.wait_active(r"^Select Listing Criteria$")
+        d.keys("alt+q")
+        d.wait_active(r"^Quillo - Version")
+
+    def backup_set_up(self, home):
+        """The backup of `home` set to write into a new folder "out" of the
+        test's own, its first-use help seen; returns that folder."""
+        out = os.path.join(self.work, "out")
+        os.mkdir(out)
+        with open(os.path.join(home, "QLOBACKUP.INI"), "w") as settings:
+            settings.write(f"[Archive Paths]\r\nDestination Path={out}\r\n")
+        with open(os.path.join(home, "BUH.QLO"), "w") as seen:
+            seen.write("Visited Backup Help\r\n")
+        return out
+
     def ebird_export_manager(self, quillo):
         """From the listing in front, Export > eBird, its two opening
         messages answered: the eBird Export Manager up."""

@@ -303,12 +303,7 @@ class BackUpCase(KeeperCase):
     def setUp(self):
         super().setUp()
         home = self.home(self.HOME)
-        self.out = os.path.join(self.work, "out")
-        os.mkdir(self.out)
-        with open(os.path.join(home, "QLOBACKUP.INI"), "w") as settings:
-            settings.write(f"[Archive Paths]\r\nDestination Path={self.out}\r\n")
-        with open(os.path.join(home, "BUH.QLO"), "w") as seen:
-            seen.write("Visited Backup Help\r\n")
+        self.out = self.backup_set_up(home)
         self.quillo = self.open_quillo(home)
         self.backup = os.path.join(self.out, "SAMPLE.QLZ")
 

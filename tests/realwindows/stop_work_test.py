@@ -149,13 +149,7 @@ class MoreWorkOnAMillion(StopWorkCase):
     def setUp(self):
         super().setUp()
         home = self.home("big")
-        self.out = os.path.join(self.work, "out")
-        os.mkdir(self.out)
-        # The backup's destination, and its first-use help seen.
-        with open(os.path.join(home, "QLOBACKUP.INI"), "w") as settings:
-            settings.write(f"[Archive Paths]\r\nDestination Path={self.out}\r\n")
-        with open(os.path.join(home, "BUH.QLO"), "w") as seen:
-            seen.write("Visited Backup Help\r\n")
+        self.out = self.backup_set_up(home)
         self.quillo = self.open_quillo(home)
 
     def test_the_ebird_export_stops(self):
@@ -202,21 +196,8 @@ class MoreWorkOnAMillion(StopWorkCase):
         d = self.display
         quillo = self.quillo
         # A stream of every record, written whole first.
-        self.listing_of_everything()
         path = os.path.join(self.out, "ALL.STR")
-        d.keys("alt+x")
-        d.wait_active(r"^Select Export Mode$")
-        self.answer(["alt+s", "Return"])
-        d.wait_active(r"^Create Sighting Stream Record File$")
-        d.type(path)
-        d.keys("Return")
-        quillo.wait_for("MESSAGE", r"^Stream Export Complete", 300)
-        self.answer(["Return"])
-        d.wait_active(r"^Selected Sighting Records$")
-        d.keys("alt+q")
-        d.wait_active(r"^Select Listing Criteria$")
-        d.keys("alt+q")
-        d.wait_active(r"^Quillo - Version")
+        self.stream_of_everything(quillo, path)
         for how in ("Escape", "alt+c", "click"):
             with self.subTest(how=how):
                 quillo.set_mark()

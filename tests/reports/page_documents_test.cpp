@@ -21,6 +21,7 @@
 #include "reports/page_summaries.h"
 #include "reports/report_output.h"
 #include "tests/reports/document_readers.h"
+#include "tests/support/killed_half_way.h"
 #include "tests/support/meter_log.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_ui.h"
@@ -46,6 +47,16 @@ class PageDocuments : public ::testing::Test {
     ASSERT_TRUE(writer.Create(dir / "RPTFILE.TMP", 8.5, 11, error)) << error;
     for (const PageImage& page : pages) ASSERT_TRUE(writer.AddPage(page, error)) << error;
     ASSERT_TRUE(writer.Finish(error)) << error;
+  }
+
+  // A report of `count` pages, each with one line.
+  void WriteMallardPages(int count) {
+    std::vector<PageImage> pages(count);
+    for (PageImage& page : pages) {
+      page.fonts.push_back(PageFont{});
+      page.texts.push_back({1.0, 2.0, 0, "Mallard"});
+    }
+    WritePages(pages);
   }
 
   // The pages as a word processor and as a browser read them.
@@ -153,12 +164,7 @@ TEST_F(PageDocuments, AFileThatCannotBeWrittenIsNamedAndTheOldOneKept) {
 // whichever page it is at, the earlier file of that name is left as it was,
 // nothing is left beside it, and no error is reported.
 TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
-  std::vector<PageImage> pages(4);
-  for (PageImage& page : pages) {
-    page.fonts.push_back(PageFont{});
-    page.texts.push_back({1.0, 2.0, 0, "Mallard"});
-  }
-  WritePages(pages);
+  WriteMallardPages(4);
   // Each writer told as a run of steps: the PDF's pages, the documents'
   // pages read and then written.
   using Writer = std::function<bool(const fs::path&, const fs::path&, std::string&,
@@ -209,12 +215,7 @@ TEST_F(PageDocuments, AStoppedDocumentLeavesTheEarlierFileAsItWas) {
 // The preview's document written to a file: the busy window says which kind
 // it writes, and its count ends on the whole.
 TEST_F(PageDocuments, TheBusyWindowSaysWhatItWritesAndEndsOnEveryPage) {
-  std::vector<PageImage> pages(5);
-  for (PageImage& page : pages) {
-    page.fonts.push_back(PageFont{});
-    page.texts.push_back({1.0, 2.0, 0, "Mallard"});
-  }
-  WritePages(pages);
+  WriteMallardPages(5);
   const fs::path home = dir / "home";
   fs::create_directories(home);
   const struct {
@@ -257,12 +258,7 @@ TEST_F(PageDocuments, TheBusyWindowSaysWhatItWritesAndEndsOnEveryPage) {
 // its half file is left beside the earlier one until the next start, which
 // removes it, keeps the earlier file and names both.
 TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileRemoved) {
-  std::vector<PageImage> pages(4);
-  for (PageImage& page : pages) {
-    page.fonts.push_back(PageFont{});
-    page.texts.push_back({1.0, 2.0, 0, "Mallard"});
-  }
-  WritePages(pages);
+  WriteMallardPages(4);
   const fs::path home = dir / "home";
   fs::create_directories(home);
   const struct {
@@ -273,28 +269,11 @@ TEST_F(PageDocuments, ADocumentKilledHalfWayIsNamedAtTheNextStartAndItsHalfFileR
     SCOPED_TRACE(document.type);
     const fs::path out = dir / document.name;
     std::ofstream(out, std::ios::trunc) << "the report of last year";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      test::MeterLog dying;
-      dying.FormsReady = true;
-      dying.on_meter = [](const test::MeterLog::Presented& shown) {
-        if (shown.visible && shown.percent >= 50) ::raise(SIGKILL);
-      };
+    ASSERT_NO_FATAL_FAILURE(test::KilledHalfWay([&](test::MeterLog& dying) {
       WritePreviewDocument(dying, document.type, dir / "RPTFILE.TMP", out, home);
-      ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }));
     // The half file is under the work's own staging name: "SS.PDF.<mark>.new~".
-    std::string half;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind(std::string(document.name) + ".", 0) == 0 && name.size() > 5 &&
-          name.compare(name.size() - 5, 5, ".new~") == 0)
-        half = name;
-    }
+    const std::string half = test::HalfWrittenFileOf(out).filename().string();
     ASSERT_FALSE(half.empty());
 
     EXPECT_EQ(
