@@ -165,11 +165,11 @@ TEST_F(EBirdWindows, HelpOpensTheGuidesChapterOnTheExport) {
   EXPECT_TRUE(ui.shown.empty()) << ui.LastText();
 }
 
-// The Party Size takes digits only, as they are typed or pasted: a
-// full-width digit as its digit, every other key named at once, not on
-// leaving the field, and a paste with another character in it not at all.
-// What it holds is the number the export writes.
-TEST_F(EBirdWindows, ThePartySizeTakesDigitsOnlyAsTheyCome) {
+// The Party Size takes digits only, as they are typed: a full-width digit
+// as its digit, every other key named at once, not on leaving the field.
+// What it holds is the number the export writes. (Pastes into it are in the
+// table of pasted numbers every number field shares.)
+TEST_F(EBirdWindows, ThePartySizeTakesDigitsOnlyAsTheyAreTyped) {
   Sight(10, 1, DateCode(2024, 5, 7), 3);
   EBirdListingType listing{listed, 1, DateCode(2024, 5, 7), DateCode(2024, 5, 7)};
   TeBirdForm form(state, ui, listing);
@@ -179,21 +179,16 @@ TEST_F(EBirdWindows, ThePartySizeTakesDigitsOnlyAsTheyCome) {
   ui.shown.clear();
   struct Case {
     const char* what;
-    bool pasted;
     const char* entered;
     const char* shown;
     const char* notice;
   } cases[] = {
-      {"typed", false, "birders \u2013 \u00f3d", "",
+      {"typed", "birders \u2013 \u00f3d", "",
        "\"b\", \"i\", \"r\", \"d\", \"e\", \"s\", a blank, \"\u2013\" and \"\u00f3\" cannot be in "
        "a whole number and were not taken."},
-      {"typed digits", false, "12", "12", ""},
-      {"typed full-width", false, "\uff13", "3", ""},
-      {"pasted", true, "\u01413 \U0001F426\t4", "",
-       "\"\u01413 \U0001F426 4\" was not taken: \"\u0141\", a blank, \"\U0001F426\" and a tab "
-       "cannot "
-       "be in a whole number."},
-      {"pasted full-width", true, "\uff11\uff12", "12", ""},
+      {"typed digits", "12", "12", ""},
+      {"typed full-width", "\uff13\uff12", "32", ""},
+      {"typed again", "12", "12", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,12 +196,7 @@ TEST_F(EBirdWindows, ThePartySizeTakesDigitsOnlyAsTheyCome) {
     QTest::keyClick(form.PartyEdit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form.PartyEdit, Qt::Key_Delete);
     HideTextGateNotice(form.PartyEdit);
-    if (c.pasted) {
-      QGuiApplication::clipboard()->setText(QString::fromUtf8(c.entered));
-      QTest::keyClick(form.PartyEdit, Qt::Key_V, Qt::ControlModifier);
-    } else {
-      test::TypeText(form.PartyEdit, QString::fromUtf8(c.entered));
-    }
+    test::TypeText(form.PartyEdit, QString::fromUtf8(c.entered));
     QApplication::processEvents();
     EXPECT_EQ(form.PartyEdit->text().toStdString(), c.shown);
     EXPECT_EQ(TextGateNotice(form.PartyEdit).toStdString(), c.notice);

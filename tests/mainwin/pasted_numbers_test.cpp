@@ -70,6 +70,9 @@ const Case kCases[] = {
     {"2.5", "7", "7", "\"2.5\" was not taken: \".\" cannot be in a whole number."},
     {"1h30", "7", "7", "\"1h30\" was not taken: \"h\" cannot be in a whole number."},
     {"1,000", "7", "7", "\"1,000\" was not taken: \",\" cannot be in a whole number."},
+    {"\u01413 \U0001F426\t4", "7", "7",
+     "\"\u01413 \U0001F426 4\" was not taken: \"\u0141\", a blank, \"\U0001F426\" and a tab "
+     "cannot be in a whole number."},
     {"12 birds", "7", "7",
      "\"12 birds\" was not taken: a blank, \"b\", \"i\", \"r\", \"d\" and \"s\" cannot be in a "
      "whole number."},

@@ -525,36 +525,45 @@ TEST_F(StateSummary, NoPlaceInAStatePrintsNothing) {
   EXPECT_TRUE(printed.empty());
 }
 
+// The state, world and county summaries, each with the temporary file its
+// count writes.
+class EachSummary : public SummaryFixture {
+ protected:
+  struct Run {
+    const char* file;
+    std::function<void()> run;
+  };
+  std::vector<Run> Runs() {
+    return {
+        {"SUMTEMP.TXT",
+         [this] {
+           ui.answers = {true, true};
+           StateSummaryResult result;
+           EXPECT_TRUE(BuildStateSummary(state, ui, sightings, Recorder(), {}, {}, 14, result));
+         }},
+        {"WORLDSUM.TMP",
+         [this] {
+           WorldSummaryTally tally;
+           EXPECT_FALSE(BuildWorldSummary(state, ui, sightings, Recorder(), {}, {}, 16, tally));
+         }},
+        {"COUNTY.TMP",
+         [this] {
+           ui.answers = {false};
+           CountySummaryResult result;
+           EXPECT_FALSE(BuildCountySummary(state, ui, sightings, Recorder(), {}, {}, 20,
+                                           kOhioPlace, result));
+         }},
+    };
+  }
+};
+
 // The count of each summary only reads: its busy window offers Cancel (Esc)
 // and never says it cannot be stopped. Stopped, nothing is written or
 // printed, one message says so, the sighting file is closed and the busy
 // window down.
-TEST_F(SummaryFixture, EachSummarysCountOffersCancelAndStopsWhenAsked) {
+TEST_F(EachSummary, CountOffersCancelAndStopsWhenAsked) {
   MakeSightingFile({Seen(kMallard, kParkSite), Seen(kGadwall, kBogSite)});
-  struct Case {
-    const char* file;
-    std::function<void()> run;
-  };
-  const Case cases[] = {
-      {"SUMTEMP.TXT",
-       [&] {
-         ui.answers = {true, true};
-         StateSummaryResult result;
-         EXPECT_TRUE(BuildStateSummary(state, ui, sightings, Recorder(), {}, {}, 14, result));
-       }},
-      {"WORLDSUM.TMP",
-       [&] {
-         WorldSummaryTally tally;
-         EXPECT_FALSE(BuildWorldSummary(state, ui, sightings, Recorder(), {}, {}, 16, tally));
-       }},
-      {"COUNTY.TMP",
-       [&] {
-         ui.answers = {false};
-         CountySummaryResult result;
-         EXPECT_FALSE(
-             BuildCountySummary(state, ui, sightings, Recorder(), {}, {}, 20, kOhioPlace, result));
-       }},
-  };
+  const std::vector<Run> cases = Runs();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     fs::remove(dir / c.file);
@@ -578,32 +587,9 @@ TEST_F(SummaryFixture, EachSummarysCountOffersCancelAndStopsWhenAsked) {
 
 // A temporary file that cannot be written: a message naming it, no partial
 // file, nothing printed, the sighting file closed and the busy window down.
-TEST_F(SummaryFixture, ATemporaryFileThatCannotBeWrittenPrintsNothing) {
+TEST_F(EachSummary, ATemporaryFileThatCannotBeWrittenPrintsNothing) {
   MakeSightingFile({Seen(kMallard, kParkSite), Seen(kGadwall, kBogSite)});
-  struct Case {
-    const char* file;
-    std::function<void()> run;
-  };
-  const Case cases[] = {
-      {"SUMTEMP.TXT",
-       [&] {
-         ui.answers = {true, true};
-         StateSummaryResult result;
-         EXPECT_TRUE(BuildStateSummary(state, ui, sightings, Recorder(), {}, {}, 14, result));
-       }},
-      {"WORLDSUM.TMP",
-       [&] {
-         WorldSummaryTally tally;
-         EXPECT_FALSE(BuildWorldSummary(state, ui, sightings, Recorder(), {}, {}, 16, tally));
-       }},
-      {"COUNTY.TMP",
-       [&] {
-         ui.answers = {false};
-         CountySummaryResult result;
-         EXPECT_FALSE(
-             BuildCountySummary(state, ui, sightings, Recorder(), {}, {}, 20, kOhioPlace, result));
-       }},
-  };
+  const std::vector<Run> cases = Runs();
   for (const Case& c : cases) {
     BlockWriting(dir / c.file);
     c.run();
