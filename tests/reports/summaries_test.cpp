@@ -563,8 +563,7 @@ class EachSummary : public SummaryFixture {
 // window down.
 TEST_F(EachSummary, CountOffersCancelAndStopsWhenAsked) {
   MakeSightingFile({Seen(kMallard, kParkSite), Seen(kGadwall, kBogSite)});
-  const std::vector<Run> cases = Runs();
-  for (const Case& c : cases) {
+  for (const Run& c : Runs()) {
     SCOPED_TRACE(c.file);
     fs::remove(dir / c.file);
     printed.clear();
@@ -589,8 +588,7 @@ TEST_F(EachSummary, CountOffersCancelAndStopsWhenAsked) {
 // file, nothing printed, the sighting file closed and the busy window down.
 TEST_F(EachSummary, ATemporaryFileThatCannotBeWrittenPrintsNothing) {
   MakeSightingFile({Seen(kMallard, kParkSite), Seen(kGadwall, kBogSite)});
-  const std::vector<Run> cases = Runs();
-  for (const Case& c : cases) {
+  for (const Run& c : Runs()) {
     BlockWriting(dir / c.file);
     c.run();
     EXPECT_NE(ui.LastText().find(c.file), std::string::npos) << ui.LastText();
