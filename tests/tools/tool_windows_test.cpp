@@ -649,10 +649,15 @@ TEST_F(BackupWindows, EscapeAsksOnceAndOnlyWithoutABackup) {
     ui.shown.clear();
     ui.answers = {leave};
     QTest::keyClick(&form, Qt::Key_Escape);
-    ASSERT_EQ(ui.shown.size(), 1u) << AllMessages();
+    // Asked once; No is followed by the steps of a backup, as after Done.
+    ASSERT_EQ(ui.shown.size(), leave ? 1u : 2u) << AllMessages();
     EXPECT_EQ(ui.shown[0].text,
               "You haven't clicked button 3 to back up your data. Do you want to QUIT backup "
               "anyway?");
+    if (!leave)
+      EXPECT_EQ(ui.shown[1].text,
+                "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up "
+                "TO path, and then click button (3).");
     EXPECT_EQ(form.isVisible(), !leave);
   }
   TBackupForm form(state, ui);
