@@ -500,8 +500,9 @@ TEST_F(KeysAtATypistsPace, AMessageIsClosedOnlyByAKeyTypedOnceItIsUp) {
 }
 
 // A report for the viewer (Alt+R in the criteria, Alt+V in the print
-// options), and Esc typed while it is made: the viewer that comes up when
-// it is done takes the Esc; the windows behind it take none of it.
+// options), and the viewer's Alt+Q (Quit) typed while it is made: the
+// viewer that comes up when it is done takes it; the windows behind it take
+// none of it. (Esc would stop the count, which may be stopped.)
 TEST_F(KeysAtATypistsPace, KeysTypedWhileAReportIsMadeGoToItsViewer) {
   using test::Keys;
   test::Typist typist;
@@ -516,10 +517,10 @@ TEST_F(KeysAtATypistsPace, KeysTypedWhileAReportIsMadeGoToItsViewer) {
   } watch;
   watch.shown = [&](QObject* shown) {
     if (qobject_cast<TColumnForm*>(shown)) ++viewers_shown;
-    // The report is being made: Esc now.
+    // The report is being made: the viewer's Quit now.
     if (waiting_for_the_work && shown == real.BusyWindow()) {
       waiting_for_the_work = false;
-      typist.Type(Keys({"Escape"}));
+      typist.Type(Keys({"Alt+Q"}));
     }
   };
   qApp->installEventFilter(&watch);
@@ -559,7 +560,7 @@ TEST_F(KeysAtATypistsPace, KeysTypedWhileAReportIsMadeGoToItsViewer) {
   qApp->removeEventFilter(&watch);
   EXPECT_FALSE(waiting_for_the_work) << "no busy window while the report was made";
   EXPECT_EQ(viewers_shown, 1);
-  EXPECT_FALSE(left_by_the_test) << "the Esc typed did not close the viewer";
+  EXPECT_FALSE(left_by_the_test) << "the Alt+Q typed did not close the viewer";
   EXPECT_TRUE(criteria_back);
   EXPECT_TRUE(MainListHasTheKeys());
 }
