@@ -14,7 +14,6 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "core/app_state.h"
 #include "core/text/cp1252.h"
@@ -373,6 +372,7 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   layout->setMenuBar(menu_bar);
   layout->setContentsMargins(12, 8, 12, 10);
   layout->addWidget(FieldNote, 1);
+  layout->addWidget(NoticeLabel);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(OKBtn);
   buttons->addWidget(DeleteBtn);
@@ -385,6 +385,9 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   buttons->addWidget(NumPanel);
   layout->addLayout(buttons);
   resize(QSize(554, 434).expandedTo(minimumSizeHint()));
+  // The notice takes its lines (three at most: a cut paste's) from the memo,
+  // so the window keeps its size.
+  FieldNote->setMinimumHeight(381 - 3 * QFontMetrics(font).lineSpacing() - layout->spacing());
 
   // Cancel comes first in the tab order.
   setTabOrder(CancelBtn, FieldNote);
@@ -419,7 +422,7 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
     if (!NoticeLabel->isHidden() &&
         (FieldNote->StoredLength() < notice_length_ || FieldNote->blockCount() < notice_lines_ ||
          FieldNote->document()->availableUndoSteps() < notice_undo_steps_))
-      HideNotice();
+      NoticeLabel->hide();
   });
   connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
   connect(Edit1, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
@@ -434,63 +437,8 @@ void TFieldNoteForm::ShowNotice(const QString& text, bool lines) {
   notice_length_ = lines ? 0 : FieldNote->StoredLength();
   notice_lines_ = lines ? FieldNote->blockCount() : 0;
   notice_undo_steps_ = FieldNote->document()->availableUndoSteps();
-  if (NoticeLabel->isHidden()) {
-    size_before_notice_ = size();
-    margins_before_notice_ = layout()->contentsMargins();
-  }
   NoticeLabel->setText(text);
-  PlaceNotice(true);
   NoticeLabel->show();
-  NoticeLabel->raise();
-}
-
-// The notice stands at the window's foot, as wide as the window between its
-// margins; the layout keeps the room it had above it and the window grows
-// by the notice: the note keeps its lines and every button its place.
-void TFieldNoteForm::PlaceNotice(bool grow) {
-  placing_notice_ = true;
-  const QMargins around = margins_before_notice_;
-  const int gap = std::max(layout()->spacing(), 4);
-  const int width = std::max(this->width() - around.left() - around.right(), 40);
-  const int height = NoticeLabel->heightForWidth(width);
-  QMargins widened = around;
-  widened.setBottom(around.bottom() + height + gap);
-  layout()->setContentsMargins(widened);
-  if (grow && !SizedByUser())
-    SetWindowSize(QSize(this->width(), size_before_notice_.height() + height + gap));
-  layout()->activate();
-  NoticeLabel->setGeometry(around.left(), this->height() - around.bottom() - height, width, height);
-  placing_notice_ = false;
-}
-
-void TFieldNoteForm::HideNotice() {
-  NoticeLabel->hide();
-  if (!size_before_notice_.isValid()) return;
-  placing_notice_ = true;
-  layout()->setContentsMargins(margins_before_notice_);
-  // The layout first gives back the least size the notice took.
-  layout()->activate();
-  if (!SizedByUser()) SetWindowSize(QSize(width(), size_before_notice_.height()));
-  size_before_notice_ = QSize();
-  placing_notice_ = false;
-}
-
-bool TFieldNoteForm::SizedByUser() const {
-  return isMaximized() || isFullScreen();
-}
-
-void TFieldNoteForm::SetWindowSize(const QSize& size) {
-  // A dialog that follows its content follows the margins by itself; one
-  // kept at a fixed size is given the new size as its fixed one.
-  if (layout()->sizeConstraint() == QLayout::SetFixedSize) return;
-  if (minimumSize() == maximumSize()) setFixedSize(size);
-  resize(size);
-}
-
-void TFieldNoteForm::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  // Maximized or restored: the notice wraps to the new width.
-  if (!placing_notice_ && !NoticeLabel->isHidden()) PlaceNotice(false);
 }
 
 void TFieldNoteForm::showEvent(QShowEvent* event) {

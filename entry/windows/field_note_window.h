@@ -108,7 +108,6 @@ class TFieldNoteForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   FieldNoteEditor& editor_;
@@ -117,14 +116,6 @@ class TFieldNoteForm : public QDialog {
   SubspeciesPicker* picker_;
   // `lines`: a line break was refused, else characters were.
   void ShowNotice(const QString& text, bool lines);
-  void PlaceNotice(bool grow);
-  void HideNotice();
-  bool SizedByUser() const;
-  void SetWindowSize(const QSize& size);
-  // The window's size and its layout's margins before the notice showed.
-  QSize size_before_notice_;
-  QMargins margins_before_notice_;
-  bool placing_notice_ = false;
   // The notice goes once the note has room again for what it refused.
   int notice_length_ = 0;
   int notice_lines_ = 0;

@@ -11,8 +11,6 @@
 #include <QTextBlock>
 #include <cstdlib>
 #include <functional>
-#include <map>
-#include <memory>
 
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
@@ -479,61 +477,6 @@ TEST_F(NoteWindow, WhatAFullNoteRefusesStaysInSightWhileTypingGoesOn) {
             "This Field Note holds at most 60 lines: the line break was not taken.");
   EXPECT_TRUE(lines_after_typing.memo_has_keys);
   EXPECT_FALSE(lines_after_deleting.shown);
-}
-
-// The note's notice grows the window at its foot, as every notice does: the
-// note keeps its lines and each button its place, and the window takes its
-// size back when the notice goes.
-TEST_F(NoteWindow, TheFullNoticeGrowsTheWindowAtItsFoot) {
-  for (const bool fixed : {true, false}) {
-    SCOPED_TRACE(fixed ? "kept at a fixed size" : "free to size");
-    std::unique_ptr<test::DialogsKeptFixed> kept_fixed;
-    if (fixed) kept_fixed = std::make_unique<test::DialogsKeptFixed>();
-    QtFieldNoteView view(state, ui, nullptr);
-    struct Places {
-      QSize window;
-      QRect note;
-      std::map<QString, QRect> buttons;
-    };
-    auto places_of = [this](QWidget* window) {
-      QApplication::processEvents();
-      Places places{window->size(), Memo(window)->geometry(), {}};
-      for (QPushButton* button : window->findChildren<QPushButton*>())
-        places.buttons[button->objectName()] = button->geometry();
-      return places;
-    };
-    Places before, told, after;
-    QRect notice_at;
-    test::WhenModalShows([&](QWidget* window) {
-      TNoteMemo* memo = Memo(window);
-      before = places_of(window);
-      memo->moveCursor(QTextCursor::End);
-      QApplication::clipboard()->setText(QString(8000, QChar('w')));
-      memo->paste();
-      QTest::keyClicks(memo, "more");
-      told = places_of(window);
-      auto* notice = window->findChild<QLabel*>("NoticeLabel");
-      if (notice && notice->isVisible()) notice_at = notice->geometry();
-      QTest::keyClick(memo, Qt::Key_Backspace);
-      after = places_of(window);
-      QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
-    });
-    int32_t number = 0;
-    bool clear = false, created = false;
-    EditFieldNote(state, ui, view, number, clear, created, "Piping Plover ::: Beach",
-                  "May  9, 2007 Wed. ::: nesting");
-    ASSERT_FALSE(notice_at.isNull());
-    EXPECT_EQ(told.note, before.note);
-    EXPECT_EQ(told.buttons, before.buttons);
-    EXPECT_EQ(told.window.width(), before.window.width());
-    EXPECT_GE(told.window.height(), before.window.height() + notice_at.height());
-    // The notice stands below every button.
-    for (const auto& [name, at] : told.buttons)
-      EXPECT_GT(notice_at.top(), at.bottom()) << name.toStdString();
-    EXPECT_EQ(after.window, before.window);
-    EXPECT_EQ(after.note, before.note);
-    EXPECT_EQ(after.buttons, before.buttons);
-  }
 }
 
 TEST_F(NoteWindow, EscapeCancelsANewNote) {
