@@ -75,6 +75,18 @@ class StagedWrites : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(test::KilledInAChild(work));
   }
 
+  // A comma export to out/E.CSV killed with a line half written: by `then`,
+  // given the work's record, or else at once.
+  void KilledWhileExporting(const std::function<void(StagedWrite&)>& then = {}) {
+    Killed([&] {
+      StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
+                         {out / "E.CSV"});
+      WriteBytes(record.StagingFor(out / "E.CSV"), "\"half a li");
+      if (then) then(record);
+      ::raise(SIGKILL);
+    });
+  }
+
   // The FILE line's <before> of what is under `file` now.
   std::string IdentityText(const fs::path& file) {
     const std::optional<FileIdentity> identity = IdentityOf(file);
@@ -275,12 +287,7 @@ TEST_F(StagedWrites, ACopiedRecordIsNeverTakenForADeadWork) {
 
   // A killed work's record, copied before any start: told once.
   WriteBytes(out / "E.CSV", "an earlier export\r\n");
-  Killed([&] {
-    StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
-                       {out / "E.CSV"});
-    WriteBytes(record.StagingFor(out / "E.CSV"), "\"half a li");
-    ::raise(SIGKILL);
-  });
+  KilledWhileExporting();
   copy_records();
   const std::string half =
       StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", OnlyMark()).filename().string();
@@ -308,12 +315,7 @@ TEST_F(StagedWrites, AKilledExportIsNamedWithItsFileAndItsHalfFileRemoved) {
   StagedWrite running(dir / "other home", StagedWork::kCommaExport, StagingProgram::kQuillo,
                       out / "E.CSV", {out / "E.CSV"});
   WriteBytes(running.StagingFor(out / "E.CSV"), "a running export of another program folder");
-  Killed([&] {
-    StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
-                       {out / "E.CSV"});
-    WriteBytes(record.StagingFor(out / "E.CSV"), "\"half a li");
-    ::raise(SIGKILL);
-  });
+  KilledWhileExporting();
   const std::string mark = OnlyMark();
   const fs::path half = StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", mark);
   ASSERT_TRUE(fs::exists(half)) << half;
@@ -699,7 +701,8 @@ TEST_F(StagedWrites, ARecordWhoseFolderIsAwayIsKeptAndNamedOnceTheFolderIsBack) 
   fs::rename(drive, unplugged);
   ASSERT_EQ(ResolveCutWriteNotices(home).size(), 1u);
   EXPECT_TRUE(ResolveCutWriteNotices(home).empty());
-  EXPECT_TRUE(fs::exists(StagingPathFor(StagedWork::kEBirdExport, data_set / "ETESTER.TXT", ebird)));
+  EXPECT_TRUE(
+      fs::exists(StagingPathFor(StagedWork::kEBirdExport, data_set / "ETESTER.TXT", ebird)));
   fs::rename(unplugged, drive);
   EXPECT_EQ(ResolveCutWriteNotices(home),
             std::vector<std::string>{"The eBird export to " + (drive / "EB.CSV").string() +
@@ -723,12 +726,7 @@ TEST_F(StagedWrites, ALockFileRemovedByHandDoesNotHideADeadWork) {
   } cases[] = {{"removed", false}, {"a folder in its place", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    Killed([&] {
-      StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
-                         {out / "E.CSV"});
-      WriteBytes(record.StagingFor(out / "E.CSV"), "\"half a li");
-      ::raise(SIGKILL);
-    });
+    KilledWhileExporting();
     const std::string mark = OnlyMark();
     const fs::path lock = WorkLockPathFor(out, mark);
     const fs::path half = StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", mark);
@@ -757,15 +755,9 @@ TEST_F(StagedWrites, AWorkKilledWithItsFailureToldIsNotToldAgain) {
   } cases[] = {{"with its failure up", true}, {"after the failure was answered", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
-    Killed([&] {
-      StagedWrite record(home, StagedWork::kCommaExport, StagingProgram::kQuillo, out / "E.CSV",
-                         {out / "E.CSV"});
-      WriteBytes(record.StagingFor(out / "E.CSV"), "\"half a li");
-      {
-        FailureTelling told(&record);
-        if (c.told) ::raise(SIGKILL);
-      }
-      ::raise(SIGKILL);
+    KilledWhileExporting([&](StagedWrite& record) {
+      FailureTelling told(&record);
+      if (c.told) ::raise(SIGKILL);
     });
     const fs::path half = StagingPathFor(StagedWork::kCommaExport, out / "E.CSV", OnlyMark());
     const std::vector<std::string> said = ResolveCutWriteNotices(home);
@@ -823,9 +815,10 @@ TEST_F(StagedWrites, DeadStagingFilesWithoutARecordAreRemovedAndHeldOnesLeft) {
                       out / "ETESTER.TXT", {out / "ETESTER.TXT"});
   ASSERT_TRUE(running.Recorded());
   WriteBytes(running.StagingFor(out / "ETESTER.TXT"), "a running work's");
-  const fs::path listing = dead_work(out / "ETESTER.TXT", StagedWork::kEBirdExport,
-                                     StagingPart::kWriting);
-  const fs::path upload = dead_work(out / "EB.CSV", StagedWork::kEBirdExport, StagingPart::kWaiting);
+  const fs::path listing =
+      dead_work(out / "ETESTER.TXT", StagedWork::kEBirdExport, StagingPart::kWriting);
+  const fs::path upload =
+      dead_work(out / "EB.CSV", StagedWork::kEBirdExport, StagingPart::kWaiting);
   const fs::path backup = dead_work(out / "SAMPLE.QLZ", StagedWork::kBackup, StagingPart::kWriting);
   // With no lock beside it and no process of its number.
   const fs::path unlocked =
@@ -853,8 +846,8 @@ TEST_F(StagedWrites, DeadStagingFilesWithoutARecordAreRemovedAndHeldOnesLeft) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(removed, expected);
   EXPECT_EQ(RemovedStagingText({upload}),
-            "A file left in " + out.string() + " by a write that was cut short was removed: " +
-                upload.filename().string() + ".");
+            "A file left in " + out.string() +
+                " by a write that was cut short was removed: " + upload.filename().string() + ".");
   EXPECT_EQ(RemovedStagingText({upload, backup}),
             "Files left in " + out.string() + " by a write that was cut short were removed: " +
                 upload.filename().string() + " and " + backup.filename().string() + ".");

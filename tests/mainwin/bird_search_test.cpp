@@ -51,32 +51,37 @@ struct Row {
   bool north_american;
 };
 
+// Appends `rows` to the world list, and those on it to the North American
+// list, as a program folder's lists hold them.
+void AppendRows(AppState& state, std::initializer_list<Row> rows) {
+  int16_t line = static_cast<int16_t>(state.WorldList.size() + 1);
+  for (const Row& row : rows) {
+    MasterRecType record;
+    record.english_name = row.english;
+    record.genus = row.genus;
+    record.epithet = row.epithet;
+    record.species_number = row.number;
+    record.aba_species = row.north_american ? 1 : 0;
+    state.WorldList.Append(record, line++);
+    if (row.north_american)
+      state.NAList.Append(record, static_cast<int16_t>(state.NAList.size() + 1));
+  }
+}
+
 class Search : public ::testing::Test {
  protected:
   void SetUp() override {
-    const Row rows[] = {
-        {"Ducks, Geese, and Waterfowl", "Anseriformes", "Anatidae", 0, true},
-        {"Wood Duck", "Aix", "sponsa", 10, true},
-        {"Mandarin Duck", "Aix", "galericulata", 20, false},
-        {"Swallows", "Passeriformes", "Hirundinidae", 0, true},
-        {"Barn Swallow", "Hirundo", "rustica", 30, true},
-        {"Thrushes", "Passeriformes", "Turdidae", 0, true},
-        {"American Robin", "Turdus", "migratorius", 40, true},
-        {"Eurasian Blackbird", "Turdus", "merula", 50, false},
-        {"Passer Test", "Passerina", "turdiformis", 60, false},
-    };
-    int16_t line = 1;
-    for (const Row& row : rows) {
-      MasterRecType record;
-      record.english_name = row.english;
-      record.genus = row.genus;
-      record.epithet = row.epithet;
-      record.species_number = row.number;
-      record.aba_species = row.north_american ? 1 : 0;
-      state.WorldList.Append(record, line++);
-      if (row.north_american)
-        state.NAList.Append(record, static_cast<int16_t>(state.NAList.size() + 1));
-    }
+    AppendRows(state, {
+                          {"Ducks, Geese, and Waterfowl", "Anseriformes", "Anatidae", 0, true},
+                          {"Wood Duck", "Aix", "sponsa", 10, true},
+                          {"Mandarin Duck", "Aix", "galericulata", 20, false},
+                          {"Swallows", "Passeriformes", "Hirundinidae", 0, true},
+                          {"Barn Swallow", "Hirundo", "rustica", 30, true},
+                          {"Thrushes", "Passeriformes", "Turdidae", 0, true},
+                          {"American Robin", "Turdus", "migratorius", 40, true},
+                          {"Eurasian Blackbird", "Turdus", "merula", 50, false},
+                          {"Passer Test", "Passerina", "turdiformis", 60, false},
+                      });
     SetWorldMode(state);
     view.MasterLoaded();
     view.FillMasterGrid();
@@ -533,25 +538,14 @@ TEST(BandSearch, InTheWorldSetTheBandersCodesFindTheirBirdsAlone) {
 // holds says what became of the bird.
 TEST(BandSearch, ABirdSplitOrLumpedSinceFindsWhatItBecameAndSaysSo) {
   AppState state;
-  int16_t line = 1;
-  for (const Row& row : {Row{"Hawks", "Accipitriformes", "Accipitridae", 0, true},
-                         Row{"Eurasian Goshawk", "Astur", "gentilis", 10, false},
-                         Row{"American Goshawk", "Astur", "atricapillus", 11, true},
-                         Row{"Gulls", "Charadriiformes", "Laridae", 0, true},
-                         Row{"American Herring Gull", "Larus", "smithsonianus", 20, true},
-                         Row{"European Herring Gull", "Larus", "argentatus", 21, false},
-                         Row{"Finches", "Passeriformes", "Fringillidae", 0, true},
-                         Row{"Redpoll", "Acanthis", "flammea", 30, true}}) {
-    MasterRecType record;
-    record.english_name = row.english;
-    record.genus = row.genus;
-    record.epithet = row.epithet;
-    record.species_number = row.number;
-    record.aba_species = row.north_american ? 1 : 0;
-    state.WorldList.Append(record, line++);
-    if (row.north_american)
-      state.NAList.Append(record, static_cast<int16_t>(state.NAList.size() + 1));
-  }
+  AppendRows(state, {Row{"Hawks", "Accipitriformes", "Accipitridae", 0, true},
+                     Row{"Eurasian Goshawk", "Astur", "gentilis", 10, false},
+                     Row{"American Goshawk", "Astur", "atricapillus", 11, true},
+                     Row{"Gulls", "Charadriiformes", "Laridae", 0, true},
+                     Row{"American Herring Gull", "Larus", "smithsonianus", 20, true},
+                     Row{"European Herring Gull", "Larus", "argentatus", 21, false},
+                     Row{"Finches", "Passeriformes", "Fringillidae", 0, true},
+                     Row{"Redpoll", "Acanthis", "flammea", 30, true}});
   test::TempDir program_folder;
   state.ProgDir = program_folder.path();
   const std::vector<BandersCode> banders = {

@@ -250,6 +250,8 @@ TEST_F(PastedNumbers, ThePrintOptionsTellANumberOutOfRangeWhereItIsTyped) {
     QGuiApplication::clipboard()->setText(c.pasted);
     QTest::keyClick(c.field, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(TextGateNotice(c.field).toStdString(), c.told);
+    if (const char* folder = std::getenv("QUILLO_SHOT_DIR"); folder && c.pasted == cases[0].pasted)
+      form.grab().save(QString(folder) + "/print_options_size_notice.png");
     // Left for the next field.
     QTest::keyClick(c.field, Qt::Key_Tab);
     QApplication::processEvents();

@@ -16,6 +16,8 @@ import re
 import shutil
 import unittest
 
+import harness
+
 from keeper_test import KEY_NAMES, RESTORER, KeeperCase, path_keys
 from keys_between_windows_test import CRITERIA, LISTING, digits
 
@@ -78,16 +80,8 @@ class FileWindowCase(KeeperCase):
         self.settled(quillo)
 
 
-class DeadKeyPaths:
+class DeadKeyPaths(harness.OnKeyboard):
     """The tests, on the keyboard KEYBOARD."""
-
-    def setUp(self):
-        super().setUp()
-        self.display.run(["setxkbmap", "-layout", self.KEYBOARD.layout])
-
-    def tearDown(self):
-        self.display.run(["setxkbmap", "-layout", "us"], check=False)
-        super().tearDown()
 
     def at_once(self, before, path, after=("Return",)):
         """`before`, the path and `after` in one burst, a key each 30 ms."""

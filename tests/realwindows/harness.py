@@ -255,6 +255,19 @@ class Program:
             return "".join(log.readlines()[-count:])
 
 
+class OnKeyboard:
+    """Mixed in before a RealWindowsTest: its tests run with the keyboard
+    layout KEYBOARD.layout, set back to "us" after each."""
+
+    def setUp(self):
+        super().setUp()
+        self.display.run(["setxkbmap", "-layout", self.KEYBOARD.layout])
+
+    def tearDown(self):
+        self.display.run(["setxkbmap", "-layout", "us"], check=False)
+        super().tearDown()
+
+
 class RealWindowsTest(unittest.TestCase):
     """A display for the class; each test starts from a fresh copy of a home."""
 

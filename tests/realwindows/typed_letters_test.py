@@ -14,6 +14,8 @@ import os
 import struct
 import unittest
 
+import harness
+
 from keeper_test import BACKUP, RESTORER, KeeperCase
 from keys_between_windows_test import digits
 
@@ -80,16 +82,8 @@ def rename_last_sites(data_set, names):
     return numbers
 
 
-class TypedLetters:
+class TypedLetters(harness.OnKeyboard):
     """The tests, on the keyboard KEYBOARD."""
-
-    def setUp(self):
-        super().setUp()
-        self.display.run(["setxkbmap", "-layout", self.KEYBOARD.layout])
-
-    def tearDown(self):
-        self.display.run(["setxkbmap", "-layout", "us"], check=False)
-        super().tearDown()
 
     def destinations(self):
         """The folders to choose from, made under the test's folder: their

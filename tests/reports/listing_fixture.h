@@ -33,6 +33,11 @@ enum : int16_t {
   kAbaAreaPlace = 2252,
 };
 
+// Date codes.
+inline DateCodeType D(int year, int month, int day) {
+  return (year - 1930) * 10000 + month * 100 + day;
+}
+
 class ListingFixture : public ::testing::Test {
  protected:
   struct Row {
@@ -78,6 +83,23 @@ class ListingFixture : public ::testing::Test {
     r.nation = us ? "US" : ca ? "CA" : "..";
     if (us) r.regions = Bits({kAbaArea, kUsStates, kLower48, quillo::kNorthAmerica, kAouArea});
     if (ca) r.regions = Bits({kAbaArea, quillo::kCanada, quillo::kNorthAmerica, kAouArea});
+  }
+
+  // `count` sightings at the backyard of three species over seventy years,
+  // added as a long import adds them; the file is closed after.
+  void AddManyAtTheBackyard(int count) {
+    ASSERT_TRUE(sightings.BeginSightingAdds());
+    for (int i = 0; i < count; ++i) {
+      SightingRecType r;
+      r.species = static_cast<int16_t>(10 + i % 3 * 10);
+      r.place = kBackyard;
+      r.date = D(1950 + i % 70, 1 + i % 12, 1 + i % 28);
+      r.quantity = 1;
+      PlaceFields(r);
+      int32_t ref = 0;
+      ASSERT_TRUE(sightings.AddOpenSightingRecord(r, ref));
+    }
+    ASSERT_TRUE(sightings.CloseSF());
   }
 
   int32_t Add(int species, int place, DateCodeType date, const std::string& comment = "",
@@ -130,10 +152,5 @@ class ListingFixture : public ::testing::Test {
   std::vector<Row> rows;
   ListingResult last;
 };
-
-// Date codes.
-inline DateCodeType D(int year, int month, int day) {
-  return (year - 1930) * 10000 + month * 100 + day;
-}
 
 }  // namespace quillo::test

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "core/ui/wait_stages.h"
-
 #include "tests/reports/listing_fixture.h"
 #include "tests/support/meter_log.h"
 
@@ -117,18 +116,7 @@ TEST_F(Selection, NothingSetListsEveryRecordInIndexOrder) {
 // meter fills as the keys go by, and the windows are let repaint about a
 // hundred times in all, when the meter moves, however long the walk.
 TEST_F(ListingFixture, ALongWalkMovesTheMeterAndRepaintsOnlyWhenItMoves) {
-  ASSERT_TRUE(sightings.BeginSightingAdds());
-  for (int i = 0; i < 40000; ++i) {
-    SightingRecType r;
-    r.species = static_cast<int16_t>(10 + i % 3 * 10);
-    r.place = kBackyard;
-    r.date = D(1950 + i % 70, 1 + i % 12, 1 + i % 28);
-    r.quantity = 1;
-    PlaceFields(r);
-    int32_t ref = 0;
-    ASSERT_TRUE(sightings.AddOpenSightingRecord(r, ref));
-  }
-  ASSERT_TRUE(sightings.CloseSF());
+  ASSERT_NO_FATAL_FAILURE(AddManyAtTheBackyard(40000));
   for (bool key_word : {false, true}) {
     SCOPED_TRACE(key_word);
     MeterLog shown;
@@ -152,18 +140,7 @@ TEST_F(ListingFixture, ALongWalkMovesTheMeterAndRepaintsOnlyWhenItMoves) {
 // count, with separators: also for a walk whose keys end before the file's
 // (one species' keys), and for one that reads every key.
 TEST_F(ListingFixture, TheSelectionsCountEndsOnTheWhole) {
-  ASSERT_TRUE(sightings.BeginSightingAdds());
-  for (int i = 0; i < 2500; ++i) {
-    SightingRecType r;
-    r.species = static_cast<int16_t>(10 + i % 3 * 10);
-    r.place = kBackyard;
-    r.date = D(1950 + i % 70, 1 + i % 12, 1 + i % 28);
-    r.quantity = 1;
-    PlaceFields(r);
-    int32_t ref = 0;
-    ASSERT_TRUE(sightings.AddOpenSightingRecord(r, ref));
-  }
-  ASSERT_TRUE(sightings.CloseSF());
+  ASSERT_NO_FATAL_FAILURE(AddManyAtTheBackyard(2500));
   for (bool one_species : {true, false}) {
     SCOPED_TRACE(one_species);
     MeterLog shown;
@@ -189,18 +166,7 @@ TEST_F(ListingFixture, TheSelectionsCountEndsOnTheWhole) {
 // Cancel (or Esc) on the busy window during each kind of walk, as the walk
 // starts or later on: no listing, one message, the busy window down.
 TEST_F(ListingFixture, AStoppedWalkListsNothingAndSaysSo) {
-  ASSERT_TRUE(sightings.BeginSightingAdds());
-  for (int i = 0; i < 2000; ++i) {
-    SightingRecType r;
-    r.species = static_cast<int16_t>(10 + i % 3 * 10);
-    r.place = kBackyard;
-    r.date = D(1950 + i % 70, 1 + i % 12, 1 + i % 28);
-    r.quantity = 1;
-    PlaceFields(r);
-    int32_t ref = 0;
-    ASSERT_TRUE(sightings.AddOpenSightingRecord(r, ref));
-  }
-  ASSERT_TRUE(sightings.CloseSF());
+  ASSERT_NO_FATAL_FAILURE(AddManyAtTheBackyard(2000));
   struct Walk {
     const char* name;
     std::function<void(ListingSelection&)> set;
