@@ -708,9 +708,9 @@ class NoticeLabel : public QLabel {
 
   // Room at the foot of the window, which grows by the notice.
   void MakeRoom() {
-    size_before_ = window_->size();
     QLayout* layout = window_->layout();
     margins_before_ = layout ? layout->contentsMargins() : QMargins();
+    grown_by_ = 0;
     at_foot_ = true;
     PlaceAtFoot(true);
   }
@@ -718,7 +718,9 @@ class NoticeLabel : public QLabel {
   // The notice at the window's foot, as wide as the window between its
   // margins; the window's layout keeps the room it had above it, so nothing
   // laid out moves or widens. `grow`: the window grows by the notice (a
-  // resize by the user or the desktop is not undone, only followed).
+  // resize by the user or the desktop is not undone, only followed). The
+  // window changes by the notice's own share alone: what else grows or
+  // shrinks it meanwhile (another notice of the window) keeps its share.
   void PlaceAtFoot(bool grow) {
     placing_ = true;
     QLayout* layout = window_->layout();
@@ -727,16 +729,17 @@ class NoticeLabel : public QLabel {
     const int width = std::max(window_->width() - around.left() - around.right(), 40);
     const int height = HeightAt(width);
     const int room = height + gap;
+    // The layout may grow the window itself for the wider margins.
+    const int height_before = window_->height();
     if (layout) {
       QMargins widened = margins_before_;
       widened.setBottom(widened.bottom() + room);
       layout->setContentsMargins(widened);
       layout->activate();
     }
-    const bool sized_by_user = window_->isMaximized() || window_->isFullScreen();
-    if (grow && !sized_by_user) {
-      const QSize grown(window_->width(), size_before_.height() + room);
-      if (window_->size() != grown) SetWindowSize(grown);
+    if (grow && !SizedByUser() && room != grown_by_) {
+      SetWindowSize(QSize(window_->width(), height_before + room - grown_by_));
+      grown_by_ = room;
     }
     if (parentWidget() != window_) setParent(window_);
     setGeometry(around.left(), window_->height() - around.bottom() - height, width, height);
@@ -744,22 +747,24 @@ class NoticeLabel : public QLabel {
     placing_ = false;
   }
 
-  // Gives back the room made: a window that grew for the notice takes its
-  // size from before, unless the user has maximized it meanwhile.
+  // Gives back the room made: a window that grew for the notice shrinks by
+  // what it grew, unless the user has maximized it meanwhile.
   void LeaveFoot() {
     if (!at_foot_) return;
     at_foot_ = false;
     placing_ = true;
+    const QSize size(window_->width(), window_->height() - grown_by_);
     if (QLayout* layout = window_->layout()) {
       layout->setContentsMargins(margins_before_);
       layout->activate();
     }
-    const bool sized_by_user = window_->isMaximized() || window_->isFullScreen();
-    if (size_before_.isValid() && !sized_by_user && window_->size() != size_before_)
-      SetWindowSize(Fixed() ? size_before_ : size_before_.expandedTo(window_->minimumSizeHint()));
-    size_before_ = QSize();
+    if (grown_by_ != 0 && !SizedByUser())
+      SetWindowSize(Fixed() ? size : size.expandedTo(window_->minimumSizeHint()));
+    grown_by_ = 0;
     placing_ = false;
   }
+
+  bool SizedByUser() const { return window_->isMaximized() || window_->isFullScreen(); }
 
   // A window of fixed size (as the programs keep their dialogs) keeps its
   // size against its layout: it is given the new size as its fixed one.
@@ -776,7 +781,8 @@ class NoticeLabel : public QLabel {
   // Set while the notice resizes its window, whose resize it then follows
   // by itself.
   bool placing_ = false;
-  QSize size_before_;
+  // What the window grew by for the notice.
+  int grown_by_ = 0;
   QMargins margins_before_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/app_state.h"
 #include "core/text/cp1252.h"
@@ -372,7 +372,6 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   layout->setMenuBar(menu_bar);
   layout->setContentsMargins(12, 8, 12, 10);
   layout->addWidget(FieldNote, 1);
-  layout->addWidget(NoticeLabel);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(OKBtn);
   buttons->addWidget(DeleteBtn);
@@ -384,10 +383,10 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
   buttons->addWidget(RowPanel);
   buttons->addWidget(NumPanel);
   layout->addLayout(buttons);
+  // The notice stands at the window's foot, below every button, and the
+  // window grows by it: the note keeps its lines and each button its place.
+  layout->addWidget(NoticeLabel);
   resize(QSize(554, 434).expandedTo(minimumSizeHint()));
-  // The notice takes its lines (three at most: a cut paste's) from the memo,
-  // so the window keeps its size.
-  FieldNote->setMinimumHeight(381 - 3 * QFontMetrics(font).lineSpacing() - layout->spacing());
 
   // Cancel comes first in the tab order.
   setTabOrder(CancelBtn, FieldNote);
@@ -422,7 +421,7 @@ TFieldNoteForm::TFieldNoteForm(FieldNoteEditor& editor, AppState& state, UiServi
     if (!NoticeLabel->isHidden() &&
         (FieldNote->StoredLength() < notice_length_ || FieldNote->blockCount() < notice_lines_ ||
          FieldNote->document()->availableUndoSteps() < notice_undo_steps_))
-      NoticeLabel->hide();
+      HideNotice();
   });
   connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
   connect(Edit1, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
@@ -437,8 +436,42 @@ void TFieldNoteForm::ShowNotice(const QString& text, bool lines) {
   notice_length_ = lines ? 0 : FieldNote->StoredLength();
   notice_lines_ = lines ? FieldNote->blockCount() : 0;
   notice_undo_steps_ = FieldNote->document()->availableUndoSteps();
+  // The layout may grow the window itself for the notice it now holds.
+  const int height_before = height();
   NoticeLabel->setText(text);
   NoticeLabel->show();
+  FitNotice(height_before);
+}
+
+void TFieldNoteForm::HideNotice() {
+  const int height_before = height();
+  NoticeLabel->hide();
+  FitNotice(height_before);
+}
+
+// The window grows or shrinks at its foot by what the notice takes now, so
+// the note and the buttons keep their places; a window the user maximized
+// keeps its size (and the notice takes its room from the note). Other
+// notices at the window's foot (the text gate's) keep theirs: only the
+// notice's own share changes.
+void TFieldNoteForm::FitNotice(int height_before) {
+  QLayout* around = layout();
+  // The least size of the window follows the notice first.
+  around->activate();
+  int room = 0;
+  if (!NoticeLabel->isHidden()) {
+    const QMargins margins = around->contentsMargins();
+    const int width = std::max(this->width() - margins.left() - margins.right(), 40);
+    room = NoticeLabel->heightForWidth(width) + around->spacing();
+  }
+  if (room != notice_room_ && !isMaximized() && !isFullScreen()) {
+    const QSize size(width(), height_before + room - notice_room_);
+    notice_room_ = room;
+    // A dialog kept at a fixed size is given the new size as its fixed one.
+    if (minimumSize() == maximumSize()) setFixedSize(size);
+    resize(size);
+  }
+  around->activate();
 }
 
 void TFieldNoteForm::showEvent(QShowEvent* event) {

@@ -116,6 +116,10 @@ class TFieldNoteForm : public QDialog {
   SubspeciesPicker* picker_;
   // `lines`: a line break was refused, else characters were.
   void ShowNotice(const QString& text, bool lines);
+  void HideNotice();
+  void FitNotice(int height_before);
+  // What the window grew by for the notice.
+  int notice_room_ = 0;
   // The notice goes once the note has room again for what it refused.
   int notice_length_ = 0;
   int notice_lines_ = 0;

@@ -539,7 +539,7 @@ TEST_F(StagedWrites, ARecordChangedByHandRemovesNothingButStagingFiles) {
   // folder under the names of the files it names: nothing it did not make
   // goes, and it is not said to have finished any of them.
   const std::string ended = EndedProcess();
-  for (const std::string mark : {ended + "-1", ended + "-1-0a1b2c3d", ended + "-2-0a1b2c3d"}) {
+  for (const std::string& mark : {ended + "-1", ended + "-1-0a1b2c3d", ended + "-2-0a1b2c3d"}) {
     SCOPED_TRACE(mark);
     const bool began = mark == ended + "-2-0a1b2c3d";
     fs::remove_all(out);

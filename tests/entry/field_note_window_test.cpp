@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "core/text/cp1252.h"
 #include "core/text/text_helpers.h"
@@ -477,6 +479,97 @@ TEST_F(NoteWindow, WhatAFullNoteRefusesStaysInSightWhileTypingGoesOn) {
             "This Field Note holds at most 60 lines: the line break was not taken.");
   EXPECT_TRUE(lines_after_typing.memo_has_keys);
   EXPECT_FALSE(lines_after_deleting.shown);
+}
+
+// The note's notices grow the window at its foot, as every notice does: the
+// note keeps its lines and each button its place, no notice stands over
+// another or over a control, and the window takes its size back when the
+// notices go. A paste with letters put in as others brings the text gate's
+// notice too.
+TEST_F(NoteWindow, TheFullNoticeGrowsTheWindowAtItsFoot) {
+  const struct {
+    const char* what;
+    QString pasted;
+    int notices;
+  } pastes[] = {
+      {"letters only", QString(8000, QChar('w')), 1},
+      {"with letters put in as others",
+       QString::fromUtf8("\u0141om\u017ca marshes, a flock of godwits\n") +
+           QString("godwit ").repeated(1300),
+       2},
+  };
+  for (const auto& paste : pastes) {
+    for (const bool fixed : {true, false}) {
+      SCOPED_TRACE(std::string(paste.what) + (fixed ? ", kept at a fixed size" : ", free to size"));
+      std::unique_ptr<test::DialogsKeptFixed> kept_fixed;
+      if (fixed) kept_fixed = std::make_unique<test::DialogsKeptFixed>();
+      QtFieldNoteView view(state, ui, nullptr);
+      struct Places {
+        QSize window;
+        QRect note;
+        std::map<QString, QRect> buttons;
+      };
+      auto places_of = [this](QWidget* window) {
+        QApplication::processEvents();
+        Places places{window->size(), Memo(window)->geometry(), {}};
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+          places.buttons[button->objectName()] = button->geometry();
+        return places;
+      };
+      Places before, told, after;
+      std::vector<QRect> notices_at;
+      std::vector<std::string> covered;
+      test::WhenModalShows([&](QWidget* window) {
+        TNoteMemo* memo = Memo(window);
+        before = places_of(window);
+        memo->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(paste.pasted);
+        memo->paste();
+        told = places_of(window);
+        Shot(window, fixed ? "field_note_full_notice" : "field_note_full_notice_free");
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+          if (!label->isVisible() || (label->objectName() != "NoticeLabel" &&
+                                      label->objectName() != "TextGateNotice"))
+            continue;
+          notices_at.push_back(label->geometry());
+          for (const QWidget* under : ControlsUnder(label))
+            covered.push_back(label->objectName().toStdString() + " covers " +
+                              under->objectName().toStdString());
+        }
+        // Typing on says the note is full; a character deleted gives room.
+        QTest::keyClicks(memo, "more");
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        after = places_of(window);
+        QTest::mouseClick(window->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+      });
+      int32_t number = 0;
+      bool clear = false, created = false;
+      EditFieldNote(state, ui, view, number, clear, created, "Piping Plover ::: Beach",
+                    "May  9, 2007 Wed. ::: nesting");
+      ASSERT_EQ(notices_at.size(), static_cast<size_t>(paste.notices));
+      EXPECT_EQ(covered, std::vector<std::string>{});
+      EXPECT_EQ(told.note, before.note);
+      EXPECT_EQ(told.buttons, before.buttons);
+      EXPECT_EQ(told.window.width(), before.window.width());
+      int notices_height = 0;
+      for (const QRect& at : notices_at) {
+        notices_height += at.height();
+        EXPECT_TRUE(QRect(QPoint(), told.window).contains(at));
+        // Each notice stands below every button, and over no other notice.
+        for (const auto& [name, button] : told.buttons)
+          EXPECT_GT(at.top(), button.bottom()) << name.toStdString();
+        for (const QRect& other : notices_at) {
+          if (&other != &at) {
+            EXPECT_FALSE(at.intersects(other));
+          }
+        }
+      }
+      EXPECT_GE(told.window.height(), before.window.height() + notices_height);
+      EXPECT_EQ(after.window, before.window);
+      EXPECT_EQ(after.note, before.note);
+      EXPECT_EQ(after.buttons, before.buttons);
+    }
+  }
 }
 
 TEST_F(NoteWindow, EscapeCancelsANewNote) {

@@ -641,7 +641,9 @@ TEST(BandSearch, ABirdSplitOrLumpedSinceFindsWhatItBecameAndSaysSo) {
     picker.notes.clear();
     names.answers = {c.typed};
     search.Band();
-    if (*c.found) EXPECT_EQ(view.Top()->record.english_name, c.found);
+    if (*c.found) {
+      EXPECT_EQ(view.Top()->record.english_name, c.found);
+    }
     EXPECT_EQ(ui.shown.empty() ? std::string() : ui.LastText(), c.message);
     EXPECT_EQ(picker.shown.empty() ? std::vector<std::string>{} : picker.shown[0], c.offered);
     EXPECT_EQ(picker.notes.empty() ? std::string() : picker.notes[0], c.note);

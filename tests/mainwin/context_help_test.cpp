@@ -938,7 +938,7 @@ TEST_F(ContextHelpInMessages, F1OpensThePartThatTellsWhatItAsks) {
     window->MClick("OTHER");
   }
   EXPECT_EQ(state.DataSetName, start_data_set) << "Yes to the second question stays";
-  for (const std::string begins : {std::string("There is a Journal for this data set."),
+  for (const std::string& begins : {std::string("There is a Journal for this data set."),
                                    std::string("You may have fresh data in the current data set."),
                                    "STAYING in " + start_data_set})
     EXPECT_EQ(ChapterOf(QString::fromStdString(begins)), "data-sets") << begins;

@@ -654,10 +654,11 @@ TEST_F(BackupWindows, EscapeAsksOnceAndOnlyWithoutABackup) {
     EXPECT_EQ(ui.shown[0].text,
               "You haven't clicked button 3 to back up your data. Do you want to QUIT backup "
               "anyway?");
-    if (!leave)
+    if (!leave) {
       EXPECT_EQ(ui.shown[1].text,
                 "If you want to back up your data, select (1) Back Up FROM path and (2) Back Up "
                 "TO path, and then click button (3).");
+    }
     EXPECT_EQ(form.isVisible(), !leave);
   }
   TBackupForm form(state, ui);
