@@ -607,6 +607,24 @@ std::vector<Placed> Occupied(QWidget* window, const QWidget* notice) {
   return occupied;
 }
 
+}  // namespace
+
+bool SetNoticeWindowHeight(QWidget* window, int height) {
+  if (window->isMaximized() || window->isFullScreen()) return false;
+  QSize size(window->width(), height);
+  // A window of fixed size (as the programs keep their dialogs) keeps its
+  // size against its layout: it is given the new size as its fixed one.
+  // Its layout may have fixed that size already without resizing it.
+  if (window->minimumSize() == window->maximumSize())
+    window->setFixedSize(size);
+  else
+    size.setHeight(std::max(height, window->minimumSizeHint().height()));
+  window->resize(size);
+  return true;
+}
+
+namespace {
+
 // The notice keeps to its field's window: it stays until the field's next
 // edit takes it away or the window closes, never on a timer, so nothing moves
 // under a pointer aimed at a button; the window's next showing starts
@@ -737,10 +755,9 @@ class NoticeLabel : public QLabel {
       layout->setContentsMargins(widened);
       layout->activate();
     }
-    if (grow && !SizedByUser() && room != grown_by_) {
-      SetWindowSize(QSize(window_->width(), height_before + room - grown_by_));
+    if (grow && room != grown_by_ &&
+        SetNoticeWindowHeight(window_, height_before + room - grown_by_))
       grown_by_ = room;
-    }
     if (parentWidget() != window_) setParent(window_);
     setGeometry(around.left(), window_->height() - around.bottom() - height, width, height);
     raise();
@@ -753,26 +770,14 @@ class NoticeLabel : public QLabel {
     if (!at_foot_) return;
     at_foot_ = false;
     placing_ = true;
-    const QSize size(window_->width(), window_->height() - grown_by_);
+    const int height = window_->height() - grown_by_;
     if (QLayout* layout = window_->layout()) {
       layout->setContentsMargins(margins_before_);
       layout->activate();
     }
-    if (grown_by_ != 0 && !SizedByUser())
-      SetWindowSize(Fixed() ? size : size.expandedTo(window_->minimumSizeHint()));
+    if (grown_by_ != 0) SetNoticeWindowHeight(window_, height);
     grown_by_ = 0;
     placing_ = false;
-  }
-
-  bool SizedByUser() const { return window_->isMaximized() || window_->isFullScreen(); }
-
-  // A window of fixed size (as the programs keep their dialogs) keeps its
-  // size against its layout: it is given the new size as its fixed one.
-  // Its layout may have fixed that size already without resizing it.
-  bool Fixed() const { return window_->minimumSize() == window_->maximumSize(); }
-  void SetWindowSize(const QSize& size) {
-    if (Fixed()) window_->setFixedSize(size);
-    window_->resize(size);
   }
 
   QPointer<QWidget> field_;

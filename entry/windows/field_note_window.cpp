@@ -464,13 +464,8 @@ void TFieldNoteForm::FitNotice(int height_before) {
     const int width = std::max(this->width() - margins.left() - margins.right(), 40);
     room = NoticeLabel->heightForWidth(width) + around->spacing();
   }
-  if (room != notice_room_ && !isMaximized() && !isFullScreen()) {
-    const QSize size(width(), height_before + room - notice_room_);
+  if (room != notice_room_ && SetNoticeWindowHeight(this, height_before + room - notice_room_))
     notice_room_ = room;
-    // A dialog kept at a fixed size is given the new size as its fixed one.
-    if (minimumSize() == maximumSize()) setFixedSize(size);
-    resize(size);
-  }
   around->activate();
 }
 

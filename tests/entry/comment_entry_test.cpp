@@ -195,7 +195,7 @@ TEST(CommentEntryModel, OkAndCancel) {
   {
     // The subspecies list left without a choice: the comment stays as it
     // was, with no blank added and nothing said.
-    for (const std::string comment : {std::string(), std::string("Pair"), std::string(80, 'a')}) {
+    for (const std::string& comment : {std::string(), std::string("Pair"), std::string(80, 'a')}) {
       SCOPED_TRACE(comment);
       ui.shown.clear();
       CommentEntry entry(state, comment, 255, 3);

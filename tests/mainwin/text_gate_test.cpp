@@ -59,6 +59,21 @@ class NewWindow : public ::testing::Test {
     if (auto* one = qobject_cast<QLineEdit*>(field)) one->paste();
     if (auto* many = qobject_cast<QPlainTextEdit*>(field)) many->paste();
   }
+  // Each step's edit in the field of one line, then in the field of lines,
+  // each followed by `check` once the events are through.
+  template <class Step, class Check>
+  void ThroughEachField(const std::vector<Step>& steps, Check check) {
+    for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(lines)}) {
+      SCOPED_TRACE(field->objectName().toStdString());
+      field->setFocus();
+      for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit(field);
+        QCoreApplication::processEvents();
+        check(field, step);
+      }
+    }
+  }
 
   QApplication& app_ = test::EnsureQtApp();
   QDialog window;
@@ -202,18 +217,11 @@ TEST_F(NewWindow, TheNoticeNamesEveryLetterOfTheLatestEditsAndNoneTakenAway) {
        },
        "plain", ""},
   };
-  for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(lines)}) {
-    SCOPED_TRACE(field->objectName().toStdString());
-    field->setFocus();
-    for (const Step& step : steps) {
-      SCOPED_TRACE(step.what);
-      step.edit(field);
-      QCoreApplication::processEvents();
-      const QString shown = field == line ? line->text() : lines->toPlainText();
-      EXPECT_EQ(shown.toStdString(), step.shown);
-      EXPECT_EQ(TextGateNotice(field).toStdString(), step.notice);
-    }
-  }
+  ThroughEachField(steps, [this](QWidget* field, const Step& step) {
+    const QString shown = field == line ? line->text() : lines->toPlainText();
+    EXPECT_EQ(shown.toStdString(), step.shown);
+    EXPECT_EQ(TextGateNotice(field).toStdString(), step.notice);
+  });
 }
 
 // A notice of a paste is about that paste: the next paste or key the field
@@ -241,23 +249,19 @@ TEST_F(NewWindow, ANoticeOfAPasteGoesWithWhatTheFieldTakesNext) {
       {"a letter typed changed", [](QWidget* f) { test::TypeText(f, U(" \u0141")); }, true},
       {"letters typed on", [](QWidget* f) { test::TypeText(f, U("eba")); }, true},
   };
-  for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(lines)}) {
-    SCOPED_TRACE(field->objectName().toStdString());
-    field->setFocus();
-    for (const Step& step : steps) {
-      SCOPED_TRACE(step.what);
-      step.edit(field);
-      QCoreApplication::processEvents();
-      EXPECT_EQ(!TextGateNotice(field).isEmpty(), step.told) << TextGateNotice(field).toStdString();
-      // Each paste is told alone.
-      if (std::string(step.what) == "another paste changed")
-        EXPECT_EQ(TextGateNotice(field).toStdString(),
-                  "\"\u0151\" cannot be stored in the data set's files: it was put in as "
-                  "\"\u00f6\".");
+  ThroughEachField(steps, [&steps](QWidget* field, const Step& step) {
+    EXPECT_EQ(!TextGateNotice(field).isEmpty(), step.told) << TextGateNotice(field).toStdString();
+    // Each paste is told alone.
+    if (std::string(step.what) == "another paste changed") {
+      EXPECT_EQ(TextGateNotice(field).toStdString(),
+                "\"\u0151\" cannot be stored in the data set's files: it was put in as "
+                "\"\u00f6\".");
     }
-    EXPECT_EQ(TextGateNotice(field).toStdString(),
-              "\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\".");
-  }
+    if (&step == &steps.back()) {
+      EXPECT_EQ(TextGateNotice(field).toStdString(),
+                "\"\u0141\" cannot be stored in the data set's files: it was put in as \"L\".");
+    }
+  });
 }
 
 // A paste the gate changed is one step of the field's history, as every
@@ -501,8 +505,12 @@ TEST_F(NewWindow, AFieldOfANumberTakesItWholeOrNotAtAllByEveryRoad) {
     const bool taken = road.put("2.5");
     EXPECT_EQ(line->text(), "7");
     const std::string what = road.what;
-    if (what == "a drop") EXPECT_FALSE(taken);
-    if (what != "a drop" && what != "an input method") EXPECT_EQ(line->selectedText(), "7");
+    if (what == "a drop") {
+      EXPECT_FALSE(taken);
+    }
+    if (what != "a drop" && what != "an input method") {
+      EXPECT_EQ(line->selectedText(), "7");
+    }
     EXPECT_EQ(TextGateNotice(line).toStdString(), kRefused);
   }
   // Keys: each named as it comes; the number typed so far stays.

@@ -320,17 +320,23 @@ class RealWindowsTest(unittest.TestCase):
         if wait:
             d.wait_active(r"^Selected Sighting Records$", 300)
 
-    def stream_of_everything(self, quillo, path):
-        """Every record written from the listing to the stream file `path`,
-        then back at the main window."""
+    def start_stream_export(self, path):
+        """From the listing in front, the stream export of its records to
+        the file `path` begun."""
         d = self.display
-        self.listing_of_everything()
         d.keys("alt+x")
         d.wait_active(r"^Select Export Mode$")
         self.answer(["alt+s", "Return"])
         d.wait_active(r"^Create Sighting Stream Record File$")
         d.type(path)
         d.keys("Return")
+
+    def stream_of_everything(self, quillo, path):
+        """Every record written from the listing to the stream file `path`,
+        then back at the main window."""
+        d = self.display
+        self.listing_of_everything()
+        self.start_stream_export(path)
         quillo.wait_for("MESSAGE", r"^Stream Export Complete", 300)
         d.wait_active(r"^(Quillo|Message|Please Confirm)$", 60)
         self.answer(["Return"])

@@ -183,12 +183,7 @@ class EndOfWorkBehind(OtherPrograms):
         d = self.display
         quillo = self.quillo
         quillo.set_mark()
-        d.keys("alt+x")
-        d.wait_active(r"^Select Export Mode$")
-        self.answer(["alt+s", "Return"])
-        d.wait_active(r"^Create Sighting Stream Record File$")
-        d.type(os.path.join(self.work, "ALL.STR"))
-        d.keys("Return")
+        self.start_stream_export(os.path.join(self.work, "ALL.STR"))
         quillo.wait_for("BUSY", r"^up$", 120)
         other = self.other_window()
         quillo.wait_for("MESSAGE", r"^Stream Export Complete", 900)
