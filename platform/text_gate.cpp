@@ -607,8 +607,6 @@ std::vector<Placed> Occupied(QWidget* window, const QWidget* notice) {
   return occupied;
 }
 
-}  // namespace
-
 bool SetNoticeWindowHeight(QWidget* window, int height) {
   if (window->isMaximized() || window->isFullScreen()) return false;
   QSize size(window->width(), height);
@@ -622,8 +620,6 @@ bool SetNoticeWindowHeight(QWidget* window, int height) {
   window->resize(size);
   return true;
 }
-
-namespace {
 
 // The notice keeps to its field's window: it stays until the field's next
 // edit takes it away or the window closes, never on a timer, so nothing moves
@@ -755,9 +751,7 @@ class NoticeLabel : public QLabel {
       layout->setContentsMargins(widened);
       layout->activate();
     }
-    if (grow && room != grown_by_ &&
-        SetNoticeWindowHeight(window_, height_before + room - grown_by_))
-      grown_by_ = room;
+    if (grow) FitNoticeShare(window_, height_before, room, grown_by_);
     if (parentWidget() != window_) setParent(window_);
     setGeometry(around.left(), window_->height() - around.bottom() - height, width, height);
     raise();
@@ -770,12 +764,12 @@ class NoticeLabel : public QLabel {
     if (!at_foot_) return;
     at_foot_ = false;
     placing_ = true;
-    const int height = window_->height() - grown_by_;
+    const int height_before = window_->height();
     if (QLayout* layout = window_->layout()) {
       layout->setContentsMargins(margins_before_);
       layout->activate();
     }
-    if (grown_by_ != 0) SetNoticeWindowHeight(window_, height);
+    FitNoticeShare(window_, height_before, 0, grown_by_);
     grown_by_ = 0;
     placing_ = false;
   }
@@ -862,6 +856,10 @@ void ShowTextGateNotice(QWidget* field, const QString& text) {
   NoticeLabel* notice = NoticeOf(field);
   if (!notice) notice = new NoticeLabel(field, field->window());
   notice->Show(text);
+}
+
+void FitNoticeShare(QWidget* window, int height_before, int room, int& share) {
+  if (room != share && SetNoticeWindowHeight(window, height_before + room - share)) share = room;
 }
 
 std::vector<const QWidget*> ControlsUnder(const QWidget* notice) {

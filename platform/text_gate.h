@@ -75,11 +75,14 @@ bool IsGatedField(const QWidget* field);
 // away, the window closes, or it is hidden. `TextGateNotice` is what it
 // says now, empty when it shows nothing.
 void ShowTextGateNotice(QWidget* field, const QString& text);
-// Gives `window` the height `height` for a notice at its foot, its width
-// kept: false, and nothing changed, when the user has maximized it. A
-// window kept at a fixed size gets the new size as its fixed one; another
-// keeps at least the height its layout needs.
-bool SetNoticeWindowHeight(QWidget* window, int height);
+// A notice at `window`'s foot now takes `room` (0 when it has gone) where
+// it took `share`: the window, `height_before` high before the notice
+// changed, grows or shrinks by the difference alone, so what other notices
+// grew it by stays theirs, and `share` becomes `room`. Its width is kept; a
+// window the user maximized keeps its size (and `share`); one kept at a
+// fixed size gets the new size as its fixed one; another keeps at least the
+// height its layout needs.
+void FitNoticeShare(QWidget* window, int height_before, int room, int& share);
 void HideTextGateNotice(QWidget* field);
 // The controls, labels and group titles of `notice`'s window that it
 // stands over, those a notice may not cover (other notices of the gate

@@ -464,8 +464,7 @@ void TFieldNoteForm::FitNotice(int height_before) {
     const int width = std::max(this->width() - margins.left() - margins.right(), 40);
     room = NoticeLabel->heightForWidth(width) + around->spacing();
   }
-  if (room != notice_room_ && SetNoticeWindowHeight(this, height_before + room - notice_room_))
-    notice_room_ = room;
+  FitNoticeShare(this, height_before, room, notice_room_);
   around->activate();
 }
 
